@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Numbers written into machine text (ffmpeg arguments, filter graphs, JSON,
+// ASS scripts) never follow the user's locale: always '.' as decimal point.
+namespace vantorel::core {
+
+// Fixed notation with `decimals` digits, trailing zeros kept ("1.500").
+QString fixed(double value, int decimals);
+// Shortest text that round-trips, no exponent for ordinary values ("1.5", "30").
+QString shortest(double value);
+// A finite double rounded to int; NaN and infinities become `fallback`.
+int toIntSafe(double value, int fallback = 0);
+long long toInt64Safe(double value, long long fallback = 0);
+
+}  // namespace vantorel::core

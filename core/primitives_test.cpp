@@ -1,0 +1,144 @@
+#include "core/cancellation.h"
+#include "core/json.h"
+#include "core/number_format.h"
+#include "core/process_runner.h"
+#include "core/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLocale>
+
+#include <cmath>
+#include <thread>
+
+using namespace vantorel::core;
+
+TEST(Cancellation, HandlersRunOnceAndChildFollowsParent) {
+    CancellationToken parent;
+    int calls = 0;
+    parent.onCancel([&] { ++calls; });
+    auto child = parent.child();
+    EXPECT_FALSE(child.isCancelled());
+    parent.cancel();
+    parent.cancel();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(child.isCancelled());
+    EXPECT_THROW(child.throwIfCancelled(), CancelledError);
+
+    int late = 0;
+    parent.onCancel([&] { ++late; });  // already cancelled: runs at once
+    EXPECT_EQ(late, 1);
+
+    CancellationToken other;
+    auto ownChild = other.child();
+    ownChild.cancel();
+    EXPECT_FALSE(other.isCancelled());
+}
+
+TEST(Progress, WeightedRangesNeverGoBackwards) {
+    std::vector<double> seen;
+    ProgressReporter reporter([&](const Progress& p) { seen.push_back(p.fraction); });
+    auto first = reporter.range(0.0, 0.25);
+    auto second = reporter.range(0.25, 1.0);
+    first({"audio", "", 0.5});
+    first({"audio", "", 1.0});
+    second({"scan", "", 0.0});
+    second({"scan", "", std::nan("")});
+    second({"scan", "", 0.5});
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_DOUBLE_EQ(seen[0], 0.125);
+    EXPECT_DOUBLE_EQ(seen[1], 0.25);
+    EXPECT_DOUBLE_EQ(seen[2], 0.25);
+    EXPECT_DOUBLE_EQ(seen[3], 0.25);
+    EXPECT_DOUBLE_EQ(seen[4], 0.625);
+}
+
+TEST(Json, PerKeyDefaultsAndStrictReads) {
+    const auto o = json::parseObject(QByteArray(R"({"a":"x","n":2.5,"i":3,"b":true,"l":["p","q"],"bad":"7"})"));
+    ASSERT_TRUE(o);
+    EXPECT_EQ(json::string(*o, "a"), "x");
+    EXPECT_EQ(json::string(*o, "missing", "d"), "d");
+    EXPECT_DOUBLE_EQ(json::number(*o, "bad", 1.0), 1.0);  // a string is not a number
+    EXPECT_EQ(json::integer(*o, "i"), 3);
+    EXPECT_TRUE(json::boolean(*o, "b"));
+    EXPECT_EQ(json::stringList(*o, "l"), (QStringList{"p", "q"}));
+    EXPECT_THROW(json::requireNumber(*o, "bad"), json::DecodeError);
+    EXPECT_FALSE(json::parseObject(QByteArray("{not json")));
+    EXPECT_FALSE(json::parseObject(QByteArray("[1,2]")));
+}
+
+TEST(NumberFormat, IgnoresLocaleAndNonFinite) {
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(fixed(1.5, 3), "1.500");
+    EXPECT_EQ(shortest(30.0), "30");
+    EXPECT_EQ(shortest(0.1 + 0.2), "0.3");
+    EXPECT_EQ(shortest(-0.0000001), "0");
+    EXPECT_EQ(toIntSafe(std::nan(""), 7), 7);
+    EXPECT_EQ(toIntSafe(INFINITY), 0);
+    EXPECT_EQ(toIntSafe(2.5), 3);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(ProcessRunner, CollectsOutputAndExitCode) {
+    ProcessRequest request;
+    request.program = "sh";
+    request.arguments = {"-c", "printf out; printf 'e1\\ne2\\n' >&2; exit 3"};
+    QStringList lines;
+    request.onStderrLine = [&](const QString& line) { lines << line; };
+    const auto result = runProcess(request);
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_EQ(result.standardOutput, "out");
+    EXPECT_EQ(lines, (QStringList{"e1", "e2"}));
+}
+
+TEST(ProcessRunner, MissingProgramAndStallTimeout) {
+    ProcessRequest missing;
+    missing.program = "/nonexistent/tool";
+    EXPECT_FALSE(runProcess(missing).started);
+
+    ProcessRequest stall;
+    stall.program = "sleep";
+    stall.arguments = {"30"};
+    stall.stallTimeoutMs = 200;
+    const auto result = runProcess(stall);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_FALSE(result.succeeded());
+}
+
+TEST(ProcessRunner, CancelFromAnotherThreadEndsOnlyThatRun) {
+    CancellationToken first;
+    CancellationToken second;
+    ProcessRequest request;
+    request.program = "sleep";
+    request.arguments = {"30"};
+    ProcessResult a, b;
+    std::thread ta([&] { a = runProcess(request, first); });
+    ProcessRequest shortRun;
+    shortRun.program = "sh";
+    shortRun.arguments = {"-c", "sleep 0.5; echo done"};
+    std::thread tb([&] { b = runProcess(shortRun, second); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    QElapsedTimer timer;
+    timer.start();
+    first.cancel();
+    ta.join();
+    tb.join();
+    EXPECT_TRUE(a.cancelled);
+    EXPECT_TRUE(b.succeeded());
+    EXPECT_EQ(b.standardOutput.trimmed(), "done");
+}
+
+TEST(ProcessRunner, StreamsStdoutAndFeedsStdin) {
+    ProcessRequest request;
+    request.program = "cat";
+    request.standardInput = QByteArray(200000, 'x');
+    qsizetype received = 0;
+    request.onStdout = [&](const QByteArray& chunk) { received += chunk.size(); };
+    const auto result = runProcess(request);
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_EQ(received, 200000);
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+}

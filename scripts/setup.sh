@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs every Debian package Vantorel builds, runs and tests with.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ ccache pkg-config git
+  # Qt
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svgwidgets6
+  libqt6multimediawidgets6 qtkeychain-qt6-dev qt6-qpa-plugins
+  gstreamer1.0-libav gstreamer1.0-plugins-good gstreamer1.0-plugins-base
+  # store
+  libsqlite3-dev sqlite3
+  # tests and benchmarks
+  libgtest-dev libgmock-dev xvfb xauth dbus
+  # media tools
+  ffmpeg yt-dlp espeak-ng sox
+  # vision and audio analysis
+  libopencv-dev libopencv-contrib-dev opencv-data libaubio-dev libfftw3-dev
+  libtesseract-dev tesseract-ocr-eng
+  # speech
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
+  # words
+  libhunspell-dev hunspell-en-us libstemmer-dev wamerican
+  # fonts
+  fonts-noto-color-emoji fonts-inter fonts-bebas-neue fonts-roboto fonts-open-sans
+  fonts-lato fonts-league-spartan fonts-liberation2 fonts-noto-core fonts-comic-neue
+  fontconfig
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  echo "[setup] installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "[setup] all packages present"
+fi

@@ -1,0 +1,107 @@
+#include "testing/media_fixtures.h"
+
+#include "core/process_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace vantorel::testing {
+
+namespace {
+QString num(double v) { return QString::number(v, 'f', 3); }
+}  // namespace
+
+bool runTool(const QString& program, const QStringList& arguments, QString* errorText) {
+    core::ProcessRequest request;
+    request.program = program;
+    request.arguments = arguments;
+    const auto result = core::runProcess(request);
+    if (errorText) *errorText = QString::fromUtf8(result.standardError.right(2000));
+    return result.succeeded();
+}
+
+QString makeVideo(const QString& path, const VideoFixture& spec) {
+    QStringList args{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                     QString("%1=size=%2x%3:rate=%4:duration=%5")
+                         .arg(spec.pattern).arg(spec.width).arg(spec.height).arg(spec.fps)
+                         .arg(num(spec.seconds))};
+    if (spec.withAudio) {
+        args << "-f" << "lavfi" << "-i"
+             << QString("sine=frequency=%1:sample_rate=44100:duration=%2")
+                    .arg(num(spec.toneHz), num(spec.seconds));
+    }
+    args << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-pix_fmt" << "yuv420p";
+    if (spec.withAudio) args << "-c:a" << "aac" << "-shortest";
+    args << path;
+    QString error;
+    if (!runTool("ffmpeg", args, &error)) {
+        ADD_FAILURE() << "ffmpeg fixture failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
+QString makeSceneVideo(const QString& path, const QStringList& colors, double sceneSeconds,
+                       int width, int height, int fps) {
+    QStringList args{"-y", "-hide_banner", "-loglevel", "error"};
+    QString concat;
+    for (int i = 0; i < colors.size(); ++i) {
+        args << "-f" << "lavfi" << "-i"
+             << QString("color=c=%1:size=%2x%3:rate=%4:duration=%5")
+                    .arg(colors[i]).arg(width).arg(height).arg(fps).arg(num(sceneSeconds));
+        concat += QString("[%1:v]").arg(i);
+    }
+    concat += QString("concat=n=%1:v=1:a=0[v]").arg(colors.size());
+    args << "-filter_complex" << concat << "-map" << "[v]" << "-c:v" << "libx264" << "-preset"
+         << "ultrafast" << "-pix_fmt" << "yuv420p" << path;
+    QString error;
+    if (!runTool("ffmpeg", args, &error)) {
+        ADD_FAILURE() << "ffmpeg scene fixture failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
+QString makeSpeech(const QString& path, const QString& text, int wordsPerMinute) {
+    QString error;
+    if (!runTool("espeak-ng", {"-v", "en-us", "-s", QString::number(wordsPerMinute), "-w", path, text},
+                 &error)) {
+        ADD_FAILURE() << "espeak-ng failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
+QString makeTalkVideo(const QString& path, const QString& text, int width, int height) {
+    QTemporaryDir dir;
+    const QString speech = makeSpeech(dir.filePath("speech.wav"), text);
+    if (speech.isEmpty()) return {};
+    const double seconds = probeDuration(speech);
+    QStringList args{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                     QString("testsrc2=size=%1x%2:rate=25:duration=%3").arg(width).arg(height).arg(num(seconds)),
+                     "-i", speech, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                     "-c:a", "aac", "-shortest", path};
+    QString error;
+    if (!runTool("ffmpeg", args, &error)) {
+        ADD_FAILURE() << "ffmpeg talk fixture failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
+double probeDuration(const QString& path) {
+    core::ProcessRequest request;
+    request.program = "ffprobe";
+    request.arguments = {"-v", "error", "-show_entries", "format=duration", "-of",
+                         "default=noprint_wrappers=1:nokey=1", path};
+    const auto result = core::runProcess(request);
+    if (!result.succeeded()) return -1;
+    bool ok = false;
+    const double d = QString::fromUtf8(result.standardOutput).trimmed().toDouble(&ok);
+    return ok ? d : -1;
+}
+
+}  // namespace vantorel::testing

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Small media made at test time with ffmpeg's lavfi sources and espeak-ng.
+// Each function returns the written path and fails the current test (via
+// ADD_FAILURE) and returns an empty string when the tool fails.
+namespace vantorel::testing {
+
+struct VideoFixture {
+    double seconds = 3.0;
+    int width = 320;
+    int height = 240;
+    int fps = 25;
+    bool withAudio = true;
+    double toneHz = 440.0;     // sine tone of the audio track
+    QString pattern = "testsrc2";  // lavfi video source
+};
+
+// An H.264/AAC MP4 from testsrc2 and a sine tone.
+QString makeVideo(const QString& path, const VideoFixture& spec = {});
+
+// A video of distinct solid-colour scenes, each `sceneSeconds` long.
+QString makeSceneVideo(const QString& path, const QStringList& colors, double sceneSeconds,
+                       int width = 320, int height = 240, int fps = 25);
+
+// Speech spoken by espeak-ng, as a WAV (espeak's own 22.05 kHz mono).
+QString makeSpeech(const QString& path, const QString& text, int wordsPerMinute = 150);
+
+// A talk-like MP4: espeak-ng speech over testsrc2 (or `pattern`).
+QString makeTalkVideo(const QString& path, const QString& text, int width = 320, int height = 240);
+
+// Runs a tool with arguments; true on exit code 0.
+bool runTool(const QString& program, const QStringList& arguments, QString* errorText = nullptr);
+
+// Duration of a media file in seconds read with ffprobe; -1 on failure.
+double probeDuration(const QString& path);
+
+}  // namespace vantorel::testing

@@ -1,0 +1,22 @@
+// Test entry: one QApplication per test process (offscreen unless told
+// otherwise), with XDG data and config folders pointed at a private
+// temporary folder so tests never touch a real user's files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Vantorel");
+    QApplication::setApplicationName("Vantorel");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
