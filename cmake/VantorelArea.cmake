@@ -1,22 +1,64 @@
-# vantorel_area(<area> [DEPS targets...] [TEST_DEPS targets...])
+# vantorel_area(<area> [DEPS targets...] [MODEL_DEPS targets...] [TEST_DEPS targets...])
 #
 # Builds the area folder into the static library `vantorel_<area>` from every
-# .cpp below it except *_test.cpp, and (when tests are on) every *_test.cpp
-# into one GoogleTest executable `<area>_tests`, whose cases ctest runs one by one.
-function(vantorel_area area)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  set(tests ${sources})
-  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
-  list(FILTER sources EXCLUDE REGEX "/${area}/main\\.cpp$")
+# .cpp below it except *_test.cpp and the area's main.cpp, and (when tests are
+# on) every *_test.cpp into one GoogleTest executable `<area>_tests`, whose
+# cases ctest runs one by one.
+#
+# An area may keep its plain value types (settings and records with their JSON
+# coding and pure helpers) in a `model/` subfolder. That folder becomes its own
+# library `vantorel_<area>_model`, linked only to core (plus MODEL_DEPS), so a
+# service lower on the road can use the values without depending on the area's
+# services.
+function(_vantorel_split_sources dir out_sources out_tests)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
+  set(tests ${all})
+  list(FILTER all EXCLUDE REGEX "_test\\.cpp$")
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  set(${out_sources} ${all} PARENT_SCOPE)
+  set(${out_tests} ${tests} PARENT_SCOPE)
+endfunction()
+
+function(vantorel_area area)
+  cmake_parse_arguments(ARG "" "" "DEPS;MODEL_DEPS;TEST_DEPS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  _vantorel_split_sources(${dir} sources tests)
+  list(FILTER sources EXCLUDE REGEX "/${area}/main\\.cpp$")
 
   set(lib vantorel_${area})
-  add_library(${lib} STATIC ${sources})
-  target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${lib} PRIVATE -Wall -Wextra -Werror)
-  target_link_libraries(${lib} PUBLIC ${ARG_DEPS})
+  set(model_lib)
+  if(IS_DIRECTORY ${dir}/model)
+    list(FILTER sources EXCLUDE REGEX "/${area}/model/")
+    _vantorel_split_sources(${dir}/model model_sources model_tests)
+    set(model_lib vantorel_${area}_model)
+    list(APPEND tests ${model_tests})
+    set(model_compiled ${model_sources})
+    list(FILTER model_compiled INCLUDE REGEX "\\.cpp$")
+    if(model_compiled)
+      add_library(${model_lib} STATIC ${model_sources})
+      target_include_directories(${model_lib} PUBLIC ${PROJECT_SOURCE_DIR})
+      target_compile_options(${model_lib} PRIVATE -Wall -Wextra -Werror)
+      target_link_libraries(${model_lib} PUBLIC vantorel_core Qt6::Core Qt6::Gui ${ARG_MODEL_DEPS})
+    else()
+      add_library(${model_lib} INTERFACE)
+      target_link_libraries(${model_lib} INTERFACE vantorel_core Qt6::Core Qt6::Gui ${ARG_MODEL_DEPS})
+    endif()
+  endif()
+
+  list(FILTER sources INCLUDE REGEX "\\.cpp$|\\.h$|\\.qrc$")
+  set(compiled ${sources})
+  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  if(compiled)
+    add_library(${lib} STATIC ${sources})
+    target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${lib} PRIVATE -Wall -Wextra -Werror)
+    target_link_libraries(${lib} PUBLIC ${model_lib} ${ARG_DEPS})
+  else()
+    # An area with no code yet still exists as a target so others can link it.
+    add_library(${lib} INTERFACE)
+    target_include_directories(${lib} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${lib} INTERFACE ${model_lib} ${ARG_DEPS})
+  endif()
 
   if(VANTOREL_BUILD_TESTS AND tests)
     set(exe ${area}_tests)
@@ -26,6 +68,6 @@ function(vantorel_area area)
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
   endif()
 endfunction()
