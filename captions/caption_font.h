@@ -1,0 +1,40 @@
+#pragma once
+
+#include "captions/caption_style.h"
+
+#include <QFont>
+#include <QString>
+
+#include <vector>
+
+// Caption fonts on this system. Stored styles keep the built-in font names
+// ("SF Pro Bold", "Impact", ...); each maps to one installed free family that
+// both Qt (measuring, previews) and fontconfig/libass (burn-in) resolve to the
+// same font file. Bold selects weight 700, regular 400.
+namespace vantorel::captions {
+
+struct CaptionFontMapping {
+    CaptionFont font;
+    QString freeFamily;  // installed family name
+    QString debianPackage;
+};
+
+// One row per built-in font, in declaration order.
+const std::vector<CaptionFontMapping>& captionFontMappings();
+
+// The installed family a built-in font is drawn with.
+QString layoutFamilyName(CaptionFont font, bool bold);
+
+// Family used when a brand custom font cannot be found.
+QString fallbackLayoutFamily();
+
+// Preview font of a built-in font at `pointSize`.
+QFont captionPreviewFont(CaptionFont font, bool bold, double pointSize);
+
+// Whether a family of that name (case-insensitive) is installed.
+bool isFontFamilyInstalled(const QString& family);
+
+// Logs the brand-font fallback line under the "BrandKitFonts" category.
+void logBrandFontFallback(const QString& family, const QString& reason);
+
+}  // namespace vantorel::captions
