@@ -22,7 +22,7 @@ PACKAGES=(
   # speech
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   # words
-  libhunspell-dev hunspell-en-us libstemmer-dev wamerican
+  libhunspell-dev hunspell-en-us libstemmer-dev wamerican wordnet-base
   # fonts
   fonts-noto-color-emoji fonts-inter fonts-bebas-neue fonts-roboto fonts-open-sans
   fonts-lato fonts-league-spartan fonts-liberation2 fonts-noto-core fonts-comic-neue
