@@ -1,0 +1,207 @@
+#pragma once
+
+#include "core/clip.h"
+#include "core/clip_feedback.h"
+#include "core/error.h"
+#include "core/project.h"
+#include "core/scored_moment.h"
+#include "core/sql_migrator.h"
+#include "core/sqlite_connection.h"
+#include "core/transcript_cache_source.h"
+#include "core/transcript_segment.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+namespace vantorel::core {
+
+struct DatabaseOpenOptions {
+    // Stop after this migration (tests that build older files).
+    std::optional<QString> migrateUpTo;
+    // Run the one-time transcript-cache purge after opening.
+    bool purgeLegacyCache = false;
+};
+
+// The project store: one SQLite file ("vantorel.db") behind one connection and
+// one lock, safe to call from any thread. Every write is one transaction.
+//
+// Before a successful set-up (or after a failed one) the store is not open:
+// reads give their empty result, writes throw DatabaseError.
+class DatabaseService : public QObject {
+    Q_OBJECT
+public:
+    static DatabaseService& shared();
+
+    explicit DatabaseService(QObject* parent = nullptr);
+    ~DatabaseService() override;
+
+    // Where set-up opens the store: AppPaths::databasePath(), or the
+    // "audit-fixtures" folder when launched with -uitest-seed-audit-fixtures.
+    static QString databasePath();
+    // Creates the folder, opens the file, turns on WAL, runs the migrations,
+    // checkpoints and runs the one-time purge. Throws DatabaseError with the
+    // text the shell shows; the message is also kept in setUpError().
+    void setUp();
+    // Opens a store at a given path (tests, tools). Throws DatabaseError.
+    void open(const QString& path, const DatabaseOpenOptions& options = {});
+    void close();
+    bool isOpen() const;
+    QString path() const;
+    std::optional<QString> setUpError() const;
+
+    // The 21 migrations in order.
+    static const SqlMigrator& migrator();
+    QStringList appliedMigrations();
+
+    // ---- Generic access for other stores (e.g. the brand kit's rows) --------
+    // Runs `work` on the connection under the lock. write() wraps it in one
+    // transaction (rolled back when `work` throws); a write nested in another
+    // write on the same thread joins the outer transaction. Both throw
+    // DatabaseError when the store is not open.
+    template <typename Work>
+    auto read(Work&& work) -> decltype(work(std::declval<SqlConnection&>()));
+    template <typename Work>
+    auto write(Work&& work) -> decltype(work(std::declval<SqlConnection&>()));
+
+    // ---- Projects -----------------------------------------------------------
+    // Updates every column of the row with the project's id, inserting when none.
+    void saveProject(const Project& project);
+    std::vector<Project> fetchAllProjects();  // newest createdAt first
+    std::optional<Project> fetchProject(const QUuid& id);
+    // Deletes the row and, through the foreign keys, its clips, transcript,
+    // feedback and moment pool. True when a row was deleted.
+    bool deleteProject(const QUuid& id);
+    // Writes only the named columns, taking their values from `project`, so a
+    // stale copy cannot undo other fields saved meanwhile. Throws DatabaseError
+    // when no row has the project's id.
+    void updateProjectColumns(const Project& project, const std::vector<Project::Column>& columns);
+    void updateProjectTitle(const QUuid& id, const QString& title, const QDateTime& updatedAt);
+    void updateProjectAnalysisDuration(const QUuid& id, std::optional<double> seconds);
+    void updateProjectTopicSummary(const QUuid& id, const std::optional<QString>& json);
+    void updateProjectChapters(const QUuid& id, const std::optional<QString>& json);
+    // The editing proxy's fields (editingMedia*).
+    void updateProjectEditingMedia(const Project& project);
+    // The constant-frame-rate master's fields (cfrMaster*).
+    void updateProjectCfrMaster(const Project& project);
+
+    // ---- Clips --------------------------------------------------------------
+    std::vector<Clip> fetchClips(const QUuid& projectId);  // by startTime ascending
+    std::optional<Clip> fetchClip(const QUuid& id);
+    void saveClip(const Clip& clip);
+    // Saves each clip in order in one transaction; the first failure rolls
+    // back the whole list.
+    void saveClips(const std::vector<Clip>& clips);
+    // Throws DatabaseError (record not found) when the clip has no row.
+    void updateClip(const Clip& clip);
+    bool deleteClip(const QUuid& id);
+    // Writes only the named columns; throws when the clip has no row.
+    void updateClipColumns(const Clip& clip, const std::vector<Clip::Column>& columns);
+    void updateClipFavorite(const QUuid& id, bool isFavorite);
+    void updateClipExported(const QUuid& id, bool isExported);
+
+    // ---- Transcript cache -----------------------------------------------------
+    // Guarded save: refusals are logged with "[CACHE GUARD]" and return
+    // normally. Throws DatabaseError on a closed store or a failed write.
+    void saveTranscriptSegments(const QUuid& projectId, const TranscriptSegments& segments,
+                                const QString& modelUsed, TranscriptCacheSource source);
+    // True when the guard would accept the segments from that source.
+    static bool transcriptPassesGuard(const TranscriptSegments& segments,
+                                      TranscriptCacheSource source);
+    std::optional<TranscriptSegments> loadLatestTranscript(const QUuid& projectId);
+    // The longest stored transcript of any project with this source path,
+    // passing over editor-edited rows.
+    std::optional<TranscriptSegments> loadBestTranscriptForSource(const QString& sourcePath);
+    // Deletes every cached transcript once per install ("didNukeLegacyCacheV21").
+    void purgeLegacyTranscriptCache();
+
+    // ---- Moment pool --------------------------------------------------------
+    // Replaces the project's pool; an empty list keeps the stored one. Store
+    // errors are logged, not thrown; a closed store throws DatabaseError.
+    void saveMomentPool(const QUuid& projectId, const std::vector<ScoredMoment>& moments);
+    // Empty when none is stored; throws DatabaseError when the pool is damaged.
+    std::vector<ScoredMoment> loadMomentPool(const QUuid& projectId);
+    static QString momentPoolRowId(const QUuid& projectId);
+
+    // ---- Clip feedback ------------------------------------------------------
+    void insertClipFeedback(const ClipFeedback& feedback);
+    std::vector<ClipFeedback> fetchAllClipFeedback();  // newest first
+    // The same inside a caller's read or write.
+    static void insertClipFeedback(SqlConnection& connection, const ClipFeedback& feedback);
+    static std::vector<ClipFeedback> fetchAllClipFeedback(SqlConnection& connection);
+
+    // Row forms (for other stores and tests).
+    static Project readProject(SqlCursor& cursor);
+    static Clip readClip(SqlCursor& cursor);
+    static ClipFeedback readClipFeedback(SqlCursor& cursor);
+    // UUIDs are stored as their 16 bytes; readers accept those or the text form.
+    static SqlValue storedUuid(const QUuid& id);
+    static QUuid readUuid(const SqlValue& value, const QString& column);
+    static SqlValue storedDate(const QDateTime& date);
+
+signals:
+    // Emitted after each committed write, once per table it changed.
+    void tableChanged(const QString& table);
+    // Emitted by the typed operations after their write commits.
+    void projectChanged(const QUuid& projectId);
+    void projectDeleted(const QUuid& projectId);
+    void clipsChanged(const QUuid& projectId);
+    void transcriptChanged(const QUuid& projectId);
+    void momentPoolChanged(const QUuid& projectId);
+    void clipFeedbackAdded(const QUuid& projectId);
+
+private:
+    SqlConnection& connectionLocked();
+    void beginWrite();
+    // Commits or rolls back at the outermost level; gives the tables changed
+    // by a committed outermost write.
+    QStringList endWrite(bool commit);
+    void requireOpenForWrite() const;
+    void emitChanges(const QStringList& tables);
+
+    mutable std::recursive_mutex mutex_;
+    std::unique_ptr<SqlConnection> connection_;
+    std::optional<QString> setUpError_;
+    int writeDepth_ = 0;
+    QStringList pendingTables_;
+};
+
+template <typename Work>
+auto DatabaseService::read(Work&& work) -> decltype(work(std::declval<SqlConnection&>())) {
+    std::lock_guard lock(mutex_);
+    return work(connectionLocked());
+}
+
+template <typename Work>
+auto DatabaseService::write(Work&& work) -> decltype(work(std::declval<SqlConnection&>())) {
+    using Result = decltype(work(std::declval<SqlConnection&>()));
+    std::unique_lock lock(mutex_);
+    requireOpenForWrite();
+    beginWrite();
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            work(*connection_);
+            const QStringList changed = endWrite(true);
+            lock.unlock();
+            emitChanges(changed);
+        } else {
+            Result result = work(*connection_);
+            const QStringList changed = endWrite(true);
+            lock.unlock();
+            emitChanges(changed);
+            return result;
+        }
+    } catch (...) {
+        endWrite(false);
+        throw;
+    }
+}
+
+}  // namespace vantorel::core

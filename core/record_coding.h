@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QUuid>
+
+#include <cstddef>
+#include <optional>
+
+// Strict coding helpers for stored records: a required key that is missing,
+// null or mistyped throws json::DecodeError; an optional key may be missing or
+// null (absent) but a present value of the wrong type still throws.
+namespace vantorel::core::coding {
+
+// Canonical 36-character upper-case text of a UUID, without braces.
+QString uuidText(const QUuid& id);
+// Accepts the canonical text in either case; nullopt for anything else.
+std::optional<QUuid> parseUuid(const QString& text);
+
+// Dates in JSON: ISO 8601 in UTC with milliseconds ("2026-01-02T03:04:05.678Z").
+QString dateText(const QDateTime& date);
+std::optional<QDateTime> parseDate(const QString& text);
+
+// The store's date form: "yyyy-MM-dd HH:mm:ss.zzz" in UTC.
+QString storedDateText(const QDateTime& date);
+std::optional<QDateTime> parseStoredDate(const QString& text);
+
+QString requireString(const QJsonObject& o, const QString& key);
+double requireNumber(const QJsonObject& o, const QString& key);
+qint64 requireInt64(const QJsonObject& o, const QString& key);
+bool requireBool(const QJsonObject& o, const QString& key);
+QUuid requireUuid(const QJsonObject& o, const QString& key);
+QDateTime requireDate(const QJsonObject& o, const QString& key);
+
+std::optional<QString> optionalString(const QJsonObject& o, const QString& key);
+std::optional<double> optionalNumber(const QJsonObject& o, const QString& key);
+std::optional<qint64> optionalInt64(const QJsonObject& o, const QString& key);
+std::optional<bool> optionalBool(const QJsonObject& o, const QString& key);
+std::optional<QDateTime> optionalDate(const QJsonObject& o, const QString& key);
+// Bytes are written as base64 text.
+std::optional<QByteArray> optionalBytes(const QJsonObject& o, const QString& key);
+
+void put(QJsonObject& o, const QString& key, const std::optional<QString>& v);
+void put(QJsonObject& o, const QString& key, const std::optional<double>& v);
+void put(QJsonObject& o, const QString& key, const std::optional<qint64>& v);
+void put(QJsonObject& o, const QString& key, const std::optional<bool>& v);
+void put(QJsonObject& o, const QString& key, const std::optional<QDateTime>& v);
+void put(QJsonObject& o, const QString& key, const std::optional<QByteArray>& v);
+
+// Hash helpers that treat 0.0 and -0.0 alike.
+size_t hashDouble(double value, size_t seed);
+inline size_t combine(size_t seed, size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+}  // namespace vantorel::core::coding
