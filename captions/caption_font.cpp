@@ -1,0 +1,148 @@
+#include "captions/caption_font.h"
+
+#include "captions/captions_logging.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace vantorel::captions {
+
+namespace {
+
+bool previewUsesNamedFace(CaptionFont font, bool bold) {
+    if (bold) return true;
+    // These faces exist only in their heavy cut; their regular preview is the
+    // plain interface font.
+    switch (font) {
+        case CaptionFont::impact:
+        case CaptionFont::bebasNeue:
+        case CaptionFont::arialBlack:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+const std::vector<CaptionFontMapping>& captionFontMappings() {
+    static const std::vector<CaptionFontMapping> rows = {
+        {CaptionFont::sfProBold, "Inter", "fonts-inter"},
+        {CaptionFont::sfProRoundedBold, "Lato", "fonts-lato"},
+        {CaptionFont::impact, "Roboto Condensed", "fonts-roboto"},
+        {CaptionFont::bebasNeue, "Bebas Neue", "fonts-bebas-neue"},
+        {CaptionFont::montserrat, "League Spartan", "fonts-league-spartan"},
+        {CaptionFont::arialBlack, "Open Sans", "fonts-open-sans"},
+        {CaptionFont::georgia, "Noto Serif", "fonts-noto-core"},
+        {CaptionFont::avenirNextHeavy, "Roboto", "fonts-roboto"},
+        {CaptionFont::futuraBold, "League Spartan", "fonts-league-spartan"},
+        {CaptionFont::helveticaNeueBold, "Liberation Sans", "fonts-liberation2"},
+    };
+    return rows;
+}
+
+QString layoutFamilyName(CaptionFont font, bool /*bold*/) {
+    for (const auto& row : captionFontMappings()) {
+        if (row.font == font) return row.freeFamily;
+    }
+    return fallbackLayoutFamily();
+}
+
+QString fallbackLayoutFamily() {
+    return QStringLiteral("Liberation Sans");
+}
+
+bool isFontFamilyInstalled(const QString& family) {
+    const QString wanted = family.trimmed();
+    if (wanted.isEmpty()) return false;
+    static QMutex mutex;
+    static QHash<QString, bool> cache;
+    QMutexLocker lock(&mutex);
+    const QString key = wanted.toLower();
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    bool found = false;
+    for (const QString& installed : QFontDatabase::families()) {
+        if (installed.compare(wanted, Qt::CaseInsensitive) == 0) {
+            found = true;
+            break;
+        }
+    }
+    cache.insert(key, found);
+    return found;
+}
+
+QFont captionPreviewFont(CaptionFont font, bool bold, double pointSize) {
+    QFont result = previewUsesNamedFace(font, bold)
+                       ? QFont(layoutFamilyName(font, bold))
+                       : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (pointSize > 0) result.setPointSizeF(pointSize);
+    result.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return result;
+}
+
+void logBrandFontFallback(const QString& family, const QString& reason) {
+    qCCritical(lcBrandKitFonts).noquote()
+        << QStringLiteral("Brand Kit custom font fallback to SF Pro Bold — family='%1' reason=%2")
+               .arg(family, reason);
+}
+
+// --- CaptionStyle font operations -------------------------------------------
+
+std::optional<QString> CaptionStyle::effectiveCustomFamily() const {
+    if (!customFontFamilyName) return std::nullopt;
+    const QString trimmed = customFontFamilyName->trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return trimmed;
+}
+
+QFont CaptionStyle::previewFont(bool bold, double pointSize) const {
+    if (const auto family = effectiveCustomFamily()) {
+        if (isFontFamilyInstalled(*family)) {
+            QFont font(*family);
+            if (pointSize > 0) font.setPointSizeF(pointSize);
+            font.setWeight(bold ? QFont::Bold : QFont::Normal);
+            return font;
+        }
+        logBrandFontFallback(*family, QStringLiteral("unresolved for preview"));
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        if (pointSize > 0) font.setPointSizeF(pointSize);
+        font.setWeight(bold ? QFont::Bold : QFont::Normal);
+        return font;
+    }
+    return captionPreviewFont(fontName, bold, pointSize);
+}
+
+QString CaptionStyle::layoutFontName(bool bold) const {
+    if (const auto family = effectiveCustomFamily()) {
+        if (isFontFamilyInstalled(*family)) return *family;
+        logBrandFontFallback(*family, QStringLiteral("unresolved for ASS/layout"));
+        return fallbackLayoutFamily();
+    }
+    return layoutFamilyName(fontName, bold);
+}
+
+void CaptionStyle::applyBuiltinFont(CaptionFont font) {
+    fontName = font;
+    customFontFamilyName.reset();
+    customFontDisplayName.reset();
+    customFontId.reset();
+}
+
+void CaptionStyle::applyCustomFont(const std::optional<CaptionCustomFontRef>& font) {
+    fontName = CaptionFont::sfProBold;
+    if (!font) {
+        qCCritical(lcBrandKitFonts).noquote()
+            << QStringLiteral("Brand Kit custom font id missing — falling back to SF Pro Bold");
+        customFontFamilyName.reset();
+        customFontDisplayName.reset();
+        customFontId.reset();
+        return;
+    }
+    customFontFamilyName = font->familyName;
+    customFontDisplayName = font->displayName;
+    customFontId = font->id;
+}
+
+}  // namespace vantorel::captions
