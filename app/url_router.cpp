@@ -1,0 +1,106 @@
+#include "app/url_router.h"
+
+#include "app/notification_center.h"
+#include "core/logging.h"
+#include "platform/desktop.h"
+#include "platform/notifier.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace vantorel::app {
+
+UrlRouter::UrlRouter(QObject* parent)
+    : QObject(parent), opener_([](const QUrl& url) { return platform::desktop::openUrl(url); }) {}
+
+QStringList UrlRouter::videoExtensions() {
+    return {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+            QStringLiteral("mkv"), QStringLiteral("avi"), QStringLiteral("webm")};
+}
+
+bool UrlRouter::isImportableVideoFile(const QUrl& url) {
+    if (!url.isLocalFile()) return false;
+    const QFileInfo info(url.toLocalFile());
+    return info.isFile() && videoExtensions().contains(info.suffix().toLower());
+}
+
+QString UrlRouter::redactedForLog(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+void UrlRouter::handleOpenedURLs(const QList<QUrl>& urls) {
+    for (const QUrl& url : urls) {
+        if (url.scheme() != QLatin1String("vantorel")) {
+            if (isImportableVideoFile(url)) {
+                NotificationCenter::shared().post(Notice::videoFileOpened,
+                                                  {{QStringLiteral("url"), url}});
+            } else {
+                qCInfo(lcApp).noquote()
+                    << "[Vantorel] Ignored opened item (not a local video file):"
+                    << redactedForLog(url);
+            }
+            continue;
+        }
+        if (url.host() == QLatin1String("oauth") && url.path() == QLatin1String("/instagram")) {
+            emit instagramRedirectReceived(url);
+            continue;
+        }
+        if (url.host() == QLatin1String("oauth") && url.path() == QLatin1String("/youtube")) {
+            qCInfo(lcApp) << "[Vantorel] Received OAuth callback path: /youtube";
+            continue;
+        }
+        qCInfo(lcApp).noquote() << "[Vantorel] Unhandled vantorel URL:" << redactedForLog(url);
+    }
+}
+
+void UrlRouter::handleNotificationResponse(const QString& actionIdentifier,
+                                           const QVariantMap& userInfo) {
+    if (actionIdentifier == QLatin1String("OPEN_AND_POST")) {
+        const QVariant clip = userInfo.value(QStringLiteral("clipId"));
+        if (clip.typeId() == QMetaType::QString) {
+            const QUuid id = QUuid::fromString(clip.toString());
+            if (!id.isNull())
+                NotificationCenter::shared().post(Notice::scheduledPostTriggered,
+                                                  {{QStringLiteral("clipId"), id}});
+        }
+    }
+    const QVariant video = userInfo.value(QStringLiteral("videoURL"));
+    if (video.typeId() != QMetaType::QString) return;
+    const QUrl url(video.toString(), QUrl::StrictMode);
+    if (!url.isValid()) return;
+    // Notification data comes from remote answers: only web pages and local files open.
+    if (url.scheme() == QLatin1String("https") || url.isLocalFile()) {
+        opener_(url);
+    } else {
+        qCInfo(lcApp).noquote() << "[Vantorel] Refused to open notification link:"
+                                << redactedForLog(url);
+    }
+}
+
+QList<QUrl> UrlRouter::urlsFromArguments(const QStringList& arguments,
+                                         const QString& workingDirectory) {
+    QList<QUrl> urls;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        if (arg.isEmpty()) continue;
+        if (arg == QLatin1String("-uitest-audit-video")) {
+            ++i;  // its value is a fixture path, not an opened file
+            continue;
+        }
+        if (arg.startsWith(QLatin1Char('-'))) continue;
+        const QUrl asUrl(arg, QUrl::StrictMode);
+        if (asUrl.isValid() && asUrl.scheme().size() > 1) {
+            urls << asUrl;
+            continue;
+        }
+        urls << QUrl::fromLocalFile(QDir(workingDirectory).absoluteFilePath(arg));
+    }
+    return urls;
+}
+
+bool notificationsAuthorized() {
+    return platform::Notifier::shared().isAvailable();
+}
+
+}  // namespace vantorel::app

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace vantorel::app {
+
+// Receives what the desktop hands the application: files and "vantorel" URLs
+// (command line, file manager, a second launch) and the user's responses to
+// notifications.
+class UrlRouter : public QObject {
+    Q_OBJECT
+public:
+    using UrlOpener = std::function<bool(const QUrl&)>;
+
+    explicit UrlRouter(QObject* parent = nullptr);
+
+    // Replaces the default opener (the desktop's URL handler); for tests.
+    void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
+
+    // Each URL goes through the first matching rule: an existing local video
+    // file is posted as "videoFileOpened"; "vantorel://oauth/instagram" goes to
+    // the social sign-in; "vantorel://oauth/youtube" is logged; anything else
+    // is logged without its query or fragment and otherwise ignored.
+    void handleOpenedURLs(const QList<QUrl>& urls);
+
+    // "OPEN_AND_POST" with a clip UUID posts "scheduledPostTriggered"; a
+    // "videoURL" is opened when it is https or a local file.
+    void handleNotificationResponse(const QString& actionIdentifier, const QVariantMap& userInfo);
+
+    // The files and URLs among launch arguments (flags and their values are
+    // skipped); relative paths are resolved against `workingDirectory`.
+    static QList<QUrl> urlsFromArguments(const QStringList& arguments,
+                                         const QString& workingDirectory);
+    static bool isImportableVideoFile(const QUrl& url);
+    static QStringList videoExtensions();
+    // Scheme, host and path only: never a query or fragment (they may carry codes).
+    static QString redactedForLog(const QUrl& url);
+
+signals:
+    // A sign-in redirect for the social accounts, to be checked (state, PKCE)
+    // by the social sign-in before any use.
+    void instagramRedirectReceived(const QUrl& url);
+
+private:
+    UrlOpener opener_;
+};
+
+// Whether notifications can be shown (a notification service answers).
+bool notificationsAuthorized();
+
+}  // namespace vantorel::app

@@ -1,0 +1,118 @@
+#include "app/url_router.h"
+#include "app/notification_center.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUuid>
+
+using namespace vantorel::app;
+
+namespace {
+QString touch(const QTemporaryDir& dir, const QString& name) {
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+    return f.fileName();
+}
+QList<QVariantMap> postsNamed(const QSignalSpy& spy, const QString& name) {
+    QList<QVariantMap> out;
+    for (const auto& args : spy)
+        if (args.at(0).toString() == name) out << args.at(1).toMap();
+    return out;
+}
+}  // namespace
+
+TEST(UrlRouter, RoutingTable) {
+    QTemporaryDir dir;
+    const QUrl a = QUrl::fromLocalFile(touch(dir, "first talk.mp4"));
+    const QUrl b = QUrl::fromLocalFile(touch(dir, "Second.MOV"));
+    const QUrl text = QUrl::fromLocalFile(touch(dir, "notes.txt"));
+
+    UrlRouter router;
+    QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
+    QSignalSpy instagram(&router, &UrlRouter::instagramRedirectReceived);
+    router.handleOpenedURLs({
+        a,
+        b,
+        text,                                              // not a video
+        QUrl::fromLocalFile(dir.filePath("missing.mp4")),  // not there
+        QUrl("https://example.com/video.mp4"),             // not local
+        QUrl("smb://server/share/video.mp4"),              // not local
+        QUrl("vantorel://oauth/instagram?code=abc&state=xyz"),
+        QUrl("vantorel://oauth/instagram/extra?code=abc"),  // extra component: unhandled
+        QUrl("vantorel://oauth/youtube"),
+        QUrl("vantorel://oauth"),
+        QUrl("vantorel://other/instagram"),
+    });
+    const auto files = postsNamed(posted, Notice::videoFileOpened);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].value("url").toUrl(), a);
+    EXPECT_EQ(files[1].value("url").toUrl(), b);
+    ASSERT_EQ(instagram.count(), 1);
+    EXPECT_EQ(instagram.at(0).at(0).toUrl().query(), "code=abc&state=xyz");
+}
+
+TEST(UrlRouter, LogsNeverCarryQueryOrFragment) {
+    EXPECT_EQ(UrlRouter::redactedForLog(QUrl("vantorel://oauth/instagram/?code=secret#tok")),
+              "vantorel://oauth/instagram/");
+    EXPECT_EQ(UrlRouter::redactedForLog(QUrl("https://user:pw@host/p?x=1")), "https://host/p");
+}
+
+TEST(UrlRouter, NotificationResponseTable) {
+    const QString clip = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    struct Case {
+        const char* name;
+        QString action;
+        QVariantMap info;
+        int scheduledPosts;
+        QStringList opened;
+    };
+    const Case cases[] = {
+        {"malformed clip id", "OPEN_AND_POST", {{"clipId", "not-a-uuid"}}, 0, {}},
+        {"default tap with clip id", "default", {{"clipId", clip}}, 0, {}},
+        {"clip id that is no text", "OPEN_AND_POST", {{"clipId", 42}}, 0, {}},
+        {"post and open",
+         "OPEN_AND_POST",
+         {{"clipId", clip}, {"videoURL", "https://youtube.com/watch?v=1"}},
+         1,
+         {"https://youtube.com/watch?v=1"}},
+        {"plain http is refused", "default", {{"videoURL", "http://example.com/x"}}, 0, {}},
+        {"custom scheme is refused", "default", {{"videoURL", "vantorel://oauth/x"}}, 0, {}},
+        {"local file opens",
+         "default",
+         {{"videoURL", "file:///tmp/clip.mp4"}},
+         0,
+         {"file:///tmp/clip.mp4"}},
+    };
+    for (const Case& c : cases) {
+        UrlRouter router;
+        QStringList opened;
+        router.setUrlOpener([&](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        });
+        QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
+        router.handleNotificationResponse(c.action, c.info);
+        const auto posts = postsNamed(posted, Notice::scheduledPostTriggered);
+        EXPECT_EQ(posts.size(), c.scheduledPosts) << c.name;
+        if (!posts.isEmpty()) {
+            EXPECT_EQ(posts[0].value("clipId").toUuid(), QUuid::fromString(clip));
+        }
+        EXPECT_EQ(opened, c.opened) << c.name;
+    }
+}
+
+TEST(UrlRouter, ArgumentsBecomeUrls) {
+    const auto urls = UrlRouter::urlsFromArguments(
+        {"-uitest-skip-onboarding", "talk.mp4", "/abs/b.mkv", "-uitest-audit-video", "/fixture.mp4",
+         "vantorel://oauth/youtube", "file:///c.mp4"},
+        "/home/user/videos");
+    ASSERT_EQ(urls.size(), 4);
+    EXPECT_EQ(urls[0], QUrl::fromLocalFile("/home/user/videos/talk.mp4"));
+    EXPECT_EQ(urls[1], QUrl::fromLocalFile("/abs/b.mkv"));
+    EXPECT_EQ(urls[2], QUrl("vantorel://oauth/youtube"));
+    EXPECT_EQ(urls[3], QUrl::fromLocalFile("/c.mp4"));
+}

@@ -1,0 +1,59 @@
+#include "platform/desktop_files.h"
+#include "platform/desktop.h"
+#include "platform/desktop_error.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vantorel::platform;
+
+namespace {
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+TEST(ReplaceFileAtomically, ReplacesTheOldFileAndLeavesNoTemporary) {
+    QTemporaryDir dir;
+    write(dir.filePath("new.png"), "new logo");
+    write(dir.filePath("logo.png"), "old logo");
+    replaceFileAtomically(dir.filePath("new.png"), dir.filePath("logo.png"));
+    EXPECT_EQ(read(dir.filePath("logo.png")), "new logo");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(ReplaceFileAtomically, FailedCopyKeepsTheOldFile) {
+    QTemporaryDir dir;
+    write(dir.filePath("logo.png"), "old logo");
+    EXPECT_THROW(replaceFileAtomically(dir.filePath("missing.png"), dir.filePath("logo.png")),
+                 DesktopError);
+    EXPECT_EQ(read(dir.filePath("logo.png")), "old logo");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(ReplaceFileAtomically, CreatesADestinationThatDidNotExist) {
+    QTemporaryDir dir;
+    write(dir.filePath("intro.MOV"), "video");
+    replaceFileAtomically(dir.filePath("intro.MOV"), dir.filePath("kit-intro.MOV"));
+    EXPECT_EQ(read(dir.filePath("kit-intro.MOV")), "video");
+}
+
+TEST(LaunchAtLogin, WritesAndRemovesTheAutostartEntry) {
+    desktop::setLaunchAtLogin(true, QStringLiteral("/opt/Vantorel dir/vantorel"));
+    ASSERT_TRUE(desktop::isLaunchAtLoginEnabled());
+    const QByteArray entry = read(desktop::autostartEntryPath());
+    EXPECT_TRUE(entry.contains("Exec=\"/opt/Vantorel dir/vantorel\""));
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]"));
+    desktop::setLaunchAtLogin(false, {});
+    EXPECT_FALSE(desktop::isLaunchAtLoginEnabled());
+    desktop::setLaunchAtLogin(false, {});  // turning off twice is fine
+}

@@ -1,0 +1,105 @@
+#include "platform/single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcSingleInstance, "vantorel.platform.singleinstance")
+
+namespace vantorel::platform {
+
+namespace {
+// Wire format: a QDataStream of one QStringList, preceded by its byte length.
+QByteArray encode(const QStringList& items) {
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << items;
+    QByteArray frame;
+    QDataStream header(&frame, QIODevice::WriteOnly);
+    header.setVersion(QDataStream::Qt_6_4);
+    header << static_cast<quint32>(body.size());
+    return frame + body;
+}
+}  // namespace
+
+QString SingleInstance::defaultKey() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QByteArray user = qgetenv("USER");
+    return QString::fromLatin1(
+        QCryptographicHash::hash(user + '\n' + QDir(data).absolutePath().toUtf8(),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(16));
+}
+
+SingleInstance::SingleInstance(QString key, QObject* parent) : QObject(parent) {
+    if (key.isEmpty()) key = defaultKey();
+    serverName_ = QStringLiteral("vantorel-") + key;
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::forwardToRunningInstance(const QStringList& items, int timeoutMs) const {
+    QLocalSocket socket;
+    socket.connectToServer(serverName_);
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    socket.write(encode(items));
+    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    // The running instance closes the connection once it has read the frame.
+    socket.waitForDisconnected(timeoutMs);
+    qCInfo(lcSingleInstance) << "[Vantorel] Handed" << items.size()
+                             << "item(s) to the running instance";
+    return true;
+}
+
+bool SingleInstance::listen() {
+    if (server_) return true;
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(serverName_)) {
+        // A stale socket from a crashed run: nobody answered the forward, so
+        // it is safe to remove and retry once.
+        QLocalServer::removeServer(serverName_);
+        if (!server->listen(serverName_)) {
+            qCWarning(lcSingleInstance)
+                << "[Vantorel] Single-instance socket unavailable:" << server->errorString();
+            delete server;
+            return false;
+        }
+    }
+    connect(server, &QLocalServer::newConnection, this, &SingleInstance::readConnection);
+    server_ = server;
+    return true;
+}
+
+void SingleInstance::readConnection() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket->bytesAvailable() < static_cast<qint64>(sizeof(quint32))) return;
+            QDataStream header(socket->peek(sizeof(quint32)));
+            header.setVersion(QDataStream::Qt_6_4);
+            quint32 length = 0;
+            header >> length;
+            if (length > 1024 * 1024) {  // nobody forwards a megabyte of paths
+                socket->abort();
+                return;
+            }
+            if (socket->bytesAvailable() < static_cast<qint64>(sizeof(quint32) + length)) return;
+            socket->read(sizeof(quint32));
+            QDataStream in(socket->read(length));
+            in.setVersion(QDataStream::Qt_6_4);
+            QStringList items;
+            in >> items;
+            socket->disconnectFromServer();
+            if (in.status() == QDataStream::Ok) emit messageReceived(items);
+        });
+    }
+}
+
+}  // namespace vantorel::platform
