@@ -11,7 +11,9 @@
 namespace vantorel::testing {
 
 namespace {
-QString num(double v) { return QString::number(v, 'f', 3); }
+QString num(double v) {
+    return QString::number(v, 'f', 3);
+}
 }  // namespace
 
 bool runTool(const QString& program, const QStringList& arguments, QString* errorText) {
@@ -24,17 +26,36 @@ bool runTool(const QString& program, const QStringList& arguments, QString* erro
 }
 
 QString makeVideo(const QString& path, const VideoFixture& spec) {
-    QStringList args{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+    QStringList args{"-y",
+                     "-hide_banner",
+                     "-loglevel",
+                     "error",
+                     "-f",
+                     "lavfi",
+                     "-i",
                      QString("%1=size=%2x%3:rate=%4:duration=%5")
-                         .arg(spec.pattern).arg(spec.width).arg(spec.height).arg(spec.fps)
+                         .arg(spec.pattern)
+                         .arg(spec.width)
+                         .arg(spec.height)
+                         .arg(spec.fps)
                          .arg(num(spec.seconds))};
     if (spec.withAudio) {
-        args << "-f" << "lavfi" << "-i"
+        args << "-f"
+             << "lavfi"
+             << "-i"
              << QString("sine=frequency=%1:sample_rate=44100:duration=%2")
                     .arg(num(spec.toneHz), num(spec.seconds));
     }
-    args << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-pix_fmt" << "yuv420p";
-    if (spec.withAudio) args << "-c:a" << "aac" << "-shortest";
+    args << "-c:v"
+         << "libx264"
+         << "-preset"
+         << "ultrafast"
+         << "-pix_fmt"
+         << "yuv420p";
+    if (spec.withAudio)
+        args << "-c:a"
+             << "aac"
+             << "-shortest";
     args << path;
     QString error;
     if (!runTool("ffmpeg", args, &error)) {
@@ -49,14 +70,26 @@ QString makeSceneVideo(const QString& path, const QStringList& colors, double sc
     QStringList args{"-y", "-hide_banner", "-loglevel", "error"};
     QString concat;
     for (int i = 0; i < colors.size(); ++i) {
-        args << "-f" << "lavfi" << "-i"
+        args << "-f"
+             << "lavfi"
+             << "-i"
              << QString("color=c=%1:size=%2x%3:rate=%4:duration=%5")
-                    .arg(colors[i]).arg(width).arg(height).arg(fps).arg(num(sceneSeconds));
+                    .arg(colors[i])
+                    .arg(width)
+                    .arg(height)
+                    .arg(fps)
+                    .arg(num(sceneSeconds));
         concat += QString("[%1:v]").arg(i);
     }
     concat += QString("concat=n=%1:v=1:a=0[v]").arg(colors.size());
-    args << "-filter_complex" << concat << "-map" << "[v]" << "-c:v" << "libx264" << "-preset"
-         << "ultrafast" << "-pix_fmt" << "yuv420p" << path;
+    args << "-filter_complex" << concat << "-map"
+         << "[v]"
+         << "-c:v"
+         << "libx264"
+         << "-preset"
+         << "ultrafast"
+         << "-pix_fmt"
+         << "yuv420p" << path;
     QString error;
     if (!runTool("ffmpeg", args, &error)) {
         ADD_FAILURE() << "ffmpeg scene fixture failed: " << error.toStdString();
@@ -67,7 +100,8 @@ QString makeSceneVideo(const QString& path, const QStringList& colors, double sc
 
 QString makeSpeech(const QString& path, const QString& text, int wordsPerMinute) {
     QString error;
-    if (!runTool("espeak-ng", {"-v", "en-us", "-s", QString::number(wordsPerMinute), "-w", path, text},
+    if (!runTool("espeak-ng",
+                 {"-v", "en-us", "-s", QString::number(wordsPerMinute), "-w", path, text},
                  &error)) {
         ADD_FAILURE() << "espeak-ng failed: " << error.toStdString();
         return {};
@@ -80,10 +114,27 @@ QString makeTalkVideo(const QString& path, const QString& text, int width, int h
     const QString speech = makeSpeech(dir.filePath("speech.wav"), text);
     if (speech.isEmpty()) return {};
     const double seconds = probeDuration(speech);
-    QStringList args{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                     QString("testsrc2=size=%1x%2:rate=25:duration=%3").arg(width).arg(height).arg(num(seconds)),
-                     "-i", speech, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                     "-c:a", "aac", "-shortest", path};
+    QStringList args{
+        "-y",
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-f",
+        "lavfi",
+        "-i",
+        QString("testsrc2=size=%1x%2:rate=25:duration=%3").arg(width).arg(height).arg(num(seconds)),
+        "-i",
+        speech,
+        "-c:v",
+        "libx264",
+        "-preset",
+        "ultrafast",
+        "-pix_fmt",
+        "yuv420p",
+        "-c:a",
+        "aac",
+        "-shortest",
+        path};
     QString error;
     if (!runTool("ffmpeg", args, &error)) {
         ADD_FAILURE() << "ffmpeg talk fixture failed: " << error.toStdString();
@@ -92,11 +143,79 @@ QString makeTalkVideo(const QString& path, const QString& text, int width, int h
     return path;
 }
 
+QString makeSpeechMaster(const QString& path, const QString& text, double leadSeconds,
+                         double tailSeconds, int wordsPerMinute) {
+    QTemporaryDir dir;
+    const QString speech = makeSpeech(dir.filePath("speech.wav"), text, wordsPerMinute);
+    if (speech.isEmpty()) return {};
+    const int leadMs = static_cast<int>(leadSeconds * 1000.0 + 0.5);
+    QString filter = QString("aresample=16000,adelay=%1:all=1").arg(leadMs);
+    if (tailSeconds > 0.0) filter += QString(",apad=pad_dur=%1").arg(num(tailSeconds));
+    QString error;
+    if (!runTool("ffmpeg",
+                 {"-y", "-hide_banner", "-loglevel", "error", "-i", speech, "-af", filter, "-ac",
+                  "1", "-ar", "16000", "-c:a", "pcm_s16le", path},
+                 &error)) {
+        ADD_FAILURE() << "ffmpeg speech master failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
+QString makeToneWav(const QString& path, double seconds, int sampleRate, int channels,
+                    double toneHz, double amplitude) {
+    const QString source = toneHz > 0.0 ? QString("aevalsrc=%1*sin(2*PI*%2*t):s=%3:d=%4")
+                                              .arg(num(amplitude), num(toneHz))
+                                              .arg(sampleRate)
+                                              .arg(num(seconds))
+                                        : QString("anullsrc=r=%1:cl=mono").arg(sampleRate);
+    QStringList args{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", source};
+    if (toneHz <= 0.0) args << "-t" << num(seconds);
+    args << "-ac" << QString::number(channels) << "-ar" << QString::number(sampleRate) << "-c:a"
+         << "pcm_s16le" << path;
+    QString error;
+    if (!runTool("ffmpeg", args, &error)) {
+        ADD_FAILURE() << "ffmpeg tone fixture failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
+QString concatWavs(const QString& path, const QStringList& parts) {
+    QStringList args{"-y", "-hide_banner", "-loglevel", "error"};
+    QString graph;
+    for (int i = 0; i < parts.size(); ++i) {
+        args << "-i" << parts[i];
+        graph += QString("[%1:a]aresample=16000,aformat=channel_layouts=mono[a%1];").arg(i);
+    }
+    for (int i = 0; i < parts.size(); ++i) graph += QString("[a%1]").arg(i);
+    graph += QString("concat=n=%1:v=0:a=1[out]").arg(parts.size());
+    args << "-filter_complex" << graph << "-map"
+         << "[out]"
+         << "-ac"
+         << "1"
+         << "-ar"
+         << "16000"
+         << "-c:a"
+         << "pcm_s16le" << path;
+    QString error;
+    if (!runTool("ffmpeg", args, &error)) {
+        ADD_FAILURE() << "ffmpeg concat fixture failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
 double probeDuration(const QString& path) {
     core::ProcessRequest request;
     request.program = "ffprobe";
-    request.arguments = {"-v", "error", "-show_entries", "format=duration", "-of",
-                         "default=noprint_wrappers=1:nokey=1", path};
+    request.arguments = {"-v",
+                         "error",
+                         "-show_entries",
+                         "format=duration",
+                         "-of",
+                         "default=noprint_wrappers=1:nokey=1",
+                         path};
     const auto result = core::runProcess(request);
     if (!result.succeeded()) return -1;
     bool ok = false;

@@ -14,7 +14,7 @@ struct VideoFixture {
     int height = 240;
     int fps = 25;
     bool withAudio = true;
-    double toneHz = 440.0;     // sine tone of the audio track
+    double toneHz = 440.0;         // sine tone of the audio track
     QString pattern = "testsrc2";  // lavfi video source
 };
 
@@ -30,6 +30,19 @@ QString makeSpeech(const QString& path, const QString& text, int wordsPerMinute 
 
 // A talk-like MP4: espeak-ng speech over testsrc2 (or `pattern`).
 QString makeTalkVideo(const QString& path, const QString& text, int width = 320, int height = 240);
+
+// Speech spoken by espeak-ng as a 16 kHz mono 16-bit WAV (the speech master
+// format), with `leadSeconds` of silence before and `tailSeconds` after.
+QString makeSpeechMaster(const QString& path, const QString& text, double leadSeconds = 0.0,
+                         double tailSeconds = 0.0, int wordsPerMinute = 150);
+
+// A WAV of digital silence (or a sine tone when `toneHz` > 0) at the given
+// rate and channel count, 16-bit.
+QString makeToneWav(const QString& path, double seconds, int sampleRate = 16000, int channels = 1,
+                    double toneHz = 0.0, double amplitude = 0.5);
+
+// Joins WAV files end to end into one 16 kHz mono 16-bit WAV.
+QString concatWavs(const QString& path, const QStringList& parts);
 
 // Runs a tool with arguments; true on exit code 0.
 bool runTool(const QString& program, const QStringList& arguments, QString* errorText = nullptr);

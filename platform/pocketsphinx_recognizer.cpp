@@ -1,0 +1,203 @@
+#include "platform/pocketsphinx_recognizer.h"
+
+#include "platform/speech_engine_audio.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcPocketSphinx, "vantorel.speech.pocketsphinx")
+
+namespace vantorel::platform {
+
+namespace {
+
+constexpr double kFramesPerSecond = 100.0;  // the decoder's default -frate
+constexpr std::size_t kFeedSamples = 1600;  // 0.1 s per call keeps cancellation quick
+
+void silenceDecoderLogging() {
+    static std::once_flag once;
+    std::call_once(once, [] { err_set_logfp(nullptr); });
+}
+
+}  // namespace
+
+struct PocketSphinxRecognizer::Decoder {
+    ps_decoder_t* ps = nullptr;
+    cmd_ln_t* config = nullptr;
+
+    ~Decoder() {
+        if (ps) ps_free(ps);
+        if (config) cmd_ln_free_r(config);
+    }
+};
+
+PocketSphinxRecognizer::PocketSphinxRecognizer(QString modelDir) : modelDir_(std::move(modelDir)) {}
+
+PocketSphinxRecognizer::~PocketSphinxRecognizer() = default;
+
+QString PocketSphinxRecognizer::defaultModelDir() {
+    return QStringLiteral(POCKETSPHINX_MODEL_DIR "/en-us");
+}
+
+bool PocketSphinxRecognizer::isInstalled() const {
+    return QFileInfo(modelDir_ + "/en-us").isDir() &&
+           QFileInfo(modelDir_ + "/en-us.lm.bin").isFile() &&
+           QFileInfo(modelDir_ + "/cmudict-en-us.dict").isFile();
+}
+
+std::vector<SpeechLocale> PocketSphinxRecognizer::supportedLocales() const {
+    if (!isInstalled()) return {};
+    return {SpeechLocale(QStringLiteral("en-US"))};
+}
+
+std::unique_ptr<SpeechAssetInstallation> PocketSphinxRecognizer::assetInstallationRequest(
+    const SpeechLocale&) {
+    // The model comes with the system package; there is nothing to fetch.
+    return nullptr;
+}
+
+std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::borrowDecoder() {
+    {
+        std::lock_guard lock(poolMutex_);
+        if (!pool_.empty()) {
+            auto decoder = std::move(pool_.back());
+            pool_.pop_back();
+            return decoder;
+        }
+    }
+    if (!isInstalled())
+        throw SpeechEngineError(QStringLiteral(
+            "The English speech model is not installed (package pocketsphinx-en-us)."));
+    silenceDecoderLogging();
+    const QByteArray hmm = (modelDir_ + "/en-us").toLocal8Bit();
+    const QByteArray lm = (modelDir_ + "/en-us.lm.bin").toLocal8Bit();
+    const QByteArray dict = (modelDir_ + "/cmudict-en-us.dict").toLocal8Bit();
+    auto decoder = std::make_unique<Decoder>();
+    decoder->config =
+        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                    "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+    if (!decoder->config)
+        throw SpeechEngineError(QStringLiteral("Could not configure the speech decoder."));
+    decoder->ps = ps_init(decoder->config);
+    if (!decoder->ps)
+        throw SpeechEngineError(QStringLiteral("Could not load the English speech model."));
+    return decoder;
+}
+
+void PocketSphinxRecognizer::returnDecoder(std::unique_ptr<Decoder> decoder) {
+    std::lock_guard lock(poolMutex_);
+    pool_.push_back(std::move(decoder));
+}
+
+void PocketSphinxRecognizer::analyze(const QString& audioPath, const SpeechLocale&,
+                                     const std::function<void(const SpeechResult&)>& onResult,
+                                     const core::CancellationToken& token) {
+    token.throwIfCancelled();
+    const std::vector<std::int16_t> samples = readSpeechSamples(audioPath);
+    analyzeSamples(samples, onResult, token);
+}
+
+namespace {
+
+// Collects the words of the utterance just ended. Decoder frames count from the
+// start of the stream (silence the voice-activity detector skipped included),
+// so they map straight onto the file's time line.
+SpeechResult utteranceResult(ps_decoder_t* ps, double utteranceStart, double utteranceEnd) {
+    SpeechResult result;
+    result.start = utteranceStart;
+    result.end = utteranceEnd;
+    for (ps_seg_t* seg = ps_seg_iter(ps); seg; seg = ps_seg_next(seg)) {
+        const auto word = cleanPocketSphinxWord(QString::fromUtf8(ps_seg_word(seg)));
+        if (!word) continue;
+        int startFrame = 0;
+        int endFrame = 0;
+        ps_seg_frames(seg, &startFrame, &endFrame);
+        SpeechTextRun run;
+        run.text = result.runs.empty() ? *word : QLatin1Char(' ') + *word;
+        run.start = startFrame / kFramesPerSecond;
+        // The end frame is inclusive.
+        run.end = (endFrame + 1) / kFramesPerSecond;
+        result.runs.push_back(std::move(run));
+    }
+    if (!result.runs.empty()) {
+        result.start = std::min(result.start, *result.runs.front().start);
+        result.end = std::max(result.end, *result.runs.back().end);
+    }
+    return result;
+}
+
+}  // namespace
+
+void PocketSphinxRecognizer::analyzeSamples(
+    const std::vector<std::int16_t>& samples,
+    const std::function<void(const SpeechResult&)>& onResult,
+    const core::CancellationToken& token) {
+    auto decoder = borrowDecoder();
+    ps_decoder_t* ps = decoder->ps;
+    bool inUtterance = false;
+    auto finish = [&] {
+        if (inUtterance) ps_end_utt(ps);
+        inUtterance = false;
+    };
+
+    try {
+        std::size_t utteranceStart = 0;
+        bool heardSpeech = false;
+        // A new stream resets the frame count and the noise estimate, so a
+        // pooled decoder decodes this file as a fresh one would.
+        if (ps_start_stream(ps) < 0 || ps_start_utt(ps) < 0)
+            throw SpeechEngineError(QStringLiteral("The speech decoder could not start."));
+        inUtterance = true;
+        for (std::size_t offset = 0; offset < samples.size(); offset += kFeedSamples) {
+            token.throwIfCancelled();
+            const std::size_t n = std::min(kFeedSamples, samples.size() - offset);
+            if (ps_process_raw(ps, samples.data() + offset, n, FALSE, FALSE) < 0)
+                throw SpeechEngineError(QStringLiteral("The speech decoder failed."));
+            const bool inSpeech = ps_get_in_speech(ps) != 0;
+            if (inSpeech) heardSpeech = true;
+            if (inSpeech || !heardSpeech) continue;
+            // Speech just ended: close the utterance and start the next one.
+            ps_end_utt(ps);
+            inUtterance = false;
+            const std::size_t end = offset + n;
+            SpeechResult result = utteranceResult(ps, utteranceStart / double(kSpeechSampleRate),
+                                                  end / double(kSpeechSampleRate));
+            if (!result.runs.empty()) onResult(result);
+            utteranceStart = end;
+            heardSpeech = false;
+            if (ps_start_utt(ps) < 0)
+                throw SpeechEngineError(QStringLiteral("The speech decoder could not start."));
+            inUtterance = true;
+        }
+        ps_end_utt(ps);
+        inUtterance = false;
+        SpeechResult last = utteranceResult(ps, utteranceStart / double(kSpeechSampleRate),
+                                            samples.size() / double(kSpeechSampleRate));
+        if (!last.runs.empty()) onResult(last);
+    } catch (...) {
+        finish();
+        returnDecoder(std::move(decoder));
+        throw;
+    }
+    returnDecoder(std::move(decoder));
+}
+
+std::optional<QString> cleanPocketSphinxWord(const QString& word) {
+    QString text = word.trimmed();
+    static const QRegularExpression variant(QStringLiteral("\\(\\d+\\)$"));
+    text.remove(variant);
+    if (text.isEmpty()) return std::nullopt;
+    if (text.startsWith(QLatin1Char('<')) && text.endsWith(QLatin1Char('>'))) return std::nullopt;
+    if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) return std::nullopt;
+    if (text.startsWith(QStringLiteral("++")) && text.endsWith(QStringLiteral("++")))
+        return std::nullopt;
+    return text;
+}
+
+}  // namespace vantorel::platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/speech_engine.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace vantorel::platform {
+
+// The US English recogniser on PocketSphinx (the pocketsphinx-en-us acoustic
+// model, language model and dictionary). Word timings come from the decoder's
+// segment iterator; utterances are split where the decoder's voice-activity
+// state says speech ended, and each utterance becomes one SpeechResult whose
+// runs are the words (" word", with a leading space after the first) with
+// their time ranges.
+//
+// Decoders are expensive to load (~0.3 s) and not thread-safe: each analyze
+// call borrows one from a pool and gives it back, so several threads decode at
+// once with one decoder each.
+class PocketSphinxRecognizer : public SpeechRecognizerModule {
+public:
+    // `modelDir` holds "en-us/" (acoustic model), "en-us.lm.bin" and
+    // "cmudict-en-us.dict"; by default the installed package's folder.
+    explicit PocketSphinxRecognizer(QString modelDir = defaultModelDir());
+    ~PocketSphinxRecognizer() override;
+
+    static QString defaultModelDir();
+    // Whether the model files are present.
+    bool isInstalled() const;
+
+    std::vector<SpeechLocale> supportedLocales() const override;
+    std::unique_ptr<SpeechAssetInstallation> assetInstallationRequest(
+        const SpeechLocale& locale) override;
+    void analyze(const QString& audioPath, const SpeechLocale& locale,
+                 const std::function<void(const SpeechResult&)>& onResult,
+                 const core::CancellationToken& token) override;
+    // The same over samples already in memory (16 kHz mono 16-bit).
+    void analyzeSamples(const std::vector<std::int16_t>& samples,
+                        const std::function<void(const SpeechResult&)>& onResult,
+                        const core::CancellationToken& token);
+
+private:
+    struct Decoder;
+    std::unique_ptr<Decoder> borrowDecoder();
+    void returnDecoder(std::unique_ptr<Decoder> decoder);
+
+    QString modelDir_;
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<Decoder>> pool_;
+};
+
+// The display text of a decoder word: the pronunciation-variant suffix
+// ("read(2)" → "read") is removed; sentence and silence markers ("<s>", "</s>",
+// "<sil>"), noise and filler tokens ("[NOISE]", "++BREATH++", "<noise>") give
+// none.
+std::optional<QString> cleanPocketSphinxWord(const QString& word);
+
+}  // namespace vantorel::platform

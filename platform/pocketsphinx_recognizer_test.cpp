@@ -1,0 +1,201 @@
+#include "platform/pocketsphinx_recognizer.h"
+#include "platform/speech_engine.h"
+#include "platform/speech_engine_audio.h"
+#include "testing/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <thread>
+
+using namespace vantorel;
+using namespace vantorel::platform;
+
+namespace {
+
+const QString kText = QStringLiteral(
+    "The weather today is sunny and warm. Many people walk in the park with their dogs.");
+
+struct Decoded {
+    std::vector<SpeechResult> results;
+    QStringList words() const {
+        QStringList out;
+        for (const auto& r : results)
+            for (const auto& run : r.runs) out << run.text.trimmed().toLower();
+        return out;
+    }
+};
+
+int countContentWords(const QStringList& words) {
+    int recognised = 0;
+    for (const char* w : {"weather", "today", "sunny", "people", "park", "dogs"})
+        recognised += words.contains(QString::fromLatin1(w));
+    return recognised;
+}
+
+Decoded decode(PocketSphinxRecognizer& recognizer, const QString& path,
+               const core::CancellationToken& token = core::CancellationToken::none()) {
+    Decoded decoded;
+    recognizer.analyze(
+        path, SpeechLocale("en-US"), [&](const SpeechResult& r) { decoded.results.push_back(r); },
+        token);
+    return decoded;
+}
+
+}  // namespace
+
+TEST(PocketSphinxWordTest, CleansDecoderTokens) {
+    struct Case {
+        QString in;
+        std::optional<QString> out;
+    };
+    const std::vector<Case> cases = {
+        {"hello", QString("hello")}, {"read(2)", QString("read")}, {"the(10)", QString("the")},
+        {"<s>", std::nullopt},       {"</s>", std::nullopt},       {"<sil>", std::nullopt},
+        {"[NOISE]", std::nullopt},   {"++BREATH++", std::nullopt}, {"<noise>", std::nullopt},
+        {"", std::nullopt},          {"don't", QString("don't")},  {"(2)", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cleanPocketSphinxWord(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(SpeechLocaleTest, ReadsLanguageAndRegion) {
+    struct Case {
+        QString id, code, region;
+    };
+    const std::vector<Case> cases = {{"en-US", "en", "US"},      {"en_GB", "en", "GB"},
+                                     {"zh-Hant-TW", "zh", "TW"}, {"fr", "fr", ""},
+                                     {"es-419", "es", "419"},    {"", "", ""},
+                                     {"yue-CN", "yue", "CN"}};
+    for (const auto& c : cases) {
+        SpeechLocale locale(c.id);
+        EXPECT_EQ(locale.languageCode(), c.code) << c.id.toStdString();
+        EXPECT_EQ(locale.region(), c.region) << c.id.toStdString();
+    }
+    EXPECT_EQ(SpeechLocale("en_US"), SpeechLocale("en-US"));
+}
+
+TEST(SpeechEngineTest, BuiltInEngineServesUsEnglishOnlyAndNoDictation) {
+    auto& engine = SpeechEngine::shared();
+    const auto locales = engine.module(SpeechModuleKind::speechTranscriber).supportedLocales();
+    ASSERT_EQ(locales.size(), 1u);
+    EXPECT_EQ(locales.front().bcp47(), "en-US");
+    EXPECT_TRUE(engine.module(SpeechModuleKind::dictationTranscriber).supportedLocales().empty());
+    auto& transcriber = engine.module(SpeechModuleKind::speechTranscriber);
+    EXPECT_EQ(transcriber.supportedLocale(SpeechLocale("en"))->bcp47(), "en-US");
+    EXPECT_EQ(transcriber.supportedLocale(SpeechLocale("en-us"))->bcp47(), "en-US");
+    EXPECT_FALSE(transcriber.supportedLocale(SpeechLocale("en-GB")).has_value());
+    EXPECT_FALSE(transcriber.supportedLocale(SpeechLocale("fr-FR")).has_value());
+    EXPECT_EQ(transcriber.assetInstallationRequest(SpeechLocale("en-US")), nullptr);
+}
+
+TEST(PocketSphinxRecognizerTest, RecognisesWordsWithOrderedTimingsInsideTheAudio) {
+    QTemporaryDir dir;
+    const QString wav =
+        vantorel::testing::makeSpeechMaster(dir.filePath("speech.wav"), kText, 2.0, 1.0);
+    ASSERT_FALSE(wav.isEmpty());
+    const double duration = readWavFormat(wav).durationSeconds();
+
+    PocketSphinxRecognizer recognizer;
+    const Decoded decoded = decode(recognizer, wav);
+    ASSERT_FALSE(decoded.results.empty());
+
+    double previousEnd = 0.0;
+    for (const auto& result : decoded.results) {
+        for (const auto& run : result.runs) {
+            ASSERT_TRUE(run.start && run.end);
+            EXPECT_GE(*run.start, previousEnd - 1e-9);
+            EXPECT_GT(*run.end, *run.start);
+            EXPECT_LE(*run.end, duration + 0.02);
+            previousEnd = *run.end;
+            EXPECT_FALSE(run.text.trimmed().isEmpty());
+            EXPECT_FALSE(run.text.contains('<') || run.text.contains('('));
+        }
+    }
+    // Nothing was said during the two seconds of leading silence.
+    EXPECT_GE(*decoded.results.front().runs.front().start, 1.5);
+
+    const QStringList words = decoded.words();
+    EXPECT_GE(countContentWords(words), 3) << words.join(' ').toStdString();
+}
+
+TEST(PocketSphinxRecognizerTest, SilenceGivesNoResult) {
+    QTemporaryDir dir;
+    const QString wav = vantorel::testing::makeToneWav(dir.filePath("silence.wav"), 3.0);
+    ASSERT_FALSE(wav.isEmpty());
+    PocketSphinxRecognizer recognizer;
+    EXPECT_TRUE(decode(recognizer, wav).results.empty());
+}
+
+TEST(PocketSphinxRecognizerTest, ReadsOtherPcmFormatsByConverting) {
+    QTemporaryDir dir;
+    // espeak's own output is 22.05 kHz.
+    const QString wav = vantorel::testing::makeSpeech(dir.filePath("speech22k.wav"), kText);
+    ASSERT_FALSE(wav.isEmpty());
+    PocketSphinxRecognizer recognizer;
+    const QStringList words = decode(recognizer, wav).words();
+    EXPECT_GE(countContentWords(words), 3) << words.join(' ').toStdString();
+}
+
+TEST(PocketSphinxRecognizerTest, RefusesFilesThatAreNotWav) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("not.wav");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not audio at all");
+    file.close();
+    PocketSphinxRecognizer recognizer;
+    EXPECT_THROW(decode(recognizer, path), SpeechAudioError);
+    EXPECT_THROW(decode(recognizer, dir.filePath("missing.wav")), SpeechAudioError);
+}
+
+TEST(PocketSphinxRecognizerTest, CancelledTokenStopsDecoding) {
+    QTemporaryDir dir;
+    const QString wav = vantorel::testing::makeSpeechMaster(dir.filePath("speech.wav"), kText);
+    ASSERT_FALSE(wav.isEmpty());
+    PocketSphinxRecognizer recognizer;
+    core::CancellationToken token;
+    token.cancel();
+    EXPECT_THROW(decode(recognizer, wav, token), core::CancelledError);
+}
+
+TEST(PocketSphinxRecognizerTest, DecodesOnSeveralThreadsAtOnce) {
+    QTemporaryDir dir;
+    const QString wav =
+        vantorel::testing::makeSpeechMaster(dir.filePath("speech.wav"), kText, 0.5, 0.5);
+    ASSERT_FALSE(wav.isEmpty());
+    PocketSphinxRecognizer recognizer;
+    std::vector<QStringList> outputs(4);
+    std::vector<std::thread> threads;
+    for (auto& out : outputs)
+        threads.emplace_back([&recognizer, &wav, &out] { out = decode(recognizer, wav).words(); });
+    for (auto& t : threads) t.join();
+    for (const auto& out : outputs)
+        EXPECT_GE(countContentWords(out), 3) << out.join(' ').toStdString();
+}
+
+TEST(SpeechEngineAudioTest, WritesAndReadsSpeechWav) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.wav");
+    std::vector<std::int16_t> samples(16000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(i % 2000 - 1000);
+    writeSpeechWav(path, samples);
+    const WavFormat format = readWavFormat(path);
+    EXPECT_TRUE(format.isSpeechFormat());
+    EXPECT_EQ(format.frameCount, 16000);
+    EXPECT_EQ(readSpeechSamples(path), samples);
+}
+
+TEST(SpeechEngineAudioTest, ConvertsStereo44kToSpeechFormat) {
+    QTemporaryDir dir;
+    const QString path =
+        vantorel::testing::makeToneWav(dir.filePath("tone.wav"), 2.0, 44100, 2, 300.0);
+    ASSERT_FALSE(path.isEmpty());
+    const WavFormat format = readWavFormat(path);
+    EXPECT_EQ(format.sampleRate, 44100);
+    EXPECT_EQ(format.channels, 2);
+    const auto samples = readSpeechSamples(path);
+    EXPECT_NEAR(static_cast<double>(samples.size()), 32000.0, 2.0);
+}
