@@ -160,8 +160,9 @@ signals:
 private:
     SqlConnection& connectionLocked();
     void beginWrite();
-    // Commits or rolls back at the outermost level; gives the tables changed
-    // by a committed outermost write.
+    // Commits (or rolls back) the innermost write level; gives the tables
+    // changed when the outermost write commits. A failed commit rolls back and
+    // throws.
     QStringList endWrite(bool commit);
     void requireOpenForWrite() const;
     void emitChanges(const QStringList& tables);
@@ -185,22 +186,28 @@ auto DatabaseService::write(Work&& work) -> decltype(work(std::declval<SqlConnec
     std::unique_lock lock(mutex_);
     requireOpenForWrite();
     beginWrite();
-    try {
-        if constexpr (std::is_void_v<Result>) {
+    if constexpr (std::is_void_v<Result>) {
+        try {
             work(*connection_);
-            const QStringList changed = endWrite(true);
-            lock.unlock();
-            emitChanges(changed);
-        } else {
-            Result result = work(*connection_);
-            const QStringList changed = endWrite(true);
-            lock.unlock();
-            emitChanges(changed);
-            return result;
+        } catch (...) {
+            endWrite(false);
+            throw;
         }
-    } catch (...) {
-        endWrite(false);
-        throw;
+        const QStringList changed = endWrite(true);
+        lock.unlock();
+        emitChanges(changed);
+    } else {
+        std::optional<Result> result;
+        try {
+            result.emplace(work(*connection_));
+        } catch (...) {
+            endWrite(false);
+            throw;
+        }
+        const QStringList changed = endWrite(true);
+        lock.unlock();
+        emitChanges(changed);
+        return std::move(*result);
     }
 }
 

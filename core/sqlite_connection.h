@@ -76,6 +76,10 @@ public:
     std::vector<SqlRow> fetchAll(const QString& sql, const std::vector<SqlValue>& parameters = {});
     // Rows changed by the last INSERT, UPDATE or DELETE.
     qint64 changes() const;
+    // True inside an open transaction.
+    bool inTransaction() const;
+    // Rolls back the open transaction, if any, ignoring errors.
+    void rollbackQuietly();
 
     // Names of a table's columns, in schema order.
     QStringList columnNames(const QString& table);

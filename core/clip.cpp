@@ -1,0 +1,203 @@
+#include "core/clip.h"
+
+#include "core/filler_cut_plan.h"
+#include "core/record_coding.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+
+namespace vantorel::core {
+
+namespace {
+
+const char* const kColumnNames[] = {
+    "id",
+    "projectId",
+    "title",
+    "viralityScore",
+    "category",
+    "hookText",
+    "aiReason",
+    "startTime",
+    "endTime",
+    "cropRectJSON",
+    "captionStyleJSON",
+    "borderStyleJSON",
+    "isFavorite",
+    "isExported",
+    "isCustom",
+    "createdAt",
+    "suggestedHashtags",
+    "fillerCutJSON",
+    "rationaleJSON",
+    "colorAdjustmentsJSON",
+    "audioAdjustmentsJSON",
+    "voiceOverPath",
+    "isMontage",
+    "renderedFileURL",
+    "salientX",
+    "salientY",
+};
+constexpr int kColumnCount = 26;
+
+template <typename T>
+size_t hashOptional(const std::optional<T>& v, size_t h) {
+    h = coding::combine(h, v ? 1 : 0);
+    if (!v) return h;
+    if constexpr (std::is_same_v<T, double>) {
+        return coding::hashDouble(*v, h);
+    } else {
+        return coding::combine(h, ::qHash(*v));
+    }
+}
+
+}  // namespace
+
+const std::vector<Clip::Column>& Clip::allColumns() {
+    static const std::vector<Column> all = [] {
+        std::vector<Column> columns;
+        for (int i = 0; i < kColumnCount; ++i) columns.push_back(static_cast<Column>(i));
+        return columns;
+    }();
+    return all;
+}
+
+QString rawValue(Clip::Column column) {
+    return QString::fromLatin1(kColumnNames[static_cast<int>(column)]);
+}
+
+template <>
+std::optional<Clip::Column> fromRawValue<Clip::Column>(const QString& text) {
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (text == QLatin1String(kColumnNames[i])) return static_cast<Clip::Column>(i);
+    }
+    return std::nullopt;
+}
+
+QJsonObject Clip::toJson() const {
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), coding::uuidText(id));
+    o.insert(QStringLiteral("projectId"), coding::uuidText(projectId));
+    o.insert(QStringLiteral("title"), title);
+    o.insert(QStringLiteral("viralityScore"), viralityScore);
+    o.insert(QStringLiteral("category"), rawValue(category));
+    o.insert(QStringLiteral("hookText"), hookText);
+    o.insert(QStringLiteral("aiReason"), aiReason);
+    o.insert(QStringLiteral("startTime"), startTime);
+    o.insert(QStringLiteral("endTime"), endTime);
+    coding::put(o, QStringLiteral("cropRectJSON"), cropRectJSON);
+    coding::put(o, QStringLiteral("captionStyleJSON"), captionStyleJSON);
+    coding::put(o, QStringLiteral("borderStyleJSON"), borderStyleJSON);
+    o.insert(QStringLiteral("isFavorite"), isFavorite);
+    o.insert(QStringLiteral("isExported"), isExported);
+    o.insert(QStringLiteral("isCustom"), isCustom);
+    o.insert(QStringLiteral("createdAt"), coding::dateText(createdAt));
+    coding::put(o, QStringLiteral("suggestedHashtags"), suggestedHashtags);
+    coding::put(o, QStringLiteral("fillerCutJSON"), fillerCutJSON);
+    coding::put(o, QStringLiteral("rationaleJSON"), rationaleJSON);
+    coding::put(o, QStringLiteral("colorAdjustmentsJSON"), colorAdjustmentsJSON);
+    coding::put(o, QStringLiteral("audioAdjustmentsJSON"), audioAdjustmentsJSON);
+    coding::put(o, QStringLiteral("voiceOverPath"), voiceOverPath);
+    o.insert(QStringLiteral("isMontage"), isMontage);
+    coding::put(o, QStringLiteral("renderedFileURL"), renderedFileURL);
+    coding::put(o, QStringLiteral("salientX"), salientX);
+    coding::put(o, QStringLiteral("salientY"), salientY);
+    return o;
+}
+
+Clip Clip::fromJson(const QJsonObject& o) {
+    Clip c;
+    c.id = coding::requireUuid(o, QStringLiteral("id"));
+    c.projectId = coding::requireUuid(o, QStringLiteral("projectId"));
+    c.title = coding::requireString(o, QStringLiteral("title"));
+    c.viralityScore = coding::requireInt64(o, QStringLiteral("viralityScore"));
+    const auto category =
+        fromRawValue<ClipCategory>(coding::requireString(o, QStringLiteral("category")));
+    if (!category) throw json::DecodeError(QStringLiteral("category"));
+    c.category = *category;
+    c.hookText = coding::requireString(o, QStringLiteral("hookText"));
+    c.aiReason = coding::requireString(o, QStringLiteral("aiReason"));
+    c.startTime = coding::requireNumber(o, QStringLiteral("startTime"));
+    c.endTime = coding::requireNumber(o, QStringLiteral("endTime"));
+    c.cropRectJSON = coding::optionalString(o, QStringLiteral("cropRectJSON"));
+    c.captionStyleJSON = coding::optionalString(o, QStringLiteral("captionStyleJSON"));
+    c.borderStyleJSON = coding::optionalString(o, QStringLiteral("borderStyleJSON"));
+    c.isFavorite = coding::requireBool(o, QStringLiteral("isFavorite"));
+    c.isExported = coding::requireBool(o, QStringLiteral("isExported"));
+    c.isCustom = coding::requireBool(o, QStringLiteral("isCustom"));
+    c.createdAt = coding::requireDate(o, QStringLiteral("createdAt"));
+    c.suggestedHashtags = coding::optionalString(o, QStringLiteral("suggestedHashtags"));
+    c.fillerCutJSON = coding::optionalString(o, QStringLiteral("fillerCutJSON"));
+    c.rationaleJSON = coding::optionalString(o, QStringLiteral("rationaleJSON"));
+    c.colorAdjustmentsJSON = coding::optionalString(o, QStringLiteral("colorAdjustmentsJSON"));
+    c.audioAdjustmentsJSON = coding::optionalString(o, QStringLiteral("audioAdjustmentsJSON"));
+    c.voiceOverPath = coding::optionalString(o, QStringLiteral("voiceOverPath"));
+    c.isMontage = coding::requireBool(o, QStringLiteral("isMontage"));
+    c.renderedFileURL = coding::optionalString(o, QStringLiteral("renderedFileURL"));
+    c.salientX = coding::optionalNumber(o, QStringLiteral("salientX"));
+    c.salientY = coding::optionalNumber(o, QStringLiteral("salientY"));
+    return c;
+}
+
+double Clip::effectiveDuration() const {
+    if (const auto plan = FillerCutPlan::fromJSON(fillerCutJSON);
+        plan && !plan->keepSegments.empty()) {
+        return FillerCutPlan::keptDuration(plan->keepSegments);
+    }
+    return std::max(endTime - startTime, 0.1);
+}
+
+bool Clip::hasFillerCuts() const {
+    const auto plan = FillerCutPlan::fromJSON(fillerCutJSON);
+    return plan && !plan->keepSegments.empty();
+}
+
+std::optional<ClipRationale> Clip::decodedRationale() const {
+    return ClipRationale::fromJSON(rationaleJSON);
+}
+
+bool Clip::operator==(const Clip& o) const {
+    return id == o.id && projectId == o.projectId && title == o.title &&
+           viralityScore == o.viralityScore && category == o.category && hookText == o.hookText &&
+           aiReason == o.aiReason && startTime == o.startTime && endTime == o.endTime &&
+           cropRectJSON == o.cropRectJSON && captionStyleJSON == o.captionStyleJSON &&
+           borderStyleJSON == o.borderStyleJSON && isFavorite == o.isFavorite &&
+           isExported == o.isExported && isCustom == o.isCustom && createdAt == o.createdAt &&
+           suggestedHashtags == o.suggestedHashtags && fillerCutJSON == o.fillerCutJSON &&
+           rationaleJSON == o.rationaleJSON && colorAdjustmentsJSON == o.colorAdjustmentsJSON &&
+           audioAdjustmentsJSON == o.audioAdjustmentsJSON && voiceOverPath == o.voiceOverPath &&
+           isMontage == o.isMontage && renderedFileURL == o.renderedFileURL &&
+           salientX == o.salientX && salientY == o.salientY;
+}
+
+size_t qHash(const Clip& c, size_t seed) {
+    size_t h = coding::combine(seed, ::qHash(c.id));
+    h = coding::combine(h, ::qHash(c.projectId));
+    h = coding::combine(h, ::qHash(c.title));
+    h = coding::combine(h, ::qHash(c.viralityScore));
+    h = coding::combine(h, ::qHash(rawValue(c.category)));
+    h = coding::combine(h, ::qHash(c.hookText));
+    h = coding::combine(h, ::qHash(c.aiReason));
+    h = coding::hashDouble(c.startTime, h);
+    h = coding::hashDouble(c.endTime, h);
+    h = hashOptional(c.cropRectJSON, h);
+    h = hashOptional(c.captionStyleJSON, h);
+    h = hashOptional(c.borderStyleJSON, h);
+    h = coding::combine(h, c.isFavorite ? 1 : 0);
+    h = coding::combine(h, c.isExported ? 1 : 0);
+    h = coding::combine(h, c.isCustom ? 1 : 0);
+    h = coding::combine(h, ::qHash(c.createdAt.toMSecsSinceEpoch()));
+    h = hashOptional(c.suggestedHashtags, h);
+    h = hashOptional(c.fillerCutJSON, h);
+    h = hashOptional(c.rationaleJSON, h);
+    h = hashOptional(c.colorAdjustmentsJSON, h);
+    h = hashOptional(c.audioAdjustmentsJSON, h);
+    h = hashOptional(c.voiceOverPath, h);
+    h = coding::combine(h, c.isMontage ? 1 : 0);
+    h = hashOptional(c.renderedFileURL, h);
+    h = hashOptional(c.salientX, h);
+    return hashOptional(c.salientY, h);
+}
+
+}  // namespace vantorel::core

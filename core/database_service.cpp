@@ -1,0 +1,274 @@
+#include "core/database_service.h"
+
+#include "core/app_paths.h"
+#include "core/logging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace vantorel::core {
+
+namespace {
+
+const QString kNotOpen = QStringLiteral(
+    "The project database is not open, so nothing could be saved. Restart Vantorel; if this "
+    "keeps happening, check that the folder \"Vantorel.ai\" in your data folder can be written.");
+
+QString savepointName(int depth) {
+    return QStringLiteral("vantorel_write_%1").arg(depth);
+}
+
+void addColumn(SqlConnection& c, const char* table, const char* definition) {
+    c.executeScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                        .arg(QLatin1String(table), QLatin1String(definition)));
+}
+
+SqlMigrator buildMigrator() {
+    SqlMigrator m;
+    m.registerMigration(QStringLiteral("v1_initial"), [](SqlConnection& c) {
+        c.executeScript(QStringLiteral(
+            "CREATE TABLE project (id TEXT PRIMARY KEY, title TEXT NOT NULL, sourceVideoURL TEXT "
+            "NOT NULL, duration DOUBLE NOT NULL, createdAt DATETIME NOT NULL, updatedAt DATETIME "
+            "NOT NULL, thumbnailPath TEXT, transcriptPath TEXT)"));
+        c.executeScript(QStringLiteral(
+            "CREATE TABLE clip (id TEXT PRIMARY KEY, projectId TEXT NOT NULL REFERENCES "
+            "project(id) ON DELETE CASCADE, title TEXT NOT NULL, viralityScore INTEGER NOT NULL, "
+            "category TEXT NOT NULL, hookText TEXT NOT NULL, aiReason TEXT NOT NULL, startTime "
+            "DOUBLE NOT NULL, endTime DOUBLE NOT NULL, cropRectJSON TEXT, captionStyleJSON TEXT, "
+            "isFavorite BOOLEAN NOT NULL DEFAULT 0, isExported BOOLEAN NOT NULL DEFAULT 0, "
+            "createdAt DATETIME NOT NULL, suggestedHashtags TEXT)"));
+        c.executeScript(QStringLiteral(
+            "CREATE TABLE transcriptCache (id TEXT PRIMARY KEY, projectId TEXT NOT NULL "
+            "REFERENCES project(id) ON DELETE CASCADE, segmentsJSON TEXT NOT NULL, modelUsed TEXT "
+            "NOT NULL, createdAt DATETIME NOT NULL)"));
+        c.executeScript(QStringLiteral(
+            "    CREATE VIRTUAL TABLE IF NOT EXISTS clip_fts USING fts5(\n        title, hookText, "
+            "content='clip', content_rowid='rowid'\n    )"));
+    });
+    m.registerMigration(QStringLiteral("v2_project_analysis_duration"), [](SqlConnection& c) {
+        addColumn(c, "project", "analysisDurationSeconds DOUBLE");
+    });
+    m.registerMigration(QStringLiteral("v3_project_source_bookmark"), [](SqlConnection& c) {
+        addColumn(c, "project", "sourceVideoBookmarkData BLOB");
+    });
+    m.registerMigration(QStringLiteral("v4_project_filler_removal"), [](SqlConnection& c) {
+        addColumn(c, "project", "removeFillerWords BOOLEAN NOT NULL DEFAULT 0");
+    });
+    m.registerMigration(QStringLiteral("v5_clip_filler_cut"),
+                        [](SqlConnection& c) { addColumn(c, "clip", "fillerCutJSON TEXT"); });
+    m.registerMigration(QStringLiteral("v6_clip_is_custom"), [](SqlConnection& c) {
+        addColumn(c, "clip", "isCustom BOOLEAN NOT NULL DEFAULT 0");
+    });
+    m.registerMigration(QStringLiteral("v7_clip_is_custom_repair"), [](SqlConnection& c) {
+        if (c.columnNames(QStringLiteral("clip")).contains(QStringLiteral("isCustom"))) return;
+        addColumn(c, "clip", "isCustom BOOLEAN NOT NULL DEFAULT 0");
+        qCInfo(lcDb).noquote() << "[DB] v7 repair: added missing clip.isCustom column";
+    });
+    m.registerMigration(QStringLiteral("v8_brand_kit"), [](SqlConnection& c) {
+        c.executeScript(QStringLiteral(
+            "CREATE TABLE brandKit (id INTEGER PRIMARY KEY, settingsJSON TEXT NOT NULL)"));
+    });
+    m.registerMigration(QStringLiteral("v9_clip_rationale"),
+                        [](SqlConnection& c) { addColumn(c, "clip", "rationaleJSON TEXT"); });
+    m.registerMigration(QStringLiteral("v10_clip_feedback"), [](SqlConnection& c) {
+        c.executeScript(QStringLiteral(
+            "CREATE TABLE clipFeedback (id TEXT PRIMARY KEY, clipId TEXT NOT NULL, projectId TEXT "
+            "NOT NULL REFERENCES project(id) ON DELETE CASCADE, eventType TEXT NOT NULL, timestamp "
+            "DATETIME NOT NULL, viewCount INTEGER, likeCount INTEGER, shareCount INTEGER, "
+            "commentCount INTEGER, retentionRate DOUBLE, scoreAtEvent INTEGER NOT NULL DEFAULT 0, "
+            "contentType TEXT)"));
+    });
+    m.registerMigration(QStringLiteral("v11_moment_pool"), [](SqlConnection& c) {
+        c.executeScript(QStringLiteral(
+            "CREATE TABLE momentPool (id TEXT PRIMARY KEY, projectId TEXT NOT NULL REFERENCES "
+            "project(id) ON DELETE CASCADE, momentsJSON TEXT NOT NULL, createdAt DATETIME NOT "
+            "NULL)"));
+    });
+    m.registerMigration(QStringLiteral("v12_clip_color_adjustments"), [](SqlConnection& c) {
+        addColumn(c, "clip", "colorAdjustmentsJSON TEXT");
+    });
+    m.registerMigration(QStringLiteral("v13_clip_voiceover"),
+                        [](SqlConnection& c) { addColumn(c, "clip", "voiceOverPath TEXT"); });
+    m.registerMigration(QStringLiteral("v14_clip_montage"), [](SqlConnection& c) {
+        addColumn(c, "clip", "isMontage BOOLEAN NOT NULL DEFAULT 0");
+        addColumn(c, "clip", "renderedFileURL TEXT");
+    });
+    m.registerMigration(QStringLiteral("v15_project_editing_media"), [](SqlConnection& c) {
+        addColumn(c, "project", "editingMediaURL TEXT");
+        addColumn(c, "project", "editingMediaStatus TEXT NOT NULL DEFAULT 'none'");
+        addColumn(c, "project", "editingMediaType TEXT");
+        addColumn(c, "project", "editingMediaError TEXT");
+        addColumn(c, "project", "editingMediaCreatedAt DATETIME");
+        addColumn(c, "project", "editingMediaSourceFingerprint TEXT");
+    });
+    m.registerMigration(QStringLiteral("v16_project_cfr_master"), [](SqlConnection& c) {
+        addColumn(c, "project", "cfrMasterURL TEXT");
+        addColumn(c, "project", "cfrMasterStatus TEXT NOT NULL DEFAULT 'none'");
+        addColumn(c, "project", "cfrMasterFrameRate DOUBLE");
+        addColumn(c, "project", "cfrMasterSourceFingerprint TEXT");
+    });
+    m.registerMigration(QStringLiteral("v17_clip_saliency"), [](SqlConnection& c) {
+        addColumn(c, "clip", "salientX DOUBLE");
+        addColumn(c, "clip", "salientY DOUBLE");
+    });
+    m.registerMigration(QStringLiteral("v18_project_topic_summary"),
+                        [](SqlConnection& c) { addColumn(c, "project", "topicSummaryJSON TEXT"); });
+    m.registerMigration(QStringLiteral("v19_clip_border_style"),
+                        [](SqlConnection& c) { addColumn(c, "clip", "borderStyleJSON TEXT"); });
+    m.registerMigration(QStringLiteral("v20_clip_audio_adjustments"), [](SqlConnection& c) {
+        addColumn(c, "clip", "audioAdjustmentsJSON TEXT");
+    });
+    m.registerMigration(QStringLiteral("v21_project_chapters"),
+                        [](SqlConnection& c) { addColumn(c, "project", "chaptersJSON TEXT"); });
+    return m;
+}
+
+}  // namespace
+
+DatabaseService& DatabaseService::shared() {
+    static DatabaseService* instance = new DatabaseService();  // lives for the process
+    return *instance;
+}
+
+DatabaseService::DatabaseService(QObject* parent) : QObject(parent) {}
+
+DatabaseService::~DatabaseService() = default;
+
+const SqlMigrator& DatabaseService::migrator() {
+    static const SqlMigrator migrator = buildMigrator();
+    return migrator;
+}
+
+QString DatabaseService::databasePath() {
+    if (QCoreApplication::arguments().contains(QStringLiteral("-uitest-seed-audit-fixtures"))) {
+        return QDir(AppPaths::dataDir()).filePath(QStringLiteral("audit-fixtures/vantorel.db"));
+    }
+    return AppPaths::databasePath();
+}
+
+void DatabaseService::setUp() {
+    const QString path = databasePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    qCInfo(lcDb).noquote() << "[CACHE PATH]" << QUrl::fromLocalFile(folder).toString();
+    try {
+        if (!QDir().mkpath(folder)) {
+            throw DatabaseError(
+                QStringLiteral("The folder for the project database could not be created: %1")
+                    .arg(folder));
+        }
+        DatabaseOpenOptions options;
+        options.purgeLegacyCache = true;
+        open(path, options);
+        std::lock_guard lock(mutex_);
+        setUpError_.reset();
+    } catch (const DatabaseError& error) {
+        std::lock_guard lock(mutex_);
+        setUpError_ = error.userMessage();
+        qCWarning(lcDb).noquote() << "[DB] set-up failed:" << error.userMessage();
+        throw;
+    }
+}
+
+void DatabaseService::open(const QString& path, const DatabaseOpenOptions& options) {
+    {
+        std::lock_guard lock(mutex_);
+        connection_.reset();
+        writeDepth_ = 0;
+        pendingTables_.clear();
+        connection_ = SqlConnection::open(path);
+        connection_->setChangeHook([this](const QString& table) {
+            if (writeDepth_ > 0 && !pendingTables_.contains(table)) pendingTables_ << table;
+        });
+        connection_->executeScript(QStringLiteral("PRAGMA journal_mode = WAL"));
+        connection_->executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        migrator().migrate(*connection_, options.migrateUpTo);
+        connection_->fetchAll(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    if (options.purgeLegacyCache) {
+        try {
+            purgeLegacyTranscriptCache();
+        } catch (const DatabaseError& error) {
+            qCWarning(lcDb).noquote() << "[DB] transcript cache purge failed, retried next launch:"
+                                      << error.userMessage();
+        }
+    }
+}
+
+void DatabaseService::close() {
+    std::lock_guard lock(mutex_);
+    connection_.reset();
+    writeDepth_ = 0;
+    pendingTables_.clear();
+}
+
+bool DatabaseService::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return connection_ != nullptr;
+}
+
+QString DatabaseService::path() const {
+    std::lock_guard lock(mutex_);
+    return connection_ ? connection_->path() : QString();
+}
+
+std::optional<QString> DatabaseService::setUpError() const {
+    std::lock_guard lock(mutex_);
+    return setUpError_;
+}
+
+QStringList DatabaseService::appliedMigrations() {
+    if (!isOpen()) return {};
+    return read([](SqlConnection& c) { return SqlMigrator::appliedIdentifiers(c); });
+}
+
+SqlConnection& DatabaseService::connectionLocked() {
+    if (!connection_) throw DatabaseError(kNotOpen);
+    return *connection_;
+}
+
+void DatabaseService::requireOpenForWrite() const {
+    if (!connection_) throw DatabaseError(kNotOpen);
+}
+
+void DatabaseService::beginWrite() {
+    if (writeDepth_ == 0) {
+        pendingTables_.clear();
+        connection_->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        connection_->executeScript(QStringLiteral("SAVEPOINT ") + savepointName(writeDepth_));
+    }
+    ++writeDepth_;
+}
+
+QStringList DatabaseService::endWrite(bool commit) {
+    --writeDepth_;
+    if (writeDepth_ > 0) {
+        const QString name = savepointName(writeDepth_);
+        if (!commit) connection_->executeScript(QStringLiteral("ROLLBACK TO ") + name);
+        connection_->executeScript(QStringLiteral("RELEASE ") + name);
+        return {};
+    }
+    if (!commit) {
+        connection_->rollbackQuietly();
+        pendingTables_.clear();
+        return {};
+    }
+    try {
+        connection_->execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        connection_->rollbackQuietly();
+        pendingTables_.clear();
+        throw;
+    }
+    QStringList changed = pendingTables_;
+    pendingTables_.clear();
+    return changed;
+}
+
+void DatabaseService::emitChanges(const QStringList& tables) {
+    for (const auto& table : tables) emit tableChanged(table);
+}
+
+}  // namespace vantorel::core

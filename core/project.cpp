@@ -1,0 +1,219 @@
+#include "core/project.h"
+
+#include "core/record_coding.h"
+
+#include <QFileInfo>
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::core {
+
+namespace {
+
+const char* const kColumnNames[] = {
+    "id",
+    "title",
+    "sourceVideoURL",
+    "sourceVideoBookmarkData",
+    "duration",
+    "createdAt",
+    "updatedAt",
+    "thumbnailPath",
+    "transcriptPath",
+    "analysisDurationSeconds",
+    "removeFillerWords",
+    "editingMediaURL",
+    "editingMediaStatus",
+    "editingMediaType",
+    "editingMediaError",
+    "editingMediaCreatedAt",
+    "editingMediaSourceFingerprint",
+    "cfrMasterURL",
+    "cfrMasterStatus",
+    "cfrMasterFrameRate",
+    "cfrMasterSourceFingerprint",
+    "topicSummaryJSON",
+    "chaptersJSON",
+};
+constexpr int kColumnCount = 23;
+
+template <typename T>
+size_t hashOptional(const std::optional<T>& v, size_t h) {
+    h = coding::combine(h, v ? 1 : 0);
+    if (!v) return h;
+    if constexpr (std::is_same_v<T, double>) {
+        return coding::hashDouble(*v, h);
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        return coding::combine(h, ::qHash(v->toMSecsSinceEpoch()));
+    } else {
+        return coding::combine(h, ::qHash(*v));
+    }
+}
+
+}  // namespace
+
+const std::vector<Project::Column>& Project::allColumns() {
+    static const std::vector<Column> all = [] {
+        std::vector<Column> columns;
+        for (int i = 0; i < kColumnCount; ++i) columns.push_back(static_cast<Column>(i));
+        return columns;
+    }();
+    return all;
+}
+
+QString rawValue(Project::Column column) {
+    return QString::fromLatin1(kColumnNames[static_cast<int>(column)]);
+}
+
+template <>
+std::optional<Project::Column> fromRawValue<Project::Column>(const QString& text) {
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (text == QLatin1String(kColumnNames[i])) return static_cast<Project::Column>(i);
+    }
+    return std::nullopt;
+}
+
+Project Project::create(const QString& title, const QString& sourcePath, double duration,
+                        std::optional<QByteArray> bookmark) {
+    Project p;
+    p.id = QUuid::createUuid();
+    p.title = title;
+    p.sourceVideoURL = sourcePath;
+    p.sourceVideoBookmarkData = std::move(bookmark);
+    p.duration = duration;
+    p.createdAt = QDateTime::currentDateTimeUtc();
+    p.updatedAt = QDateTime::currentDateTimeUtc();
+    return p;
+}
+
+QJsonObject Project::toJson() const {
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), coding::uuidText(id));
+    o.insert(QStringLiteral("title"), title);
+    o.insert(QStringLiteral("sourceVideoURL"), sourceVideoURL);
+    coding::put(o, QStringLiteral("sourceVideoBookmarkData"), sourceVideoBookmarkData);
+    o.insert(QStringLiteral("duration"), duration);
+    o.insert(QStringLiteral("createdAt"), coding::dateText(createdAt));
+    o.insert(QStringLiteral("updatedAt"), coding::dateText(updatedAt));
+    coding::put(o, QStringLiteral("thumbnailPath"), thumbnailPath);
+    coding::put(o, QStringLiteral("transcriptPath"), transcriptPath);
+    coding::put(o, QStringLiteral("analysisDurationSeconds"), analysisDurationSeconds);
+    o.insert(QStringLiteral("removeFillerWords"), removeFillerWords);
+    coding::put(o, QStringLiteral("editingMediaURL"), editingMediaURL);
+    o.insert(QStringLiteral("editingMediaStatus"), editingMediaStatus);
+    coding::put(o, QStringLiteral("editingMediaType"), editingMediaType);
+    coding::put(o, QStringLiteral("editingMediaError"), editingMediaError);
+    coding::put(o, QStringLiteral("editingMediaCreatedAt"), editingMediaCreatedAt);
+    coding::put(o, QStringLiteral("editingMediaSourceFingerprint"), editingMediaSourceFingerprint);
+    coding::put(o, QStringLiteral("cfrMasterURL"), cfrMasterURL);
+    o.insert(QStringLiteral("cfrMasterStatus"), cfrMasterStatus);
+    coding::put(o, QStringLiteral("cfrMasterFrameRate"), cfrMasterFrameRate);
+    coding::put(o, QStringLiteral("cfrMasterSourceFingerprint"), cfrMasterSourceFingerprint);
+    coding::put(o, QStringLiteral("topicSummaryJSON"), topicSummaryJSON);
+    coding::put(o, QStringLiteral("chaptersJSON"), chaptersJSON);
+    return o;
+}
+
+Project Project::fromJson(const QJsonObject& o) {
+    Project p;
+    p.id = coding::requireUuid(o, QStringLiteral("id"));
+    p.title = coding::requireString(o, QStringLiteral("title"));
+    p.sourceVideoURL = coding::requireString(o, QStringLiteral("sourceVideoURL"));
+    p.sourceVideoBookmarkData = coding::optionalBytes(o, QStringLiteral("sourceVideoBookmarkData"));
+    p.duration = coding::requireNumber(o, QStringLiteral("duration"));
+    p.createdAt = coding::requireDate(o, QStringLiteral("createdAt"));
+    p.updatedAt = coding::requireDate(o, QStringLiteral("updatedAt"));
+    p.thumbnailPath = coding::optionalString(o, QStringLiteral("thumbnailPath"));
+    p.transcriptPath = coding::optionalString(o, QStringLiteral("transcriptPath"));
+    p.analysisDurationSeconds =
+        coding::optionalNumber(o, QStringLiteral("analysisDurationSeconds"));
+    p.removeFillerWords = coding::requireBool(o, QStringLiteral("removeFillerWords"));
+    p.editingMediaURL = coding::optionalString(o, QStringLiteral("editingMediaURL"));
+    p.editingMediaStatus = coding::requireString(o, QStringLiteral("editingMediaStatus"));
+    p.editingMediaType = coding::optionalString(o, QStringLiteral("editingMediaType"));
+    p.editingMediaError = coding::optionalString(o, QStringLiteral("editingMediaError"));
+    p.editingMediaCreatedAt = coding::optionalDate(o, QStringLiteral("editingMediaCreatedAt"));
+    p.editingMediaSourceFingerprint =
+        coding::optionalString(o, QStringLiteral("editingMediaSourceFingerprint"));
+    p.cfrMasterURL = coding::optionalString(o, QStringLiteral("cfrMasterURL"));
+    p.cfrMasterStatus = coding::requireString(o, QStringLiteral("cfrMasterStatus"));
+    p.cfrMasterFrameRate = coding::optionalNumber(o, QStringLiteral("cfrMasterFrameRate"));
+    p.cfrMasterSourceFingerprint =
+        coding::optionalString(o, QStringLiteral("cfrMasterSourceFingerprint"));
+    p.topicSummaryJSON = coding::optionalString(o, QStringLiteral("topicSummaryJSON"));
+    p.chaptersJSON = coding::optionalString(o, QStringLiteral("chaptersJSON"));
+    return p;
+}
+
+QString Project::playbackSourcePath() const {
+    if (cfrMasterStatus == QLatin1String("ready") && cfrMasterURL &&
+        QFileInfo::exists(*cfrMasterURL)) {
+        return *cfrMasterURL;
+    }
+    return sourceVideoURL;
+}
+
+QUrl Project::playbackSourceURL() const {
+    return QUrl::fromLocalFile(playbackSourcePath());
+}
+
+bool Project::operator==(const Project& o) const {
+    return id == o.id && title == o.title && sourceVideoURL == o.sourceVideoURL &&
+           sourceVideoBookmarkData == o.sourceVideoBookmarkData && duration == o.duration &&
+           createdAt == o.createdAt && updatedAt == o.updatedAt &&
+           thumbnailPath == o.thumbnailPath && transcriptPath == o.transcriptPath &&
+           analysisDurationSeconds == o.analysisDurationSeconds &&
+           removeFillerWords == o.removeFillerWords && editingMediaURL == o.editingMediaURL &&
+           editingMediaStatus == o.editingMediaStatus && editingMediaType == o.editingMediaType &&
+           editingMediaError == o.editingMediaError &&
+           editingMediaCreatedAt == o.editingMediaCreatedAt &&
+           editingMediaSourceFingerprint == o.editingMediaSourceFingerprint &&
+           cfrMasterURL == o.cfrMasterURL && cfrMasterStatus == o.cfrMasterStatus &&
+           cfrMasterFrameRate == o.cfrMasterFrameRate &&
+           cfrMasterSourceFingerprint == o.cfrMasterSourceFingerprint &&
+           topicSummaryJSON == o.topicSummaryJSON && chaptersJSON == o.chaptersJSON;
+}
+
+size_t qHash(const Project& p, size_t seed) {
+    size_t h = coding::combine(seed, ::qHash(p.id));
+    h = coding::combine(h, ::qHash(p.title));
+    h = coding::combine(h, ::qHash(p.sourceVideoURL));
+    h = hashOptional(p.sourceVideoBookmarkData, h);
+    h = coding::hashDouble(p.duration, h);
+    h = coding::combine(h, ::qHash(p.createdAt.toMSecsSinceEpoch()));
+    h = coding::combine(h, ::qHash(p.updatedAt.toMSecsSinceEpoch()));
+    h = hashOptional(p.thumbnailPath, h);
+    h = hashOptional(p.transcriptPath, h);
+    h = hashOptional(p.analysisDurationSeconds, h);
+    h = coding::combine(h, p.removeFillerWords ? 1 : 0);
+    h = hashOptional(p.editingMediaURL, h);
+    h = coding::combine(h, ::qHash(p.editingMediaStatus));
+    h = hashOptional(p.editingMediaType, h);
+    h = hashOptional(p.editingMediaError, h);
+    h = hashOptional(p.editingMediaCreatedAt, h);
+    h = hashOptional(p.editingMediaSourceFingerprint, h);
+    h = hashOptional(p.cfrMasterURL, h);
+    h = coding::combine(h, ::qHash(p.cfrMasterStatus));
+    h = hashOptional(p.cfrMasterFrameRate, h);
+    h = hashOptional(p.cfrMasterSourceFingerprint, h);
+    h = hashOptional(p.topicSummaryJSON, h);
+    return hashOptional(p.chaptersJSON, h);
+}
+
+QString formatMinutesSeconds(double seconds) {
+    if (!std::isfinite(seconds)) return QStringLiteral("0:00");
+    double rounded = std::round(seconds);  // halves away from zero
+    if (rounded < 0) rounded = 0;
+    if (rounded > 9.0e15) rounded = 9.0e15;
+    const auto whole = static_cast<qint64>(rounded);
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+void sortProjectsByUpdatedAt(std::vector<Project>& projects) {
+    std::stable_sort(projects.begin(), projects.end(),
+                     [](const Project& a, const Project& b) { return a.updatedAt > b.updatedAt; });
+}
+
+}  // namespace vantorel::core

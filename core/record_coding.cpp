@@ -1,0 +1,162 @@
+#include "core/record_coding.h"
+
+#include <QJsonValue>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace vantorel::core::coding {
+
+namespace {
+
+bool isMissing(const QJsonObject& o, const QString& key) {
+    const auto v = o.value(key);
+    return v.isUndefined() || v.isNull();
+}
+
+// Integral JSON numbers that fit a signed 64-bit integer.
+std::optional<qint64> asInt64(const QJsonValue& v) {
+    if (!v.isDouble()) return std::nullopt;
+    const QVariant variant = v.toVariant();
+    if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int) {
+        return variant.toLongLong();
+    }
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::floor(d) != d) return std::nullopt;
+    if (d < -9.2e18 || d > 9.2e18) return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+}  // namespace
+
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> parseUuid(const QString& text) {
+    if (text.size() != 36) return std::nullopt;
+    const QUuid id = QUuid::fromString(text);
+    if (id.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000")) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+QString dateText(const QDateTime& date) {
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+std::optional<QDateTime> parseDate(const QString& text) {
+    QDateTime d = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!d.isValid()) return std::nullopt;
+    return d.toUTC();
+}
+
+QString storedDateText(const QDateTime& date) {
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+std::optional<QDateTime> parseStoredDate(const QString& text) {
+    for (const auto* format :
+         {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"}) {
+        QDateTime d = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (d.isValid()) {
+            d.setTimeSpec(Qt::UTC);
+            return d;
+        }
+    }
+    return parseDate(text);
+}
+
+QString requireString(const QJsonObject& o, const QString& key) {
+    const auto v = o.value(key);
+    if (!v.isString()) throw json::DecodeError(key);
+    return v.toString();
+}
+
+double requireNumber(const QJsonObject& o, const QString& key) {
+    const auto v = o.value(key);
+    if (!v.isDouble()) throw json::DecodeError(key);
+    return v.toDouble();
+}
+
+qint64 requireInt64(const QJsonObject& o, const QString& key) {
+    if (auto v = asInt64(o.value(key))) return *v;
+    throw json::DecodeError(key);
+}
+
+bool requireBool(const QJsonObject& o, const QString& key) {
+    const auto v = o.value(key);
+    if (!v.isBool()) throw json::DecodeError(key);
+    return v.toBool();
+}
+
+QUuid requireUuid(const QJsonObject& o, const QString& key) {
+    if (auto id = parseUuid(requireString(o, key))) return *id;
+    throw json::DecodeError(key);
+}
+
+QDateTime requireDate(const QJsonObject& o, const QString& key) {
+    if (auto d = parseDate(requireString(o, key))) return *d;
+    throw json::DecodeError(key);
+}
+
+std::optional<QString> optionalString(const QJsonObject& o, const QString& key) {
+    if (isMissing(o, key)) return std::nullopt;
+    return requireString(o, key);
+}
+
+std::optional<double> optionalNumber(const QJsonObject& o, const QString& key) {
+    if (isMissing(o, key)) return std::nullopt;
+    return requireNumber(o, key);
+}
+
+std::optional<qint64> optionalInt64(const QJsonObject& o, const QString& key) {
+    if (isMissing(o, key)) return std::nullopt;
+    return requireInt64(o, key);
+}
+
+std::optional<bool> optionalBool(const QJsonObject& o, const QString& key) {
+    if (isMissing(o, key)) return std::nullopt;
+    return requireBool(o, key);
+}
+
+std::optional<QDateTime> optionalDate(const QJsonObject& o, const QString& key) {
+    if (isMissing(o, key)) return std::nullopt;
+    return requireDate(o, key);
+}
+
+std::optional<QByteArray> optionalBytes(const QJsonObject& o, const QString& key) {
+    if (isMissing(o, key)) return std::nullopt;
+    const auto result = QByteArray::fromBase64Encoding(requireString(o, key).toLatin1(),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (!result) throw json::DecodeError(key);
+    return *result;
+}
+
+void put(QJsonObject& o, const QString& key, const std::optional<QString>& v) {
+    if (v) o.insert(key, *v);
+}
+void put(QJsonObject& o, const QString& key, const std::optional<double>& v) {
+    if (v) o.insert(key, *v);
+}
+void put(QJsonObject& o, const QString& key, const std::optional<qint64>& v) {
+    if (v) o.insert(key, *v);
+}
+void put(QJsonObject& o, const QString& key, const std::optional<bool>& v) {
+    if (v) o.insert(key, *v);
+}
+void put(QJsonObject& o, const QString& key, const std::optional<QDateTime>& v) {
+    if (v) o.insert(key, dateText(*v));
+}
+void put(QJsonObject& o, const QString& key, const std::optional<QByteArray>& v) {
+    if (v) o.insert(key, QString::fromLatin1(v->toBase64()));
+}
+
+size_t hashDouble(double value, size_t seed) {
+    if (value == 0.0) value = 0.0;  // -0.0 hashes like 0.0
+    return combine(seed, std::hash<double>{}(value));
+}
+
+}  // namespace vantorel::core::coding

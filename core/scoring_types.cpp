@@ -1,0 +1,120 @@
+#include "core/scoring_types.h"
+
+#include <QHashFunctions>
+
+#include <array>
+#include <utility>
+
+namespace vantorel::core {
+
+namespace {
+
+template <typename E, size_t N>
+QString lookupRaw(const std::array<std::pair<E, const char*>, N>& table, E value) {
+    for (const auto& [e, raw] : table) {
+        if (e == value) return QString::fromUtf8(raw);
+    }
+    return {};
+}
+
+template <typename E, size_t N>
+std::optional<E> lookupCase(const std::array<std::pair<E, const char*>, N>& table,
+                            const QString& text) {
+    for (const auto& [e, raw] : table) {
+        if (text == QString::fromUtf8(raw)) return e;
+    }
+    return std::nullopt;
+}
+
+constexpr std::array<std::pair<ClipCategory, const char*>, 5> kCategories{{
+    {ClipCategory::insight, "insight"},
+    {ClipCategory::story, "story"},
+    {ClipCategory::controversy, "controversy"},
+    {ClipCategory::tutorial, "tutorial"},
+    {ClipCategory::emotion, "emotion"},
+}};
+
+constexpr std::array<std::pair<ExportMode, const char*>, 2> kModes{{
+    {ExportMode::fullPipeline, "fullPipeline"},
+    {ExportMode::captionsOnly, "captionsOnly"},
+}};
+
+constexpr std::array<std::pair<ExportQuality, const char*>, 3> kQualities{{
+    {ExportQuality::high, "High"},
+    {ExportQuality::medium, "Medium"},
+    {ExportQuality::low, "Low (Smaller File)"},
+}};
+
+constexpr std::array<std::pair<FilenamePattern, const char*>, 4> kPatterns{{
+    {FilenamePattern::projectNumberTitle, "{project}_{number}_{title}"},
+    {FilenamePattern::projectNumber, "{project}_{number}"},
+    {FilenamePattern::titleScore, "{title}_{score}"},
+    {FilenamePattern::numberOnly, "clip_{number}"},
+}};
+
+}  // namespace
+
+QString rawValue(ClipCategory value) {
+    return lookupRaw(kCategories, value);
+}
+QString rawValue(ExportMode value) {
+    return lookupRaw(kModes, value);
+}
+QString rawValue(ExportQuality value) {
+    return lookupRaw(kQualities, value);
+}
+QString rawValue(FilenamePattern value) {
+    return lookupRaw(kPatterns, value);
+}
+
+template <>
+std::optional<ClipCategory> fromRawValue<ClipCategory>(const QString& text) {
+    return lookupCase(kCategories, text);
+}
+template <>
+std::optional<ExportMode> fromRawValue<ExportMode>(const QString& text) {
+    return lookupCase(kModes, text);
+}
+template <>
+std::optional<ExportQuality> fromRawValue<ExportQuality>(const QString& text) {
+    return lookupCase(kQualities, text);
+}
+template <>
+std::optional<FilenamePattern> fromRawValue<FilenamePattern>(const QString& text) {
+    return lookupCase(kPatterns, text);
+}
+
+const std::vector<ClipCategory>& allClipCategories() {
+    static const std::vector<ClipCategory> all{ClipCategory::insight, ClipCategory::story,
+                                               ClipCategory::controversy, ClipCategory::tutorial,
+                                               ClipCategory::emotion};
+    return all;
+}
+
+const std::vector<ExportQuality>& allExportQualities() {
+    static const std::vector<ExportQuality> all{ExportQuality::high, ExportQuality::medium,
+                                                ExportQuality::low};
+    return all;
+}
+
+const std::vector<FilenamePattern>& allFilenamePatterns() {
+    static const std::vector<FilenamePattern> all{
+        FilenamePattern::projectNumberTitle, FilenamePattern::projectNumber,
+        FilenamePattern::titleScore, FilenamePattern::numberOnly};
+    return all;
+}
+
+size_t qHash(ClipCategory value, size_t seed) {
+    return ::qHash(rawValue(value), seed);
+}
+size_t qHash(ExportMode value, size_t seed) {
+    return ::qHash(rawValue(value), seed);
+}
+size_t qHash(ExportQuality value, size_t seed) {
+    return ::qHash(rawValue(value), seed);
+}
+size_t qHash(FilenamePattern value, size_t seed) {
+    return ::qHash(rawValue(value), seed);
+}
+
+}  // namespace vantorel::core
