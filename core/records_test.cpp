@@ -112,11 +112,14 @@ TEST(TranscriptRecords, RoundTripAndEquality) {
 // ---- Enumerations ------------------------------------------------------------------
 
 TEST(Enumerations, RawValuesAreExact) {
-    EXPECT_EQ(fromRawValue<ExportQuality>(QStringLiteral("Low (Smaller File)")), ExportQuality::low);
+    EXPECT_EQ(fromRawValue<ExportQuality>(QStringLiteral("Low (Smaller File)")),
+              ExportQuality::low);
     EXPECT_FALSE(fromRawValue<ExportQuality>(QStringLiteral("LOW (SMALLER FILE)")));
     EXPECT_FALSE(fromRawValue<ExportQuality>(QStringLiteral("Low")));
-    EXPECT_EQ(fromRawValue<FilenamePattern>(QStringLiteral("clip_{number}")), FilenamePattern::numberOnly);
-    EXPECT_EQ(fromRawValue<FilenamePattern>(QStringLiteral("{title}_{score}")), FilenamePattern::titleScore);
+    EXPECT_EQ(fromRawValue<FilenamePattern>(QStringLiteral("clip_{number}")),
+              FilenamePattern::numberOnly);
+    EXPECT_EQ(fromRawValue<FilenamePattern>(QStringLiteral("{title}_{score}")),
+              FilenamePattern::titleScore);
     EXPECT_EQ(fromRawValue<ClipCategory>(QStringLiteral("controversy")), ClipCategory::controversy);
     EXPECT_FALSE(fromRawValue<ClipCategory>(QStringLiteral("Controversy")));
     EXPECT_FALSE(fromRawValue<ClipCategory>(QStringLiteral("story ")));
@@ -124,7 +127,8 @@ TEST(Enumerations, RawValuesAreExact) {
     EXPECT_EQ(allClipCategories().front(), ClipCategory::insight);
     EXPECT_EQ(allClipCategories().back(), ClipCategory::emotion);
     for (auto q : allExportQualities()) EXPECT_EQ(fromRawValue<ExportQuality>(rawValue(q)), q);
-    EXPECT_EQ(rawValue(ClipFeedback::EventType::performanceEntered), QStringLiteral("performance_entered"));
+    EXPECT_EQ(rawValue(ClipFeedback::EventType::performanceEntered),
+              QStringLiteral("performance_entered"));
 }
 
 // ---- Project ---------------------------------------------------------------------
@@ -186,8 +190,15 @@ TEST(ProjectRecord, PlaybackSource) {
 
 TEST(ProjectRecord, FormatMinutesSeconds) {
     const std::pair<double, const char*> cases[] = {
-        {59.5, "1:00"}, {-3, "0:00"},     {3600, "60:00"}, {3725, "62:05"}, {0, "0:00"},
-        {65, "1:05"},   {750, "12:30"},   {0.49, "0:00"},  {std::nan(""), "0:00"},
+        {59.5, "1:00"},
+        {-3, "0:00"},
+        {3600, "60:00"},
+        {3725, "62:05"},
+        {0, "0:00"},
+        {65, "1:05"},
+        {750, "12:30"},
+        {0.49, "0:00"},
+        {std::nan(""), "0:00"},
         {std::numeric_limits<double>::infinity(), "0:00"},
     };
     for (const auto& [seconds, text] : cases) {
@@ -251,8 +262,8 @@ TEST(ClipRecord, EffectiveDurationAndFillerCuts) {
         {QStringLiteral("{\"keepSegments\":[{\"start\":0,\"end\":4},{\"start\":6,\"end\":5}],"
                         "\"removedCount\":2,\"usesEditorLexicon\":false}"),
          true, 4.0},
-        {QStringLiteral("{\"keepSegments\":[],\"removedCount\":0,\"usesEditorLexicon\":false}"), false,
-         30.0},
+        {QStringLiteral("{\"keepSegments\":[],\"removedCount\":0,\"usesEditorLexicon\":false}"),
+         false, 30.0},
         {QStringLiteral("{}"), false, 30.0},
         {QStringLiteral("not json"), false, 30.0},
     };
@@ -289,11 +300,13 @@ TEST(ClipRecord, EqualityIncludesOptionals) {
 
 TEST(Rationale, DecodingRules) {
     EXPECT_FALSE(ClipRationale::fromJSON(QStringLiteral("{\"signals\":[]}")));
-    EXPECT_FALSE(ClipRationale::fromJSON(QStringLiteral("{\"signals\":[],\"contentType\":\"Speech\"}")));
+    EXPECT_FALSE(
+        ClipRationale::fromJSON(QStringLiteral("{\"signals\":[],\"contentType\":\"Speech\"}")));
     EXPECT_FALSE(ClipRationale::fromJSON(QStringLiteral(
         "{\"signals\":[{\"name\":\"a\",\"score\":1,\"description\":\"d\",\"emoji\":\"e\"}],"
         "\"contentType\":\"speech\"}")));
-    const auto r = ClipRationale::fromJSON(QStringLiteral("{\"signals\":[],\"contentType\":\"music\"}"));
+    const auto r =
+        ClipRationale::fromJSON(QStringLiteral("{\"signals\":[],\"contentType\":\"music\"}"));
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->activityLabel || r->motionScore || r->llmEmojis || r->internalShotCount);
     const auto o = r->toJson();
@@ -310,7 +323,8 @@ TEST(Rationale, StrongestSignalAndHighlights) {
     ClipRationale r;
     r.activityLabel = QString();
     EXPECT_EQ(r.highlightPhrases(), QString());
-    r.signalList = {{"a", 0.8, "first", "x", 1}, {"b", 0.9, "second", "x", 1}, {"c", 0.9, "third", "x", 1}};
+    r.signalList = {
+        {"a", 0.8, "first", "x", 1}, {"b", 0.9, "second", "x", 1}, {"c", 0.9, "third", "x", 1}};
     EXPECT_EQ(r.strongestSignal()->name, QStringLiteral("b"));
     EXPECT_EQ(r.highlightPhrases(), QStringLiteral("second"));
     r.activityLabel = QStringLiteral("Cooking");
@@ -319,9 +333,7 @@ TEST(Rationale, StrongestSignalAndHighlights) {
 }
 
 TEST(Rationale, SignalExplanationTiersAndOrder) {
-    auto all = [](double v) {
-        return ClipRationale::signalExplanation(v, v, v, v, v, v, v, v, v);
-    };
+    auto all = [](double v) { return ClipRationale::signalExplanation(v, v, v, v, v, v, v, v, v); };
     const auto high = all(0.7);
     EXPECT_EQ(high.signalList.size(), 9U);
     EXPECT_EQ(high.signalList[0].description,
@@ -368,12 +380,14 @@ TEST(ScoredMoments, EntryToMoment) {
     ASSERT_EQ(four.rationale.signalList.size(), 4U);
     for (const auto& s : four.rationale.signalList) {
         if (s.name == QLatin1String("Transformation")) {
-            EXPECT_EQ(s.description,
-                      QString::fromUtf8("Strong before/after transformation — highly satisfying reveal"));
+            EXPECT_EQ(
+                s.description,
+                QString::fromUtf8("Strong before/after transformation — highly satisfying reveal"));
         }
         if (s.name == QLatin1String("Visual Saliency")) {
-            EXPECT_EQ(s.description,
-                      QString::fromUtf8("Extremely high visual attention — dominant on-screen subject"));
+            EXPECT_EQ(
+                s.description,
+                QString::fromUtf8("Extremely high visual attention — dominant on-screen subject"));
         }
     }
 
@@ -413,7 +427,8 @@ TEST(ScoredMoments, PoolJsonAndConversions) {
     ScoredMoment none;
     EXPECT_DOUBLE_EQ(none.toScoredTimeRange().visualScore, 0.5);
     EXPECT_DOUBLE_EQ(none.toScoredTimeRange().audioScore, 0.5);
-    none.rationale.signalList = {{"Audio Texture", 0.9, "", "", 0.2}, {"Audio Energy", 0.1, "", "", 0.2}};
+    none.rationale.signalList = {{"Audio Texture", 0.9, "", "", 0.2},
+                                 {"Audio Energy", 0.1, "", "", 0.2}};
     EXPECT_DOUBLE_EQ(none.toScoredTimeRange().audioScore, 0.9);
     EXPECT_FALSE(none.toScoredTimeRange().salientX);
 }
@@ -431,8 +446,8 @@ TEST(Framing, ZoomAndPixels) {
     EXPECT_TRUE(near(CropRect{0, 0, 1, 1}.zoomed(2), {0.25, 0.25, 0.5, 0.5}));
     EXPECT_TRUE(near(CropRect{0.4, 0, 0.2, 1}.zoomed(2), {0.45, 0.25, 0.1, 0.5}));
     EXPECT_TRUE(near(CropRect{0.9, 0.5, 0.2, 0.2}.zoomed(2), {0.9, 0.55, 0.1, 0.1}));
-    EXPECT_TRUE(near(CropRect{0.95, 0, 0.1, 1}.zoomed(1.5),
-                     {1 - 0.1 / 1.5, 1.0 / 6, 0.1 / 1.5, 2.0 / 3}));
+    EXPECT_TRUE(
+        near(CropRect{0.95, 0, 0.1, 1}.zoomed(1.5), {1 - 0.1 / 1.5, 1.0 / 6, 0.1 / 1.5, 2.0 / 3}));
     EXPECT_EQ((CropRect{0.25, 0.1, 0.5, 0.5}.pixelRect(1919, 1079)),
               (CropRect::PixelRect{479, 107, 959, 539}));
     EXPECT_EQ((CropRect{std::nan(""), 0, 1, 1}.pixelRect(100, 100).x), 0);
@@ -444,11 +459,13 @@ TEST(Framing, ReframeDataReading) {
                              std::optional<QString>(QStringLiteral("nope"))}) {
         EXPECT_EQ(ClipReframeData::fromJSON(text), defaults);
     }
-    const auto bare = ClipReframeData::fromJSON(QStringLiteral("{\"x\":0.1,\"y\":0.2,\"width\":0.3,\"height\":0.4}"));
+    const auto bare = ClipReframeData::fromJSON(
+        QStringLiteral("{\"x\":0.1,\"y\":0.2,\"width\":0.3,\"height\":0.4}"));
     EXPECT_EQ(bare.primaryCrop, (CropRect{0.1, 0.2, 0.3, 0.4}));
     EXPECT_EQ(bare.speakerAColorHex, QStringLiteral("#00D9FF"));
 
-    const QString crop = QStringLiteral("\"primaryCrop\":{\"x\":0,\"y\":0,\"width\":0.5,\"height\":1}");
+    const QString crop =
+        QStringLiteral("\"primaryCrop\":{\"x\":0,\"y\":0,\"width\":0.5,\"height\":1}");
     auto read = [&](const QString& extra) {
         return ClipReframeData::fromJSON(QStringLiteral("{%1%2}").arg(crop, extra));
     };
@@ -471,7 +488,8 @@ TEST(Framing, ReframeDataReading) {
         {QStringLiteral("##123456"), QStringLiteral("#FALLBK")},
         {std::nullopt, QStringLiteral("#FALLBK")},
     };
-    for (const auto& [in, out] : colours) EXPECT_EQ(parseHexColor(in, QStringLiteral("#FALLBK")), out);
+    for (const auto& [in, out] : colours)
+        EXPECT_EQ(parseHexColor(in, QStringLiteral("#FALLBK")), out);
 }
 
 TEST(Framing, ReframeDataWriting) {

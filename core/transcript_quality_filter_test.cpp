@@ -1,5 +1,5 @@
-#include "core/transcript_checks.h"
 #include "core/transcript_quality_filter.h"
+#include "core/transcript_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +70,15 @@ TEST(QualityFilter, GibberishTable) {
 TEST(QualityFilter, StockPhrasesAndNoise) {
     EXPECT_TRUE(F::isHallucinationPhrase(QStringLiteral("Thanks for watching!")));
     EXPECT_TRUE(F::isHallucinationPhrase(QStringLiteral("  SEE YOU NEXT TIME ")));
-    const QString longText = QStringLiteral("please subscribe to the newsletter for more recipes now");
+    const QString longText =
+        QStringLiteral("please subscribe to the newsletter for more recipes now");
     ASSERT_GT(longText.size(), 48);
     EXPECT_FALSE(F::isHallucinationPhrase(longText));
     EXPECT_FALSE(F::isNoiseText(longText));
     EXPECT_TRUE(F::isNoiseText(QStringLiteral("so I'm not gonna lie")));
-    EXPECT_TRUE(F::isNoiseText(QStringLiteral("la la la la la la la la la la la la la la la la la la "
-                                              "la la la la la la")));
+    EXPECT_TRUE(
+        F::isNoiseText(QStringLiteral("la la la la la la la la la la la la la la la la la la "
+                                      "la la la la la la")));
     EXPECT_FALSE(F::isNoiseText(QStringLiteral("la la la")));
     EXPECT_FALSE(F::isNoiseText(QStringLiteral("We built a small table today")));
     EXPECT_TRUE(F::containsHallucinationPhrase(QStringLiteral("ok LIKE AND SUBSCRIBE ok")));
@@ -121,10 +123,12 @@ TEST(QualityFilter, PhrasePassRemovesOnlyStockPhraseWords) {
     const std::pair<QStringList, QStringList> cases[] = {
         {{"thanks", "for", "watching"}, {}},
         {{"thanks", "for"}, {"thanks", "for"}},  // windows start at three words
-        {{"great", "video", "thanks", "for", "watching", "everyone"}, {"great", "video", "everyone"}},
+        {{"great", "video", "thanks", "for", "watching", "everyone"},
+         {"great", "video", "everyone"}},
         {{"honestly", "I'm", "not", "gonna", "lie", "this", "sauce", "rocks"},
          {"honestly", "lie", "this", "sauce", "rocks"}},
-        {{"please", "subscribe", "and", "share", "the", "recipe"}, {"and", "share", "the", "recipe"}},
+        {{"please", "subscribe", "and", "share", "the", "recipe"},
+         {"and", "share", "the", "recipe"}},
         {{"la", "la", "la", "la", "la", "la", "la", "la"}, {}},
         {{"we", "mixed", "the", "flour", "slowly"}, {"we", "mixed", "the", "flour", "slowly"}},
     };
@@ -156,12 +160,14 @@ TEST(QualityFilter, RepeatedTextRule) {
         TranscriptSegments list;
         for (int i = 0; i < times; ++i) {
             list.push_back(segment(text, i * 3.0));
-            list.push_back(segment(QStringLiteral("Filler sentence number %1 about cooking").arg(i), i * 3.0 + 1));
+            list.push_back(segment(QStringLiteral("Filler sentence number %1 about cooking").arg(i),
+                                   i * 3.0 + 1));
         }
         return F::cleanTranscriptSegments(list);
     };
     auto count = [](const TranscriptSegments& list, const QString& text) {
-        return std::count_if(list.begin(), list.end(), [&](const auto& s) { return s.text == text; });
+        return std::count_if(list.begin(), list.end(),
+                             [&](const auto& s) { return s.text == text; });
     };
     const QString sentence = QStringLiteral("This sentence is long enough to keep");
     EXPECT_EQ(count(repeated(sentence, 5), sentence), 5);
@@ -173,8 +179,9 @@ TEST(QualityFilter, RepeatedTextRule) {
 
 TEST(QualityFilter, GibberishTranscriptAndHeadlines) {
     EXPECT_TRUE(F::transcriptLooksGibberish({}));
-    TranscriptSegments four{segment(QStringLiteral("aaaa"), 0), segment(QStringLiteral("real words"), 1),
-                            segment(QStringLiteral("more words"), 2), segment(QStringLiteral("and more"), 3)};
+    TranscriptSegments four{
+        segment(QStringLiteral("aaaa"), 0), segment(QStringLiteral("real words"), 1),
+        segment(QStringLiteral("more words"), 2), segment(QStringLiteral("and more"), 3)};
     EXPECT_TRUE(F::transcriptLooksGibberish(four));
     four.push_back(segment(QStringLiteral("five"), 4));
     EXPECT_FALSE(F::transcriptLooksGibberish(four));
@@ -187,14 +194,15 @@ TEST(QualityFilter, GibberishTranscriptAndHeadlines) {
     EXPECT_FALSE(F::isSingleMassNoun(QStringLiteral("money talks")));
     EXPECT_FALSE(F::isUsableHeadlineText(QStringLiteral("Short title")));  // 11 characters
     EXPECT_TRUE(F::isUsableHeadlineText(QStringLiteral("Short titles")));
-    EXPECT_FALSE(F::isUsableHeadlineText(QString(71, QLatin1Char('a')).replace(0, 71, QString("word ").repeated(15).left(71))));
+    EXPECT_FALSE(F::isUsableHeadlineText(
+        QString(71, QLatin1Char('a')).replace(0, 71, QString("word ").repeated(15).left(71))));
 }
 
 TEST(QualityFilter, NoiseSegmentAndTrivialFiller) {
     EXPECT_TRUE(F::isNoiseSegment(segment(QStringLiteral("<b> 12 [x] ok"), 0)));
     EXPECT_FALSE(F::isNoiseSegment(segment(QStringLiteral("one two"), 0)));  // too few tokens
-    EXPECT_TRUE(F::isNoiseSegment(
-        segment(QStringLiteral("x"), 0, 0.9F, words({"--", "...", "ok"}))));
+    EXPECT_TRUE(
+        F::isNoiseSegment(segment(QStringLiteral("x"), 0, 0.9F, words({"--", "...", "ok"}))));
     EXPECT_TRUE(F::isTrivialFillerText(QStringLiteral("music")));
     EXPECT_TRUE(F::isTrivialFillerText(QStringLiteral("ok sure")));
     EXPECT_FALSE(F::isTrivialFillerText(QStringLiteral("absolutely certainly")));
@@ -205,7 +213,8 @@ TEST(QualityFilter, CaptionLines) {
     std::vector<TestLine> lines{
         {QUuid::createUuid(), QStringLiteral("Thanks for watching!"), 0, 1, {}, 2},
         {QUuid::createUuid(), QStringLiteral("  Plain text  "), 1, 2, {}, 2},
-        {QUuid::createUuid(), QStringLiteral("ignored"), 2, 3, words({"hello", ",", "world"}, 2.0), 1},
+        {QUuid::createUuid(), QStringLiteral("ignored"), 2, 3, words({"hello", ",", "world"}, 2.0),
+         1},
     };
     const auto cleaned = F::cleanCaptionLines(lines);
     ASSERT_EQ(cleaned.size(), 2U);
@@ -239,7 +248,8 @@ TEST(TranscriptChecks, JoinedTextAndPunctuation) {
 }
 
 TEST(TranscriptChecks, MeasuredTimings) {
-    std::vector<WordTiming> natural = words({"we", "poured", "the", "slab", "today", "and", "it", "set"});
+    std::vector<WordTiming> natural =
+        words({"we", "poured", "the", "slab", "today", "and", "it", "set"});
     EXPECT_TRUE(C::hasMeasuredTimings(natural));
     EXPECT_FALSE(C::hasMeasuredTimings({natural[0]}));
 
@@ -263,7 +273,8 @@ TEST(TranscriptChecks, MeasuredTimings) {
     EXPECT_TRUE(C::hasMeasuredTimings(twoClose));
 
     auto shortWords = natural;
-    for (int i = 0; i < 3; ++i) shortWords[static_cast<size_t>(i)].end = shortWords[static_cast<size_t>(i)].start + 0.05;
+    for (int i = 0; i < 3; ++i)
+        shortWords[static_cast<size_t>(i)].end = shortWords[static_cast<size_t>(i)].start + 0.05;
     EXPECT_FALSE(C::hasMeasuredTimings(shortWords));
     shortWords[2].end = shortWords[2].start + 0.2;
     EXPECT_TRUE(C::hasMeasuredTimings(shortWords));
@@ -280,8 +291,10 @@ TEST(TranscriptChecks, MeaningfulSpeech) {
     EXPECT_FALSE(C::hasMeaningfulSpeech({}));
     const auto ws = words({"real", "speech"});
     EXPECT_TRUE(C::hasMeaningfulSpeech({segment(QStringLiteral("real speech"), 0, 0.9F, ws)}));
-    EXPECT_FALSE(C::hasMeaningfulSpeech({segment(QStringLiteral("real speech"), 0, 0.9F, {ws[0]})}));
+    EXPECT_FALSE(
+        C::hasMeaningfulSpeech({segment(QStringLiteral("real speech"), 0, 0.9F, {ws[0]})}));
     EXPECT_FALSE(C::hasMeaningfulSpeech({segment(QStringLiteral("hey"), 0, 0.9F, ws)}));
-    EXPECT_FALSE(C::hasMeaningfulSpeech({segment(QStringLiteral("Thanks for watching"), 0, 0.9F, ws)}));
+    EXPECT_FALSE(
+        C::hasMeaningfulSpeech({segment(QStringLiteral("Thanks for watching"), 0, 0.9F, ws)}));
     EXPECT_FALSE(C::hasMeaningfulSpeech({segment(QStringLiteral("aaaa bbbb"), 0, 0.9F, ws)}));
 }

@@ -1,0 +1,689 @@
+#include "core/database_service.h"
+#include "core/clip_feedback_service.h"
+#include "core/json.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+using namespace vantorel::core;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("vantorel.db"));
+    }
+
+    void openStore(std::optional<QString> upTo = std::nullopt) {
+        DatabaseOpenOptions options;
+        options.migrateUpTo = std::move(upTo);
+        db.open(path, options);
+    }
+
+    Project addProject(const QString& source = QStringLiteral("/videos/a.mp4")) {
+        auto p = Project::create(QStringLiteral("Talk"), source, 300.0);
+        db.saveProject(p);
+        return p;
+    }
+
+    static Clip makeClip(const QUuid& projectId, double start) {
+        Clip c;
+        c.id = QUuid::createUuid();
+        c.projectId = projectId;
+        c.title = QStringLiteral("Clip at %1").arg(start);
+        c.viralityScore = 70;
+        c.category = ClipCategory::insight;
+        c.hookText = QStringLiteral("hook");
+        c.aiReason = QStringLiteral("reason");
+        c.startTime = start;
+        c.endTime = start + 30;
+        c.createdAt = QDateTime::currentDateTimeUtc();
+        return c;
+    }
+
+    qint64 count(const QString& table) {
+        return db.read([&](SqlConnection& c) {
+            auto cursor = c.query(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+            cursor.next();
+            return cursor.int64(0);
+        });
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    DatabaseService db;
+};
+
+std::vector<WordTiming> naturalWords(double start) {
+    std::vector<WordTiming> out;
+    const char* texts[] = {"we", "poured", "the", "concrete", "slab", "this", "morning"};
+    double t = start;
+    int i = 0;
+    for (const char* w : texts) {
+        const double length = 0.18 + 0.04 * (i++ % 3);
+        out.push_back(WordTiming::make(QString::fromLatin1(w), t, t + length));
+        t += 0.33;
+    }
+    return out;
+}
+
+std::vector<WordTiming> syntheticWords(double start) {
+    auto ws = naturalWords(start);
+    for (auto& w : ws) {
+        w.start = start;
+        w.end = start + 0.3;
+    }
+    return ws;
+}
+
+TranscriptSegments transcript(const QString& text, std::vector<WordTiming> words, int copies = 1) {
+    TranscriptSegments list;
+    for (int i = 0; i < copies; ++i)
+        list.push_back(TranscriptSegment::make(i * 3.0, i * 3.0 + 2.5, text, 0.9F, words));
+    return list;
+}
+
+}  // namespace
+
+// ---- Schema and migrations -------------------------------------------------------
+
+TEST_F(StoreTest, FirstOpenBuildsSchemaAndSecondOpenRunsNothing) {
+    openStore();
+    const auto tables = db.read([](SqlConnection& c) { return c.tableNames(); });
+    for (const char* table : {"project", "clip", "transcriptCache", "brandKit", "clipFeedback",
+                              "momentPool", "clip_fts"}) {
+        EXPECT_TRUE(tables.contains(QLatin1String(table))) << table;
+    }
+    EXPECT_EQ(db.appliedMigrations(), DatabaseService::migrator().identifiers());
+    EXPECT_EQ(db.appliedMigrations().size(), 21);
+    EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v21_project_chapters"));
+    const auto projectColumns = db.read([](SqlConnection& c) { return c.columnNames("project"); });
+    QStringList expected;
+    for (auto column : Project::allColumns()) expected << rawValue(column);
+    std::sort(expected.begin(), expected.end());
+    auto actual = projectColumns;
+    std::sort(actual.begin(), actual.end());
+    EXPECT_EQ(actual, expected);
+    const auto journal =
+        db.read([](SqlConnection& c) { return c.fetchAll("PRAGMA journal_mode"); });
+    EXPECT_EQ(std::get<QString>(journal[0][0]), QStringLiteral("wal"));
+
+    db.close();
+    openStore();  // v1_initial would fail if it ran again
+    EXPECT_EQ(db.appliedMigrations().size(), 21);
+}
+
+TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
+    const char* starts[] = {"v1_initial",
+                            "v4_project_filler_removal",
+                            "v6_clip_is_custom",
+                            "v11_moment_pool",
+                            "v14_clip_montage",
+                            "v16_project_cfr_master",
+                            "v20_clip_audio_adjustments"};
+    for (const char* start : starts) {
+        QTemporaryDir local;
+        path = local.filePath(QStringLiteral("old.db"));
+        openStore(QString::fromLatin1(start));
+        ASSERT_EQ(db.appliedMigrations().last(), QLatin1String(start));
+        const QUuid projectId = QUuid::createUuid();
+        const QUuid clipId = QUuid::createUuid();
+        db.write([&](SqlConnection& c) {
+            c.execute(QStringLiteral(
+                          "INSERT INTO project (id, title, sourceVideoURL, duration, createdAt, "
+                          "updatedAt) VALUES (?, 'Old', '/old.mp4', 61.5, "
+                          "'2024-05-01 10:00:00.000', '2024-05-02 10:00:00.000')"),
+                      {DatabaseService::storedUuid(projectId)});
+            c.execute(
+                QStringLiteral("INSERT INTO clip (id, projectId, title, viralityScore, category, "
+                               "hookText, aiReason, startTime, endTime, createdAt) VALUES (?, ?, "
+                               "'Old clip', 55, 'story', 'h', 'r', 1.5, 20.0, "
+                               "'2024-05-01 10:00:00.000')"),
+                {DatabaseService::storedUuid(clipId), DatabaseService::storedUuid(projectId)});
+        });
+        db.close();
+
+        openStore();
+        EXPECT_EQ(db.appliedMigrations().size(), 21) << start;
+        const auto project = db.fetchProject(projectId);
+        ASSERT_TRUE(project) << start;
+        EXPECT_EQ(project->title, QStringLiteral("Old"));
+        EXPECT_EQ(project->editingMediaStatus, QStringLiteral("none"));
+        EXPECT_EQ(project->cfrMasterStatus, QStringLiteral("none"));
+        EXPECT_FALSE(project->removeFillerWords);
+        EXPECT_EQ(project->createdAt, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+        const auto clips = db.fetchClips(projectId);
+        ASSERT_EQ(clips.size(), 1U) << start;
+        EXPECT_EQ(clips[0].id, clipId);
+        EXPECT_FALSE(clips[0].isCustom);
+        EXPECT_FALSE(clips[0].isMontage);
+        EXPECT_EQ(clips[0].category, ClipCategory::story);
+        db.close();
+    }
+}
+
+TEST_F(StoreTest, RepairMigrationAddsMissingCustomColumn) {
+    openStore(QStringLiteral("v5_clip_filler_cut"));
+    // A file that recorded v6 without getting its column.
+    db.write([](SqlConnection& c) {
+        c.execute(QStringLiteral(
+            "INSERT INTO schema_migrations (identifier) VALUES ('v6_clip_is_custom')"));
+    });
+    db.close();
+    openStore();
+    const auto columns = db.read([](SqlConnection& c) { return c.columnNames("clip"); });
+    EXPECT_TRUE(columns.contains(QStringLiteral("isCustom")));
+    EXPECT_EQ(db.appliedMigrations().size(), 21);
+}
+
+TEST_F(StoreTest, FailedMigrationStopsAndKeepsEarlierOnes) {
+    openStore(QStringLiteral("v7_clip_is_custom_repair"));
+    db.write([](SqlConnection& c) {
+        c.executeScript(QStringLiteral("CREATE TABLE brandKit (id INTEGER PRIMARY KEY)"));
+    });
+    db.close();
+    EXPECT_THROW(openStore(), DatabaseError);
+    EXPECT_TRUE(db.isOpen());  // open with the schema reached so far
+    EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v7_clip_is_custom_repair"));
+}
+
+// ---- Stored forms and record operations --------------------------------------------
+
+TEST_F(StoreTest, StoredFormsAreBlobIdsAndUtcText) {
+    openStore();
+    const auto p = addProject();
+    const auto row = db.read([&](SqlConnection& c) {
+        return c.fetchAll(QStringLiteral("SELECT typeof(id), length(id), createdAt FROM project"));
+    });
+    EXPECT_EQ(std::get<QString>(row[0][0]), QStringLiteral("blob"));
+    EXPECT_EQ(std::get<qint64>(row[0][1]), 16);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
+            .match(std::get<QString>(row[0][2]))
+            .hasMatch());
+    // A row written with the text form of its id still reads.
+    db.write([](SqlConnection& c) {
+        c.execute(QStringLiteral(
+            "INSERT INTO project (id, title, sourceVideoURL, duration, createdAt, "
+            "updatedAt) VALUES ('6F9619FF-8B86-D011-B42D-00C04FC964FF', 't', 's', 1, "
+            "'2024-01-01 00:00:00.000', '2024-01-01 00:00:00.000')"));
+    });
+    EXPECT_EQ(db.fetchAllProjects().size(), 2U);
+}
+
+TEST_F(StoreTest, ProjectSaveInsertsThenUpdatesAndClearsOptionals) {
+    openStore();
+    auto p = Project::create(QStringLiteral("A"), QStringLiteral("/a.mp4"), 10);
+    p.editingMediaError = QStringLiteral("boom");
+    p.sourceVideoBookmarkData = QByteArray("bm");
+    db.saveProject(p);
+    EXPECT_EQ(*db.fetchProject(p.id), p);
+    p.editingMediaError.reset();
+    p.title = QStringLiteral("B");
+    db.saveProject(p);
+    EXPECT_EQ(count("project"), 1);
+    const auto back = db.fetchProject(p.id);
+    EXPECT_EQ(back->title, QStringLiteral("B"));
+    EXPECT_FALSE(back->editingMediaError);
+    EXPECT_FALSE(db.fetchProject(QUuid::createUuid()));
+
+    auto older = Project::create(QStringLiteral("Older"), QStringLiteral("/o.mp4"), 1);
+    older.createdAt = p.createdAt.addDays(-1);
+    db.saveProject(older);
+    const auto all = db.fetchAllProjects();
+    ASSERT_EQ(all.size(), 2U);
+    EXPECT_EQ(all[0].id, p.id);  // newest first
+}
+
+TEST_F(StoreTest, ColumnUpdatesDoNotUndoOtherFields) {
+    openStore();
+    const auto p = addProject();
+    auto editingCopy = p;
+    auto masterCopy = p;
+    editingCopy.editingMediaStatus = QStringLiteral("ready");
+    editingCopy.editingMediaURL = QStringLiteral("/proxies/x.mp4");
+    db.updateProjectEditingMedia(editingCopy);
+    masterCopy.cfrMasterStatus = QStringLiteral("ready");  // a stale copy: no proxy fields
+    masterCopy.cfrMasterURL = QStringLiteral("/media/master.mp4");
+    db.updateProjectCfrMaster(masterCopy);
+    db.updateProjectTitle(p.id, QStringLiteral("Renamed"), QDateTime::currentDateTimeUtc());
+    const auto back = *db.fetchProject(p.id);
+    EXPECT_EQ(back.editingMediaStatus, QStringLiteral("ready"));
+    EXPECT_EQ(back.editingMediaURL, QStringLiteral("/proxies/x.mp4"));
+    EXPECT_EQ(back.cfrMasterStatus, QStringLiteral("ready"));
+    EXPECT_EQ(back.title, QStringLiteral("Renamed"));
+    EXPECT_THROW(db.updateProjectChapters(QUuid::createUuid(), QStringLiteral("{}")),
+                 DatabaseError);
+
+    auto clip = makeClip(p.id, 5);
+    db.saveClip(clip);
+    auto staleEditorCopy = clip;
+    db.updateClipFavorite(clip.id, true);
+    staleEditorCopy.title = QStringLiteral("Edited");
+    db.updateClipColumns(staleEditorCopy, {Clip::Column::title});
+    const auto stored = *db.fetchClip(clip.id);
+    EXPECT_TRUE(stored.isFavorite);
+    EXPECT_EQ(stored.title, QStringLiteral("Edited"));
+    EXPECT_THROW(db.updateClipExported(QUuid::createUuid(), true), DatabaseError);
+}
+
+TEST_F(StoreTest, ClipsOrderedAndListSaveIsAllOrNothing) {
+    openStore();
+    const auto p = addProject();
+    std::vector<Clip> clips{makeClip(p.id, 50), makeClip(p.id, 10), makeClip(p.id, 30)};
+    clips[1].salientX = 0.25;
+    clips[1].rationaleJSON = QStringLiteral("{\"signals\":[],\"contentType\":\"speech\"}");
+    db.saveClips(clips);
+    const auto back = db.fetchClips(p.id);
+    ASSERT_EQ(back.size(), 3U);
+    EXPECT_EQ(back[0], clips[1]);
+    EXPECT_DOUBLE_EQ(back[2].startTime, 50);
+
+    std::vector<Clip> more{makeClip(p.id, 70),
+                           makeClip(QUuid::createUuid(), 80)};  // second breaks the FK
+    EXPECT_THROW(db.saveClips(more), DatabaseError);
+    EXPECT_EQ(db.fetchClips(p.id).size(), 3U);
+
+    auto missing = makeClip(p.id, 90);
+    EXPECT_THROW(db.updateClip(missing), DatabaseError);
+    EXPECT_FALSE(db.fetchClip(missing.id));
+    EXPECT_TRUE(db.deleteClip(clips[0].id));
+    EXPECT_FALSE(db.deleteClip(clips[0].id));
+}
+
+TEST_F(StoreTest, UnreadableRowsFailTheFetch) {
+    openStore();
+    const auto p = addProject();
+    db.saveClip(makeClip(p.id, 1));
+    db.write(
+        [](SqlConnection& c) { c.execute(QStringLiteral("UPDATE clip SET category = 'Story'")); });
+    EXPECT_THROW(db.fetchClips(p.id), DatabaseError);
+    db.write([](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE clip SET category = 'story', id = X'0102'"));
+    });
+    EXPECT_THROW(db.fetchClips(p.id), DatabaseError);
+}
+
+TEST_F(StoreTest, DeletingAProjectCascades) {
+    openStore();
+    const auto p = addProject();
+    const auto other = addProject(QStringLiteral("/b.mp4"));
+    const auto clip = makeClip(p.id, 1);
+    db.saveClip(clip);
+    db.saveClip(makeClip(other.id, 1));
+    db.saveTranscriptSegments(p.id, transcript("we poured the concrete", {}), "editorEdit",
+                              TranscriptCacheSource::editorEdit);
+    ScoredMoment m;
+    db.saveMomentPool(p.id, {m});
+    db.insertClipFeedback(
+        ClipFeedbackService::makeEvent(ClipFeedback::EventType::deleted, clip, p.id));
+    EXPECT_TRUE(db.deleteClip(clip.id));
+    EXPECT_EQ(count("clipFeedback"), 1);  // feedback outlives the clip
+    EXPECT_TRUE(db.deleteProject(p.id));
+    EXPECT_FALSE(db.deleteProject(p.id));
+    EXPECT_EQ(count("clip"), 1);
+    EXPECT_EQ(count("transcriptCache"), 0);
+    EXPECT_EQ(count("momentPool"), 0);
+    EXPECT_EQ(count("clipFeedback"), 0);
+}
+
+// ---- A store that is not open ------------------------------------------------------
+
+TEST_F(StoreTest, ClosedStoreReadsEmptyAndWritesFailLoudly) {
+    const auto p = Project::create(QStringLiteral("A"), QStringLiteral("/a.mp4"), 1);
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_TRUE(db.fetchAllProjects().empty());
+    EXPECT_FALSE(db.loadLatestTranscript(p.id));
+    EXPECT_FALSE(db.loadBestTranscriptForSource(QStringLiteral("/a.mp4")));
+    EXPECT_TRUE(db.loadMomentPool(p.id).empty());
+    EXPECT_TRUE(db.fetchAllClipFeedback().empty());
+    EXPECT_THROW(db.saveProject(p), DatabaseError);
+    EXPECT_THROW(db.saveClips({makeClip(p.id, 0)}), DatabaseError);
+    EXPECT_THROW(db.saveTranscriptSegments(p.id, transcript("x", {}), "editorEdit",
+                                           TranscriptCacheSource::editorEdit),
+                 DatabaseError);
+    EXPECT_THROW(db.saveMomentPool(p.id, {ScoredMoment{}}), DatabaseError);
+    try {
+        db.deleteProject(p.id);
+        FAIL() << "no error";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.userMessage().contains(QStringLiteral("not open")));
+    }
+    ClipFeedbackService feedback(db);
+    feedback.recordEvent(ClipFeedback::EventType::kept, makeClip(p.id, 0), p.id);  // never throws
+    feedback.waitForPendingEvents();
+    EXPECT_TRUE(feedback.learnedSignalPreferences().isEmpty());
+}
+
+TEST(StoreSetUp, FailedSetUpIsReportedAndCreatesOnSuccess) {
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", blocker.fileName().toUtf8());
+    DatabaseService failing;
+    EXPECT_THROW(failing.setUp(), DatabaseError);
+    EXPECT_TRUE(failing.setUpError().has_value());
+    EXPECT_FALSE(failing.isOpen());
+
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    DatabaseService working;
+    working.setUp();
+    EXPECT_TRUE(working.isOpen());
+    EXPECT_FALSE(working.setUpError());
+    EXPECT_TRUE(working.path().endsWith(QStringLiteral("Vantorel.ai/vantorel.db")));
+    EXPECT_TRUE(QFile::exists(working.path()));
+    qputenv("XDG_DATA_HOME", saved);
+}
+
+// ---- Transcript cache ----------------------------------------------------------------
+
+TEST_F(StoreTest, CacheGuardTable) {
+    const QString speech = QStringLiteral("we poured the concrete slab this morning");
+    struct Case {
+        const char* name;
+        TranscriptSegments segments;
+        TranscriptCacheSource source;
+        bool accepted;
+    } cases[] = {
+        {"import with speech", transcript(speech, naturalWords(0)),
+         TranscriptCacheSource::whisperImport, true},
+        {"import of silence tags",
+         transcript("[BLANK_AUDIO]", {WordTiming::make(QStringLiteral("[BLANK_AUDIO]"), 0, 2)}, 3),
+         TranscriptCacheSource::whisperImport, false},
+        {"import of gibberish", transcript("aaaa", naturalWords(0)),
+         TranscriptCacheSource::whisperImport, false},
+        {"reuse with synthetic timings", transcript(speech, syntheticWords(0)),
+         TranscriptCacheSource::cacheReuse, false},
+        {"precise with one natural segment",
+         [&] {
+             auto list = transcript(speech, syntheticWords(0), 5);
+             list[3].wordTimings = naturalWords(9);
+             return list;
+         }(),
+         TranscriptCacheSource::whisperPrecise, true},
+        {"precise empty", {}, TranscriptCacheSource::whisperPrecise, false},
+        {"repair with natural timings", transcript(speech, naturalWords(0)),
+         TranscriptCacheSource::speechAnalyzerExportRepair, true},
+        {"editor without words", transcript(speech, {}), TranscriptCacheSource::editorEdit, true},
+        {"editor empty", {}, TranscriptCacheSource::editorEdit, false},
+        {"ui derived", transcript(speech, naturalWords(0)), TranscriptCacheSource::uiDerived,
+         false},
+        {"placeholder", transcript(speech, naturalWords(0)), TranscriptCacheSource::placeholder,
+         false},
+        {"fallback", transcript(speech, naturalWords(0)), TranscriptCacheSource::fallback, false},
+    };
+    openStore();
+    for (const auto& c : cases) {
+        EXPECT_EQ(DatabaseService::transcriptPassesGuard(c.segments, c.source), c.accepted)
+            << c.name;
+        const auto p = addProject();
+        db.saveTranscriptSegments(p.id, c.segments, QStringLiteral("label"), c.source);
+        EXPECT_EQ(db.loadLatestTranscript(p.id).has_value(), c.accepted) << c.name;
+    }
+}
+
+TEST_F(StoreTest, CacheKeepsOneRowAndRefusalLeavesIt) {
+    openStore();
+    const auto p = addProject();
+    const auto first = transcript(QStringLiteral("we poured the concrete slab"), naturalWords(0));
+    db.saveTranscriptSegments(p.id, first, "ggml-base.en", TranscriptCacheSource::whisperImport);
+    const auto firstId =
+        db.read([](SqlConnection& c) { return c.fetchAll("SELECT id FROM transcriptCache"); });
+    const auto second =
+        transcript(QStringLiteral("then we let it cure overnight"), naturalWords(5));
+    db.saveTranscriptSegments(p.id, second, "editorEdit", TranscriptCacheSource::editorEdit);
+    db.saveTranscriptSegments(p.id, transcript("aaaa", {}), "x",
+                              TranscriptCacheSource::whisperImport);
+    EXPECT_EQ(count("transcriptCache"), 1);
+    EXPECT_EQ(*db.loadLatestTranscript(p.id), second);
+    const auto rows = db.read(
+        [](SqlConnection& c) { return c.fetchAll("SELECT id, modelUsed FROM transcriptCache"); });
+    EXPECT_EQ(rows[0][0], firstId[0][0]);
+    EXPECT_EQ(std::get<QString>(rows[0][1]), QStringLiteral("editorEdit"));
+
+    const auto project = addProject(QStringLiteral("/other.mp4"));
+    EXPECT_THROW(db.saveTranscriptSegments(QUuid::createUuid(), first, "x",
+                                           TranscriptCacheSource::editorEdit),
+                 DatabaseError);  // no project row
+    (void)project;
+}
+
+TEST_F(StoreTest, CachePayloadVersions) {
+    openStore();
+    const auto p = addProject();
+    const auto segments =
+        transcript(QStringLiteral("we poured the concrete slab"), naturalWords(0));
+    auto storeRaw = [&](const QString& payload) {
+        db.write([&](SqlConnection& c) {
+            c.execute(QStringLiteral("DELETE FROM transcriptCache"));
+            c.execute(QStringLiteral(
+                          "INSERT INTO transcriptCache (id, projectId, segmentsJSON, modelUsed, "
+                          "createdAt) VALUES (?, ?, ?, 'm', '2025-01-01 00:00:00.000')"),
+                      {DatabaseService::storedUuid(QUuid::createUuid()),
+                       DatabaseService::storedUuid(p.id), payload});
+        });
+    };
+    const QString array = json::toText(encodeSegments(segments));
+    storeRaw(array);
+    EXPECT_FALSE(db.loadLatestTranscript(p.id));
+    EXPECT_FALSE(db.loadBestTranscriptForSource(p.sourceVideoURL));
+    for (int version : {24, 25, 26}) {
+        storeRaw(QStringLiteral("{\"formatVersion\":%1,\"segments\":%2}").arg(version).arg(array));
+        EXPECT_EQ(db.loadLatestTranscript(p.id).has_value(), version >= 25) << version;
+    }
+    storeRaw(QStringLiteral("{\"formatVersion\":25}"));
+    EXPECT_FALSE(db.loadLatestTranscript(p.id));
+}
+
+TEST_F(StoreTest, BestTranscriptForSourcePrefersLongestAndSkipsEditorRows) {
+    openStore();
+    const QString source = QStringLiteral("/videos/shared.mp4");
+    const auto a = addProject(source);
+    const auto b = addProject(source);
+    const auto c = addProject(source);
+    const auto shortOne =
+        transcript(QStringLiteral("we poured the concrete slab"), naturalWords(0));
+    const auto longOne =
+        transcript(QStringLiteral("we poured the concrete slab"), naturalWords(0), 4);
+    const auto editor =
+        transcript(QStringLiteral("we poured the concrete slab"), naturalWords(0), 9);
+    db.saveTranscriptSegments(a.id, shortOne, "ggml-base.en", TranscriptCacheSource::whisperImport);
+    db.saveTranscriptSegments(b.id, longOne, "ggml-base.en", TranscriptCacheSource::whisperImport);
+    db.saveTranscriptSegments(c.id, editor, "editorEdit", TranscriptCacheSource::editorEdit);
+    EXPECT_EQ(*db.loadBestTranscriptForSource(source), longOne);
+    db.write([](SqlConnection& conn) {
+        conn.execute(
+            QStringLiteral("UPDATE transcriptCache SET modelUsed = 'editor-edit' WHERE modelUsed = "
+                           "'ggml-base.en'"));
+    });
+    EXPECT_FALSE(db.loadBestTranscriptForSource(source));
+    EXPECT_FALSE(db.loadBestTranscriptForSource(QStringLiteral("/VIDEOS/shared.mp4")));
+}
+
+TEST_F(StoreTest, LegacyPurgeRunsOnce) {
+    QSettings().remove(QStringLiteral("didNukeLegacyCacheV21"));
+    openStore();
+    const auto p = addProject();
+    db.saveTranscriptSegments(p.id, transcript("we poured it", {}), "editorEdit",
+                              TranscriptCacheSource::editorEdit);
+    db.close();
+    DatabaseOpenOptions purge;
+    purge.purgeLegacyCache = true;
+    db.open(path, purge);
+    EXPECT_EQ(count("transcriptCache"), 0);
+    EXPECT_TRUE(QSettings().value(QStringLiteral("didNukeLegacyCacheV21")).toBool());
+    db.saveTranscriptSegments(p.id, transcript("we poured it", {}), "editorEdit",
+                              TranscriptCacheSource::editorEdit);
+    db.close();
+    db.open(path, purge);
+    EXPECT_EQ(count("transcriptCache"), 1);
+    QSettings().remove(QStringLiteral("didNukeLegacyCacheV21"));
+}
+
+// ---- Moment pool -------------------------------------------------------------------
+
+TEST_F(StoreTest, MomentPool) {
+    openStore();
+    const auto p = addProject();
+    EXPECT_TRUE(db.loadMomentPool(p.id).empty());
+    auto moment = [](double start) {
+        ScoredMoment m;
+        m.segment.startTime = start;
+        m.segment.endTime = start + 10;
+        m.viralityScore = 0.7;
+        m.rationale.contentType = ClipRationale::ContentType::action;
+        return m;
+    };
+    db.saveMomentPool(p.id, {moment(0), moment(10), moment(20)});
+    db.saveMomentPool(p.id, {moment(5), moment(15)});
+    db.saveMomentPool(p.id, {});
+    const auto pool = db.loadMomentPool(p.id);
+    ASSERT_EQ(pool.size(), 2U);
+    EXPECT_DOUBLE_EQ(pool[1].segment.startTime, 15);
+    EXPECT_EQ(pool[0].rationale.contentType, ClipRationale::ContentType::action);
+    EXPECT_EQ(count("momentPool"), 1);
+    const auto check =
+        db.read([](SqlConnection& c) { return c.fetchAll("PRAGMA foreign_key_check"); });
+    EXPECT_TRUE(check.empty());
+    EXPECT_EQ(DatabaseService::momentPoolRowId(p.id),
+              p.id.toString(QUuid::WithoutBraces).toUpper() + "_pool");
+
+    db.write([&](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE momentPool SET id = ?"),
+                  {p.id.toString(QUuid::WithoutBraces).toLower() + "_pool"});
+    });
+    EXPECT_TRUE(db.loadMomentPool(p.id).empty());  // lower-case ids are not found
+    db.write([&](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE momentPool SET id = ?, momentsJSON = ?"),
+                  {DatabaseService::momentPoolRowId(p.id),
+                   QStringLiteral(
+                       "[{\"startTime\":0,\"endTime\":1,\"viralityScore\":1,\"motionScore\":1},"
+                       "{\"startTime\":0,\"endTime\":1,\"viralityScore\":1,\"motionScore\":1,"
+                       "\"contentType\":\"vlog\"}]")});
+    });
+    EXPECT_THROW(db.loadMomentPool(p.id), DatabaseError);
+}
+
+// ---- Feedback ----------------------------------------------------------------------
+
+TEST_F(StoreTest, FeedbackRowsNewestFirstAcrossProjects) {
+    openStore();
+    const auto a = addProject();
+    const auto b = addProject();
+    auto clip = makeClip(a.id, 0);
+    auto first =
+        ClipFeedbackService::makeEvent(ClipFeedback::EventType::performanceEntered, clip, a.id);
+    first.timestamp = QDateTime::currentDateTimeUtc().addSecs(-60);
+    first.viewCount = 1000;
+    first.retentionRate = 0.5;
+    auto second = ClipFeedbackService::makeEvent(ClipFeedback::EventType::favorited, clip, b.id);
+    db.insertClipFeedback(first);
+    db.insertClipFeedback(second);
+    const auto all = db.fetchAllClipFeedback();
+    ASSERT_EQ(all.size(), 2U);
+    EXPECT_EQ(all[0].id, second.id);
+    EXPECT_EQ(all[1], first);
+    EXPECT_FALSE(all[0].contentType);
+    EXPECT_THROW(db.insertClipFeedback(ClipFeedbackService::makeEvent(ClipFeedback::EventType::kept,
+                                                                      clip, QUuid::createUuid())),
+                 DatabaseError);
+}
+
+TEST_F(StoreTest, LearnedPreferencesFromStoredEvents) {
+    openStore();
+    const auto p = addProject();
+    ClipFeedbackService service(db);
+    auto clipWith = [&](std::optional<const char*> type) {
+        auto c = makeClip(p.id, 0);
+        if (type)
+            c.rationaleJSON = QStringLiteral("{\"signals\":[],\"contentType\":\"%1\"}").arg(*type);
+        return c;
+    };
+    for (int i = 0; i < 6; ++i)
+        service.recordEvent(ClipFeedback::EventType::exported, clipWith("speech"), p.id);
+    for (int i = 0; i < 4; ++i)
+        service.recordEvent(ClipFeedback::EventType::exported, clipWith("asmr"), p.id);
+    for (int i = 0; i < 2; ++i)
+        service.recordEvent(ClipFeedback::EventType::deleted, clipWith("speech"), p.id);
+    for (int i = 0; i < 7; ++i)
+        service.recordEvent(ClipFeedback::EventType::deleted, clipWith("asmr"), p.id);
+    service.waitForPendingEvents();
+    EXPECT_TRUE(service.learnedSignalPreferences().isEmpty());  // 19 events
+    service.recordEvent(ClipFeedback::EventType::deleted, clipWith("asmr"), p.id);
+    for (int i = 0; i < 10; ++i)
+        service.recordEvent(ClipFeedback::EventType::favorited, clipWith({}), p.id);
+    service.waitForPendingEvents();
+    // 30 events: exported speech 0.6 / asmr 0.4, deleted speech 0.2 / asmr 0.8.
+    auto result = service.learnedSignalPreferences();
+    ASSERT_EQ(result.size(), 2);
+    EXPECT_NEAR(result.value("Speech Content"), 0.02, 1e-12);
+    EXPECT_NEAR(result.value("Audio Texture"), -0.02, 1e-12);
+
+    db.write([](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE clipFeedback SET eventType = 'liked' WHERE rowid = 1"));
+    });
+    EXPECT_TRUE(service.learnedSignalPreferences().isEmpty());  // an unreadable row
+}
+
+// ---- Many threads and change notifications ---------------------------------------
+
+TEST_F(StoreTest, ManyThreadsWriteAndReadThroughTheService) {
+    openStore();
+    const auto p = addProject();
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                for (int i = 0; i < 25; ++i) {
+                    auto clip = makeClip(p.id, t * 100 + i);
+                    db.saveClip(clip);
+                    db.updateClipFavorite(clip.id, i % 2 == 0);
+                    if (i % 5 == 0) db.saveClips({makeClip(p.id, 1000 + t * 100 + i)});
+                    if (db.fetchClips(p.id).empty()) ++failures;
+                }
+                db.saveTranscriptSegments(p.id,
+                                          transcript(QStringLiteral("thread %1 words").arg(t), {}),
+                                          "editorEdit", TranscriptCacheSource::editorEdit);
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(db.fetchClips(p.id).size(), 8U * 30U);
+    EXPECT_EQ(count("transcriptCache"), 1);
+}
+
+TEST_F(StoreTest, ObserversHearCommittedChangesOnly) {
+    openStore();
+    QSignalSpy tables(&db, &DatabaseService::tableChanged);
+    QSignalSpy clips(&db, &DatabaseService::clipsChanged);
+    const auto p = addProject();
+    db.saveClips({makeClip(p.id, 1), makeClip(p.id, 2)});
+    ASSERT_EQ(clips.count(), 1);
+    EXPECT_EQ(clips.at(0).at(0).value<QUuid>(), p.id);
+    QStringList changed;
+    for (const auto& args : tables) changed << args.at(0).toString();
+    EXPECT_EQ(changed, QStringList({"project", "clip"}));
+    tables.clear();
+    EXPECT_THROW(db.write([&](SqlConnection& c) {
+        c.execute(QStringLiteral("DELETE FROM clip"));
+        throw DatabaseError(QStringLiteral("abandon"));
+    }),
+                 DatabaseError);
+    EXPECT_EQ(tables.count(), 0);
+    EXPECT_EQ(db.fetchClips(p.id).size(), 2U);  // rolled back
+}
