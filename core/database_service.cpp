@@ -183,6 +183,7 @@ void DatabaseService::open(const QString& path, const DatabaseOpenOptions& optio
         });
         connection_->executeScript(QStringLiteral("PRAGMA journal_mode = WAL"));
         connection_->executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        connection_->executeScript(QStringLiteral("PRAGMA cache_size = -32768"));  // 32 MiB
         migrator().migrate(*connection_, options.migrateUpTo);
         connection_->fetchAll(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }

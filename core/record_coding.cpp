@@ -3,6 +3,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -54,10 +55,54 @@ std::optional<QDateTime> parseDate(const QString& text) {
 }
 
 QString storedDateText(const QDateTime& date) {
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QDateTime utc = date.toUTC();
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    if (!d.isValid() || d.year() < 0 || d.year() > 9999) {
+        return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(),
+                  d.day(), t.hour(), t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(buffer);
 }
 
+namespace {
+
+// Reads `count` decimal digits at `pos`; -1 when one is not a digit.
+int digitsAt(const QString& text, qsizetype pos, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const QChar c = text[pos + i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+// The common "yyyy-MM-dd HH:mm:ss.zzz" form without going through a format parser.
+std::optional<QDateTime> parseStoredDateFast(const QString& text) {
+    if (text.size() != 23 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') ||
+        text[10] != QLatin1Char(' ') || text[13] != QLatin1Char(':') ||
+        text[16] != QLatin1Char(':') || text[19] != QLatin1Char('.')) {
+        return std::nullopt;
+    }
+    const int fields[] = {digitsAt(text, 0, 4),  digitsAt(text, 5, 2),  digitsAt(text, 8, 2),
+                          digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2),
+                          digitsAt(text, 20, 3)};
+    for (const int f : fields) {
+        if (f < 0) return std::nullopt;
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5], fields[6]);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+}  // namespace
+
 std::optional<QDateTime> parseStoredDate(const QString& text) {
+    if (auto fast = parseStoredDateFast(text)) return fast;
     for (const auto* format :
          {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"}) {
         QDateTime d = QDateTime::fromString(text, QString::fromLatin1(format));
