@@ -11,14 +11,10 @@ TEST(AssValueEncoding, ColoursInBothForms) {
         QString tag;
     };
     const Case cases[] = {
-        {" #00ff00 ", "&H0000FF00", "&H00FF00&"},
-        {"#FF8800", "&H000088FF", "&H0088FF&"},
-        {"#00FF0080", "&H00FFFFFF", "&HFFFFFF&"},
-        {"red", "&H00FFFFFF", "&HFFFFFF&"},
-        {"#fff", "&H00FFFFFF", "&HFFFFFF&"},
-        {"", "&H00FFFFFF", "&HFFFFFF&"},
-        {"#GG0000", "&H00FFFFFF", "&HFFFFFF&"},
-        {"#+10000", "&H00FFFFFF", "&HFFFFFF&"},
+        {" #00ff00 ", "&H0000FF00", "&H00FF00&"}, {"#FF8800", "&H000088FF", "&H0088FF&"},
+        {"#00FF0080", "&H00FFFFFF", "&HFFFFFF&"}, {"red", "&H00FFFFFF", "&HFFFFFF&"},
+        {"#fff", "&H00FFFFFF", "&HFFFFFF&"},      {"", "&H00FFFFFF", "&HFFFFFF&"},
+        {"#GG0000", "&H00FFFFFF", "&HFFFFFF&"},   {"#+10000", "&H00FFFFFF", "&HFFFFFF&"},
         {"##123456#", "&H00563412", "&H563412&"},
     };
     for (const auto& c : cases) {

@@ -32,6 +32,11 @@ int emojiRenderSize(int frameWidth);
 std::vector<EmojiExportEvent> makeEmojiExportEvents(const std::vector<CaptionLine>& lines,
                                                     int frameWidth);
 
+// The same; the render passes its caption style along (not needed here).
+struct CaptionStyle;
+std::vector<EmojiExportEvent> makeEmojiExportEvents(const std::vector<CaptionLine>& lines,
+                                                    int frameWidth, const CaptionStyle& style);
+
 // Draws one emoji centred in a transparent square PNG of side 2 × ⌊sizePoints⌋
 // inside `folder` (which must exist), with a name of the form
 // "vt_emoji_<scalars joined by ->_<side>.png". Never replaces an existing
