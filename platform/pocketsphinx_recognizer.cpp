@@ -97,10 +97,11 @@ void PocketSphinxRecognizer::returnDecoder(std::unique_ptr<Decoder> decoder) {
 
 void PocketSphinxRecognizer::analyze(const QString& audioPath, const SpeechLocale&,
                                      const std::function<void(const SpeechResult&)>& onResult,
-                                     const core::CancellationToken& token) {
+                                     const core::CancellationToken& token,
+                                     const std::function<void(double)>& onAudioProgress) {
     token.throwIfCancelled();
     const std::vector<std::int16_t> samples = readSpeechSamples(audioPath);
-    analyzeSamples(samples, onResult, token);
+    analyzeSamples(samples, onResult, token, onAudioProgress);
 }
 
 namespace {
@@ -118,8 +119,11 @@ SpeechResult utteranceResult(ps_decoder_t* ps, double utteranceStart, double utt
         int startFrame = 0;
         int endFrame = 0;
         ps_seg_frames(seg, &startFrame, &endFrame);
+        // Words are separated by untimed space runs, so the result's text reads
+        // naturally and every timed run is exactly one word.
+        if (!result.runs.empty()) result.runs.push_back(SpeechTextRun{QStringLiteral(" "), {}, {}});
         SpeechTextRun run;
-        run.text = result.runs.empty() ? *word : QLatin1Char(' ') + *word;
+        run.text = *word;
         run.start = startFrame / kFramesPerSecond;
         // The end frame is inclusive.
         run.end = (endFrame + 1) / kFramesPerSecond;
@@ -136,8 +140,8 @@ SpeechResult utteranceResult(ps_decoder_t* ps, double utteranceStart, double utt
 
 void PocketSphinxRecognizer::analyzeSamples(
     const std::vector<std::int16_t>& samples,
-    const std::function<void(const SpeechResult&)>& onResult,
-    const core::CancellationToken& token) {
+    const std::function<void(const SpeechResult&)>& onResult, const core::CancellationToken& token,
+    const std::function<void(double)>& onAudioProgress) {
     auto decoder = borrowDecoder();
     ps_decoder_t* ps = decoder->ps;
     bool inUtterance = false;
@@ -159,6 +163,8 @@ void PocketSphinxRecognizer::analyzeSamples(
             const std::size_t n = std::min(kFeedSamples, samples.size() - offset);
             if (ps_process_raw(ps, samples.data() + offset, n, FALSE, FALSE) < 0)
                 throw SpeechEngineError(QStringLiteral("The speech decoder failed."));
+            if (onAudioProgress && (offset / kFeedSamples) % 10 == 9)
+                onAudioProgress(double(offset + n) / double(samples.size()));
             const bool inSpeech = ps_get_in_speech(ps) != 0;
             if (inSpeech) heardSpeech = true;
             if (inSpeech || !heardSpeech) continue;

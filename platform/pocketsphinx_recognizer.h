@@ -15,8 +15,7 @@ namespace vantorel::platform {
 // model, language model and dictionary). Word timings come from the decoder's
 // segment iterator; utterances are split where the decoder's voice-activity
 // state says speech ended, and each utterance becomes one SpeechResult whose
-// runs are the words (" word", with a leading space after the first) with
-// their time ranges.
+// timed runs are the words, separated by untimed " " runs.
 //
 // Decoders are expensive to load (~0.3 s) and not thread-safe: each analyze
 // call borrows one from a pool and gives it back, so several threads decode at
@@ -37,11 +36,13 @@ public:
         const SpeechLocale& locale) override;
     void analyze(const QString& audioPath, const SpeechLocale& locale,
                  const std::function<void(const SpeechResult&)>& onResult,
-                 const core::CancellationToken& token) override;
+                 const core::CancellationToken& token,
+                 const std::function<void(double)>& onAudioProgress = {}) override;
     // The same over samples already in memory (16 kHz mono 16-bit).
     void analyzeSamples(const std::vector<std::int16_t>& samples,
                         const std::function<void(const SpeechResult&)>& onResult,
-                        const core::CancellationToken& token);
+                        const core::CancellationToken& token,
+                        const std::function<void(double)>& onAudioProgress = {});
 
 private:
     struct Decoder;

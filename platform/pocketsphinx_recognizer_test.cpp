@@ -23,7 +23,8 @@ struct Decoded {
     QStringList words() const {
         QStringList out;
         for (const auto& r : results)
-            for (const auto& run : r.runs) out << run.text.trimmed().toLower();
+            for (const auto& run : r.runs)
+                if (run.start) out << run.text.toLower();
         return out;
     }
 };
@@ -103,13 +104,19 @@ TEST(PocketSphinxRecognizerTest, RecognisesWordsWithOrderedTimingsInsideTheAudio
 
     double previousEnd = 0.0;
     for (const auto& result : decoded.results) {
+        EXPECT_EQ(result.text(), result.text().simplified());
         for (const auto& run : result.runs) {
-            ASSERT_TRUE(run.start && run.end);
+            if (!run.start) {
+                EXPECT_EQ(run.text, " ");
+                continue;
+            }
+            ASSERT_TRUE(run.end);
             EXPECT_GE(*run.start, previousEnd - 1e-9);
             EXPECT_GT(*run.end, *run.start);
             EXPECT_LE(*run.end, duration + 0.02);
             previousEnd = *run.end;
-            EXPECT_FALSE(run.text.trimmed().isEmpty());
+            EXPECT_EQ(run.text, run.text.trimmed());
+            EXPECT_FALSE(run.text.isEmpty());
             EXPECT_FALSE(run.text.contains('<') || run.text.contains('('));
         }
     }

@@ -91,11 +91,15 @@ public:
         const SpeechLocale& locale) = 0;
     // Recognises the audio file (a WAV; 16 kHz mono 16-bit is read directly,
     // other PCM WAVs are converted) and hands every result over as it is
-    // made, in time order, on the calling thread. Throws SpeechEngineError or
-    // SpeechAudioError, and core::CancelledError when `token` is cancelled.
+    // made, in time order, on the calling thread. `onAudioProgress`, when set,
+    // receives the fraction of the audio consumed, about once per second of
+    // audio, so a caller can tell a long utterance from a hung decoder.
+    // Throws SpeechEngineError or SpeechAudioError, and core::CancelledError
+    // when `token` is cancelled.
     virtual void analyze(const QString& audioPath, const SpeechLocale& locale,
                          const std::function<void(const SpeechResult&)>& onResult,
-                         const core::CancellationToken& token) = 0;
+                         const core::CancellationToken& token,
+                         const std::function<void(double)>& onAudioProgress = {}) = 0;
 };
 
 // The recognisers of this machine, one per kind.
@@ -120,7 +124,8 @@ public:
         const SpeechLocale& locale) override;
     void analyze(const QString& audioPath, const SpeechLocale& locale,
                  const std::function<void(const SpeechResult&)>& onResult,
-                 const core::CancellationToken& token) override;
+                 const core::CancellationToken& token,
+                 const std::function<void(double)>& onAudioProgress = {}) override;
 };
 
 }  // namespace vantorel::platform

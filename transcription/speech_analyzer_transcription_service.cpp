@@ -1,0 +1,141 @@
+#include "transcription/speech_analyzer_transcription_service.h"
+
+#include "transcription/transcription_error.h"
+#include "transcription/transcription_logging.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace vantorel::transcription {
+
+namespace {
+
+constexpr double kMinimumWordSeconds = 0.04;
+constexpr qint64 kProgressIntervalMs = 200;
+
+platform::SpeechModuleKind moduleKind(TranscriptionEngine engine) {
+    return engine == TranscriptionEngine::speechTranscriber
+               ? platform::SpeechModuleKind::speechTranscriber
+               : platform::SpeechModuleKind::dictationTranscriber;
+}
+
+bool hasVisibleText(const std::vector<core::TranscriptSegment>& segments) {
+    return std::any_of(segments.begin(), segments.end(),
+                       [](const auto& s) { return !s.text.trimmed().isEmpty(); });
+}
+
+}  // namespace
+
+SpeechAnalyzerTranscriptionService::SpeechAnalyzerTranscriptionService(
+    platform::SpeechEngine* engine, SpeechLocaleCatalog::PreferredLocalesProvider preferred)
+    : engine_(engine), preferred_(std::move(preferred)) {}
+
+SpeechAnalyzerTranscriptionService& SpeechAnalyzerTranscriptionService::shared() {
+    static SpeechAnalyzerTranscriptionService service;
+    return service;
+}
+
+TranscriptionJobResult SpeechAnalyzerTranscriptionService::transcribe(
+    const QString& audioPath, TranscriptionLanguage language,
+    const TranscriptionProgressCallback& progress, const core::CancellationToken& token,
+    const std::function<void()>& onAlive) {
+    platform::SpeechEngine& engine = engine_ ? *engine_ : platform::SpeechEngine::shared();
+    auto& speechModule = engine.module(platform::SpeechModuleKind::speechTranscriber);
+    auto& dictationModule = engine.module(platform::SpeechModuleKind::dictationTranscriber);
+    const auto speechLocales = speechModule.supportedLocales();
+    const auto dictationLocales = dictationModule.supportedLocales();
+    const auto preferred =
+        preferred_ ? preferred_() : SpeechLocaleCatalog::systemPreferredLocales();
+
+    const QString raw = rawValue(language);
+    const auto resolution = SpeechLocaleCatalog::resolveAmongLocales(language, speechLocales,
+                                                                     dictationLocales, preferred);
+    if (!resolution) {
+        qCInfo(lcSpeechLocale).noquote()
+            << "[SpeechLocale] UNSUPPORTED language=" + raw + " display=" + displayName(language) +
+                   QString::fromUtf8(" \u2014 refusing transcriber init");
+        qCInfo(lcTranscriptionEngine).noquote()
+            << "[TranscriptionEngine] requested=" + raw + " locale=- engine=- outcome=" +
+                   rawValue(TranscriptionJobOutcome::localeNotSupported);
+        throw TranscriptionError::localeNotSupported(displayName(language));
+    }
+
+    auto& module = engine.module(moduleKind(resolution->engine));
+    const platform::SpeechLocale resolved(resolution->locale);
+    const platform::SpeechLocale locale = module.supportedLocale(resolved).value_or(resolved);
+    const QString resolvedLocale = locale.bcp47();
+    qCInfo(lcSpeechLocale).noquote()
+        << "[SpeechLocale] resolved " + raw + QString::fromUtf8(" \u2192 ") + resolvedLocale;
+    qCInfo(lcSpeechLocale).noquote() << "[SpeechLocale] engine=" + rawValue(resolution->engine);
+
+    if (auto installation = module.assetInstallationRequest(locale)) {
+        installation->downloadAndInstall(
+            [&](double fraction) {
+                if (onAlive) onAlive();
+                if (progress) progress(QStringLiteral("Downloading models..."), fraction * 0.1);
+            },
+            token);
+    }
+
+    TranscriptionJobResult result;
+    result.segments = collectResults(module, audioPath, locale, progress, token, onAlive);
+    result.engine = resolution->engine;
+    result.requestedLanguage = raw;
+    result.resolvedLocale = resolvedLocale;
+    result.outcome = hasVisibleText(result.segments)
+                         ? TranscriptionJobOutcome::success
+                         : TranscriptionJobOutcome::emptyTranscriptNoSpeech;
+    qCInfo(lcTranscriptionEngine).noquote()
+        << "[TranscriptionEngine] requested=" + raw + " locale=" + resolvedLocale +
+               " engine=" + rawValue(result.engine) + " outcome=" + rawValue(result.outcome);
+    result.hasWordLevelTimings = detectWordLevelTimings(result.segments);
+    return result;
+}
+
+std::vector<core::TranscriptSegment> SpeechAnalyzerTranscriptionService::collectResults(
+    platform::SpeechRecognizerModule& module, const QString& audioPath,
+    const platform::SpeechLocale& locale, const TranscriptionProgressCallback& progress,
+    const core::CancellationToken& token, const std::function<void()>& onAlive) {
+    std::vector<core::TranscriptSegment> segments;
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    module.analyze(
+        audioPath, locale,
+        [&](const platform::SpeechResult& result) {
+            if (onAlive) onAlive();
+            if (progress && sinceReport.elapsed() > kProgressIntervalMs) {
+                progress(result.text(), 0.5);
+                sinceReport.restart();
+            }
+            segments.push_back(segmentFromResult(result));
+        },
+        token,
+        [&](double) {
+            if (onAlive) onAlive();
+        });
+    return segments;
+}
+
+core::TranscriptSegment SpeechAnalyzerTranscriptionService::segmentFromResult(
+    const platform::SpeechResult& result) {
+    std::vector<core::WordTiming> words;
+    for (const auto& run : result.runs) {
+        if (run.text.trimmed().isEmpty() || !run.start || !run.end) continue;
+        words.push_back(core::WordTiming::make(run.text, *run.start, *run.end));
+    }
+    const QString text = result.text();
+    if (words.empty() && !text.trimmed().isEmpty()) {
+        words.push_back(core::WordTiming::make(
+            text, result.start, std::max(result.end, result.start + kMinimumWordSeconds)));
+    }
+    double start = result.start;
+    double end = std::max(result.start, result.end);
+    if (!words.empty()) {
+        start = words.front().start;
+        end = words.back().end;
+    }
+    return core::TranscriptSegment::make(start, end, text, 1.0F, std::move(words));
+}
+
+}  // namespace vantorel::transcription

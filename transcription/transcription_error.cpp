@@ -1,0 +1,36 @@
+#include "transcription/transcription_error.h"
+
+namespace vantorel::transcription {
+
+TranscriptionError TranscriptionError::modelNotFound(const QString& modelName) {
+    return {Kind::modelNotFound, modelName,
+            QStringLiteral("Model '%1' not found. Please download it first.").arg(modelName)};
+}
+
+TranscriptionError TranscriptionError::modelLoadFailed(const QString& modelName) {
+    return {Kind::modelLoadFailed, modelName,
+            QStringLiteral("Failed to load model '%1'. Try re-downloading.").arg(modelName)};
+}
+
+TranscriptionError TranscriptionError::audioFileNotFound(const QString& path) {
+    return {Kind::audioFileNotFound, path, QStringLiteral("Audio file not found at: ") + path};
+}
+
+TranscriptionError TranscriptionError::transcriptionFailed(const QString& message) {
+    return {Kind::transcriptionFailed, message, QStringLiteral("Transcription failed: ") + message};
+}
+
+TranscriptionError TranscriptionError::localeNotSupported(const QString& languageDisplayName) {
+    return {Kind::localeNotSupported, languageDisplayName,
+            languageDisplayName +
+                QString::fromUtf8(" isn\u2019t available for on-device transcription on this "
+                                  "Mac. Choose a language that\u2019s listed as available.")};
+}
+
+TranscriptionError TranscriptionError::transcriptionTimedOut() {
+    return {Kind::transcriptionTimedOut, QString(),
+            QStringLiteral("Transcription timed out after 90 seconds with no progress. Try again "
+                           "or use a shorter clip.")};
+}
+
+}  // namespace vantorel::transcription
