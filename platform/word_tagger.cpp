@@ -409,6 +409,15 @@ LexicalClass resolve(const Word& w, const Word* prev, bool hasPrev, LexicalClass
     return bestOf(s);
 }
 
+// Whether the word token at index i is the last word before punctuation or the end.
+bool endsClause(const QList<TextToken>& tokens, int i) {
+    for (int j = i + 1; j < tokens.size(); ++j) {
+        if (tokens[j].kind == TokenKind::Whitespace) continue;
+        return tokens[j].kind == TokenKind::Punctuation && !isSymbolToken(tokens[j].text);
+    }
+    return true;
+}
+
 }  // namespace
 
 QList<TaggedToken> tag(const QString& text) {
@@ -441,6 +450,14 @@ QList<TaggedToken> tag(const QString& text) {
             const Word* prev = wi > 0 && hasPrev ? &words[wi - 1] : nullptr;
             const Word* next = wi + 1 < words.size() ? &words[wi + 1] : nullptr;
             cls = resolve(words[wi], prev, hasPrev, prevClass, next);
+            // A plural after a noun or adjective at the end of a phrase ("winter
+            // tires", "garden hoses") is a noun, not a verb with no object.
+            if (cls == LexicalClass::Verb && hasPrev &&
+                (prevClass == LexicalClass::Noun || prevClass == LexicalClass::Adjective) &&
+                endsClause(tokens, i) && words[wi].scores.noun > 0 &&
+                words[wi].lower.endsWith(QLatin1Char('s')) &&
+                !words[wi].lower.endsWith(QLatin1String("ss")))
+                cls = LexicalClass::Noun;
             // "to" before a verb is the infinitive marker.
             if (words[wi].lower == QLatin1String("to") && next && !next->fixed &&
                 next->scores.verb > 0 && next->scores.verb * 2 >= next->scores.noun)

@@ -66,6 +66,13 @@ TEST(WordTagger, ContextPicksNounOrVerb) {
               (QStringList{"determiner", "noun", "preposition", "noun"}));
 }
 
+TEST(WordTagger, PluralAtTheEndOfANounPhraseIsANoun) {
+    EXPECT_EQ(classes("winter tires"), (QStringList{"noun", "noun"}));
+    EXPECT_EQ(classes("garden hoses."), (QStringList{"noun", "noun"}));
+    EXPECT_EQ(classes("leather boots crack in winter"),
+              (QStringList{"noun", "noun", "verb", "preposition", "noun"}));
+}
+
 TEST(WordTagger, EmojiIsOtherWord) {
     const auto tokens = WordTagger::tag(QString::fromUtf8("fire \xF0\x9F\x94\xA5"));
     ASSERT_EQ(tokens.size(), 3);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "language/clip_content_analysis.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Clip metadata without the language model: offline titles from the clip's own
+// words, hook lines, and the clip counts around an analysis run.
+namespace vantorel::language::ClipMetadataGenerator {
+
+// The caption text of a clip: each line's text in order, joined with spaces.
+QString transcriptText(const QStringList& captionLineTexts);
+
+std::optional<QString> offlineTitle(const QString& text);
+QStringList candidateSentences(const QString& text, int limit);
+// One hook line for a clip (never empty).
+QString generateHooks(const QString& title, const QStringList& captionLineTexts);
+QString clipCountMessage(int found, int requested);
+int cappedClipCount(int requested, double durationSeconds);
+int notificationClipTarget(int maxClips, bool isMaxRequest, double durationSeconds);
+
+QStringList uniqueLines(const QStringList& lines, int limit);
+std::optional<QString> shortenHookText(const QString& text);
+
+// Three ranked offline titles for a hand-made clip (see title_ranking.h).
+QStringList generateTitleCandidates(const QString& text, int limit, int rotation,
+                                    const std::optional<QString>& projectTitle);
+
+}  // namespace vantorel::language::ClipMetadataGenerator
