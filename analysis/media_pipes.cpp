@@ -1,0 +1,339 @@
+#include "analysis/media_pipes.h"
+
+#include "analysis/analysis_error.h"
+#include "analysis/analysis_logging.h"
+#include "core/json.h"
+#include "core/number_format.h"
+#include "core/process_runner.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vantorel::analysis {
+
+namespace {
+
+QString tool(const QString& name) {
+    const QString path = core::findExecutable(name);
+    if (path.isEmpty()) {
+        throw AnalysisError(
+            QStringLiteral("%1 was not found, so the video cannot be analysed.").arg(name));
+    }
+    return path;
+}
+
+QString lastLine(const QByteArray& text) {
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    return lines.isEmpty() ? QString() : QString::fromUtf8(lines.last()).trimmed();
+}
+
+QString number(double value) {
+    return QString::number(value, 'g', 12);
+}
+
+int rotationOf(const QJsonObject& stream) {
+    for (const auto& entry : stream.value(QStringLiteral("side_data_list")).toArray()) {
+        const QJsonObject data = entry.toObject();
+        if (data.contains(QStringLiteral("rotation"))) {
+            return core::toIntSafe(data.value(QStringLiteral("rotation")).toDouble());
+        }
+    }
+    const QJsonObject tags = stream.value(QStringLiteral("tags")).toObject();
+    return tags.value(QStringLiteral("rotate")).toString().toInt();
+}
+
+core::ProcessResult run(const QStringList& arguments,
+                        const std::function<void(const QByteArray&)>& onStdout,
+                        const core::CancellationToken& token) {
+    core::ProcessRequest request;
+    request.program = tool(QStringLiteral("ffmpeg"));
+    request.arguments = arguments;
+    request.onStdout = onStdout;
+    request.stallTimeoutMs = 120000;
+    request.maxKeptStderrBytes = 64 * 1024;
+    auto result = core::runProcess(request, token);
+    if (result.cancelled) throw core::CancelledError();
+    if (!result.started) {
+        throw AnalysisError(
+            QStringLiteral("ffmpeg could not be started: %1").arg(result.errorString));
+    }
+    return result;
+}
+
+QString scaleFilter(int width, int height, platform::PixelFormat format) {
+    return QStringLiteral("scale=%1:%2:flags=area,format=%3")
+        .arg(width)
+        .arg(height)
+        .arg(format == platform::PixelFormat::Gray8 ? QStringLiteral("gray")
+                                                    : QStringLiteral("bgr24"));
+}
+
+QString pixFmt(platform::PixelFormat format) {
+    return format == platform::PixelFormat::Gray8 ? QStringLiteral("gray")
+                                                  : QStringLiteral("bgr24");
+}
+
+// Collects raw frames from a byte stream into one reused buffer.
+class FrameAssembler {
+public:
+    FrameAssembler(int width, int height, platform::PixelFormat format,
+                   std::function<void(const platform::ImageFrame&)> sink)
+        : sink_(std::move(sink)) {
+        frame_.width = width;
+        frame_.height = height;
+        frame_.format = format;
+        frame_.pixels.resize(frame_.byteCount());
+    }
+
+    void feed(const QByteArray& chunk) {
+        const char* data = chunk.constData();
+        qsizetype left = chunk.size();
+        while (left > 0) {
+            const std::size_t room = frame_.pixels.size() - filled_;
+            const std::size_t take = std::min<std::size_t>(room, std::size_t(left));
+            std::memcpy(frame_.pixels.data() + filled_, data, take);
+            filled_ += take;
+            data += take;
+            left -= qsizetype(take);
+            if (filled_ == frame_.pixels.size()) {
+                filled_ = 0;
+                sink_(frame_);
+            }
+        }
+    }
+
+private:
+    platform::ImageFrame frame_;
+    std::size_t filled_ = 0;
+    std::function<void(const platform::ImageFrame&)> sink_;
+};
+
+}  // namespace
+
+MediaInfo probeMedia(const QString& path, const core::CancellationToken& token) {
+    core::ProcessRequest request;
+    request.program = tool(QStringLiteral("ffprobe"));
+    request.arguments = {QStringLiteral("-v"),
+                         QStringLiteral("error"),
+                         QStringLiteral("-print_format"),
+                         QStringLiteral("json"),
+                         QStringLiteral("-show_format"),
+                         QStringLiteral("-show_streams"),
+                         path};
+    request.totalTimeoutMs = 60000;
+    const auto result = core::runProcess(request, token);
+    if (result.cancelled) throw core::CancelledError();
+    const auto object = core::json::parseObject(result.standardOutput);
+    if (!result.succeeded() || !object) {
+        throw AnalysisError(QStringLiteral("The file could not be read for analysis: %1")
+                                .arg(lastLine(result.standardError)));
+    }
+    MediaInfo info;
+    info.duration = object->value(QStringLiteral("format"))
+                        .toObject()
+                        .value(QStringLiteral("duration"))
+                        .toString()
+                        .toDouble();
+    for (const auto& entry : object->value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = entry.toObject();
+        const QString type = stream.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("audio")) info.hasAudio = true;
+        if (type != QLatin1String("video") || info.hasVideo) continue;
+        const QJsonObject disposition = stream.value(QStringLiteral("disposition")).toObject();
+        if (disposition.value(QStringLiteral("attached_pic")).toInt() == 1) continue;
+        info.hasVideo = true;
+        info.width = stream.value(QStringLiteral("width")).toInt();
+        info.height = stream.value(QStringLiteral("height")).toInt();
+        const int rotation = std::abs(rotationOf(stream)) % 180;
+        if (rotation == 90) std::swap(info.width, info.height);
+        if (info.duration <= 0.0) {
+            info.duration = stream.value(QStringLiteral("duration")).toString().toDouble();
+        }
+    }
+    if (!std::isfinite(info.duration) || info.duration < 0.0) info.duration = 0.0;
+    return info;
+}
+
+double FrameGrid::timeOfKept(int keptIndex) const {
+    const int keep = std::max(1, keepPerPeriod);
+    const int per = std::max(keep, period);
+    const int n = (keptIndex / keep) * per + keptIndex % keep;
+    return double(n) / fps;
+}
+
+std::pair<int, int> scaledFrameSize(int width, int height, int maxWidth, int maxHeight) {
+    if (width <= 0 || height <= 0) return {0, 0};
+    double scale = 1.0;
+    if (maxWidth > 0 && width > maxWidth) scale = std::min(scale, double(maxWidth) / width);
+    if (maxHeight > 0 && height > maxHeight) scale = std::min(scale, double(maxHeight) / height);
+    auto even = [](double v) { return std::max(2, int(std::lround(v / 2.0)) * 2); };
+    return {even(width * scale), even(height * scale)};
+}
+
+int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& request,
+               const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
+               const core::CancellationToken& token) {
+    if (!info.hasVideo || info.width <= 0 || info.height <= 0) {
+        throw AnalysisError(QStringLiteral("The file has no picture to analyse."));
+    }
+    const auto [width, height] =
+        scaledFrameSize(info.width, info.height, request.maxWidth, request.maxHeight);
+    QString filter = QStringLiteral("fps=%1").arg(number(request.grid.fps));
+    if (request.grid.period > 1 && request.grid.keepPerPeriod < request.grid.period) {
+        filter += QStringLiteral(",select='lt(mod(n,%1),%2)'")
+                      .arg(request.grid.period)
+                      .arg(std::max(1, request.grid.keepPerPeriod));
+    }
+    filter += QLatin1Char(',') + scaleFilter(width, height, request.format);
+
+    int count = 0;
+    FrameAssembler assembler(width, height, request.format, [&](const platform::ImageFrame& frame) {
+        onFrame(count, request.grid.timeOfKept(count), frame);
+        ++count;
+    });
+    const QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                QStringLiteral("error"),        QStringLiteral("-nostdin"),
+                                QStringLiteral("-i"),           path,
+                                QStringLiteral("-map"),         QStringLiteral("0:v:0"),
+                                QStringLiteral("-vf"),          filter,
+                                QStringLiteral("-fps_mode"),    QStringLiteral("passthrough"),
+                                QStringLiteral("-f"),           QStringLiteral("rawvideo"),
+                                QStringLiteral("-pix_fmt"),     pixFmt(request.format),
+                                QStringLiteral("pipe:1")};
+    const auto result = run(
+        arguments, [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
+    if (!result.succeeded()) {
+        if (count == 0) {
+            throw AnalysisError(QStringLiteral("The video could not be decoded for analysis: %1")
+                                    .arg(lastLine(result.standardError)));
+        }
+        qCWarning(lcAnalysis) << "[Scan] decoding stopped early after" << count
+                              << "frames:" << lastLine(result.standardError);
+    }
+    return count;
+}
+
+std::optional<platform::ImageFrame> grabFrame(const QString& path, const MediaInfo& info,
+                                              double time, int maxWidth, int maxHeight,
+                                              platform::PixelFormat format,
+                                              const core::CancellationToken& token) {
+    if (!info.hasVideo || info.width <= 0 || info.height <= 0) return std::nullopt;
+    const auto [width, height] = scaledFrameSize(info.width, info.height, maxWidth, maxHeight);
+    std::optional<platform::ImageFrame> grabbed;
+    FrameAssembler assembler(width, height, format, [&](const platform::ImageFrame& frame) {
+        if (!grabbed) grabbed = frame;
+    });
+    const QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                QStringLiteral("error"),        QStringLiteral("-nostdin"),
+                                QStringLiteral("-ss"),          number(std::max(0.0, time)),
+                                QStringLiteral("-i"),           path,
+                                QStringLiteral("-map"),         QStringLiteral("0:v:0"),
+                                QStringLiteral("-frames:v"),    QStringLiteral("1"),
+                                QStringLiteral("-vf"),          scaleFilter(width, height, format),
+                                QStringLiteral("-f"),           QStringLiteral("rawvideo"),
+                                QStringLiteral("-pix_fmt"),     pixFmt(format),
+                                QStringLiteral("pipe:1")};
+    run(
+        arguments, [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
+    return grabbed;
+}
+
+void streamPcm(const QString& path, int sampleRate,
+               const std::function<void(const float*, std::size_t)>& onSamples,
+               const core::CancellationToken& token) {
+    QByteArray carry;
+    std::vector<float> buffer;
+    auto deliver = [&](const QByteArray& chunk) {
+        carry.append(chunk);
+        const std::size_t count = std::size_t(carry.size()) / sizeof(float);
+        if (count == 0) return;
+        buffer.resize(count);
+        std::memcpy(buffer.data(), carry.constData(), count * sizeof(float));
+        carry.remove(0, qsizetype(count * sizeof(float)));
+        onSamples(buffer.data(), count);
+    };
+    const QStringList arguments{QStringLiteral("-hide_banner"),
+                                QStringLiteral("-loglevel"),
+                                QStringLiteral("error"),
+                                QStringLiteral("-nostdin"),
+                                QStringLiteral("-i"),
+                                path,
+                                QStringLiteral("-map"),
+                                QStringLiteral("0:a:0?"),
+                                QStringLiteral("-vn"),
+                                QStringLiteral("-sn"),
+                                QStringLiteral("-dn"),
+                                QStringLiteral("-ac"),
+                                QStringLiteral("1"),
+                                QStringLiteral("-ar"),
+                                QString::number(sampleRate),
+                                QStringLiteral("-f"),
+                                QStringLiteral("f32le"),
+                                QStringLiteral("pipe:1")};
+    const auto result = run(arguments, deliver, token);
+    if (!result.succeeded()) {
+        const QString reason = lastLine(result.standardError);
+        // A file without a sound stream leaves ffmpeg with nothing to write.
+        if (reason.contains(QLatin1String("does not contain any stream"))) return;
+        throw AnalysisError(
+            QStringLiteral("The sound could not be decoded for analysis: %1").arg(reason));
+    }
+}
+
+std::vector<float> readPcm(const QString& path, int sampleRate,
+                           const core::CancellationToken& token) {
+    std::vector<float> samples;
+    streamPcm(
+        path, sampleRate,
+        [&](const float* data, std::size_t count) {
+            samples.insert(samples.end(), data, data + count);
+        },
+        token);
+    return samples;
+}
+
+std::vector<double> evenlySpacedTimes(double duration, int count) {
+    std::vector<double> times;
+    if (count <= 0) return times;
+    times.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) times.push_back(duration / count * i);
+    return times;
+}
+
+std::vector<std::optional<int>> matchRequestsToGrid(const std::vector<double>& requested,
+                                                    const std::vector<double>& gridTimes,
+                                                    double tolerance) {
+    std::vector<std::optional<int>> matches;
+    matches.reserve(requested.size());
+    for (double time : requested) {
+        const auto it = std::lower_bound(gridTimes.begin(), gridTimes.end(), time);
+        std::optional<int> best;
+        double bestDistance = 0.0;
+        for (auto candidate : {it, it == gridTimes.begin() ? gridTimes.end() : std::prev(it)}) {
+            if (candidate == gridTimes.end()) continue;
+            const double distance = std::abs(*candidate - time);
+            if (distance > tolerance + 1e-9) continue;
+            if (!best || distance < bestDistance) {
+                best = int(candidate - gridTimes.begin());
+                bestDistance = distance;
+            }
+        }
+        matches.push_back(best);
+    }
+    return matches;
+}
+
+std::vector<double> gridTimesBelow(const FrameGrid& grid, double duration) {
+    std::vector<double> times;
+    for (int j = 0;; ++j) {
+        const double t = grid.timeOfKept(j);
+        if (t >= duration - 1e-9) break;
+        times.push_back(t);
+    }
+    return times;
+}
+
+}  // namespace vantorel::analysis

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/cancellation.h"
+#include "platform/image_frame.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Decoded pictures and sound for the scanners, read from ffmpeg pipes through
+// the one process runner: raw frames at the rate and size a scanner needs
+// (the stream's rotation applied), mono float PCM at the rate asked.
+namespace vantorel::analysis {
+
+// What the scanners need to know about a file before decoding it.
+struct MediaInfo {
+    double duration = 0.0;  // seconds; 0 when unknown
+    bool hasVideo = false;
+    bool hasAudio = false;
+    int width = 0;  // displayed size, after rotation
+    int height = 0;
+};
+
+// Reads the file's streams with ffprobe. Throws AnalysisError when the tool is
+// missing or cannot read the file.
+MediaInfo probeMedia(const QString& path,
+                     const core::CancellationToken& token = core::CancellationToken::none());
+
+// A regular grid of decoded frames: ffmpeg's fps filter at `fps`, of which
+// the frames whose index n has (n mod period) < keepPerPeriod are kept.
+// Frame n of the fps filter shows time n / fps.
+struct FrameGrid {
+    double fps = 1.0;
+    int period = 1;
+    int keepPerPeriod = 1;
+
+    // Time in seconds of the j-th kept frame.
+    double timeOfKept(int keptIndex) const;
+};
+
+struct FrameRequest {
+    FrameGrid grid;
+    int maxWidth = 256;  // frames are scaled down to this width (never up)
+    int maxHeight = 0;   // and, when above 0, to this height
+    platform::PixelFormat format = platform::PixelFormat::Bgr24;
+};
+
+// Decoded frame size for a display size and the limits of a request: aspect
+// kept, both sides even, never larger than the source.
+std::pair<int, int> scaledFrameSize(int width, int height, int maxWidth, int maxHeight);
+
+// Streams the kept frames of the grid to onFrame (kept index, time, frame) on
+// the calling thread, reusing one frame buffer. Returns the number of frames.
+// Throws AnalysisError when ffmpeg is missing, the file has no picture or
+// ffmpeg fails before delivering any frame; CancelledError when cancelled.
+int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& request,
+               const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
+               const core::CancellationToken& token = core::CancellationToken::none());
+
+// One frame near `time` (seconds): nothing when it cannot be decoded.
+std::optional<platform::ImageFrame> grabFrame(
+    const QString& path, const MediaInfo& info, double time, int maxWidth, int maxHeight,
+    platform::PixelFormat format,
+    const core::CancellationToken& token = core::CancellationToken::none());
+
+// Streams the first audio stream as mono 32-bit float samples at sampleRate to
+// onSamples (pointer, count). Throws AnalysisError when ffmpeg is missing or
+// fails; CancelledError when cancelled. A file without sound delivers nothing.
+void streamPcm(const QString& path, int sampleRate,
+               const std::function<void(const float*, std::size_t)>& onSamples,
+               const core::CancellationToken& token = core::CancellationToken::none());
+
+// All samples at once (see streamPcm).
+std::vector<float> readPcm(const QString& path, int sampleRate,
+                           const core::CancellationToken& token = core::CancellationToken::none());
+
+// ---- Request-time rules, plain so they can be checked without video ----
+
+// N requested times duration / N × i, i = 0 ... N - 1.
+std::vector<double> evenlySpacedTimes(double duration, int count);
+
+// For each requested time, the index of the nearest grid time within the
+// tolerance (inclusive), or nothing. Grid times ascend.
+std::vector<std::optional<int>> matchRequestsToGrid(const std::vector<double>& requested,
+                                                    const std::vector<double>& gridTimes,
+                                                    double tolerance);
+
+// The kept grid times of a grid below `duration`.
+std::vector<double> gridTimesBelow(const FrameGrid& grid, double duration);
+
+}  // namespace vantorel::analysis
