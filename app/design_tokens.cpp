@@ -75,6 +75,12 @@ QColor white() {
 QColor cyan() {
     return QColor::fromRgbF(0.1f, 0.8f, 1.0f, 1.0f);
 }
+QColor darkWindowBackground() {
+    return QColor("#17171A");
+}
+QColor darkTextPrimary() {
+    return QColor("#F2F2F5");
+}
 QColor controlHover() {
     return pick("#ECECF1", "#2D2D33");
 }

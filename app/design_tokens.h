@@ -27,6 +27,9 @@ QColor successFill();  // success at 18 % opacity
 QColor dangerFill();   // danger at 18 % opacity
 QColor white();
 QColor cyan();
+// The dark appearance's window background and text, for views that are always dark.
+QColor darkWindowBackground();
+QColor darkTextPrimary();
 // Hover and pressed tints of neutral controls.
 QColor controlHover();
 QColor controlPressed();

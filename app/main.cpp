@@ -1,24 +1,33 @@
-#include "app/main_window.h"
-#include "core/app_paths.h"
+#include "app/url_router.h"
+#include "app/vantorel_app.h"
 #include "core/logging.h"
+#include "platform/single_instance.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QDir>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vantorel"));
     QApplication::setApplicationName(QStringLiteral("Vantorel"));
+    QApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("vantorel"));
     vantorel::core::installMessagePattern();
 
-    if (!vantorel::core::AppPaths::ensureTree()) {
-        QMessageBox::critical(nullptr, QObject::tr("Error"),
-                              QObject::tr("Vantorel could not create its data folder at %1.")
-                                  .arg(vantorel::core::AppPaths::dataDir()));
-        return 1;
-    }
+    const QStringList arguments = app.arguments().mid(1);
+    const QList<QUrl> opened =
+        vantorel::app::UrlRouter::urlsFromArguments(arguments, QDir::currentPath());
 
-    vantorel::app::MainWindow window;
-    window.show();
+    // A second launch hands its files and URLs to the running window and ends.
+    vantorel::platform::SingleInstance instance;
+    QStringList items;
+    for (const QUrl& url : opened) items << url.toString(QUrl::FullyEncoded);
+    if (instance.forwardToRunningInstance(items)) return 0;
+    instance.listen();
+
+    vantorel::app::VantorelApp vantorel(arguments);
+    QObject::connect(&instance, &vantorel::platform::SingleInstance::messageReceived, &vantorel,
+                     &vantorel::app::VantorelApp::handleForwarded);
+    vantorel.start(opened);
     return QApplication::exec();
 }

@@ -1,0 +1,107 @@
+#include "app/app_delegate.h"
+
+#include "app/first_open_logger.h"
+#include "app/url_router.h"
+#include "core/app_paths.h"
+#include "core/logging.h"
+#include "platform/notifier.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QNetworkAccessManager>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace vantorel::app {
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
+    router_ = new UrlRouter(this);
+    network_ = new QNetworkAccessManager(this);
+}
+
+AppDelegate::~AppDelegate() = default;
+
+QStringList AppDelegate::applicationSupportFolders() {
+    const QDir root(core::AppPaths::dataDir());
+    return {root.path(),
+            root.filePath(QStringLiteral("models/whisper")),
+            root.filePath(QStringLiteral("brandkit")),
+            root.filePath(QStringLiteral("brandkit/fonts")),
+            root.filePath(QStringLiteral("exports")),
+            root.filePath(QStringLiteral("temp"))};
+}
+
+void AppDelegate::ensureApplicationSupportFolders() {
+    for (const QString& path : applicationSupportFolders()) {
+        if (QFileInfo::exists(path)) continue;  // an existing file or folder is left alone
+        QDir().mkpath(path);
+    }
+}
+
+int AppDelegate::registerBrandKitFonts() {
+    int registered = 0;
+    QDirIterator it(core::AppPaths::brandkitFontsDir(),
+                    {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.TTF"),
+                     QStringLiteral("*.OTF")},
+                    QDir::Files);
+    while (it.hasNext())
+        if (QFontDatabase::addApplicationFont(it.next()) >= 0) ++registered;
+    return registered;
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    auto& notifier = platform::Notifier::shared();
+    connect(&notifier, &platform::Notifier::actionInvoked, router_,
+            &UrlRouter::handleNotificationResponse);
+    // Off the launch path: asking the bus may take a moment.
+    QTimer::singleShot(0, this, &AppDelegate::logNotificationStatus);
+    ensureApplicationSupportFolders();
+    registerBrandKitFonts();
+    FirstOpenLogger::logFirstOpenIfNeeded(network_);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (!window) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window) expandMainWindowToScreen(w);
+    });
+    QTimer::singleShot(0, this, [this] {
+        QWidget* window = QApplication::activeWindow();
+        if (!window) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isWindow()) {
+                    window = w;
+                    break;
+                }
+        }
+        expandMainWindowToScreen(window);
+    });
+}
+
+void AppDelegate::logNotificationStatus() {
+    const QString info = platform::Notifier::shared().serverInformation();
+    if (info.isEmpty()) {
+        qCInfo(lcApp) << "[Vantorel] Notification status: no notification service";
+    } else {
+        qCInfo(lcApp).noquote() << "[Vantorel] Notification status: available (" + info + ")";
+    }
+}
+
+bool AppDelegate::expandMainWindowToScreen(QWidget* window) {
+    if (didExpand_ || !window) return false;
+    const Qt::WindowType type = window->windowType();
+    const bool normalWindow = type == Qt::Window;
+    const bool resizable = window->minimumSize() != window->maximumSize();
+    const bool fullScreen = window->isFullScreen();
+    if (!normalWindow || !resizable || fullScreen) return false;
+    didExpand_ = true;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return true;
+    window->setGeometry(screen->availableGeometry());
+    return true;
+}
+
+}  // namespace vantorel::app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QNetworkAccessManager;
+class QWindow;
+class QWidget;
+
+namespace vantorel::app {
+
+class UrlRouter;
+
+// The application's launch duties that have no screen of their own: the
+// notification hook-up, the folder tree under the data folder, the brand-kit
+// fonts, the first-open record and the one-time sizing of the main window.
+// It also owns the router for opened files, URLs and notification actions.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+
+    UrlRouter& router() { return *router_; }
+
+    // The six folders the launch makes, in order.
+    static QStringList applicationSupportFolders();
+    // Makes each folder where nothing exists yet; failures are skipped silently.
+    static void ensureApplicationSupportFolders();
+    // Registers every font file in the brand-kit fonts folder; returns how many.
+    static int registerBrandKitFonts();
+
+    // Sizes the first qualifying window (normal, resizable, not full screen)
+    // to its screen's available area, once per run. True when it did.
+    bool expandMainWindowToScreen(QWidget* window);
+    bool didExpandMainWindowToScreen() const { return didExpand_; }
+
+private:
+    void logNotificationStatus();
+
+    UrlRouter* router_ = nullptr;
+    QNetworkAccessManager* network_ = nullptr;
+    bool didExpand_ = false;
+};
+
+}  // namespace vantorel::app

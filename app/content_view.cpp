@@ -1,0 +1,301 @@
+#include "app/content_view.h"
+
+#include "app/app_error_handler.h"
+#include "app/app_state.h"
+#include "app/captions_only_success_view.h"
+#include "app/content_view_model.h"
+#include "app/design_tokens.h"
+#include "app/foundation_models_status_banner.h"
+#include "app/home_view.h"
+#include "app/launch_splash_view.h"
+#include "app/root_screens.h"
+
+#include <QDialog>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace vantorel::app {
+
+namespace {
+constexpr int kBannerTop = 12;
+constexpr int kBannerSide = 16;
+constexpr int kBannerMaxWidth = 720;
+}  // namespace
+
+ContentView::ContentView(const QStringList& arguments, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("vantorel.main"));
+    setAccessibleName(QStringLiteral("vantorel.main"));
+    setMinimumSize(1100, 820);
+    model_ = new ContentViewModel(arguments, nullptr, this);
+    model_->observeNotices();
+
+    base_ = new QStackedWidget(this);
+    auto& screens = RootScreens::registry();
+    importScreen_ =
+        screens.makeImportScreen ? screens.makeImportScreen(*model_, base_) : new HomeView(base_);
+    base_->addWidget(importScreen_);
+
+    if (model_->showLaunchSplash()) {
+        splash_ = new LaunchSplashView([this] { model_->finishLaunchSplash(); }, nullptr, this);
+    }
+
+    banner_ = new FoundationModelsStatusBanner(this);
+    banner_->hide();
+    auto& errors = AppErrorHandler::shared();
+    connect(banner_, &FoundationModelsStatusBanner::dismissed, &errors,
+            [&errors] { errors.dismissBanner(); });
+    connect(banner_, &FoundationModelsStatusBanner::actionTriggered, &errors,
+            [&errors] { errors.triggerBannerAction(); });
+    connect(&errors, &AppErrorHandler::bannerChanged, this, &ContentView::syncBanner);
+    connect(&errors, &AppErrorHandler::errorChanged, this, &ContentView::syncErrorAlert);
+    connect(model_, &ContentViewModel::changed, this, &ContentView::sync);
+
+    sync();
+    syncBanner();
+    syncErrorAlert();
+}
+
+ContentView::~ContentView() = default;
+
+QWidget* ContentView::baseWidget() const {
+    return base_->currentWidget();
+}
+
+void ContentView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    layoutOverlays();
+    if (appeared_) return;
+    appeared_ = true;
+    model_->loadProjects();
+    model_->appeared();
+}
+
+void ContentView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), DS::windowBackground());
+}
+
+void ContentView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutOverlays();
+}
+
+void ContentView::layoutOverlays() {
+    base_->setGeometry(rect());
+    if (splash_) splash_->setGeometry(rect());
+    if (processing_) processing_->setGeometry(rect());
+    if (success_) success_->setGeometry(rect());
+    const int width = std::min(kBannerMaxWidth, this->width() - 2 * kBannerSide);
+    banner_->setFixedWidth(width);
+    banner_->adjustSize();
+    banner_->move((this->width() - width) / 2, kBannerTop);
+    // Drawing order: base, splash, processing, success, banner.
+    if (splash_) splash_->raise();
+    if (processing_) processing_->raise();
+    if (success_) success_->raise();
+    banner_->raise();
+}
+
+void ContentView::fade(QWidget* widget, bool in, int durationMs) {
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    widget->setGraphicsEffect(effect);
+    auto* anim = new QPropertyAnimation(effect, "opacity", widget);
+    anim->setDuration(durationMs);
+    anim->setStartValue(in ? 0.0 : 1.0);
+    anim->setEndValue(in ? 1.0 : 0.0);
+    anim->setEasingCurve(QEasingCurve::InOutCubic);
+    if (in) {
+        widget->show();
+        connect(anim, &QPropertyAnimation::finished, widget,
+                [widget] { widget->setGraphicsEffect(nullptr); });
+    } else {
+        connect(anim, &QPropertyAnimation::finished, widget, &QWidget::deleteLater);
+    }
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ContentView::sync() {
+    syncBase();
+    syncOverlays();
+    syncNeedsProjectAlert();
+    auto& screens = RootScreens::registry();
+    if (model_->showProjectsHub() && !hubPresented_) {
+        hubPresented_ = true;
+        if (screens.presentProjectsHub) {
+            screens.presentProjectsHub(*model_, this);
+        } else {
+            model_->setShowProjectsHub(false);  // no hub installed: nothing to show
+        }
+    } else if (!model_->showProjectsHub()) {
+        hubPresented_ = false;
+    }
+    importScreen_->setAttribute(Qt::WA_TransparentForMouseEvents, !model_->importAcceptsInput());
+    layoutOverlays();
+}
+
+void ContentView::syncBase() {
+    auto& screens = RootScreens::registry();
+    const bool wantGrid = model_->showsClipGrid() && screens.makeClipGrid;
+    if (!wantGrid) {
+        base_->setCurrentWidget(importScreen_);
+        if (grid_) grid_->deleteLater();
+        gridProjectId_ = {};
+        return;
+    }
+    const core::Project& project = *model_->selectedProject();
+    if (!grid_ || gridProjectId_ != project.id) {
+        // Each project gets a fresh grid with fresh state.
+        if (grid_) grid_->deleteLater();
+        grid_ = screens.makeClipGrid(project, *model_, base_);
+        gridProjectId_ = project.id;
+        base_->addWidget(grid_);
+    }
+    base_->setCurrentWidget(grid_);
+}
+
+void ContentView::syncOverlays() {
+    if (splash_ && !model_->showLaunchSplash()) {
+        LaunchSplashView* old = splash_;
+        splash_ = nullptr;
+        fade(old, false, 450);
+    }
+
+    const auto& processingProject = model_->captionsOnlyProcessingProject();
+    const QUuid wantProcessing = processingProject ? processingProject->id : QUuid();
+    if (processing_ && processingProjectId_ != wantProcessing) {
+        QWidget* old = processing_;
+        processing_ = nullptr;
+        fade(old, false, 250);
+    }
+    if (processingProject && !processing_) {
+        auto& screens = RootScreens::registry();
+        if (screens.makeCaptionsOnlyProcessing) {
+            QPointer<ContentViewModel> model(model_);
+            processing_ = screens.makeCaptionsOnlyProcessing(
+                *processingProject,
+                [model] {
+                    if (model) model->captionsOnlyProcessingEnded();
+                },
+                this);
+            processingProjectId_ = processingProject->id;
+            processing_->setGeometry(rect());
+            fade(processing_, true, 250);
+        }
+    }
+
+    const auto& path = model_->captionsOnlyExportPath();
+    if (success_ && (!path || *path != successPath_)) {
+        QWidget* old = success_;
+        success_ = nullptr;
+        fade(old, false, 250);
+    }
+    if (path && !success_) {
+        QPointer<ContentViewModel> model(model_);
+        success_ = new CaptionsOnlySuccessView(
+            *path,
+            [model] {
+                if (model) model->dismissCaptionsOnlySuccess();
+            },
+            this);
+        successPath_ = *path;
+        success_->setGeometry(rect());
+        fade(success_, true, 250);
+    }
+}
+
+void ContentView::syncBanner() {
+    auto& errors = AppErrorHandler::shared();
+    const bool show = errors.isShowingBanner() && errors.bannerMessage().has_value();
+    if (show) banner_->setContent(*errors.bannerMessage(), errors.bannerActionTitle());
+    layoutOverlays();
+    if (show == bannerShown_) return;
+    bannerShown_ = show;
+    // In from the top edge with a fade, out the same way.
+    auto* effect = new QGraphicsOpacityEffect(banner_);
+    banner_->setGraphicsEffect(effect);
+    auto* slide = new QPropertyAnimation(banner_, "pos", banner_);
+    const QPoint shown(banner_->x(), kBannerTop);
+    const QPoint hidden(banner_->x(), -banner_->height());
+    slide->setDuration(250);
+    slide->setEasingCurve(QEasingCurve::InOutQuad);
+    slide->setStartValue(show ? hidden : shown);
+    slide->setEndValue(show ? shown : hidden);
+    auto* opacity = new QPropertyAnimation(effect, "opacity", banner_);
+    opacity->setDuration(250);
+    opacity->setStartValue(show ? 0.0 : 1.0);
+    opacity->setEndValue(show ? 1.0 : 0.0);
+    if (show) banner_->show();
+    connect(opacity, &QPropertyAnimation::finished, banner_, [this, show] {
+        if (!show && !bannerShown_) banner_->hide();
+        if (show && bannerShown_) {  // the drop shadow comes back once the fade is over
+            auto* shadow = new QGraphicsDropShadowEffect(banner_);
+            shadow->setBlurRadius(20);
+            shadow->setOffset(0, 4);
+            shadow->setColor(QColor(0, 0, 0, 46));
+            banner_->setGraphicsEffect(shadow);
+        }
+    });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    opacity->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ContentView::syncErrorAlert() {
+    auto& errors = AppErrorHandler::shared();
+    if (!errors.isShowingError()) {
+        if (errorAlert_) errorAlert_->close();
+        return;
+    }
+    if (!errorAlert_) {
+        errorAlert_ =
+            new QMessageBox(QMessageBox::Warning, tr("Error"), QString(), QMessageBox::Ok, this);
+        errorAlert_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(errorAlert_, &QMessageBox::finished, &errors,
+                [&errors] { errors.acknowledgeError(); });
+        errorAlert_->setText(errors.alertMessage());
+        errorAlert_->open();
+        return;
+    }
+    errorAlert_->setText(errors.alertMessage());  // a newer error replaces the text
+}
+
+void ContentView::syncNeedsProjectAlert() {
+    if (!model_->showCaptionsOnlyNeedsProjectAlert()) {
+        if (needsProjectAlert_) needsProjectAlert_->close();
+        return;
+    }
+    if (needsProjectAlert_) return;
+    auto* box = new QMessageBox(this);
+    box->setIcon(QMessageBox::Information);
+    box->setWindowTitle(tr("No Video Open"));
+    box->setText(tr("No Video Open"));
+    box->setInformativeText(
+        tr("Open a project from your library, or import a video first, then use File → Export "
+           "Captions Only… to save a standalone .srt."));
+    QPushButton* import = box->addButton(tr("Import Video…"), QMessageBox::AcceptRole);
+    QPushButton* projects = box->addButton(tr("Open Projects…"), QMessageBox::ActionRole);
+    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ContentViewModel> model(model_);
+    connect(box, &QMessageBox::buttonClicked, this, [model, import, projects](QAbstractButton* b) {
+        if (!model) return;
+        if (b == import) {
+            model->chooseImportFromNeedsProjectAlert();
+        } else if (b == projects) {
+            model->chooseProjectsFromNeedsProjectAlert();
+        } else {
+            model->dismissNeedsProjectAlert();
+        }
+    });
+    connect(box, &QMessageBox::rejected, this, [model] {
+        if (model && model->showCaptionsOnlyNeedsProjectAlert()) model->dismissNeedsProjectAlert();
+    });
+    needsProjectAlert_ = box;
+    box->open();
+}
+
+}  // namespace vantorel::app

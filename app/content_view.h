@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <memory>
+
+#include <QMessageBox>
+class QStackedWidget;
+
+namespace vantorel::app {
+
+class ContentViewModel;
+class FoundationModelsStatusBanner;
+class LaunchSplashView;
+
+// The root view of the main window after onboarding: the import screen or the
+// selected project's clip grid, with the launch splash, the captions-only
+// overlays, the status banner and the error alert above them.
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContentView(const QStringList& arguments, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    ContentViewModel& model() { return *model_; }
+    LaunchSplashView* splash() const { return splash_; }
+    FoundationModelsStatusBanner* banner() const { return banner_; }
+    QWidget* baseWidget() const;
+    QWidget* successOverlay() const { return success_; }
+    QWidget* processingOverlay() const { return processing_; }
+    QMessageBox* errorAlert() const { return errorAlert_; }
+    QMessageBox* needsProjectAlert() const { return needsProjectAlert_; }
+
+signals:
+    void openLanguageModelSettingsRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void sync();
+    void syncBase();
+    void syncOverlays();
+    void syncBanner();
+    void syncErrorAlert();
+    void syncNeedsProjectAlert();
+    void layoutOverlays();
+    void fade(QWidget* widget, bool in, int durationMs);
+
+    ContentViewModel* model_ = nullptr;
+    QStackedWidget* base_ = nullptr;
+    QWidget* importScreen_ = nullptr;
+    QPointer<QWidget> grid_;
+    QUuid gridProjectId_;
+    LaunchSplashView* splash_ = nullptr;
+    QPointer<QWidget> processing_;
+    QUuid processingProjectId_;
+    QPointer<QWidget> success_;
+    QString successPath_;
+    FoundationModelsStatusBanner* banner_ = nullptr;
+    bool bannerShown_ = false;
+    QPointer<QMessageBox> errorAlert_;
+    QPointer<QMessageBox> needsProjectAlert_;
+    bool hubPresented_ = false;
+    bool appeared_ = false;
+};
+
+}  // namespace vantorel::app

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/timer_source.h"
+#include "core/project.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantorel::app {
+
+// The root view's state: which screen fills the window (the import screen or
+// the selected project's clip grid), the launch splash, the projects hub, the
+// captions-only road, and the hooks of the interface tests. Widget-free so
+// the rules can be tested on their own.
+class ContentViewModel : public QObject {
+    Q_OBJECT
+public:
+    static inline const QUuid kAuditProjectId =
+        QUuid::fromString(QStringLiteral("A0D17F01-0000-4000-8000-000000000001"));
+    static constexpr int kAuditWaitTries = 60;
+    static constexpr int kAuditWaitStepMs = 100;
+
+    using ProjectLoader = std::function<QList<core::Project>()>;
+    using ProjectLookup = std::function<std::optional<core::Project>(const QUuid&)>;
+
+    explicit ContentViewModel(const QStringList& arguments,
+                              std::unique_ptr<TimerSource> timers = nullptr,
+                              QObject* parent = nullptr);
+    ~ContentViewModel() override;
+
+    // Where projects come from (the store by default).
+    void setProjectLoader(ProjectLoader loader) { loader_ = std::move(loader); }
+    void setProjectLookup(ProjectLookup lookup) { lookup_ = std::move(lookup); }
+    // Observes the application notices (menus, router, launch, pipeline).
+    void observeNotices();
+
+    // ---- State -------------------------------------------------------------
+    const QList<core::Project>& projects() const { return projects_; }
+    const std::optional<core::Project>& selectedProject() const { return selectedProject_; }
+    bool showImport() const { return showImport_; }
+    bool showLaunchSplash() const { return showLaunchSplash_; }
+    bool showProjectsHub() const { return showProjectsHub_; }
+    const std::optional<QString>& captionsOnlyExportPath() const { return captionsOnlyExportPath_; }
+    const std::optional<core::Project>& captionsOnlyProcessingProject() const {
+        return captionsOnlyProcessingProject_;
+    }
+    bool showCaptionsOnlyNeedsProjectAlert() const { return showNeedsProjectAlert_; }
+    // The screen rule: the grid shows exactly when a project is selected and
+    // the import screen is not forced.
+    bool showsClipGrid() const { return selectedProject_.has_value() && !showImport_; }
+    // The import screen takes input only with no splash and no captions-only overlay.
+    bool importAcceptsInput() const;
+
+    // ---- Operations ----------------------------------------------------------
+    void loadProjects();
+    void setProjects(QList<core::Project> projects);
+    void presentProjectsHub();
+    void setShowProjectsHub(bool shown);
+    void startNewProject();
+    void openProject(const core::Project& project);
+    void handleProjectsDeleted(const QSet<QUuid>& ids);
+    void reconcileSelection();
+    void setShowImport(bool value);
+    void finishLaunchSplash();
+    // The main content came on screen.
+    void appeared();
+
+    // Captions-only road.
+    void requestCaptionsOnlyExport();
+    void chooseImportFromNeedsProjectAlert();
+    void chooseProjectsFromNeedsProjectAlert();
+    void dismissNeedsProjectAlert();
+    // The processing screen ended (finished, failed or was stopped).
+    void captionsOnlyProcessingEnded();
+    void dismissCaptionsOnlySuccess();
+
+    // Notice handlers.
+    void handleTriggerVideoImport();
+    void handleVideoFileOpened(const QVariantMap& userInfo);
+    void handleProjectProcessingCompleted(const QVariant& object, const QVariantMap& userInfo);
+    void handleCaptionsOnlyExportCompleted(const QVariantMap& userInfo);
+    void handleDatabaseInitialized();
+
+    int runningAuditWaits() const { return auditWaits_; }
+
+signals:
+    void changed();
+    void selectedProjectIdChanged();
+
+private:
+    void setSelectedProject(std::optional<core::Project> project);
+    void openAuditGridIfRequested();
+    void auditAttempt(int attempt);
+    void applyFoundAuditProject(const core::Project& project);
+
+    bool argForceImport_ = false;
+    bool argOpenAuditGrid_ = false;
+    std::unique_ptr<TimerSource> timers_;
+    ProjectLoader loader_;
+    ProjectLookup lookup_;
+
+    QList<core::Project> projects_;
+    std::optional<core::Project> selectedProject_;
+    bool showImport_ = true;
+    bool showLaunchSplash_ = true;
+    bool showProjectsHub_ = false;
+    std::optional<QString> captionsOnlyExportPath_;
+    std::optional<core::Project> captionsOnlyProcessingProject_;
+    bool showNeedsProjectAlert_ = false;
+    int auditWaits_ = 0;
+};
+
+}  // namespace vantorel::app

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QKeySequence;
+class QMenu;
+class QMainWindow;
+
+namespace vantorel::app {
+
+class UpdateChecker;
+
+// The main window's menus. Most commands only post a notice that the root
+// view handles; "Open Exports Folder" and "Batch Queue…" act themselves.
+class MenuCommands : public QObject {
+    Q_OBJECT
+public:
+    MenuCommands(QMainWindow* window, UpdateChecker* updates);
+
+    // The action with this title ("Import Video…", "Check for Updates…", ...).
+    QAction* action(const QString& title) const { return actions_.value(title); }
+
+    // The export folder from the stored export settings, else the default.
+    static QString exportsFolder();
+    static void openExportsFolder();
+
+signals:
+    void settingsRequested();
+    void aboutRequested();
+
+private:
+    QAction* add(QMenu* menu, const QString& title, const QKeySequence& keys);
+
+    QHash<QString, QAction*> actions_;
+};
+
+}  // namespace vantorel::app

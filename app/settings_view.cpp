@@ -1,0 +1,364 @@
+#include "app/settings_view.h"
+
+#include "app/appearance.h"
+#include "app/design_tokens.h"
+#include "app/icons.h"
+#include "app/settings_form.h"
+#include "app/settings_view_model.h"
+#include "app/theme_binding.h"
+#include "core/app_paths.h"
+#include "platform/language_model.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace vantorel::app {
+
+std::vector<SettingsTab>& SettingsTab::registry() {
+    static std::vector<SettingsTab> tabs;
+    return tabs;
+}
+
+namespace {
+QString wordThresholdText(int words) {
+    return QObject::tr("Semantic Threshold: %1 words").arg(words);
+}
+// Two decimals with '.', as the label has always shown.
+QString cohesionText(double value) {
+    return QObject::tr("Semantic Cohesion: %1").arg(QString::number(value, 'f', 2));
+}
+QString homeRelative(const QString& path) {
+    const QString home = QDir::homePath();
+    return path.startsWith(home) ? QStringLiteral("~") + path.mid(home.size()) : path;
+}
+
+// A status dot in a token colour.
+class StatusDot : public QLabel {
+public:
+    explicit StatusDot(QWidget* parent) : QLabel(parent) { setFixedSize(10, 10); }
+    void setColor(const QColor& c) {
+        color_ = c;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_);
+        p.drawEllipse(QRectF(1, 1, 8, 8));
+    }
+
+private:
+    QColor color_;
+};
+}  // namespace
+
+SettingsView::SettingsView(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(tr("Settings"));
+    setObjectName(QStringLiteral("vantorel.settings"));
+    setFixedSize(620, 680);
+    model_ = new SettingsViewModel(this);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setExpanding(false);
+    tabs_->setIconSize(QSize(16, 16));
+    generalIndex_ = tabs_->addTab(buildGeneralTab(), tr("General"));
+    modelsIndex_ = tabs_->addTab(buildModelsTab(), tr("Models"));
+    languageIndex_ = tabs_->addTab(buildLanguageModelTab(), tr("Language Model"));
+    for (const SettingsTab& tab : SettingsTab::registry())
+        tabs_->addTab(tab.make(*model_, tabs_), tab.title);
+    auto refreshIcons = [this] {
+        const QStringList symbols = {QStringLiteral("gear"), QStringLiteral("cpu"),
+                                     QStringLiteral("brain")};
+        for (int i = 0; i < tabs_->count(); ++i) {
+            const QString symbol = i < symbols.size()
+                                       ? symbols.at(i)
+                                       : SettingsTab::registry().at(i - symbols.size()).symbol;
+            tabs_->setTabIcon(i, Icons::icon(symbol, DS::textSecondary(), 16));
+        }
+    };
+    refreshIcons();
+    connect(&Theme::shared(), &Theme::changed, this, refreshIcons);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, DS::Spacing::m, 0, 0);
+    column->addWidget(tabs_);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        leaveTab(lastIndex_);
+        lastIndex_ = index;
+        if (index == languageIndex_) refreshLanguageModelStatus();
+    });
+    syncFromModel();
+}
+
+SettingsView::~SettingsView() = default;
+
+QWidget* SettingsView::buildGeneralTab() {
+    QVBoxLayout* column = nullptr;
+    QWidget* page = makeSettingsPage(this, &column);
+    QWidget* host = column->parentWidget();
+
+    auto* app = new SettingsSection(tr("App"), host);
+    appearance_ = new QComboBox();
+    appearance_->addItems({tr("System"), tr("Light"), tr("Dark")});
+    appearance_->setMinimumWidth(140);
+    app->addRow(tr("Appearance"), appearance_);
+    launchAtLogin_ = new QCheckBox();
+    app->addRow(tr("Launch at Login"), launchAtLogin_);
+    autoOpen_ = new QCheckBox();
+    app->addRow(tr("Open export folder after export"), autoOpen_);
+    column->addWidget(app);
+
+    auto* ai = new SettingsSection(tr("AI Clip Selection"), host);
+    auto* wordBlock = new QWidget();
+    auto* wv = new QVBoxLayout(wordBlock);
+    wv->setContentsMargins(0, 0, 0, 0);
+    wv->setSpacing(DS::Spacing::s);
+    wordLabel_ = makeLabel({}, DS::fontBody(), DS::textPrimary, wordBlock);
+    wordSlider_ = new QSlider(Qt::Horizontal, wordBlock);
+    wordSlider_->setRange(10, 200);
+    wordSlider_->setSingleStep(5);
+    wordSlider_->setPageStep(5);
+    wv->addWidget(wordLabel_);
+    wv->addWidget(wordSlider_);
+    wv->addWidget(makeHelpText(
+        tr("Clips from videos with more words than this threshold will be selected based on spoken "
+           "content quality (profundity, ideas). Below this threshold, visual & audio energy is "
+           "used (best for ASMR/silent videos)."),
+        wordBlock));
+    ai->addWidget(wordBlock);
+    auto* cohesionBlock = new QWidget();
+    auto* cv = new QVBoxLayout(cohesionBlock);
+    cv->setContentsMargins(0, 0, 0, 0);
+    cv->setSpacing(DS::Spacing::s);
+    cohesionLabel_ = makeLabel({}, DS::fontBody(), DS::textPrimary, cohesionBlock);
+    cohesionSlider_ = new QSlider(Qt::Horizontal, cohesionBlock);
+    cohesionSlider_->setRange(25, 75);  // hundredths
+    cohesionSlider_->setSingleStep(5);
+    cohesionSlider_->setPageStep(5);
+    cv->addWidget(cohesionLabel_);
+    cv->addWidget(cohesionSlider_);
+    cv->addWidget(makeHelpText(
+        tr("Controls how strictly the AI groups related sentences together. Higher values create "
+           "shorter, more focused clips. Lower values allow broader topics in a single clip."),
+        cohesionBlock));
+    ai->addWidget(cohesionBlock);
+    column->addWidget(ai);
+
+    auto* updates = new SettingsSection(tr("Updates"), host);
+    auto* feedBlock = new QWidget();
+    auto* fv = new QVBoxLayout(feedBlock);
+    fv->setContentsMargins(0, 0, 0, 0);
+    fv->setSpacing(DS::Spacing::s);
+    fv->addWidget(makeLabel(tr("Update feed address"), DS::fontBody(), DS::textPrimary, feedBlock));
+    updateFeed_ = new QLineEdit(feedBlock);
+    updateFeed_->setPlaceholderText(tr("None — Check for Updates… stays off"));
+    fv->addWidget(updateFeed_);
+    fv->addWidget(makeHelpText(tr("Packages from your distribution update through its package "
+                                  "manager; a feed is only needed for other installs."),
+                               feedBlock));
+    updates->addWidget(feedBlock);
+    column->addWidget(updates);
+    column->addStretch(1);
+
+    connect(appearance_, &QComboBox::activated, this, [](int index) {
+        const AppearancePreference pref = allAppearancePreferences().at(index);
+        storeAppearancePreference(pref);
+        Theme::shared().apply(pref);
+    });
+    connect(launchAtLogin_, &QCheckBox::toggled, model_, &SettingsViewModel::setLaunchAtLogin);
+    connect(autoOpen_, &QCheckBox::toggled, model_, &SettingsViewModel::setAutoOpenExportFolder);
+    connect(wordSlider_, &QSlider::valueChanged, this, [this](int v) {
+        const int stepped = 10 + ((v - 10 + 2) / 5) * 5;
+        if (stepped != v) {
+            wordSlider_->setValue(stepped);
+            return;
+        }
+        model_->setSpeechRichnessWordThreshold(v);
+        wordLabel_->setText(wordThresholdText(v));
+    });
+    connect(cohesionSlider_, &QSlider::valueChanged, this, [this](int v) {
+        const int stepped = 25 + ((v - 25 + 2) / 5) * 5;
+        if (stepped != v) {
+            cohesionSlider_->setValue(stepped);
+            return;
+        }
+        model_->setSemanticCohesionThreshold(v / 100.0);
+        cohesionLabel_->setText(cohesionText(v / 100.0));
+    });
+    connect(updateFeed_, &QLineEdit::textEdited, model_, &SettingsViewModel::setUpdateFeedURL);
+    return page;
+}
+
+QWidget* SettingsView::buildModelsTab() {
+    QVBoxLayout* column = nullptr;
+    QWidget* page = makeSettingsPage(this, &column);
+    QWidget* host = column->parentWidget();
+    auto* speech = new SettingsSection(tr("Speech Recognition"), host);
+    auto* state = makeLabel(tr("Built in"), DS::fontCaptionStrong(), DS::success, nullptr);
+    speech->addRow(tr("PocketSphinx · US English"), state);
+    column->addWidget(speech);
+    column->addWidget(makeHelpText(
+        tr("Transcription runs on this computer with PocketSphinx, which comes with Vantorel; "
+           "there is nothing to download. Word timings come straight from the recogniser."),
+        host));
+    column->addWidget(makeHelpText(
+        tr("Models are stored in %1/")
+            .arg(homeRelative(QDir(core::AppPaths::dataDir()).filePath(QStringLiteral("models")))),
+        host));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* SettingsView::buildLanguageModelTab() {
+    QVBoxLayout* column = nullptr;
+    QWidget* page = makeSettingsPage(this, &column);
+    QWidget* host = column->parentWidget();
+    auto* server = new SettingsSection(tr("Local Language Model"), host);
+    auto* fields = new QWidget();
+    auto* fv = new QVBoxLayout(fields);
+    fv->setContentsMargins(0, 0, 0, 0);
+    fv->setSpacing(DS::Spacing::s);
+    fv->addWidget(makeLabel(tr("Server address"), DS::fontBody(), DS::textPrimary, fields));
+    lmAddress_ = new QLineEdit(fields);
+    lmAddress_->setPlaceholderText(
+        tr("Automatic — llama.cpp (127.0.0.1:8080), then Ollama (127.0.0.1:11434)"));
+    fv->addWidget(lmAddress_);
+    fv->addSpacing(DS::Spacing::xs);
+    fv->addWidget(makeLabel(tr("Model"), DS::fontBody(), DS::textPrimary, fields));
+    lmModel_ = new QLineEdit(fields);
+    lmModel_->setPlaceholderText(tr("The server's first model"));
+    fv->addWidget(lmModel_);
+    server->addWidget(fields);
+
+    auto* statusRow = new QWidget();
+    auto* sh = new QHBoxLayout(statusRow);
+    sh->setContentsMargins(0, 0, 0, 0);
+    sh->setSpacing(DS::Spacing::s);
+    lmStatusDot_ = new StatusDot(statusRow);
+    lmStatus_ =
+        makeLabel(tr("Not checked yet"), DS::fontCaption(), DS::textSecondary, statusRow, true);
+    auto* check = new QPushButton(tr("Check Now"), statusRow);
+    check->setProperty("dsSize", "small");
+    sh->addWidget(lmStatusDot_, 0, Qt::AlignVCenter);
+    sh->addWidget(lmStatus_, 1);
+    sh->addWidget(check, 0, Qt::AlignVCenter);
+    server->addWidget(statusRow);
+    column->addWidget(server);
+    column->addWidget(makeHelpText(
+        tr("Vantorel scores clips and writes titles with an OpenAI-compatible server such as "
+           "llama.cpp's server or Ollama. When none answers, clips are scored offline. An address "
+           "on another computer sends transcripts there; no API key is stored."),
+        host));
+    column->addStretch(1);
+
+    auto commit = [this] {
+        model_->setLanguageModelBaseURL(lmAddress_->text());
+        model_->setLanguageModelName(lmModel_->text());
+        model_->saveLanguageModel();
+    };
+    connect(lmAddress_, &QLineEdit::editingFinished, this, commit);
+    connect(lmModel_, &QLineEdit::editingFinished, this, commit);
+    connect(check, &QPushButton::clicked, this, [this, commit] {
+        commit();
+        refreshLanguageModelStatus();
+    });
+    return page;
+}
+
+void SettingsView::refreshLanguageModelStatus() {
+    const int request = ++statusRequest_;
+    lmStatus_->setText(tr("Looking for a language model…"));
+    static_cast<StatusDot*>(lmStatusDot_)->setColor(DS::warning());
+    auto* watcher = new QFutureWatcher<platform::LanguageModelAvailability>(this);
+    QPointer<SettingsView> self(this);
+    connect(watcher, &QFutureWatcher<platform::LanguageModelAvailability>::finished, this,
+            [self, watcher, request] {
+                watcher->deleteLater();
+                if (!self || request != self->statusRequest_) return;
+                const auto availability = watcher->result();
+                self->lmStatus_->setText(availability.description());
+                static_cast<StatusDot*>(self->lmStatusDot_)
+                    ->setColor(availability.isAvailable() ? DS::success() : DS::danger());
+            });
+    auto backend = platform::LanguageModelBackend::shared();
+    backend->invalidateAvailability();
+    watcher->setFuture(QtConcurrent::run([backend] { return backend->availability(); }));
+}
+
+void SettingsView::syncFromModel() {
+    // Showing stored values must not write them back (a stored 500 words stays 500).
+    const QSignalBlocker b1(appearance_), b2(launchAtLogin_), b3(autoOpen_), b4(wordSlider_),
+        b5(cohesionSlider_);
+    const auto pref = appearancePreferenceFromRaw(
+        QSettings()
+            .value(QStringLiteral("appearancePreference"), QStringLiteral("system"))
+            .toString());
+    appearance_->setCurrentIndex(static_cast<int>(
+        allAppearancePreferences().indexOf(pref.value_or(AppearancePreference::system))));
+    launchAtLogin_->setChecked(model_->launchAtLogin());
+    autoOpen_->setChecked(model_->autoOpenExportFolder());
+    wordSlider_->setValue(std::clamp(model_->speechRichnessWordThreshold(), 10, 200));
+    wordLabel_->setText(wordThresholdText(model_->speechRichnessWordThreshold()));
+    cohesionSlider_->setValue(std::clamp(
+        static_cast<int>(std::lround(model_->semanticCohesionThreshold() * 100)), 25, 75));
+    cohesionLabel_->setText(cohesionText(model_->semanticCohesionThreshold()));
+    updateFeed_->setText(model_->updateFeedURL());
+    lmAddress_->setText(model_->languageModelBaseURL());
+    lmModel_->setText(model_->languageModelName());
+}
+
+void SettingsView::leaveTab(int index) {
+    if (index == generalIndex_) {
+        model_->save();
+        model_->saveUpdateFeed();
+    } else if (index == languageIndex_) {
+        model_->setLanguageModelBaseURL(lmAddress_->text());
+        model_->setLanguageModelName(lmModel_->text());
+        model_->saveLanguageModel();
+    }
+}
+
+void SettingsView::hideEvent(QHideEvent* event) {
+    leaveTab(tabs_->currentIndex());
+    QDialog::hideEvent(event);
+}
+
+void SettingsView::showSection(Section section) {
+    switch (section) {
+        case Section::general:
+            tabs_->setCurrentIndex(generalIndex_);
+            break;
+        case Section::models:
+            tabs_->setCurrentIndex(modelsIndex_);
+            break;
+        case Section::languageModel:
+            tabs_->setCurrentIndex(languageIndex_);
+            break;
+    }
+}
+
+SettingsView::Section SettingsView::currentSection() const {
+    const int i = tabs_->currentIndex();
+    if (i == modelsIndex_) return Section::models;
+    if (i == languageIndex_) return Section::languageModel;
+    return Section::general;
+}
+
+}  // namespace vantorel::app

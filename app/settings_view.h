@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSlider;
+class QTabWidget;
+
+namespace vantorel::app {
+
+class SettingsViewModel;
+
+// A tab that another area adds to the settings window (export, brand kit,
+// social), made with the window's model.
+struct SettingsTab {
+    QString title;
+    QString symbol;
+    std::function<QWidget*(SettingsViewModel& model, QWidget* parent)> make;
+
+    static std::vector<SettingsTab>& registry();
+};
+
+// The settings window: General, Models and Language Model, then the tabs
+// other areas register. Each tab writes its values when it is left or the
+// window closes; the appearance choice is written and applied at once.
+class SettingsView : public QDialog {
+    Q_OBJECT
+public:
+    enum class Section { general, models, languageModel };
+
+    explicit SettingsView(QWidget* parent = nullptr);
+    ~SettingsView() override;
+
+    SettingsViewModel& model() { return *model_; }
+    void showSection(Section section);
+    Section currentSection() const;
+    QTabWidget* tabs() const { return tabs_; }
+
+    // Controls, for tests.
+    QComboBox* appearancePicker() const { return appearance_; }
+    QCheckBox* launchAtLoginToggle() const { return launchAtLogin_; }
+    QSlider* wordThresholdSlider() const { return wordSlider_; }
+    QLabel* wordThresholdLabel() const { return wordLabel_; }
+    QSlider* cohesionSlider() const { return cohesionSlider_; }
+    QLabel* cohesionLabel() const { return cohesionLabel_; }
+    QLineEdit* languageModelAddressField() const { return lmAddress_; }
+    QLineEdit* languageModelNameField() const { return lmModel_; }
+    QLabel* languageModelStatus() const { return lmStatus_; }
+
+    // Asks the language model whether it answers and shows the result.
+    void refreshLanguageModelStatus();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* buildGeneralTab();
+    QWidget* buildModelsTab();
+    QWidget* buildLanguageModelTab();
+    void leaveTab(int index);
+    void syncFromModel();
+
+    SettingsViewModel* model_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    int generalIndex_ = 0, modelsIndex_ = 1, languageIndex_ = 2;
+    int lastIndex_ = 0;
+    QComboBox* appearance_ = nullptr;
+    QCheckBox* launchAtLogin_ = nullptr;
+    QCheckBox* autoOpen_ = nullptr;
+    QSlider* wordSlider_ = nullptr;
+    QLabel* wordLabel_ = nullptr;
+    QSlider* cohesionSlider_ = nullptr;
+    QLabel* cohesionLabel_ = nullptr;
+    QLineEdit* updateFeed_ = nullptr;
+    QLineEdit* lmAddress_ = nullptr;
+    QLineEdit* lmModel_ = nullptr;
+    QLabel* lmStatus_ = nullptr;
+    QLabel* lmStatusDot_ = nullptr;
+    int statusRequest_ = 0;
+};
+
+}  // namespace vantorel::app

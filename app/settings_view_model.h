@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace vantorel::app {
+
+// The model behind the settings window: the general switches, the two
+// analysis thresholds and the language-model address, read from the user
+// settings when created and written by save().
+class SettingsViewModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultWordThreshold = 30;
+    static constexpr double kDefaultCohesion = 0.45;
+
+    explicit SettingsViewModel(QObject* parent = nullptr);
+
+    bool launchAtLogin() const { return launchAtLogin_; }
+    bool autoOpenExportFolder() const { return autoOpenExportFolder_; }
+    int speechRichnessWordThreshold() const { return wordThreshold_; }
+    double semanticCohesionThreshold() const { return cohesion_; }
+    QString languageModelBaseURL() const { return lmBaseURL_; }
+    QString languageModelName() const { return lmModel_; }
+    QString updateFeedURL() const { return updateFeed_; }
+
+    void setLaunchAtLogin(bool v);
+    void setAutoOpenExportFolder(bool v);
+    void setSpeechRichnessWordThreshold(int v);
+    void setSemanticCohesionThreshold(double v);
+    void setLanguageModelBaseURL(const QString& v);
+    void setLanguageModelName(const QString& v);
+    void setUpdateFeedURL(const QString& v);
+
+    // Writes the four general keys, then registers or removes the login entry;
+    // a failure there goes to the error alert and the keys stay written.
+    void save();
+    // Writes the language-model address and model and starts using them.
+    void saveLanguageModel();
+    void saveUpdateFeed();
+
+    // Replaces the login-entry writer (tests).
+    void setLoginItemWriter(std::function<void(bool)> writer) { loginWriter_ = std::move(writer); }
+
+signals:
+    void changed();
+    void languageModelSettingsSaved();
+
+private:
+    bool launchAtLogin_ = false;
+    bool autoOpenExportFolder_ = false;
+    int wordThreshold_ = kDefaultWordThreshold;
+    double cohesion_ = kDefaultCohesion;
+    QString lmBaseURL_;
+    QString lmModel_;
+    QString updateFeed_;
+    std::function<void(bool)> loginWriter_;
+};
+
+}  // namespace vantorel::app

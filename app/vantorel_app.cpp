@@ -1,0 +1,118 @@
+#include "app/vantorel_app.h"
+
+#include "app/app_delegate.h"
+#include "app/app_error_handler.h"
+#include "app/app_state.h"
+#include "app/appearance.h"
+#include "app/audit_fixture_seeder.h"
+#include "app/content_view.h"
+#include "app/language_model_availability.h"
+#include "app/main_window.h"
+#include "app/notification_center.h"
+#include "app/supported_hardware.h"
+#include "app/url_router.h"
+#include "core/database_service.h"
+#include "core/logging.h"
+
+#include <QApplication>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+#include <QtConcurrent>
+
+#ifndef VANTOREL_GIT_REV
+#define VANTOREL_GIT_REV "unknown"
+#endif
+
+namespace vantorel::app {
+
+VantorelApp::VantorelApp(const QStringList& arguments, QObject* parent)
+    : QObject(parent), arguments_(arguments) {
+    delegate_ = new AppDelegate(this);
+    AppState::shared();
+    AppErrorHandler::shared().setAvailabilityProbe(languageModelAvailabilityProbe());
+    Theme::shared().applyStored();
+    // While onboarding shows, no root view listens yet: opened files wait in
+    // the shared queue for the import screen.
+    NotificationCenter::shared().observe(
+        Notice::videoFileOpened, this, [this](const QVariantMap& info, const QVariant&) {
+            if (window_ && window_->content()) return;  // the root view takes it
+            const QUrl url = info.value(QStringLiteral("url")).toUrl();
+            if (url.isValid()) AppState::shared().queueImportFile(url);
+        });
+}
+
+VantorelApp::~VantorelApp() = default;
+
+QString VantorelApp::buildAuditLine() {
+    return QStringLiteral("=== BUILD AUDIT: COMMIT %1 ===").arg(QStringLiteral(VANTOREL_GIT_REV));
+}
+
+void VantorelApp::start(const QList<QUrl>& openedUrls) {
+    window_ = std::make_unique<MainWindow>(arguments_);
+    connect(window_.get(), &MainWindow::rootShown, this, &VantorelApp::performLaunchTasks);
+    delegate_->applicationDidFinishLaunching();
+    window_->show();
+    if (!openedUrls.isEmpty()) {
+        QPointer<VantorelApp> self(this);
+        QTimer::singleShot(0, this, [self, openedUrls] {
+            if (self) self->delegate_->router().handleOpenedURLs(openedUrls);
+        });
+    }
+}
+
+void VantorelApp::handleForwarded(const QStringList& items) {
+    QList<QUrl> urls;
+    for (const QString& item : items) urls << QUrl(item, QUrl::StrictMode);
+    delegate_->router().handleOpenedURLs(urls);
+    if (window_) {
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+    }
+}
+
+void VantorelApp::performLaunchTasks() {
+    qCInfo(lcApp).noquote() << buildAuditLine();
+    if (!isSupportedHardware()) {
+        AppState::shared().setShowIntelBlocker(true);
+        emit launchTasksFinished();
+        return;
+    }
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        finishDatabaseSetUp(watcher->result());
+    });
+    const QStringList arguments = arguments_;
+    watcher->setFuture(QtConcurrent::run([arguments]() -> QString {
+        QString error;
+        try {
+            core::DatabaseService::shared().setUp();
+        } catch (const std::exception& e) {
+            error = core::userMessage(e);
+        }
+        AuditFixtureSeeder::seedAuditFixturesIfRequested(arguments);
+        return error;
+    }));
+    if (arguments_.contains(QStringLiteral("-uitest-skip-onboarding")))
+        QSettings().setValue(QStringLiteral("hasCompletedOnboarding"), true);
+}
+
+void VantorelApp::finishDatabaseSetUp(const QString& error) {
+    if (!error.isEmpty()) {
+        // Shown once; analyses stay off because nothing could be saved.
+        qCWarning(lcApp).noquote() << "[Vantorel] Project store unavailable:" << error;
+        AppState::shared().setStoreAvailable(false);
+        AppErrorHandler::shared().showError(AppError::generic(
+            tr("Vantorel could not open its project store, so analyses are off until it can.\n\n%1")
+                .arg(error)));
+    }
+    NotificationCenter::shared().post(Notice::databaseInitialized);
+    if (arguments_.contains(AuditFixtureSeeder::kSeedArgument))
+        NotificationCenter::shared().post(Notice::auditFixturesReady);
+    emit launchTasksFinished();
+}
+
+}  // namespace vantorel::app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+namespace vantorel::app {
+
+class AppDelegate;
+class MainWindow;
+
+// The application: owns the delegate and the main window, applies the
+// appearance, and runs the launch work when the window is first shown
+// (build line, supported-hardware check, store set-up, fixtures, notices).
+class VantorelApp : public QObject {
+    Q_OBJECT
+public:
+    explicit VantorelApp(const QStringList& arguments, QObject* parent = nullptr);
+    ~VantorelApp() override;
+
+    // Creates and shows the main window; opened files and URLs of this launch
+    // are routed once the window is up.
+    void start(const QList<QUrl>& openedUrls = {});
+    // Items another launch forwarded (URL texts).
+    void handleForwarded(const QStringList& items);
+
+    MainWindow* window() const { return window_.get(); }
+    AppDelegate& delegate() { return *delegate_; }
+
+    // The line printed first at launch.
+    static QString buildAuditLine();
+
+signals:
+    void launchTasksFinished();
+
+private:
+    void performLaunchTasks();
+    void finishDatabaseSetUp(const QString& error);
+
+    QStringList arguments_;
+    AppDelegate* delegate_ = nullptr;
+    std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace vantorel::app
