@@ -128,7 +128,12 @@ SqlMigrator buildMigrator() {
 }  // namespace
 
 DatabaseService& DatabaseService::shared() {
-    static DatabaseService* instance = new DatabaseService();  // lives for the process
+    static DatabaseService* instance = [] {
+        auto* service = new DatabaseService();  // lives for the process
+        // Owned by the main thread whichever thread asks first.
+        if (auto* app = QCoreApplication::instance()) service->moveToThread(app->thread());
+        return service;
+    }();
     return *instance;
 }
 
