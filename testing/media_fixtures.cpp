@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -56,6 +58,7 @@ QString makeVideo(const QString& path, const VideoFixture& spec) {
         args << "-c:a"
              << "aac"
              << "-shortest";
+    if (spec.fastStart) args << "-movflags" << "+faststart";
     args << path;
     QString error;
     if (!runTool("ffmpeg", args, &error)) {
@@ -221,6 +224,51 @@ double probeDuration(const QString& path) {
     bool ok = false;
     const double d = QString::fromUtf8(result.standardOutput).trimmed().toDouble(&ok);
     return ok ? d : -1;
+}
+
+QString truncatedCopy(const QString& source, const QString& path, double fraction) {
+    QFile in(source);
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot copy " << source.toStdString();
+        return {};
+    }
+    const QByteArray bytes = in.readAll();
+    out.write(bytes.left(static_cast<qsizetype>(bytes.size() * fraction)));
+    return path;
+}
+
+QString makeGarbageFile(const QString& path, int bytes) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return {};
+    }
+    QByteArray data(bytes, '\0');
+    QRandomGenerator generator(42);
+    for (auto& b : data) b = static_cast<char>(generator.bounded(256));
+    out.write(data);
+    return path;
+}
+
+std::pair<int, int> probeVideoSize(const QString& path) {
+    core::ProcessRequest request;
+    request.program = "ffprobe";
+    request.arguments = {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                         "stream=width,height", "-of", "csv=p=0", path};
+    const auto result = core::runProcess(request);
+    const QStringList parts = QString::fromUtf8(result.standardOutput).trimmed().split(',');
+    if (!result.succeeded() || parts.size() < 2) return {0, 0};
+    return {parts[0].toInt(), parts[1].toInt()};
+}
+
+QImage grabFrame(const QString& path, double seconds) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath("frame.png");
+    if (!runTool("ffmpeg", {"-v", "error", "-y", "-ss", num(seconds), "-i", path, "-frames:v", "1", png})) {
+        return {};
+    }
+    return QImage(png);
 }
 
 }  // namespace vantorel::testing

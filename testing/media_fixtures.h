@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QImage>
 #include <QStringList>
+
+#include <utility>
 
 // Small media made at test time with ffmpeg's lavfi sources and espeak-ng.
 // Each function returns the written path and fails the current test (via
@@ -16,6 +19,7 @@ struct VideoFixture {
     bool withAudio = true;
     double toneHz = 440.0;         // sine tone of the audio track
     QString pattern = "testsrc2";  // lavfi video source
+    bool fastStart = false;        // index at the front ("+faststart")
 };
 
 // An H.264/AAC MP4 from testsrc2 and a sine tone.
@@ -49,5 +53,17 @@ bool runTool(const QString& program, const QStringList& arguments, QString* erro
 
 // Duration of a media file in seconds read with ffprobe; -1 on failure.
 double probeDuration(const QString& path);
+
+// A copy of the first `fraction` of a file's bytes (a damaged, cut-off file).
+QString truncatedCopy(const QString& source, const QString& path, double fraction);
+
+// A file of `bytes` pseudo-random bytes that no tool can read as media.
+QString makeGarbageFile(const QString& path, int bytes = 4096);
+
+// Picture size of a file's first video stream read with ffprobe; {0, 0} on failure.
+std::pair<int, int> probeVideoSize(const QString& path);
+
+// One decoded frame at `seconds` as an image; null on failure.
+QImage grabFrame(const QString& path, double seconds);
 
 }  // namespace vantorel::testing

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "captions/caption_style.h"
+
+#include <QString>
+
+namespace vantorel::brandkit {
+
+// The brand kit's headline look, handed to the hook card.
+struct BrandHeadlineStyle {
+    captions::CaptionFont fontName = captions::CaptionFont::sfProBold;
+    bool isBold = true;
+    double sizeScale = 1.0;
+    QString textColorHex = QStringLiteral("#FFFFFF");
+    QString backgroundColorHex = QStringLiteral("#525252");
+    double cornerRadius = 0.35;  // fraction of the panel's short side
+    double textBoxWidth = 0.88;  // fraction of the frame width
+    double duration = 1.5;       // seconds
+
+    bool operator==(const BrandHeadlineStyle&) const = default;
+};
+
+}  // namespace vantorel::brandkit

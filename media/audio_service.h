@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/cancellation.h"
+#include "media/ffmpeg_runner.h"
+
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+// Audio operations of the media engine.
+namespace vantorel::media {
+
+// Writes a stretch of the first audio track as a 16 kHz mono 16-bit WAV (the
+// speech-recognition master). The destination is replaced only on success.
+// A track that stops before the asked-for end (a damaged file) is a failure,
+// never a silently shorter file. Throws FFmpegError (extractionFailed with
+// "No audio track found in source" for a file without sound).
+void extractAudio(const QString& from, const QString& to, double startTime = 0.0,
+                  std::optional<double> maxDuration = std::nullopt,
+                  const core::CancellationToken& token = core::CancellationToken::none(),
+                  const FractionHandler& progress = {});
+
+// Scales the loudness of a rendered clip; copies the file untouched when the
+// gain is 1 (within 0.001). Negative or NaN gains count as 0.
+void applyAudioVolume(const QString& input, const QString& output, double gain,
+                      const core::CancellationToken& token = core::CancellationToken::none());
+
+// Peak levels in 0...1 of the file's audio, reduced to `targetCount` buckets
+// (fewer values when the file has fewer samples).
+QVector<float> extractWaveformSamples(
+    const QString& path, int targetCount,
+    const core::CancellationToken& token = core::CancellationToken::none());
+
+// The bucket reduction of the waveform, exposed for tests: normalises to the
+// peak, then takes the maximum of each of `targetCount` equal buckets.
+QVector<float> reduceWaveform(QVector<float> samples, int targetCount);
+
+}  // namespace vantorel::media

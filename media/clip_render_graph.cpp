@@ -1,0 +1,294 @@
+#include "media/clip_render_graph.h"
+
+#include "core/number_format.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::media {
+
+namespace {
+
+QString f3(double v) {
+    return core::fixed(v, 3);
+}
+
+QString enableBetween(double start, double end) {
+    return QStringLiteral("enable='between(t,%1,%2)'").arg(f3(start), f3(end));
+}
+
+QStringList adjustments(const ClipRenderRequest& request) {
+    return request.colorAdjustments ? request.colorAdjustments->ffmpegFilters() : QStringList{};
+}
+
+RenderGraph singleCropStage(const ClipRenderRequest& request, const RenderGeometry& g) {
+    const bool cropped = isCropped(request.crop);
+    QStringList filters;
+    if (cropped) filters << cropFilter(request.crop, g.srcW, g.srcH);
+    filters << scalePadFilter(request.settings, cropped, g.outW, g.outH) << adjustments(request);
+    const QString tail = filters.isEmpty() ? QStringLiteral("null") : filters.join(',');
+    return {{QStringLiteral("[0:v]trim=duration=%1,setpts=PTS-STARTPTS,%2[vid]")
+                 .arg(g.durationText, tail)},
+            QStringLiteral("[vid]")};
+}
+
+RenderGraph splitStage(const ClipRenderRequest& request, const RenderGeometry& g) {
+    const SplitLayout& split = *request.splitLayout;
+    const bool sideBySide = split.layoutMode != core::ReframeLayoutMode::stackedInterview;
+    const int panelW = sideBySide ? (g.outW < 2 ? 1 : g.outW / 2) : g.outW;
+    const int panelH = sideBySide ? g.outH : (g.outH < 2 ? 1 : g.outH / 2);
+    const QString first = sideBySide ? QStringLiteral("[left]") : QStringLiteral("[top]");
+    const QString second = sideBySide ? QStringLiteral("[right]") : QStringLiteral("[bot]");
+    const QString panel =
+        QStringLiteral(",scale=%1:%2:force_original_aspect_ratio=increase:flags=lanczos,crop=%1:%2")
+            .arg(panelW)
+            .arg(panelH);
+    QStringList chains;
+    chains << QStringLiteral("[0:v]trim=duration=%1,setpts=PTS-STARTPTS,split=2[va][vb]")
+                  .arg(g.durationText);
+    chains << "[va]" + cropFilter(split.speakerA, g.srcW, g.srcH) + panel + first;
+    chains << "[vb]" + cropFilter(split.speakerB, g.srcW, g.srcH) + panel + second;
+    chains << first + second + (sideBySide ? QStringLiteral("hstack") : QStringLiteral("vstack")) +
+                  QStringLiteral("=inputs=2[vstack_raw]");
+    const QStringList adjust = adjustments(request);
+    chains << QStringLiteral("[vstack_raw]") +
+                  (adjust.isEmpty() ? QStringLiteral("null") : adjust.join(',')) +
+                  QStringLiteral("[vstacked_pre]");
+    chains << QStringLiteral("[vstacked_pre]null[vstacked]");
+    return {chains, QStringLiteral("[vstacked]")};
+}
+
+}  // namespace
+
+RenderGeometry planRenderGeometry(const ClipRenderRequest& request, VideoSize source,
+                                  bool hasAudio) {
+    RenderGeometry g;
+    if (request.timelineWindows) {
+        for (const auto& w : *request.timelineWindows) {
+            if (w.end - w.start > 0.02) g.keptWindows.push_back(w);
+        }
+    }
+    const bool split = request.splitLayout.has_value();
+    g.timelineReframe = !g.keptWindows.empty() && !split;
+    g.useJumpCuts = request.keepSegments && !request.keepSegments->empty() && !split;
+    g.clipDuration = g.useJumpCuts ? core::FillerCutPlan::keptDuration(*request.keepSegments)
+                                   : std::max(request.endTime - request.startTime, 0.1);
+    g.durationText = core::fixed(g.clipDuration, 6);
+    g.srcW = source.width;
+    g.srcH = source.height;
+    g.hasAudio = hasAudio;
+
+    const auto& settings = request.settings;
+    exporting::Dimensions size = settings.outputDimensions(g.srcW, g.srcH);
+    if (!split && (isCropped(request.crop) || g.timelineReframe)) {
+        const core::CropRect c = g.timelineReframe ? g.keptWindows.front().crop : request.crop;
+        size = settings.croppedOutputDimensions(g.srcW, g.srcH, c.x, c.y, c.width, c.height);
+    }
+    std::tie(g.outW, g.outH) = settings.capToMaxShortEdge(size.first, size.second);
+    return g;
+}
+
+RenderGraph buildLayoutStage(const ClipRenderRequest& request, const RenderGeometry& g) {
+    if (request.splitLayout) return splitStage(request, g);
+    if (g.useJumpCuts) {
+        const bool applyCrop = isCropped(request.crop) || g.timelineReframe;
+        const auto windows = g.timelineReframe ? std::optional(g.keptWindows) : std::nullopt;
+        return {keepSegmentConcatFilters(*request.keepSegments, g.hasAudio, g.srcW, g.srcH, g.outW,
+                                         g.outH, request.settings, request.colorAdjustments,
+                                         request.crop, windows, applyCrop),
+                QStringLiteral("[vid]")};
+    }
+    if (g.timelineReframe) {
+        return {reframeWindowConcatFilters(g.keptWindows, g.hasAudio, g.srcW, g.srcH, g.outW,
+                                           g.outH, request.colorAdjustments, g.clipDuration),
+                QStringLiteral("[vid]")};
+    }
+    return singleCropStage(request, g);
+}
+
+int emojiOverlaySize(int outputWidth) {
+    return std::clamp(static_cast<int>(outputWidth * 0.22), 72, 260);
+}
+
+VideoCodec renderCodec(const exporting::ExportSettings& settings) {
+    return settings.codec == exporting::ExportCodec::h265 ? VideoCodec::h265 : VideoCodec::h264;
+}
+
+EncodePurpose renderPurpose(const exporting::ExportSettings& settings) {
+    switch (settings.quality) {
+        case core::ExportQuality::high:
+            return EncodePurpose::high;
+        case core::ExportQuality::medium:
+            return EncodePurpose::medium;
+        case core::ExportQuality::low:
+            return EncodePurpose::low;
+    }
+    return EncodePurpose::high;
+}
+
+RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderGeometry& g,
+                                 RenderGraph graph, const RenderOverlays& o,
+                                 const EncoderProfile& profile) {
+    QStringList& chains = graph.chains;
+    QString& label = graph.videoLabel;
+    const int n = static_cast<int>(o.backdrops.size());
+
+    // Caption backdrops: inputs 1...n.
+    for (int i = 0; i < n; ++i) {
+        const auto& e = o.backdrops[static_cast<size_t>(i)];
+        chains << QStringLiteral("[%1:v]scale=%2:%3:flags=lanczos,format=rgba[bds%4]")
+                      .arg(i + 1)
+                      .arg(e.width)
+                      .arg(e.height)
+                      .arg(i);
+        chains << QStringLiteral("%1[bds%2]overlay=%3:%4:%5[bd%2]")
+                      .arg(label)
+                      .arg(i)
+                      .arg(e.x)
+                      .arg(e.y)
+                      .arg(enableBetween(e.startTime, e.endTime));
+        label = QStringLiteral("[bd%1]").arg(i);
+    }
+    int nextInput = n + 1;
+    const int hookInput = o.hookCardPath ? nextInput++ : -1;
+
+    if (o.assPath) {
+        chains << label + QStringLiteral("ass=") + quoteFilterPath(*o.assPath) +
+                      QStringLiteral("[vsub]");
+        label = QStringLiteral("[vsub]");
+    }
+    for (size_t i = 0; i < o.emojis.size(); ++i) {
+        const auto& e = o.emojis[i];
+        chains << QStringLiteral("[%1:v]scale=%2:-1:flags=lanczos,format=rgba[es%3]")
+                      .arg(nextInput++)
+                      .arg(o.emojiSize)
+                      .arg(i);
+        chains << QStringLiteral("%1[es%2]overlay=(W-w)/2:%3:%4[ae%2]")
+                      .arg(label)
+                      .arg(i)
+                      .arg(o.emojiY)
+                      .arg(enableBetween(e.startTime, e.endTime));
+        label = QStringLiteral("[ae%1]").arg(i);
+    }
+    if (o.hookCardPath) {
+        chains << QStringLiteral("[%1:v]scale=%2:%3:flags=lanczos,format=rgba[hooksc]")
+                      .arg(hookInput)
+                      .arg(g.outW)
+                      .arg(g.outH);
+        chains << label + QStringLiteral("[hooksc]overlay=0:0:enable='lte(t\\,%1)'[vhooks]")
+                              .arg(core::fixed(std::min(o.hookDuration, 2.0), 2));
+        label = QStringLiteral("[vhooks]");
+    }
+    if (o.ring) {
+        chains << QStringLiteral("[%1:v]format=rgba,scale=%2:%3:flags=neighbor[ring]")
+                      .arg(nextInput++)
+                      .arg(g.outW)
+                      .arg(g.outH);
+        chains << label + QStringLiteral("[ring]overlay=0:0[vborder]");
+        label = QStringLiteral("[vborder]");
+    } else if (o.borderLine) {
+        if (o.glowPath) {
+            chains << QStringLiteral("[%1:v]format=rgba,scale=%2:%3:flags=lanczos[glow]")
+                          .arg(nextInput++)
+                          .arg(g.outW)
+                          .arg(g.outH);
+            chains << label + QStringLiteral("[glow]overlay=0:0[vglow]");
+            label = QStringLiteral("[vglow]");
+        }
+        chains << label + QStringLiteral("drawbox=x=0:y=0:w=iw:h=ih:color=%1:t=%2[vborder]")
+                              .arg(o.borderLine->color)
+                              .arg(o.borderLine->width);
+        label = QStringLiteral("[vborder]");
+    }
+    chains << label + QStringLiteral("format=yuv420p[outv]");
+
+    QString graphText = chains.join(';');
+    if (g.hasAudio) {
+        graphText += ';';
+        graphText += (g.useJumpCuts || g.timelineReframe)
+                         ? QStringLiteral("[acat]asetpts=PTS-STARTPTS[aout]")
+                         : QStringLiteral("[0:a]atrim=duration=%1,asetpts=PTS-STARTPTS[aout]")
+                               .arg(g.durationText);
+    }
+    RenderCommand command;
+    command.loggedGraph = graphText;
+
+    const int firstWatermarkInput = nextInput;
+    QStringList watermarkChains;
+    for (size_t i = 0; i < o.watermarks.size(); ++i) {
+        const auto& w = o.watermarks[i];
+        const double fraction =
+            w.customScaleFraction ? *w.customScaleFraction : brandkit::widthFraction(w.size);
+        const double scaled = fraction * g.outW;
+        const int width =
+            std::max(8, std::isfinite(scaled) ? static_cast<int>(std::min(scaled, 1.0e6)) : 8);
+        const QString previous =
+            i == 0 ? QStringLiteral("[outv]") : QStringLiteral("[ovt%1]").arg(i - 1);
+        const QString next = i + 1 == o.watermarks.size() ? QStringLiteral("[out]")
+                                                          : QStringLiteral("[ovt%1]").arg(i);
+        watermarkChains << QStringLiteral(
+                               "[%1:v]scale=%2:-1,format=rgba,colorchannelmixer=aa=%3[ov%4]")
+                               .arg(firstWatermarkInput + static_cast<int>(i))
+                               .arg(width)
+                               .arg(core::shortest(w.opacity))
+                               .arg(i);
+        watermarkChains << previous + QStringLiteral("[ov%1]overlay=").arg(i) + overlayPosition(w) +
+                               next;
+    }
+    QString mapped = QStringLiteral("[outv]");
+    if (!watermarkChains.isEmpty()) {
+        graphText += ';' + watermarkChains.join(';');
+        mapped = QStringLiteral("[out]");
+    }
+    QStringList uploadChains;
+    mapped = appendUploadChain(profile, uploadChains, mapped);
+    if (!uploadChains.isEmpty()) graphText += ';' + uploadChains.join(';');
+    command.mappedVideoLabel = mapped;
+
+    const double range = std::max(request.endTime - request.startTime, 0.1);
+    QStringList& a = command.arguments;
+    a << "-hide_banner"
+      << "-y"
+      << "-accurate_seek" << profile.deviceArguments;
+    if (request.startTime > 0.01) a << "-ss" << formatFFmpegTimestamp(request.startTime);
+    a << "-i" << request.sourcePath;
+    a << "-t" << formatFFmpegTimestamp(range) << "-avoid_negative_ts"
+      << "make_zero";
+    for (const auto& e : o.backdrops) a << "-i" << e.imagePath;
+    if (o.hookCardPath) a << "-i" << *o.hookCardPath;
+    for (const auto& e : o.emojis) a << "-i" << e.imagePath;
+    if (o.ring) {
+        a << "-stream_loop"
+          << "-1"
+          << "-framerate" << core::fixed(o.ring->frameRate, 4) << "-i" << o.ring->patternPath;
+    } else if (o.borderLine && o.glowPath) {
+        a << "-loop"
+          << "1"
+          << "-t" << formatFFmpegTimestamp(range) << "-i" << *o.glowPath;
+    }
+    for (const auto& w : o.watermarks) a << "-i" << w.imagePath;
+    a << "-filter_complex" << graphText << "-map" << mapped;
+    if (g.hasAudio)
+        a << "-map"
+          << "[aout]";
+    a << profile.codecArguments << "-threads"
+      << "0";
+    if (g.hasAudio)
+        a << "-async"
+          << "1";
+    if (request.settings.frameRate > 0) {
+        a << "-vsync"
+          << "cfr"
+          << "-r" << QString::number(request.settings.frameRate);
+    }
+    a << "-c:a"
+      << "aac"
+      << "-b:a"
+      << "192k"
+      << "-shortest";
+    a << "-t" << formatFFmpegTimestamp(g.clipDuration);
+    a << "-y" << request.outputPath;
+    return command;
+}
+
+}  // namespace vantorel::media

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "brandkit/brand_headline_style.h"
+#include "brandkit/watermark_config.h"
+#include "captions/caption_line.h"
+#include "captions/caption_style.h"
+#include "captions/clip_border_style.h"
+#include "core/clip_framing.h"
+#include "export/model/export_settings.h"
+#include "media/filter_graph_builders.h"
+#include "treatments/model/timeline_reframe_resolver.h"
+#include "treatments/model/video_adjustments.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace vantorel::media {
+
+// Two speakers side by side or stacked, each from its own crop of the source.
+struct SplitLayout {
+    core::CropRect speakerA;
+    core::CropRect speakerB;
+    core::ReframeLayoutMode layoutMode = core::ReframeLayoutMode::sideBySide;
+    QString speakerAColorHex;  // carried for the caller; not drawn
+    QString speakerBColorHex;
+};
+
+// Everything one clip render needs. The caller has chosen the processing
+// source, made sure the output folder is writable and decoded the clip's
+// framing, cut plan, colour grade and border.
+struct ClipRenderRequest {
+    QString sourcePath;
+    double startTime = 0.0;
+    double endTime = 0.0;
+    core::CropRect crop;
+    captions::CaptionLines captions;  // on the clip's own time line
+    captions::CaptionStyle captionStyle;
+    std::optional<brandkit::WatermarkConfig> watermark;
+    QString outputPath;  // an existing file is replaced
+    exporting::ExportSettings settings;
+    std::optional<QString> hookText;
+    std::optional<SplitLayout> splitLayout;
+    std::optional<KeepSegments> keepSegments;  // seconds on the input's time line
+    std::optional<treatments::VideoAdjustments> colorAdjustments;
+    std::optional<treatments::ExportWindows> timelineWindows;
+    std::optional<captions::ClipBorderStyle> borderStyle;
+    std::vector<brandkit::WatermarkConfig> extraOverlays;
+    brandkit::BrandHeadlineStyle hookStyle;
+    // A finished ASS caption script to burn in instead of generating one from
+    // `captions` (callers that prepared their own script, such as tests).
+    std::optional<QString> captionScriptPath;
+};
+
+}  // namespace vantorel::media

@@ -1,0 +1,243 @@
+#include "media/clip_render_service.h"
+
+#include "captions/core_ass_generator.h"
+#include "core/number_format.h"
+#include "media/clip_render_graph.h"
+#include "media/ffmpeg_error.h"
+#include "media/hook_card_renderer.h"
+#include "media/media_logging.h"
+#include "media/media_probes.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace vantorel::media {
+
+namespace {
+
+int baseFontSize(captions::CaptionSize size) {
+    switch (size) {
+        case captions::CaptionSize::small:
+            return 60;
+        case captions::CaptionSize::medium:
+            return 78;
+        case captions::CaptionSize::large:
+            return 96;
+        case captions::CaptionSize::extraLarge:
+            return 112;
+    }
+    return 78;
+}
+
+QString boolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void writeScript(const QString& path, const QString& script) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 || !file.commit()) {
+        throw FFmpegError::captionBurnInFailed(QStringLiteral("Cannot write the caption file: ") +
+                                               file.errorString());
+    }
+}
+
+QString readScript(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FFmpegError::captionBurnInFailed(QStringLiteral("Cannot read the caption file: ") +
+                                               path);
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+// Owns the overlay images made for one render and removes them at the end,
+// whatever way the render ends.
+class OverlayFiles {
+public:
+    RenderOverlays overlays;
+
+    ~OverlayFiles() {
+        captions::removeCaptionBackdropImages(overlays.backdrops);
+        captions::removeEmojiOverlayImages(overlays.emojis);
+        // The hook card, caption script and border frames sit in the render's
+        // private folder, which goes with it.
+    }
+};
+
+// Steps 3 to 5 of the overlay stages: backdrops, the caption script, emojis.
+void prepareCaptions(const ClipRenderRequest& request, const RenderGeometry& g,
+                     const QString& folder, RenderOverlays& o) {
+    const bool burnIn = request.settings.burnInCaptions &&
+                        (!request.captions.empty() || request.captionScriptPath.has_value());
+    if (!burnIn) {
+        qCInfo(lcFFmpeg).noquote()
+            << QStringLiteral("[FFmpeg] Skipping caption burn-in — burnIn=%1 count=%2")
+                   .arg(boolText(request.settings.burnInCaptions))
+                   .arg(request.captions.size());
+        return;
+    }
+    const auto& style = request.captionStyle;
+    const captions::CaptionLines lines =
+        request.captionScriptPath
+            ? request.captions
+            : captions::CoreASSGenerator::makeDialogueEvents(request.captions, style, g.outW);
+    const bool pillsAsImages = style.showsActiveWordPill();
+    if (pillsAsImages && !lines.empty() && !request.captionScriptPath) {
+        o.backdrops = captions::makeCaptionBackdropEvents(lines, style, g.outW, g.outH);
+    }
+
+    const QString script = request.captionScriptPath
+                               ? readScript(*request.captionScriptPath)
+                               : captions::CoreASSGenerator::makeScript(
+                                     lines, style, g.outW, g.outH, !pillsAsImages, std::nullopt,
+                                     request.settings.captionOffsetSeconds);
+    const int dialogues = captions::CoreASSGenerator::dialogueCount(script);
+    const auto validation = captions::CoreASSGenerator::validate(script);
+    if (!validation.isValid) {
+        qCWarning(lcFFmpeg).noquote()
+            << "[FFmpeg] ASS validation warnings: " + validation.problems.join("; ");
+    }
+    if (dialogues < 1) {
+        throw FFmpegError::captionBurnInFailed(
+            QStringLiteral("Caption burn-in produced no subtitle events (%1 segment(s) in, 0 "
+                           "dialogue lines out).")
+                .arg(lines.size()));
+    }
+    const QString assPath = QDir(folder).filePath(
+        QStringLiteral("vantorel_captions_%1.ass")
+            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
+    writeScript(assPath, script);
+    o.assPath = assPath;
+    qCInfo(lcFFmpeg).noquote()
+        << QStringLiteral(
+               "[FFmpeg] Burning %1 caption segment(s) via ASS — %2 dialogue line(s) — %3")
+               .arg(lines.size())
+               .arg(dialogues)
+               .arg(QFileInfo(assPath).fileName());
+
+    if (style.emojiReactEnabled && !lines.empty() && !request.captionScriptPath) {
+        o.emojis = captions::makeEmojiExportEvents(lines, g.outW);
+        o.emojiSize = emojiOverlaySize(g.outW);
+        if (!o.emojis.empty()) {
+            o.emojiY = captions::CoreASSGenerator::measureLine(
+                style.position, g.outW, g.outH, o.emojiSize, style.layoutFontName(),
+                baseFontSize(style.size), style.verticalOffset);
+        }
+    }
+}
+
+void prepareBorder(const ClipRenderRequest& request, const RenderGeometry& g, const QString& folder,
+                   RenderOverlays& o) {
+    if (!request.borderStyle || !request.borderStyle->isEnabled) return;
+    const auto& border = *request.borderStyle;
+    const int width = border.scaledWidth(g.outH);
+    if (border.mode == captions::ClipBorderMode::revolving) {
+        try {
+            o.ring = RevolvingBorderRenderService::renderRevolvingRing(
+                g.outW, g.outH, width, border.glowEnabled,
+                border.revolvingPalette == captions::RevolvingBorderPalette::custom
+                    ? BorderPalette::custom
+                    : BorderPalette::rainbow,
+                border.colorHex, border.revolvingCycleSeconds, folder);
+        } catch (const FFmpegError& error) {
+            qCWarning(lcFFmpeg).noquote()
+                << "[FFmpeg] Revolving border render failed: " + error.userMessage() +
+                       ". Skipping border.";
+        }
+        return;
+    }
+    if (border.glowEnabled) {
+        try {
+            o.glowPath = RevolvingBorderRenderService::renderSolidGlow(g.outW, g.outH, width,
+                                                                       border.colorHex, folder);
+        } catch (const FFmpegError& error) {
+            qCWarning(lcFFmpeg).noquote()
+                << "[FFmpeg] Solid border glow render failed: " + error.userMessage() +
+                       ". Continuing with plain edge.";
+        }
+    }
+    o.borderLine = BorderLine{width, borderFilterColor(border.colorHex)};
+}
+
+}  // namespace
+
+void exportClip(const ClipRenderRequest& request, const FractionHandler& progress,
+                const core::CancellationToken& token) {
+    const VideoSize source = probeVideoSize(request.sourcePath);
+    const bool hasAudio = probeHasAudioStream(request.sourcePath);
+    const RenderGeometry g = planRenderGeometry(request, source, hasAudio);
+    RenderGraph graph = buildLayoutStage(request, g);
+    if (g.useJumpCuts) {
+        qCInfo(lcFFmpeg).noquote()
+            << QStringLiteral(
+                   "[FFmpeg] jump-cut export: %1 keep segment(s), output %2s, timelineReframe=%3")
+                   .arg(request.keepSegments->size())
+                   .arg(core::fixed(g.clipDuration, 2), boolText(g.timelineReframe));
+    } else if (g.timelineReframe) {
+        qCInfo(lcFFmpeg).noquote()
+            << QStringLiteral("[FFmpeg] timeline-reframe export: %1 crop window(s), output %2s")
+                   .arg(g.keptWindows.size())
+                   .arg(core::fixed(g.clipDuration, 2));
+    }
+
+    QTemporaryDir workDir(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("vantorel_render_XXXXXX")));
+    if (!workDir.isValid()) {
+        throw FFmpegError::processFailed(
+            QStringLiteral("Cannot create a temporary folder for the render: ") +
+            workDir.errorString());
+    }
+    const QString folder = workDir.path();
+    token.throwIfCancelled();
+
+    OverlayFiles files;
+    RenderOverlays& o = files.overlays;
+    if (request.settings.hookFrameEnabled && request.hookText &&
+        !request.hookText->trimmed().isEmpty()) {
+        o.hookCardPath =
+            renderHookCardPNG(g.outW, g.outH, *request.hookText, request.hookStyle, folder);
+        o.hookDuration = request.settings.hookFrameDuration;
+    }
+    prepareCaptions(request, g, folder, o);
+    prepareBorder(request, g, folder, o);
+    const bool primaryExists = request.watermark && QFileInfo::exists(request.watermark->imagePath);
+    o.watermarks = collectWatermarkConfigs(primaryExists, request.watermark, request.extraOverlays);
+    token.throwIfCancelled();
+
+    const EncoderProfile profile =
+        encoderProfile(renderCodec(request.settings), renderPurpose(request.settings));
+    const RenderCommand command = buildRenderCommand(request, g, std::move(graph), o, profile);
+    qCInfo(lcFFmpeg).noquote() << QStringLiteral("[FFmpeg] trim %1 + %2 (absolute end %3)")
+                                      .arg(core::fixed(request.startTime, 3),
+                                           core::fixed(g.clipDuration, 3),
+                                           core::fixed(request.endTime, 3));
+    qCInfo(lcFFmpeg).noquote() << QStringLiteral("[FFmpeg] filter_complex: %1 hasAudio=%2")
+                                      .arg(command.loggedGraph, boolText(g.hasAudio));
+
+    QElapsedTimer timer;
+    timer.start();
+    runFFmpeg(command.arguments, g.clipDuration, progress, token);
+
+    qCInfo(lcExportEngine).noquote()
+        << QStringLiteral("[ExportEngine] Completed export in %1s for %2s clip")
+               .arg(core::fixed(timer.elapsed() / 1000.0, 2), core::fixed(g.clipDuration, 1));
+    if (g.useJumpCuts) {
+        double probed = -1.0;
+        try {
+            probed = probeDuration(request.outputPath);
+        } catch (const FFmpegError&) {
+            probed = -1.0;
+        }
+        qCInfo(lcFFmpeg).noquote()
+            << QStringLiteral("[FFmpeg] jump-cut export: %1 segment(s), expected %2s, probed %3s")
+                   .arg(request.keepSegments->size())
+                   .arg(core::fixed(g.clipDuration, 3), core::fixed(probed, 3));
+    }
+}
+
+}  // namespace vantorel::media

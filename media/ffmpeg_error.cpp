@@ -1,0 +1,47 @@
+#include "media/ffmpeg_error.h"
+
+#include "core/number_format.h"
+
+namespace vantorel::media {
+
+FFmpegError FFmpegError::processFailed(const QString& message) {
+    return {Kind::processFailed, QStringLiteral("FFmpeg process failed: ") + message, message};
+}
+
+FFmpegError FFmpegError::outputFolderNotWritable(const QString& folder) {
+    return {Kind::outputFolderNotWritable,
+            QStringLiteral("Cannot write to export folder: ") + folder +
+                QStringLiteral(". Choose a different folder in Export settings."),
+            folder};
+}
+
+FFmpegError FFmpegError::captionBurnInFailed(const QString& message) {
+    return {Kind::captionBurnInFailed, QStringLiteral("Caption burn-in failed: ") + message,
+            message};
+}
+
+FFmpegError FFmpegError::extractionFailed(const QString& message) {
+    return {Kind::extractionFailed, QStringLiteral("Audio extraction failed: ") + message, message};
+}
+
+FFmpegError FFmpegError::thumbnailGenerationFailed() {
+    return {
+        Kind::thumbnailGenerationFailed, QStringLiteral("Failed to generate video thumbnail"), {}};
+}
+
+FFmpegError FFmpegError::binaryNotFound() {
+    return {Kind::binaryNotFound,
+            QStringLiteral("FFmpeg not found. Reinstall the app or run: sudo apt install ffmpeg"),
+            {}};
+}
+
+FFmpegError FFmpegError::diskSpaceInsufficient(qint64 required, qint64 available) {
+    constexpr double kGiB = 1073741824.0;
+    return {Kind::diskSpaceInsufficient,
+            QStringLiteral("Insufficient disk space. Need %1 GB, only %2 GB available.")
+                .arg(core::fixed(static_cast<double>(required) / kGiB, 1),
+                     core::fixed(static_cast<double>(available) / kGiB, 1)),
+            {}};
+}
+
+}  // namespace vantorel::media

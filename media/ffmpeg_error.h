@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/error.h"
+
+#include <QString>
+
+namespace vantorel::media {
+
+// The error of the media engine; its message is the text the user sees.
+class FFmpegError : public core::Error {
+public:
+    enum class Kind {
+        processFailed,
+        outputFolderNotWritable,
+        captionBurnInFailed,
+        extractionFailed,
+        thumbnailGenerationFailed,
+        binaryNotFound,
+        diskSpaceInsufficient,
+    };
+
+    static FFmpegError processFailed(const QString& message);
+    static FFmpegError outputFolderNotWritable(const QString& folder);
+    static FFmpegError captionBurnInFailed(const QString& message);
+    static FFmpegError extractionFailed(const QString& message);
+    static FFmpegError thumbnailGenerationFailed();
+    static FFmpegError binaryNotFound();
+    // The free-space refusal before a master is made; the shell shows it as is.
+    static FFmpegError diskSpaceInsufficient(qint64 required, qint64 available);
+
+    Kind kind() const { return kind_; }
+    // The payload text of the cases that carry one (empty otherwise).
+    const QString& detail() const { return detail_; }
+
+private:
+    FFmpegError(Kind kind, const QString& message, const QString& detail)
+        : core::Error(message), kind_(kind), detail_(detail) {}
+
+    Kind kind_;
+    QString detail_;
+};
+
+}  // namespace vantorel::media

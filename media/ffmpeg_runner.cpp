@@ -1,0 +1,165 @@
+#include "media/ffmpeg_runner.h"
+
+#include "core/app_paths.h"
+#include "core/process_runner.h"
+#include "media/ffmpeg_error.h"
+#include "media/media_logging.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace vantorel::media {
+
+namespace {
+
+constexpr qsizetype kKeptLogBytes = 32768;
+constexpr int kProbeTimeoutMs = 120000;
+
+QString requireFFmpeg() {
+    const QString path = locateBinary(QStringLiteral("ffmpeg"));
+    if (path.isEmpty()) throw FFmpegError::binaryNotFound();
+    return path;
+}
+
+QString failureMessage(const core::ProcessResult& result, const QByteArray& log) {
+    const QString text = QString::fromUtf8(log).trimmed();
+    if (!text.isEmpty()) return text;
+    if (!result.started && !result.errorString.isEmpty()) return result.errorString;
+    return QStringLiteral("FFmpeg failed (exit %1)").arg(result.exitCode);
+}
+
+[[noreturn]] void throwFailure(const core::ProcessResult& result, const QString& message) {
+    qCWarning(lcFFmpeg).noquote()
+        << QStringLiteral("[FFmpeg] ❌ ERROR (Exit %1): %2").arg(result.exitCode).arg(message);
+    throw FFmpegError::processFailed(message);
+}
+
+// Progress of one run: keeps the highest value reported so the caller only
+// ever sees rising fractions.
+class ProgressTracker {
+public:
+    ProgressTracker(std::optional<double> duration, const FractionHandler& handler)
+        : duration_(duration), handler_(handler) {}
+
+    void onLine(const QString& line) {
+        if (!handler_ || !duration_ || *duration_ <= 0) return;
+        const auto value = parseProgress(line, *duration_);
+        if (!value) return;
+        std::lock_guard lock(mutex_);
+        if (*value <= last_) return;
+        last_ = *value;
+        handler_(*value);
+    }
+
+    void finish() {
+        if (handler_) handler_(1.0);
+    }
+
+private:
+    std::optional<double> duration_;
+    const FractionHandler& handler_;
+    std::mutex mutex_;
+    double last_ = 0.0;
+};
+
+}  // namespace
+
+QString tempDirectory() {
+    const QString dir = core::AppPaths::tempDir();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString locateBinary(const QString& name) {
+    return core::findExecutable(name);
+}
+
+double stallLimitSeconds(std::optional<double> clipDuration) {
+    if (!clipDuration) return 600.0;
+    const double product = *clipDuration * 20.0;
+    if (std::isnan(product)) return 180.0;
+    return std::max(product, 180.0);
+}
+
+std::optional<double> parseProgress(const QString& log, double duration) {
+    const qsizetype at = log.lastIndexOf(QLatin1String("time="));
+    if (at < 0) return std::nullopt;
+    qsizetype end = at + 5;
+    while (end < log.size() && (log[end].isDigit() || log[end] == ':' || log[end] == '.')) ++end;
+    const QStringList pieces = log.mid(at + 5, end - at - 5).split(':', Qt::SkipEmptyParts);
+    if (pieces.size() != 3) return std::nullopt;
+    double parts[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        parts[i] = pieces[i].toDouble(&ok);
+        if (!ok) return std::nullopt;
+    }
+    const double value = (parts[0] * 3600.0 + parts[1] * 60.0 + parts[2]) / duration;
+    if (std::isnan(value) || value < 0) return 0.0;
+    return std::min(value, 1.0);
+}
+
+void runFFmpeg(const QStringList& arguments, std::optional<double> clipDuration,
+               const FractionHandler& progressHandler, const core::CancellationToken& token) {
+    const QString program = requireFFmpeg();
+    const double limit = stallLimitSeconds(clipDuration);
+    ProgressTracker tracker(clipDuration, progressHandler);
+
+    core::ProcessRequest request;
+    request.program = program;
+    request.arguments = arguments;
+    request.stallTimeoutMs = static_cast<int>(std::min(limit * 1000.0, 2.0e9));
+    request.onStdout = [](const QByteArray&) {};
+    request.onStderrLine = [&tracker](const QString& line) { tracker.onLine(line); };
+    request.maxKeptStderrBytes = kKeptLogBytes;
+
+    const core::ProcessResult result = core::runProcess(request, token);
+    if (result.cancelled) throw core::CancelledError();
+    if (result.timedOut) {
+        const QString message =
+            QStringLiteral(
+                "Export timed out after %1s — try disabling emoji reactions or captions.")
+                .arg(static_cast<long long>(limit));
+        qCWarning(lcFFmpeg).noquote() << "[FFmpeg]" << message;
+        throw FFmpegError::processFailed(message);
+    }
+    if (!result.succeeded()) throwFailure(result, failureMessage(result, result.standardError));
+    tracker.finish();
+}
+
+QString runProbe(const QString& executablePath, const QStringList& arguments,
+                 const core::CancellationToken& token) {
+    core::ProcessRequest request;
+    request.program = executablePath;
+    request.arguments = arguments;
+    request.totalTimeoutMs = kProbeTimeoutMs;
+    const core::ProcessResult result = core::runProcess(request, token);
+    if (result.cancelled) throw core::CancelledError();
+    const QString out = QString::fromUtf8(result.standardOutput);
+    if (result.succeeded()) return out;
+    const QString err = QString::fromUtf8(result.standardError);
+    QString message = err.isEmpty() ? out : err;
+    if (message.trimmed().isEmpty()) message = failureMessage(result, {});
+    throwFailure(result, message);
+}
+
+QString runFFmpegCapturingOutput(const QStringList& arguments, bool allowNonZeroExit,
+                                 const core::CancellationToken& token) {
+    core::ProcessRequest request;
+    request.program = requireFFmpeg();
+    request.arguments = arguments;
+    request.totalTimeoutMs = kProbeTimeoutMs;
+    const core::ProcessResult result = core::runProcess(request, token);
+    if (result.cancelled) throw core::CancelledError();
+    if (!result.started) throw FFmpegError::processFailed(failureMessage(result, {}));
+    const QString out = QString::fromUtf8(result.standardOutput);
+    const QString err = QString::fromUtf8(result.standardError);
+    if (allowNonZeroExit || result.succeeded()) return out + err;
+    throw FFmpegError::processFailed(err);
+}
+
+}  // namespace vantorel::media

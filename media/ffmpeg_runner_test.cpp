@@ -1,0 +1,139 @@
+#include "media/ffmpeg_runner.h"
+#include "media/ffmpeg_error.h"
+#include "testing/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+using namespace vantorel;
+using namespace vantorel::media;
+namespace fx = vantorel::testing;
+
+TEST(FFmpegRunner, ParsesProgressOfTheLastTimeEntry) {
+    struct Case {
+        const char* log;
+        double duration;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"frame=1 time=00:00:05.00 bitrate=1", 10, 0.5},
+        {"time=00:00:05.00", 4, 1.0},
+        {"time=00:00:02.00 x\rtime=N/A speed", 10, std::nullopt},
+        {"time=00:01:00.00 x\rtime=00:00:30.00", 120, 0.25},
+        {"no entry here", 10, std::nullopt},
+        {"time=01:00:00.00", 7200, 0.5},
+        {"time=00:01", 10, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto value = parseProgress(QString::fromUtf8(c.log), c.duration);
+        ASSERT_EQ(value.has_value(), c.expected.has_value()) << c.log;
+        if (value) {
+            EXPECT_NEAR(*value, *c.expected, 1e-9) << c.log;
+        }
+    }
+}
+
+TEST(FFmpegRunner, StallLimitFollowsTheClipDuration) {
+    EXPECT_EQ(stallLimitSeconds(std::nullopt), 600);
+    EXPECT_EQ(stallLimitSeconds(0.0), 180);
+    EXPECT_EQ(stallLimitSeconds(5.0), 180);
+    EXPECT_EQ(stallLimitSeconds(30.0), 600);
+    EXPECT_EQ(stallLimitSeconds(45.0), 900);
+    EXPECT_EQ(stallLimitSeconds(std::nan("")), 180);
+}
+
+TEST(FFmpegRunner, ReportsRisingProgressAndEndsWithOne) {
+    QTemporaryDir dir;
+    std::vector<double> reports;
+    runFFmpeg({"-hide_banner", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2",
+               "-c:v", "libx264", "-preset", "ultrafast", "-y", dir.filePath("out.mp4")},
+              2.0, [&](double f) { reports.push_back(f); });
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), 1.0);
+    for (size_t i = 1; i + 1 < reports.size(); ++i) EXPECT_GT(reports[i], reports[i - 1]);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("out.mp4")));
+}
+
+TEST(FFmpegRunner, FailureCarriesFFmpegsOwnMessage) {
+    try {
+        runFFmpeg({"-hide_banner", "-i", "/nonexistent/input.mp4", "-f", "null", "-"});
+        FAIL() << "expected an error";
+    } catch (const FFmpegError& error) {
+        EXPECT_EQ(error.kind(), FFmpegError::Kind::processFailed);
+        EXPECT_TRUE(error.userMessage().startsWith("FFmpeg process failed: "));
+        EXPECT_TRUE(error.userMessage().contains("No such file or directory"));
+    }
+}
+
+TEST(FFmpegRunner, MissingToolGivesTheInstallHint) {
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent-folder");
+    try {
+        runFFmpeg({"-version"});
+        qputenv("PATH", path);
+        FAIL() << "expected binaryNotFound";
+    } catch (const FFmpegError& error) {
+        qputenv("PATH", path);
+        EXPECT_EQ(error.kind(), FFmpegError::Kind::binaryNotFound);
+        EXPECT_EQ(error.userMessage(),
+                  "FFmpeg not found. Reinstall the app or run: sudo apt install ffmpeg");
+    }
+}
+
+TEST(FFmpegRunner, ProbeReturnsStdoutAndFailsWithStderr) {
+    const QString ffprobe = locateBinary("ffprobe");
+    ASSERT_FALSE(ffprobe.isEmpty());
+    EXPECT_TRUE(runProbe(ffprobe, {"-version"}).startsWith("ffprobe version"));
+    EXPECT_THROW(runProbe(ffprobe, {"-v", "error", "/nonexistent.mp4"}), FFmpegError);
+    const QString both = runFFmpegCapturingOutput({"-hide_banner", "-i", "/nonexistent.mp4"}, true);
+    EXPECT_TRUE(both.contains("No such file"));
+    EXPECT_THROW(runFFmpegCapturingOutput({"-hide_banner", "-i", "/nonexistent.mp4"}, false),
+                 FFmpegError);
+}
+
+// Cancelling one run ends that run's process only: another run started at the
+// same time goes on to write its file.
+TEST(FFmpegRunner, CancellingOneRunLeavesAnotherRunning) {
+    QTemporaryDir dir;
+    const QStringList slowArgs{
+        "-hide_banner", "-re",     "-f",
+        "lavfi",        "-i",      "testsrc2=size=160x120:rate=25:duration=30",
+        "-c:v",         "libx264", "-preset",
+        "ultrafast",    "-y"};
+    core::CancellationToken cancelled;
+    std::atomic<bool> cancelledThrew{false};
+    std::atomic<bool> keptFinished{false};
+    std::atomic<double> cancelledProgress{0.0};
+
+    std::thread doomed([&] {
+        try {
+            runFFmpeg(
+                slowArgs + QStringList{dir.filePath("doomed.mp4")}, 30.0,
+                [&](double f) { cancelledProgress = f; }, cancelled);
+        } catch (const core::CancelledError&) {
+            cancelledThrew = true;
+        }
+    });
+    std::thread kept([&] {
+        runFFmpeg({"-hide_banner", "-re", "-f", "lavfi", "-i",
+                   "testsrc2=size=160x120:rate=25:duration=2", "-c:v", "libx264", "-preset",
+                   "ultrafast", "-y", dir.filePath("kept.mp4")});
+        keptFinished = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    cancelled.cancel();
+    doomed.join();
+    kept.join();
+    EXPECT_TRUE(cancelledThrew);
+    EXPECT_LT(cancelledProgress.load(), 1.0);
+    EXPECT_TRUE(keptFinished);
+    EXPECT_NEAR(fx::probeDuration(dir.filePath("kept.mp4")), 2.0, 0.2);
+}

@@ -1,0 +1,319 @@
+#include "media/filter_graph_builders.h"
+
+#include "core/number_format.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::media {
+
+namespace {
+
+QString t6(double value) {
+    return core::fixed(value, 6);
+}
+
+QString scaleTo(int w, int h) {
+    return QStringLiteral("scale=%1:%2:flags=lanczos").arg(w).arg(h);
+}
+
+QStringList adjustmentFilters(const std::optional<treatments::VideoAdjustments>& adjustments) {
+    return adjustments ? adjustments->ffmpegFilters() : QStringList{};
+}
+
+const core::CropRect& cropAtMidpoint(const core::FillerCutPlan::TimeRange& segment,
+                                     const treatments::ExportWindows& windows,
+                                     const core::CropRect& fallback) {
+    const double t = (segment.start + segment.end) * 0.5;
+    for (const auto& w : windows) {
+        if (w.start <= t && t < w.end) return w.crop;
+    }
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (it->start <= t) return it->crop;
+    }
+    return fallback;
+}
+
+}  // namespace
+
+QString cropFilter(const core::CropRect& crop, int sourceWidth, int sourceHeight) {
+    const auto r = crop.pixelRect(sourceWidth, sourceHeight);
+    return QStringLiteral("crop=%1:%2:%3:%4").arg(r.width).arg(r.height).arg(r.x).arg(r.y);
+}
+
+bool isCropped(const core::CropRect& crop) {
+    return !(crop.x <= 0.001 && crop.y <= 0.001 && crop.width >= 0.999 && crop.height >= 0.999);
+}
+
+QStringList keepSegmentConcatFilters(const KeepSegments& segments, bool includeAudio, int srcW,
+                                     int srcH, int outW, int outH,
+                                     const exporting::ExportSettings& settings,
+                                     const std::optional<treatments::VideoAdjustments>& adjustments,
+                                     const core::CropRect& staticCrop,
+                                     const std::optional<treatments::ExportWindows>& windows,
+                                     bool applyCrop) {
+    const qsizetype n = static_cast<qsizetype>(segments.size());
+    if (n == 0) return {QStringLiteral("[0:v]null[vid]")};
+    const bool perSegmentCrop = windows.has_value() && applyCrop;
+    const QStringList adjust = adjustmentFilters(adjustments);
+
+    QStringList chains;
+    QString split = QStringLiteral("[0:v]split=%1").arg(n);
+    for (qsizetype i = 0; i < n; ++i) split += QStringLiteral("[vc%1]").arg(i);
+    chains << split;
+    if (includeAudio) {
+        QString asplit = QStringLiteral("[0:a]asplit=%1").arg(n);
+        for (qsizetype i = 0; i < n; ++i) asplit += QStringLiteral("[ac%1]").arg(i);
+        chains << asplit;
+    }
+    QString concatInputs;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto& seg = segments[static_cast<size_t>(i)];
+        const QString trim = QStringLiteral("trim=start=%1:end=%2").arg(t6(seg.start), t6(seg.end));
+        if (perSegmentCrop) {
+            QStringList filters{trim, QStringLiteral("setpts=PTS-STARTPTS"),
+                                cropFilter(cropAtMidpoint(seg, *windows, staticCrop), srcW, srcH),
+                                scaleTo(outW, outH)};
+            filters << adjust;
+            chains << QStringLiteral("[vc%1]%2[v%1]").arg(i).arg(filters.join(','));
+        } else {
+            chains << QStringLiteral("[vc%1]%2,setpts=PTS-STARTPTS[v%1]").arg(i).arg(trim);
+        }
+        if (includeAudio) {
+            chains << QStringLiteral("[ac%1]atrim=start=%2:end=%3,asetpts=PTS-STARTPTS[a%1]")
+                          .arg(i)
+                          .arg(t6(seg.start), t6(seg.end));
+            concatInputs += QStringLiteral("[v%1][a%1]").arg(i);
+        } else {
+            concatInputs += QStringLiteral("[v%1]").arg(i);
+        }
+    }
+    chains << concatInputs + QStringLiteral("concat=n=%1").arg(n) +
+                  (includeAudio ? QStringLiteral(":v=1:a=1[vcat][acat]")
+                                : QStringLiteral(":v=1:a=0[vcat]"));
+
+    if (perSegmentCrop) {
+        chains << QStringLiteral("[vcat]null[vid]");
+        return chains;
+    }
+    QStringList output;
+    if (applyCrop) output << cropFilter(staticCrop, srcW, srcH);
+    output << scalePadFilter(settings, applyCrop, outW, outH) << adjust;
+    chains << (output.isEmpty()
+                   ? QStringLiteral("[vcat]null[vid]")
+                   : QStringLiteral("[vcat]") + output.join(',') + QStringLiteral("[vid]"));
+    return chains;
+}
+
+treatments::ExportWindows mergeReframeWindows(const treatments::ExportWindows& windows, int limit) {
+    treatments::ExportWindows merged;
+    for (const auto& w : windows) {
+        if (!merged.empty() && merged.back().crop == w.crop) {
+            merged.back().end = std::max(merged.back().end, w.end);
+        } else {
+            merged.push_back(w);
+        }
+    }
+    const size_t cap = static_cast<size_t>(std::max(limit, 1));
+    while (merged.size() > cap) {
+        size_t shortest = 0;
+        for (size_t i = 1; i < merged.size(); ++i) {
+            if (merged[i].end - merged[i].start < merged[shortest].end - merged[shortest].start) {
+                shortest = i;
+            }
+        }
+        // Join into the longer neighbour; the joined window keeps that neighbour's crop.
+        size_t into = shortest == 0 ? 1 : shortest - 1;
+        if (shortest > 0 && shortest + 1 < merged.size()) {
+            const auto& prev = merged[shortest - 1];
+            const auto& next = merged[shortest + 1];
+            if (next.end - next.start > prev.end - prev.start) into = shortest + 1;
+        }
+        auto& target = merged[into];
+        target.start = std::min(target.start, merged[shortest].start);
+        target.end = std::max(target.end, merged[shortest].end);
+        merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(shortest));
+        // Neighbours that now share a crop become one.
+        for (size_t i = 1; i < merged.size();) {
+            if (merged[i - 1].crop == merged[i].crop) {
+                merged[i - 1].end = std::max(merged[i - 1].end, merged[i].end);
+                merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    return merged;
+}
+
+QStringList reframeWindowConcatFilters(
+    const treatments::ExportWindows& input, bool includeAudio, int srcW, int srcH, int outW,
+    int outH, const std::optional<treatments::VideoAdjustments>& adjustments, double clipDuration) {
+    if (input.empty()) {
+        return {QStringLiteral("[0:v]trim=duration=%1,setpts=PTS-STARTPTS,null[vid]")
+                    .arg(t6(clipDuration))};
+    }
+    const treatments::ExportWindows windows =
+        static_cast<int>(input.size()) > kMaxReframeWindows ? mergeReframeWindows(input) : input;
+    const qsizetype n = static_cast<qsizetype>(windows.size());
+    const QStringList adjust = adjustmentFilters(adjustments);
+
+    QStringList chains;
+    QString split = QStringLiteral("[0:v]split=%1").arg(n);
+    for (qsizetype i = 0; i < n; ++i) split += QStringLiteral("[trv%1]").arg(i);
+    chains << split;
+    if (includeAudio) {
+        QString asplit = QStringLiteral("[0:a]asplit=%1").arg(n);
+        for (qsizetype i = 0; i < n; ++i) asplit += QStringLiteral("[tra%1]").arg(i);
+        chains << asplit;
+    }
+    QString concatInputs;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto& w = windows[static_cast<size_t>(i)];
+        const double start = w.start < 0 ? 0.0 : w.start;
+        const double end = w.end < w.start + 0.02 ? w.start + 0.02 : w.end;
+        QStringList filters{QStringLiteral("trim=start=%1:end=%2").arg(t6(start), t6(end)),
+                            QStringLiteral("setpts=PTS-STARTPTS"), cropFilter(w.crop, srcW, srcH),
+                            scaleTo(outW, outH)};
+        filters << adjust;
+        chains << QStringLiteral("[trv%1]%2[trvo%1]").arg(i).arg(filters.join(','));
+        if (includeAudio) {
+            chains << QStringLiteral("[tra%1]atrim=start=%2:end=%3,asetpts=PTS-STARTPTS[trao%1]")
+                          .arg(i)
+                          .arg(t6(start), t6(end));
+            concatInputs += QStringLiteral("[trvo%1][trao%1]").arg(i);
+        } else {
+            concatInputs += QStringLiteral("[trvo%1]").arg(i);
+        }
+    }
+    chains << concatInputs + QStringLiteral("concat=n=%1").arg(n) +
+                  (includeAudio ? QStringLiteral(":v=1:a=1[vid][acat]")
+                                : QStringLiteral(":v=1:a=0[vid]"));
+    return chains;
+}
+
+QStringList scalePadFilter(const exporting::ExportSettings& settings, bool cropApplied, int w,
+                           int h) {
+    const bool sourceAspect = settings.aspectRatio == exporting::ExportAspectRatio::source;
+    const bool sourceSize = settings.outputSize == exporting::ExportOutputSize::source;
+    if ((!sourceAspect || !sourceSize) && !cropApplied) {
+        return {QStringLiteral("scale=%1:%2:force_original_aspect_ratio=decrease,pad=%1:%2:(ow-iw)/"
+                               "2:(oh-ih)/2:color=black")
+                    .arg(w)
+                    .arg(h)};
+    }
+    if (sourceAspect && sourceSize && !cropApplied && !settings.maxOutputShortEdge) return {};
+    return {scaleTo(w, h)};
+}
+
+QString quoteFilterPath(const QString& path) {
+    QString text = path;
+    text.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    text.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    text.replace(QLatin1String(":"), QLatin1String("\\:"));
+    text.replace(QLatin1String(" "), QLatin1String("\\ "));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString formatFFmpegTimestamp(double seconds) {
+    const double clamped = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+    const long long totalMs = std::llround(clamped * 1000.0);
+    const long long hours = totalMs / 3600000;
+    const long long minutes = (totalMs / 60000) % 60;
+    const long long ms = totalMs % 60000;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(hours, 2, 10, QLatin1Char('0'))
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+QStringList voiceOverMixArguments(const QString& clip, const QString& voice, const QString& out,
+                                  double offset, double length, double clipVolume,
+                                  double voiceVolume) {
+    const double c = clipVolume < 0 || std::isnan(clipVolume) ? 0.0 : clipVolume;
+    const double v = voiceVolume < 0 || std::isnan(voiceVolume) ? 0.0 : voiceVolume;
+    QStringList args{"-i", clip};
+    if (offset > 0) args << "-ss" << core::fixed(offset, 3);
+    if (length > 0) args << "-t" << core::fixed(length, 3);
+    args << "-i" << voice;
+    if (c <= 0.0001) {
+        args << "-filter_complex" << QStringLiteral("[1:a]volume=%1[aout]").arg(core::fixed(v, 4))
+             << "-map"
+             << "0:v"
+             << "-map"
+             << "[aout]"
+             << "-c:v"
+             << "copy"
+             << "-c:a"
+             << "aac"
+             << "-b:a"
+             << "192k"
+             << "-shortest"
+             << "-y" << out;
+        return args;
+    }
+    args << "-filter_complex"
+         << QStringLiteral(
+                "[0:a]volume=%1[a0];[1:a]volume=%2[a1];[a0][a1]amix=inputs=2:duration=first:"
+                "dropout_transition=0:normalize=0[aout]")
+                .arg(core::fixed(c, 4), core::fixed(v, 4))
+         << "-map"
+         << "0:v"
+         << "-map"
+         << "[aout]"
+         << "-c:v"
+         << "copy"
+         << "-c:a"
+         << "aac"
+         << "-b:a"
+         << "192k"
+         << "-y" << out;
+    return args;
+}
+
+QStringList volumeFilterArguments(const QString& in, const QString& out, double gain) {
+    return {"-i",   in,     "-filter:a", "volume=" + core::fixed(gain, 4),
+            "-c:v", "copy", "-c:a",      "aac",
+            "-b:a", "192k", "-y",        out};
+}
+
+std::vector<brandkit::WatermarkConfig> collectWatermarkConfigs(
+    bool includePrimary, const std::optional<brandkit::WatermarkConfig>& primary,
+    const std::vector<brandkit::WatermarkConfig>& extras) {
+    std::vector<brandkit::WatermarkConfig> result;
+    if (includePrimary && primary) result.push_back(*primary);
+    for (const auto& extra : extras) {
+        if (QFileInfo::exists(extra.imagePath)) result.push_back(extra);
+    }
+    return result;
+}
+
+QString overlayPosition(const brandkit::WatermarkConfig& config) {
+    const QString corner = brandkit::cornerExpression(config.position);
+    if (!config.overlayExpression) return corner;
+    const QString expression = config.overlayExpression->trimmed();
+    static const QRegularExpression centred(
+        QStringLiteral("^W\\*-?[0-9]{1,4}\\.[0-9]{4}-w/2:H\\*-?[0-9]{1,4}\\.[0-9]{4}-h/2$"));
+    if (centred.match(expression).hasMatch()) return expression;
+    for (auto p :
+         {brandkit::WatermarkPosition::topLeft, brandkit::WatermarkPosition::topRight,
+          brandkit::WatermarkPosition::bottomLeft, brandkit::WatermarkPosition::bottomRight}) {
+        if (expression == brandkit::cornerExpression(p)) return expression;
+    }
+    return corner;
+}
+
+QString borderFilterColor(const QString& colorHex) {
+    QString hex = colorHex.trimmed();
+    while (hex.startsWith('#')) hex.remove(0, 1);
+    while (hex.endsWith('#')) hex.chop(1);
+    static const QRegularExpression sixHex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    if (!sixHex.match(hex).hasMatch()) hex = QStringLiteral("FFFFFF");
+    return QStringLiteral("0x") + hex.toUpper() + QStringLiteral("@1.0");
+}
+
+}  // namespace vantorel::media
