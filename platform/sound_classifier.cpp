@@ -56,7 +56,7 @@ public:
         for (int k = 0; k < kFrameSize; ++k)
             window_[k] = float(0.5 * (1.0 - std::cos(2.0 * M_PI * k / kFrameSize)));
         std::lock_guard lock(plannerMutex());
-        pitch_ = new_aubio_pitch("yinfft", kFrameSize, kHopSize, uint_t(sampleRate));
+        pitch_ = new_aubio_pitch("yinfast", kFrameSize, kHopSize, uint_t(sampleRate));
         onset_ = new_aubio_onset("hfc", kFrameSize, kHopSize, uint_t(sampleRate));
         input_ = new_fvec(kHopSize);
         pitchOut_ = new_fvec(1);
@@ -108,9 +108,15 @@ public:
                 frame[k] = v * window_[k];
             }
             features.rms = std::sqrt(sum / kFrameSize);
+            if (f == firstFrame && firstFrame > 0) previousRms_ = rmsAt(samples, firstFrame - 1);
             features.pitch = pitch_ ? pitchOut_->data[0] : 0.0;
             features.confidence = pitch_ ? aubio_pitch_get_confidence(pitch_) : 0.0;
-            features.onset = onset_ && onsetOut_->data[0] != 0.0f;
+            // aubio's detector misses very short clicks; a sharp jump of the
+            // frame level counts as an onset too.
+            const double level = features.rms;
+            features.onset = (onset_ && onsetOut_->data[0] != 0.0f) ||
+                             (toDb(level) > -45.0 && level > 3.0 * previousRms_);
+            previousRms_ = level;
             if (!fft_.isValid()) continue;
             fft_.power(frame.data(), power);
             double total = 0.0;
@@ -139,7 +145,18 @@ public:
     }
 
 private:
+    static double rmsAt(const std::vector<float>& samples, std::size_t frame) {
+        double sum = 0.0;
+        for (int k = 0; k < kFrameSize; ++k) {
+            const std::size_t i = frame * kHopSize + std::size_t(k);
+            const float v = i < samples.size() ? samples[i] : 0.0f;
+            sum += double(v) * v;
+        }
+        return std::sqrt(sum / kFrameSize);
+    }
+
     int sampleRate_;
+    double previousRms_ = 0.0;
     RealFft fft_;
     std::vector<float> window_;
     aubio_pitch_t* pitch_ = nullptr;
@@ -311,12 +328,14 @@ std::vector<SoundClassification> SoundClassifier::classifyFeatures(const SoundFe
                           (1.0 - percussive));
     // Short broadband transients between quiet gaps.
     const double bright = ramp(f.centroidHz, 1500.0, 3000.0);
-    add("click", 0.9 * percussive * bright);
-    add("tap", 0.85 * percussive * (1.0 - bright) * (1.0 - ramp(f.lowShare, 0.4, 0.7)));
-    add("typing", 0.75 * percussive * ramp(f.onsetRate, 5.0, 8.0) * bright);
-    add("typing_computer_keyboard", 0.7 * percussive * ramp(f.onsetRate, 5.0, 8.0) * bright);
-    add("thump_thud", 0.85 * ramp(f.onsetRate, 0.5, 2.0) * ramp(f.lowShare, 0.4, 0.7) *
-                          ramp(f.quietShare, 0.2, 0.5));
+    add("click", 0.9 * percussive * bright * (1.0 - noisy));
+    add("tap",
+        0.85 * percussive * (1.0 - bright) * (1.0 - noisy) * (1.0 - ramp(f.lowShare, 0.4, 0.7)));
+    add("typing", 0.75 * percussive * ramp(f.onsetRate, 5.0, 8.0) * bright * (1.0 - noisy));
+    add("typing_computer_keyboard",
+        0.7 * percussive * ramp(f.onsetRate, 5.0, 8.0) * bright * (1.0 - noisy));
+    add("thump_thud", 0.85 * (1.0 - noisy) * ramp(f.onsetRate, 0.5, 2.0) *
+                          ramp(f.lowShare, 0.4, 0.7) * ramp(f.quietShare, 0.2, 0.5));
     // Broadband noise: in bursts it crinkles or tears, held it flows.
     const double bursty = ramp(f.envelopeVariation, 0.4, 0.8) * ramp(f.onsetRate, 0.5, 2.0);
     add("crumpling_crinkling", 0.85 * noisy * bursty * (1.0 - 0.5 * percussive));

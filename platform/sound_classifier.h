@@ -8,7 +8,7 @@
 
 // Our own sound-event classifier, standing in for a built-in one: spectral
 // and temporal features of each window (energy, spectral centroid, flatness,
-// high and low band shares, aubio onsets and yinfft harmonicity) mapped by
+// high and low band shares, aubio onsets and yin harmonicity) mapped by
 // rules to the labels the analysis uses ("music", "speech", "silence" and
 // the quiet close-up sounds such as "tap", "click", "crumpling_crinkling").
 namespace vantorel::platform {
