@@ -1,0 +1,81 @@
+#include "captions/caption_translation_picker_view_model.h"
+
+#include "captions/ass_logging.h"
+
+#include <QFutureWatcher>
+
+namespace vantorel::captions {
+
+CaptionTranslationPickerViewModel::CaptionTranslationPickerViewModel(
+    CaptionTranslationCatalog& catalog, QString sourceLanguageCode, TranslateAction onTranslate,
+    QObject* parent)
+    : QObject(parent),
+      catalog_(catalog),
+      source_(std::move(sourceLanguageCode)),
+      onTranslate_(std::move(onTranslate)) {
+    connect(&catalog_, &CaptionTranslationCatalog::languagesChanged, this,
+            &CaptionTranslationPickerViewModel::stateChanged);
+    connect(&catalog_, &CaptionTranslationCatalog::isLoadedChanged, this,
+            &CaptionTranslationPickerViewModel::stateChanged);
+}
+
+void CaptionTranslationPickerViewModel::setTargetLanguageCode(const QString& code) {
+    if (code == target_) return;
+    target_ = code;
+    emit stateChanged();
+}
+
+bool CaptionTranslationPickerViewModel::showsNote() const {
+    return !target_.isEmpty() && catalog_.isTranslationOnly(target_);
+}
+
+QString CaptionTranslationPickerViewModel::buttonText() const {
+    return isTranslating_ ? QStringLiteral("Translating…") : QStringLiteral("Translate captions");
+}
+
+bool CaptionTranslationPickerViewModel::isUnavailable() const {
+    return catalog_.isLoaded() && catalog_.languages().isEmpty();
+}
+
+QString CaptionTranslationPickerViewModel::noteText() {
+    return QStringLiteral(
+        "Available for translated captions only — not for direct transcription on this computer.");
+}
+
+QString CaptionTranslationPickerViewModel::unavailableText() {
+    return QStringLiteral(
+        "Translation is unavailable: it needs a local language model, and none is running.");
+}
+
+void CaptionTranslationPickerViewModel::appear() {
+    if (!catalog_.isLoaded() && !catalog_.isRefreshing()) catalog_.refresh();
+}
+
+void CaptionTranslationPickerViewModel::startTranslation() {
+    if (!canTranslate() || !onTranslate_) return;
+    auto session =
+        std::make_shared<TranslationSession>(source_, target_, TranslationProvider::shared());
+    isTranslating_ = true;
+    emit stateChanged();
+    auto finish = [this] {
+        isTranslating_ = false;
+        emit stateChanged();
+    };
+    QFuture<void> future;
+    try {
+        future = onTranslate_(session);
+    } catch (const std::exception& error) {
+        qCWarning(lcSpeechLocale).noquote() << QStringLiteral("[Translation] Could not start: %1")
+                                                   .arg(QString::fromUtf8(error.what()));
+        finish();
+        return;
+    }
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, finish] {
+        watcher->deleteLater();
+        finish();
+    });
+    watcher->setFuture(future);
+}
+
+}  // namespace vantorel::captions
