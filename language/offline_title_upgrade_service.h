@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/cancellation.h"
+#include "core/clip.h"
+#include "core/database_service.h"
+#include "language/llm_service.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+// Offline titles for freshly saved clips, and their later upgrade to model
+// titles. The queue itself lives in the user defaults (see
+// offline_title_upgrade_queue.h); claims and put-backs run under one
+// process-wide lock with the set of clips whose upgrade is in flight.
+namespace vantorel::language {
+
+class OfflineTitleUpgradeService {
+public:
+    // A sensible title from the clip's own words, available at once: the
+    // offline title, else the best formula or transcript title, else the safe
+    // fallback.
+    static QString offlineTitleFor(const QString& transcript,
+                                   const std::optional<QString>& projectTitle);
+
+    // Gives a clip about to be saved its offline title and, when the model is
+    // not available, queues it for the upgrade. Returns whether it was queued.
+    static bool titleClipOffline(core::Clip& clip, const QString& transcript,
+                                 const std::optional<QString>& projectTitle, bool modelAvailable);
+
+    // Takes a queued clip out of the queue for an upgrade; false when it is not
+    // queued or already in flight.
+    static bool claim(const QUuid& clipID);
+    // After a failed upgrade: back into the queue.
+    static void putBack(const QUuid& clipID);
+    // After a finished upgrade.
+    static void finish(const QUuid& clipID);
+    // The user saved a title of their own: never upgrade it.
+    static void removeAfterUserEdit(const QUuid& clipID);
+    static bool isInFlight(const QUuid& clipID);
+
+    // Upgrades the queued clips (and clips still titled with a placeholder) of
+    // a project with model titles, writing only the title column. Does nothing
+    // when the model is unavailable. Queued ids of deleted clips are dropped.
+    // Returns the number of clips whose title changed.
+    static int upgradeProject(const QUuid& projectID, core::DatabaseService& store,
+                              const LLMService& service, const core::CancellationToken& token);
+
+    // The transcript text of a clip's range, from the project's cached transcript.
+    static QString clipTranscript(const core::Clip& clip,
+                                  const std::vector<core::TranscriptSegment>& segments);
+};
+
+}  // namespace vantorel::language
