@@ -1,0 +1,270 @@
+#include "captions/caption_style.h"
+#include "media/clip_render_graph.h"
+#include "media/clip_render_service.h"
+#include "media/ffmpeg_error.h"
+#include "testing/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vantorel;
+using namespace vantorel::media;
+namespace fx = vantorel::testing;
+
+namespace {
+
+ClipRenderRequest workedExample() {
+    ClipRenderRequest request;
+    request.sourcePath = "/media/source.mp4";
+    request.startTime = 12.5;
+    request.endTime = 42.5;
+    request.crop = {0.3, 0.0, 0.3164, 1.0};
+    request.outputPath = "/exports/out.mp4";
+    return request;
+}
+
+// White pixels (all channels above 200) inside a band of rows.
+int brightPixels(const QImage& image, int top, int bottom) {
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++count;
+        }
+    }
+    return count;
+}
+
+QString writeCaptionScript(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 360\nPlayResY: 640\n\n"
+        "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
+        "OutlineColour, "
+        "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+        "BorderStyle, "
+        "Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+        "Style: Default,DejaVu "
+        "Sans,64,&H00FFFFFF,&H00FFFFFF,&H00000000,&H00000000,-1,0,0,0,100,100,0,0,"
+        "1,0,0,2,10,10,60,1\n\n"
+        "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+        "Text\n"
+        "Dialogue: 0,0:00:00.00,0:00:05.00,Default,,0,0,0,,CAPTION\n");
+    return path;
+}
+
+}  // namespace
+
+TEST(ClipRenderGraph, SingleCropWorkedExample) {
+    const ClipRenderRequest request = workedExample();
+    const RenderGeometry g = planRenderGeometry(request, {1920, 1080}, true);
+    EXPECT_EQ(g.outW, 1080);
+    EXPECT_EQ(g.outH, 1920);
+    const RenderGraph layout = buildLayoutStage(request, g);
+    EXPECT_EQ(layout.chains,
+              QStringList{"[0:v]trim=duration=30.000000,setpts=PTS-STARTPTS,crop=607:1080:576:0,"
+                          "scale=1080:1920:flags=lanczos[vid]"});
+
+    const EncoderProfile profile = softwareEncoderProfile(VideoCodec::h264, EncodePurpose::high);
+    const RenderCommand command = buildRenderCommand(request, g, layout, {}, profile);
+    QStringList expected{
+        "-hide_banner",
+        "-y",
+        "-accurate_seek",
+        "-ss",
+        "00:00:12.500",
+        "-i",
+        "/media/source.mp4",
+        "-t",
+        "00:00:30.000",
+        "-avoid_negative_ts",
+        "make_zero",
+        "-filter_complex",
+        "[0:v]trim=duration=30.000000,setpts=PTS-STARTPTS,crop=607:1080:576:0,scale=1080:1920:"
+        "flags=lanczos[vid];[vid]format=yuv420p[outv];[0:a]atrim=duration=30.000000,asetpts="
+        "PTS-STARTPTS[aout]",
+        "-map",
+        "[outv]",
+        "-map",
+        "[aout]"};
+    expected << profile.codecArguments << "-threads"
+             << "0"
+             << "-async"
+             << "1"
+             << "-c:a"
+             << "aac"
+             << "-b:a"
+             << "192k"
+             << "-shortest"
+             << "-t"
+             << "00:00:30.000"
+             << "-y"
+             << "/exports/out.mp4";
+    EXPECT_EQ(command.arguments, expected);
+}
+
+TEST(ClipRenderGraph, OverlayInputsAreNumberedInOrder) {
+    ClipRenderRequest request = workedExample();
+    request.settings.hookFrameDuration = 3.5;
+    request.settings.frameRate = 30;
+    const RenderGeometry g = planRenderGeometry(request, {1920, 1080}, false);
+    RenderOverlays o;
+    o.backdrops = {{"/t/b0.png", 0, 1, 10, 20, 100, 40}, {"/t/b1.png", 1, 2, 10, 20, 100, 40}};
+    o.hookCardPath = "/t/hook.png";
+    o.hookDuration = 3.5;
+    o.emojis = {{"🔥", "/t/e0.png", 0.5, 1.5, 237}};
+    o.emojiSize = 237;
+    o.emojiY = 1400;
+    o.borderLine = BorderLine{24, "0xFF8800@1.0"};
+    brandkit::WatermarkConfig a;
+    a.imagePath = "/t/a.png";
+    a.position = brandkit::WatermarkPosition::topLeft;
+    a.size = brandkit::WatermarkSize::small;
+    brandkit::WatermarkConfig b = a;
+    b.imagePath = "/t/b.png";
+    b.position = brandkit::WatermarkPosition::bottomRight;
+    o.watermarks = {a, b};
+    const RenderCommand command =
+        buildRenderCommand(request, g, buildLayoutStage(request, g), o,
+                           softwareEncoderProfile(VideoCodec::h264, EncodePurpose::high));
+    const QStringList& args = command.arguments;
+    QStringList inputs;
+    for (int i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "-i") inputs << args[i + 1];
+    }
+    EXPECT_EQ(inputs, (QStringList{"/media/source.mp4", "/t/b0.png", "/t/b1.png", "/t/hook.png",
+                                   "/t/e0.png", "/t/a.png", "/t/b.png"}));
+    const QString graph = args[args.indexOf("-filter_complex") + 1];
+    EXPECT_TRUE(graph.contains("[3:v]scale=1080:1920:flags=lanczos,format=rgba[hooksc]"));
+    EXPECT_TRUE(graph.contains("[hooksc]overlay=0:0:enable='lte(t\\,2.00)'[vhooks]"));
+    EXPECT_TRUE(graph.contains("[4:v]scale=237:-1:flags=lanczos,format=rgba[es0]"));
+    EXPECT_TRUE(
+        graph.contains("[vhooks]drawbox=x=0:y=0:w=iw:h=ih:color=0xFF8800@1.0:t=24[vborder]"));
+    EXPECT_TRUE(graph.contains("[5:v]scale=86:-1,format=rgba,colorchannelmixer=aa=1[ov0]"));
+    EXPECT_TRUE(graph.contains("[outv][ov0]overlay=10:10[ovt0]"));
+    EXPECT_TRUE(graph.contains("[ovt0][ov1]overlay=W-w-10:H-h-10[out]"));
+    EXPECT_FALSE(graph.contains("[aout]"));
+    EXPECT_EQ(args[args.indexOf("-map") + 1], "[out]");
+    EXPECT_FALSE(args.contains("-async"));
+    EXPECT_EQ(args.mid(args.indexOf("-vsync"), 4), (QStringList{"-vsync", "cfr", "-r", "30"}));
+}
+
+TEST(ClipRenderGraph, SplitLayoutPanels) {
+    ClipRenderRequest request = workedExample();
+    request.splitLayout = SplitLayout{
+        {0, 0, 0.5, 1}, {0.5, 0, 0.5, 1}, core::ReframeLayoutMode::stackedInterview, {}, {}};
+    request.keepSegments = KeepSegments{{0, 5}};
+    const RenderGeometry g = planRenderGeometry(request, {1920, 1080}, true);
+    EXPECT_FALSE(g.useJumpCuts);
+    EXPECT_DOUBLE_EQ(g.clipDuration, 30.0);
+    const RenderGraph layout = buildLayoutStage(request, g);
+    EXPECT_EQ(layout.videoLabel, "[vstacked]");
+    EXPECT_EQ(layout.chains[1],
+              "[va]crop=960:1080:0:0,scale=1080:960:force_original_aspect_ratio=increase:flags="
+              "lanczos,crop=1080:960[top]");
+    EXPECT_EQ(layout.chains[3], "[top][bot]vstack=inputs=2[vstack_raw]");
+}
+
+TEST(ClipRenderGraph, ShortWindowsAreDroppedBeforeChoosingTheForm) {
+    ClipRenderRequest request = workedExample();
+    request.timelineWindows = treatments::ExportWindows{{0, 0.02, {0.1, 0, 0.3, 1}}};
+    EXPECT_FALSE(planRenderGeometry(request, {1920, 1080}, true).timelineReframe);
+    request.timelineWindows = treatments::ExportWindows{{0, 0.021, {0.1, 0, 0.3, 1}}};
+    EXPECT_TRUE(planRenderGeometry(request, {1920, 1080}, true).timelineReframe);
+    request.endTime = request.startTime - 1;
+    EXPECT_EQ(planRenderGeometry(request, {1920, 1080}, true).durationText, "0.100000");
+}
+
+// The main road: a landscape source rendered to a 9:16 clip with a caption
+// script burned in; the caption's pixels appear where the script puts them.
+TEST(ClipRender, RendersPortraitClipWithBurnedInCaptions) {
+    QTemporaryDir dir;
+    const QString source = fx::makeVideo(
+        dir.filePath("src.mp4"), {.seconds = 4.0, .width = 640, .height = 360, .pattern = "color"});
+    ClipRenderRequest request;
+    request.sourcePath = source;
+    request.startTime = 0.5;
+    request.endTime = 3.5;
+    request.crop = {0.341796875, 0.0, 0.31640625, 1.0};
+    request.outputPath = dir.filePath("out dir/clip.mp4");
+    QDir().mkpath(dir.filePath("out dir"));
+    request.settings.maxOutputShortEdge = 360;
+    request.captions = {captions::CaptionLine::make("CAPTION", 0, 3)};
+    request.captionScriptPath = writeCaptionScript(dir.filePath("captions.ass"));
+
+    std::vector<double> progress;
+    exportClip(request, [&](double f) { progress.push_back(f); });
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(fx::probeVideoSize(request.outputPath), (std::pair<int, int>{360, 640}));
+    EXPECT_NEAR(fx::probeDuration(request.outputPath), 3.0, 0.15);
+
+    const QImage frame = fx::grabFrame(request.outputPath, 1.0);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_GT(brightPixels(frame, 640 - 60 - 90, 640 - 40), 500);  // the caption row at the bottom
+    EXPECT_EQ(brightPixels(frame, 0, 320), 0);                     // nothing drawn above
+}
+
+TEST(ClipRender, GeneratedCaptionScriptIsBurnedIn) {
+    QTemporaryDir dir;
+    const QString source = fx::makeVideo(
+        dir.filePath("src.mp4"), {.seconds = 3.0, .width = 640, .height = 360, .pattern = "color"});
+    ClipRenderRequest request;
+    request.sourcePath = source;
+    request.startTime = 0.0;
+    request.endTime = 2.0;
+    request.crop = {0.341796875, 0.0, 0.31640625, 1.0};
+    request.outputPath = dir.filePath("clip.mp4");
+    request.settings.maxOutputShortEdge = 360;
+    request.captions = {captions::CaptionLine::make("HELLO WORLD", 0.0, 2.0)};
+    exportClip(request);
+    const QImage frame = fx::grabFrame(request.outputPath, 1.0);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_GT(brightPixels(frame, 0, frame.height()), 100);
+}
+
+TEST(ClipRender, CorruptSourceGivesAClearErrorAndNoFile) {
+    QTemporaryDir dir;
+    ClipRenderRequest request;
+    request.sourcePath = fx::makeGarbageFile(dir.filePath("broken.mp4"));
+    request.endTime = 2;
+    request.outputPath = dir.filePath("clip.mp4");
+    try {
+        exportClip(request);
+        FAIL() << "expected an error";
+    } catch (const FFmpegError& error) {
+        EXPECT_TRUE(error.userMessage().contains("Invalid data found"))
+            << error.userMessage().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(request.outputPath));
+}
+
+TEST(ClipRender, EmptyCaptionScriptFailsBurnIn) {
+    QTemporaryDir dir;
+    const QString source = fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 1.0});
+    QFile empty(dir.filePath("empty.ass"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write("[Script Info]\n[Events]\n");
+    empty.close();
+    ClipRenderRequest request;
+    request.sourcePath = source;
+    request.endTime = 1;
+    request.outputPath = dir.filePath("clip.mp4");
+    request.captions = {captions::CaptionLine::make("a", 0, 1),
+                        captions::CaptionLine::make("b", 0, 1),
+                        captions::CaptionLine::make("c", 0, 1)};
+    request.captionScriptPath = empty.fileName();
+    try {
+        exportClip(request);
+        FAIL() << "expected an error";
+    } catch (const FFmpegError& error) {
+        EXPECT_EQ(error.userMessage(),
+                  "Caption burn-in failed: Caption burn-in produced no subtitle events (3 "
+                  "segment(s) in, 0 "
+                  "dialogue lines out).");
+    }
+}
