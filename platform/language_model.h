@@ -93,6 +93,10 @@ public:
     // Drops the cached answer so the next availability() probes again.
     virtual void invalidateAvailability() = 0;
 
+    // How many requests the backend runs at once (callers size their worker
+    // pools by it so that queued requests do not spend their time limit waiting).
+    virtual int requestSlots() const { return 1; }
+
     // Context size in tokens (server report, then setting, then 4096).
     virtual int contextSize() = 0;
     // The server's token count; nothing when the server cannot count.

@@ -110,6 +110,10 @@ HttpLanguageModelBackend::HttpLanguageModelBackend(Config config) : d(std::make_
     d->thread.start();
 }
 
+const HttpLanguageModelBackend::Config& HttpLanguageModelBackend::config() const {
+    return d->config;
+}
+
 HttpLanguageModelBackend::~HttpLanguageModelBackend() {
     d->thread.quit();
     d->thread.wait();

@@ -38,6 +38,8 @@ public:
 
     LanguageModelAvailability availability() override;
     void invalidateAvailability() override;
+    int requestSlots() const override { return config().maxConcurrentRequests; }
+    const Config& config() const;
     int contextSize() override;
     std::optional<int> countTokens(const QString& text,
                                    const core::CancellationToken& token) override;
