@@ -158,6 +158,7 @@ QComboBox::drop-down { border: none; width: 22px; }
 QComboBox QAbstractItemView { background: %3; border: 1px solid %4; selection-background-color: %5;
   selection-color: #FFFFFF; outline: none; padding: 4px; }
 QTabWidget::pane { border: none; }
+QTabWidget::tab-bar { alignment: center; }
 QTabBar::tab { color: %10; background: transparent; border: none; padding: 8px 14px;
   margin: 0 2px; border-radius: 8px; }
 QTabBar::tab:selected { color: %2; background: %7; }

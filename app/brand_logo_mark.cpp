@@ -2,6 +2,7 @@
 
 #include "app/icons.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -67,14 +68,25 @@ void BrandLogoMark::paintEvent(QPaintEvent*) {
     }
 
     const QRectF logoRect(c.x() - size_ / 2.0, c.y() - size_ / 2.0, size_, size_);
-    // Soft shadow: a few offset translucent layers stand in for a blur.
-    for (int i = 6; i >= 1; --i) {
-        QPainterPath shadow;
-        const double grow = size_ * 0.1 * i / 6.0;
-        shadow.addRoundedRect(logoRect.adjusted(-grow / 2, -grow / 2 + size_ * 0.05, grow / 2,
-                                                grow / 2 + size_ * 0.05),
-                              r + grow / 2, r + grow / 2);
-        p.fillPath(shadow, QColor(0, 0, 0, static_cast<int>(0.5 * 255 / 10)));
+    // Soft shadow: the shape drawn small and scaled up smoothly reads as a blur.
+    {
+        const double blur = size_ * 0.1;
+        const QRectF area =
+            logoRect.adjusted(-2 * blur, -2 * blur, 2 * blur, 2 * blur).translated(0, size_ * 0.05);
+        const int scale = 12;
+        QImage small(std::max(1, static_cast<int>(area.width() / scale)),
+                     std::max(1, static_cast<int>(area.height() / scale)),
+                     QImage::Format_ARGB32_Premultiplied);
+        small.fill(Qt::transparent);
+        QPainter sp(&small);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.scale(1.0 / scale, 1.0 / scale);
+        sp.setPen(Qt::NoPen);
+        sp.setBrush(QColor(0, 0, 0, 90));
+        sp.drawRoundedRect(QRectF(2 * blur, 2 * blur, size_, size_), r, r);
+        sp.end();
+        p.drawImage(area, small.scaled(area.size().toSize(), Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation));
     }
     QPainterPath clip;
     clip.addRoundedRect(logoRect, r, r);

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -92,7 +93,7 @@ void ContentView::layoutOverlays() {
     if (success_) success_->setGeometry(rect());
     const int width = std::min(kBannerMaxWidth, this->width() - 2 * kBannerSide);
     banner_->setFixedWidth(width);
-    banner_->adjustSize();
+    banner_->setFixedHeight(banner_->layout()->heightForWidth(width));
     banner_->move((this->width() - width) / 2, kBannerTop);
     // Drawing order: base, splash, processing, success, banner.
     if (splash_) splash_->raise();

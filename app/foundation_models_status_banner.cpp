@@ -21,7 +21,8 @@ FoundationModelsStatusBanner::FoundationModelsStatusBanner(QWidget* parent) : QW
     row->setSpacing(12);
 
     symbol_ = new QLabel(this);
-    symbol_->setFixedSize(18, 18);
+    symbol_->setFixedSize(18, 20);
+    symbol_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     row->addWidget(symbol_, 0, Qt::AlignTop);
 
     message_ = new QLabel(this);

@@ -1,0 +1,122 @@
+#include "app/content_view.h"
+#include "app/app_error_handler.h"
+#include "app/app_state.h"
+#include "app/appearance.h"
+#include "app/content_view_model.h"
+#include "app/foundation_models_status_banner.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantorel::app;
+
+namespace {
+const QStringList kNoSplash{QStringLiteral("-uitest-skip-splash")};
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QTest::qWait(60);
+}
+}  // namespace
+
+TEST(ContentView, RootViewInBothAppearances) {
+    for (auto pref : {AppearancePreference::light, AppearancePreference::dark}) {
+        Theme::shared().apply(pref);
+        ContentView view(kNoSplash);
+        view.model().setProjectLoader([] { return QList<vantorel::core::Project>{}; });
+        view.resize(1100, 820);
+        view.show();
+        settle();
+        EXPECT_EQ(view.objectName(), QStringLiteral("vantorel.main"));
+        EXPECT_FALSE(view.model().showsClipGrid());
+        view.grab().save(QStringLiteral("/tmp/vantorel-root-%1.png").arg(rawValue(pref)));
+    }
+    Theme::shared().apply(AppearancePreference::light);
+}
+
+TEST(ContentView, BannerFollowsTheHandler) {
+    Theme::shared().apply(AppearancePreference::light);
+    ContentView view(kNoSplash);
+    view.model().setProjectLoader([] { return QList<vantorel::core::Project>{}; });
+    view.resize(1100, 820);
+    view.show();
+    auto& errors = AppErrorHandler::shared();
+    errors.showBanner(AppErrorHandler::notEnabledMessage(), QStringLiteral("Open Settings"), false);
+    settle();
+    ASSERT_TRUE(view.banner()->isVisible());
+    EXPECT_EQ(view.banner()->message(), AppErrorHandler::notEnabledMessage());
+    EXPECT_TRUE(view.banner()->actionButton()->isVisible());
+    view.grab().save(QStringLiteral("/tmp/vantorel-root-banner.png"));
+
+    QSignalSpy open(&errors, &AppErrorHandler::openLanguageModelSettingsRequested);
+    QTest::mouseClick(view.banner()->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(open.count(), 1);
+    EXPECT_TRUE(errors.isShowingBanner());  // the action does not dismiss
+    QTest::mouseClick(view.banner()->dismissButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(errors.isShowingBanner());
+    EXPECT_FALSE(view.banner()->isVisible());
+}
+
+TEST(ContentView, ErrorAlertShowsAndAcknowledges) {
+    ContentView view(kNoSplash);
+    view.model().setProjectLoader([] { return QList<vantorel::core::Project>{}; });
+    view.show();
+    auto& errors = AppErrorHandler::shared();
+    errors.showError(AppError::exportFailed(QStringLiteral("disk full")));
+    settle();
+    ASSERT_TRUE(view.errorAlert());
+    EXPECT_EQ(view.errorAlert()->windowTitle(), QStringLiteral("Error"));
+    EXPECT_EQ(view.errorAlert()->text(), QStringLiteral("Export failed: disk full"));
+    view.errorAlert()->button(QMessageBox::Ok)->click();
+    settle();
+    EXPECT_FALSE(errors.isShowingError());
+}
+
+TEST(ContentView, CaptionsOnlySuccessAndNeedsProjectAlert) {
+    Theme::shared().apply(AppearancePreference::light);
+    AppState::shared().setCurrentProjectId(std::nullopt);
+    ContentView view(kNoSplash);
+    view.model().setProjectLoader([] { return QList<vantorel::core::Project>{}; });
+    view.resize(1100, 820);
+    view.show();
+    view.model().requestCaptionsOnlyExport();
+    settle();
+    ASSERT_TRUE(view.needsProjectAlert());
+    const auto buttons = view.needsProjectAlert()->buttons();
+    QStringList titles;
+    for (auto* b : buttons) titles << b->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Import Video…")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Open Projects…")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Cancel")));
+    view.needsProjectAlert()->reject();
+    settle();
+    EXPECT_FALSE(view.model().showCaptionsOnlyNeedsProjectAlert());
+
+    view.model().handleCaptionsOnlyExportCompleted(
+        {{QStringLiteral("path"), QStringLiteral("/home/user/Videos/Keynote 2026.srt")}});
+    settle();
+    ASSERT_TRUE(view.successOverlay());
+    EXPECT_EQ(view.successOverlay()->objectName(), QStringLiteral("vantorel.captionsOnlySuccess"));
+    view.grab().save(QStringLiteral("/tmp/vantorel-captions-success.png"));
+    auto* done = view.successOverlay()->findChild<QPushButton*>();
+    ASSERT_TRUE(done);
+    view.model().dismissCaptionsOnlySuccess();
+    settle();
+    EXPECT_FALSE(view.model().captionsOnlyExportPath().has_value());
+}
+
+TEST(ContentView, SplashCoversTheImportScreenUntilItEnds) {
+    ContentView view({});
+    view.model().setProjectLoader([] { return QList<vantorel::core::Project>{}; });
+    view.show();
+    ASSERT_TRUE(view.splash());
+    EXPECT_FALSE(view.model().importAcceptsInput());
+    EXPECT_TRUE(view.baseWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    view.model().finishLaunchSplash();
+    EXPECT_TRUE(view.model().importAcceptsInput());
+    EXPECT_FALSE(view.baseWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}

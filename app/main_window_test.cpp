@@ -1,0 +1,127 @@
+#include "app/main_window.h"
+#include "app/app_state.h"
+#include "app/appearance.h"
+#include "app/content_view.h"
+#include "app/intel_blocker_view.h"
+#include "app/menu_commands.h"
+#include "app/notification_center.h"
+#include "app/onboarding_view.h"
+#include "app/update_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantorel::app;
+
+TEST(MainWindow, StartsIntoOnboardingThenTheRootView) {
+    QSettings().remove(QStringLiteral("hasCompletedOnboarding"));
+    Theme::shared().apply(AppearancePreference::light);
+    MainWindow window({QStringLiteral("-uitest-skip-splash")});
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Vantorel"));
+    ASSERT_TRUE(window.onboarding());
+    EXPECT_FALSE(window.content());
+    window.onboarding()->setCurrentPage(2);
+    QTest::mouseClick(window.onboarding()->getStartedButton(), Qt::LeftButton);
+    ASSERT_TRUE(window.content());
+    EXPECT_TRUE(window.content()->isVisible());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("hasCompletedOnboarding")).toBool());
+}
+
+TEST(MainWindow, SkipOnboardingArgumentShowsTheRootAtOnce) {
+    QSettings().remove(QStringLiteral("hasCompletedOnboarding"));
+    MainWindow window({QStringLiteral("-uitest-skip-onboarding")});
+    EXPECT_FALSE(window.onboarding());
+    EXPECT_TRUE(window.content());
+}
+
+TEST(MainWindow, MenuCommandsPostOneNoticeEach) {
+    MainWindow window({QStringLiteral("-uitest-skip-onboarding")});
+    struct Case {
+        const char* title;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"Import Video…", Notice::triggerVideoImport},
+        {"New Project", Notice::triggerVideoImport},
+        {"Import Home", Notice::triggerVideoImport},
+        {"Open Projects…", Notice::openProjectsHub},
+        {"Projects", Notice::openProjectsHub},
+        {"Export Captions Only…", Notice::exportCaptionsOnlyRequested},
+    };
+    for (const Case& c : cases) {
+        QAction* action = window.menus()->action(QString::fromUtf8(c.title));
+        ASSERT_TRUE(action) << c.title;
+        QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
+        action->trigger();
+        ASSERT_EQ(posted.count(), 1) << c.title;
+        EXPECT_EQ(posted.at(0).at(0).toString(), c.notice) << c.title;
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(window.menus()->action(QStringLiteral("Import Video…"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_I));
+    EXPECT_EQ(window.menus()->action(QStringLiteral("Open Projects…"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+
+    AppState::shared().setShowBatchQueue(false);
+    window.menus()->action(QStringLiteral("Batch Queue…"))->trigger();
+    // No batch queue sheet is installed in the shell alone: the flag falls back.
+    EXPECT_FALSE(AppState::shared().showBatchQueue());
+}
+
+TEST(MainWindow, UpdateItemFollowsTheFeedSetting) {
+    QSettings().remove(QString::fromLatin1(UpdateChecker::kFeedKey));
+    MainWindow window({QStringLiteral("-uitest-skip-onboarding")});
+    QAction* check = window.menus()->action(QStringLiteral("Check for Updates…"));
+    ASSERT_TRUE(check);
+    EXPECT_FALSE(check->isEnabled());
+    QSettings().setValue(QString::fromLatin1(UpdateChecker::kFeedKey),
+                         QStringLiteral("https://updates.example.org/vantorel.json"));
+    window.updates()->refresh();
+    EXPECT_TRUE(check->isEnabled());
+    QSettings().remove(QString::fromLatin1(UpdateChecker::kFeedKey));
+    window.updates()->refresh();
+    EXPECT_FALSE(check->isEnabled());
+}
+
+TEST(MainWindow, UnsupportedHardwareGetsTheBlockingScreen) {
+    Theme::shared().apply(AppearancePreference::light);
+    MainWindow window({QStringLiteral("-uitest-skip-onboarding")});
+    window.resize(1100, 820);
+    window.show();
+    AppState::shared().setShowIntelBlocker(true);
+    ASSERT_TRUE(window.blocker());
+    EXPECT_TRUE(window.blocker()->isVisible());
+    QTest::qWait(50);
+    window.blocker()->grab().save(QStringLiteral("/tmp/vantorel-unsupported.png"));
+    AppState::shared().setShowIntelBlocker(false);
+}
+
+TEST(UpdateChecker, VersionComparisonTable) {
+    struct Case {
+        const char* feed;
+        UpdateChecker::Result::Kind kind;
+        const char* url;
+    };
+    using K = UpdateChecker::Result::Kind;
+    const Case cases[] = {
+        {R"({"version":"0.2.0","url":"https://example.org/v.deb"})", K::updateAvailable,
+         "https://example.org/v.deb"},
+        {R"({"version":"0.1.0"})", K::upToDate, ""},
+        {R"({"version":"0.0.9"})", K::upToDate, ""},
+        {R"({"version":"1.0","url":"http://example.org/plain"})", K::updateAvailable, ""},
+        {R"({"url":"https://x"})", K::failed, ""},
+        {"not json", K::failed, ""},
+    };
+    for (const Case& c : cases) {
+        const auto r = UpdateChecker::evaluate(c.feed, QStringLiteral("0.1.0"));
+        EXPECT_EQ(r.kind, c.kind) << c.feed;
+        EXPECT_EQ(r.downloadUrl.toString(), QString::fromLatin1(c.url)) << c.feed;
+        EXPECT_FALSE(r.message.isEmpty());
+    }
+}

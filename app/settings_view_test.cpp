@@ -1,0 +1,139 @@
+#include "app/settings_view.h"
+#include "app/appearance.h"
+#include "app/design_tokens.h"
+#include "app/settings_view_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace vantorel::app;
+
+namespace {
+void clearSettings() {
+    QSettings s;
+    for (const char* key : {"launchAtLogin", "autoOpenExportFolder", "speechRichnessWordThreshold",
+                            "semanticCohesionThreshold", "appearancePreference"})
+        s.remove(QString::fromLatin1(key));
+}
+}  // namespace
+
+TEST(SettingsViewModel, DefaultsAndStoredValuesTable) {
+    struct Case {
+        QVariant words;
+        QVariant cohesion;
+        int wantWords;
+        double wantCohesion;
+    };
+    const Case cases[] = {
+        {QVariant(), QVariant(), 30, 0.45},
+        {0, 0.0, 30, 0.45},
+        {-5, -0.2, 30, 0.45},
+        {500, 0.6, 500, 0.6},
+    };
+    for (const Case& c : cases) {
+        clearSettings();
+        QSettings s;
+        if (c.words.isValid()) s.setValue("speechRichnessWordThreshold", c.words);
+        if (c.cohesion.isValid()) s.setValue("semanticCohesionThreshold", c.cohesion);
+        SettingsViewModel model;
+        EXPECT_EQ(model.speechRichnessWordThreshold(), c.wantWords);
+        EXPECT_DOUBLE_EQ(model.semanticCohesionThreshold(), c.wantCohesion);
+        EXPECT_FALSE(model.launchAtLogin());
+        EXPECT_FALSE(model.autoOpenExportFolder());
+    }
+}
+
+TEST(SettingsViewModel, SaveWritesKeysAndReportsLoginFailure) {
+    clearSettings();
+    SettingsViewModel model;
+    int loginCalls = 0;
+    model.setLoginItemWriter([&](bool) {
+        ++loginCalls;
+        throw std::runtime_error("autostart folder is read-only");
+    });
+    model.setLaunchAtLogin(true);
+    model.setSpeechRichnessWordThreshold(55);
+    model.save();
+    EXPECT_EQ(loginCalls, 1);
+    QSettings s;
+    EXPECT_TRUE(s.value("launchAtLogin").toBool());  // the keys stay written
+    EXPECT_EQ(s.value("speechRichnessWordThreshold").toInt(), 55);
+}
+
+TEST(SettingsView, AppearanceSwitchesThePaletteAndPersists) {
+    clearSettings();
+    Theme::shared().apply(AppearancePreference::light);
+    SettingsView view;
+    view.model().setLoginItemWriter([](bool) {});
+    view.show();
+    EXPECT_EQ(view.appearancePicker()->currentIndex(), 0);  // System
+    const QColor lightWindow = QApplication::palette().color(QPalette::Window);
+    view.grab().save(QStringLiteral("/tmp/vantorel-settings-light.png"));
+
+    view.appearancePicker()->setCurrentIndex(2);
+    emit view.appearancePicker()->activated(2);
+    EXPECT_EQ(QSettings().value("appearancePreference").toString(), QStringLiteral("dark"));
+    EXPECT_TRUE(Theme::shared().isDark());
+    EXPECT_NE(QApplication::palette().color(QPalette::Window), lightWindow);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), DS::windowBackground());
+    QTest::qWait(50);
+    view.grab().save(QStringLiteral("/tmp/vantorel-settings-dark.png"));
+    view.showSection(SettingsView::Section::languageModel);
+    QTest::qWait(50);
+    view.grab().save(QStringLiteral("/tmp/vantorel-settings-language-model.png"));
+    view.showSection(SettingsView::Section::models);
+    QTest::qWait(50);
+    view.grab().save(QStringLiteral("/tmp/vantorel-settings-models.png"));
+    view.appearancePicker()->setCurrentIndex(1);
+    emit view.appearancePicker()->activated(1);
+    EXPECT_FALSE(Theme::shared().isDark());
+}
+
+TEST(SettingsView, UnknownAppearanceShowsSystemAndStaysStored) {
+    clearSettings();
+    QSettings().setValue("appearancePreference", "Dark");  // case differs: no match
+    SettingsView view;
+    EXPECT_EQ(view.appearancePicker()->currentIndex(), 0);
+    EXPECT_EQ(storedAppearancePreference(), AppearancePreference::system);
+    EXPECT_EQ(QSettings().value("appearancePreference").toString(), QStringLiteral("Dark"));
+}
+
+TEST(SettingsView, SlidersShowValuesAtOnceAndPersistOnClose) {
+    clearSettings();
+    SettingsView view;
+    view.model().setLoginItemWriter([](bool) {});
+    view.show();
+    EXPECT_EQ(view.wordThresholdLabel()->text(), QStringLiteral("Semantic Threshold: 30 words"));
+    EXPECT_EQ(view.cohesionLabel()->text(), QStringLiteral("Semantic Cohesion: 0.45"));
+    view.wordThresholdSlider()->setValue(85);
+    view.cohesionSlider()->setValue(60);
+    EXPECT_EQ(view.wordThresholdLabel()->text(), QStringLiteral("Semantic Threshold: 85 words"));
+    EXPECT_EQ(view.cohesionLabel()->text(), QStringLiteral("Semantic Cohesion: 0.60"));
+    EXPECT_FALSE(QSettings().contains("speechRichnessWordThreshold"));  // not before leaving
+    view.close();
+    EXPECT_EQ(QSettings().value("speechRichnessWordThreshold").toInt(), 85);
+    EXPECT_DOUBLE_EQ(QSettings().value("semanticCohesionThreshold").toDouble(), 0.6);
+    SettingsViewModel reread;
+    EXPECT_EQ(reread.speechRichnessWordThreshold(), 85);
+}
+
+TEST(SettingsView, OpensAtTheLanguageModelSection) {
+    SettingsView view;
+    view.showSection(SettingsView::Section::languageModel);
+    EXPECT_EQ(view.currentSection(), SettingsView::Section::languageModel);
+    EXPECT_EQ(view.tabs()->tabText(view.tabs()->currentIndex()), QStringLiteral("Language Model"));
+    view.languageModelAddressField()->setText(QStringLiteral("http://127.0.0.1:1"));
+    emit view.languageModelAddressField()->editingFinished();
+    EXPECT_EQ(QSettings().value("languageModel/baseURL").toString(),
+              QStringLiteral("http://127.0.0.1:1"));
+    QSettings().remove("languageModel/baseURL");
+}

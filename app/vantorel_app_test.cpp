@@ -1,0 +1,65 @@
+#include "app/vantorel_app.h"
+#include "app/app_state.h"
+#include "app/content_view.h"
+#include "app/content_view_model.h"
+#include "app/main_window.h"
+#include "app/notification_center.h"
+#include "core/app_paths.h"
+#include "core/database_service.h"
+#include "platform/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantorel::app;
+
+TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
+    const QStringList args{QStringLiteral("-uitest-skip-onboarding"),
+                           QStringLiteral("-uitest-skip-splash")};
+    vantorel::platform::SingleInstance instance;
+    ASSERT_TRUE(instance.listen());
+    VantorelApp app(args);
+    QObject::connect(&instance, &vantorel::platform::SingleInstance::messageReceived, &app,
+                     &VantorelApp::handleForwarded);
+    QSignalSpy launched(&app, &VantorelApp::launchTasksFinished);
+    QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
+    app.start();
+    ASSERT_TRUE(launched.wait(20000));
+
+    // The window runs with an open store in the data folder.
+    EXPECT_EQ(app.window()->windowTitle(), QStringLiteral("Vantorel"));
+    EXPECT_TRUE(QFileInfo::exists(vantorel::core::AppPaths::databasePath()));
+    EXPECT_TRUE(vantorel::core::DatabaseService::shared().isOpen());
+    EXPECT_TRUE(AppState::shared().isStoreAvailable());
+    bool initialized = false;
+    for (const auto& p : posted) initialized |= p.at(0).toString() == Notice::databaseInitialized;
+    EXPECT_TRUE(initialized);
+    for (const char* folder : {"models/whisper", "brandkit/fonts", "exports", "temp"})
+        EXPECT_TRUE(QFileInfo(QDir(vantorel::core::AppPaths::dataDir()).filePath(folder)).isDir());
+
+    // A second launch with a video on its command line forwards it and ends.
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("keynote.mp4"));
+    QFile f(video);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("mp4");
+    f.close();
+    while (AppState::shared().takeQueuedImportFile()) {
+    }
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QStringLiteral(VANTOREL_BINARY), {video});
+    QTRY_VERIFY_WITH_TIMEOUT(AppState::shared().queuedImportFileCount() == 1, 20000);
+    ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(AppState::shared().takeQueuedImportFile(), QUrl::fromLocalFile(video));
+    ASSERT_TRUE(app.window()->content());
+    EXPECT_FALSE(app.window()->content()->model().showsClipGrid());  // the import screen
+    vantorel::core::DatabaseService::shared().close();
+}
