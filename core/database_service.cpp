@@ -182,13 +182,23 @@ void DatabaseService::open(const QString& path, const DatabaseOpenOptions& optio
         connection_.reset();
         writeDepth_ = 0;
         pendingTables_.clear();
-        connection_ = SqlConnection::open(path);
-        connection_->setChangeHook([this](const QString& table) {
+        auto connection = SqlConnection::open(path);
+        try {
+            connection->executeScript(QStringLiteral("PRAGMA journal_mode = WAL"));
+            connection->executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            connection->executeScript(QStringLiteral("PRAGMA cache_size = -32768"));  // 32 MiB
+        } catch (const DatabaseError& error) {
+            throw DatabaseError(
+                QStringLiteral(
+                    "The project database at %1 could not be read; it may be damaged. (%2)")
+                    .arg(path, error.userMessage()));
+        }
+        connection->setChangeHook([this](const QString& table) {
             if (writeDepth_ > 0 && !pendingTables_.contains(table)) pendingTables_ << table;
         });
-        connection_->executeScript(QStringLiteral("PRAGMA journal_mode = WAL"));
-        connection_->executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        connection_->executeScript(QStringLiteral("PRAGMA cache_size = -32768"));  // 32 MiB
+        // Stored before the migrations run: a failed migration leaves the
+        // store open with the schema reached so far.
+        connection_ = std::move(connection);
         migrator().migrate(*connection_, options.migrateUpTo);
         connection_->fetchAll(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }

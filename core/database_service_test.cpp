@@ -196,6 +196,21 @@ TEST_F(StoreTest, FailedMigrationStopsAndKeepsEarlierOnes) {
     EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v7_clip_is_custom_repair"));
 }
 
+TEST_F(StoreTest, DamagedFileIsReportedAndLeftClosed) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    try {
+        openStore();
+        FAIL() << "no error";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.userMessage().contains(QStringLiteral("damaged")));
+    }
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_EQ(QFile(path).size(), 8192);  // nothing overwritten
+}
+
 // ---- Stored forms and record operations --------------------------------------------
 
 TEST_F(StoreTest, StoredFormsAreBlobIdsAndUtcText) {
