@@ -1,0 +1,126 @@
+#pragma once
+
+#include "language/title_records.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vantorel::language {
+
+// The title suggestions picker: style choice, a generate button, the editable
+// title with a live hook score, a placeholder while options are generated, and
+// the top suggestions with scores, tags and a selection mark. It generates
+// nothing itself: the owner feeds it titles and listens to its signals.
+class SEOTitleSuggestionsView : public QWidget {
+    Q_OBJECT
+public:
+    // Colours and fonts; the owner sets them from the application's design tokens.
+    struct Look {
+        QColor windowBackground{0x1c, 0x1c, 0x1e};
+        QColor controlBackground{0x2c, 0x2c, 0x2e};
+        QColor separator{0x3a, 0x3a, 0x3c};
+        QColor textPrimary{Qt::white};
+        QColor textSecondary{0x98, 0x98, 0x9d};
+        QColor accent{0x0a, 0x84, 0xff};
+        QColor orange{0xff, 0x9f, 0x0a};
+        QColor green{0x30, 0xd1, 0x58};
+        int labelPixelSize = 12;
+        int bodyPixelSize = 14;
+        int captionPixelSize = 12;
+    };
+
+    struct Inputs {
+        QString headerTitle;
+        QString generateButtonLabel;
+        QString loadingButtonLabel;
+        bool multiline = false;
+        QString placeholder;
+    };
+
+    explicit SEOTitleSuggestionsView(const Inputs& inputs, QWidget* parent = nullptr);
+
+    void setLook(const Look& look);
+    void setGeneratedTitles(const QList<GeneratedTitle>& titles);
+    void setOptions(const QStringList& options);
+    void setSelectedIndex(int index);
+    void setCustomTitle(const QString& title);
+    void setSelectedStyle(TitleGenerationStyle style);
+    void setLoading(bool loading);
+    // Scores a typed title; when absent no live score is computed.
+    void setRescore(std::function<GeneratedTitle(const QString&)> rescore);
+
+    int selectedIndex() const { return selectedIndex_; }
+    QString customTitle() const { return customTitle_; }
+    TitleGenerationStyle selectedStyle() const { return style_; }
+    std::optional<GeneratedTitle> editedScore() const { return editedScore_; }
+    bool showsAllSuggestions() const { return showAll_; }
+    bool suggestionsVisible() const { return suggestionsVisible_; }
+
+    // generatedTitles, or the plain options as unscored entries.
+    QList<GeneratedTitle> displayTitles() const;
+    // Secondary text below 45, orange to 69, green from 70.
+    QColor scoreColor(int hookScore) const;
+
+    // For tests and accessibility: the rows and buttons as shown.
+    QList<QAbstractButton*> suggestionRows() const;
+    QPushButton* generateButton() const { return generateButton_; }
+    QPushButton* showAllButton() const { return showAllButton_; }
+    QLabel* editedScoreLabel() const { return editedScoreLabel_; }
+    QWidget* loadingBlock() const { return loadingBlock_; }
+    QWidget* suggestionList() const { return listBlock_; }
+
+signals:
+    void regenerateRequested();
+    void selectedIndexChanged(int index);
+    void customTitleChanged(const QString& title);
+    void selectedStyleChanged(vantorel::language::TitleGenerationStyle style);
+
+private:
+    void build();
+    void rebuildRows();
+    void refreshState();
+    void refreshEditedScore();
+    void choose(int index);
+    void onTitleEdited(const QString& text);
+
+    Inputs inputs_;
+    Look look_;
+    QList<GeneratedTitle> generated_;
+    QStringList options_;
+    int selectedIndex_ = -1;
+    QString customTitle_;
+    TitleGenerationStyle style_ = TitleGenerationStyle::viral;
+    bool loading_ = false;
+    std::function<GeneratedTitle(const QString&)> rescore_;
+    std::optional<GeneratedTitle> editedScore_;
+    bool showAll_ = false;
+    bool suggestionsVisible_ = false;
+
+    QLabel* header_ = nullptr;
+    QButtonGroup* styleGroup_ = nullptr;
+    QPushButton* generateButton_ = nullptr;
+    QLineEdit* lineEdit_ = nullptr;
+    QPlainTextEdit* textEdit_ = nullptr;
+    QLabel* editedScoreLabel_ = nullptr;
+    QWidget* loadingBlock_ = nullptr;
+    QWidget* listBlock_ = nullptr;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    QPushButton* showAllButton_ = nullptr;
+    QList<QAbstractButton*> rows_;
+};
+
+}  // namespace vantorel::language
