@@ -1,0 +1,95 @@
+#include "app/app_delegate.h"
+#include "app/appearance.h"
+#include "app/language_model_availability.h"
+#include "app/supported_hardware.h"
+#include "core/app_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+using namespace vantorel::app;
+
+TEST(AppDelegate, FolderTreeIsMadeOnceAndAPlainFileIsLeftAlone) {
+    const QDir root(vantorel::core::AppPaths::dataDir());
+    QDir(root).removeRecursively();
+    QDir().mkpath(root.path());
+    QFile temp(root.filePath(QStringLiteral("temp")));
+    ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
+    temp.write("not a folder");
+    temp.close();
+    AppDelegate::ensureApplicationSupportFolders();
+    AppDelegate::ensureApplicationSupportFolders();  // idempotent
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("temp"))).isFile());
+    for (const char* folder : {"models/whisper", "brandkit", "brandkit/fonts", "exports"})
+        EXPECT_TRUE(QFileInfo(root.filePath(QString::fromLatin1(folder))).isDir()) << folder;
+    EXPECT_EQ(AppDelegate::applicationSupportFolders().size(), 6);
+    QFile::remove(root.filePath(QStringLiteral("temp")));
+}
+
+TEST(AppDelegate, SizesTheFirstQualifyingWindowOnce) {
+    AppDelegate delegate;
+    QDialog dialog;
+    EXPECT_FALSE(delegate.expandMainWindowToScreen(&dialog));  // not a normal window
+    QMainWindow fixed;
+    fixed.setFixedSize(400, 300);
+    EXPECT_FALSE(delegate.expandMainWindowToScreen(&fixed));  // not resizable
+    QMainWindow full;
+    full.showFullScreen();
+    EXPECT_FALSE(delegate.expandMainWindowToScreen(&full));
+    EXPECT_FALSE(delegate.didExpandMainWindowToScreen());  // nothing used up the sizing
+
+    QMainWindow main;
+    main.resize(300, 200);
+    main.show();
+    EXPECT_TRUE(delegate.expandMainWindowToScreen(&main));
+    EXPECT_EQ(main.geometry().size(), main.screen()->availableGeometry().size());
+    QMainWindow later;
+    EXPECT_FALSE(delegate.expandMainWindowToScreen(&later));  // once per run
+}
+
+TEST(SupportedHardware, ArchitectureTable) {
+    EXPECT_TRUE(isSupportedArchitecture(QStringLiteral("x86_64")));
+    EXPECT_TRUE(isSupportedArchitecture(QStringLiteral("arm64")));
+    EXPECT_TRUE(isSupportedArchitecture(QStringLiteral("aarch64")));
+    for (const char* arch : {"i386", "arm", "riscv64", "ppc64", "", "mips"})
+        EXPECT_FALSE(isSupportedArchitecture(QString::fromLatin1(arch))) << arch;
+}
+
+TEST(LanguageModelAvailability, ReasonsMapToTheBannerCases) {
+    using R = vantorel::platform::LanguageModelAvailability::Reason;
+    using A = LanguageModelAvailability;
+    struct Case {
+        R reason;
+        bool configured;
+        A want;
+    };
+    const Case cases[] = {
+        {R::available, false, A::available},       {R::serverNotFound, false, A::notEnabled},
+        {R::serverNotFound, true, A::unavailable}, {R::noModel, true, A::notReady},
+        {R::modelNotFound, true, A::unavailable},  {R::checking, false, A::notReady},
+    };
+    for (const Case& c : cases) {
+        vantorel::platform::LanguageModelAvailability availability;
+        availability.reason = c.reason;
+        EXPECT_EQ(mapLanguageModelAvailability(availability, c.configured), c.want)
+            << static_cast<int>(c.reason) << " " << c.configured;
+    }
+}
+
+TEST(Appearance, RawValuesAreExactAndOrdered) {
+    EXPECT_EQ(
+        allAppearancePreferences(),
+        (QList<AppearancePreference>{AppearancePreference::system, AppearancePreference::light,
+                                     AppearancePreference::dark}));
+    for (auto p : allAppearancePreferences())
+        EXPECT_EQ(appearancePreferenceFromRaw(rawValue(p)), p);
+    EXPECT_FALSE(appearancePreferenceFromRaw(QStringLiteral("Dark")).has_value());
+    EXPECT_FALSE(appearancePreferenceFromRaw(QStringLiteral("")).has_value());
+}

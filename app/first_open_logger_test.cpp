@@ -1,0 +1,119 @@
+#include "app/first_open_logger.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace vantorel::app;
+
+namespace {
+void reset() {
+    QSettings s;
+    for (const char* key : {FirstOpenLogger::kLoggedKey, FirstOpenLogger::kDeviceIdKey,
+                            FirstOpenLogger::kEndpointKey, FirstOpenLogger::kAccessKeyKey})
+        s.remove(QString::fromLatin1(key));
+}
+
+// A one-request HTTP server on 127.0.0.1 that keeps what it received.
+struct Capture {
+    QTcpServer server;
+    QByteArray request;
+    int connections = 0;
+    Capture() {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* s = server.nextPendingConnection();
+            ++connections;
+            QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
+                request += s->readAll();
+                const int headerEnd = request.indexOf("\r\n\r\n");
+                if (headerEnd < 0) return;
+                const int length = request.mid(request.toLower().indexOf("content-length:") + 15, 8)
+                                       .split('\r')
+                                       .first()
+                                       .trimmed()
+                                       .toInt();
+                if (request.size() < headerEnd + 4 + length) return;
+                s->write("HTTP/1.1 201 Created\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                s->disconnectFromHost();
+            });
+        });
+    }
+    QString endpoint() const {
+        return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    }
+};
+}  // namespace
+
+TEST(FirstOpenLogger, NothingWithoutAnEndpoint) {
+    reset();
+    EXPECT_FALSE(FirstOpenLogger::prepareIfNeeded().has_value());
+    EXPECT_FALSE(QSettings().contains(QString::fromLatin1(FirstOpenLogger::kLoggedKey)));
+}
+
+TEST(FirstOpenLogger, SendsOnceWithTheThreeMembersAndHeaders) {
+    reset();
+    Capture capture;
+    QSettings().setValue(QString::fromLatin1(FirstOpenLogger::kEndpointKey), capture.endpoint());
+    QSettings().setValue(QString::fromLatin1(FirstOpenLogger::kAccessKeyKey),
+                         QStringLiteral("test-key"));
+    QNetworkAccessManager network;
+    FirstOpenLogger::logFirstOpenIfNeeded(&network);
+    EXPECT_TRUE(QSettings().value(QString::fromLatin1(FirstOpenLogger::kLoggedKey)).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(capture.request.contains("\r\n\r\n{"), 10000);
+    const QByteArray req = capture.request;
+    EXPECT_TRUE(req.startsWith("POST /rest/v1/app_first_opens HTTP/1.1"));
+    EXPECT_TRUE(req.contains("apikey: test-key\r\n"));
+    EXPECT_TRUE(req.contains("Authorization: Bearer test-key\r\n"));
+    EXPECT_TRUE(req.toLower().contains("content-type: application/json\r\n"));
+    const QJsonObject body = QJsonDocument::fromJson(req.mid(req.indexOf("\r\n\r\n") + 4)).object();
+    EXPECT_EQ(body.size(), 3);
+    const QString id =
+        QSettings().value(QString::fromLatin1(FirstOpenLogger::kDeviceIdKey)).toString();
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_EQ(id, id.toUpper());
+    EXPECT_EQ(body.value("device_uuid").toString(), id);
+    EXPECT_EQ(body.value("os_version").toString().count(QLatin1Char('.')), 2);
+    EXPECT_FALSE(body.value("app_version").toString().isEmpty());
+
+    // A second launch sends nothing.
+    FirstOpenLogger::logFirstOpenIfNeeded(&network);
+    QTest::qWait(200);
+    EXPECT_EQ(capture.connections, 1);
+}
+
+TEST(FirstOpenLogger, FlagIsSetEvenWhenNothingAnswers) {
+    reset();
+    QSettings().setValue(QString::fromLatin1(FirstOpenLogger::kEndpointKey),
+                         QStringLiteral("http://127.0.0.1:9"));
+    QSettings().setValue(QString::fromLatin1(FirstOpenLogger::kDeviceIdKey),
+                         QStringLiteral("11111111-2222-3333-4444-555555555555"));
+    const auto request = FirstOpenLogger::prepareIfNeeded();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->body.value("device_uuid").toString(),
+              QStringLiteral("11111111-2222-3333-4444-555555555555"));  // reused
+    EXPECT_TRUE(QSettings().value(QString::fromLatin1(FirstOpenLogger::kLoggedKey)).toBool());
+    EXPECT_FALSE(FirstOpenLogger::prepareIfNeeded().has_value());
+}
+
+TEST(FirstOpenLogger, EmptyDeviceIdIsReplacedAndVersionFallsBack) {
+    reset();
+    QSettings().setValue(QString::fromLatin1(FirstOpenLogger::kEndpointKey),
+                         QStringLiteral("https://records.example.org/"));
+    QSettings().setValue(QString::fromLatin1(FirstOpenLogger::kDeviceIdKey), QString());
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QString());
+    const auto request = FirstOpenLogger::prepareIfNeeded();
+    QCoreApplication::setApplicationVersion(version);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->url.toString(),
+              QStringLiteral("https://records.example.org/rest/v1/app_first_opens"));
+    EXPECT_EQ(request->body.value("device_uuid").toString().size(), 36);
+    EXPECT_EQ(request->body.value("app_version").toString(), QStringLiteral("unknown"));
+}
