@@ -60,11 +60,12 @@ void setLaunchAtLogin(bool enabled, const QString& executable) {
         throw DesktopError(QObject::tr(
             "Could not turn on Launch at Login: the autostart folder cannot be created."));
     QString exec = executable;
-    // Desktop-entry quoting: the path is quoted and its reserved characters escaped.
-    exec.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('"'), QStringLiteral("\\\""))
-        .replace(QLatin1Char('`'), QStringLiteral("\\`"))
-        .replace(QLatin1Char('$'), QStringLiteral("\\$"));
+    // Desktop-entry quoting: the path is quoted and \ " ` $ take a backslash,
+    // which the string-value escaping then doubles.
+    exec.replace(QLatin1Char('\\'), QStringLiteral("\\\\\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\\\""))
+        .replace(QLatin1Char('`'), QStringLiteral("\\\\`"))
+        .replace(QLatin1Char('$'), QStringLiteral("\\\\$"));
     const QString entry = QStringLiteral(
                               "[Desktop Entry]\nType=Application\nName=Vantorel\n"
                               "Exec=\"%1\"\nIcon=vantorel\nTerminal=false\n"

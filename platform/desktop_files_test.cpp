@@ -53,6 +53,9 @@ TEST(LaunchAtLogin, WritesAndRemovesTheAutostartEntry) {
     const QByteArray entry = read(desktop::autostartEntryPath());
     EXPECT_TRUE(entry.contains("Exec=\"/opt/Vantorel dir/vantorel\""));
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]"));
+    desktop::setLaunchAtLogin(true, QStringLiteral("/opt/a$b \"c\"/vantorel"));
+    EXPECT_TRUE(
+        read(desktop::autostartEntryPath()).contains(R"(Exec="/opt/a\\$b \\"c\\"/vantorel")"));
     desktop::setLaunchAtLogin(false, {});
     EXPECT_FALSE(desktop::isLaunchAtLoginEnabled());
     desktop::setLaunchAtLogin(false, {});  // turning off twice is fine

@@ -44,3 +44,37 @@ if [ ${#missing[@]} -gt 0 ]; then
 else
   echo "[setup] all packages present"
 fi
+
+# Desktop entry and icon for the user running this, so video files and
+# "vantorel://" links open in Vantorel (a second launch hands them to the
+# running window). Rewritten on every run; never fails the set-up.
+install_desktop_entry() {
+  local repo data apps icons exec_path
+  repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  [ -n "${HOME:-}" ] || return 0
+  data="${XDG_DATA_HOME:-$HOME/.local/share}"
+  apps="$data/applications"
+  icons="$data/icons/hicolor/scalable/apps"
+  mkdir -p "$apps" "$icons" || return 0
+  # Desktop-entry quoting: the path is quoted, and \ " ` $ take a backslash
+  # which, being in a string value, is itself written doubled.
+  exec_path="$repo/build/vantorel"
+  exec_path="${exec_path//\\/\\\\\\\\}"
+  exec_path="${exec_path//\"/\\\\\"}"
+  exec_path="${exec_path//\`/\\\\\`}"
+  exec_path="${exec_path//\$/\\\\\$}"
+  EXEC_LINE="Exec=\"$exec_path\" %U" awk '
+    /^Exec=/ { print ENVIRON["EXEC_LINE"]; next }
+    /^TryExec=/ { next }
+    { print }' "$repo/packaging/vantorel.desktop" > "$apps/vantorel.desktop.tmp" &&
+    mv -f "$apps/vantorel.desktop.tmp" "$apps/vantorel.desktop" || return 0
+  cp -f "$repo/packaging/vantorel.svg" "$icons/vantorel.svg" || true
+  if command -v update-desktop-database >/dev/null 2>&1; then
+    update-desktop-database -q "$apps" >/dev/null 2>&1 || true
+  fi
+  if command -v xdg-mime >/dev/null 2>&1; then
+    xdg-mime default vantorel.desktop x-scheme-handler/vantorel >/dev/null 2>&1 || true
+  fi
+  echo "[setup] desktop entry: $apps/vantorel.desktop"
+}
+install_desktop_entry || true
