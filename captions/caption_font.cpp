@@ -29,23 +29,25 @@ bool previewUsesNamedFace(CaptionFont font, bool bold) {
 
 const std::vector<CaptionFontMapping>& captionFontMappings() {
     static const std::vector<CaptionFontMapping> rows = {
-        {CaptionFont::sfProBold, "Inter", "fonts-inter"},
-        {CaptionFont::sfProRoundedBold, "Lato", "fonts-lato"},
-        {CaptionFont::impact, "Roboto Condensed", "fonts-roboto"},
-        {CaptionFont::bebasNeue, "Bebas Neue", "fonts-bebas-neue"},
-        {CaptionFont::montserrat, "League Spartan", "fonts-league-spartan"},
-        {CaptionFont::arialBlack, "Open Sans", "fonts-open-sans"},
-        {CaptionFont::georgia, "Noto Serif", "fonts-noto-core"},
-        {CaptionFont::avenirNextHeavy, "Roboto", "fonts-roboto"},
-        {CaptionFont::futuraBold, "League Spartan", "fonts-league-spartan"},
-        {CaptionFont::helveticaNeueBold, "Liberation Sans", "fonts-liberation2"},
+        {CaptionFont::sfProBold, "Inter", "Inter", "fonts-inter"},
+        {CaptionFont::sfProRoundedBold, "Lato", "Lato", "fonts-lato"},
+        {CaptionFont::impact, "Roboto Condensed", "Roboto Condensed", "fonts-roboto"},
+        {CaptionFont::bebasNeue, "Bebas Neue", "Bebas Neue", "fonts-bebas-neue"},
+        // League Spartan's regular cut is labelled so that fontconfig prefers its
+        // medium cut at weight 400; the regular weight is drawn with Inter.
+        {CaptionFont::montserrat, "League Spartan", "Inter", "fonts-league-spartan fonts-inter"},
+        {CaptionFont::arialBlack, "Open Sans", "Open Sans", "fonts-open-sans"},
+        {CaptionFont::georgia, "Noto Serif", "Noto Serif", "fonts-noto-core"},
+        {CaptionFont::avenirNextHeavy, "Roboto", "Roboto", "fonts-roboto"},
+        {CaptionFont::futuraBold, "League Spartan", "Inter", "fonts-league-spartan fonts-inter"},
+        {CaptionFont::helveticaNeueBold, "Liberation Sans", "Liberation Sans", "fonts-liberation2"},
     };
     return rows;
 }
 
-QString layoutFamilyName(CaptionFont font, bool /*bold*/) {
+QString layoutFamilyName(CaptionFont font, bool bold) {
     for (const auto& row : captionFontMappings()) {
-        if (row.font == font) return row.freeFamily;
+        if (row.font == font) return row.family(bold);
     }
     return fallbackLayoutFamily();
 }

@@ -15,8 +15,11 @@ namespace vantorel::captions {
 
 struct CaptionFontMapping {
     CaptionFont font;
-    QString freeFamily;  // installed family name
+    QString boldFamily;     // installed family drawn at weight 700
+    QString regularFamily;  // installed family drawn at weight 400
     QString debianPackage;
+
+    const QString& family(bool bold) const { return bold ? boldFamily : regularFamily; }
 };
 
 // One row per built-in font, in declaration order.
