@@ -1,0 +1,246 @@
+#include "media/editing_media_service.h"
+
+#include "core/app_paths.h"
+#include "core/database_service.h"
+#include "core/hardware_resource_coordinator.h"
+#include "core/source_video_access.h"
+#include "media/media_logging.h"
+#include "media/media_transcodes.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <charconv>
+
+namespace vantorel::media {
+
+ProxyError ProxyError::proxyGenerationFailed(const QString& message) {
+    return {Kind::proxyGenerationFailed, QStringLiteral("Proxy generation failed: ") + message};
+}
+
+ProxyError ProxyError::fileAttributesFailed() {
+    return {Kind::fileAttributesFailed, QStringLiteral("Could not read source file attributes.")};
+}
+
+ProxyError ProxyError::invalidSourceURL() {
+    return {Kind::invalidSourceURL, QStringLiteral("Source URL is invalid or inaccessible.")};
+}
+
+EditingMediaNotifier& EditingMediaNotifier::shared() {
+    static EditingMediaNotifier instance;
+    return instance;
+}
+
+ProxyGenerationCoordinator& ProxyGenerationCoordinator::shared() {
+    static ProxyGenerationCoordinator instance;
+    return instance;
+}
+
+bool ProxyGenerationCoordinator::tryBeginGeneration(const QUuid& projectId) {
+    std::lock_guard lock(mutex_);
+    if (inFlightGenerations_.contains(projectId)) return false;
+    inFlightGenerations_.insert(projectId);
+    return true;
+}
+
+void ProxyGenerationCoordinator::endGeneration(const QUuid& projectId) {
+    std::lock_guard lock(mutex_);
+    inFlightGenerations_.remove(projectId);
+}
+
+namespace EditingMediaService {
+
+namespace {
+
+QString shortestSeconds(double value) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (!text.contains('.')) text += QStringLiteral(".0");
+    return text;
+}
+
+QString idText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<core::Project> readRow(const QUuid& id) {
+    auto& db = core::DatabaseService::shared();
+    if (!db.isOpen()) return std::nullopt;
+    try {
+        return db.fetchProject(id);
+    } catch (const core::DatabaseError& error) {
+        qCWarning(lcEditingMedia).noquote()
+            << "[EditingMedia] Project read failed:" << error.userMessage();
+        return std::nullopt;
+    }
+}
+
+// Ends the project's entry in the coordinator on every way out.
+class GenerationScope {
+public:
+    explicit GenerationScope(const QUuid& id) : id_(id) {}
+    ~GenerationScope() { ProxyGenerationCoordinator::shared().endGeneration(id_); }
+    GenerationScope(const GenerationScope&) = delete;
+    GenerationScope& operator=(const GenerationScope&) = delete;
+
+private:
+    QUuid id_;
+};
+
+void recordFailure(const QUuid& id, const QString& message) {
+    auto row = readRow(id);
+    if (!row) return;
+    row->editingMediaStatus = QStringLiteral("failed");
+    row->editingMediaError = message;
+    row->editingMediaType.reset();
+    row->editingMediaURL.reset();
+    core::DatabaseService::shared().updateProjectEditingMedia(*row);
+    throw ProxyError::proxyGenerationFailed(message);
+}
+
+}  // namespace
+
+QString sourceFingerprint(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) throw ProxyError::fileAttributesFailed();
+    const QDateTime modified = info.lastModified();
+    if (!modified.isValid()) throw ProxyError::fileAttributesFailed();
+    const double seconds = static_cast<double>(modified.toMSecsSinceEpoch()) / 1000.0;
+    return QStringLiteral("v2_%1_%2").arg(info.size()).arg(shortestSeconds(seconds));
+}
+
+QString proxiesDirectory() {
+    const QString dir = core::AppPaths::proxiesDir();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString proxyPath(const QUuid& projectId) {
+    return QDir(proxiesDirectory()).filePath(idText(projectId) + QStringLiteral(".mp4"));
+}
+
+bool isProxyUsable(const core::Project& project, const QString& sourcePath) {
+    if (project.editingMediaStatus != QLatin1String("ready")) return false;
+    if (!project.editingMediaURL || !QFileInfo::exists(*project.editingMediaURL)) return false;
+    try {
+        const QString fingerprint = sourceFingerprint(sourcePath);
+        return project.editingMediaSourceFingerprint &&
+               *project.editingMediaSourceFingerprint == fingerprint;
+    } catch (const ProxyError&) {
+        return false;
+    }
+}
+
+void deleteProxy(const QUuid& projectId) {
+    QFile::remove(proxyPath(projectId));
+}
+
+core::Project prepareCFRMaster(const core::Project& project, const QString& sourcePath,
+                               const core::CancellationToken& token) {
+    core::Project result = project;
+    if (!QFileInfo::exists(sourcePath)) {
+        qCWarning(lcCFR).noquote()
+            << "[CFR] Source missing — skipping normalization: " + sourcePath;
+        result.cfrMasterStatus = QStringLiteral("failed");
+        return result;
+    }
+    QString fingerprint;
+    try {
+        fingerprint = sourceFingerprint(sourcePath);
+    } catch (const ProxyError& error) {
+        qCWarning(lcCFR).noquote() << "[CFR] Fingerprint failed: " + error.userMessage();
+        result.cfrMasterStatus = QStringLiteral("failed");
+        return result;
+    }
+    if (project.cfrMasterStatus == QLatin1String("ready") &&
+        project.cfrMasterSourceFingerprint == fingerprint && project.cfrMasterURL &&
+        QFileInfo::exists(*project.cfrMasterURL)) {
+        qCInfo(lcCFR).noquote() << "[CFR] Reusing cached master: " + *project.cfrMasterURL;
+        return project;
+    }
+    try {
+        CFRMasterResult master;
+        {
+            core::HardwareSlotGuard slot(core::HardwareResourceCoordinator::shared(), token);
+            master = makeCFRMaster(sourcePath, project.duration, {}, slot.token());
+        }
+        result.cfrMasterURL = master.path;
+        result.cfrMasterStatus = QStringLiteral("ready");
+        result.cfrMasterFrameRate = master.frameRate;
+        result.cfrMasterSourceFingerprint = fingerprint;
+        qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Master ready at %1fps: %2")
+                                       .arg(static_cast<int>(master.frameRate))
+                                       .arg(QFileInfo(master.path).fileName());
+    } catch (const core::Error& error) {
+        qCWarning(lcCFR).noquote()
+            << "[CFR] Normalization failed (continuing with raw source): " + error.userMessage();
+        result.cfrMasterURL.reset();
+        result.cfrMasterStatus = QStringLiteral("failed");
+        result.cfrMasterFrameRate.reset();
+        result.cfrMasterSourceFingerprint = fingerprint;
+    }
+    return result;
+}
+
+void prepareEditingProxy(const core::Project& project, const core::CancellationToken& token) {
+    core::SourceVideoHandle handle = core::SourceVideoHandle::open(project);
+    core::SourceVideoAccessScope access(handle);
+    const QString source = handle.path();
+    if (source.isEmpty() || !QFileInfo::exists(source)) throw ProxyError::invalidSourceURL();
+    if (isProxyUsable(project, source)) return;
+
+    auto current = readRow(project.id);
+    if (!current) return;
+    if (!ProxyGenerationCoordinator::shared().tryBeginGeneration(project.id)) {
+        qCInfo(lcEditingMedia).noquote() << "[EditingMedia] Proxy generation lock already held for "
+                                            "this project. Skipping duplicate encode.";
+        return;
+    }
+    GenerationScope generation(project.id);
+    if (current->editingMediaStatus == QLatin1String("generating")) {
+        qCInfo(lcEditingMedia).noquote()
+            << "[EditingMedia] Proxy generation marked 'generating' in DB. Resuming/Retrying.";
+    }
+    const QString fingerprint = sourceFingerprint(source);
+    const QString output = proxyPath(project.id);
+
+    current->editingMediaStatus = QStringLiteral("generating");
+    current->editingMediaSourceFingerprint = fingerprint;
+    try {
+        core::DatabaseService::shared().updateProjectEditingMedia(*current);
+    } catch (const core::DatabaseError&) {
+        // Recording the start is a courtesy; the encode goes on without it.
+    }
+    QFile::remove(output);
+
+    try {
+        core::HardwareSlotGuard slot(core::HardwareResourceCoordinator::shared(), token);
+        makeEditingProxy(source, output, slot.token(), {}, project.duration);
+    } catch (const core::Error& error) {
+        recordFailure(project.id, error.userMessage());
+        return;
+    }
+
+    auto row = readRow(project.id);
+    if (!row) return;
+    row->editingMediaStatus = QStringLiteral("ready");
+    row->editingMediaType = QStringLiteral("proxyH264720p");
+    row->editingMediaURL = output;
+    row->editingMediaCreatedAt = QDateTime::currentDateTimeUtc();
+    row->editingMediaError.reset();
+    try {
+        core::DatabaseService::shared().updateProjectEditingMedia(*row);
+    } catch (const core::DatabaseError& error) {
+        recordFailure(project.id, error.userMessage());
+        return;
+    }
+    emit EditingMediaNotifier::shared().editingMediaProxyReady(idText(project.id));
+}
+
+}  // namespace EditingMediaService
+
+}  // namespace vantorel::media

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/cancellation.h"
+#include "core/error.h"
+#include "core/project.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <mutex>
+
+// A project's two derived media files, with their state on the project row:
+// the constant-frame-rate master (made once at import) and the editing proxy
+// (made after analysis and when the editor opens a clip).
+namespace vantorel::media {
+
+// Errors of the proxy preparation; the message is the text the user sees.
+class ProxyError : public core::Error {
+public:
+    enum class Kind { proxyGenerationFailed, fileAttributesFailed, invalidSourceURL };
+
+    static ProxyError proxyGenerationFailed(const QString& message);
+    static ProxyError fileAttributesFailed();
+    static ProxyError invalidSourceURL();
+
+    Kind kind() const { return kind_; }
+
+private:
+    ProxyError(Kind kind, const QString& message) : core::Error(message), kind_(kind) {}
+    Kind kind_;
+};
+
+// Announces media events to the screens. Signals are emitted from worker
+// threads; receivers on the GUI thread get them queued.
+class EditingMediaNotifier : public QObject {
+    Q_OBJECT
+public:
+    static EditingMediaNotifier& shared();
+
+signals:
+    // "editingMediaProxyReadyNotification": the project's proxy is ready (id as UUID text).
+    void editingMediaProxyReady(const QString& projectId);
+    // "clipEditorPlaybackRateChanged": the clip editor started or paused playback.
+    void clipEditorPlaybackRateChanged();
+};
+
+// Keeps two proxy encodes of one project from running at once in this process.
+class ProxyGenerationCoordinator {
+public:
+    static ProxyGenerationCoordinator& shared();
+    // False when the project's encode is already under way; otherwise marks it.
+    bool tryBeginGeneration(const QUuid& projectId);
+    void endGeneration(const QUuid& projectId);
+
+private:
+    std::mutex mutex_;
+    QSet<QUuid> inFlightGenerations_;
+};
+
+namespace EditingMediaService {
+
+// "v2_{size}_{modification time in seconds}", the time in its shortest
+// round-trip form with at least one decimal ("v2_512_100.25", "v2_512_100.0").
+// Throws ProxyError::fileAttributesFailed when the file cannot be read.
+QString sourceFingerprint(const QString& path);
+
+// The proxies folder ("proxies/v3" in the data folder), created on each call.
+QString proxiesDirectory();
+// A project's proxy file: "{UUID}.mp4" in the proxies folder.
+QString proxyPath(const QUuid& projectId);
+
+// True when the project's proxy is ready, its file exists and was made from
+// the file at `sourcePath` as it is now.
+bool isProxyUsable(const core::Project& project, const QString& sourcePath);
+
+// Removes the project's proxy file; failures ignored; the row is not touched.
+void deleteProxy(const QUuid& projectId);
+
+// Prepares the master and returns the project with its master fields set
+// ("ready" or "failed"); reuses a ready master of an unchanged source. Never
+// writes the database (the caller saves the record) and fails only when
+// cancelled (core::CancelledError).
+core::Project prepareCFRMaster(
+    const core::Project& project, const QString& sourcePath,
+    const core::CancellationToken& token = core::CancellationToken::none());
+
+// Makes the project's proxy unless a usable one exists, recording
+// "generating", then "ready" or "failed" on the project row. Returns quietly
+// when the database is closed or the row is gone, and when another encode of
+// the same project is under way. Throws ProxyError (invalidSourceURL,
+// fileAttributesFailed, proxyGenerationFailed), core::DatabaseError when the
+// failure cannot be recorded, core::CancelledError when cancelled.
+void prepareEditingProxy(const core::Project& project,
+                         const core::CancellationToken& token = core::CancellationToken::none());
+
+}  // namespace EditingMediaService
+
+}  // namespace vantorel::media
