@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <atomic>
 #include <thread>
@@ -427,6 +428,52 @@ TEST(OfflineTitleUpgrade, ClipSavedWithoutModelGetsTitleAndIsUpgradedLater) {
     EXPECT_TRUE(saved->title.contains("Leather Boots")) << saved->title.toStdString();
     EXPECT_FALSE(isPendingOfflineTitleUpgrade(clip.id));
     EXPECT_FALSE(OfflineTitleUpgradeService::isInFlight(clip.id));
+}
+
+TEST(OfflineTitleUpgrade, ModelAppearingStartsTheUpgrade) {
+    QSettings().remove(kPendingOfflineTitleUpgradeIDsKey);
+    QTemporaryDir dir;
+    core::DatabaseService store;
+    store.open(dir.filePath("vantorel.db"));
+    core::Project project;
+    project.id = QUuid::createUuid();
+    project.title = "Boot Care";
+    project.createdAt = project.updatedAt = QDateTime::currentDateTimeUtc();
+    store.saveProject(project);
+    const QString transcript =
+        "Leather boots crack when you skip conditioner. Rub conditioner into leather boots every "
+        "month and the leather boots stay soft for years.";
+    store.saveTranscriptSegments(project.id, {core::TranscriptSegment::make(0, 10, transcript)},
+                                 "test", core::TranscriptCacheSource::editorEdit);
+    TitleOptionsOutput options{"angle", "Why Leather Boots Crack Without Conditioner", "", "", "",
+                               ""};
+    Server server([&](const Server::Received&) {
+        return Server::chat(QString::fromUtf8(QJsonDocument(options.toGenerated()).toJson()));
+    });
+    server.setModelsReply(Server::models({}));  // the server runs but has no model yet
+    auto backend =
+        std::make_shared<platform::HttpLanguageModelBackend>(configFor(server.baseURL()));
+    LLMService service(backend);
+
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.startTime = 0;
+    clip.endTime = 10;
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    EXPECT_TRUE(OfflineTitleUpgradeService::titleClipOffline(
+        clip, transcript, project.title, offGui([&] { return service.isAvailable(); })));
+    store.saveClip(clip);
+
+    QObject context;
+    std::atomic<int> changed{-1};
+    OfflineTitleUpgradeService::upgradeWhenModelAppears(&context, store, service,
+                                                        [&](int n) { changed = n; });
+    server.setModelsReply(std::nullopt);  // the model is loaded
+    backend->invalidateAvailability();
+    EXPECT_TRUE(offGui([&] { return service.isAvailable(); }));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.load(), 1, 10000);
+    EXPECT_EQ(store.fetchClip(clip.id)->title, "Why Leather Boots Crack Without Conditioner");
 }
 
 TEST(OfflineTitleUpgrade, ClaimsAreExclusive) {

@@ -7,6 +7,7 @@
 #include "language/title_ranking.h"
 
 #include <QSet>
+#include <QThreadPool>
 
 #include <mutex>
 
@@ -140,6 +141,35 @@ int OfflineTitleUpgradeService::upgradeProject(const QUuid& projectID, core::Dat
         }
     }
     return changed;
+}
+
+int OfflineTitleUpgradeService::upgradeAllProjects(core::DatabaseService& store,
+                                                   const LLMService& service,
+                                                   const core::CancellationToken& token) {
+    int changed = 0;
+    for (const core::Project& project : store.fetchAllProjects())
+        changed += upgradeProject(project.id, store, service, token);
+    return changed;
+}
+
+QMetaObject::Connection OfflineTitleUpgradeService::upgradeWhenModelAppears(
+    QObject* context, core::DatabaseService& store, LLMService& service,
+    std::function<void(int)> done) {
+    return QObject::connect(
+        &service.backend(), &platform::LanguageModelBackend::availabilityChanged, context,
+        [&store, &service, done](bool available) {
+            if (!available) return;
+            QThreadPool::globalInstance()->start([&store, &service, done] {
+                int changed = 0;
+                try {
+                    changed = upgradeAllProjects(store, service, core::CancellationToken::none());
+                } catch (const std::exception& e) {
+                    qCWarning(lcLanguage).noquote()
+                        << "[TitleUpgrade] upgrade pass stopped: " + core::userMessage(e);
+                }
+                if (done) done(changed);
+            });
+        });
 }
 
 }  // namespace vantorel::language

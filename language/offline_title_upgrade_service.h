@@ -9,7 +9,11 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
+
+#include <QMetaObject>
+#include <QObject>
 
 // Offline titles for freshly saved clips, and their later upgrade to model
 // titles. The queue itself lives in the user defaults (see
@@ -47,6 +51,18 @@ public:
     // Returns the number of clips whose title changed.
     static int upgradeProject(const QUuid& projectID, core::DatabaseService& store,
                               const LLMService& service, const core::CancellationToken& token);
+
+    // Upgrades every project's queued clips (see upgradeProject).
+    static int upgradeAllProjects(core::DatabaseService& store, const LLMService& service,
+                                  const core::CancellationToken& token);
+
+    // Runs upgradeAllProjects on the thread pool each time the service's model
+    // becomes available; `done` (optional) gets the number of changed titles on
+    // the pool thread. The connection lives as long as `context`.
+    static QMetaObject::Connection upgradeWhenModelAppears(QObject* context,
+                                                           core::DatabaseService& store,
+                                                           LLMService& service,
+                                                           std::function<void(int)> done = {});
 
     // The transcript text of a clip's range, from the project's cached transcript.
     static QString clipTranscript(const core::Clip& clip,
