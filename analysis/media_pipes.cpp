@@ -312,7 +312,8 @@ std::vector<std::optional<int>> matchRequestsToGrid(const std::vector<double>& r
         const auto it = std::lower_bound(gridTimes.begin(), gridTimes.end(), time);
         std::optional<int> best;
         double bestDistance = 0.0;
-        for (auto candidate : {it, it == gridTimes.begin() ? gridTimes.end() : std::prev(it)}) {
+        // On equal distances the earlier frame wins.
+        for (auto candidate : {it == gridTimes.begin() ? gridTimes.end() : std::prev(it), it}) {
             if (candidate == gridTimes.end()) continue;
             const double distance = std::abs(*candidate - time);
             if (distance > tolerance + 1e-9) continue;

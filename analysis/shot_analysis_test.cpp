@@ -10,14 +10,15 @@ using vantorel::platform::FeaturePrint;
 
 namespace {
 
-// A print of one solid colour bin: prints of different bins lie at the
-// largest colour distance, prints of one bin at 0.
+// A print of one solid colour: prints of different bins (hue and brightness)
+// lie at the largest distance (0.5), prints of one bin at 0.
 FeaturePrint solid(int bin) {
     FeaturePrint print;
     print.histogram.assign(
         FeaturePrint::kHueBins * FeaturePrint::kSaturationBins + FeaturePrint::kValueBins, 0.0f);
     print.histogram[std::size_t(bin)] = 0.5f;
-    print.histogram[std::size_t(FeaturePrint::kHueBins * FeaturePrint::kSaturationBins)] = 0.5f;
+    print.histogram[std::size_t(FeaturePrint::kHueBins * FeaturePrint::kSaturationBins + bin % 8)] =
+        0.5f;
     print.thumbnail.assign(FeaturePrint::kThumbnailSide * FeaturePrint::kThumbnailSide, 0.0f);
     return print;
 }
@@ -108,7 +109,7 @@ TEST(ShotScores, IdenticalPrintsAreFullyCoherentAndStill) {
 }
 
 TEST(ShotScores, ChangingPrintsMoveAndTransform) {
-    const FeaturePrints prints{solid(1), solid(5), solid(9), solid(13)};
+    const FeaturePrints prints{solid(1), solid(2), solid(3), solid(4)};
     const auto [coherence, motion, transformation] =
         UnifiedVisualScannerService::measureSegment(segment(0, 4), prints, times(4));
     EXPECT_DOUBLE_EQ(coherence, 0.0);

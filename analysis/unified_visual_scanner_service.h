@@ -12,19 +12,23 @@ namespace vantorel::analysis {
 
 using FeaturePrints = std::vector<std::optional<platform::FeaturePrint>>;
 
-// Distance cut-offs for our own feature print (platform/feature_print.h).
-// They were set by measuring the print distance on generated scenes with
-// known cuts (analysis/shot_calibration_test.cpp): neighbouring samples
-// inside one moving shot (testsrc2, mandelbrot, life, scrolling bars) lie
-// below 0.12, samples across a cut between different scenes lie above 0.3
-// (solid colours of similar hue, the hardest case, near 0.35). The boundary
-// sits between the two; the score scales keep the meaning of the original
-// scores: a shot moving as fast as the boundary reads as full motion, a pair
-// of prints as far apart as a typical unrelated scene reads as incoherent.
-inline constexpr double kShotBoundaryDistance = 0.2;
-inline constexpr double kMotionDistanceScale = 0.2;
-inline constexpr double kCoherenceDistanceScale = 0.3;
-inline constexpr double kTransformationDistanceScale = 0.3;
+// Distance cut-offs for our own feature print (platform/feature_print.h),
+// set by measuring print distances between neighbouring one-second samples
+// of generated scenes with known cuts (media_scan_test.cpp prints them):
+//  - inside one shot: testsrc2 ≤ 0.10, mandelbrot ≈ 0.03, cellauto ≈ 0.13,
+//    a still picture ≈ 0.0001, and the fastest case, Conway's life settling
+//    from its random start, 0.29;
+//  - across a cut between different scenes: 0.48 to 0.66; between two solid
+//    colours one hue or one brightness step apart (red / dark red / orange),
+//    the closest a cut gets, 0.354.
+// The boundary sits between 0.29 and 0.354. Motion keeps the original rule
+// that a shot changing as fast as the boundary reads as full motion; the
+// coherence and transformation scales keep their original ratio of 1.5 to
+// the boundary, which puts them at the low end of measured cut distances.
+inline constexpr double kShotBoundaryDistance = 0.32;
+inline constexpr double kMotionDistanceScale = 0.32;
+inline constexpr double kCoherenceDistanceScale = 0.48;
+inline constexpr double kTransformationDistanceScale = 0.48;
 
 // One pass over the picture: a feature print of one frame per second and the
 // attention saliency of every other one, turned into saliency windows and

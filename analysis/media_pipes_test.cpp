@@ -1,0 +1,129 @@
+#include "analysis/media_pipes.h"
+#include "analysis/analysis_error.h"
+#include "analysis/scan_test_media.h"
+
+#include "testing/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vantorel::analysis;
+
+TEST(RequestRules, EvenlySpacedTimes) {
+    EXPECT_EQ(evenlySpacedTimes(10.5, 3), (std::vector<double>{0.0, 3.5, 7.0}));
+    EXPECT_TRUE(evenlySpacedTimes(10.0, 0).empty());
+}
+
+TEST(RequestRules, NearestGridFrameWithinTolerance) {
+    const std::vector<double> grid{0.0, 1.0, 2.0, 3.0};
+    const auto matches = matchRequestsToGrid({0.0, 1.4, 1.5, 2.6, 3.5, 3.6, -0.5}, grid, 0.5);
+    const std::vector<std::optional<int>> expected{0, 1, 1, 3, 3, std::nullopt, 0};
+    EXPECT_EQ(matches, expected);
+    EXPECT_EQ(matchRequestsToGrid({0.05}, {0.0, 0.1}, 0.0),
+              (std::vector<std::optional<int>>{std::nullopt}));
+}
+
+TEST(RequestRules, PairGridTimes) {
+    FrameGrid grid{10.0, 10, 2};
+    EXPECT_DOUBLE_EQ(grid.timeOfKept(0), 0.0);
+    EXPECT_DOUBLE_EQ(grid.timeOfKept(1), 0.1);
+    EXPECT_DOUBLE_EQ(grid.timeOfKept(2), 1.0);
+    EXPECT_DOUBLE_EQ(grid.timeOfKept(5), 2.1);
+    EXPECT_EQ(gridTimesBelow(grid, 2.05).size(), 5u);
+    FrameGrid plain{0.5, 1, 1};
+    EXPECT_DOUBLE_EQ(plain.timeOfKept(3), 6.0);
+}
+
+TEST(RequestRules, ScaledSizesStayEvenAndNeverGrow) {
+    EXPECT_EQ(scaledFrameSize(1920, 1080, 256, 0), (std::pair<int, int>{256, 144}));
+    EXPECT_EQ(scaledFrameSize(320, 240, 640, 0), (std::pair<int, int>{320, 240}));
+    EXPECT_EQ(scaledFrameSize(1080, 1920, 640, 640), (std::pair<int, int>{360, 640}));
+    EXPECT_EQ(scaledFrameSize(0, 0, 256, 0), (std::pair<int, int>{0, 0}));
+}
+
+TEST(MediaPipes, FramesAtTheGridRateAndSize) {
+    QTemporaryDir dir;
+    vantorel::testing::VideoFixture spec;
+    spec.seconds = 3.0;
+    const QString path = vantorel::testing::makeVideo(dir.filePath("v.mp4"), spec);
+    ASSERT_FALSE(path.isEmpty());
+    const MediaInfo info = probeMedia(path);
+    EXPECT_NEAR(info.duration, 3.0, 0.1);
+    EXPECT_TRUE(info.hasVideo);
+    EXPECT_TRUE(info.hasAudio);
+    EXPECT_EQ(info.width, 320);
+
+    std::vector<double> times;
+    FrameRequest request;
+    request.grid = {1.0, 1, 1};
+    request.maxWidth = 160;
+    request.format = vantorel::platform::PixelFormat::Gray8;
+    const int count = readFrames(path, info, request,
+                                 [&](int, double time, const vantorel::platform::ImageFrame& f) {
+                                     times.push_back(time);
+                                     EXPECT_EQ(f.width, 160);
+                                     EXPECT_EQ(f.height, 120);
+                                     EXPECT_EQ(f.pixels.size(), 160u * 120u);
+                                 });
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(times, (std::vector<double>{0.0, 1.0, 2.0}));
+}
+
+TEST(MediaPipes, RotationIsApplied) {
+    QTemporaryDir dir;
+    const QString path = testmedia::rotatedVideo(dir.path());
+    ASSERT_FALSE(path.isEmpty());
+    const MediaInfo info = probeMedia(path);
+    EXPECT_EQ(info.width, 240);
+    EXPECT_EQ(info.height, 320);
+    const auto frame = grabFrame(path, info, 0.5, 640, 640, vantorel::platform::PixelFormat::Bgr24);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 240);
+    EXPECT_EQ(frame->height, 320);
+}
+
+TEST(MediaPipes, SoundAtTheRateAsked) {
+    QTemporaryDir dir;
+    const QString tone =
+        testmedia::soundFile(dir.path(), "tone", "sine=frequency=440:sample_rate=44100:duration=1");
+    ASSERT_FALSE(tone.isEmpty());
+    const auto samples = readPcm(tone, 16000);
+    EXPECT_NEAR(double(samples.size()), 16000.0, 200.0);
+
+    vantorel::testing::VideoFixture silent;
+    silent.withAudio = false;
+    silent.seconds = 1.0;
+    const QString video = vantorel::testing::makeVideo(dir.filePath("silent.mp4"), silent);
+    EXPECT_FALSE(probeMedia(video).hasAudio);
+    EXPECT_TRUE(readPcm(video, 16000).empty());
+}
+
+TEST(MediaPipes, UnreadableFilesGiveClearErrors) {
+    QTemporaryDir dir;
+    const QString junk = dir.filePath("junk.mp4");
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a video");
+    file.close();
+    EXPECT_THROW(probeMedia(junk), AnalysisError);
+    EXPECT_THROW(probeMedia(dir.filePath("missing.mp4")), AnalysisError);
+    MediaInfo info;
+    EXPECT_THROW(readFrames(junk, info, {}, [](int, double, const auto&) {}), AnalysisError);
+    EXPECT_THROW(readPcm(junk, 16000), AnalysisError);
+}
+
+TEST(MediaPipes, CancellingStopsTheDecoder) {
+    QTemporaryDir dir;
+    vantorel::testing::VideoFixture spec;
+    spec.seconds = 4.0;
+    const QString path = vantorel::testing::makeVideo(dir.filePath("v.mp4"), spec);
+    const MediaInfo info = probeMedia(path);
+    vantorel::core::CancellationToken token;
+    FrameRequest request;
+    request.grid = {25.0, 1, 1};
+    EXPECT_THROW(readFrames(
+                     path, info, request, [&](int, double, const auto&) { token.cancel(); }, token),
+                 vantorel::core::CancelledError);
+}
