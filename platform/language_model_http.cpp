@@ -63,6 +63,7 @@ const char* roleName(ChatMessage::Role role) {
 
 struct HttpLanguageModelBackend::Impl {
     Config config;
+    QThreadPool probes;  // background availability probes; waited for on destruction
     QThread thread;
     QObject* worker = nullptr;                 // lives on `thread`
     QNetworkAccessManager* network = nullptr;  // created on `thread`
@@ -103,9 +104,9 @@ HttpLanguageModelBackend::Config HttpLanguageModelBackend::configFromSettings() 
 HttpLanguageModelBackend::HttpLanguageModelBackend(Config config) : d(std::make_unique<Impl>()) {
     for (auto& url : config.baseURLs) url = trimSlash(url);
     d->config = std::move(config);
+    d->probes.setMaxThreadCount(1);
     d->worker = new QObject;
     d->worker->moveToThread(&d->thread);
-    connect(&d->thread, &QThread::finished, d->worker, &QObject::deleteLater);
     d->thread.setObjectName(QStringLiteral("LanguageModelNetwork"));
     d->thread.start();
 }
@@ -115,6 +116,11 @@ const HttpLanguageModelBackend::Config& HttpLanguageModelBackend::config() const
 }
 
 HttpLanguageModelBackend::~HttpLanguageModelBackend() {
+    d->probes.waitForDone();
+    // The worker and its network manager end on their own thread.
+    QObject* worker = d->worker;
+    QMetaObject::invokeMethod(
+        worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
     d->thread.quit();
     d->thread.wait();
 }
@@ -250,7 +256,7 @@ LanguageModelAvailability HttpLanguageModelBackend::availability() {
         if (onGuiThread()) {
             if (!d->refreshing) {
                 d->refreshing = true;
-                QThreadPool::globalInstance()->start([this] { refreshInBackground(); });
+                d->probes.start([this] { refreshInBackground(); });
             }
             return d->cached;
         }
