@@ -48,8 +48,8 @@ CaptionTranslationCatalog::Sources CaptionTranslationCatalog::defaultSources() {
 }
 
 CaptionTranslationCatalog& CaptionTranslationCatalog::shared() {
-    static CaptionTranslationCatalog* catalog = new CaptionTranslationCatalog(defaultSources());
-    return *catalog;
+    static CaptionTranslationCatalog catalog(defaultSources());
+    return catalog;
 }
 
 QList<CaptionTranslationCatalog::LanguageOption> CaptionTranslationCatalog::buildOptions(

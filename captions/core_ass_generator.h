@@ -47,6 +47,9 @@ int dialogueCount(const QString& script);
 // (true, {}) when the script has a dialogue event, else
 // (false, {"No dialogue events found"}).
 ValidationResult validate(const QString& script);
+inline ValidationResult validate(const QString& script, const CaptionStyle& /*style*/) {
+    return validate(script);
+}
 
 // Top y of a square emoji overlay of side `overlaySize` placed 16 px from the
 // one-row caption box: above it for bottom and center captions, below it for
