@@ -9,8 +9,10 @@
 #include <QTextStream>
 
 #include <array>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 Q_LOGGING_CATEGORY(lcWordTagger, "vantorel.platform.wordtagger")
 
@@ -150,23 +152,47 @@ struct Lexicon {
 
 const char* kWordNetDir = "/usr/share/wordnet";
 
+// Reads one WordNet index file: "lemma pos synset_cnt p_cnt [ptr_symbol...] sense_cnt
+// tagsense_cnt synset_offset...". Parsed by hand from one buffer: this runs once
+// over about 150,000 lines.
 void readIndex(Lexicon& lex, const QString& path, int cls) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.isEmpty() || line.startsWith(' ')) continue;  // licence header
-        const QList<QByteArray> f = line.trimmed().split(' ');
-        if (f.size() < 4) continue;
-        if (f[0].contains('_')) continue;  // collocations are not single words
-        const int senses = f[2].toInt();
-        const int pointerCount = f[3].toInt();
-        const int tagIndex = 4 + pointerCount + 1;
-        const int tagged = tagIndex < f.size() ? f[tagIndex].toInt() : 0;
+    const QByteArray data = file.readAll();
+    const char* p = data.constData();
+    const char* end = p + data.size();
+    auto nextField = [&](const char*& cursor, const char* lineEnd) {
+        while (cursor < lineEnd && *cursor == ' ') ++cursor;
+        const char* start = cursor;
+        while (cursor < lineEnd && *cursor != ' ') ++cursor;
+        return std::string_view(start, size_t(cursor - start));
+    };
+    auto toInt = [](std::string_view v) {
+        int n = 0;
+        for (char c : v) {
+            if (c < '0' || c > '9') return 0;
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    };
+    while (p < end) {
+        const char* lineEnd = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+        if (!lineEnd) lineEnd = end;
+        const char* cursor = p;
+        p = lineEnd + 1;
+        if (*cursor == ' ') continue;  // licence header
+        const std::string_view lemma = nextField(cursor, lineEnd);
+        if (lemma.empty() || lemma.find('_') != std::string_view::npos) continue;
+        nextField(cursor, lineEnd);  // pos
+        const int senses = toInt(nextField(cursor, lineEnd));
+        const int pointerCount = toInt(nextField(cursor, lineEnd));
+        for (int i = 0; i < pointerCount; ++i) nextField(cursor, lineEnd);
+        nextField(cursor, lineEnd);  // sense_cnt (same as synset_cnt)
+        const int tagged = toInt(nextField(cursor, lineEnd));
         // Senses found in the tagged corpus say far more about frequency than
         // the number of senses does.
         const int weight = tagged * 4 + senses;
-        Scores& s = lex.lemmas[QString::fromLatin1(f[0])];
+        Scores& s = lex.lemmas[QString::fromLatin1(lemma.data(), qsizetype(lemma.size()))];
         switch (cls) {
             case 0:
                 s.noun += weight;
@@ -198,6 +224,7 @@ const Lexicon& lexicon() {
     static Lexicon lex;
     static std::once_flag once;
     std::call_once(once, [] {
+        lex.lemmas.reserve(90000);
         const QString dir = QString::fromLatin1(kWordNetDir);
         readIndex(lex, dir + "/index.noun", 0);
         readIndex(lex, dir + "/index.verb", 1);
