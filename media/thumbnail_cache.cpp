@@ -1,0 +1,89 @@
+#include "media/thumbnail_cache.h"
+
+#include "core/app_paths.h"
+
+#include <QCache>
+#include <QDir>
+#include <QSaveFile>
+
+#include <mutex>
+
+namespace vantorel::media {
+
+namespace {
+
+// The memory layers drop their oldest entries when full, as the platform's
+// cache class does under memory pressure.
+constexpr int kThumbnailMemoryEntries = 512;
+constexpr int kPreviewEntries = 48;
+
+struct MemoryCaches {
+    std::mutex mutex;
+    QCache<QString, QImage> thumbnails{kThumbnailMemoryEntries};
+    QCache<QString, QImage> previews{kPreviewEntries};
+};
+
+MemoryCaches& caches() {
+    static MemoryCaches instance;
+    return instance;
+}
+
+QString idText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QImage> lookup(QCache<QString, QImage>& cache, const QString& key) {
+    std::lock_guard lock(caches().mutex);
+    if (const QImage* image = cache.object(key)) return *image;
+    return std::nullopt;
+}
+
+void insert(QCache<QString, QImage>& cache, const QString& key, const QImage& image) {
+    std::lock_guard lock(caches().mutex);
+    cache.insert(key, new QImage(image));
+}
+
+}  // namespace
+
+QString thumbnailCacheDirectory() {
+    const QString dir = core::AppPaths::thumbnailsDir();
+    if (QDir().mkpath(dir)) return dir;
+    return QDir::tempPath();
+}
+
+std::optional<QImage> loadCachedThumbnail(const QUuid& clipId) {
+    const QString key = idText(clipId);
+    if (auto image = lookup(caches().thumbnails, key)) return image;
+    const QImage image(QDir(thumbnailCacheDirectory()).filePath(key + QStringLiteral(".jpg")));
+    if (image.isNull()) return std::nullopt;
+    insert(caches().thumbnails, key, image);
+    return image;
+}
+
+void storeThumbnail(const QImage& image, const QUuid& clipId) {
+    const QString key = idText(clipId);
+    insert(caches().thumbnails, key, image);
+    QSaveFile file(QDir(thumbnailCacheDirectory()).filePath(key + QStringLiteral(".jpg")));
+    if (!file.open(QIODevice::WriteOnly)) return;
+    if (!image.save(&file, "JPG", 82)) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+std::optional<QImage> cachedPreviewImage(const QString& key) {
+    return lookup(caches().previews, key);
+}
+
+void storePreviewImage(const QString& key, const QImage& image) {
+    insert(caches().previews, key, image);
+}
+
+void clearThumbnailMemoryCaches() {
+    std::lock_guard lock(caches().mutex);
+    caches().thumbnails.clear();
+    caches().previews.clear();
+}
+
+}  // namespace vantorel::media

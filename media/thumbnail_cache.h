@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// Clip thumbnails: one JPEG per clip in the thumbnails folder, with a memory
+// layer in front. Safe to call from any thread.
+namespace vantorel::media {
+
+// The thumbnails folder, created on each call (the system temp folder when
+// the data folder cannot be made).
+QString thumbnailCacheDirectory();
+
+// The clip's thumbnail from memory, else from its file (then kept in memory).
+std::optional<QImage> loadCachedThumbnail(const QUuid& clipId);
+
+// Keeps the image in memory and writes "{UUID}.jpg" (quality 82) atomically;
+// a write failure is ignored.
+void storeThumbnail(const QImage& image, const QUuid& clipId);
+
+// Hover previews without a clip: memory only, at most 48 images.
+std::optional<QImage> cachedPreviewImage(const QString& key);
+void storePreviewImage(const QString& key, const QImage& image);
+
+// Drops both memory layers (tests, memory pressure).
+void clearThumbnailMemoryCaches();
+
+}  // namespace vantorel::media
