@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace vantorel;
 using namespace vantorel::media;
 namespace fx = vantorel::testing;
@@ -225,6 +227,10 @@ TEST(ClipRender, GeneratedCaptionScriptIsBurnedIn) {
     const QImage frame = fx::grabFrame(request.outputPath, 1.0);
     ASSERT_FALSE(frame.isNull());
     EXPECT_GT(brightPixels(frame, 0, frame.height()), 100);
+    if (qEnvironmentVariableIsSet("VANTOREL_SAVE_TEST_FRAMES")) {
+        frame.save(QDir(qEnvironmentVariable("VANTOREL_SAVE_TEST_FRAMES"))
+                       .filePath("generated_captions.png"));
+    }
 }
 
 TEST(ClipRender, CorruptSourceGivesAClearErrorAndNoFile) {
@@ -267,4 +273,98 @@ TEST(ClipRender, EmptyCaptionScriptFailsBurnIn) {
                   "segment(s) in, 0 "
                   "dialogue lines out).");
     }
+}
+
+namespace {
+
+QString writeLogo(const QString& path) {
+    QImage logo(64, 32, QImage::Format_RGBA8888);
+    logo.fill(QColor(255, 0, 0, 255));
+    logo.save(path);
+    return path;
+}
+
+ClipRenderRequest smallRequest(const QString& source, const QString& output) {
+    ClipRenderRequest request;
+    request.sourcePath = source;
+    request.startTime = 0.5;
+    request.endTime = 3.5;
+    request.crop = {0.341796875, 0.0, 0.31640625, 1.0};
+    request.outputPath = output;
+    request.settings.maxOutputShortEdge = 180;
+    return request;
+}
+
+}  // namespace
+
+// Every overlay stage at once through a real ffmpeg run: hook card, static
+// border with glow, logo overlay, jump cuts.
+TEST(ClipRender, HookCardBorderLogoAndJumpCuts) {
+    QTemporaryDir dir;
+    const QString source =
+        fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 4.0, .width = 640, .height = 360});
+    ClipRenderRequest request = smallRequest(source, dir.filePath("clip.mp4"));
+    request.settings.hookFrameEnabled = true;
+    request.hookText = "Wait for it";
+    captions::ClipBorderStyle border;
+    border.isEnabled = true;
+    border.glowEnabled = true;
+    border.colorHex = "#00FF00";
+    request.borderStyle = border;
+    brandkit::WatermarkConfig logo;
+    logo.imagePath = writeLogo(dir.filePath("logo.png"));
+    logo.overlayExpression = brandkit::ctaOverlayPositionExpression(0.5, 0.5);
+    request.watermark = logo;
+    request.keepSegments = KeepSegments{{0.0, 1.0}, {2.0, 2.8}};
+    exportClip(request);
+    EXPECT_NEAR(fx::probeDuration(request.outputPath), 1.8, 0.15);
+    EXPECT_EQ(fx::probeVideoSize(request.outputPath), (std::pair<int, int>{180, 320}));
+    const QImage frame = fx::grabFrame(request.outputPath, 1.5);
+    ASSERT_FALSE(frame.isNull());
+    if (qEnvironmentVariableIsSet("VANTOREL_SAVE_TEST_FRAMES")) {
+        frame.save(
+            QDir(qEnvironmentVariable("VANTOREL_SAVE_TEST_FRAMES")).filePath("overlays.png"));
+        fx::grabFrame(request.outputPath, 0.5)
+            .save(
+                QDir(qEnvironmentVariable("VANTOREL_SAVE_TEST_FRAMES")).filePath("hook_card.png"));
+    }
+    const QColor edge = frame.pixelColor(1, 160);
+    EXPECT_GT(edge.green(), 180);
+    EXPECT_LT(edge.red(), 90);
+    const QColor centre = frame.pixelColor(90, 160);
+    EXPECT_GT(centre.red(), 180);  // the logo sits centred
+    EXPECT_LT(centre.green(), 90);
+}
+
+TEST(ClipRender, RevolvingBorderAndCropWindows) {
+    QTemporaryDir dir;
+    const QString source =
+        fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 4.0, .width = 640, .height = 360});
+    ClipRenderRequest request = smallRequest(source, dir.filePath("clip.mp4"));
+    request.timelineWindows = treatments::ExportWindows{{0.0, 1.5, {0.1, 0, 0.31640625, 1}},
+                                                        {1.5, 3.0, {0.5, 0, 0.31640625, 1}}};
+    captions::ClipBorderStyle border;
+    border.isEnabled = true;
+    border.mode = captions::ClipBorderMode::revolving;
+    request.borderStyle = border;
+    exportClip(request);
+    EXPECT_NEAR(fx::probeDuration(request.outputPath), 3.0, 0.15);
+    const QImage frame = fx::grabFrame(request.outputPath, 1.0);
+    ASSERT_FALSE(frame.isNull());
+    const QColor edge = frame.pixelColor(1, 160);
+    EXPECT_GT(std::max({edge.red(), edge.green(), edge.blue()}), 200);  // a saturated ring colour
+}
+
+TEST(ClipRender, SplitLayoutWithoutAudioAndFixedFrameRate) {
+    QTemporaryDir dir;
+    const QString source = fx::makeVideo(
+        dir.filePath("src.mp4"), {.seconds = 3.0, .width = 640, .height = 360, .withAudio = false});
+    ClipRenderRequest request = smallRequest(source, dir.filePath("clip.mp4"));
+    request.splitLayout =
+        SplitLayout{{0, 0, 0.5, 1}, {0.5, 0, 0.5, 1}, core::ReframeLayoutMode::sideBySide, {}, {}};
+    request.settings.frameRate = 24;
+    request.settings.codec = exporting::ExportCodec::h265;
+    exportClip(request);
+    EXPECT_NEAR(fx::probeDuration(request.outputPath), 2.5, 0.15);
+    EXPECT_EQ(fx::probeVideoSize(request.outputPath), (std::pair<int, int>{180, 320}));
 }
