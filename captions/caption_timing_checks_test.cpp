@@ -69,3 +69,41 @@ TEST(CaptionTimingChecks, WordTimingsInRange) {
     EXPECT_DOUBLE_EQ(words[0].start, 0.5);
     EXPECT_DOUBLE_EQ(words[0].end, 1.0);
 }
+
+namespace {
+// Eight or twelve natural words, with the first `shortCount` lasting 0.05 s.
+std::vector<WordTiming> withShortWords(int n, int shortCount) {
+    auto words = natural(n);
+    for (int i = 0; i < shortCount; ++i) words[i * 2].end = words[i * 2].start + 0.05;
+    return words;
+}
+}  // namespace
+
+TEST(CaptionTimingChecks, EqualStartRunsAndShortWords) {
+    auto two = natural(8);
+    two[3].start = two[2].start + 0.005;
+    two[3].end = two[3].start + 0.3;
+    EXPECT_TRUE(R::hasNaturalTimings(two));
+    auto three = two;
+    three[4].start = three[3].start + 0.005;
+    three[4].end = three[4].start + 0.25;
+    EXPECT_FALSE(R::hasNaturalTimings(three));
+
+    EXPECT_TRUE(R::hasNaturalTimings(withShortWords(8, 2)));
+    EXPECT_FALSE(R::hasNaturalTimings(withShortWords(8, 3)));
+    EXPECT_TRUE(R::hasNaturalTimings(withShortWords(12, 3)));
+    EXPECT_FALSE(R::hasNaturalTimings(withShortWords(12, 4)));
+}
+
+TEST(CaptionTimingChecks, MeaningfulSpeech) {
+    EXPECT_FALSE(R::hasMeaningfulSpeech({}));
+    const auto words = natural(4);
+    EXPECT_TRUE(R::hasMeaningfulSpeech(
+        {TranscriptSegment::make(0, 2, "we cleaned the leather", 1.0F, words)}));
+    EXPECT_FALSE(R::hasMeaningfulSpeech(
+        {TranscriptSegment::make(0, 2, "thanks for watching", 1.0F, words)}));
+    EXPECT_FALSE(R::hasMeaningfulSpeech(
+        {TranscriptSegment::make(0, 2, "we cleaned it", 1.0F, {words.front()})}));
+    EXPECT_TRUE(R::transcriptHasNaturalTimings(
+        {TranscriptSegment::make(0, 9, "we cleaned the leather jacket", 1.0F, natural(12))}));
+}

@@ -1,5 +1,6 @@
 #include "captions/caption_timing_passes.h"
 #include "captions/caption_sync_chunks.h"
+#include "captions/captions_logging.h"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +140,9 @@ TEST(CaptionSyncChunks, FontSizes) {
     CaptionStyle xl;
     xl.size = CaptionSize::extraLarge;
     EXPECT_EQ(R::chunkBaseFontSize(xl), 112.0);
+}
+
+TEST(CaptionSyncChunks, TranscriptWordsAreLoggedOnlyForDebugging) {
+    EXPECT_FALSE(lcCaptionTranscript().isDebugEnabled());
+    EXPECT_FALSE(lcCaptionTranscript().isInfoEnabled());
 }
