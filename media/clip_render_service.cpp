@@ -221,7 +221,12 @@ void exportClip(const ClipRenderRequest& request, const FractionHandler& progres
 
     QElapsedTimer timer;
     timer.start();
-    runFFmpeg(command.arguments, g.clipDuration, progress, token);
+    try {
+        runFFmpeg(command.arguments, g.clipDuration, progress, token);
+    } catch (...) {
+        QFile::remove(request.outputPath);  // never leave a half-written clip behind
+        throw;
+    }
 
     qCInfo(lcExportEngine).noquote()
         << QStringLiteral("[ExportEngine] Completed export in %1s for %2s clip")

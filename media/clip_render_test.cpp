@@ -368,3 +368,14 @@ TEST(ClipRender, SplitLayoutWithoutAudioAndFixedFrameRate) {
     EXPECT_NEAR(fx::probeDuration(request.outputPath), 2.5, 0.15);
     EXPECT_EQ(fx::probeVideoSize(request.outputPath), (std::pair<int, int>{180, 320}));
 }
+
+TEST(ClipRender, CancelledRenderStopsBeforeWritingAnything) {
+    QTemporaryDir dir;
+    const QString source =
+        fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 2.0, .width = 640, .height = 360});
+    ClipRenderRequest request = smallRequest(source, dir.filePath("clip.mp4"));
+    core::CancellationToken token;
+    token.cancel();
+    EXPECT_THROW(exportClip(request, {}, token), core::CancelledError);
+    EXPECT_FALSE(QFile::exists(request.outputPath));
+}

@@ -8,6 +8,7 @@
 #include "media/media_probes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStorageInfo>
 #include <QUuid>
 
@@ -15,6 +16,22 @@
 #include <optional>
 
 namespace vantorel::media {
+
+namespace {
+
+// A failed or cancelled transcode leaves no half-written file behind.
+void runRemovingPartialOutput(const QStringList& args, std::optional<double> duration,
+                              const FractionHandler& progress, const core::CancellationToken& token,
+                              const QString& output) {
+    try {
+        runFFmpeg(args, duration, progress, token);
+    } catch (...) {
+        QFile::remove(output);
+        throw;
+    }
+}
+
+}  // namespace
 
 int cfrTargetRate(double nominalRate) {
     if (std::isnan(nominalRate)) return 30;
@@ -49,7 +66,7 @@ CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
          << "-y" << output;
     const std::optional<double> duration =
         durationSeconds > 0 ? std::optional<double>(durationSeconds) : std::nullopt;
-    runFFmpeg(args, duration, progress, token);
+    runRemovingPartialOutput(args, duration, progress, token, output);
     return {output, static_cast<double>(target)};
 }
 
@@ -79,7 +96,7 @@ void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
          << "-y" << outputPath;
     const std::optional<double> duration =
         durationSeconds > 0 ? std::optional<double>(durationSeconds) : std::nullopt;
-    runFFmpeg(args, duration, progress, token);
+    runRemovingPartialOutput(args, duration, progress, token, outputPath);
 }
 
 void checkDiskSpace(qint64 requiredBytes, qint64 availableBytes) {
