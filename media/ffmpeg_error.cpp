@@ -31,7 +31,7 @@ FFmpegError FFmpegError::thumbnailGenerationFailed() {
 
 FFmpegError FFmpegError::binaryNotFound() {
     return {Kind::binaryNotFound,
-            QStringLiteral("FFmpeg not found. Reinstall the app or run: sudo apt install ffmpeg"),
+            QStringLiteral("FFmpeg not found. Rebuild the app or run: sudo apt install ffmpeg"),
             {}};
 }
 

@@ -84,7 +84,7 @@ TEST(FFmpegRunner, MissingToolGivesTheInstallHint) {
         qputenv("PATH", path);
         EXPECT_EQ(error.kind(), FFmpegError::Kind::binaryNotFound);
         EXPECT_EQ(error.userMessage(),
-                  "FFmpeg not found. Reinstall the app or run: sudo apt install ffmpeg");
+                  "FFmpeg not found. Rebuild the app or run: sudo apt install ffmpeg");
     }
 }
 
