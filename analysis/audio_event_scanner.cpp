@@ -63,9 +63,10 @@ ASMRAudioScanResult AudioEventScanner::AudioEventObserver::result() const {
 }
 
 ASMRAudioScanResult AudioEventScanner::scanSamples(const std::vector<float>& samples,
-                                                   const QSet<QString>& targetEvents) {
+                                                   const QSet<QString>& targetEvents,
+                                                   int sampleRate) {
     AudioEventObserver observer(targetEvents);
-    const platform::SoundClassifier classifier(kSampleRate);
+    const platform::SoundClassifier classifier(sampleRate);
     for (const auto& window : classifier.classify(samples)) observer.didProduceResult(window);
     return observer.result();
 }

@@ -78,9 +78,10 @@ public:
         const QString& path, const QSet<QString>& targetEvents,
         const core::CancellationToken& token = core::CancellationToken::none());
 
-    // The same over samples already decoded at kSampleRate.
+    // The same over mono samples already decoded at `sampleRate`.
     static ASMRAudioScanResult scanSamples(const std::vector<float>& samples,
-                                           const QSet<QString>& targetEvents);
+                                           const QSet<QString>& targetEvents,
+                                           int sampleRate = kSampleRate);
 };
 
 }  // namespace vantorel::analysis

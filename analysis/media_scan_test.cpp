@@ -1,5 +1,6 @@
 #include "analysis/asmr_audio_analyzer.h"
 #include "analysis/audio_event_scanner.h"
+#include "analysis/content_scan_service.h"
 #include "analysis/heuristic_scanner_service.h"
 #include "analysis/scan_test_media.h"
 #include "analysis/scene_segmentation_service.h"
@@ -222,4 +223,21 @@ TEST_F(ScanMedia, QuietContentAudioOfGeneratedSound) {
     const QString video =
         vantorel::testing::makeVideo(QDir(folder()).filePath("nosound.mp4"), noSound);
     EXPECT_EQ(ASMRAudioAnalyzer::shared().analyzeAudio(video, 3.7).textureScore.size(), 3u);
+}
+
+TEST_F(ScanMedia, OneDecodeFeedsEveryScan) {
+    const QString path = testmedia::movingBoxVideo(folder());
+    ASSERT_FALSE(path.isEmpty());
+    const auto result = ContentScanService::scanAll(path);
+    EXPECT_EQ(result.visual.featurePrints.size(), 9u);
+    for (const auto& print : result.visual.featurePrints) EXPECT_TRUE(print.has_value());
+    EXPECT_EQ(result.visual.saliencyPerSecond.size(), 9u);
+    ASSERT_EQ(result.actions.size(), 9u);
+    // The same motion as the visual action scan alone (which decodes grey).
+    const auto alone = VisualActionScanner::scanActions(path, 1.0);
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_NEAR(result.actions[i].motionMagnitude, alone[i].motionMagnitude, 0.1) << i;
+    }
+    EXPECT_EQ(result.loudnessPerSecond, std::vector<double>(9, 0.0));
+    EXPECT_EQ(result.soundEvents.backdrop.windowCount, 0);
 }

@@ -1,0 +1,200 @@
+#include "analysis/content_scan_service.h"
+
+#include "analysis/frame_work_pool.h"
+#include "analysis/heuristic_scanner_service.h"
+#include "analysis/score_series.h"
+#include "platform/vision_service.h"
+
+#include <cmath>
+#include <future>
+#include <map>
+#include <mutex>
+
+namespace vantorel::analysis {
+
+FrameGrid ContentScanService::frameGrid() {
+    return FrameGrid{10.0, 10, 2};
+}
+
+namespace {
+
+struct SampleWork {
+    std::optional<platform::FeaturePrint> print;
+    std::optional<platform::SaliencyObservation> saliency;
+    bool arrived = false;
+};
+
+ContentScanService::Result scanSound(const QString& path, const MediaInfo& info,
+                                     const core::CancellationToken& token) {
+    ContentScanService::Result result;
+    const std::size_t seconds = std::size_t(std::ceil(std::max(0.0, info.duration)));
+    const int rate = int(ASMRAudioAnalyzer::sampleRate);
+    std::vector<float> samples;
+    if (info.hasAudio) {
+        samples.reserve(std::size_t(std::max(0.0, info.duration) * rate) + 1);
+        streamPcm(
+            path, rate,
+            [&](const float* data, std::size_t count) {
+                samples.insert(samples.end(), data, data + count);
+            },
+            token);
+    }
+    auto events = std::async(std::launch::async, [&] {
+        return AudioEventScanner::scanSamples(samples, asmrTargetSoundIdentifiers(), rate);
+    });
+    auto features = std::async(std::launch::async, [&] {
+        return info.hasAudio ? ASMRAudioAnalyzer::computeFeatures(samples, info.duration)
+                             : ASMRAudioAnalyzer::zeroFeatures(
+                                   std::size_t(std::max(1.0, std::floor(info.duration))));
+    });
+    result.loudnessPerSecond = fittedToLength(
+        normalizeByMax(HeuristicScannerService::rmsPerSecond(samples, rate)), seconds);
+    result.soundEvents = events.get();
+    result.audioFeatures = features.get();
+    return result;
+}
+
+}  // namespace
+
+ContentScanService::Result ContentScanService::scanAll(const QString& path,
+                                                       const core::ProgressCallback& progress,
+                                                       const core::CancellationToken& token) {
+    const MediaInfo info = probeMedia(path, token);
+    const double duration = info.duration;
+    const core::CancellationToken scanToken = token.child();
+    auto sound = std::async(std::launch::async, [&] {
+        try {
+            return scanSound(path, info, scanToken);
+        } catch (...) {
+            scanToken.cancel();
+            throw;
+        }
+    });
+
+    const int n = UnifiedVisualScannerService::sampleCount(duration);
+    const auto sampleTimes = evenlySpacedTimes(duration, n);
+    const FrameGrid grid = frameGrid();
+    const auto gridTimes = gridTimesBelow(grid, duration + 1.0);
+    // Unified samples use the first frame of each pair.
+    std::vector<double> firstTimes;
+    for (std::size_t j = 0; j < gridTimes.size(); j += 2) firstTimes.push_back(gridTimes[j]);
+    const auto matches =
+        matchRequestsToGrid(sampleTimes, firstTimes, UnifiedVisualScannerService::frameTolerance);
+    std::vector<int> sampleOfPair(firstTimes.size(), -1);
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        if (matches[i] && sampleOfPair[std::size_t(*matches[i])] < 0)
+            sampleOfPair[std::size_t(*matches[i])] = int(i);
+    }
+    const auto actionTimes = VisualActionScanner::requestTimes(duration, 1.0);
+    const std::size_t pairCount = actionTimes.size() / 2;
+
+    std::vector<SampleWork> samples(static_cast<std::size_t>(n), SampleWork{});
+    std::vector<std::optional<VisualActionEvent>> actions(pairCount);
+    std::mutex mutex;
+    std::map<int, platform::ImageFrame> firsts;
+
+    auto analyseFirst =
+        [&](int pair,
+            const platform::ImageFrame& first) -> std::optional<platform::SaliencyObservation> {
+        std::optional<platform::SaliencyObservation> observation;
+        try {
+            observation = platform::vision::attentionSaliency(first);
+        } catch (const platform::VisionError&) {
+            // No saliency: the sample counts 0 and the pair gives no event.
+        }
+        const int sample =
+            std::size_t(pair) < sampleOfPair.size() ? sampleOfPair[std::size_t(pair)] : -1;
+        if (sample >= 0) {
+            auto& work = samples[std::size_t(sample)];
+            work.print = platform::generateFeaturePrint(first);
+            work.saliency = observation;
+        }
+        return observation;
+    };
+
+    FrameWorkPool pool([&](int pair, double, const platform::ImageFrame& second) {
+        platform::ImageFrame first;
+        {
+            std::lock_guard lock(mutex);
+            auto it = firsts.find(pair);
+            if (it == firsts.end()) return;
+            first = std::move(it->second);
+            firsts.erase(it);
+        }
+        const auto observation = analyseFirst(pair, first);
+        if (std::size_t(pair) >= pairCount || !observation) return;
+        try {
+            const platform::NormalizedRect* best = nullptr;
+            for (const auto& box : observation->salientObjects) {
+                if (!best || box.area() > best->area()) best = &box;
+            }
+            const double flow = platform::vision::meanOpticalFlow(first, second);
+            actions[std::size_t(pair)] =
+                VisualActionEvent{actionTimes[2 * std::size_t(pair)], best ? best->midX() : 0.5,
+                                  best ? best->midY() : 0.5, flow};
+        } catch (const platform::VisionError&) {
+            // A pair that cannot be compared is skipped.
+        }
+    });
+
+    if (info.hasVideo) {
+        FrameRequest request;
+        request.grid = grid;
+        request.maxWidth = kFrameWidth;
+        int handled = 0;
+        try {
+            readFrames(
+                path, info, request,
+                [&](int index, double time, const platform::ImageFrame& frame) {
+                    const int pair = index / 2;
+                    if (index % 2 == 0) {
+                        if (std::size_t(pair) < sampleOfPair.size() &&
+                            sampleOfPair[std::size_t(pair)] >= 0) {
+                            samples[std::size_t(sampleOfPair[std::size_t(pair)])].arrived = true;
+                        }
+                        std::lock_guard lock(mutex);
+                        firsts[pair] = frame;
+                        return;
+                    }
+                    pool.submit(pair, time, frame);
+                    ++handled;
+                    if (progress && pairCount > 0) {
+                        progress({QStringLiteral("scanning"),
+                                  {},
+                                  std::min(1.0, double(handled) / double(pairCount))});
+                    }
+                },
+                scanToken);
+        } catch (...) {
+            pool.finish();
+            scanToken.cancel();
+            sound.wait();
+            throw;
+        }
+    }
+    pool.finish();
+    // A first frame whose partner never came still counts for the unified samples.
+    for (auto& [pair, frame] : firsts) analyseFirst(pair, frame);
+
+    Result result = sound.get();
+    result.visual.sampleTimes = sampleTimes;
+    result.visual.featurePrints.resize(std::size_t(n));
+    std::vector<bool> arrived(std::size_t(n), false);
+    std::vector<std::optional<double>> saliency(std::size_t(n), std::nullopt);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        result.visual.featurePrints[i] = samples[i].print;
+        arrived[i] = samples[i].arrived;
+        if (samples[i].saliency)
+            saliency[i] = platform::vision::saliencyScore(*samples[i].saliency);
+    }
+    result.visual.saliencyPerSecond =
+        UnifiedVisualScannerService::assembleSaliency(sampleTimes, arrived, saliency, duration);
+    std::vector<VisualActionEvent> events;
+    for (const auto& action : actions) {
+        if (action) events.push_back(*action);
+    }
+    result.actions = VisualActionScanner::normalizeMotion(std::move(events));
+    return result;
+}
+
+}  // namespace vantorel::analysis

@@ -1,0 +1,94 @@
+#include "analysis/faceless_voice_over_profile.h"
+
+#include "analysis/analysis_logging.h"
+#include "analysis/media_pipes.h"
+#include "analysis/semantic_segmentation.h"
+#include "platform/vision_service.h"
+
+#include <future>
+
+namespace vantorel::analysis::FacelessVoiceOver {
+
+std::vector<double> faceSampleTimes(double duration, int count) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) times.push_back((i + 0.5) * duration / count);
+    return times;
+}
+
+bool frameHasFace(const platform::ImageFrame& frame) {
+    return !platform::vision::detectFaces(frame).empty();
+}
+
+FaceSample sampleFaceHitRate(const QString& path, int count, const core::CancellationToken& token) {
+    const MediaInfo info = probeMedia(path, token);
+    if (!(info.duration > 0.5) || count <= 0 || !info.hasVideo) return {};
+    // The frames are independent: decode and test them side by side.
+    std::vector<std::future<std::optional<bool>>> tests;
+    for (double time : faceSampleTimes(info.duration, count)) {
+        tests.push_back(std::async(std::launch::async, [&, time]() -> std::optional<bool> {
+            const auto frame = grabFrame(path, info, time, kMaxFrameSide, kMaxFrameSide,
+                                         platform::PixelFormat::Bgr24, token);
+            if (!frame) return std::nullopt;
+            try {
+                return frameHasFace(*frame);
+            } catch (const platform::VisionError&) {
+                return false;
+            }
+        }));
+    }
+    FaceSample sample;
+    std::exception_ptr failure;
+    for (auto& test : tests) {
+        try {
+            const auto hasFace = test.get();
+            if (!hasFace) continue;
+            ++sample.sampled;
+            if (*hasFace) ++sample.faces;
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    return sample;
+}
+
+FacelessProfile classifyFacelessProfile(
+    const QString& path, const core::TranscriptSegments& transcript,
+    const std::optional<AudioBackdrop>& backdrop,
+    const std::optional<ASMRAudioAnalyzer::AudioFeatures>& features,
+    std::optional<FaceSample> faceSample, const core::CancellationToken& token) {
+    if (!SemanticSegmentation::isSpeechRich(transcript)) return FacelessProfile::silentOrASMR;
+    if (!faceSample) {
+        try {
+            faceSample = sampleFaceHitRate(path, kDefaultFrames, token);
+        } catch (const std::exception& error) {
+            qCInfo(lcFacelessVO).noquote()
+                << QStringLiteral(
+                       "[FacelessVO] Face sample failed — defaulting to talkingHead (safe): ") +
+                       QString::fromUtf8(error.what());
+            return FacelessProfile::talkingHead;
+        }
+    }
+    if (faceSample->sampled > 0 && faceSample->hitRate() >= kTalkingHeadRate) {
+        qCInfo(lcFacelessVO).noquote()
+            << QString::asprintf("[FacelessVO] talkingHead faceHitRate=%.2f (%d/%d)",
+                                 faceSample->hitRate(), faceSample->faces, faceSample->sampled);
+        return FacelessProfile::talkingHead;
+    }
+    const bool musicBed = backdrop
+                              ? backdrop->windowCount >= 1 && backdrop->musicFraction >= 0.45 &&
+                                    backdrop->speechFraction < 0.2
+                              : (features && features->isLikelyMusicBed);
+    if (musicBed) {
+        qCInfo(lcFacelessVO).noquote()
+            << QStringLiteral("[FacelessVO] music-bed with thin speech — silentOrASMR");
+        return FacelessProfile::silentOrASMR;
+    }
+    qCInfo(lcFacelessVO).noquote()
+        << QString::asprintf("[FacelessVO] facelessWithVO faceHitRate=%.2f speech=%.2f music=%.2f",
+                             faceSample->hitRate(), backdrop ? backdrop->speechFraction : -1.0,
+                             backdrop ? backdrop->musicFraction : -1.0);
+    return FacelessProfile::facelessWithVO;
+}
+
+}  // namespace vantorel::analysis::FacelessVoiceOver
