@@ -1,4 +1,5 @@
 #include "analysis/asmr_audio_analyzer.h"
+#include "analysis/analysis_error.h"
 
 #include <gtest/gtest.h>
 
@@ -88,4 +89,11 @@ TEST(QuietAudio, DenseNoisyTriggersReadAsQuietContent) {
     const auto features = ASMRAudioAnalyzer::computeFeatures(samples, 6.0);
     EXPECT_TRUE(features.isLikelyASMR);
     EXPECT_FALSE(features.isLikelyMusicBed);
+}
+
+TEST(QuietAudio, UnknownDurationIsRefused) {
+    EXPECT_THROW(ASMRAudioAnalyzer::shared().analyzeAudio(QStringLiteral("any.mp4"), std::nan("")),
+                 vantorel::analysis::AnalysisError);
+    EXPECT_THROW(ASMRAudioAnalyzer::shared().analyzeAudio(QStringLiteral("any.mp4"), INFINITY),
+                 vantorel::analysis::AnalysisError);
 }

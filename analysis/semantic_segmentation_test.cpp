@@ -147,6 +147,9 @@ TEST(SemanticSegmentation, KeywordsAreNounsAndVerbs) {
     EXPECT_FALSE(keywords.contains("the"));
     EXPECT_LE(keywords.size(), 8);
     EXPECT_TRUE(Seg::extractThemeKeywords("and or but, quickly!").isEmpty());
+    // Equal counts keep the order in which the words first appear.
+    EXPECT_EQ(Seg::extractThemeKeywords("Gardens need water. Water helps gardens."),
+              (QStringList{"gardens", "water", "need", "helps"}));
 }
 
 TEST(SemanticSegmentation, SegmentsAndPauses) {
