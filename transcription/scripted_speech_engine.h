@@ -18,6 +18,8 @@ class ScriptedSpeechModule : public platform::SpeechRecognizerModule {
 public:
     std::vector<platform::SpeechLocale> locales;
     std::vector<platform::SpeechResult> results;
+    // When set, the results of the n-th call (1-based) instead of `results`.
+    std::function<std::vector<platform::SpeechResult>(int call)> resultsForCall;
     // Called before results are delivered (may throw, may block on the token).
     std::function<void(const core::CancellationToken&)> beforeResults;
     std::atomic<int> analyzeCalls{0};
@@ -33,9 +35,9 @@ public:
                  const std::function<void(const platform::SpeechResult&)>& onResult,
                  const core::CancellationToken& token,
                  const std::function<void(double)>&) override {
-        ++analyzeCalls;
+        const int call = ++analyzeCalls;
         if (beforeResults) beforeResults(token);
-        for (const auto& result : results) {
+        for (const auto& result : resultsForCall ? resultsForCall(call) : results) {
             token.throwIfCancelled();
             onResult(result);
         }

@@ -1,0 +1,100 @@
+#include "core/database_service.h"
+#include "core/transcript_checks.h"
+#include "platform/speech_engine_audio.h"
+#include "testing/media_fixtures.h"
+#include "transcription/cached_transcription_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <mutex>
+
+using namespace vantorel;
+using namespace vantorel::transcription;
+
+namespace {
+
+const QString kFirst = QStringLiteral("The weather today is sunny and warm.");
+const QString kSecond = QStringLiteral("Many people walk in the park with their dogs.");
+
+}  // namespace
+
+// Spoken English through the whole road: master WAV, speech windows, the
+// PocketSphinx engine, cleaned segments with word timings, and the cache.
+TEST(TranscriptionEndToEndTest, SpokenTextComesBackWithOrderedWordTimings) {
+    QTemporaryDir dir;
+    const QString first =
+        vantorel::testing::makeSpeechMaster(dir.filePath("a.wav"), kFirst, 1.0, 0.0);
+    const QString gap = vantorel::testing::makeToneWav(dir.filePath("gap.wav"), 6.0);
+    const QString second =
+        vantorel::testing::makeSpeechMaster(dir.filePath("b.wav"), kSecond, 0.0, 1.0);
+    ASSERT_FALSE(first.isEmpty() || gap.isEmpty() || second.isEmpty());
+    const QString master =
+        vantorel::testing::concatWavs(dir.filePath("master.wav"), {first, gap, second});
+    ASSERT_FALSE(master.isEmpty());
+    const double duration = platform::readWavFormat(master).durationSeconds();
+
+    core::DatabaseService store;
+    store.open(dir.filePath("store.db"));
+    TranscriptionPassContext context;
+    context.project.id = QUuid::createUuid();
+    context.project.sourceVideoURL = dir.filePath("talk.mp4");
+    context.project.duration = duration;
+    context.language = TranscriptionLanguage::english;
+    context.database = &store;
+    context.windowFolder = dir.filePath("windows");
+    context.cacheHitPauseScale = 0.0;
+    store.saveProject(context.project);
+
+    std::mutex reportsMutex;
+    std::vector<std::pair<TranscriptionProgressPhase, double>> reports;
+    CachedTranscriptionPass pass(context);
+    const auto segments = pass.transcribeWithCache(master, context.project.sourceVideoURL, {},
+                                                   [&](TranscriptionProgressPhase phase, double f) {
+                                                       std::lock_guard lock(reportsMutex);
+                                                       reports.emplace_back(phase, f);
+                                                   });
+
+    ASSERT_FALSE(segments.empty());
+    QStringList words;
+    double previousStart = -1.0;
+    for (const auto& segment : segments) {
+        EXPECT_GE(segment.startTime, previousStart);
+        previousStart = segment.startTime;
+        double previousEnd = segment.startTime;
+        for (const auto& word : segment.wordTimings) {
+            EXPECT_GE(word.start, previousEnd - 1e-9);
+            EXPECT_GE(word.end - word.start, 0.04 - 1e-9);
+            EXPECT_GE(word.start, 0.0);
+            EXPECT_LE(word.end, duration + 0.05);
+            previousEnd = word.end;
+            words << word.word.trimmed().toLower();
+        }
+    }
+    // Nothing is heard in the six seconds of silence between the sentences.
+    const double firstSeconds = platform::readWavFormat(first).durationSeconds();
+    for (const auto& segment : segments)
+        for (const auto& word : segment.wordTimings)
+            EXPECT_FALSE(word.start > firstSeconds + 0.5 && word.end < firstSeconds + 5.5)
+                << word.word.toStdString() << " at " << word.start;
+
+    int recognised = 0;
+    // PocketSphinx is weak on synthetic speech; these words come through.
+    for (const char* content : {"weather", "today", "sunny", "people", "walk", "park", "dogs"})
+        recognised += words.contains(QString::fromLatin1(content));
+    EXPECT_GE(recognised, 2) << words.join(' ').toStdString();
+
+    // Window files are removed once transcribed.
+    EXPECT_TRUE(QDir(context.windowFolder).entryList(QDir::Files).isEmpty());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), std::make_pair(TranscriptionProgressPhase::transcribing, 1.0));
+
+    // The fresh transcript was cached for the project.
+    const auto cached = store.loadLatestTranscript(context.project.id);
+    if (core::TranscriptChecks::hasMeaningfulSpeech(segments)) {
+        ASSERT_TRUE(cached.has_value());
+        EXPECT_EQ(cached->size(), segments.size());
+    }
+}

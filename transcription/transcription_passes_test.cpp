@@ -1,0 +1,336 @@
+#include "core/database_service.h"
+#include "platform/speech_engine_audio.h"
+#include "testing/media_fixtures.h"
+#include "transcription/cached_transcription_pass.h"
+#include "transcription/core_audio_extraction_service.h"
+#include "transcription/scripted_speech_engine.h"
+#include "transcription/transcript_coverage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <mutex>
+#include <set>
+
+using namespace vantorel;
+using namespace vantorel::transcription;
+namespace SAD = vantorel::transcription::SpeechActivityDetector;
+using SAD::SpeechChunk;
+
+namespace {
+
+const QString kSentence = QStringLiteral("We talked about the new garden plans today");
+
+core::TranscriptSegment spoken(double start, double end, const QString& text = kSentence) {
+    std::vector<core::WordTiming> words;
+    const QStringList parts = text.split(' ');
+    const double step = (end - start) / parts.size();
+    const double lengths[] = {0.61, 0.83, 0.72, 0.9, 0.66, 0.79};
+    for (int i = 0; i < parts.size(); ++i) {
+        const double s = start + i * step;
+        words.push_back(
+            core::WordTiming::make(parts[i], s, s + std::min(step * lengths[i % 6], 1.5)));
+    }
+    return core::TranscriptSegment::make(start, end, text, 1.0F, words);
+}
+
+// A pass over a scripted recogniser, its own slot and its own store.
+struct PassFixture {
+    QTemporaryDir dir;
+    testsupport::ScriptedSpeechEngine engine;
+    SpeechAnalyzerTranscriptionService analyzer{
+        &engine,
+        [] { return std::vector<platform::SpeechLocale>{platform::SpeechLocale("en-US")}; }};
+    core::HardwareResourceCoordinator slot;
+    CoreTranscriptionService service{&analyzer, &slot};
+    core::DatabaseService store;
+    TranscriptionPassContext context;
+
+    PassFixture() {
+        engine.speech.locales = {platform::SpeechLocale("en-US")};
+        // Every window says something different (repeated text would be cleaned away).
+        engine.speech.resultsForCall = [](int call) {
+            static const char* topics[] = {"garden", "kitchen", "office",
+                                           "market", "school",  "river"};
+            return std::vector<platform::SpeechResult>{
+                testsupport::timedResult({{"we", 0.1, 0.3},
+                                          {"talked", 0.35, 0.7},
+                                          {"about", 0.8, 1.1},
+                                          {"the", 1.15, 1.25},
+                                          {QString::fromLatin1(topics[call % 6]), 1.3, 1.8},
+                                          {"plans", 1.9, 2.4}})};
+        };
+        store.open(dir.filePath("store.db"));
+        context.project.id = QUuid::createUuid();
+        context.project.sourceVideoURL = dir.filePath("source.mp4");
+        context.project.duration = 40.0;
+        context.language = TranscriptionLanguage::english;
+        context.service = &service;
+        context.database = &store;
+        context.windowFolder = dir.filePath("windows");
+        context.cacheHitPauseScale = 0.0;
+        store.saveProject(context.project);
+    }
+};
+
+}  // namespace
+
+TEST(CoreAudioExtractionTest, SlicesWindowsStraightFromTheMaster) {
+    QTemporaryDir dir;
+    const QString master =
+        vantorel::testing::makeToneWav(dir.filePath("m.wav"), 4.0, 16000, 1, 300.0);
+    ASSERT_FALSE(master.isEmpty());
+    const QString out = dir.filePath("w.wav");
+    CoreAudioExtractionService::sliceWindow(master, out, 1.0, 2.0);
+    auto format = platform::readWavFormat(out);
+    EXPECT_TRUE(format.isSpeechFormat());
+    EXPECT_EQ(format.frameCount, 32000);
+    // Past the end: cut short. Too short: raised to 0.05 s. Negative start: 0.
+    CoreAudioExtractionService::slicePCMWindow(master, out, 3.0, 5.0);
+    EXPECT_EQ(platform::readWavFormat(out).frameCount, 16000);
+    CoreAudioExtractionService::slicePCMWindow(master, out, -1.0, 0.01);
+    EXPECT_EQ(platform::readWavFormat(out).frameCount, 800);
+}
+
+TEST(CoreAudioExtractionTest, EmptyWindowFallsBackToTheMediaEngine) {
+    QTemporaryDir dir;
+    const QString master = vantorel::testing::makeToneWav(dir.filePath("m.wav"), 2.0);
+    try {
+        CoreAudioExtractionService::slicePCMWindow(master, dir.filePath("w.wav"), 5.0, 1.0);
+        FAIL();
+    } catch (const CoreAudioExtractionService::AudioSliceError& error) {
+        EXPECT_EQ(error.code(), 2);
+        EXPECT_EQ(error.userMessage(), "Empty audio window");
+    }
+}
+
+TEST(CoreAudioExtractionTest, ConvertsOtherMastersToSpeechFormat) {
+    QTemporaryDir dir;
+    const QString master =
+        vantorel::testing::makeToneWav(dir.filePath("m.wav"), 3.0, 44100, 2, 300.0);
+    const QString out = dir.filePath("w.wav");
+    CoreAudioExtractionService::slicePCMWindow(master, out, 1.0, 1.0);
+    const auto format = platform::readWavFormat(out);
+    EXPECT_TRUE(format.isSpeechFormat());
+    EXPECT_NEAR(double(format.frameCount), 16000.0, 2.0);
+}
+
+TEST(CoreAudioExtractionTest, MasterFromAVideo) {
+    QTemporaryDir dir;
+    const QString video = vantorel::testing::makeVideo(dir.filePath("v.mp4"), {.seconds = 2.0});
+    ASSERT_FALSE(video.isEmpty());
+    const auto result = CoreAudioExtractionService::extractMasterAudio(video);
+    EXPECT_TRUE(result.audioPath.contains("master_audio_"));
+    EXPECT_TRUE(platform::readWavFormat(result.audioPath).isSpeechFormat());
+    EXPECT_NEAR(result.metadata.durationSeconds, 2.0, 0.1);
+    QFile::remove(result.audioPath);
+    const auto segment = CoreAudioExtractionService::extractSegmentAudio(video, 0.25, 1.0);
+    EXPECT_TRUE(QFileInfo(segment.audioPath).fileName().startsWith("segment_audio_250_"));
+    EXPECT_DOUBLE_EQ(segment.metadata.durationSeconds, 1.0);
+    QFile::remove(segment.audioPath);
+}
+
+TEST(SpeechCoverageTest, CountsCoveredTimeOnce) {
+    const std::vector<SpeechChunk> chunks = {{0, 100}};
+    EXPECT_FALSE(TranscriptCoverage::cachedTranscriptCoversSpeech({spoken(0, 54.9)}, chunks));
+    EXPECT_TRUE(TranscriptCoverage::cachedTranscriptCoversSpeech({spoken(0, 55)}, chunks));
+    // Two copies of the same 30 s must not add up to 60 s.
+    EXPECT_FALSE(
+        TranscriptCoverage::cachedTranscriptCoversSpeech({spoken(0, 30), spoken(0, 30)}, chunks));
+    EXPECT_DOUBLE_EQ(
+        TranscriptCoverage::coveredSpeechSeconds({spoken(0, 30), spoken(20, 40)}, chunks), 40.0);
+    // Short texts never count; with no chunk any meaningful segment passes.
+    EXPECT_FALSE(
+        TranscriptCoverage::cachedTranscriptCoversSpeech({spoken(0, 100, "ok yes")}, chunks));
+    EXPECT_TRUE(TranscriptCoverage::cachedTranscriptCoversSpeech({spoken(0, 1)}, {}));
+}
+
+TEST(ClipCoverageTest, NeedsHalfOfTheRanges) {
+    const std::vector<core::TranscriptSegment> list = {spoken(10, 20)};
+    EXPECT_FALSE(
+        TranscriptCoverage::cachedTranscriptCoversClips(list, {{12, 14}, {30, 40}, {50, 60}}));
+    EXPECT_TRUE(TranscriptCoverage::cachedTranscriptCoversClips(
+        list, {{12, 14}, {15, 16}, {30, 40}, {50, 60}}));
+    EXPECT_TRUE(TranscriptCoverage::cachedTranscriptCoversClips(list, {}));
+    EXPECT_FALSE(TranscriptCoverage::cachedTranscriptCoversClips({}, {}));
+}
+
+TEST(WindowPlanningTest, SplitsLongChunksAtTheQuietestPause) {
+    SAD::EnergyLevels levels;
+    levels.windowSeconds = 0.5;
+    levels.levels.assign(400, 0.2);  // 200 s of speech
+    levels.levels[130] = 0.01;       // a pause at 65.25 s
+    levels.levels[250] = 0.02;       // and at 125.25 s
+    const auto pieces = WindowedTranscription::splitAtPauses({{0, 200}}, levels, 60.0);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_DOUBLE_EQ(pieces[0].end, 65.25);
+    EXPECT_DOUBLE_EQ(pieces[1].start, 65.25);
+    EXPECT_DOUBLE_EQ(pieces[1].end, 125.25);
+    EXPECT_DOUBLE_EQ(pieces[2].end, 200.0);
+    // Short chunks stay whole.
+    EXPECT_EQ(WindowedTranscription::splitAtPauses({{0, 80}}, levels, 60.0).size(), 1u);
+}
+
+TEST(WindowedTranscriptionTest, RebasesOntoTheSourceTimeline) {
+    auto word = core::WordTiming::make("hi", 12.4, 12.8);
+    word.speakerID = 2;
+    const auto moved = WindowedTranscription::rebase(
+        {core::TranscriptSegment::make(12.4, 12.8, "hi", 0.5F, {word})}, 1785.0);
+    EXPECT_DOUBLE_EQ(moved[0].startTime, 1797.4);
+    EXPECT_DOUBLE_EQ(moved[0].wordTimings[0].start, 1797.4);
+    EXPECT_FALSE(moved[0].wordTimings[0].speakerID.has_value());
+    EXPECT_NE(moved[0].wordTimings[0].id, word.id);
+}
+
+TEST(WindowedTranscriptionTest, WindowFilesAreUniqueAndTheWholeMasterIsReused) {
+    PassFixture f;
+    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 40.0);
+    WindowedTranscription windowed(f.context);
+    const auto a = windowed.extractAudioSegment(master, 0.0, 5.0);
+    const auto b = windowed.extractAudioSegment(master, 0.0, 5.0);
+    EXPECT_TRUE(a.isTemporary && b.isTemporary);
+    EXPECT_NE(a.path, b.path);
+    EXPECT_TRUE(QFileInfo::exists(a.path) && QFileInfo::exists(b.path));
+    const auto whole = windowed.extractAudioSegment(master, 0.0, 40.0);
+    EXPECT_EQ(whole.path, master);
+    EXPECT_FALSE(whole.isTemporary);
+}
+
+TEST(WindowedTranscriptionTest, TranscribesWindowsInParallelAndJoinsThemInOrder) {
+    PassFixture f;
+    f.context.workerThreads = 4;
+    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 40.0);
+    std::mutex mutex;
+    std::set<int> concurrent;
+    std::atomic<int> running{0};
+    int maxRunning = 0;
+    f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
+        const int now = ++running;
+        {
+            std::lock_guard lock(mutex);
+            maxRunning = std::max(maxRunning, now);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        --running;
+    };
+    const std::vector<SpeechChunk> chunks = {{0, 5}, {10, 15}, {20, 25}, {30, 35}};
+    WindowedTranscription windowed(f.context);
+    std::vector<double> fractions;
+    const auto list = windowed.transcribeSpeechChunks(master, chunks, [&](auto phase, double x) {
+        std::lock_guard lock(mutex);
+        if (phase == TranscriptionProgressPhase::transcribing) fractions.push_back(x);
+    });
+    ASSERT_EQ(list.size(), 4u);
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_NEAR(list[i].startTime, 10.0 * i + 0.1, 1e-9);
+    EXPECT_GT(maxRunning, 1);
+    EXPECT_EQ(fractions.back(), 1.0);
+    EXPECT_FALSE(f.slot.isBusy());
+    EXPECT_TRUE(QDir(f.context.windowFolder).entryList(QDir::Files).isEmpty());
+    // The transcript was written to the project's cache.
+    EXPECT_TRUE(f.store.loadLatestTranscript(f.context.project.id).has_value());
+}
+
+TEST(WindowedTranscriptionTest, FailingWindowIsSkippedAndOthersStillCount) {
+    PassFixture f;
+    f.context.workerThreads = 1;
+    std::atomic<int> call{0};
+    QStringList statuses;
+    f.context.setStatusMessage = [&](const QString& s) { statuses << s; };
+    f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
+        if (++call == 2) throw platform::SpeechEngineError("decoder broke");
+    };
+    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 40.0);
+    WindowedTranscription windowed(f.context);
+    const auto list = windowed.transcribeSpeechChunks(master, {{0, 5}, {10, 15}, {20, 25}}, {});
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(statuses, QStringList{"Transcription error: decoder broke"});
+}
+
+TEST(WindowedTranscriptionTest, CancelledJobReturnsNothing) {
+    PassFixture f;
+    f.context.token.cancel();
+    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 10.0);
+    WindowedTranscription windowed(f.context);
+    EXPECT_TRUE(windowed.transcribeSpeechChunks(master, {{0, 5}}, {}).empty());
+    EXPECT_EQ(f.engine.speech.analyzeCalls, 0);
+}
+
+TEST(WindowedTranscriptionTest, SilentLongFormSegmentIsOneWindow) {
+    PassFixture f;
+    const QString segment = vantorel::testing::makeToneWav(f.dir.filePath("seg.wav"), 10.0);
+    WindowedTranscription windowed(f.context);
+    const auto list = windowed.transcribeSpeechWindows(segment, 1, 3, 1785.0, 10.0, {});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_NEAR(list[0].startTime, 1785.1, 1e-9);
+}
+
+TEST(CachedTranscriptionPassTest, ReusesAnotherProjectsTranscriptOfTheSameSource) {
+    PassFixture f;
+    core::Project other = f.context.project;
+    other.id = QUuid::createUuid();
+    f.store.saveProject(other);
+    f.store.saveTranscriptSegments(
+        other.id, {spoken(1, 8), spoken(9, 15, "Then we planted tomatoes and beans")},
+        "speech-chunks", core::TranscriptCacheSource::whisperImport);
+    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 40.0);
+    CachedTranscriptionPass pass(f.context);
+    QString status;
+    f.context.setStatusMessage = [&](const QString& s) { status = s; };
+    CachedTranscriptionPass passWithStatus(f.context);
+    const auto list =
+        passWithStatus.transcribeWithCache(master, f.context.project.sourceVideoURL, {}, {});
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(status, "Using cached transcript (2 segments)");
+    EXPECT_EQ(f.engine.speech.analyzeCalls, 0);
+    EXPECT_TRUE(f.store.loadLatestTranscript(f.context.project.id).has_value());
+}
+
+TEST(CachedTranscriptionPassTest, ForcedFreshRunNeverReadsTheCache) {
+    PassFixture f;
+    f.store.saveTranscriptSegments(f.context.project.id, {spoken(1, 30)}, "speech-chunks",
+                                   core::TranscriptCacheSource::whisperImport);
+    f.context.forceFreshTranscription = true;
+    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 20.0);
+    CachedTranscriptionPass pass(f.context);
+    const auto list = pass.transcribeWithCache(master, f.context.project.sourceVideoURL, {}, {});
+    EXPECT_EQ(f.engine.speech.analyzeCalls, 1);  // silent and short: the full-video pass
+    ASSERT_EQ(list.size(), 1u);
+}
+
+TEST(CachedTranscriptionPassTest, SilentRecordingsLongerThanTwentyMinutesAreSkipped) {
+    PassFixture f;
+    f.context.project.duration = 0.0;  // unknown counts as six hours
+    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 3.0);
+    CachedTranscriptionPass pass(f.context);
+    EXPECT_TRUE(pass.transcribeWithCache(master, "/elsewhere.mp4", {}, {}).empty());
+    EXPECT_EQ(f.engine.speech.analyzeCalls, 0);
+}
+
+TEST(CachedTranscriptionPassTest, ClipRangesWhenNoSpeechIsDetected) {
+    PassFixture f;
+    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 40.0);
+    CachedTranscriptionPass pass(f.context);
+    core::ScoredTimeRange range;
+    range.startTime = 1.5;
+    range.endTime = 20.0;
+    const auto list = pass.transcribeWithCache(master, "/elsewhere.mp4", {range}, {});
+    ASSERT_EQ(list.size(), 1u);
+    // Padded window 0-22 s with offset 0.
+    EXPECT_NEAR(list[0].startTime, 0.1, 1e-9);
+}
+
+TEST(CachedTranscriptionPassTest, CacheGatesRejectThinTranscripts) {
+    PassFixture f;
+    f.store.saveTranscriptSegments(f.context.project.id, {spoken(1, 10)}, "speech-chunks",
+                                   core::TranscriptCacheSource::whisperImport);
+    CachedTranscriptionPass pass(f.context);
+    // 9 s of 100 s of speech is not enough.
+    EXPECT_TRUE(
+        pass.loadReusableTranscript(f.context.project.sourceVideoURL, {{0, 100}}, {}).empty());
+    // Without speech chunks and clip ranges there is no coverage gate.
+    EXPECT_EQ(pass.loadReusableTranscript(f.context.project.sourceVideoURL, {}, {}).size(), 1u);
+    // A source nobody transcribed.
+    EXPECT_TRUE(pass.loadReusableTranscript("/other.mp4", {}, {}).empty());
+}
