@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vantorel::testing {
 
 namespace {
@@ -269,6 +272,41 @@ QImage grabFrame(const QString& path, double seconds) {
         return {};
     }
     return QImage(png);
+}
+
+QString makeSceneTalkVideo(const QString& path, const QStringList& sentences, double pauseSeconds,
+                           double sceneSeconds, int width, int height) {
+    QTemporaryDir dir;
+    QStringList parts;
+    for (int i = 0; i < sentences.size(); ++i) {
+        const QString part = makeSpeechMaster(dir.filePath(QString("s%1.wav").arg(i)), sentences[i], 0.0,
+                                              pauseSeconds);
+        if (part.isEmpty()) return {};
+        parts << part;
+    }
+    const QString speech = concatWavs(dir.filePath("speech.wav"), parts);
+    if (speech.isEmpty()) return {};
+    const double seconds = probeDuration(speech);
+    const QStringList patterns{"testsrc2", "smptebars", "mandelbrot", "testsrc"};
+    const int scenes = std::max(1, int(std::ceil(seconds / std::max(sceneSeconds, 1.0))));
+    QStringList args{"-y", "-hide_banner", "-loglevel", "error"};
+    QString concat;
+    for (int i = 0; i < scenes; ++i) {
+        const double length = std::min(sceneSeconds, seconds - i * sceneSeconds);
+        args << "-f" << "lavfi" << "-t" << num(std::max(length, 0.5)) << "-i"
+             << QString("%1=size=%2x%3:rate=10").arg(patterns[i % patterns.size()]).arg(width).arg(height);
+        concat += QString("[%1:v]").arg(i);
+    }
+    concat += QString("concat=n=%1:v=1:a=0,format=yuv420p[v]").arg(scenes);
+    args << "-i" << speech << "-filter_complex" << concat << "-map" << "[v]" << "-map"
+         << QString("%1:a").arg(scenes) << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-c:a" << "aac"
+         << "-shortest" << path;
+    QString error;
+    if (!runTool("ffmpeg", args, &error)) {
+        ADD_FAILURE() << "ffmpeg scene talk fixture failed: " << error.toStdString();
+        return {};
+    }
+    return path;
 }
 
 }  // namespace vantorel::testing

@@ -35,6 +35,11 @@ QString makeSpeech(const QString& path, const QString& text, int wordsPerMinute 
 // A talk-like MP4: espeak-ng speech over testsrc2 (or `pattern`).
 QString makeTalkVideo(const QString& path, const QString& text, int width = 320, int height = 240);
 
+// A talk of several spoken sentences separated by `pauseSeconds` of silence,
+// over a picture that changes scene every `sceneSeconds` (testsrc2,
+// smptebars, mandelbrot, testsrc in turn). H.264/AAC MP4.
+QString makeSceneTalkVideo(const QString& path, const QStringList& sentences, double pauseSeconds = 1.6,
+                           double sceneSeconds = 30.0, int width = 320, int height = 240);
 // Speech spoken by espeak-ng as a 16 kHz mono 16-bit WAV (the speech master
 // format), with `leadSeconds` of silence before and `tailSeconds` after.
 QString makeSpeechMaster(const QString& path, const QString& text, double leadSeconds = 0.0,

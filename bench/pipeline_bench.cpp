@@ -1,0 +1,99 @@
+// Runs the whole analysis road over a video and prints the time of each
+// stage, the total, the real-time factor and the clips found.
+//
+//   pipeline_bench <video> [maxClips] [targetSeconds]
+//
+// Works on a private store in a temporary folder; the user's projects are
+// never touched.
+
+#include "core/database_service.h"
+#include "media/media_probes.h"
+#include "pipeline/processing_view_model.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace vantorel;
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <video> [maxClips] [targetSeconds]\n", argv[0]);
+        return 2;
+    }
+    const QString video = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    if (!QFileInfo::exists(video)) {
+        std::fprintf(stderr, "no such file: %s\n", qPrintable(video));
+        return 2;
+    }
+    QTemporaryDir work;
+    qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
+    double duration = 0.0;
+    try {
+        duration = media::probeDuration(video);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(video), e.what());
+        return 1;
+    }
+    core::DatabaseService store;
+    store.open(work.filePath("bench.db"));
+    const core::Project project =
+        core::Project::create(QFileInfo(video).completeBaseName(), video, duration);
+    store.saveProject(project);
+
+    pipeline::ProcessingOptions options;
+    options.maxClips = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
+    options.targetClipDuration =
+        argc > 3 ? std::max(5.0, QString::fromLocal8Bit(argv[3]).toDouble()) : 45.0;
+    pipeline::ProcessingServices services;
+    services.store = &store;
+    services.prepareEditingProxy = false;
+    services.sendCompletionNotice = false;
+    services.thumbnailFolder = work.filePath("thumbs");
+    services.exportsFolder = work.filePath("exports");
+
+    pipeline::ProcessingViewModel vm(project, options, services);
+    QElapsedTimer clock;
+    int lastStep = -1;
+    QObject::connect(&vm, &pipeline::ProcessingViewModel::changed, &vm, [&] {
+        if (int(vm.currentStep()) != lastStep) {
+            lastStep = int(vm.currentStep());
+            std::printf("[%7.2fs] %s\n", double(clock.elapsed()) / 1000.0,
+                        qPrintable(pipeline::ProcessingViewModel::title(vm.currentStep())));
+            std::fflush(stdout);
+        }
+    });
+    QObject::connect(&vm, &pipeline::ProcessingViewModel::finished, &app, &QApplication::quit);
+    clock.start();
+    QTimer::singleShot(0, &vm, [&] { vm.startProcessing(); });
+    app.exec();
+    const double total = double(clock.elapsed()) / 1000.0;
+
+    std::printf("\nvideo: %s (%.1f s)\n", qPrintable(video), duration);
+    if (!vm.errorMessage().isEmpty()) {
+        std::printf("run failed: %s\n", qPrintable(vm.errorMessage()));
+        return 1;
+    }
+    std::printf("\nstage                          seconds\n");
+    for (const auto& [name, seconds] : vm.stageTimings())
+        std::printf("%-30s %8.2f\n", qPrintable(name), seconds);
+    std::printf("%-30s %8.2f\n", "total", total);
+    if (duration > 0)
+        std::printf("real-time factor: %.3f (processing seconds per video second)\n",
+                    total / duration);
+    const auto clips = store.fetchClips(project.id);
+    std::printf("\n%zu clip(s), transcript segments: %zu\n", clips.size(),
+                vm.transcriptSegments().size());
+    for (const auto& c : clips)
+        std::printf("  %3lld  %8.2f – %8.2f  %s\n", static_cast<long long>(c.viralityScore),
+                    c.startTime, c.endTime, qPrintable(c.title));
+    return 0;
+}

@@ -1,0 +1,180 @@
+#include "pipeline/processing_view_model.h"
+
+#include "core/app_paths.h"
+#include "pipeline/pipeline_logging.h"
+#include "pipeline/processing_run_context.h"
+#include "transcription/core_audio_extraction_service.h"
+#include "transcription/core_transcription_service.h"
+#include "transcription/project_transcription_preferences.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+
+#include <cmath>
+
+namespace vantorel::pipeline {
+
+using Step = ProcessingViewModel::ProcessingStep;
+
+namespace {
+
+QString srtTime(double seconds) {
+    const qint64 ms = std::max<qint64>(0, qint64(std::llround(seconds * 1000.0)));
+    return QStringLiteral("%1:%2:%3,%4")
+        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+        .arg((ms / 60000) % 60, 2, 10, QLatin1Char('0'))
+        .arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// Remembers which source each exported SRT belongs to, so a file of the same
+// name made from another video is never replaced.
+QString ownerKey(const QString& fileName) {
+    return QStringLiteral("captionsOnlyExportSources/") +
+           QString::fromLatin1(fileName.toUtf8().toHex());
+}
+
+}  // namespace
+
+QString srtText(const std::vector<SubtitleCue>& cues) {
+    QString out;
+    int n = 0;
+    for (const auto& c : cues) {
+        const QString text = c.text.trimmed();
+        if (text.isEmpty()) continue;
+        out += QString::number(++n) + QLatin1Char('\n') + srtTime(c.start) +
+               QStringLiteral(" --> ") + srtTime(std::max(c.end, c.start + 0.001)) +
+               QLatin1Char('\n') + text + QStringLiteral("\n\n");
+    }
+    return out;
+}
+
+std::vector<SubtitleCue> captionCues(const core::TranscriptSegments& transcript, int maxChars,
+                                     double maxSeconds) {
+    std::vector<SubtitleCue> cues;
+    for (const auto& segment : transcript) {
+        if (segment.wordTimings.empty()) {
+            if (!segment.text.trimmed().isEmpty())
+                cues.push_back({segment.startTime, segment.endTime, segment.text.trimmed()});
+            continue;
+        }
+        SubtitleCue cue;
+        bool open = false;
+        for (const auto& w : segment.wordTimings) {
+            const QString word = w.word.trimmed();
+            if (word.isEmpty()) continue;
+            const bool full = open && (cue.text.size() + 1 + word.size() > maxChars ||
+                                       w.end - cue.start > maxSeconds);
+            if (full) {
+                cues.push_back(cue);
+                open = false;
+            }
+            if (!open) {
+                cue = {w.start, w.end, word};
+                open = true;
+            } else {
+                cue.text += QLatin1Char(' ') + word;
+                cue.end = w.end;
+            }
+        }
+        if (open) cues.push_back(cue);
+    }
+    return cues;
+}
+
+QString ProcessingViewModel::writeCaptionsFile(const QString& srt, const QString& sourcePath) {
+    const QString folder =
+        services_.exportsFolder.isEmpty() ? core::AppPaths::exportsDir() : services_.exportsFolder;
+    if (!QDir().mkpath(folder))
+        throw core::Error(
+            QStringLiteral("The exports folder could not be created: %1").arg(folder));
+    const QString base = QFileInfo(sourcePath).completeBaseName();
+    const QString source = QFileInfo(sourcePath).absoluteFilePath();
+    QSettings settings;
+    QString name;
+    for (int n = 1;; ++n) {
+        name =
+            n == 1 ? base + QStringLiteral(".srt") : QStringLiteral("%1 (%2).srt").arg(base).arg(n);
+        const QString path = QDir(folder).filePath(name);
+        if (!QFileInfo::exists(path)) break;
+        if (settings.value(ownerKey(name)).toString() == source) break;  // this source's own file
+    }
+    const QString path = QDir(folder).filePath(name);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(srt.toUtf8()) < 0 || !file.commit())
+        throw core::Error(QStringLiteral("The caption file could not be written: %1").arg(path));
+    settings.setValue(ownerKey(name), source);
+    return path;
+}
+
+void ProcessingViewModel::runCaptionsOnlyExport(RunContext& run) {
+    auto setProgress = [this](double value) {
+        post([this, value] {
+            progress_ = std::max(progress_, value);
+            emit changed();
+        });
+    };
+    report(Step::extractingAudio, QStringLiteral("Extracting audio…"), true, 0.0);
+    setProgress(0.05);
+    const auto master = transcription::CoreAudioExtractionService::extractMasterAudio(
+        run.sourcePath,
+        [this, setProgress](double f) {
+            report(Step::extractingAudio,
+                   QStringLiteral("Extracting audio… %1%").arg(int(std::trunc(f * 100.0))), false,
+                   f);
+            setProgress(0.05 + 0.2 * f);
+        },
+        token_);
+    run.masterPath = master.audioPath;
+    token_.throwIfCancelled();
+    report(Step::transcribing, QStringLiteral("Transcribing…"), true, 0.0);
+    setProgress(0.3);
+    auto& service = services_.transcription ? *services_.transcription
+                                            : transcription::CoreTranscriptionService::shared();
+    const auto job = service.transcribeJob(
+        run.masterPath, options_.language,
+        [this, setProgress](const std::optional<QString>& text, double f) {
+            const QString message =
+                text && !text->isEmpty()
+                    ? *text
+                    : QStringLiteral("Transcribing… %1%").arg(int(std::trunc(f * 100.0)));
+            report(Step::transcribing, message, false, f);
+            setProgress(0.3 + 0.45 * f);
+            if (text && !text->isEmpty())
+                post([this, t = *text] {
+                    liveTranscriptText_ = t;
+                    emit changed();
+                });
+        },
+        token_);
+    transcription::ProjectTranscriptionPreferences::save(job, run.project.id);
+    post([this, segments = job.segments] {
+        transcriptSegments_ = segments;
+        emit changed();
+    });
+    setProgress(0.8);
+    token_.throwIfCancelled();
+    report(Step::formattingCaptions, QStringLiteral("Formatting captions…"), true, 0.1);
+    setProgress(0.85);
+    const auto cues = captionCues(job.segments);
+    if (cues.empty())
+        throw core::Error(
+            QStringLiteral("No speech was found in this video, so no captions were written."));
+    const QString srt = srtText(cues);
+    report(Step::formattingCaptions, QStringLiteral("Writing .srt file…"), false, 0.7);
+    setProgress(0.92);
+    const QString path = writeCaptionsFile(srt, run.sourcePath);
+    qCInfo(lcPipeline).noquote() << "[CaptionsOnly] Wrote" << path;
+    post([this, path] {
+        stopElapsedTimer();
+        captionsOnlyOutputPath_ = path;
+        reportProgress(Step::complete, QStringLiteral("Done"), true, 1.0);
+        progress_ = 1.0;
+        isComplete_ = true;
+        emit changed();
+    });
+}
+
+}  // namespace vantorel::pipeline

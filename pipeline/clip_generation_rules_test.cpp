@@ -1,0 +1,271 @@
+#include "pipeline/clip_generation_service.h"
+#include "pipeline/source_segment_planner.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+using namespace vantorel;
+using namespace vantorel::pipeline;
+using CGS = ClipGenerationService;
+using core::ClipCategory;
+
+namespace {
+
+Finding finding(Finding::Kind kind, const QString& description = {}) {
+    Finding f;
+    f.kind = kind;
+    f.description = description;
+    return f;
+}
+
+ClipResult clip(double s, double e, qint64 score = 50) {
+    ClipResult r;
+    r.startTime = s;
+    r.endTime = e;
+    r.score = score;
+    return r;
+}
+
+SentenceSpan span(double s, double e, const QString& text = QStringLiteral("A sentence here.")) {
+    return {text, s, e, true};
+}
+
+}  // namespace
+
+TEST(ClipTextRulesTest, ReasonCombinesAtMostThreePhrases) {
+    EXPECT_EQ(CGS::describeBoundaryRepairs({}, {}, 0.3, 0.3, 0.1, 0.5),
+              "Selected for complete thought and semantic coherence.");
+    EXPECT_EQ(CGS::describeBoundaryRepairs(
+                  "Great hook.", {finding(Finding::Kind::extendedForPayoff)}, 0.5, 0.9, 0.3, 0.9),
+              "Great hook; extended to capture the payoff; vocal energy builds toward the ending.");
+    EXPECT_EQ(CGS::describeBoundaryRepairs(
+                  {}, {finding(Finding::Kind::missingPayoff, "Ends before the answer")}, 0.8, 0.1,
+                  0.0, 0.4),
+              "Ends before the answer; opens with high vocal energy; note: transcription "
+              "confidence is low here.");
+}
+
+TEST(ClipTextRulesTest, CategoryCuesInOrder) {
+    using CT = core::ClipRationale::ContentType;
+    struct Case {
+        QString text;
+        std::optional<CT> type;
+        ClipCategory expected;
+    } cases[] = {
+        {"Let me tell you what happened when I first tried this", {}, ClipCategory::tutorial},
+        {"They don't want you to know", {}, ClipCategory::controversy},
+        {QString::fromUtf8("They don\u2019t want you to know"), {}, ClipCategory::insight},
+        {"I was there, remember", CT::asmr, ClipCategory::insight},
+        {"I was there, remember", CT::speech, ClipCategory::story},
+        {"calm water", CT::action, ClipCategory::emotion},
+        {"", {}, ClipCategory::insight},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CGS::classifyCategory(c.text, c.type), c.expected) << c.text.toStdString();
+}
+
+TEST(ClipTextRulesTest, HashtagsFromCategoryTextAndLabel) {
+    EXPECT_EQ(CGS::suggestHashtags(ClipCategory::insight, ""),
+              QStringList({"fyp", "satisfying", "trending"}));
+    EXPECT_EQ(CGS::suggestHashtags(ClipCategory::story,
+                                   "Remember yesterday's incredible performance tonight"),
+              QStringList({"fyp", "remember", "storytime", "trending", "yesterdays"}));
+    EXPECT_TRUE(CGS::suggestHashtags(ClipCategory::insight, "Remarkable, breakthrough")
+                    .contains("breakthrough"));
+    const auto label =
+        CGS::suggestHashtags(ClipCategory::insight, "", QStringLiteral("Pottery wheel throwing"));
+    EXPECT_TRUE(label.contains("pottery") && label.contains("wheel") &&
+                !label.contains("throwing"));
+    EXPECT_EQ(CGS::suggestHashtags(ClipCategory::insight, "", QStringLiteral("a an to")).size(), 3);
+}
+
+TEST(HeuristicBuildersTest, WindowScoresAndTitles) {
+    core::ScoredTimeRange w{0.0, 0.5, 1.0, 1.0, {}, {}};
+    const auto full = CGS::makeWindowClip(w, QStringLiteral("twenty characters!!!"), 0);
+    EXPECT_EQ(full.score, 100);
+    EXPECT_EQ(full.title, "Clip 1");
+    EXPECT_EQ(CGS::makeWindowClip(w, {}, 0).score, 13);
+    core::ScoredTimeRange zero{0.0, 10.0, 0.0, 0.0, {}, {}};
+    EXPECT_EQ(CGS::makeWindowClip(zero, {}, 4).score, 1);
+    EXPECT_EQ(CGS::describeHeuristicMoment(true, 0.8, 0.5),
+              "High Visual Engagement, Notable Audio Moment, Dense Spoken Content. Virality score "
+              "based on Apple Vision saliency + audio energy analysis.");
+}
+
+TEST(HeuristicBuildersTest, MomentScoreClampsAndTranscriptOverlapIsStrict) {
+    core::ScoredMoment m;
+    m.segment.startTime = 10;
+    m.segment.endTime = 25;
+    m.viralityScore = 1.3;
+    EXPECT_EQ(CGS::makeMomentClip(m, {}).score, 100);
+    EXPECT_EQ(CGS::makeMomentClip(m, {}).title, "Clip 0");
+    m.viralityScore = 0.004;
+    EXPECT_EQ(CGS::makeMomentClip(m, {}).score, 1);
+    core::TranscriptSegments t{core::TranscriptSegment::make(5, 10, "Before the range ends here"),
+                               core::TranscriptSegment::make(10, 12, "Inside the range we speak")};
+    EXPECT_EQ(CGS::transcriptText(t, 10, 20), "Inside the range we speak");
+    const auto opening = CGS::openingSegmentFallback(30, t);
+    ASSERT_EQ(opening.size(), 1u);
+    EXPECT_EQ(opening[0].endTime, 30);
+    EXPECT_EQ(opening[0].score, 50);
+    EXPECT_EQ(CGS::openingSegmentFallback(100, t)[0].endTime, 45);
+}
+
+TEST(SegmentScoringTest, FitnessDeadAirAndConfidence) {
+    EXPECT_EQ(CGS::durationFitness(2.0), 0.0);
+    EXPECT_EQ(CGS::durationFitness(30.0), 1.0);
+    EXPECT_EQ(CGS::durationFitness(90.0), 1.0);
+    EXPECT_DOUBLE_EQ(CGS::durationFitness(15.0), 0.7);
+    EXPECT_DOUBLE_EQ(CGS::durationFitness(270.0), 0.5);
+    const std::vector<SentenceSpan> s{span(1, 4), span(6, 9)};
+    // lead-in 1, gap 2, tail 1 over 10 s.
+    EXPECT_DOUBLE_EQ(CGS::deadAirRatio(s, 0, 10), 0.4);
+    EXPECT_EQ(CGS::deadAirRatio({}, 0, 10), 0.0);
+    core::TranscriptSegments t{core::TranscriptSegment::make(0, 10, "x", 0.5F)};
+    EXPECT_DOUBLE_EQ(CGS::transcriptConfidence(t, 0, 5), 0.5);
+    EXPECT_DOUBLE_EQ(CGS::transcriptConfidence(t, 20, 30), 1.0);
+    EXPECT_EQ(CGS::buildRationaleSignals({}, 1.0, 0.0, 0.5, 0.5, 0.9).size(), 2u);
+    EXPECT_EQ(CGS::buildRationaleSignals({}, 1.0, 0.0, 0.5, 0.5, 0.3).size(), 3u);
+}
+
+TEST(SegmentScoringTest, ShortSegmentScoresZero) {
+    SemanticSegment seg;
+    seg.startTime = 0;
+    seg.endTime = 2;
+    seg.fullText = "Two seconds only.";
+    seg.sentences = {span(0, 2)};
+    EXPECT_EQ(CGS::scoreSegmentOffline(seg, {}, {}, {}, "no-such-scan").score, 0);
+    seg.endTime = 30;
+    seg.sentences = {span(0, 30)};
+    const auto r = CGS::scoreSegmentOffline(seg, {}, {}, {}, "no-such-scan");
+    EXPECT_GT(r.score, 0);
+    EXPECT_EQ(r.title, "Detected Clip");
+    EXPECT_TRUE(r.rationaleJSON.has_value());
+}
+
+TEST(BoundaryGateTest, LandsOnSentencesOrDiscards) {
+    const std::vector<SentenceSpan> s{span(0, 5), span(5.5, 10), span(10.5, 12.4), span(13, 20)};
+    auto out = CGS::snapToSentenceBoundaries({clip(0, 10)}, s, {});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_DOUBLE_EQ(out[0].startTime, 0);
+    EXPECT_DOUBLE_EQ(out[0].endTime, 10);
+    EXPECT_TRUE(CGS::snapToSentenceBoundaries({clip(5, 5)}, s, {}).empty());
+    const std::vector<SentenceSpan> tiny{span(0, 2.9)};
+    EXPECT_TRUE(CGS::snapToSentenceBoundaries({clip(0, 2.9)}, tiny, {}).empty());
+    ClipResult keep = clip(1, 7);
+    keep.hookEnergy = 0.7;
+    keep.coherencePenalty = 0.6;
+    std::vector<core::WordTiming> five;
+    for (int i = 0; i < 5; ++i) five.push_back(core::WordTiming::make("w", i, i + 0.5));
+    out = CGS::snapToSentenceBoundaries({keep}, {}, five);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].hookEnergy, 0.7);
+}
+
+TEST(ContentSnapTest, RawOnsetAndMinimumLength) {
+    QSettings().remove("semanticMinDuration");
+    auto out = CGS::snapToContentBoundaries({clip(0, 12)}, {}, {}, std::nullopt);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(out[0].reason.endsWith(" Fallback raw boundary."));
+    QSettings().setValue("semanticMinDuration", 15);
+    EXPECT_TRUE(CGS::snapToContentBoundaries({clip(0, 12)}, {}, {}, std::nullopt).empty());
+    QSettings().setValue("semanticMinDuration", 5);
+    EXPECT_EQ(CGS::snapMinimumDuration(), 10.0);
+    QSettings().setValue("semanticMinDuration", 45);
+    EXPECT_EQ(CGS::snapMinimumDuration(), 30.0);
+    QSettings().remove("semanticMinDuration");
+
+    AudioFeatures f;
+    for (double t : {9.0, 10.5, 12.0, 30.0}) f.onsetEvents.push_back({t, 1.0F});
+    out = CGS::snapToContentBoundaries({clip(12.2, 28)}, {}, {}, f);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].startTime, 8.8, 1e-9);
+    EXPECT_NEAR(out[0].endTime, 30.5, 1e-9);
+    EXPECT_TRUE(out[0].reason.endsWith("ASMR onset-cluster snap."));
+    AudioFeatures early;
+    early.onsetEvents.push_back({0.1, 1.0F});
+    out = CGS::snapToContentBoundaries({clip(1, 20)}, {}, {}, early);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].startTime, 0.0);
+}
+
+TEST(AdaptiveGateTest, ThresholdsTopicGateAndSelection) {
+    std::vector<ClipResult> c;
+    for (int i = 0; i < 4; ++i) {
+        ClipResult r = clip(i * 20.0, i * 20.0 + 15, 60 + i);
+        r.hookEnergy = 0.5;
+        r.coherencePenalty = 1.0;
+        c.push_back(r);
+    }
+    c[1].coherencePenalty = 0.55;  // never strictly above the floor
+    c[2].topicRelevanceScore = 0.29;
+    EXPECT_TRUE(CGS::applyAdaptiveGate(c, 600, 0, 30, {}, {}, {}, {}, {}, {}).empty());
+    language::TopicSummary summary;
+    auto out = CGS::applyAdaptiveGate(c, 600, 10, 30, {}, {}, summary, {}, {}, {});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].startTime, 0.0);
+    EXPECT_EQ(out[1].startTime, 60.0);
+    // A focus prompt switches the topic gate off; an excluded range touching a
+    // clip does not exclude it.
+    out = CGS::applyAdaptiveGate(c, 600, 10, 30, {{15.0, 20.0}}, QStringLiteral("focus"), summary,
+                                 {}, {}, {});
+    EXPECT_EQ(out.size(), 3u);
+}
+
+TEST(MomentRoadTest, MergeBlendsModelAndMoment) {
+    core::ScoredMoment m;
+    m.segment.startTime = 10;
+    m.segment.endTime = 30;
+    m.viralityScore = 0.5;
+    ClipResult candidate = clip(10.2, 30, 60);
+    candidate.title = "Clip 0";
+    ClipResult model = clip(10, 30.3, 80);
+    model.title = "Untitled Clip";
+    model.reason = "Strong";
+    auto merged = CGS::mergeChunkScore(model, {m}, {candidate});
+    EXPECT_EQ(merged.score, 69);
+    EXPECT_EQ(merged.title, "Clip 0");
+    EXPECT_EQ(merged.reason, "AI: Strong");
+    m.viralityScore = 0.02;
+    EXPECT_EQ(CGS::mergeChunkScore(clip(10, 30, 10), {m}, {clip(10, 30, 5)}).score, 10);
+    const auto far = CGS::mergeChunkScore(clip(10.6, 30, 33), {m}, {candidate});
+    EXPECT_EQ(far.score, 33);
+}
+
+TEST(ClipLimitsTest, CapExcludeAndOverlap) {
+    const std::vector<ClipResult> in{clip(0, 10, 40), clip(5, 15, 90), clip(20, 30, 70),
+                                     clip(40, 50, 10)};
+    auto out = CGS::capAndRemoveOverlaps(in, 2);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].score, 90);
+    EXPECT_EQ(out[1].score, 70);
+    out = CGS::dropExcluded(in, {{30.0, 40.0}});
+    EXPECT_EQ(out.size(), 4u);
+    out = CGS::dropExcluded(in, {{25.0, 41.0}});
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(PackSizeTest, PackMaximumAndCompletenessKey) {
+    EXPECT_DOUBLE_EQ(CGS::packMaximum(600, 10, 45, 30), 35);
+    EXPECT_DOUBLE_EQ(CGS::packMaximum(600, 10, 60, 90), 63);
+    EXPECT_DOUBLE_EQ(CGS::packMaximum(600, 10, 90, 90), 90);
+    EXPECT_DOUBLE_EQ(CGS::packMaximum(600, 0, 45, 30), 35);
+    EXPECT_EQ(completenessKey(12.345), 1235);
+    CompletenessTable t;
+    t[completenessKey(1.0)] = {{}, 0.6};
+    EXPECT_EQ(lookupCompleteness(t, 1.001).completenessScore, 0.6);
+    EXPECT_EQ(lookupCompleteness(t, 2.0).completenessScore, 1.0);
+}
+
+TEST(SourceSegmentPlannerTest, PlansThirtyMinuteSegments) {
+    using namespace SourceSegmentPlanner;
+    EXPECT_THROW(plan(0), PlanError);
+    EXPECT_THROW(plan(-1), PlanError);
+    EXPECT_THROW(plan(std::nan("")), PlanError);
+    EXPECT_THROW(plan(21600.5), PlanError);
+    EXPECT_EQ(plan(21600).size(), 12u);
+    EXPECT_EQ(plan(21600).back(), (Segment{11, 19785, 21600}));
+    EXPECT_EQ(plan(1800), (std::vector<Segment>{{0, 0, 1800}}));
+    EXPECT_EQ(plan(3700), (std::vector<Segment>{{0, 0, 1800}, {1, 1785, 3600}, {2, 3585, 3700}}));
+}

@@ -1,0 +1,195 @@
+#include "pipeline/processing_view_model.h"
+
+#include "captions/caption_style.h"
+#include "core/app_paths.h"
+#include "core/database_service.h"
+#include "core/json.h"
+#include "core/transcript_quality_filter.h"
+#include "language/llm_service.h"
+#include "language/offline_title_upgrade_queue.h"
+#include "language/offline_title_upgrade_service.h"
+#include "language/title_ranking.h"
+#include "language/title_scoring.h"
+#include "language/title_slots.h"
+#include "media/frame_grab.h"
+#include "pipeline/pipeline_logging.h"
+#include "transcription/project_transcription_preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::pipeline {
+
+namespace {
+
+namespace QF = core::TranscriptQualityFilter;
+
+QString categoryTitle(core::ClipCategory category) {
+    QString name = core::rawValue(category);
+    if (!name.isEmpty()) name[0] = name[0].toUpper();
+    return name + QStringLiteral(" Clip");
+}
+
+QString titleKey(const QString& title) {
+    return title.toLower().simplified();
+}
+
+QString offlineTitle(const QString& transcript, const std::optional<QString>& projectTitle,
+                     int index, const QSet<QString>& used) {
+    using namespace language;
+    const TitleSlots sl = extractTitleSlots(transcript, projectTitle);
+    QList<GeneratedTitle> scored;
+    for (const DraftTitle& d :
+         buildFormulaDrafts(sl, transcript, TitleGenerationStyle::viral, false, index))
+        scored << scoreDraftTitle(d, sl, transcript);
+    std::stable_sort(
+        scored.begin(), scored.end(),
+        [](const GeneratedTitle& a, const GeneratedTitle& b) { return a.hookScore > b.hookScore; });
+    const auto ranked = rankTitleCandidates(scored, 5, TitleGenerationStyle::viral);
+    const QString fallback = safeFallbackTitle(projectTitle, transcript).text;
+    return firstUnusedTitle(ranked, used, fallback);
+}
+
+QString newClipCaptionStyleJSON(const QUuid& projectId) {
+    if (transcription::ProjectTranscriptionPreferences::usesDictationWithoutWordTimings(projectId))
+        return captions::CaptionStyle::preset(captions::CaptionPreset::clean).toJsonText();
+    return captions::CaptionStyle().toJsonText();
+}
+
+}  // namespace
+
+std::vector<core::Clip> ProcessingViewModel::saveClips(const std::vector<ClipResult>& results) {
+    if (results.empty()) return {};
+    auto& db = store();
+    const std::vector<core::Clip> stored = db.fetchClips(project_.id);
+    bool modelAvailable = false;
+    try {
+        modelAvailable = llm().isAvailable();
+    } catch (const std::exception&) {
+    }
+    const std::optional<QString> projectTitle =
+        project_.title.isEmpty() ? std::nullopt : std::optional<QString>(project_.title);
+    const QString captionStyle = newClipCaptionStyleJSON(project_.id);
+    QSet<QString> used;
+    for (const auto& c : stored) used.insert(titleKey(c.title));
+    std::vector<core::Clip> rows;
+    for (size_t i = 0; i < results.size(); ++i) {
+        const ClipResult& r = results[i];
+        const bool duplicate = std::any_of(stored.begin(), stored.end(), [&](const core::Clip& c) {
+            return std::abs(c.startTime - r.startTime) < 0.25 &&
+                   std::abs(c.endTime - r.endTime) < 0.25;
+        });
+        if (duplicate) {
+            qCInfo(lcPipeline).noquote()
+                << QStringLiteral("[Titles] Clip %1 skipped: repeats a saved clip at %2–%3s")
+                       .arg(i)
+                       .arg(QString::number(r.startTime, 'f', 2),
+                            QString::number(r.endTime, 'f', 2));
+            continue;
+        }
+        const QString transcript = r.transcriptText.trimmed();
+        const bool hasTranscript = transcript.size() >= 9 && !QF::isNoiseText(transcript) &&
+                                   !QF::isGibberishText(transcript) &&
+                                   !QF::isHallucinationPhrase(transcript);
+        QString title = hasTranscript ? offlineTitle(transcript, projectTitle, int(i), used)
+                                      : categoryTitle(r.category);
+        used.insert(titleKey(title));
+        qCInfo(lcPipeline).noquote()
+            << QStringLiteral("[Titles] Clip %1: hasTranscript=%2 llm=deferred → \"%3\"")
+                   .arg(i)
+                   .arg(hasTranscript ? "true" : "false", title);
+        core::Clip clip;
+        clip.id = QUuid::createUuid();
+        clip.projectId = project_.id;
+        clip.title = title;
+        clip.viralityScore = std::clamp<qint64>(r.score, 0, 100);
+        clip.category = r.category;
+        clip.hookText = ClipGenerationService::offlineHook(transcript);
+        clip.aiReason = r.reason;
+        clip.startTime = r.startTime;
+        clip.endTime = r.endTime;
+        clip.captionStyleJSON = captionStyle;
+        clip.createdAt = QDateTime::currentDateTimeUtc();
+        clip.suggestedHashtags =
+            QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(r.suggestedHashtags))
+                                  .toJson(QJsonDocument::Compact));
+        clip.rationaleJSON = r.rationaleJSON;
+        clip.salientX = r.salientX;
+        clip.salientY = r.salientY;
+        rows.push_back(clip);
+    }
+    if (rows.empty()) return {};
+    db.saveClips(rows);
+    {
+        std::lock_guard lock(artifactsMutex_);
+        savedClips_.insert(savedClips_.end(), rows.begin(), rows.end());
+    }
+    for (const auto& c : rows) language::addPendingOfflineTitleUpgrade(c.id);
+    if (modelAvailable) {
+        // Model titles replace the offline ones in the background; only the
+        // title column is written, so edits made meanwhile survive.
+        const QUuid projectId = project_.id;
+        core::DatabaseService* dbp = &db;
+        const language::LLMService* service = &llm();
+        (void)QtConcurrent::run([projectId, dbp, service] {
+            try {
+                const int n = language::OfflineTitleUpgradeService::upgradeProject(
+                    projectId, *dbp, *service, core::CancellationToken::none());
+                if (n > 0)
+                    qCInfo(lcPipeline).noquote()
+                        << QStringLiteral("[Titles] Background upgraded %1 title(s)").arg(n);
+            } catch (const std::exception& e) {
+                qCWarning(lcPipeline).noquote()
+                    << "[Titles] Background upgrade failed:" << e.what();
+            }
+        });
+    }
+    return rows;
+}
+
+QString ProcessingViewModel::thumbnailPath(const QUuid& clipId) const {
+    const QString folder = services_.thumbnailFolder.isEmpty() ? core::AppPaths::thumbnailsDir()
+                                                               : services_.thumbnailFolder;
+    return QDir(folder).filePath(clipId.toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
+}
+
+void ProcessingViewModel::generateClipThumbnails(const std::vector<core::Clip>& clips,
+                                                 const FractionCallback& progress) {
+    if (clips.empty()) return;
+    QString source = project_.sourceVideoURL;
+    if (project_.cfrMasterStatus == QLatin1String("ready") && project_.cfrMasterURL &&
+        QFile::exists(*project_.cfrMasterURL))
+        source = *project_.cfrMasterURL;
+    const int n = int(clips.size());
+    for (int i = 0; i < n; ++i) {
+        const auto& clip = clips[size_t(i)];
+        const QString path = thumbnailPath(clip.id);
+        if (!QFile::exists(path)) {
+            try {
+                const QImage frame =
+                    media::extractThumbnailFrame(source, clip.startTime + 2.0, token_);
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                if (!frame.isNull() && frame.save(path, "JPEG", 82)) {
+                    std::lock_guard lock(artifactsMutex_);
+                    runFiles_ << path;
+                }
+            } catch (const core::CancelledError&) {
+                throw;
+            } catch (const std::exception& e) {
+                qCInfo(lcPipeline).noquote()
+                    << "[Thumbnails] no frame for clip" << clip.id.toString() << e.what();
+            }
+        }
+        if (progress) progress(double(i + 1) / double(n));
+    }
+}
+
+}  // namespace vantorel::pipeline

@@ -1,0 +1,292 @@
+#include "pipeline/processing_view_model.h"
+
+#include "core/app_paths.h"
+#include "core/clip_rationale.h"
+#include "core/database_service.h"
+#include "language/llm_service.h"
+#include "platform/language_model.h"
+#include "testing/media_fixtures.h"
+#include "transcription/word_timing_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace vantorel;
+using namespace vantorel::pipeline;
+using Step = ProcessingViewModel::ProcessingStep;
+
+namespace {
+
+// A language model that never answers: every road runs offline.
+class NoModel : public platform::LanguageModelBackend {
+public:
+    platform::LanguageModelAvailability availability() override {
+        platform::LanguageModelAvailability a;
+        a.reason = platform::LanguageModelAvailability::Reason::serverNotFound;
+        return a;
+    }
+    void invalidateAvailability() override {}
+    int contextSize() override { return 4096; }
+    std::optional<int> countTokens(const QString&, const core::CancellationToken&) override {
+        return {};
+    }
+    QString generate(const platform::LanguageModelRequest&,
+                     const core::CancellationToken&) override {
+        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
+                                           "no model");
+    }
+    QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString&,
+                               const QJsonObject&, const core::CancellationToken&) override {
+        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
+                                           "no model");
+    }
+};
+
+const QStringList kTalk = {
+    "Today I want to show you how a small garden can feed a whole family.",
+    "The first thing you need is good soil with plenty of compost.",
+    "Most people forget that water matters more than fertilizer.",
+    "I learned this the hard way when my tomatoes failed three years ago.",
+    "Then I started watering early in the morning before the sun was high.",
+    "The plants grew stronger and the fruit tasted much sweeter.",
+    "Another secret is planting beans next to corn and squash.",
+    "The beans feed the soil while the corn gives them something to climb.",
+    "Squash leaves shade the ground and keep the weeds away.",
+    "This old method has worked for hundreds of years.",
+    "You can also grow herbs in small pots near the kitchen door.",
+    "Basil and mint grow quickly and smell wonderful in summer.",
+    "Remember to pick the leaves often so the plants keep growing.",
+    "Finally, keep notes about what worked and what did not.",
+    "Every season teaches you something new about your garden.",
+    "Next year you will harvest twice as much food as before.",
+    "The truth is that anyone can do this with a little patience.",
+    "Start small, learn from mistakes, and enjoy the fresh food.",
+    "Your family will thank you at every dinner this summer.",
+    "Thank you for watching, and happy gardening to all of you.",
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString video;
+};
+
+Fixture& talk() {
+    static Fixture* f = [] {
+        auto* fx = new Fixture;
+        fx->video = vantorel::testing::makeSceneTalkVideo(fx->dir.filePath("garden talk.mp4"),
+                                                          kTalk, 1.6, 30.0);
+        return fx;
+    }();
+    return *f;
+}
+
+struct PipelineRun {
+    QTemporaryDir dir;
+    core::DatabaseService store;
+    std::shared_ptr<NoModel> backend = std::make_shared<NoModel>();
+    std::unique_ptr<language::LLMService> llm;
+    core::Project project;
+    ProcessingServices services;
+
+    explicit PipelineRun(const QString& video, double duration = 0.0) {
+        store.open(dir.filePath("store.db"));
+        llm = std::make_unique<language::LLMService>(backend);
+        project = core::Project::create(QStringLiteral("Garden Talk"), video, duration);
+        store.saveProject(project);
+        services.store = &store;
+        services.llm = llm.get();
+        services.prepareEditingProxy = false;
+        services.thumbnailFolder = dir.filePath("thumbs");
+        services.exportsFolder = dir.filePath("exports");
+    }
+};
+
+bool waitFinished(ProcessingViewModel& vm, int ms) {
+    QSignalSpy spy(&vm, &ProcessingViewModel::finished);
+    if (!vm.isRunning()) return true;
+    return spy.wait(ms);
+}
+
+int masterFiles() {
+    return int(
+        QDir(core::AppPaths::tempDir()).entryList({"master_audio_*.wav"}, QDir::Files).size());
+}
+
+}  // namespace
+
+TEST(ProcessingViewModelTest, ProgressOnlyRisesAndStepsOnlyAdvance) {
+    core::Project p = core::Project::create("x", "/nonexistent.mp4", 10);
+    ProcessingViewModel vm(p, {});
+    vm.reportProgress(Step::scanningHeuristics, QStringLiteral("scan"), true, 0.5);
+    vm.reportProgress(Step::understandingVisuals, QStringLiteral("other"), false, 0.4);
+    EXPECT_EQ(vm.currentStep(), Step::scanningHeuristics);
+    EXPECT_EQ(vm.pipelineStatusMessage(), "scan");
+    EXPECT_DOUBLE_EQ(vm.stepFraction(), 0.5);
+    EXPECT_DOUBLE_EQ(vm.stepProgress(Step::understandingVisuals), 0.4);
+    vm.reportProgress(Step::scanningHeuristics, QString(), false, 0.3);
+    EXPECT_DOUBLE_EQ(vm.stepProgress(Step::scanningHeuristics), 0.5);
+    EXPECT_EQ(vm.pipelineStatusMessage(), "scan");
+    vm.reportProgress(Step::transcribing, std::nullopt, true, 0.6);
+    EXPECT_EQ(vm.currentStep(), Step::transcribing);
+    EXPECT_DOUBLE_EQ(vm.stepFraction(), 0.6);
+    vm.reportProgress(Step::extractingAudio, QStringLiteral("back"), true, 1.0);
+    EXPECT_EQ(vm.currentStep(), Step::transcribing);
+    EXPECT_NEAR(vm.progress(), 0.1 + 0.05 + 0.06 + 0.24, 1e-9);
+    EXPECT_EQ(ProcessingViewModel::title(Step::scanningHeuristics), "Scanning visuals & audio");
+    EXPECT_EQ(ProcessingViewModel::stepFromTitle("Complete"), Step::complete);
+    EXPECT_FALSE(ProcessingViewModel::stepFromTitle("Nope").has_value());
+}
+
+TEST(ProcessingViewModelTest, CompletionNoticeBody) {
+    EXPECT_EQ(analysisCompleteBody("Talk", 5, 5), "5 clips ready in \"Talk\"");
+    EXPECT_EQ(analysisCompleteBody("Talk", 1, 1), "1 clip ready in \"Talk\"");
+    EXPECT_EQ(analysisCompleteBody("Talk", 0, 0), "0 clips ready in \"Talk\"");
+    EXPECT_TRUE(analysisCompleteBody("Talk", 3, 5).endsWith(" \"Talk\""));
+}
+
+TEST(ProcessingViewModelTest, SrtTextAndCues) {
+    core::TranscriptSegments t{core::TranscriptSegment::make(
+        1.0, 2.5, "hello there", 1.0F,
+        {core::WordTiming::make("hello", 1.0, 1.5), core::WordTiming::make("there", 1.6, 2.5)})};
+    const auto cues = captionCues(t);
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(srtText(cues), "1\n00:00:01,000 --> 00:00:02,500\nhello there\n\n");
+    EXPECT_TRUE(srtText({}).isEmpty());
+}
+
+TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
+    const QString video = talk().video;
+    ASSERT_FALSE(video.isEmpty());
+    PipelineRun run(video);
+    ProcessingOptions options;
+    options.language = transcription::TranscriptionLanguage::english;
+    options.maxClips = 4;
+    options.targetClipDuration = 30;
+    const int mastersBefore = masterFiles();
+    ProcessingViewModel vm(run.project, options, run.services);
+    vm.startProcessing();
+    ASSERT_TRUE(waitFinished(vm, 900000));
+    ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+    EXPECT_TRUE(vm.isComplete());
+    EXPECT_EQ(vm.currentStep(), Step::complete);
+    EXPECT_EQ(vm.pipelineStatusMessage(), "Complete");
+    EXPECT_DOUBLE_EQ(vm.progress(), 1.0);
+    EXPECT_EQ(masterFiles(), mastersBefore);
+
+    const auto clips = run.store.fetchClips(run.project.id);
+    ASSERT_FALSE(clips.empty());
+    EXPECT_LE(int(clips.size()), options.maxClips);
+    std::vector<core::WordTiming> words;
+    for (const auto& s : vm.transcriptSegments())
+        for (const auto& w : s.wordTimings) words.push_back(w);
+    const auto sentences = transcription::WordTimingHelpers::splitIntoSentences(words);
+    for (const auto& c : clips) {
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_GT(c.viralityScore, 0);
+        EXPECT_FALSE(c.title.isEmpty());
+        EXPECT_FALSE(c.title.startsWith("Clip "));
+        EXPECT_FALSE(c.hookText.isEmpty());
+        EXPECT_FALSE(c.aiReason.isEmpty());
+        ASSERT_TRUE(c.suggestedHashtags.has_value());
+        EXPECT_FALSE(QJsonDocument::fromJson(c.suggestedHashtags->toUtf8()).array().isEmpty());
+        EXPECT_TRUE(core::ClipRationale::fromJSON(c.rationaleJSON).has_value());
+        EXPECT_TRUE(QFile::exists(vm.thumbnailPath(c.id)));
+        EXPECT_TRUE(transcription::WordTimingHelpers::containsTimeNear(sentences, c.startTime));
+        EXPECT_TRUE(transcription::WordTimingHelpers::isNearBoundary(sentences, c.endTime));
+        EXPECT_GE(c.endTime - c.startTime, 3.0);
+    }
+    for (size_t i = 0; i < clips.size(); ++i)
+        for (size_t j = i + 1; j < clips.size(); ++j)
+            EXPECT_FALSE(clips[i].startTime < clips[j].endTime &&
+                         clips[j].startTime < clips[i].endTime);
+    const auto stored = run.store.fetchProject(run.project.id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->analysisDurationSeconds.has_value());
+}
+
+TEST(ProcessingEndToEndTest, CancellingLeavesNoRowsOrFiles) {
+    const QString video = talk().video;
+    ASSERT_FALSE(video.isEmpty());
+    PipelineRun run(video);
+    ProcessingOptions options;
+    options.language = transcription::TranscriptionLanguage::english;
+    options.maxClips = 4;
+    options.targetClipDuration = 30;
+    const int mastersBefore = masterFiles();
+    ProcessingViewModel vm(run.project, options, run.services);
+    bool cancelled = false;
+    QObject::connect(&vm, &ProcessingViewModel::changed, &vm, [&] {
+        if (!cancelled && vm.pipelineStatusMessage() == QStringLiteral("Saving clips…")) {
+            cancelled = true;
+            vm.cancelProcessing();
+        }
+    });
+    vm.startProcessing();
+    ASSERT_TRUE(waitFinished(vm, 900000));
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(vm.isCancelled());
+    EXPECT_FALSE(vm.isComplete());
+    EXPECT_TRUE(vm.errorMessage().isEmpty());
+    EXPECT_TRUE(run.store.fetchClips(run.project.id).empty());
+    EXPECT_FALSE(run.store.fetchProject(run.project.id).has_value());
+    EXPECT_TRUE(QDir(run.services.thumbnailFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(masterFiles(), mastersBefore);
+}
+
+TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFile) {
+    QTemporaryDir media;
+    const QString video = vantorel::testing::makeSceneTalkVideo(
+        media.filePath("clip.mp4"), {kTalk[0], kTalk[1], kTalk[2]}, 1.0, 10.0);
+    ASSERT_FALSE(video.isEmpty());
+    PipelineRun run(video);
+    QDir().mkpath(run.services.exportsFolder);
+    const QString foreign = QDir(run.services.exportsFolder).filePath("clip.srt");
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:00:01,000\nother\n\n");
+    }
+    ProcessingOptions options;
+    options.language = transcription::TranscriptionLanguage::english;
+    options.exportMode = core::ExportMode::captionsOnly;
+    ProcessingViewModel vm(run.project, options, run.services);
+    vm.startProcessing();
+    ASSERT_TRUE(waitFinished(vm, 300000));
+    ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+    EXPECT_TRUE(vm.isComplete());
+    const QString srt = vm.captionsOnlyOutputPath();
+    ASSERT_FALSE(srt.isEmpty());
+    EXPECT_NE(srt, foreign);
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("other"));
+    const QString ass = run.dir.filePath("back.ass");
+    EXPECT_TRUE(vantorel::testing::runTool("ffmpeg", {"-y", "-v", "error", "-i", srt, ass}));
+    EXPECT_GT(QFileInfo(ass).size(), 0);
+    EXPECT_TRUE(run.store.fetchClips(run.project.id).empty());
+}
+
+TEST(ProcessingEndToEndTest, CaptionsOnlyWithoutSpeechReportsIt) {
+    QTemporaryDir media;
+    vantorel::testing::VideoFixture spec;
+    spec.seconds = 4;
+    spec.withAudio = true;
+    spec.toneHz = 0.0;
+    const QString video = vantorel::testing::makeVideo(media.filePath("silent.mp4"), spec);
+    ASSERT_FALSE(video.isEmpty());
+    PipelineRun run(video);
+    ProcessingOptions options;
+    options.exportMode = core::ExportMode::captionsOnly;
+    ProcessingViewModel vm(run.project, options, run.services);
+    vm.startProcessing();
+    ASSERT_TRUE(waitFinished(vm, 120000));
+    EXPECT_FALSE(vm.isComplete());
+    EXPECT_EQ(vm.errorMessage(), "No speech was found in this video, so no captions were written.");
+    EXPECT_TRUE(QDir(run.services.exportsFolder).entryList({"*.srt"}, QDir::Files).isEmpty());
+}
