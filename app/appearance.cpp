@@ -1,6 +1,7 @@
 #include "app/appearance.h"
 
 #include "app/design_tokens.h"
+#include "app/icons.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -100,6 +101,7 @@ void Theme::applyStored() {
 }
 
 void Theme::install() {
+    Icons::logo(1);  // registers the application resources the style sheet uses
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app->setStyle(fusion);
@@ -155,6 +157,7 @@ QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox { color: %2; background: %3; bord
   border-radius: 7px; padding: 5px 8px; selection-background-color: %5; }
 QLineEdit:focus, QComboBox:focus { border: 1px solid %5; }
 QComboBox::drop-down { border: none; width: 22px; }
+QComboBox::down-arrow { image: url(:/vantorel/chevron_down.svg); width: 10px; height: 10px; }
 QComboBox QAbstractItemView { background: %3; border: 1px solid %4; selection-background-color: %5;
   selection-color: #FFFFFF; outline: none; padding: 4px; }
 QTabWidget::pane { border: none; }

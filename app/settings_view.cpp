@@ -3,9 +3,11 @@
 #include "app/appearance.h"
 #include "app/design_tokens.h"
 #include "app/icons.h"
+#include "app/model_row.h"
 #include "app/settings_form.h"
 #include "app/settings_view_model.h"
 #include "app/theme_binding.h"
+#include "app/toggle_switch.h"
 #include "core/app_paths.h"
 #include "platform/language_model.h"
 
@@ -75,7 +77,7 @@ SettingsView::SettingsView(QWidget* parent) : QDialog(parent) {
     model_ = new SettingsViewModel(this);
 
     tabs_ = new QTabWidget(this);
-    tabs_->setDocumentMode(true);
+    tabs_->setDocumentMode(false);
     tabs_->tabBar()->setExpanding(false);
     tabs_->setIconSize(QSize(16, 16));
     generalIndex_ = tabs_->addTab(buildGeneralTab(), tr("General"));
@@ -119,9 +121,9 @@ QWidget* SettingsView::buildGeneralTab() {
     appearance_->addItems({tr("System"), tr("Light"), tr("Dark")});
     appearance_->setMinimumWidth(140);
     app->addRow(tr("Appearance"), appearance_);
-    launchAtLogin_ = new QCheckBox();
+    launchAtLogin_ = new ToggleSwitch();
     app->addRow(tr("Launch at Login"), launchAtLogin_);
-    autoOpen_ = new QCheckBox();
+    autoOpen_ = new ToggleSwitch();
     app->addRow(tr("Open export folder after export"), autoOpen_);
     column->addWidget(app);
 
@@ -214,9 +216,17 @@ QWidget* SettingsView::buildModelsTab() {
     auto* state = makeLabel(tr("Built in"), DS::fontCaptionStrong(), DS::success, nullptr);
     speech->addRow(tr("PocketSphinx · US English"), state);
     column->addWidget(speech);
+
+    auto* whisper = new SettingsSection(tr("Whisper Models (optional)"), host);
+    auto& downloads = transcription::ModelDownloadService::shared();
+    for (auto model : {transcription::ModelDownloadService::DownloadableModel::whisperMediumEn,
+                       transcription::ModelDownloadService::DownloadableModel::whisperLargeV3})
+        whisper->addWidget(new ModelRow(model, downloads));
+    column->addWidget(whisper);
     column->addWidget(makeHelpText(
         tr("Transcription runs on this computer with PocketSphinx, which comes with Vantorel; "
-           "there is nothing to download. Word timings come straight from the recogniser."),
+           "nothing needs downloading. Whisper models are only fetched when you ask, and each "
+           "file is checked against its published checksum."),
         host));
     column->addWidget(makeHelpText(
         tr("Models are stored in %1/")
