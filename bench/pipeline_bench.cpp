@@ -23,6 +23,10 @@ using namespace vantorel;
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // Settings, caches and temporary audio of the run stay in a private folder.
+    QTemporaryDir work;
+    qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <video> [maxClips] [targetSeconds]\n", argv[0]);
@@ -33,9 +37,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no such file: %s\n", qPrintable(video));
         return 2;
     }
-    QTemporaryDir work;
-    qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
     double duration = 0.0;
     try {
         duration = media::probeDuration(video);
