@@ -269,3 +269,37 @@ TEST(SourceSegmentPlannerTest, PlansThirtyMinuteSegments) {
     EXPECT_EQ(plan(1800), (std::vector<Segment>{{0, 0, 1800}}));
     EXPECT_EQ(plan(3700), (std::vector<Segment>{{0, 0, 1800}, {1, 1785, 3600}, {2, 3585, 3700}}));
 }
+
+TEST(CandidateRoadTest, WindowRoadOrdersByScoreExcludesAndReportsProgress) {
+    QSettings().remove("semanticMinDuration");
+    auto window = [](double s, double v) {
+        return core::ScoredTimeRange{s, s + 12.0, v, 0.0, {}, {}};
+    };
+    ClipGenerationInputs in;
+    in.highlightWindows = {window(0, 0.3), window(20, 0.9), window(40, 0.3)};
+    in.maxClips = 10;
+    std::vector<double> reports;
+    in.progress = [&](double f) { reports.push_back(f); };
+    const ClipGenerationService service;
+    auto out = service.generateClips(in);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].startTime, 20.0);
+    EXPECT_EQ(out[1].startTime, 0.0);
+    EXPECT_EQ(out[2].startTime, 40.0);
+    EXPECT_TRUE(out[0].reason.endsWith("Fallback raw boundary."));
+    ASSERT_EQ(reports.size(), 5u);
+    EXPECT_DOUBLE_EQ(reports[0], 0.3);
+    EXPECT_DOUBLE_EQ(reports[1], 0.0);
+    EXPECT_DOUBLE_EQ(reports[3], 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(reports[4], 1.0);
+
+    in.excludeRanges = {{25.0, 30.0}, {32.0, 40.0}};
+    out = service.generateClips(in);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].startTime, 0.0);
+    EXPECT_EQ(out[1].startTime, 40.0);
+
+    in.excludeRanges.clear();
+    in.maxClips = 2;
+    EXPECT_EQ(service.generateClips(in).size(), 2u);
+}
