@@ -107,7 +107,7 @@ public:
     // near each multiple of the target, so workers get comparable shares.
     static std::vector<SpeechActivityDetector::SpeechChunk> splitAtPauses(
         const std::vector<SpeechActivityDetector::SpeechChunk>& chunks,
-        const SpeechActivityDetector::EnergyLevels& levels, double targetSeconds = 60.0);
+        const SpeechActivityDetector::EnergyLevels& levels, double targetSeconds = 30.0);
 
     // Moves segments and words by `offset`, with fresh ids and no speaker ids.
     static std::vector<core::TranscriptSegment> rebase(
