@@ -93,7 +93,10 @@ void ContentView::layoutOverlays() {
     if (success_) success_->setGeometry(rect());
     const int width = std::min(kBannerMaxWidth, this->width() - 2 * kBannerSide);
     banner_->setFixedWidth(width);
-    banner_->setFixedHeight(banner_->layout()->heightForWidth(width));
+    const int height = banner_->layout()->hasHeightForWidth()
+                           ? banner_->layout()->heightForWidth(width)
+                           : banner_->sizeHint().height();
+    if (height > 0) banner_->setFixedHeight(height);
     banner_->move((this->width() - width) / 2, kBannerTop);
     // Drawing order: base, splash, processing, success, banner.
     if (splash_) splash_->raise();

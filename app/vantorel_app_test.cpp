@@ -1,4 +1,5 @@
 #include "app/vantorel_app.h"
+#include "app/app_error_handler.h"
 #include "app/app_state.h"
 #include "app/content_view.h"
 #include "app/content_view_model.h"
@@ -62,4 +63,27 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     ASSERT_TRUE(app.window()->content());
     EXPECT_FALSE(app.window()->content()->model().showsClipGrid());  // the import screen
     vantorel::core::DatabaseService::shared().close();
+}
+
+TEST(VantorelApp, AStoreThatCannotOpenIsShownOnceAndBlocksAnalyses) {
+    vantorel::core::DatabaseService::shared().close();
+    const QString dbPath = vantorel::core::AppPaths::databasePath();
+    QFile::remove(dbPath);
+    ASSERT_TRUE(QDir().mkpath(dbPath));  // a folder where the file should be
+    AppState::shared().setStoreAvailable(true);
+    VantorelApp app(
+        {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")});
+    QSignalSpy launched(&app, &VantorelApp::launchTasksFinished);
+    QSignalSpy errors(&vantorel::app::AppErrorHandler::shared(), &AppErrorHandler::errorChanged);
+    app.start();
+    ASSERT_TRUE(launched.wait(20000));
+    QTest::qWait(50);
+    EXPECT_FALSE(AppState::shared().isStoreAvailable());
+    EXPECT_FALSE(AppState::shared().canStartAnalysis());
+    EXPECT_TRUE(AppErrorHandler::shared().isShowingError());
+    EXPECT_TRUE(AppErrorHandler::shared().alertMessage().contains(QStringLiteral("project store")));
+    EXPECT_EQ(errors.count(), 1);
+    AppErrorHandler::shared().acknowledgeError();
+    QDir(dbPath).removeRecursively();
+    AppState::shared().setStoreAvailable(true);
 }
