@@ -1,0 +1,262 @@
+#include "import/import_view_model.h"
+
+#include "core/database_service.h"
+#include "core/number_format.h"
+#include "core/process_runner.h"
+#include "import/import_error.h"
+#include "import/import_logging.h"
+#include "language/clip_metadata_generator.h"
+#include "media/frame_grab.h"
+#include "media/media_probes.h"
+#include "transcription/project_transcription_preferences.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <cmath>
+
+namespace vantorel::import {
+
+namespace {
+
+QString lowerSuffix(const QString& path) {
+    return QFileInfo(path).suffix().toLower();
+}
+
+// The first stream's codec name of the given kind ("v" or "a"), upper case.
+QString probeCodec(const QString& path, const QString& kind) {
+    const QString ffprobe = core::findExecutable(QStringLiteral("ffprobe"));
+    if (ffprobe.isEmpty()) return {};
+    core::ProcessRequest request;
+    request.program = ffprobe;
+    request.arguments = {QStringLiteral("-v"),
+                         QStringLiteral("error"),
+                         QStringLiteral("-select_streams"),
+                         kind + QStringLiteral(":0"),
+                         QStringLiteral("-show_entries"),
+                         QStringLiteral("stream=codec_name"),
+                         QStringLiteral("-of"),
+                         QStringLiteral("default=nw=1:nk=1"),
+                         QFileInfo(path).absoluteFilePath()};
+    request.totalTimeoutMs = 30000;
+    const auto result = core::runProcess(request);
+    if (!result.succeeded()) return {};
+    return QString::fromUtf8(result.standardOutput)
+        .section(QLatin1Char('\n'), 0, 0)
+        .trimmed()
+        .toUpper();
+}
+
+}  // namespace
+
+ImportViewModel::ImportViewModel(QObject* parent) : QObject(parent) {}
+
+const QStringList& ImportViewModel::supportedVideoExtensions() {
+    static const QStringList list{QStringLiteral("mp4"), QStringLiteral("mov"),
+                                  QStringLiteral("m4v"), QStringLiteral("mkv"),
+                                  QStringLiteral("avi"), QStringLiteral("webm")};
+    return list;
+}
+
+const QStringList& ImportViewModel::supportedAudioExtensions() {
+    static const QStringList list{QStringLiteral("mp3"),  QStringLiteral("m4a"),
+                                  QStringLiteral("wav"),  QStringLiteral("aiff"),
+                                  QStringLiteral("aif"),  QStringLiteral("aac"),
+                                  QStringLiteral("flac"), QStringLiteral("caf")};
+    return list;
+}
+
+bool ImportViewModel::isAudioExtension(const QString& path) {
+    return supportedAudioExtensions().contains(lowerSuffix(path));
+}
+
+QString ImportViewModel::fileDialogFilter() {
+    QStringList patterns;
+    for (const QString& ext : supportedVideoExtensions() + supportedAudioExtensions())
+        patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
+    return QStringLiteral("Video or audio (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+QString ImportViewModel::formattedDuration(double seconds) {
+    const qint64 total = std::isfinite(seconds) && seconds > 0 ? static_cast<qint64>(seconds) : 0;
+    const qint64 h = total / 3600, m = (total % 3600) / 60, s = total % 60;
+    if (total < 3600)
+        return QStringLiteral("%1:%2").arg(total / 60).arg(s, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3")
+        .arg(h)
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'));
+}
+
+QString ImportViewModel::formattedFileSize(qint64 bytes) {
+    if (bytes < 1024) return QStringLiteral("%1 B").arg(bytes);
+    const double kb = bytes / 1024.0;
+    if (kb < 1024) return core::fixed(kb, 1) + QStringLiteral(" KB");
+    const double mb = kb / 1024.0;
+    if (mb < 1024) return core::fixed(mb, 1) + QStringLiteral(" MB");
+    return core::fixed(mb / 1024.0, 2) + QStringLiteral(" GB");
+}
+
+QString ImportViewModel::unsupportedFormatMessage() {
+    return QStringLiteral(
+        "Unsupported file format. Accepted: MP4, MOV, M4V, MKV, AVI, WebM, or audio (MP3, M4A, "
+        "WAV, AIFF, AAC, "
+        "FLAC) for Captions Only");
+}
+
+QString ImportViewModel::tooLongMessage() {
+    return QStringLiteral("Files must be 6 hours or shorter.");
+}
+
+ImportViewModel::VideoMetadata ImportViewModel::readMetadata(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw ImportError(QStringLiteral("The file does not exist or is not a regular file."));
+    VideoMetadata metadata;
+    metadata.filename = info.fileName();
+    metadata.fileSize = formattedFileSize(info.size());
+    metadata.duration = media::probeDuration(path);  // throws FFmpegError for unreadable files
+    if (!(metadata.duration > 0.0))
+        throw ImportError(QStringLiteral("no playable audio or video was found in it."));
+
+    metadata.isAudioOnly = isAudioExtension(path);
+    if (!metadata.isAudioOnly) {
+        try {
+            const media::VideoSize size = media::probeVideoSize(path);
+            metadata.resolution = QStringLiteral("%1×%2").arg(size.width).arg(size.height);
+        } catch (const std::exception&) {
+            metadata.isAudioOnly = true;  // a video container with sound only
+        }
+    }
+    metadata.codec =
+        probeCodec(path, metadata.isAudioOnly ? QStringLiteral("a") : QStringLiteral("v"));
+    if (metadata.codec.isEmpty()) metadata.codec = info.suffix().toUpper();
+    if (!metadata.isAudioOnly) {
+        try {
+            const QImage frame =
+                media::extractThumbnailFrame(path, std::min(1.0, metadata.duration / 2.0));
+            metadata.thumbnail = frame.scaledToHeight(120, Qt::SmoothTransformation);
+        } catch (const std::exception& error) {
+            qCInfo(lcImport) << "[Import] No thumbnail for" << metadata.filename << ":"
+                             << error.what();
+        }
+    }
+    return metadata;
+}
+
+void ImportViewModel::importFile(const QString& path, std::optional<QByteArray> bookmark) {
+    const quint64 generation = ++importGeneration_;
+    isLoading_ = true;
+    errorMessage_.reset();
+    emit changed();
+
+    const QString ext = lowerSuffix(path);
+    if (!supportedVideoExtensions().contains(ext) && !supportedAudioExtensions().contains(ext)) {
+        finishImport(path, std::nullopt, std::nullopt, unsupportedFormatMessage());
+        return;
+    }
+
+    auto* watcher = new QFutureWatcher<std::pair<std::optional<VideoMetadata>, QString>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, path, bookmark, generation] {
+                watcher->deleteLater();
+                if (generation != importGeneration_) return;  // superseded by a later import
+                auto [metadata, error] = watcher->result();
+                finishImport(path, bookmark, std::move(metadata), error);
+            });
+    watcher->setFuture(
+        QtConcurrent::run([path]() -> std::pair<std::optional<VideoMetadata>, QString> {
+            try {
+                return {readMetadata(path), QString()};
+            } catch (const std::exception& error) {
+                return {std::nullopt,
+                        QStringLiteral("Failed to read file: ") + core::userMessage(error)};
+            }
+        }));
+}
+
+void ImportViewModel::finishImport(const QString& path, std::optional<QByteArray> bookmark,
+                                   std::optional<VideoMetadata> metadata, const QString& error) {
+    isLoading_ = false;
+    if (!error.isEmpty()) {
+        qCInfo(lcImport) << "[Import] Refused" << QFileInfo(path).fileName() << ":" << error;
+        errorMessage_ = error;
+    } else if (!isAcceptableDuration(metadata->duration)) {
+        errorMessage_ = tooLongMessage();
+    } else {
+        importedFileURL_ = QFileInfo(path).absoluteFilePath();
+        pendingBookmarkData_ = std::move(bookmark);
+        videoMetadata_ = std::move(metadata);
+        isReadyToAnalyze_ = true;
+        if (isAudioExtension(path)) exportMode_ = core::ExportMode::captionsOnly;
+        qCInfo(lcImport) << "[Import] Accepted" << videoMetadata_->filename
+                         << videoMetadata_->duration << "s";
+    }
+    emit changed();
+    emit importFinished();
+}
+
+void ImportViewModel::clearSelection() {
+    importedFileURL_.reset();
+    videoMetadata_.reset();
+    isReadyToAnalyze_ = false;
+    pendingBookmarkData_.reset();
+    exportMode_ = core::ExportMode::fullPipeline;
+    errorMessage_.reset();
+    emit changed();
+}
+
+void ImportViewModel::setSelectedLanguage(transcription::TranscriptionLanguage language) {
+    if (selectedLanguage_ == language) return;
+    selectedLanguage_ = language;
+    emit changed();
+}
+
+void ImportViewModel::setCustomPrompt(const QString& prompt) {
+    if (customPrompt_ == prompt) return;
+    customPrompt_ = prompt;
+    emit changed();
+}
+
+void ImportViewModel::setErrorMessage(const std::optional<QString>& message) {
+    if (errorMessage_ == message) return;
+    errorMessage_ = message;
+    emit changed();
+}
+
+void ImportViewModel::setExportMode(core::ExportMode mode) {
+    if (exportMode_ == mode) return;
+    exportMode_ = mode;
+    emit changed();
+}
+
+pipeline::ProcessingOptions ImportViewModel::processingOptions(ClipCount count,
+                                                               ClipLength length) const {
+    pipeline::ProcessingOptions options;
+    options.language = selectedLanguage_;
+    if (!customPrompt_.isEmpty()) options.customPrompt = customPrompt_;
+    const double duration = videoMetadata_ ? videoMetadata_->duration : 0.0;
+    options.maxClips =
+        language::ClipMetadataGenerator::cappedClipCount(requestedCount(count), duration);
+    options.targetClipDuration = targetSeconds(length);
+    options.isMaxRequest = count == ClipCount::max;
+    options.forceFreshTranscription = false;
+    options.exportMode = exportMode_;
+    return options;
+}
+
+core::Project ImportViewModel::createProject(core::DatabaseService& store) const {
+    if (!importedFileURL_ || !videoMetadata_)
+        throw ImportError(QStringLiteral("Choose a file to analyze first."));
+    const QString title = QFileInfo(*importedFileURL_).completeBaseName();
+    core::Project project = core::Project::create(title, *importedFileURL_,
+                                                  videoMetadata_->duration, pendingBookmarkData_);
+    store.saveProject(project);
+    transcription::ProjectTranscriptionPreferences::saveLanguage(selectedLanguage_, project.id);
+    qCInfo(lcImport) << "[Import] Created project" << project.id.toString(QUuid::WithoutBraces);
+    return project;
+}
+
+}  // namespace vantorel::import

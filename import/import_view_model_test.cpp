@@ -1,0 +1,153 @@
+#include "import/import_view_model.h"
+
+#include "core/database_service.h"
+#include "import/import_error.h"
+#include "testing/media_fixtures.h"
+#include "transcription/project_transcription_preferences.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using vantorel::core::ExportMode;
+using vantorel::import::ClipCount;
+using vantorel::import::ClipLength;
+using vantorel::import::ImportViewModel;
+namespace fixtures = vantorel::testing;
+
+namespace {
+
+void importAndWait(ImportViewModel& model, const QString& path) {
+    QSignalSpy finished(&model, &ImportViewModel::importFinished);
+    model.importFile(path);
+    if (finished.isEmpty()) {
+        ASSERT_TRUE(finished.wait(30000));
+    }
+}
+
+class ImportViewModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST(ImportChoices, RawValuesRoundTripAndMapToRunValues) {
+    EXPECT_EQ(vantorel::import::clipLengthFromRawValue(QStringLiteral("Auto")), ClipLength::auto_);
+    EXPECT_FALSE(vantorel::import::clipLengthFromRawValue(QStringLiteral("auto")));
+    EXPECT_EQ(vantorel::import::clipCountFromRawValue(QStringLiteral("Max")), ClipCount::max);
+    EXPECT_FALSE(vantorel::import::clipCountFromRawValue(QStringLiteral("max")));
+    for (ClipLength length : vantorel::import::allClipLengths())
+        EXPECT_EQ(vantorel::import::clipLengthFromRawValue(vantorel::import::rawValue(length)),
+                  length);
+    EXPECT_EQ(vantorel::import::targetSeconds(ClipLength::auto_), 45.0);
+    EXPECT_EQ(vantorel::import::requestedCount(ClipCount::max), 90);
+}
+
+TEST(ImportViewModelStatic, FormatsDurationsAndSizes) {
+    EXPECT_EQ(ImportViewModel::formattedDuration(59.9), QStringLiteral("0:59"));
+    EXPECT_EQ(ImportViewModel::formattedDuration(3599.0), QStringLiteral("59:59"));
+    EXPECT_EQ(ImportViewModel::formattedDuration(3600.0), QStringLiteral("1:00:00"));
+    EXPECT_EQ(ImportViewModel::formattedDuration(-3.0), QStringLiteral("0:00"));
+    EXPECT_EQ(ImportViewModel::formattedFileSize(1536), QStringLiteral("1.5 KB"));
+    EXPECT_TRUE(ImportViewModel::isAcceptableDuration(21600.0));
+    EXPECT_FALSE(ImportViewModel::isAcceptableDuration(21600.5));
+}
+
+TEST_F(ImportViewModelTest, AcceptsAVideoWithItsMetadata) {
+    const QString video = fixtures::makeVideo(path(QStringLiteral("talk.mp4")), {.seconds = 2.0});
+    ImportViewModel model;
+    importAndWait(model, video);
+    ASSERT_TRUE(model.videoMetadata().has_value())
+        << model.errorMessage().value_or(QString()).toStdString();
+    const auto& metadata = *model.videoMetadata();
+    EXPECT_EQ(metadata.filename, QStringLiteral("talk.mp4"));
+    EXPECT_NEAR(metadata.duration, 2.0, 0.2);
+    EXPECT_EQ(metadata.resolution, QStringLiteral("320×240"));
+    EXPECT_EQ(metadata.codec, QStringLiteral("H264"));
+    EXPECT_FALSE(metadata.thumbnail.isNull());
+    EXPECT_FALSE(metadata.isAudioOnly);
+    EXPECT_TRUE(model.isReadyToAnalyze());
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(model.exportMode(), ExportMode::fullPipeline);
+    EXPECT_EQ(model.importedFileURL(), video);
+}
+
+TEST_F(ImportViewModelTest, AnAudioFileChoosesCaptionsOnlyAndChangeUndoesIt) {
+    const QString audio =
+        fixtures::makeToneWav(path(QStringLiteral("voice.wav")), 1.5, 16000, 1, 440.0);
+    ImportViewModel model;
+    importAndWait(model, audio);
+    ASSERT_TRUE(model.videoMetadata().has_value());
+    EXPECT_TRUE(model.videoMetadata()->isAudioOnly);
+    EXPECT_EQ(model.exportMode(), ExportMode::captionsOnly);
+    model.clearSelection();
+    EXPECT_FALSE(model.videoMetadata().has_value());
+    EXPECT_FALSE(model.isReadyToAnalyze());
+    EXPECT_EQ(model.exportMode(), ExportMode::fullPipeline);
+}
+
+TEST_F(ImportViewModelTest, RefusalsKeepAnEarlierFile) {
+    const QString video = fixtures::makeVideo(path(QStringLiteral("good.mp4")), {.seconds = 1.0});
+    const QString garbage = fixtures::makeGarbageFile(path(QStringLiteral("broken.mp4")));
+    const QString text = path(QStringLiteral("notes.txt"));
+    fixtures::makeGarbageFile(text, 10);
+    ImportViewModel model;
+    importAndWait(model, video);
+    ASSERT_TRUE(model.isReadyToAnalyze());
+
+    importAndWait(model, text);
+    EXPECT_EQ(model.errorMessage(), ImportViewModel::unsupportedFormatMessage());
+    importAndWait(model, garbage);
+    ASSERT_TRUE(model.errorMessage().has_value());
+    EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Failed to read file: ")));
+    importAndWait(model, path(QStringLiteral("missing.mov")));
+    EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Failed to read file: ")));
+
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(model.importedFileURL(), video);
+    EXPECT_EQ(model.videoMetadata()->filename, QStringLiteral("good.mp4"));
+}
+
+TEST_F(ImportViewModelTest, ProcessingOptionsFollowTheChoices) {
+    ImportViewModel model;
+    auto options = model.processingOptions(ClipCount::max, ClipLength::auto_);
+    EXPECT_EQ(options.maxClips, 90);  // no metadata: duration 0, no cap by length
+    EXPECT_TRUE(options.isMaxRequest);
+    EXPECT_EQ(options.targetClipDuration, 45.0);
+    EXPECT_FALSE(options.customPrompt.has_value());
+    EXPECT_FALSE(options.forceFreshTranscription);
+
+    model.setCustomPrompt(QStringLiteral("   "));
+    model.setSelectedLanguage(vantorel::transcription::TranscriptionLanguage::german);
+    options = model.processingOptions(ClipCount::five, ClipLength::short_);
+    EXPECT_EQ(options.maxClips, 5);
+    EXPECT_FALSE(options.isMaxRequest);
+    EXPECT_EQ(options.targetClipDuration, 15.0);
+    EXPECT_EQ(options.customPrompt, QStringLiteral("   "));
+    EXPECT_EQ(options.language, vantorel::transcription::TranscriptionLanguage::german);
+}
+
+TEST_F(ImportViewModelTest, CreatesTheProjectRowAndRemembersTheLanguage) {
+    vantorel::core::DatabaseService store;
+    store.open(path(QStringLiteral("store.db")));
+    ImportViewModel model;
+    EXPECT_THROW(model.createProject(store), vantorel::import::ImportError);
+
+    const QString video =
+        fixtures::makeVideo(path(QStringLiteral("My Talk.mp4")), {.seconds = 1.5});
+    importAndWait(model, video);
+    model.setSelectedLanguage(vantorel::transcription::TranscriptionLanguage::french);
+    const auto project = model.createProject(store);
+    const auto stored = store.fetchProject(project.id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->title, QStringLiteral("My Talk"));
+    EXPECT_EQ(stored->sourceVideoURL, video);
+    EXPECT_NEAR(stored->duration, 1.5, 0.2);
+    EXPECT_EQ(vantorel::transcription::ProjectTranscriptionPreferences::savedLanguage(project.id),
+              vantorel::transcription::TranscriptionLanguage::french);
+}

@@ -1,0 +1,38 @@
+#include "projects/processing_run_registry.h"
+
+#include "projects/projects_logging.h"
+
+namespace vantorel::projects {
+
+ProcessingRunRegistry& ProcessingRunRegistry::shared() {
+    static ProcessingRunRegistry* registry =
+        new ProcessingRunRegistry();  // lives for the application
+    return *registry;
+}
+
+ProcessingRunRegistry::ProcessingRunRegistry(QObject* parent) : QObject(parent) {}
+
+ProcessingRunRegistry::~ProcessingRunRegistry() = default;  // children end their runs
+
+pipeline::ProcessingViewModel* ProcessingRunRegistry::find(const QUuid& projectId) const {
+    return runs_.value(projectId, nullptr);
+}
+
+pipeline::ProcessingViewModel* ProcessingRunRegistry::runFor(
+    const core::Project& project, const pipeline::ProcessingOptions& options,
+    const pipeline::ProcessingServices& services) {
+    if (auto* running = find(project.id)) return running;
+    auto* run = new pipeline::ProcessingViewModel(project, options, services, this);
+    runs_.insert(project.id, run);
+    const QUuid id = project.id;
+    connect(run, &pipeline::ProcessingViewModel::finished, this, [this, id, run] {
+        if (runs_.value(id) != run) return;
+        runs_.remove(id);
+        run->deleteLater();
+        qCInfo(lcProjects) << "[Projects] Run finished for" << id.toString(QUuid::WithoutBraces);
+        emit runFinished(id);
+    });
+    return run;
+}
+
+}  // namespace vantorel::projects

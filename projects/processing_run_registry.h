@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/project.h"
+#include "pipeline/processing_view_model.h"
+
+#include <QHash>
+#include <QObject>
+#include <QUuid>
+
+#include <memory>
+
+namespace vantorel::projects {
+
+// Owns every running analysis for the whole application, keyed by project id,
+// so a screen that shows a run (the processing screen, the clip grid after
+// early results) can go away and come back without orphaning or ending it.
+// A run is kept until it has finished. GUI thread only.
+class ProcessingRunRegistry : public QObject {
+    Q_OBJECT
+public:
+    static ProcessingRunRegistry& shared();
+    explicit ProcessingRunRegistry(QObject* parent = nullptr);
+    ~ProcessingRunRegistry() override;
+
+    // The run of this project: the running one when there is one, else a new
+    // one made from the options (not started yet).
+    pipeline::ProcessingViewModel* runFor(const core::Project& project,
+                                          const pipeline::ProcessingOptions& options,
+                                          const pipeline::ProcessingServices& services = {});
+    // The running (or not yet finished) run of a project; null when none.
+    pipeline::ProcessingViewModel* find(const QUuid& projectId) const;
+    int count() const { return int(runs_.size()); }
+
+signals:
+    // A run has finished and left the registry (deleted later).
+    void runFinished(const QUuid& projectId);
+
+private:
+    QHash<QUuid, pipeline::ProcessingViewModel*> runs_;
+};
+
+}  // namespace vantorel::projects

@@ -1,0 +1,243 @@
+#include "projects/project_list_view_model.h"
+
+#include "core/app_paths.h"
+#include "core/database_service.h"
+#include "platform/desktop.h"
+#include "projects/projects_logging.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace vantorel::projects {
+
+namespace {
+
+QString idText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces);
+}
+
+bool isInside(const QString& path, const QString& folder) {
+    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString root = QFileInfo(folder).absoluteFilePath();
+    return !root.isEmpty() && file.startsWith(root + QLatin1Char('/'));
+}
+
+}  // namespace
+
+ProjectListViewModel::ProjectListViewModel(core::DatabaseService* store, QObject* parent)
+    : QObject(parent), store_(store) {
+    const QString saved = QSettings().value(sortOrderKey()).toString();
+    sortOrder_ =
+        saved == QLatin1String("userOrder") ? SortOrder::userOrder : SortOrder::newestFirst;
+    connect(&this->store(), &core::DatabaseService::projectChanged, this,
+            [this] { loadProjects(); });
+    connect(&this->store(), &core::DatabaseService::projectDeleted, this,
+            [this] { loadProjects(); });
+}
+
+ProjectListViewModel::~ProjectListViewModel() = default;
+
+core::DatabaseService& ProjectListViewModel::store() const {
+    return store_ ? *store_ : core::DatabaseService::shared();
+}
+
+std::vector<core::Project> ProjectListViewModel::ordered(std::vector<core::Project> projects,
+                                                         const QStringList& savedOrder) {
+    std::stable_sort(
+        projects.begin(), projects.end(),
+        [](const core::Project& a, const core::Project& b) { return a.createdAt > b.createdAt; });
+    auto rank = [&savedOrder](const core::Project& p) {
+        const int index = savedOrder.indexOf(idText(p.id));
+        return index < 0 ? -1 : index;  // unsaved (new) projects first
+    };
+    std::stable_sort(
+        projects.begin(), projects.end(),
+        [&](const core::Project& a, const core::Project& b) { return rank(a) < rank(b); });
+    return projects;
+}
+
+void ProjectListViewModel::loadProjects() {
+    // Coalesces bursts of change notices into one fetch on the next turn of
+    // the event loop. The fetch is one small indexed query on the GUI thread;
+    // it never outlives the store or this model.
+    if (reloadQueued_) return;
+    reloadQueued_ = true;
+    isLoading_ = true;
+    emit changed();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            reloadQueued_ = false;
+            isLoading_ = false;
+            try {
+                errorMessage_.reset();
+                publish(store().fetchAllProjects());
+            } catch (const std::exception& error) {
+                qCWarning(lcProjects) << "[Projects] Loading failed:" << error.what();
+                errorMessage_ = core::userMessage(error);
+                emit changed();
+            }
+            emit loaded();
+        },
+        Qt::QueuedConnection);
+}
+
+void ProjectListViewModel::publish(std::vector<core::Project> fetched) {
+    const QStringList savedOrder = sortOrder_ == SortOrder::userOrder
+                                       ? QSettings().value(orderKey()).toStringList()
+                                       : QStringList();
+    projects_ = ordered(std::move(fetched), savedOrder);
+    QSet<QUuid> present;
+    for (const auto& p : projects_) present.insert(p.id);
+    selectedIds_.intersect(present);
+    emit changed();
+}
+
+void ProjectListViewModel::setSortOrder(SortOrder order) {
+    if (sortOrder_ == order) return;
+    sortOrder_ = order;
+    QSettings().setValue(sortOrderKey(), order == SortOrder::userOrder
+                                             ? QStringLiteral("userOrder")
+                                             : QStringLiteral("newestFirst"));
+    if (order == SortOrder::userOrder && !QSettings().contains(orderKey())) saveOrder();
+    publish(std::move(projects_));
+}
+
+void ProjectListViewModel::saveOrder() const {
+    QStringList ids;
+    for (const auto& p : projects_) ids << idText(p.id);
+    QSettings().setValue(orderKey(), ids);
+}
+
+void ProjectListViewModel::moveProjects(const QSet<QUuid>& ids, int row) {
+    std::vector<core::Project> moving, rest;
+    for (auto& p : projects_) (ids.contains(p.id) ? moving : rest).push_back(p);
+    if (moving.empty()) return;
+    row = std::clamp(row, 0, int(rest.size()));
+    rest.insert(rest.begin() + row, moving.begin(), moving.end());
+    projects_ = std::move(rest);
+    sortOrder_ = SortOrder::userOrder;
+    QSettings().setValue(sortOrderKey(), QStringLiteral("userOrder"));
+    saveOrder();
+    emit changed();
+}
+
+void ProjectListViewModel::select(const QUuid& id, bool extend) {
+    if (!extend) selectedIds_.clear();
+    if (project(id)) selectedIds_.insert(id);
+    emit changed();
+}
+
+void ProjectListViewModel::toggleSelection(const QUuid& id) {
+    if (selectedIds_.contains(id))
+        selectedIds_.remove(id);
+    else if (project(id))
+        selectedIds_.insert(id);
+    emit changed();
+}
+
+void ProjectListViewModel::selectAll() {
+    for (const auto& p : projects_) selectedIds_.insert(p.id);
+    emit changed();
+}
+
+void ProjectListViewModel::clearSelection() {
+    selectedIds_.clear();
+    emit changed();
+}
+
+std::optional<core::Project> ProjectListViewModel::project(const QUuid& id) const {
+    for (const auto& p : projects_)
+        if (p.id == id) return p;
+    return std::nullopt;
+}
+
+bool ProjectListViewModel::renameProject(const QUuid& id, const QString& title) {
+    const QString trimmed = title.trimmed();
+    auto it = std::find_if(projects_.begin(), projects_.end(),
+                           [&](const core::Project& p) { return p.id == id; });
+    if (it == projects_.end() || trimmed.isEmpty() || trimmed == it->title) return false;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    store().updateProjectTitle(id, trimmed, now);
+    it->title = trimmed;
+    it->updatedAt = now;
+    emit changed();
+    return true;
+}
+
+QStringList ProjectListViewModel::ownedFiles(const core::Project& project,
+                                             const std::vector<core::Project>& others,
+                                             core::DatabaseService& store) {
+    const QString dataDir = core::AppPaths::dataDir();
+    QStringList candidates;
+    auto add = [&candidates](const std::optional<QString>& path) {
+        if (path && !path->isEmpty()) candidates << *path;
+    };
+    add(project.thumbnailPath);
+    add(project.transcriptPath);
+    add(project.editingMediaURL);
+    add(project.cfrMasterURL);
+    for (const auto& clip : store.fetchClips(project.id)) {
+        candidates << QDir(core::AppPaths::thumbnailsDir())
+                          .filePath(idText(clip.id) + QStringLiteral(".jpg"));
+        add(clip.voiceOverPath);
+        add(clip.renderedFileURL);
+    }
+    const bool sourceShared =
+        std::any_of(others.begin(), others.end(), [&](const core::Project& p) {
+            return p.id != project.id && p.sourceVideoURL == project.sourceVideoURL;
+        });
+    if (!sourceShared && isInside(project.sourceVideoURL, core::AppPaths::downloadsDir()))
+        candidates << project.sourceVideoURL;
+
+    QStringList owned;
+    for (const QString& path : candidates) {
+        // Only what the application made under its own folder; the user's
+        // source video elsewhere is never touched.
+        if (!isInside(path, dataDir)) continue;
+        if (path == project.sourceVideoURL && !isInside(path, core::AppPaths::downloadsDir()))
+            continue;
+        if (!owned.contains(path)) owned << path;
+    }
+    return owned;
+}
+
+QSet<QUuid> ProjectListViewModel::deleteProjects(const QSet<QUuid>& ids) {
+    QSet<QUuid> deleted;
+    std::vector<core::Project> all = store().fetchAllProjects();
+    for (const QUuid& id : ids) {
+        auto it = std::find_if(all.begin(), all.end(),
+                               [&](const core::Project& p) { return p.id == id; });
+        if (it == all.end()) continue;
+        const core::Project victim = *it;
+        const QStringList files = ownedFiles(victim, all, store());
+        if (!store().deleteProject(id)) continue;
+        for (const QString& file : files)
+            if (QFileInfo::exists(file) && !QFile::remove(file))
+                qCWarning(lcProjects) << "[Projects] Could not remove" << file;
+        all.erase(std::remove_if(all.begin(), all.end(),
+                                 [&](const core::Project& p) { return p.id == id; }),
+                  all.end());
+        deleted.insert(id);
+        qCInfo(lcProjects) << "[Projects] Deleted project" << idText(id) << "and" << files.size()
+                           << "files";
+    }
+    projects_.erase(std::remove_if(projects_.begin(), projects_.end(),
+                                   [&](const core::Project& p) { return deleted.contains(p.id); }),
+                    projects_.end());
+    selectedIds_.subtract(deleted);
+    if (sortOrder_ == SortOrder::userOrder) saveOrder();
+    emit changed();
+    return deleted;
+}
+
+void ProjectListViewModel::revealSource(const QUuid& id) const {
+    if (const auto p = project(id)) platform::desktop::revealInFileManager(p->sourceVideoURL);
+}
+
+}  // namespace vantorel::projects

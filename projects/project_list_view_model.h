@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/project.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <vector>
+
+namespace vantorel::core {
+class DatabaseService;
+}
+
+namespace vantorel::projects {
+
+// The observable list of saved projects for the projects hub: newest first or
+// the user's own order (kept in the user settings), a selection by id, rename,
+// delete with the project's files, and reveal of the source video. Lives on
+// the GUI thread.
+class ProjectListViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+
+public:
+    enum class SortOrder { newestFirst, userOrder };
+    Q_ENUM(SortOrder)
+
+    // Settings keys: the saved order (list of UUID texts) and the sort choice.
+    static QString orderKey() { return QStringLiteral("projectsHub.order"); }
+    static QString sortOrderKey() { return QStringLiteral("projectsHub.sortOrder"); }
+
+    // `store` null: the shared store. Listens to its project changes.
+    explicit ProjectListViewModel(core::DatabaseService* store = nullptr,
+                                  QObject* parent = nullptr);
+    ~ProjectListViewModel() override;
+
+    const std::vector<core::Project>& projects() const { return projects_; }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+
+    // Fetches every project on the next turn of the event loop and publishes
+    // them in order; then emits loaded().
+    void loadProjects();
+
+    SortOrder sortOrder() const { return sortOrder_; }
+    void setSortOrder(SortOrder order);
+    // Moves the projects with these ids (in their current order) so they
+    // start at `row` of the list without them; switches to the user's order
+    // and saves it.
+    void moveProjects(const QSet<QUuid>& ids, int row);
+
+    // Selection, by id.
+    const QSet<QUuid>& selectedIds() const { return selectedIds_; }
+    void select(const QUuid& id, bool extend = false);
+    void toggleSelection(const QUuid& id);
+    void selectAll();
+    void clearSelection();
+
+    // Writes the new title (trimmed; blank or unchanged titles are ignored)
+    // without touching the row's other columns. True when renamed.
+    bool renameProject(const QUuid& id, const QString& title);
+    // Deletes the rows with their clips and the files the application made for
+    // them (thumbnails, transcripts, masters, proxies, downloaded sources no
+    // other project uses). A user's own source video is never deleted. Returns
+    // the ids deleted.
+    QSet<QUuid> deleteProjects(const QSet<QUuid>& ids);
+    // Shows the source video in the file manager.
+    void revealSource(const QUuid& id) const;
+    std::optional<core::Project> project(const QUuid& id) const;
+
+    // The files of a project that deleting it removes. Exposed for tests.
+    static QStringList ownedFiles(const core::Project& project,
+                                  const std::vector<core::Project>& others,
+                                  core::DatabaseService& store);
+    // The projects in the saved order: ids not in it come first, newest first.
+    static std::vector<core::Project> ordered(std::vector<core::Project> projects,
+                                              const QStringList& savedOrder);
+
+signals:
+    void changed();
+    void loaded();
+
+private:
+    void publish(std::vector<core::Project> fetched);
+    void saveOrder() const;
+    core::DatabaseService& store() const;
+
+    core::DatabaseService* store_;
+    std::vector<core::Project> projects_;
+    QSet<QUuid> selectedIds_;
+    SortOrder sortOrder_ = SortOrder::newestFirst;
+    bool isLoading_ = false;
+    std::optional<QString> errorMessage_;
+    bool reloadQueued_ = false;
+};
+
+}  // namespace vantorel::projects

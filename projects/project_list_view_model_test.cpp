@@ -1,0 +1,178 @@
+#include "projects/project_list_view_model.h"
+
+#include "core/app_paths.h"
+#include "core/clip.h"
+#include "core/database_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using vantorel::core::Project;
+using vantorel::projects::ProjectListViewModel;
+namespace AppPaths = vantorel::core::AppPaths;
+
+namespace {
+
+bool touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
+class ProjectListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        AppPaths::ensureTree();
+        QSettings().remove(ProjectListViewModel::orderKey());
+        QSettings().remove(ProjectListViewModel::sortOrderKey());
+        store_.open(dir_.filePath(QStringLiteral("store.db")));
+    }
+
+    Project addProject(const QString& title, int minutesAgo, const QString& source = {}) {
+        Project p = Project::create(
+            title, source.isEmpty() ? dir_.filePath(title + QStringLiteral(".mp4")) : source, 10.0);
+        p.createdAt = p.updatedAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+        store_.saveProject(p);
+        return p;
+    }
+
+    void load(ProjectListViewModel& model) {
+        QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+        model.loadProjects();
+        ASSERT_TRUE(loaded.wait(10000));
+    }
+
+    static QStringList titles(const ProjectListViewModel& model) {
+        QStringList out;
+        for (const auto& p : model.projects()) out << p.title;
+        return out;
+    }
+
+    QTemporaryDir dir_;
+    vantorel::core::DatabaseService store_;
+};
+
+}  // namespace
+
+TEST_F(ProjectListTest, ListsNewestFirstAndKeepsTheUsersOrder) {
+    const Project old = addProject(QStringLiteral("old"), 30);
+    const Project mid = addProject(QStringLiteral("mid"), 20);
+    addProject(QStringLiteral("new"), 10);
+    {
+        ProjectListViewModel model(&store_);
+        load(model);
+        EXPECT_EQ(titles(model), (QStringList{"new", "mid", "old"}));
+        model.moveProjects({old.id}, 0);
+        EXPECT_EQ(titles(model), (QStringList{"old", "new", "mid"}));
+        model.moveProjects({old.id, mid.id}, 1);  // after "new"
+        EXPECT_EQ(titles(model), (QStringList{"new", "old", "mid"}));
+    }
+    addProject(QStringLiteral("fresh"), 0);
+    ProjectListViewModel reopened(&store_);
+    EXPECT_EQ(reopened.sortOrder(), ProjectListViewModel::SortOrder::userOrder);
+    load(reopened);
+    EXPECT_EQ(titles(reopened), (QStringList{"fresh", "new", "old", "mid"}));
+    reopened.setSortOrder(ProjectListViewModel::SortOrder::newestFirst);
+    EXPECT_EQ(titles(reopened), (QStringList{"fresh", "new", "mid", "old"}));
+}
+
+TEST_F(ProjectListTest, SelectsByIdAndDropsVanishedIds) {
+    const Project a = addProject(QStringLiteral("a"), 3);
+    const Project b = addProject(QStringLiteral("b"), 2);
+    const Project c = addProject(QStringLiteral("c"), 1);
+    ProjectListViewModel model(&store_);
+    load(model);
+    model.select(a.id);
+    model.select(c.id, true);
+    EXPECT_EQ(model.selectedIds(), (QSet<QUuid>{a.id, c.id}));
+    model.toggleSelection(a.id);
+    EXPECT_EQ(model.selectedIds(), (QSet<QUuid>{c.id}));
+    model.select(QUuid::createUuid(), true);  // unknown ids are not selected
+    EXPECT_EQ(model.selectedIds().size(), 1);
+    model.selectAll();
+    EXPECT_EQ(model.selectedIds().size(), 3);
+    // Reordering keeps the selection: it follows ids, not rows.
+    model.moveProjects({b.id}, 0);
+    EXPECT_TRUE(model.selectedIds().contains(b.id));
+    store_.deleteProject(b.id);
+    load(model);
+    EXPECT_EQ(model.selectedIds(), (QSet<QUuid>{a.id, c.id}));
+}
+
+TEST_F(ProjectListTest, RenameWritesOnlyTheTitle) {
+    Project p = addProject(QStringLiteral("Talk"), 1);
+    p.transcriptPath = QStringLiteral("/somewhere/transcript.json");
+    store_.saveProject(p);
+    ProjectListViewModel model(&store_);
+    load(model);
+    EXPECT_FALSE(model.renameProject(p.id, QStringLiteral("   ")));
+    EXPECT_FALSE(model.renameProject(p.id, QStringLiteral("Talk")));
+    EXPECT_FALSE(model.renameProject(QUuid::createUuid(), QStringLiteral("x")));
+    EXPECT_TRUE(model.renameProject(p.id, QStringLiteral("  Keynote 2026 ")));
+    const auto stored = store_.fetchProject(p.id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->title, QStringLiteral("Keynote 2026"));
+    EXPECT_EQ(stored->transcriptPath, p.transcriptPath);
+    EXPECT_EQ(model.project(p.id)->title, QStringLiteral("Keynote 2026"));
+}
+
+TEST_F(ProjectListTest, DeleteRemovesRowsClipsAndOwnFilesButNotTheUsersVideo) {
+    const QString userVideo = dir_.filePath(QStringLiteral("user video.mp4"));
+    ASSERT_TRUE(touch(userVideo));
+    const QString downloaded =
+        QDir(AppPaths::downloadsDir()).filePath(QStringLiteral("clip_abc.mp4"));
+    ASSERT_TRUE(touch(downloaded));
+
+    Project mine = addProject(QStringLiteral("mine"), 2, userVideo);
+    mine.thumbnailPath = QDir(AppPaths::thumbnailsDir()).filePath(QStringLiteral("p.jpg"));
+    mine.cfrMasterURL = QDir(AppPaths::mediaDir()).filePath(QStringLiteral("master.mp4"));
+    ASSERT_TRUE(touch(*mine.thumbnailPath) && touch(*mine.cfrMasterURL));
+    store_.saveProject(mine);
+    vantorel::core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = mine.id;
+    clip.title = QStringLiteral("c");
+    clip.endTime = 5.0;
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    store_.saveClip(clip);
+    const QString clipThumb =
+        QDir(AppPaths::thumbnailsDir())
+            .filePath(clip.id.toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
+    ASSERT_TRUE(touch(clipThumb));
+
+    const Project fetched = addProject(QStringLiteral("web"), 1, downloaded);
+    const Project keep = addProject(QStringLiteral("keep"), 0);
+
+    ProjectListViewModel model(&store_);
+    load(model);
+    model.selectAll();
+    const auto deleted = model.deleteProjects({mine.id, fetched.id});
+    EXPECT_EQ(deleted, (QSet<QUuid>{mine.id, fetched.id}));
+    EXPECT_EQ(titles(model), QStringList{"keep"});
+    EXPECT_EQ(model.selectedIds(), QSet<QUuid>{keep.id});
+    EXPECT_FALSE(store_.fetchProject(mine.id).has_value());
+    EXPECT_TRUE(store_.fetchClips(mine.id).empty());
+    EXPECT_FALSE(QFile::exists(*mine.thumbnailPath));
+    EXPECT_FALSE(QFile::exists(*mine.cfrMasterURL));
+    EXPECT_FALSE(QFile::exists(clipThumb));
+    EXPECT_FALSE(QFile::exists(downloaded));
+    EXPECT_TRUE(QFile::exists(userVideo));
+}
+
+TEST_F(ProjectListTest, ADownloadSharedByAnotherProjectIsKept) {
+    const QString downloaded =
+        QDir(AppPaths::downloadsDir()).filePath(QStringLiteral("shared.mp4"));
+    ASSERT_TRUE(touch(downloaded));
+    const Project first = addProject(QStringLiteral("first"), 2, downloaded);
+    addProject(QStringLiteral("second"), 1, downloaded);
+    ProjectListViewModel model(&store_);
+    load(model);
+    model.deleteProjects({first.id});
+    EXPECT_TRUE(QFile::exists(downloaded));
+}

@@ -1,0 +1,3 @@
+#include "projects/projects_logging.h"
+
+Q_LOGGING_CATEGORY(lcProjects, "vantorel.projects")
