@@ -1,0 +1,45 @@
+#pragma once
+
+#include "projects/project_list_view_model.h"
+
+#include <QListWidget>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+
+namespace vantorel::projects {
+
+// The projects hub: the saved projects in the list model's order, several
+// selectable, renamed in place (double-click or F2), deleted after a
+// confirmation, revealed in the file manager, or opened. A thin widget over
+// ProjectListViewModel.
+class ProjectsHubView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProjectsHubView(ProjectListViewModel& viewModel, QWidget* parent = nullptr);
+
+    std::function<void(const core::Project&)> onOpenProject;
+    std::function<void()> onNewProject;
+    std::function<void(const QSet<QUuid>&)> onProjectsDeleted;
+    // Asks before deleting; tests replace it. Default: a message box.
+    std::function<bool(int count)> confirmDelete;
+
+    QListWidget* list() const { return list_; }
+    void deleteSelected();
+    void openSelected();
+
+private:
+    void rebuild();
+    void syncSelection();
+
+    ProjectListViewModel& viewModel_;
+    QListWidget* list_;
+    QPushButton* openButton_;
+    QPushButton* deleteButton_;
+    QPushButton* revealButton_;
+    bool rebuilding_ = false;
+};
+
+}  // namespace vantorel::projects

@@ -1,0 +1,57 @@
+#include "projects/projects_hub_view.h"
+
+#include "core/database_service.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using vantorel::core::Project;
+using vantorel::projects::ProjectListViewModel;
+using vantorel::projects::ProjectsHubView;
+
+TEST(ProjectsHubViewTest, RenamesInPlaceAndDeletesOnlyAfterConfirmation) {
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    for (const char* title : {"Keynote", "Podcast 12", "Garden talk"}) {
+        store.saveProject(
+            Project::create(QString::fromUtf8(title), dir.filePath(QStringLiteral("v.mp4")), 60));
+        QTest::qWait(5);
+    }
+    ProjectListViewModel model(&store);
+    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+    model.loadProjects();
+    ASSERT_TRUE(loaded.wait(5000));
+    ProjectsHubView view(model);
+    view.resize(520, 360);
+    view.show();
+    ASSERT_EQ(view.list()->count(), 3);
+    EXPECT_EQ(view.list()->item(0)->text(), QStringLiteral("Garden talk"));
+
+    view.list()->item(1)->setText(QStringLiteral("Podcast 13"));  // what the inline editor commits
+    EXPECT_EQ(model.projects()[1].title, QStringLiteral("Podcast 13"));
+
+    view.list()->item(0)->setSelected(true);
+    view.list()->item(2)->setSelected(true);
+    EXPECT_EQ(model.selectedIds().size(), 2);
+    view.grab().save(QStringLiteral("/tmp/projects_hub.png"));
+
+    int asked = 0;
+    view.confirmDelete = [&asked](int count) {
+        asked = count;
+        return false;
+    };
+    view.deleteSelected();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(store.fetchAllProjects().size(), 3u);
+    QSet<QUuid> reported;
+    view.onProjectsDeleted = [&reported](const QSet<QUuid>& ids) { reported = ids; };
+    view.confirmDelete = [](int) { return true; };
+    view.deleteSelected();
+    EXPECT_EQ(reported.size(), 2);
+    EXPECT_EQ(store.fetchAllProjects().size(), 1u);
+    EXPECT_EQ(view.list()->count(), 1);
+}
