@@ -28,34 +28,6 @@ const QStringList kEncode{QStringLiteral("-c:v"),     QStringLiteral("libx264"),
                           QStringLiteral("-preset"),  QStringLiteral("ultrafast"),
                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
 
-QImage drawnFace(bool withFace) {
-    QImage image(640, 480, QImage::Format_RGB32);
-    image.fill(QColor(60, 120, 90));
-    if (!withFace) return image;
-    QPainter p(&image);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(225, 180, 150));
-    p.drawEllipse(QPoint(320, 240), 110, 145);
-    p.setBrush(QColor(60, 40, 30));
-    p.drawChord(QRect(205, 70, 230, 120), 0, 180 * 16);
-    p.setPen(QPen(QColor(70, 50, 40), 8));
-    p.drawLine(250, 185, 300, 180);
-    p.drawLine(340, 180, 390, 185);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QPoint(275, 215), 24, 12);
-    p.drawEllipse(QPoint(365, 215), 24, 12);
-    p.setBrush(QColor(20, 30, 40));
-    p.drawEllipse(QPoint(275, 215), 9, 9);
-    p.drawEllipse(QPoint(365, 215), 9, 9);
-    p.setPen(QPen(QColor(190, 140, 110), 5));
-    p.drawLine(320, 225, 310, 275);
-    p.drawLine(310, 275, 330, 280);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(160, 60, 60));
-    p.drawChord(QRect(275, 299, 90, 32), 180 * 16, 180 * 16);
-    return image;
-}
 
 }  // namespace
 
@@ -115,7 +87,7 @@ QString loudnessVideo(const QString& folder) {
 QString faceVideo(const QString& folder, bool face, double seconds) {
     const QString image =
         QDir(folder).filePath(face ? QStringLiteral("face.png") : QStringLiteral("wall.png"));
-    if (!drawnFace(face).save(image)) {
+    if (!vantorel::testing::drawnFace(face).save(image)) {
         ADD_FAILURE() << "could not write the face picture";
         return {};
     }

@@ -1,6 +1,8 @@
 #include "platform/vision_service.h"
 #include "platform/feature_print.h"
 
+#include "testing/media_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,6 +12,7 @@
 #include <thread>
 
 using namespace vantorel::platform;
+using vantorel::testing::drawnFace;
 
 namespace {
 
@@ -25,35 +28,6 @@ ImageFrame fromImage(const QImage& source) {
                     image.constScanLine(y), std::size_t(frame.width) * 3);
     }
     return frame;
-}
-
-// A plain cartoon face: oval, brows, eyes, nose and mouth on a green wall.
-QImage drawnFace() {
-    QImage image(640, 480, QImage::Format_RGB32);
-    image.fill(QColor(60, 120, 90));
-    QPainter p(&image);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(225, 180, 150));
-    p.drawEllipse(QPoint(320, 240), 110, 145);
-    p.setBrush(QColor(60, 40, 30));
-    p.drawChord(QRect(205, 70, 230, 120), 0, 180 * 16);
-    p.setPen(QPen(QColor(70, 50, 40), 8));
-    p.drawLine(250, 185, 300, 180);
-    p.drawLine(340, 180, 390, 185);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QPoint(275, 215), 24, 12);
-    p.drawEllipse(QPoint(365, 215), 24, 12);
-    p.setBrush(QColor(20, 30, 40));
-    p.drawEllipse(QPoint(275, 215), 9, 9);
-    p.drawEllipse(QPoint(365, 215), 9, 9);
-    p.setPen(QPen(QColor(190, 140, 110), 5));
-    p.drawLine(320, 225, 310, 275);
-    p.drawLine(310, 275, 330, 280);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(160, 60, 60));
-    p.drawChord(QRect(275, 299, 90, 32), 180 * 16, 180 * 16);
-    return image;
 }
 
 QImage boxOnGrey(int x, int y, int size = 60) {

@@ -6,8 +6,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QFileInfo>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -61,7 +62,9 @@ QString makeVideo(const QString& path, const VideoFixture& spec) {
         args << "-c:a"
              << "aac"
              << "-shortest";
-    if (spec.fastStart) args << "-movflags" << "+faststart";
+    if (spec.fastStart)
+        args << "-movflags"
+             << "+faststart";
     args << path;
     QString error;
     if (!runTool("ffmpeg", args, &error)) {
@@ -257,8 +260,9 @@ QString makeGarbageFile(const QString& path, int bytes) {
 std::pair<int, int> probeVideoSize(const QString& path) {
     core::ProcessRequest request;
     request.program = "ffprobe";
-    request.arguments = {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                         "stream=width,height", "-of", "csv=p=0", path};
+    request.arguments = {"-v",  "error",         "-select_streams",
+                         "v:0", "-show_entries", "stream=width,height",
+                         "-of", "csv=p=0",       path};
     const auto result = core::runProcess(request);
     const QStringList parts = QString::fromUtf8(result.standardOutput).trimmed().split(',');
     if (!result.succeeded() || parts.size() < 2) return {0, 0};
@@ -268,7 +272,8 @@ std::pair<int, int> probeVideoSize(const QString& path) {
 QImage grabFrame(const QString& path, double seconds) {
     QTemporaryDir dir;
     const QString png = dir.filePath("frame.png");
-    if (!runTool("ffmpeg", {"-v", "error", "-y", "-ss", num(seconds), "-i", path, "-frames:v", "1", png})) {
+    if (!runTool("ffmpeg",
+                 {"-v", "error", "-y", "-ss", num(seconds), "-i", path, "-frames:v", "1", png})) {
         return {};
     }
     return QImage(png);
@@ -279,8 +284,8 @@ QString makeSceneTalkVideo(const QString& path, const QStringList& sentences, do
     QTemporaryDir dir;
     QStringList parts;
     for (int i = 0; i < sentences.size(); ++i) {
-        const QString part = makeSpeechMaster(dir.filePath(QString("s%1.wav").arg(i)), sentences[i], 0.0,
-                                              pauseSeconds);
+        const QString part = makeSpeechMaster(dir.filePath(QString("s%1.wav").arg(i)), sentences[i],
+                                              0.0, pauseSeconds);
         if (part.isEmpty()) return {};
         parts << part;
     }
@@ -293,13 +298,24 @@ QString makeSceneTalkVideo(const QString& path, const QStringList& sentences, do
     QString concat;
     for (int i = 0; i < scenes; ++i) {
         const double length = std::min(sceneSeconds, seconds - i * sceneSeconds);
-        args << "-f" << "lavfi" << "-t" << num(std::max(length, 0.5)) << "-i"
-             << QString("%1=size=%2x%3:rate=10").arg(patterns[i % patterns.size()]).arg(width).arg(height);
+        args << "-f"
+             << "lavfi"
+             << "-t" << num(std::max(length, 0.5)) << "-i"
+             << QString("%1=size=%2x%3:rate=10")
+                    .arg(patterns[i % patterns.size()])
+                    .arg(width)
+                    .arg(height);
         concat += QString("[%1:v]").arg(i);
     }
     concat += QString("concat=n=%1:v=1:a=0,format=yuv420p[v]").arg(scenes);
-    args << "-i" << speech << "-filter_complex" << concat << "-map" << "[v]" << "-map"
-         << QString("%1:a").arg(scenes) << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-c:a" << "aac"
+    args << "-i" << speech << "-filter_complex" << concat << "-map"
+         << "[v]"
+         << "-map" << QString("%1:a").arg(scenes) << "-c:v"
+         << "libx264"
+         << "-preset"
+         << "ultrafast"
+         << "-c:a"
+         << "aac"
          << "-shortest" << path;
     QString error;
     if (!runTool("ffmpeg", args, &error)) {
@@ -307,6 +323,35 @@ QString makeSceneTalkVideo(const QString& path, const QStringList& sentences, do
         return {};
     }
     return path;
+}
+
+QImage drawnFace(bool withFace) {
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(QColor(60, 120, 90));
+    if (!withFace) return image;
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(225, 180, 150));
+    p.drawEllipse(QPoint(320, 240), 110, 145);
+    p.setBrush(QColor(60, 40, 30));
+    p.drawChord(QRect(205, 70, 230, 120), 0, 180 * 16);
+    p.setPen(QPen(QColor(70, 50, 40), 8));
+    p.drawLine(250, 185, 300, 180);
+    p.drawLine(340, 180, 390, 185);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPoint(275, 215), 24, 12);
+    p.drawEllipse(QPoint(365, 215), 24, 12);
+    p.setBrush(QColor(20, 30, 40));
+    p.drawEllipse(QPoint(275, 215), 9, 9);
+    p.drawEllipse(QPoint(365, 215), 9, 9);
+    p.setPen(QPen(QColor(190, 140, 110), 5));
+    p.drawLine(320, 225, 310, 275);
+    p.drawLine(310, 275, 330, 280);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(160, 60, 60));
+    p.drawChord(QRect(275, 299, 90, 32), 180 * 16, 180 * 16);
+    return image;
 }
 
 }  // namespace vantorel::testing

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QImage>
+#include <QString>
 #include <QStringList>
 
 #include <utility>
@@ -38,8 +38,9 @@ QString makeTalkVideo(const QString& path, const QString& text, int width = 320,
 // A talk of several spoken sentences separated by `pauseSeconds` of silence,
 // over a picture that changes scene every `sceneSeconds` (testsrc2,
 // smptebars, mandelbrot, testsrc in turn). H.264/AAC MP4.
-QString makeSceneTalkVideo(const QString& path, const QStringList& sentences, double pauseSeconds = 1.6,
-                           double sceneSeconds = 30.0, int width = 320, int height = 240);
+QString makeSceneTalkVideo(const QString& path, const QStringList& sentences,
+                           double pauseSeconds = 1.6, double sceneSeconds = 30.0, int width = 320,
+                           int height = 240);
 // Speech spoken by espeak-ng as a 16 kHz mono 16-bit WAV (the speech master
 // format), with `leadSeconds` of silence before and `tailSeconds` after.
 QString makeSpeechMaster(const QString& path, const QString& text, double leadSeconds = 0.0,
@@ -70,5 +71,9 @@ std::pair<int, int> probeVideoSize(const QString& path);
 
 // One decoded frame at `seconds` as an image; null on failure.
 QImage grabFrame(const QString& path, double seconds);
+
+// A 640×480 cartoon face (oval, brows, eyes, nose, mouth) on a green wall that
+// the frontal-face cascade finds; with withFace false, the same wall alone.
+QImage drawnFace(bool withFace = true);
 
 }  // namespace vantorel::testing
