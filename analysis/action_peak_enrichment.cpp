@@ -21,18 +21,6 @@ using transcription::WordTimingHelpers::isNearBoundary;
 constexpr double kMinimumSnappedLength = 3.0;
 constexpr double kMoveThreshold = 0.2;
 
-core::ClipRationale::Signal makeSignal(const QString& name, double score,
-                                       const QString& description, const QString& emoji,
-                                       double weight) {
-    core::ClipRationale::Signal s;
-    s.name = name;
-    s.score = score;
-    s.description = description;
-    s.emoji = emoji;
-    s.weight = weight;
-    return s;
-}
-
 std::optional<std::pair<double, double>> snap(const std::vector<SentenceSpan>& spans, double start,
                                               double end, double tolerance) {
     return findBoundaryPair(spans, start, end, tolerance, tolerance);
@@ -201,12 +189,13 @@ std::vector<core::ClipResult> enrichWithActionPeaks(const std::vector<core::Clip
         auto rationale = core::ClipRationale::fromJSON(candidate.rationaleJSON);
         if (!rationale) {
             core::ClipRationale fresh;
-            fresh.signalList = {makeSignal(QStringLiteral("Visual Saliency"), peak.visualScore,
-                                           SignalTexts::visualSaliency(peak.visualScore),
-                                           SignalTexts::eyeEmoji(), 0.25),
-                                makeSignal(QStringLiteral("Audio Energy"), peak.audioScore,
-                                           SignalTexts::audioEnergy(peak.audioScore),
-                                           SignalTexts::speakerEmoji(), 0.2)};
+            fresh.signalList = {
+                core::ClipRationale::Signal{QStringLiteral("Visual Saliency"), peak.visualScore,
+                                            SignalTexts::visualSaliency(peak.visualScore),
+                                            SignalTexts::eyeEmoji(), 0.25},
+                core::ClipRationale::Signal{QStringLiteral("Audio Energy"), peak.audioScore,
+                                            SignalTexts::audioEnergy(peak.audioScore),
+                                            SignalTexts::speakerEmoji(), 0.2}};
             std::stable_sort(fresh.signalList.begin(), fresh.signalList.end(),
                              [](const auto& a, const auto& b) {
                                  return a.score * a.weight > b.score * b.weight;
@@ -221,8 +210,9 @@ std::vector<core::ClipResult> enrichWithActionPeaks(const std::vector<core::Clip
             candidate.endTime, nudge.start, nudge.end, peak.startTime, peak.endTime);
         rationale->signalList.insert(
             rationale->signalList.begin(),
-            makeSignal(QStringLiteral("Action Peak"), std::clamp(peakStrength(peak), 0.0, 1.0),
-                       text, SignalTexts::directHitEmoji(), 0.12));
+            core::ClipRationale::Signal{QStringLiteral("Action Peak"),
+                                        std::clamp(peakStrength(peak), 0.0, 1.0), text,
+                                        SignalTexts::directHitEmoji(), 0.12});
 
         auto& clip = result[index];
         clip.rationaleJSON = rationale->toJsonText();

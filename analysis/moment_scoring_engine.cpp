@@ -28,18 +28,6 @@ double preference(const MomentScoringEngine::Preferences& preferences, const cha
     return it == preferences.end() ? 0.0 : it->second;
 }
 
-core::ClipRationale::Signal makeSignal(const QString& name, double score,
-                                       const QString& description, const QString& emoji,
-                                       double weight) {
-    core::ClipRationale::Signal s;
-    s.name = name;
-    s.score = score;
-    s.description = description;
-    s.emoji = emoji;
-    s.weight = weight;
-    return s;
-}
-
 }  // namespace
 
 MomentScoringEngine& MomentScoringEngine::shared() {
@@ -212,31 +200,33 @@ core::ScoredMoment MomentScoringEngine::scoreMoment(
     // 8. Signals.
     using namespace SignalTexts;
     std::vector<core::ClipRationale::Signal> signalList;
-    signalList.push_back(makeSignal(QStringLiteral("Visual Saliency"), visual,
-                                    visualSaliency(visual), eyeEmoji(), 0.25));
+    signalList.push_back(core::ClipRationale::Signal{QStringLiteral("Visual Saliency"), visual,
+                                                     visualSaliency(visual), eyeEmoji(), 0.25});
     const bool showTexture = isLikelyASMR && texture.has_value();
     if (showTexture) {
-        signalList.push_back(makeSignal(QStringLiteral("Audio Texture"), *texture,
-                                        audioTexture(*texture), headphoneEmoji(), 0.2));
+        signalList.push_back(core::ClipRationale::Signal{QStringLiteral("Audio Texture"), *texture,
+                                                         audioTexture(*texture), headphoneEmoji(),
+                                                         0.2});
     } else {
-        signalList.push_back(makeSignal(QStringLiteral("Audio Energy"), audio, audioEnergy(audio),
-                                        speakerEmoji(), 0.2));
+        signalList.push_back(core::ClipRationale::Signal{QStringLiteral("Audio Energy"), audio,
+                                                         audioEnergy(audio), speakerEmoji(), 0.2});
     }
     if (segment.motionScore > 0.0) {
-        signalList.push_back(makeSignal(QStringLiteral("Motion Intensity"), segment.motionScore,
-                                        motionIntensity(segment.motionScore), highVoltageEmoji(),
-                                        0.15));
+        signalList.push_back(core::ClipRationale::Signal{
+            QStringLiteral("Motion Intensity"), segment.motionScore,
+            motionIntensity(segment.motionScore), highVoltageEmoji(), 0.15});
     }
     if (segment.transformationScore > 0.0) {
-        signalList.push_back(
-            makeSignal(QStringLiteral("Transformation"), segment.transformationScore,
-                       transformation(segment.transformationScore), sparklesEmoji(), 0.2));
+        signalList.push_back(core::ClipRationale::Signal{
+            QStringLiteral("Transformation"), segment.transformationScore,
+            transformation(segment.transformationScore), sparklesEmoji(), 0.2});
     }
-    signalList.push_back(makeSignal(QStringLiteral("Completeness"), complete,
-                                    SignalTexts::completeness(complete), checkMarkEmoji(), 0.1));
+    signalList.push_back(core::ClipRationale::Signal{QStringLiteral("Completeness"), complete,
+                                                     SignalTexts::completeness(complete),
+                                                     checkMarkEmoji(), 0.1});
     if (match) {
-        signalList.push_back(makeSignal(QStringLiteral("Prompt Match"), match->second, match->first,
-                                        directHitEmoji(), 0.25));
+        signalList.push_back(core::ClipRationale::Signal{
+            QStringLiteral("Prompt Match"), match->second, match->first, directHitEmoji(), 0.25});
     }
     std::stable_sort(signalList.begin(), signalList.end(), [](const auto& a, const auto& b) {
         return a.score * a.weight > b.score * b.weight;
