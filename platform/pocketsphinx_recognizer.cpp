@@ -10,6 +10,7 @@
 #include <sphinxbase/err.h>
 
 #include <algorithm>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcPocketSphinx, "vantorel.speech.pocketsphinx")
 
@@ -78,6 +79,10 @@ std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::borrowD
     const QByteArray hmm = (modelDir_ + "/en-us").toLocal8Bit();
     const QByteArray lm = (modelDir_ + "/en-us.lm.bin").toLocal8Bit();
     const QByteArray dict = (modelDir_ + "/cmudict-en-us.dict").toLocal8Bit();
+    // Setting up a decoder touches the library's process-wide log file and
+    // configuration tables, so only one thread builds a decoder at a time.
+    static std::mutex initMutex;
+    std::lock_guard initLock(initMutex);
     auto decoder = std::make_unique<Decoder>();
     decoder->config =
         cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),

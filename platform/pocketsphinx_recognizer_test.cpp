@@ -174,12 +174,21 @@ TEST(PocketSphinxRecognizerTest, DecodesOnSeveralThreadsAtOnce) {
     ASSERT_FALSE(wav.isEmpty());
     PocketSphinxRecognizer recognizer;
     std::vector<QStringList> outputs(4);
+    std::vector<QString> errors(outputs.size());
     std::vector<std::thread> threads;
-    for (auto& out : outputs)
-        threads.emplace_back([&recognizer, &wav, &out] { out = decode(recognizer, wav).words(); });
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        threads.emplace_back([&recognizer, &wav, &outputs, &errors, i] {
+            try {
+                outputs[i] = decode(recognizer, wav).words();
+            } catch (const std::exception& e) {
+                errors[i] = QString::fromUtf8(e.what());
+            }
+        });
     for (auto& t : threads) t.join();
-    for (const auto& out : outputs)
-        EXPECT_GE(countContentWords(out), 3) << out.join(' ').toStdString();
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        EXPECT_TRUE(errors[i].isEmpty()) << errors[i].toStdString();
+        EXPECT_GE(countContentWords(outputs[i]), 3) << outputs[i].join(' ').toStdString();
+    }
 }
 
 TEST(SpeechEngineAudioTest, WritesAndReadsSpeechWav) {
