@@ -1,6 +1,6 @@
 #include "app/app_error_handler.h"
 
-#include "app/notification_center.h"
+#include "core/notification_center.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -187,7 +187,7 @@ void AppErrorHandler::onPollAnswer(quint64 generation, LanguageModelAvailability
             applyDismiss();
             didNotifyThisSession_ = false;
             applyBanner(readyMessage(), std::nullopt, false);
-            NotificationCenter::shared().post(Notice::foundationModelsBecameAvailable);
+            core::NotificationCenter::shared().post(core::Notice::foundationModelsBecameAvailable);
             return;
         case LanguageModelAvailability::notReady:
             // Re-asserted without restarting any timeout.

@@ -1,5 +1,5 @@
 #include "app/app_error_handler.h"
-#include "app/notification_center.h"
+#include "core/notification_center.h"
 #include "core/error.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +154,7 @@ TEST(AppErrorHandler, BannerActionOpensLanguageModelSettings) {
 TEST(AppErrorHandler, NotReadyPollsOnceUntilTheModelAnswers) {
     Fixture f;
     f.next = A::notReady;
-    QSignalSpy ready(&NotificationCenter::shared(), &NotificationCenter::posted);
+    QSignalSpy ready(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
     f.handler->checkFoundationModelsAvailability();
     f.flush();
     f.handler->checkFoundationModelsAvailability();
@@ -175,7 +175,7 @@ TEST(AppErrorHandler, NotReadyPollsOnceUntilTheModelAnswers) {
     EXPECT_FALSE(f.handler->isPollingModelReadiness());
     int posted = 0;
     for (const auto& args : ready)
-        if (args.at(0).toString() == Notice::foundationModelsBecameAvailable) ++posted;
+        if (args.at(0).toString() == vantorel::core::Notice::foundationModelsBecameAvailable) ++posted;
     EXPECT_EQ(posted, 1);
     f.advanceSeconds(60);
     EXPECT_EQ(f.probes, 4);  // the poll has ended
@@ -184,7 +184,7 @@ TEST(AppErrorHandler, NotReadyPollsOnceUntilTheModelAnswers) {
 TEST(AppErrorHandler, DismissingTheLoadingBannerStopsThePoll) {
     Fixture f;
     f.next = A::notReady;
-    QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
+    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
     f.handler->checkFoundationModelsAvailability();
     f.flush();
     f.handler->dismissBanner();

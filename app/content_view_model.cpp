@@ -2,7 +2,7 @@
 
 #include "app/app_error_handler.h"
 #include "app/app_state.h"
-#include "app/notification_center.h"
+#include "core/notification_center.h"
 #include "core/database_service.h"
 #include "core/logging.h"
 
@@ -44,27 +44,27 @@ ContentViewModel::ContentViewModel(const QStringList& arguments,
 ContentViewModel::~ContentViewModel() = default;
 
 void ContentViewModel::observeNotices() {
-    auto& center = NotificationCenter::shared();
-    center.observe(Notice::triggerVideoImport, this,
+    auto& center = core::NotificationCenter::shared();
+    center.observe(core::Notice::triggerVideoImport, this,
                    [this](const QVariantMap&, const QVariant&) { handleTriggerVideoImport(); });
-    center.observe(Notice::openProjectsHub, this,
+    center.observe(core::Notice::openProjectsHub, this,
                    [this](const QVariantMap&, const QVariant&) { presentProjectsHub(); });
-    center.observe(Notice::exportCaptionsOnlyRequested, this,
+    center.observe(core::Notice::exportCaptionsOnlyRequested, this,
                    [this](const QVariantMap&, const QVariant&) { requestCaptionsOnlyExport(); });
-    center.observe(Notice::videoFileOpened, this, [this](const QVariantMap& info, const QVariant&) {
+    center.observe(core::Notice::videoFileOpened, this, [this](const QVariantMap& info, const QVariant&) {
         handleVideoFileOpened(info);
     });
-    center.observe(Notice::projectProcessingCompleted, this,
+    center.observe(core::Notice::projectProcessingCompleted, this,
                    [this](const QVariantMap& info, const QVariant& object) {
                        handleProjectProcessingCompleted(object, info);
                    });
-    center.observe(Notice::captionsOnlyExportCompleted, this,
+    center.observe(core::Notice::captionsOnlyExportCompleted, this,
                    [this](const QVariantMap& info, const QVariant&) {
                        handleCaptionsOnlyExportCompleted(info);
                    });
-    center.observe(Notice::databaseInitialized, this,
+    center.observe(core::Notice::databaseInitialized, this,
                    [this](const QVariantMap&, const QVariant&) { handleDatabaseInitialized(); });
-    center.observe(Notice::auditFixturesReady, this,
+    center.observe(core::Notice::auditFixturesReady, this,
                    [this](const QVariantMap&, const QVariant&) { handleDatabaseInitialized(); });
 }
 
@@ -245,7 +245,7 @@ void ContentViewModel::handleVideoFileOpened(const QVariantMap& userInfo) {
     // The file waits in the shared queue until the import screen takes it, so
     // it is not lost when that screen is only now coming on screen.
     AppState::shared().queueImportFile(url);
-    NotificationCenter::shared().post(Notice::importVideoFile, {{QStringLiteral("url"), url}});
+    core::NotificationCenter::shared().post(core::Notice::importVideoFile, {{QStringLiteral("url"), url}});
 }
 
 void ContentViewModel::handleProjectProcessingCompleted(const QVariant& object,

@@ -1,6 +1,6 @@
 #include "app/content_view_model.h"
 #include "app/app_state.h"
-#include "app/notification_center.h"
+#include "core/notification_center.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST(ContentViewModel, OpenedFilesWaitForTheImportScreen) {
     m->openProject(a);
     while (AppState::shared().takeQueuedImportFile()) {
     }
-    QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
+    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
 
     m->handleVideoFileOpened({});  // no url: nothing
     m->handleVideoFileOpened({{QStringLiteral("url"), QStringLiteral("not a url value")}});
@@ -83,7 +83,7 @@ TEST(ContentViewModel, OpenedFilesWaitForTheImportScreen) {
     EXPECT_FALSE(m->showsClipGrid());
     EXPECT_EQ(AppState::shared().takeQueuedImportFile(), file);  // kept for the import screen
     ASSERT_EQ(posted.count(), 1);
-    EXPECT_EQ(posted.at(0).at(0).toString(), Notice::importVideoFile);
+    EXPECT_EQ(posted.at(0).at(0).toString(), vantorel::core::Notice::importVideoFile);
 }
 
 TEST(ContentViewModel, CaptionsOnlyTargets) {

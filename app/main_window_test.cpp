@@ -4,7 +4,7 @@
 #include "app/content_view.h"
 #include "app/intel_blocker_view.h"
 #include "app/menu_commands.h"
-#include "app/notification_center.h"
+#include "core/notification_center.h"
 #include "app/onboarding_view.h"
 #include "app/update_checker.h"
 
@@ -47,17 +47,17 @@ TEST(MainWindow, MenuCommandsPostOneNoticeEach) {
         QString notice;
     };
     const Case cases[] = {
-        {"Import Video…", Notice::triggerVideoImport},
-        {"New Project", Notice::triggerVideoImport},
-        {"Import Home", Notice::triggerVideoImport},
-        {"Open Projects…", Notice::openProjectsHub},
-        {"Projects", Notice::openProjectsHub},
-        {"Export Captions Only…", Notice::exportCaptionsOnlyRequested},
+        {"Import Video…", vantorel::core::Notice::triggerVideoImport},
+        {"New Project", vantorel::core::Notice::triggerVideoImport},
+        {"Import Home", vantorel::core::Notice::triggerVideoImport},
+        {"Open Projects…", vantorel::core::Notice::openProjectsHub},
+        {"Projects", vantorel::core::Notice::openProjectsHub},
+        {"Export Captions Only…", vantorel::core::Notice::exportCaptionsOnlyRequested},
     };
     for (const Case& c : cases) {
         QAction* action = window.menus()->action(QString::fromUtf8(c.title));
         ASSERT_TRUE(action) << c.title;
-        QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
+        QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
         action->trigger();
         ASSERT_EQ(posted.count(), 1) << c.title;
         EXPECT_EQ(posted.at(0).at(0).toString(), c.notice) << c.title;

@@ -1,7 +1,7 @@
 #include "app/menu_commands.h"
 
 #include "app/app_state.h"
-#include "app/notification_center.h"
+#include "core/notification_center.h"
 #include "app/update_checker.h"
 #include "core/app_paths.h"
 #include "core/json.h"
@@ -19,19 +19,19 @@ namespace vantorel::app {
 MenuCommands::MenuCommands(QMainWindow* window, UpdateChecker* updates) : QObject(window) {
     QMenuBar* bar = window->menuBar();
     auto post = [](const QString& name) {
-        return [name] { NotificationCenter::shared().post(name); };
+        return [name] { core::NotificationCenter::shared().post(name); };
     };
 
     QMenu* file = bar->addMenu(tr("&File"));
     connect(add(file, tr("Import Video…"), QKeySequence(Qt::CTRL | Qt::Key_I)), &QAction::triggered,
-            this, post(Notice::triggerVideoImport));
+            this, post(core::Notice::triggerVideoImport));
     connect(add(file, tr("Export Captions Only…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)),
-            &QAction::triggered, this, post(Notice::exportCaptionsOnlyRequested));
+            &QAction::triggered, this, post(core::Notice::exportCaptionsOnlyRequested));
     file->addSeparator();
     connect(add(file, tr("New Project"), QKeySequence(Qt::CTRL | Qt::Key_N)), &QAction::triggered,
-            this, post(Notice::triggerVideoImport));
+            this, post(core::Notice::triggerVideoImport));
     connect(add(file, tr("Open Projects…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
-            &QAction::triggered, this, post(Notice::openProjectsHub));
+            &QAction::triggered, this, post(core::Notice::openProjectsHub));
     file->addSeparator();
     connect(add(file, tr("Open Exports Folder"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)),
             &QAction::triggered, this, &MenuCommands::openExportsFolder);
@@ -48,9 +48,9 @@ MenuCommands::MenuCommands(QMainWindow* window, UpdateChecker* updates) : QObjec
 
     QMenu* view = bar->addMenu(tr("&View"));
     connect(add(view, tr("Projects"), QKeySequence(Qt::CTRL | Qt::Key_1)), &QAction::triggered,
-            this, post(Notice::openProjectsHub));
+            this, post(core::Notice::openProjectsHub));
     connect(add(view, tr("Import Home"), QKeySequence(Qt::CTRL | Qt::Key_2)), &QAction::triggered,
-            this, post(Notice::triggerVideoImport));
+            this, post(core::Notice::triggerVideoImport));
 
     QMenu* help = bar->addMenu(tr("&Help"));
     QAction* check = add(help, tr("Check for Updates…"), {});

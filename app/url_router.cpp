@@ -1,6 +1,6 @@
 #include "app/url_router.h"
 
-#include "app/notification_center.h"
+#include "core/notification_center.h"
 #include "core/logging.h"
 #include "platform/desktop.h"
 #include "platform/notifier.h"
@@ -33,7 +33,7 @@ void UrlRouter::handleOpenedURLs(const QList<QUrl>& urls) {
     for (const QUrl& url : urls) {
         if (url.scheme() != QLatin1String("vantorel")) {
             if (isImportableVideoFile(url)) {
-                NotificationCenter::shared().post(Notice::videoFileOpened,
+                core::NotificationCenter::shared().post(core::Notice::videoFileOpened,
                                                   {{QStringLiteral("url"), url}});
             } else {
                 qCInfo(lcApp).noquote()
@@ -61,7 +61,7 @@ void UrlRouter::handleNotificationResponse(const QString& actionIdentifier,
         if (clip.typeId() == QMetaType::QString) {
             const QUuid id = QUuid::fromString(clip.toString());
             if (!id.isNull())
-                NotificationCenter::shared().post(Notice::scheduledPostTriggered,
+                core::NotificationCenter::shared().post(core::Notice::scheduledPostTriggered,
                                                   {{QStringLiteral("clipId"), id}});
         }
     }

@@ -1,5 +1,5 @@
 #include "app/url_router.h"
-#include "app/notification_center.h"
+#include "core/notification_center.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(UrlRouter, RoutingTable) {
     const QUrl text = QUrl::fromLocalFile(touch(dir, "notes.txt"));
 
     UrlRouter router;
-    QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
+    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
     QSignalSpy instagram(&router, &UrlRouter::instagramRedirectReceived);
     router.handleOpenedURLs({
         a,
@@ -47,7 +47,7 @@ TEST(UrlRouter, RoutingTable) {
         QUrl("vantorel://oauth"),
         QUrl("vantorel://other/instagram"),
     });
-    const auto files = postsNamed(posted, Notice::videoFileOpened);
+    const auto files = postsNamed(posted, vantorel::core::Notice::videoFileOpened);
     ASSERT_EQ(files.size(), 2);
     EXPECT_EQ(files[0].value("url").toUrl(), a);
     EXPECT_EQ(files[1].value("url").toUrl(), b);
@@ -94,9 +94,9 @@ TEST(UrlRouter, NotificationResponseTable) {
             opened << url.toString();
             return true;
         });
-        QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
+        QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
         router.handleNotificationResponse(c.action, c.info);
-        const auto posts = postsNamed(posted, Notice::scheduledPostTriggered);
+        const auto posts = postsNamed(posted, vantorel::core::Notice::scheduledPostTriggered);
         EXPECT_EQ(posts.size(), c.scheduledPosts) << c.name;
         if (!posts.isEmpty()) {
             EXPECT_EQ(posts[0].value("clipId").toUuid(), QUuid::fromString(clip));

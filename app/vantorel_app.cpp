@@ -8,7 +8,7 @@
 #include "app/content_view.h"
 #include "app/language_model_availability.h"
 #include "app/main_window.h"
-#include "app/notification_center.h"
+#include "core/notification_center.h"
 #include "app/supported_hardware.h"
 #include "app/url_router.h"
 #include "core/database_service.h"
@@ -35,8 +35,8 @@ VantorelApp::VantorelApp(const QStringList& arguments, QObject* parent)
     Theme::shared().applyStored();
     // While onboarding shows, no root view listens yet: opened files wait in
     // the shared queue for the import screen.
-    NotificationCenter::shared().observe(
-        Notice::videoFileOpened, this, [this](const QVariantMap& info, const QVariant&) {
+    core::NotificationCenter::shared().observe(
+        core::Notice::videoFileOpened, this, [this](const QVariantMap& info, const QVariant&) {
             if (window_ && window_->content()) return;  // the root view takes it
             const QUrl url = info.value(QStringLiteral("url")).toUrl();
             if (url.isValid()) AppState::shared().queueImportFile(url);
@@ -109,9 +109,9 @@ void VantorelApp::finishDatabaseSetUp(const QString& error) {
             tr("Vantorel could not open its project store, so analyses are off until it can.\n\n%1")
                 .arg(error)));
     }
-    NotificationCenter::shared().post(Notice::databaseInitialized);
+    core::NotificationCenter::shared().post(core::Notice::databaseInitialized);
     if (arguments_.contains(AuditFixtureSeeder::kSeedArgument))
-        NotificationCenter::shared().post(Notice::auditFixturesReady);
+        core::NotificationCenter::shared().post(core::Notice::auditFixturesReady);
     emit launchTasksFinished();
 }
 

@@ -4,7 +4,7 @@
 #include "app/content_view.h"
 #include "app/content_view_model.h"
 #include "app/main_window.h"
-#include "app/notification_center.h"
+#include "core/notification_center.h"
 #include "core/app_paths.h"
 #include "core/database_service.h"
 #include "platform/single_instance.h"
@@ -29,7 +29,7 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     QObject::connect(&instance, &vantorel::platform::SingleInstance::messageReceived, &app,
                      &VantorelApp::handleForwarded);
     QSignalSpy launched(&app, &VantorelApp::launchTasksFinished);
-    QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
+    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
     app.start();
     ASSERT_TRUE(launched.wait(20000));
 
@@ -39,7 +39,7 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     EXPECT_TRUE(vantorel::core::DatabaseService::shared().isOpen());
     EXPECT_TRUE(AppState::shared().isStoreAvailable());
     bool initialized = false;
-    for (const auto& p : posted) initialized |= p.at(0).toString() == Notice::databaseInitialized;
+    for (const auto& p : posted) initialized |= p.at(0).toString() == vantorel::core::Notice::databaseInitialized;
     EXPECT_TRUE(initialized);
     for (const char* folder : {"models/whisper", "brandkit/fonts", "exports", "temp"})
         EXPECT_TRUE(QFileInfo(QDir(vantorel::core::AppPaths::dataDir()).filePath(folder)).isDir());

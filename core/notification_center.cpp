@@ -1,9 +1,9 @@
-#include "app/notification_center.h"
+#include "core/notification_center.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-namespace vantorel::app {
+namespace vantorel::core {
 
 NotificationCenter& NotificationCenter::shared() {
     static NotificationCenter* instance = [] {
@@ -36,4 +36,4 @@ QMetaObject::Connection NotificationCenter::observe(
                    });
 }
 
-}  // namespace vantorel::app
+}  // namespace vantorel::core

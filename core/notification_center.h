@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace vantorel::app {
+namespace vantorel::core {
 
 // Names of the application-wide notices. Components that do not hold each
 // other signal through these; payloads travel as the object or as user-info
@@ -51,4 +51,4 @@ signals:
     void posted(const QString& name, const QVariantMap& userInfo, const QVariant& object);
 };
 
-}  // namespace vantorel::app
+}  // namespace vantorel::core
