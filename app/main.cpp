@@ -1,4 +1,8 @@
+#include "app/root_screens.h"
 #include "app/url_router.h"
+#include "clips/clips_screens.h"
+#include "import/import_screens.h"
+#include "projects/projects_screens.h"
 #include "app/vantorel_app.h"
 #include "core/logging.h"
 #include "platform/single_instance.h"
@@ -24,6 +28,11 @@ int main(int argc, char** argv) {
     for (const QUrl& url : opened) items << url.toString(QUrl::FullyEncoded);
     if (instance.forwardToRunningInstance(items)) return 0;
     instance.listen();
+
+    auto& screens = vantorel::app::RootScreens::registry();
+    vantorel::import::registerScreens(screens);
+    vantorel::projects::registerScreens(screens);
+    vantorel::clips::registerScreens(screens);
 
     vantorel::app::VantorelApp vantorel(arguments);
     QObject::connect(&instance, &vantorel::platform::SingleInstance::messageReceived, &vantorel,
