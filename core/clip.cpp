@@ -39,27 +39,12 @@ const char* const kColumnNames[] = {
     "salientX",
     "salientY",
 };
-constexpr int kColumnCount = 26;
-
-template <typename T>
-size_t hashOptional(const std::optional<T>& v, size_t h) {
-    h = coding::combine(h, v ? 1 : 0);
-    if (!v) return h;
-    if constexpr (std::is_same_v<T, double>) {
-        return coding::hashDouble(*v, h);
-    } else {
-        return coding::combine(h, ::qHash(*v));
-    }
-}
+static_assert(std::size(kColumnNames) == 26);
 
 }  // namespace
 
 const std::vector<Clip::Column>& Clip::allColumns() {
-    static const std::vector<Column> all = [] {
-        std::vector<Column> columns;
-        for (int i = 0; i < kColumnCount; ++i) columns.push_back(static_cast<Column>(i));
-        return columns;
-    }();
+    static const std::vector<Column> all = coding::columnsInOrder<Column>(kColumnNames);
     return all;
 }
 
@@ -69,10 +54,7 @@ QString rawValue(Clip::Column column) {
 
 template <>
 std::optional<Clip::Column> fromRawValue<Clip::Column>(const QString& text) {
-    for (int i = 0; i < kColumnCount; ++i) {
-        if (text == QLatin1String(kColumnNames[i])) return static_cast<Clip::Column>(i);
-    }
-    return std::nullopt;
+    return coding::columnNamed<Clip::Column>(kColumnNames, text);
 }
 
 QJsonObject Clip::toJson() const {
@@ -181,23 +163,23 @@ size_t qHash(const Clip& c, size_t seed) {
     h = coding::combine(h, ::qHash(c.aiReason));
     h = coding::hashDouble(c.startTime, h);
     h = coding::hashDouble(c.endTime, h);
-    h = hashOptional(c.cropRectJSON, h);
-    h = hashOptional(c.captionStyleJSON, h);
-    h = hashOptional(c.borderStyleJSON, h);
+    h = coding::hashOptional(c.cropRectJSON, h);
+    h = coding::hashOptional(c.captionStyleJSON, h);
+    h = coding::hashOptional(c.borderStyleJSON, h);
     h = coding::combine(h, c.isFavorite ? 1 : 0);
     h = coding::combine(h, c.isExported ? 1 : 0);
     h = coding::combine(h, c.isCustom ? 1 : 0);
     h = coding::combine(h, ::qHash(c.createdAt.toMSecsSinceEpoch()));
-    h = hashOptional(c.suggestedHashtags, h);
-    h = hashOptional(c.fillerCutJSON, h);
-    h = hashOptional(c.rationaleJSON, h);
-    h = hashOptional(c.colorAdjustmentsJSON, h);
-    h = hashOptional(c.audioAdjustmentsJSON, h);
-    h = hashOptional(c.voiceOverPath, h);
+    h = coding::hashOptional(c.suggestedHashtags, h);
+    h = coding::hashOptional(c.fillerCutJSON, h);
+    h = coding::hashOptional(c.rationaleJSON, h);
+    h = coding::hashOptional(c.colorAdjustmentsJSON, h);
+    h = coding::hashOptional(c.audioAdjustmentsJSON, h);
+    h = coding::hashOptional(c.voiceOverPath, h);
     h = coding::combine(h, c.isMontage ? 1 : 0);
-    h = hashOptional(c.renderedFileURL, h);
-    h = hashOptional(c.salientX, h);
-    return hashOptional(c.salientY, h);
+    h = coding::hashOptional(c.renderedFileURL, h);
+    h = coding::hashOptional(c.salientX, h);
+    return coding::hashOptional(c.salientY, h);
 }
 
 }  // namespace vantorel::core

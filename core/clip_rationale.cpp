@@ -280,17 +280,6 @@ const std::vector<ClipRationale::ContentType>& allContentTypes() {
     return all;
 }
 
-namespace {
-size_t hashOptional(const std::optional<double>& v, size_t h) {
-    h = coding::combine(h, v ? 1 : 0);
-    return v ? coding::hashDouble(*v, h) : h;
-}
-size_t hashOptional(const std::optional<QString>& v, size_t h) {
-    h = coding::combine(h, v ? 1 : 0);
-    return v ? coding::combine(h, ::qHash(*v)) : h;
-}
-}  // namespace
-
 size_t qHash(const ClipRationale& r, size_t seed) {
     size_t h = coding::combine(seed, r.signalList.size());
     for (const auto& s : r.signalList) {
@@ -300,13 +289,13 @@ size_t qHash(const ClipRationale& r, size_t seed) {
         h = coding::combine(h, ::qHash(s.emoji));
         h = coding::hashDouble(s.weight, h);
     }
-    h = hashOptional(r.activityLabel, h);
-    h = hashOptional(r.promptMatchScore, h);
-    h = hashOptional(r.promptMatchReason, h);
-    h = hashOptional(r.transformationScore, h);
-    h = hashOptional(r.audioTextureScore, h);
-    h = hashOptional(r.motionScore, h);
-    h = hashOptional(r.completenessScore, h);
+    h = coding::hashOptional(r.activityLabel, h);
+    h = coding::hashOptional(r.promptMatchScore, h);
+    h = coding::hashOptional(r.promptMatchReason, h);
+    h = coding::hashOptional(r.transformationScore, h);
+    h = coding::hashOptional(r.audioTextureScore, h);
+    h = coding::hashOptional(r.motionScore, h);
+    h = coding::hashOptional(r.completenessScore, h);
     h = coding::combine(h, ::qHash(rawValue(r.contentType)));
     h = coding::combine(h, r.internalShotCount ? 1 : 0);
     if (r.internalShotCount) h = coding::combine(h, ::qHash(*r.internalShotCount));

@@ -37,29 +37,12 @@ const char* const kColumnNames[] = {
     "topicSummaryJSON",
     "chaptersJSON",
 };
-constexpr int kColumnCount = 23;
-
-template <typename T>
-size_t hashOptional(const std::optional<T>& v, size_t h) {
-    h = coding::combine(h, v ? 1 : 0);
-    if (!v) return h;
-    if constexpr (std::is_same_v<T, double>) {
-        return coding::hashDouble(*v, h);
-    } else if constexpr (std::is_same_v<T, QDateTime>) {
-        return coding::combine(h, ::qHash(v->toMSecsSinceEpoch()));
-    } else {
-        return coding::combine(h, ::qHash(*v));
-    }
-}
+static_assert(std::size(kColumnNames) == 23);
 
 }  // namespace
 
 const std::vector<Project::Column>& Project::allColumns() {
-    static const std::vector<Column> all = [] {
-        std::vector<Column> columns;
-        for (int i = 0; i < kColumnCount; ++i) columns.push_back(static_cast<Column>(i));
-        return columns;
-    }();
+    static const std::vector<Column> all = coding::columnsInOrder<Column>(kColumnNames);
     return all;
 }
 
@@ -69,10 +52,7 @@ QString rawValue(Project::Column column) {
 
 template <>
 std::optional<Project::Column> fromRawValue<Project::Column>(const QString& text) {
-    for (int i = 0; i < kColumnCount; ++i) {
-        if (text == QLatin1String(kColumnNames[i])) return static_cast<Project::Column>(i);
-    }
-    return std::nullopt;
+    return coding::columnNamed<Project::Column>(kColumnNames, text);
 }
 
 Project Project::create(const QString& title, const QString& sourcePath, double duration,
@@ -180,26 +160,26 @@ size_t qHash(const Project& p, size_t seed) {
     size_t h = coding::combine(seed, ::qHash(p.id));
     h = coding::combine(h, ::qHash(p.title));
     h = coding::combine(h, ::qHash(p.sourceVideoURL));
-    h = hashOptional(p.sourceVideoBookmarkData, h);
+    h = coding::hashOptional(p.sourceVideoBookmarkData, h);
     h = coding::hashDouble(p.duration, h);
     h = coding::combine(h, ::qHash(p.createdAt.toMSecsSinceEpoch()));
     h = coding::combine(h, ::qHash(p.updatedAt.toMSecsSinceEpoch()));
-    h = hashOptional(p.thumbnailPath, h);
-    h = hashOptional(p.transcriptPath, h);
-    h = hashOptional(p.analysisDurationSeconds, h);
+    h = coding::hashOptional(p.thumbnailPath, h);
+    h = coding::hashOptional(p.transcriptPath, h);
+    h = coding::hashOptional(p.analysisDurationSeconds, h);
     h = coding::combine(h, p.removeFillerWords ? 1 : 0);
-    h = hashOptional(p.editingMediaURL, h);
+    h = coding::hashOptional(p.editingMediaURL, h);
     h = coding::combine(h, ::qHash(p.editingMediaStatus));
-    h = hashOptional(p.editingMediaType, h);
-    h = hashOptional(p.editingMediaError, h);
-    h = hashOptional(p.editingMediaCreatedAt, h);
-    h = hashOptional(p.editingMediaSourceFingerprint, h);
-    h = hashOptional(p.cfrMasterURL, h);
+    h = coding::hashOptional(p.editingMediaType, h);
+    h = coding::hashOptional(p.editingMediaError, h);
+    h = coding::hashOptional(p.editingMediaCreatedAt, h);
+    h = coding::hashOptional(p.editingMediaSourceFingerprint, h);
+    h = coding::hashOptional(p.cfrMasterURL, h);
     h = coding::combine(h, ::qHash(p.cfrMasterStatus));
-    h = hashOptional(p.cfrMasterFrameRate, h);
-    h = hashOptional(p.cfrMasterSourceFingerprint, h);
-    h = hashOptional(p.topicSummaryJSON, h);
-    return hashOptional(p.chaptersJSON, h);
+    h = coding::hashOptional(p.cfrMasterFrameRate, h);
+    h = coding::hashOptional(p.cfrMasterSourceFingerprint, h);
+    h = coding::hashOptional(p.topicSummaryJSON, h);
+    return coding::hashOptional(p.chaptersJSON, h);
 }
 
 QString formatMinutesSeconds(double seconds) {

@@ -8,8 +8,12 @@
 #include <QString>
 #include <QUuid>
 
+#include <QHashFunctions>
+
 #include <cstddef>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 // Strict coding helpers for stored records: a required key that is missing,
 // null or mistyped throws json::DecodeError; an optional key may be missing or
@@ -55,6 +59,37 @@ void put(QJsonObject& o, const QString& key, const std::optional<QByteArray>& v)
 size_t hashDouble(double value, size_t seed);
 inline size_t combine(size_t seed, size_t value) {
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// Hash of a value that may be missing; missing and present hash apart.
+template <typename T>
+size_t hashOptional(const std::optional<T>& v, size_t h) {
+    h = combine(h, v ? 1 : 0);
+    if (!v) return h;
+    if constexpr (std::is_same_v<T, double>) {
+        return hashDouble(*v, h);
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        return combine(h, ::qHash(v->toMSecsSinceEpoch()));
+    } else {
+        return combine(h, ::qHash(*v));
+    }
+}
+
+// Records name their columns with an enumeration counted from 0 and a table of
+// stored names in the same order.
+template <typename Column, size_t N>
+std::vector<Column> columnsInOrder(const char* const (&)[N]) {
+    std::vector<Column> columns;
+    for (size_t i = 0; i < N; ++i) columns.push_back(static_cast<Column>(i));
+    return columns;
+}
+
+template <typename Column, size_t N>
+std::optional<Column> columnNamed(const char* const (&names)[N], const QString& text) {
+    for (size_t i = 0; i < N; ++i) {
+        if (text == QLatin1String(names[i])) return static_cast<Column>(i);
+    }
+    return std::nullopt;
 }
 
 }  // namespace vantorel::core::coding
