@@ -443,13 +443,7 @@ CaptionStyle CaptionStyle::fromJson(const QJsonObject& o) {
 }
 
 std::optional<CaptionStyle> CaptionStyle::decode(const QByteArray& utf8) {
-    const auto object = core::json::parseObject(utf8);
-    if (!object) return std::nullopt;
-    try {
-        return fromJson(*object);
-    } catch (const core::json::DecodeError&) {
-        return std::nullopt;
-    }
+    return core::json::decodeObject<CaptionStyle>(utf8);
 }
 
 std::optional<CaptionStyle> CaptionStyle::decode(const QString& text) {

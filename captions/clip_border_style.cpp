@@ -109,13 +109,7 @@ ClipBorderStyle ClipBorderStyle::fromJson(const QJsonObject& o) {
 }
 
 std::optional<ClipBorderStyle> ClipBorderStyle::decode(const QByteArray& utf8) {
-    const auto object = core::json::parseObject(utf8);
-    if (!object) return std::nullopt;
-    try {
-        return fromJson(*object);
-    } catch (const core::json::DecodeError&) {
-        return std::nullopt;
-    }
+    return core::json::decodeObject<ClipBorderStyle>(utf8);
 }
 
 std::optional<ClipBorderStyle> ClipBorderStyle::decode(const QString& text) {

@@ -61,17 +61,23 @@ void putOptional(QJsonObject& o, const QString& key, const std::optional<double>
 void putOptional(QJsonObject& o, const QString& key, const std::optional<int>& v);
 void putOptional(QJsonObject& o, const QString& key, const std::optional<bool>& v);
 
-// Decodes T with T::fromJson(QJsonObject) (which may throw DecodeError),
-// returning fallback on malformed text or any decoding error.
+// Decodes T with T::fromJson(QJsonObject) (which may throw DecodeError);
+// nullopt on malformed text or any decoding error.
 template <typename T>
-T decodeOr(const QString& text, const T& fallback) {
-    const auto object = parseObject(text);
-    if (!object) return fallback;
+std::optional<T> decodeObject(const QByteArray& utf8) {
+    const auto object = parseObject(utf8);
+    if (!object) return std::nullopt;
     try {
         return T::fromJson(*object);
     } catch (const DecodeError&) {
-        return fallback;
+        return std::nullopt;
     }
+}
+
+// As decodeObject, with a fallback for anything that does not decode.
+template <typename T>
+T decodeOr(const QString& text, const T& fallback) {
+    return decodeObject<T>(text.toUtf8()).value_or(fallback);
 }
 
 }  // namespace vantorel::core::json
