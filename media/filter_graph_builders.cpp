@@ -37,6 +37,23 @@ const core::CropRect& cropAtMidpoint(const core::FillerCutPlan::TimeRange& segme
     return fallback;
 }
 
+// The chains that fan the source picture (and sound) out into `count` labelled
+// copies, one per piece to be trimmed: [vPrefix0]… and [aPrefix0]….
+QStringList splitChains(qsizetype count, const QString& videoPrefix, const QString& audioPrefix,
+                        bool includeAudio) {
+    QStringList chains;
+    QString split = QStringLiteral("[0:v]split=%1").arg(count);
+    for (qsizetype i = 0; i < count; ++i) split += QStringLiteral("[%1%2]").arg(videoPrefix).arg(i);
+    chains << split;
+    if (includeAudio) {
+        QString asplit = QStringLiteral("[0:a]asplit=%1").arg(count);
+        for (qsizetype i = 0; i < count; ++i)
+            asplit += QStringLiteral("[%1%2]").arg(audioPrefix).arg(i);
+        chains << asplit;
+    }
+    return chains;
+}
+
 }  // namespace
 
 QString cropFilter(const core::CropRect& crop, int sourceWidth, int sourceHeight) {
@@ -60,15 +77,7 @@ QStringList keepSegmentConcatFilters(const KeepSegments& segments, bool includeA
     const bool perSegmentCrop = windows.has_value() && applyCrop;
     const QStringList adjust = adjustmentFilters(adjustments);
 
-    QStringList chains;
-    QString split = QStringLiteral("[0:v]split=%1").arg(n);
-    for (qsizetype i = 0; i < n; ++i) split += QStringLiteral("[vc%1]").arg(i);
-    chains << split;
-    if (includeAudio) {
-        QString asplit = QStringLiteral("[0:a]asplit=%1").arg(n);
-        for (qsizetype i = 0; i < n; ++i) asplit += QStringLiteral("[ac%1]").arg(i);
-        chains << asplit;
-    }
+    QStringList chains = splitChains(n, QStringLiteral("vc"), QStringLiteral("ac"), includeAudio);
     QString concatInputs;
     for (qsizetype i = 0; i < n; ++i) {
         const auto& seg = segments[static_cast<size_t>(i)];
@@ -161,15 +170,7 @@ QStringList reframeWindowConcatFilters(
     const qsizetype n = static_cast<qsizetype>(windows.size());
     const QStringList adjust = adjustmentFilters(adjustments);
 
-    QStringList chains;
-    QString split = QStringLiteral("[0:v]split=%1").arg(n);
-    for (qsizetype i = 0; i < n; ++i) split += QStringLiteral("[trv%1]").arg(i);
-    chains << split;
-    if (includeAudio) {
-        QString asplit = QStringLiteral("[0:a]asplit=%1").arg(n);
-        for (qsizetype i = 0; i < n; ++i) asplit += QStringLiteral("[tra%1]").arg(i);
-        chains << asplit;
-    }
+    QStringList chains = splitChains(n, QStringLiteral("trv"), QStringLiteral("tra"), includeAudio);
     QString concatInputs;
     for (qsizetype i = 0; i < n; ++i) {
         const auto& w = windows[static_cast<size_t>(i)];
