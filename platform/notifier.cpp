@@ -50,6 +50,30 @@ QString Notifier::serverInformation() const {
     return parts.join(QLatin1Char(' '));
 }
 
+QString Notifier::bodyForServer(const QString& body, const QStringList& capabilities) {
+    if (!capabilities.contains(QStringLiteral("body-markup"))) return body;
+    QString escaped;
+    escaped.reserve(body.size());
+    for (const QChar c : body) {
+        if (c == QLatin1Char('&'))
+            escaped += QStringLiteral("&amp;");
+        else if (c == QLatin1Char('<'))
+            escaped += QStringLiteral("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QStringLiteral("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QStringList Notifier::capabilities() const {
+    if (!isAvailable()) return {};
+    QDBusInterface iface(kService, kPath, kInterface, QDBusConnection::sessionBus());
+    const QDBusReply<QStringList> reply = iface.call(QStringLiteral("GetCapabilities"));
+    return reply.isValid() ? reply.value() : QStringList{};
+}
+
 quint32 Notifier::notify(const QString& title, const QString& body,
                          const QList<NotificationAction>& actions, const QVariantMap& userInfo) {
     if (!isAvailable()) return 0;
@@ -58,7 +82,8 @@ quint32 Notifier::notify(const QString& title, const QString& body,
     QDBusInterface iface(kService, kPath, kInterface, QDBusConnection::sessionBus());
     QDBusReply<quint32> reply =
         iface.call(QStringLiteral("Notify"), QStringLiteral("Vantorel"), quint32(0),
-                   QStringLiteral("vantorel"), title, body, actionList, QVariantMap{}, -1);
+                   QStringLiteral("vantorel"), title, bodyForServer(body, capabilities()),
+                   actionList, QVariantMap{}, -1);
     if (!reply.isValid()) {
         qCWarning(lcNotifier) << "[Vantorel] Notification not shown:" << reply.error().message();
         return 0;

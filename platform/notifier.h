@@ -36,6 +36,14 @@ public:
     quint32 notify(const QString& title, const QString& body,
                    const QList<NotificationAction>& actions = {}, const QVariantMap& userInfo = {});
 
+    // The body as the server will read it: with "body-markup" among its
+    // capabilities the server parses a small markup, so & < > are escaped
+    // (a title like "Q&A <live>" then shows as written).
+    static QString bodyForServer(const QString& body, const QStringList& capabilities);
+    // The server's capabilities ("body", "body-markup", "actions", ...); empty
+    // when none answers.
+    QStringList capabilities() const;
+
 signals:
     // The user pressed an action ("default" for a click on the body).
     void actionInvoked(const QString& actionKey, const QVariantMap& userInfo);
