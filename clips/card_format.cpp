@@ -1,0 +1,28 @@
+#include "clips/card_format.h"
+
+#include "app/design_tokens.h"
+
+#include <cmath>
+
+namespace vantorel::clips {
+
+QString formatCardDuration(double seconds) {
+    const auto whole = static_cast<long long>(std::trunc(seconds));
+    const long long minutes = whole / 60;
+    const long long rest = whole % 60;
+    return QString::asprintf("%lld:%02lld", minutes, rest);
+}
+
+QString formatTimecode(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+    return formatCardDuration(seconds);
+}
+
+QColor scoreColor(qint64 score) {
+    if (score >= 80) return app::DS::success();
+    if (score >= 60) return app::DS::accent();
+    if (score >= 40) return app::DS::warning();
+    return app::DS::danger();
+}
+
+}  // namespace vantorel::clips

@@ -1,0 +1,531 @@
+#include "clips/clip_card.h"
+
+#include "app/category_pill.h"
+#include "app/design_tokens.h"
+#include "clips/card_format.h"
+#include "clips/clip_card_glyphs.h"
+#include "clips/score_ring.h"
+
+#include <QAbstractButton>
+#include <QAudioOutput>
+#include <QEnterEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcClipCard, "vantorel.clips.card")
+
+namespace vantorel::clips {
+
+namespace DS = app::DS;
+using glyphs::Glyph;
+
+namespace {
+
+constexpr int kTextAreaHeight = 86;
+constexpr int kActionSize = 30;
+constexpr int kPlaySize = 54;
+
+// `text` broken into at most `maxLines` lines of `width`, the last one elided.
+QString elideLines(const QString& text, const QFont& font, int width, int maxLines) {
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    int consumed = 0;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight,
+                                        width);
+            consumed = static_cast<int>(text.size());
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        consumed = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    (void)consumed;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void drawPill(QPainter& p, const QRectF& box, const QColor& fill, const QColor& textColor,
+              const QString& text, const QFont& font) {
+    QPainterPath path;
+    path.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.fillPath(path, fill);
+    p.setFont(font);
+    p.setPen(textColor);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+// A round translucent button with a glyph, for use over the thumbnail.
+class CardActionButton : public QAbstractButton {
+public:
+    CardActionButton(Glyph glyph, int size, QWidget* parent)
+        : QAbstractButton(parent), glyph_(glyph) {
+        setFixedSize(size, size);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+    }
+    void setGlyph(Glyph glyph, const QColor& tint = {}) {
+        glyph_ = glyph;
+        tint_ = tint;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool hot = underMouse() || isDown();
+        p.setPen(Qt::NoPen);
+        p.setBrush(hot ? QColor(255, 255, 255, 235) : QColor(20, 20, 24, 170));
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        QColor color = hot ? QColor(20, 20, 24) : QColor(Qt::white);
+        if (tint_.isValid()) color = tint_;
+        const qreal inset = width() * (glyph_ == Glyph::play ? 0.26 : 0.22);
+        glyphs::draw(p, glyph_, QRectF(rect()).adjusted(inset, inset, -inset, -inset), color);
+    }
+
+private:
+    Glyph glyph_;
+    QColor tint_;
+};
+
+// The 9:16 picture area: the thumbnail (aspect-filled) or a placeholder, the
+// badges and the duration.
+class CardThumbnail : public QWidget {
+public:
+    struct State {
+        QImage image;
+        QString category;
+        QString duration;
+        QString error;
+        bool isNew = false;
+        bool isCustom = false;
+        bool isFavorite = false;
+        bool isExported = false;
+        bool hovered = false;
+        bool playing = false;
+    };
+
+    std::function<void()> onClick;
+    State state;
+
+    explicit CardThumbnail(QWidget* parent) : QWidget(parent) {
+        setFixedSize(ClipCard::cardWidth, ClipCard::thumbnailHeight);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->pos()) && onClick)
+            onClick();
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF r = rect();
+        const qreal radius = DS::Radius::card;
+        QPainterPath clip;
+        clip.addRoundedRect(r, radius, radius);
+        p.setClipPath(clip);
+
+        paintPicture(p, r);
+        paintShades(p, r);
+        paintBadges(p, r);
+    }
+
+private:
+    void paintPicture(QPainter& p, const QRectF& r) {
+        if (!state.image.isNull()) {
+            const QSizeF size =
+                QSizeF(state.image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(r.center().x() - size.width() / 2,
+                                r.center().y() - size.height() / 2, size.width(), size.height());
+            p.drawImage(target, state.image);
+            return;
+        }
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        const QColor base = app::CategoryPill::color(state.category);
+        g.setColorAt(0, base.darker(260));
+        g.setColorAt(1, QColor(18, 18, 22));
+        p.fillRect(r, g);
+        QColor faint(255, 255, 255, 70);
+        glyphs::draw(p, Glyph::film, QRectF(r.center().x() - 22, r.center().y() - 22, 44, 44),
+                     faint);
+    }
+
+    void paintShades(QPainter& p, const QRectF& r) {
+        QLinearGradient top(r.topLeft(), QPointF(r.left(), r.top() + 70));
+        top.setColorAt(0, QColor(0, 0, 0, 110));
+        top.setColorAt(1, QColor(0, 0, 0, 0));
+        p.fillRect(QRectF(r.left(), r.top(), r.width(), 70), top);
+        QLinearGradient bottom(QPointF(r.left(), r.bottom() - 80), r.bottomLeft());
+        bottom.setColorAt(0, QColor(0, 0, 0, 0));
+        bottom.setColorAt(1, QColor(0, 0, 0, 150));
+        p.fillRect(QRectF(r.left(), r.bottom() - 80, r.width(), 80), bottom);
+        if (state.hovered && !state.playing) p.fillRect(r, QColor(0, 0, 0, 70));
+        if (!state.error.isEmpty()) {
+            p.fillRect(r, QColor(0, 0, 0, 170));
+            p.setPen(Qt::white);
+            p.setFont(DS::fontCaption());
+            p.drawText(r.adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextWordWrap, state.error);
+        }
+    }
+
+    void paintBadges(QPainter& p, const QRectF& r) {
+        const QFont small = DS::fontCaptionStrong();
+        const QFontMetricsF fm(small);
+        const qreal h = fm.height() + 6;
+        const qreal pad = DS::Spacing::s;
+
+        // Bottom left: category, then "New" and custom.
+        qreal x = r.left() + pad;
+        const qreal y = r.bottom() - pad - h;
+        auto pill = [&](const QString& text, const QColor& fill, const QColor& ink) {
+            const qreal w = fm.horizontalAdvance(text) + 14;
+            drawPill(p, QRectF(x, y, w, h), fill, ink, text, small);
+            x += w + DS::Spacing::xs;
+        };
+        pill(app::CategoryPill::title(state.category), app::CategoryPill::color(state.category),
+             Qt::white);
+        if (state.isNew) pill(QObject::tr("New"), DS::success(), Qt::white);
+        if (state.isCustom) pill(QObject::tr("Custom"), DS::purple(), Qt::white);
+
+        // Bottom right: duration.
+        const qreal dw = fm.horizontalAdvance(state.duration) + 12;
+        drawPill(p, QRectF(r.right() - pad - dw, y, dw, h), QColor(0, 0, 0, 160), Qt::white,
+                 state.duration, small);
+
+        // Top right: favourite and exported marks, hidden under the hover actions.
+        if (state.hovered) return;
+        qreal tx = r.right() - pad - h;
+        auto mark = [&](Glyph glyph, const QColor& ink) {
+            const QRectF box(tx, r.top() + pad, h, h);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 150));
+            p.drawEllipse(box);
+            glyphs::draw(p, glyph, box.adjusted(4, 4, -4, -4), ink);
+            tx -= h + DS::Spacing::xs;
+        };
+        if (state.isFavorite) mark(Glyph::starFilled, QColor("#FFCC00"));
+        if (state.isExported) mark(Glyph::checkmark, DS::success());
+    }
+};
+
+ClipCard::ClipCard(core::Clip clip, QString videoPath, bool isNew, bool isCustom,
+                   ClipCardActions actions, QWidget* parent)
+    : QWidget(parent),
+      clip_(std::move(clip)),
+      videoPath_(std::move(videoPath)),
+      isNew_(isNew),
+      isCustom_(isCustom),
+      actions_(std::move(actions)) {
+    setFixedSize(cardWidth, thumbnailHeight + kTextAreaHeight);
+    setAttribute(Qt::WA_Hover);
+    buildUi();
+    refreshTexts();
+    updateActionVisibility();
+}
+
+ClipCard::~ClipCard() {
+    stopPlayer();
+}
+
+const core::Clip& ClipCard::clip() const {
+    return clip_;
+}
+
+void ClipCard::buildUi() {
+    thumb_ = new CardThumbnail(this);
+    thumb_->move(0, 0);
+    thumb_->onClick = [this] {
+        if (player_) {
+            if (player_->playbackState() == QMediaPlayer::PlayingState)
+                player_->pause();
+            else
+                player_->play();
+            return;
+        }
+        if (actions_.onBeginInlinePlayback) actions_.onBeginInlinePlayback();
+    };
+
+    ring_ = new ScoreRing(clip_.viralityScore, 38, thumb_);
+    ring_->setOnPicture(true);
+    ring_->move(DS::Spacing::s, DS::Spacing::s);
+
+    playButton_ = new CardActionButton(Glyph::play, kPlaySize, thumb_);
+    playButton_->setObjectName(QStringLiteral("clipCard.play"));
+    playButton_->setToolTip(tr("Play"));
+    playButton_->move((cardWidth - kPlaySize) / 2, (thumbnailHeight - kPlaySize) / 2);
+    connect(playButton_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.onBeginInlinePlayback) actions_.onBeginInlinePlayback();
+    });
+
+    actionBar_ = new QWidget(thumb_);
+    auto* column = new QVBoxLayout(actionBar_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DS::Spacing::xs + 2);
+    auto add = [&](Glyph glyph, const char* name, const QString& tip,
+                   std::function<void()> ClipCardActions::*member) {
+        auto* button = new CardActionButton(glyph, kActionSize, actionBar_);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+        connect(button, &QAbstractButton::clicked, this, [this, member] {
+            if (actions_.*member) (actions_.*member)();
+        });
+        column->addWidget(button);
+        return button;
+    };
+    editButton_ = add(Glyph::edit, "clipCard.edit", tr("Edit"), &ClipCardActions::onEdit);
+    exportButton_ =
+        add(Glyph::exportShare, "clipCard.export", tr("Export"), &ClipCardActions::onExport);
+    starButton_ = add(Glyph::star, "clipCard.star", tr("Favorite"), &ClipCardActions::onToggleStar);
+    whyButton_ =
+        add(Glyph::sparkles, "clipCard.why", tr("Why this clip?"), &ClipCardActions::onWhyThisClip);
+    deleteButton_ = add(Glyph::trash, "clipCard.delete", tr("Delete"), &ClipCardActions::onDelete);
+
+    titleLabel_ = new QLabel(this);
+    titleLabel_->setObjectName(QStringLiteral("clipCard.title"));
+    QFont titleFont = DS::fontBody();
+    titleFont.setWeight(QFont::DemiBold);
+    titleLabel_->setFont(titleFont);
+    titleLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    titleLabel_->setGeometry(DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s,
+                             cardWidth - 2 * (DS::Spacing::s + 2), 40);
+
+    hookLabel_ = new QLabel(this);
+    hookLabel_->setObjectName(QStringLiteral("clipCard.hook"));
+    hookLabel_->setFont(DS::fontCaption());
+    hookLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hookLabel_->setGeometry(DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s + 42,
+                            cardWidth - 2 * (DS::Spacing::s + 2), 34);
+}
+
+void ClipCard::refreshTexts() {
+    const int textWidth = titleLabel_->width();
+    const QString title =
+        clip_.title.trimmed().isEmpty() ? tr("Untitled clip") : clip_.title.trimmed();
+    titleLabel_->setText(elideLines(title, titleLabel_->font(), textWidth, 2));
+    titleLabel_->setToolTip(title);
+    QPalette titlePalette = titleLabel_->palette();
+    titlePalette.setColor(QPalette::WindowText, DS::textPrimary());
+    titleLabel_->setPalette(titlePalette);
+
+    const QString hook = clip_.hookText.trimmed();
+    hookLabel_->setText(hook.isEmpty() ? QString()
+                                       : elideLines(QStringLiteral("“%1”").arg(hook),
+                                                    hookLabel_->font(), textWidth, 2));
+    hookLabel_->setToolTip(hook);
+    QPalette hookPalette = hookLabel_->palette();
+    hookPalette.setColor(QPalette::WindowText, DS::textSecondary());
+    hookLabel_->setPalette(hookPalette);
+
+    ring_->setScore(clip_.viralityScore);
+
+    auto& s = thumb_->state;
+    s.category = core::rawValue(clip_.category);
+    s.duration = formatCardDuration(clip_.effectiveDuration());
+    s.isNew = isNew_;
+    s.isCustom = isCustom_;
+    s.isFavorite = clip_.isFavorite;
+    s.isExported = clip_.isExported;
+    starButton_->setGlyph(clip_.isFavorite ? Glyph::starFilled : Glyph::star,
+                          clip_.isFavorite ? QColor("#FFCC00") : QColor());
+    starButton_->setToolTip(clip_.isFavorite ? tr("Remove from Favorites")
+                                             : tr("Add to Favorites"));
+    setAccessibleName(title);
+    thumb_->update();
+}
+
+void ClipCard::setClip(const core::Clip& clip) {
+    const bool rangeChanged = clip.startTime != clip_.startTime || clip.endTime != clip_.endTime;
+    clip_ = clip;
+    refreshTexts();
+    if (rangeChanged && player_) player_->setPosition(static_cast<qint64>(playStart() * 1000));
+}
+
+void ClipCard::setThumbnail(const QImage& image) {
+    thumb_->state.image = image;
+    thumb_->update();
+}
+
+void ClipCard::setInlinePlaying(bool playing) {
+    if (playing == (player_ != nullptr) && playbackError_.isEmpty()) return;
+    if (playing)
+        startPlayer();
+    else
+        stopPlayer();
+    updateActionVisibility();
+}
+
+void ClipCard::enterEvent(QEnterEvent* event) {
+    setHovered(true);
+    QWidget::enterEvent(event);
+}
+
+void ClipCard::leaveEvent(QEvent* event) {
+    setHovered(false);
+    QWidget::leaveEvent(event);
+}
+
+void ClipCard::setHovered(bool hovered) {
+    if (hovered_ == hovered) return;
+    hovered_ = hovered;
+    thumb_->state.hovered = hovered;
+    updateActionVisibility();
+    update();
+    thumb_->update();
+}
+
+void ClipCard::updateActionVisibility() {
+    const bool playing = player_ != nullptr;
+    playButton_->setVisible(hovered_ && !playing &&
+                            static_cast<bool>(actions_.onBeginInlinePlayback));
+    editButton_->setVisible(static_cast<bool>(actions_.onEdit));
+    exportButton_->setVisible(static_cast<bool>(actions_.onExport));
+    starButton_->setVisible(static_cast<bool>(actions_.onToggleStar));
+    whyButton_->setVisible(static_cast<bool>(actions_.onWhyThisClip));
+    deleteButton_->setVisible(static_cast<bool>(actions_.onDelete));
+    actionBar_->adjustSize();
+    actionBar_->move(cardWidth - DS::Spacing::s - actionBar_->width(), DS::Spacing::s);
+    actionBar_->setVisible(hovered_);
+    thumb_->state.playing = playing;
+}
+
+void ClipCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(r, DS::Radius::card, DS::Radius::card);
+    p.fillPath(path, DS::controlBackground());
+    p.setPen(
+        QPen(hovered_ || player_ ? DS::accent() : DS::separator(), hovered_ || player_ ? 1.5 : 1));
+    p.drawPath(path);
+}
+
+// Inline playback ------------------------------------------------------------
+
+QString ClipCard::playSource() const {
+    if (clip_.isMontage && clip_.renderedFileURL && !clip_.renderedFileURL->isEmpty())
+        return *clip_.renderedFileURL;
+    return videoPath_;
+}
+
+double ClipCard::playStart() const {
+    return clip_.isMontage && clip_.renderedFileURL ? 0.0 : std::max(0.0, clip_.startTime);
+}
+
+double ClipCard::playEnd() const {
+    if (clip_.isMontage && clip_.renderedFileURL) return -1;  // the whole rendered file
+    return std::max(clip_.endTime, playStart() + 0.1);
+}
+
+void ClipCard::startPlayer() {
+    stopPlayer();
+    const QString source = playSource();
+    if (source.isEmpty() || !QFileInfo(source).isFile()) {
+        failPlayback(tr("The source video can't be found. It may have been moved or deleted."));
+        return;
+    }
+    player_ = new QMediaPlayer(this);
+    audio_ = new QAudioOutput(this);
+    player_->setAudioOutput(audio_);
+    video_ = new QVideoWidget(thumb_);
+    video_->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+    video_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    video_->setGeometry(thumb_->rect());
+    player_->setVideoOutput(video_);
+    video_->show();
+    ring_->raise();
+    actionBar_->raise();
+
+    connect(player_, &QMediaPlayer::positionChanged, this, &ClipCard::onPlayerPosition);
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this,
+            [this](QMediaPlayer::MediaStatus status) {
+                if (!player_) return;
+                if (status == QMediaPlayer::LoadedMedia) {
+                    player_->setPosition(static_cast<qint64>(playStart() * 1000));
+                    player_->play();
+                } else if (status == QMediaPlayer::EndOfMedia) {
+                    player_->setPosition(static_cast<qint64>(playStart() * 1000));
+                    player_->play();
+                } else if (status == QMediaPlayer::InvalidMedia) {
+                    failPlayback(tr("This video can't be played."));
+                }
+            });
+    connect(player_, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString& text) {
+                if (error == QMediaPlayer::NoError) return;
+                qCWarning(lcClipCard) << "[ClipCard] inline playback failed:" << text;
+                failPlayback(tr("This video can't be played."));
+            });
+    qCInfo(lcClipCard) << "[ClipCard] inline playback" << clip_.id.toString(QUuid::WithoutBraces);
+    player_->setSource(QUrl::fromLocalFile(source));
+}
+
+void ClipCard::onPlayerPosition(qint64 positionMs) {
+    const double end = playEnd();
+    if (!player_ || end < 0) return;
+    // Loop the clip's range while the card stays the playing one.
+    if (positionMs >= static_cast<qint64>(end * 1000))
+        player_->setPosition(static_cast<qint64>(playStart() * 1000));
+}
+
+void ClipCard::stopPlayer() {
+    playbackError_.clear();
+    thumb_->state.error.clear();
+    if (player_) {
+        player_->disconnect(this);
+        player_->stop();
+        player_->setVideoOutput(static_cast<QObject*>(nullptr));
+        delete player_;
+        player_ = nullptr;
+    }
+    delete audio_;
+    audio_ = nullptr;
+    delete video_;
+    video_ = nullptr;
+    thumb_->update();
+}
+
+void ClipCard::failPlayback(const QString& message) {
+    // Leave the slot handlers first; the player is torn down on the next turn.
+    QMediaPlayer* player = player_;
+    QVideoWidget* video = video_;
+    QAudioOutput* audio = audio_;
+    if (player) player->disconnect(this);
+    player_ = nullptr;
+    video_ = nullptr;
+    audio_ = nullptr;
+    if (player) player->deleteLater();
+    if (video) video->deleteLater();
+    if (audio) audio->deleteLater();
+    playbackError_ = message;
+    thumb_->state.error = message;
+    updateActionVisibility();
+    thumb_->update();
+}
+
+}  // namespace vantorel::clips

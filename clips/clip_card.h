@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/clip.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QAudioOutput;
+class QLabel;
+class QMediaPlayer;
+class QVideoWidget;
+
+namespace vantorel::clips {
+
+class CardActionButton;
+class CardThumbnail;
+class ScoreRing;
+
+struct ClipCardActions {  // an empty action hides its button
+    std::function<void()> onBeginInlinePlayback, onEdit, onExport, onToggleStar, onDelete,
+        onWhyThisClip;
+};
+
+// A fixed-width card for the clip grid: a 9:16 thumbnail with the score ring,
+// badges and duration, the title and hook below, and actions shown on hover.
+// Building one is cheap (no player, no file access); a media player exists
+// only while the card plays inline, and it loops the clip's range.
+class ClipCard : public QWidget {
+    Q_OBJECT
+public:
+    ClipCard(core::Clip clip, QString videoPath, bool isNew, bool isCustom, ClipCardActions actions,
+             QWidget* parent = nullptr);
+    ~ClipCard() override;
+
+    void setClip(const core::Clip& clip);    // title, score, favourite changed
+    void setThumbnail(const QImage& image);  // the grid loads thumbnails off the GUI thread
+    void setInlinePlaying(bool playing);     // only the active card owns a media player
+    const core::Clip& clip() const;
+
+    bool isInlinePlaying() const { return player_ != nullptr; }
+    QMediaPlayer* mediaPlayer() const { return player_; }
+    bool isHovered() const { return hovered_; }
+    // The text shown when inline playback failed; empty otherwise.
+    QString playbackError() const { return playbackError_; }
+
+    static constexpr int cardWidth = 200;
+    static constexpr int thumbnailHeight = cardWidth * 16 / 9;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildUi();
+    void refreshTexts();
+    void setHovered(bool hovered);
+    void updateActionVisibility();
+    void startPlayer();
+    void stopPlayer();
+    void failPlayback(const QString& message);
+    void onPlayerPosition(qint64 positionMs);
+    double playStart() const;
+    double playEnd() const;
+    QString playSource() const;
+
+    core::Clip clip_;
+    QString videoPath_;
+    bool isNew_;
+    bool isCustom_;
+    ClipCardActions actions_;
+    bool hovered_ = false;
+    QString playbackError_;
+
+    CardThumbnail* thumb_ = nullptr;
+    ScoreRing* ring_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* hookLabel_ = nullptr;
+    QWidget* actionBar_ = nullptr;
+    CardActionButton* playButton_ = nullptr;
+    CardActionButton* editButton_ = nullptr;
+    CardActionButton* exportButton_ = nullptr;
+    CardActionButton* starButton_ = nullptr;
+    CardActionButton* deleteButton_ = nullptr;
+    CardActionButton* whyButton_ = nullptr;
+
+    QMediaPlayer* player_ = nullptr;
+    QAudioOutput* audio_ = nullptr;
+    QVideoWidget* video_ = nullptr;
+};
+
+}  // namespace vantorel::clips

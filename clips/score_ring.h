@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vantorel::clips {
+
+// A virality score (0…100) as a ring filled to the score, coloured by it, with
+// the number in the middle.
+class ScoreRing : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScoreRing(qint64 score, int diameter = 36, QWidget* parent = nullptr);
+
+    void setScore(qint64 score);
+    qint64 score() const { return score_; }
+    // Draws on a dark translucent disc, for use over pictures.
+    void setOnPicture(bool onPicture);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qint64 score_;
+    int diameter_;
+    bool onPicture_ = false;
+};
+
+}  // namespace vantorel::clips
