@@ -1,5 +1,6 @@
 #include "pipeline/processing_view_model.h"
 
+#include "core/notification_center.h"
 #include "language/clip_metadata_generator.h"
 #include "pipeline/pipeline_logging.h"
 #include "platform/notifier.h"
@@ -24,6 +25,12 @@ void ProcessingViewModel::sendAnalysisCompleteNotification(const QString& projec
     const int target = messagingTarget.value_or(requestedCount);
     const QString title = QStringLiteral("✅ Clip Analysis Complete");
     const QString body = analysisCompleteBody(projectTitle, clipCount, target);
+    core::NotificationCenter::shared().post(core::Notice::analysisCompleteInApp,
+                                            {{QStringLiteral("title"), projectTitle},
+                                             {QStringLiteral("clipCount"), clipCount},
+                                             {QStringLiteral("requestedCount"), requestedCount},
+                                             {QStringLiteral("messagingTarget"), target}});
+    if (!services_.sendCompletionNotice) return;
     // The notifier talks to the session bus from the GUI thread.
     post([title, body] {
         auto& notifier = platform::Notifier::shared();
@@ -39,6 +46,11 @@ void ProcessingViewModel::sendAnalysisCompleteNotification(const QString& projec
         else
             qCInfo(lcPipeline).noquote() << "[Vantorel] Notification delivered";
     });
+}
+
+void ProcessingViewModel::postClipMetadataDidUpdate(const QUuid& projectId) {
+    core::NotificationCenter::shared().post(core::Notice::clipMetadataDidUpdate,
+                                            {{QStringLiteral("projectId"), projectId}});
 }
 
 }  // namespace vantorel::pipeline

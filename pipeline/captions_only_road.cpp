@@ -1,6 +1,7 @@
 #include "pipeline/processing_view_model.h"
 
 #include "core/app_paths.h"
+#include "core/notification_center.h"
 #include "pipeline/pipeline_logging.h"
 #include "pipeline/processing_run_context.h"
 #include "transcription/core_audio_extraction_service.h"
@@ -167,6 +168,8 @@ void ProcessingViewModel::runCaptionsOnlyExport(RunContext& run) {
     setProgress(0.92);
     const QString path = writeCaptionsFile(srt, run.sourcePath);
     qCInfo(lcPipeline).noquote() << "[CaptionsOnly] Wrote" << path;
+    core::NotificationCenter::shared().post(core::Notice::captionsOnlyExportCompleted,
+                                            {{QStringLiteral("path"), path}});
     post([this, path] {
         stopElapsedTimer();
         captionsOnlyOutputPath_ = path;

@@ -107,6 +107,12 @@ public:
         const std::vector<core::ScoredTimeRange>& peakWindows,
         const std::vector<SentenceSpan>& sentences, const std::vector<core::WordTiming>& words,
         const FractionCallback& progress = {});
+    // Moves the gate's selection (in time order) toward the strongest nearby
+    // action peaks; `duration` 0 or less: capped at the selection's end.
+    static std::vector<ClipResult> nudgeTowardPeaks(
+        const std::vector<ClipResult>& selection, double duration, double targetClipDuration,
+        const std::vector<core::ScoredTimeRange>& peakWindows,
+        const std::vector<SentenceSpan>& sentences);
     static std::vector<ClipResult> snapToSentenceBoundaries(
         const std::vector<ClipResult>& clips, const std::vector<SentenceSpan>& sentences,
         const std::vector<core::WordTiming>& words);

@@ -143,9 +143,11 @@ std::vector<core::Clip> ProcessingViewModel::saveClips(const std::vector<ClipRes
             try {
                 const int n = language::OfflineTitleUpgradeService::upgradeProject(
                     projectId, *dbp, *service, core::CancellationToken::none());
-                if (n > 0)
+                if (n > 0) {
                     qCInfo(lcPipeline).noquote()
                         << QStringLiteral("[Titles] Background upgraded %1 title(s)").arg(n);
+                    postClipMetadataDidUpdate(projectId);
+                }
             } catch (const std::exception& e) {
                 qCWarning(lcPipeline).noquote()
                     << "[Titles] Background upgrade failed:" << e.what();

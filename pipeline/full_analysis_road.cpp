@@ -7,6 +7,7 @@
 #include "analysis/moment_scoring_engine.h"
 #include "analysis/scene_segmentation_service.h"
 #include "analysis/visual_action_scanner.h"
+#include "analysis/visual_understanding_service.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
 #include "language/clip_metadata_generator.h"
@@ -27,18 +28,6 @@
 namespace vantorel::pipeline {
 
 using Step = ProcessingViewModel::ProcessingStep;
-
-namespace {
-
-QString percentText(const QString& prefix, double f) {
-    return prefix + QString::number(int(std::trunc(f * 100.0))) + QLatin1Char('%');
-}
-
-QString seconds(const QElapsedTimer& t) {
-    return QString::number(double(t.elapsed()) / 1000.0, 'f', 2);
-}
-
-}  // namespace
 
 core::TranscriptSegments ProcessingViewModel::transcribe(
     RunContext& run, const QString& audioPath, const std::vector<core::ScoredTimeRange>& ranges,
@@ -156,9 +145,9 @@ void ProcessingViewModel::runFullRoad(RunContext& run) {
     if (!(run.duration > 0.0)) run.duration = master.metadata.durationSeconds;
     timeStage(QStringLiteral("Audio master"), double(stage.elapsed()) / 1000.0);
 
-    // ---- Scans with transcription running beside them.
-    qCInfo(lcPipeline).noquote()
-        << "[TIMER] Transcription pipeline start (overlapped with visuals)";
+    // ---- Scans, with transcription beside them or before them.
+    const QString key = run.project.id.toString(QUuid::WithoutBraces);
+    const ScanMode mode = chooseScanMode(services_.hardware);
     QElapsedTimer transcriptionClock;
     transcriptionClock.start();
     // The transcription has its own token, cancelled with the run's, so a
@@ -166,9 +155,7 @@ void ProcessingViewModel::runFullRoad(RunContext& run) {
     const core::CancellationToken transcriptionToken;
     const core::CancelHandlerScope link(token_,
                                         [transcriptionToken] { transcriptionToken.cancel(); });
-    auto transcriptFuture = std::async(std::launch::async, [this, &run, transcriptionToken] {
-        return transcribe(run, run.masterPath, {}, false, transcriptionToken);
-    });
+    std::future<core::TranscriptSegments> transcriptFuture;
     struct TranscriptionJoin {
         std::future<core::TranscriptSegments>& f;
         const core::CancellationToken& token;
@@ -179,41 +166,75 @@ void ProcessingViewModel::runFullRoad(RunContext& run) {
             }
         }
     } join{transcriptFuture, transcriptionToken};
-
-    report(Step::scanningHeuristics,
-           QStringLiteral("Scanning visuals & audio for highlight windows…"), true, 0.0);
-    qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan start";
-    stage.restart();
-    const QString key = run.project.id.toString(QUuid::WithoutBraces);
-    std::vector<analysis::TimeSpan> excluded(options_.excludeRanges.begin(),
-                                             options_.excludeRanges.end());
-    auto scanProgress = [this](const core::Progress& p) {
-        report(Step::scanningHeuristics,
-               percentText(QStringLiteral("Finding highlight windows… "), p.fraction), false,
-               p.fraction);
+    auto startTranscription = [&] {
+        transcriptFuture = std::async(std::launch::async, [this, &run, transcriptionToken] {
+            return transcribe(run, run.masterPath, {}, false, transcriptionToken);
+        });
     };
-    const auto highlights = analysis::HeuristicScannerService::shared().findHighlights(
-        run.sourcePath, options_.maxClips, options_.targetClipDuration, excluded, 0, scanProgress,
-        token_, key);
-    const auto activities = analysis::SceneSegmentationService::shared().segmentScenes(
-        run.sourcePath, run.duration, std::max(options_.maxClips, 1) * 3, token_);
-    std::optional<AudioFeatures> features;
-    try {
-        features = analysis::ASMRAudioAnalyzer::shared().analyzeAudio(run.sourcePath, run.duration,
-                                                                      token_);
-    } catch (const core::CancelledError&) {
-        throw;
-    } catch (const std::exception& e) {
-        qCWarning(lcPipeline).noquote() << "[ASMR] audio features unavailable:" << e.what();
+
+    ScanOutputs scans;
+    std::optional<core::TranscriptSegments> early;
+    switch (mode) {
+        case ScanMode::overlapped:
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Transcription pipeline start (overlapped with visuals)";
+            startTranscription();
+            report(Step::scanningHeuristics,
+                   QStringLiteral("Scanning visuals & audio for highlight windows…"), true, 0.0);
+            qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan start";
+            stage.restart();
+            scans = overlappedScans(run, key);
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Heuristic + scene scan done — " + seconds(stage) + "s";
+            break;
+        case ScanMode::fastSerial:
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Fast Pipeline V2: Transcription start (SERIAL)";
+            early = transcribe(run, run.masterPath, {}, false, transcriptionToken);
+            token_.throwIfCancelled();
+            report(Step::scanningHeuristics, QStringLiteral("Scanning visuals…"), true, 0.0);
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Fast Pipeline V2: Unified Visual Scan start (SERIAL)";
+            stage.restart();
+            scans = unifiedVisualScan(run);
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Fast Pipeline V2: Unified Visual Scan done — " + seconds(stage) + "s";
+            break;
+        case ScanMode::fastParallel:
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Fast Pipeline V2: Transcription & Visuals (PARALLEL) start";
+            startTranscription();
+            stage.restart();
+            scans = unifiedVisualScan(run);
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Fast Pipeline V2: Unified Visual Scan done — " + seconds(stage) + "s";
+            early = transcriptFuture.get();
+            break;
     }
-    qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan done — " + seconds(stage) + "s";
     timeStage(QStringLiteral("Visual and audio scans"), double(stage.elapsed()) / 1000.0);
+    if (early) {
+        // Quiet sources need the sound's texture; speech-rich ones only get it
+        // if the voice-over check asks for it later.
+        const double density = speechDensity(*early, run.duration);
+        qCInfo(lcPipeline).noquote()
+            << QStringLiteral("[TIMER] ASMR Speech Density: %1%. Requires ASMR? %2")
+                   .arg(int(std::trunc(density * 100.0)))
+                   .arg(density < 0.25 ? "true" : "false");
+        if (density < 0.25) scans.features = audioFeaturesFor(run);
+    }
     token_.throwIfCancelled();
 
     // ---- Moments.
     report(Step::understandingVisuals, QStringLiteral("Understanding video content…"), true, 0.0);
     qCInfo(lcPipeline).noquote() << "[TIMER] Visual understanding start";
     stage.restart();
+    const auto understood = analysis::VisualUnderstandingService().analyzeFrames(
+        scans.activities, run.sourcePath, options_.customPrompt,
+        [this](double f) {
+            report(Step::understandingVisuals,
+                   percentText(QStringLiteral("Identifying activities… "), f), false, f);
+        },
+        token_);
     analysis::MomentScoringEngine::Preferences preferences;
     try {
         const auto learned = core::ClipFeedbackService::shared().learnedSignalPreferences();
@@ -222,17 +243,12 @@ void ProcessingViewModel::runFullRoad(RunContext& run) {
     } catch (const std::exception&) {
     }
     const bool hasPrompt = options_.customPrompt && !options_.customPrompt->isEmpty();
-    const bool likelyASMR = features && features->isLikelyASMR;
+    const bool likelyASMR = scans.features && scans.features->isLikelyASMR;
     std::vector<core::ScoredMoment> moments;
-    for (size_t i = 0; i < activities.size(); ++i) {
+    for (const auto& activity : understood)
         moments.push_back(analysis::MomentScoringEngine::scoreMoment(
-            activities[i], features, highlights.ranges, options_.customPrompt, likelyASMR,
-            hasPrompt, preferences, options_.targetClipDuration));
-        report(Step::understandingVisuals,
-               percentText(QStringLiteral("Identifying activities… "),
-                           double(i + 1) / double(activities.size())),
-               false, double(i + 1) / double(activities.size()));
-    }
+            activity, scans.features, scans.ranges, options_.customPrompt, likelyASMR, hasPrompt,
+            preferences, options_.targetClipDuration));
     std::stable_sort(moments.begin(), moments.end(), [](const auto& a, const auto& b) {
         return a.viralityScore > b.viralityScore;
     });
@@ -244,18 +260,17 @@ void ProcessingViewModel::runFullRoad(RunContext& run) {
     post([this] {
         reportProgress(Step::transcribing, std::nullopt, true, stepProgress(Step::transcribing));
     });
-    core::TranscriptSegments transcript = transcriptFuture.get();
+    core::TranscriptSegments transcript = early ? *early : transcriptFuture.get();
     token_.throwIfCancelled();
-    if (transcript.empty() && !highlights.ranges.empty()) {
+    if (transcript.empty() && !scans.ranges.empty()) {
         qCInfo(lcPipeline).noquote()
             << QStringLiteral(
                    "[Transcription] Empty after VAD path — retrying with %1 heuristic window(s)")
-                   .arg(highlights.ranges.size());
-        transcript = transcribe(run, run.masterPath, highlights.ranges, true, token_);
+                   .arg(scans.ranges.size());
+        transcript = transcribe(run, run.masterPath, scans.ranges, true, token_);
     }
     qCInfo(lcPipeline).noquote() << "[TIMER] Transcription pipeline done";
-    timeStage(QStringLiteral("Transcription (overlapped)"),
-              double(transcriptionClock.elapsed()) / 1000.0);
+    timeStage(QStringLiteral("Transcription"), double(transcriptionClock.elapsed()) / 1000.0);
     post([this, transcript] {
         transcriptSegments_ = transcript;
         pipelineStatusMessage_ =
@@ -265,45 +280,18 @@ void ProcessingViewModel::runFullRoad(RunContext& run) {
         emit changed();
     });
 
-    // ---- Quiet content.
-    std::vector<core::ScoredTimeRange> scoringRanges = highlights.ranges;
-    std::vector<core::ScoredTimeRange> peakWindows;
+    // ---- Quiet content or a faceless narrator: action peaks.
     const double density = speechDensity(transcript, run.duration);
     qCInfo(lcPipeline).noquote() << QStringLiteral(
                                         "[TIMER] Global Speech Density: %1%. Threshold: 25%")
                                         .arg(int(std::trunc(density * 100.0)));
-    if (density < 0.25) {
-        stage.restart();
-        qCInfo(lcPipeline).noquote() << "[TIMER] ASMR/Silent Pipeline start";
-        try {
-            const auto sounds = analysis::AudioEventScanner::scanASMRPipeline(
-                run.masterPath, analysis::asmrTargetSoundIdentifiers(), token_);
-            const auto actions =
-                analysis::VisualActionScanner::scanActions(run.sourcePath, 1.0, token_);
-            peakWindows = analysis::ASMRScoringService::scoreMoments(
-                sounds.toolEvents, actions, features, sounds.backdrop, options_.maxClips,
-                run.duration, options_.targetClipDuration);
-            if (!peakWindows.empty()) {
-                qCInfo(lcPipeline).noquote()
-                    << QStringLiteral("[ASMR] Generated %1 peak action windows")
-                           .arg(peakWindows.size());
-                scoringRanges = peakWindows;
-            }
-        } catch (const core::CancelledError&) {
-            throw;
-        } catch (const std::exception& e) {
-            qCWarning(lcPipeline).noquote() << "[ASMR Pipeline Error]:" << e.what();
-            peakWindows.clear();
-        }
-        qCInfo(lcPipeline).noquote()
-            << "[TIMER] ASMR/Silent Pipeline done — " + seconds(stage) + "s";
-        timeStage(QStringLiteral("Quiet-content scan"), double(stage.elapsed()) / 1000.0);
-    } else {
-        // The face-sampling voice-over profile has no implementation on this
-        // platform yet; speech-rich content is scored on its transcript.
-        qCInfo(lcPipeline).noquote()
-            << "[FacelessVO] profile check unavailable — skipping peak enrichment";
-    }
+    stage.restart();
+    const PeakRouting routing = density < 0.25 ? quietContentPeaks(run, transcript, density, scans)
+                                               : facelessVoiceOverPeaks(run, transcript, scans);
+    timeStage(QStringLiteral("Peak routing"), double(stage.elapsed()) / 1000.0);
+    const std::vector<core::ScoredTimeRange>& scoringRanges = routing.scoringRanges;
+    const std::vector<core::ScoredTimeRange>& peakWindows = routing.peakWindows;
+    const std::optional<AudioFeatures>& features = scans.features;
     token_.throwIfCancelled();
 
     // ---- Scoring.
@@ -360,7 +348,8 @@ void ProcessingViewModel::runFullRoad(RunContext& run) {
     finishCompletedRun(run, int(saved.size()));
 }
 
-void ProcessingViewModel::finishCompletedRun(RunContext& run, int clipCount) {
+void ProcessingViewModel::finishCompletedRun(RunContext& run, int clipCount,
+                                             const std::function<void()>& beforeNotice) {
     const double elapsed = double(run.clock.elapsed()) / 1000.0;
     saveAnalysisDuration(std::floor(elapsed));
     if (services_.prepareEditingProxy) {
@@ -383,11 +372,10 @@ void ProcessingViewModel::finishCompletedRun(RunContext& run, int clipCount) {
         isComplete_ = true;
         emit changed();
     });
-    if (services_.sendCompletionNotice) {
-        const int target = language::ClipMetadataGenerator::notificationClipTarget(
-            options_.maxClips, options_.isMaxRequest, run.duration);
-        sendAnalysisCompleteNotification(run.project.title, clipCount, options_.maxClips, target);
-    }
+    if (beforeNotice) beforeNotice();
+    const int target = language::ClipMetadataGenerator::notificationClipTarget(
+        options_.maxClips, options_.isMaxRequest, run.duration);
+    sendAnalysisCompleteNotification(run.project.title, clipCount, options_.maxClips, target);
 }
 
 }  // namespace vantorel::pipeline

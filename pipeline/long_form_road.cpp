@@ -1,8 +1,10 @@
 #include "pipeline/processing_view_model.h"
 
 #include "core/database_service.h"
+#include "core/notification_center.h"
 #include "core/transcript_checks.h"
 #include "language/clip_metadata_generator.h"
+#include "pipeline/audio_windows.h"
 #include "pipeline/pipeline_logging.h"
 #include "pipeline/processing_run_context.h"
 #include "transcription/core_audio_extraction_service.h"
@@ -122,13 +124,23 @@ void ProcessingViewModel::runLongFormPipeline(
         report(Step::transcribing, tag + QStringLiteral("transcribing…"), true, base);
         core::TranscriptSegments segmentTranscript;
         try {
-            const auto job = service.transcribeJob(
-                audio.audioPath, options_.language,
-                [this, tag, base, n](const std::optional<QString>&, double f) {
+            // The segment is transcribed as one window: window 0 of 1.
+            const auto window = AudioWindows::windowTranscriptionProgress(
+                0, 1, [this, tag, base, n](transcription::TranscriptionProgressPhase, double f) {
                     report(
                         Step::transcribing,
                         tag + QStringLiteral("transcribing… %1%").arg(int(std::trunc(f * 100.0))),
                         false, std::min(base + (0.15 + 0.55 * f) / n, 1.0));
+                });
+            const auto job = service.transcribeJob(
+                audio.audioPath, options_.language,
+                [this, window](const std::optional<QString>& text, double f) {
+                    window(f);
+                    if (text && !text->isEmpty())
+                        post([this, t = *text] {
+                            liveTranscriptText_ = t;
+                            emit changed();
+                        });
                 },
                 token_);
             transcription::ProjectTranscriptionPreferences::save(job, run.project.id);
@@ -193,13 +205,21 @@ void ProcessingViewModel::runLongFormPipeline(
             const auto saved = saveClips(retained);
             generateClipThumbnails(saved, {});
             total += int(saved.size());
+            postClipMetadataDidUpdate(run.project.id);
         }
         setPhase(j, LongFormSegmentStatus::Phase::completed, int(retained.size()));
         const int t = total;
         const double p = std::min(double(j + 1) / n, 0.97);
-        post([this, t, p, k, n] {
+        post([this, t, p, k, n, j, project = run.project] {
             unlockedClipCount_ = t;
-            if (t > 0) partialResultsAvailable_ = true;
+            if (t > 0 && !partialResultsAvailable_) {
+                partialResultsAvailable_ = true;
+                core::NotificationCenter::shared().post(core::Notice::projectPartialResultsReady,
+                                                        {{QStringLiteral("projectId"), project.id},
+                                                         {QStringLiteral("clipCount"), t},
+                                                         {QStringLiteral("segmentIndex"), j}},
+                                                        QVariant::fromValue(project));
+            }
             progress_ = std::max(progress_, p);
             pipelineStatusMessage_ = QStringLiteral("Segment %1/%2 done — %3 clip%4 ready")
                                          .arg(k)
@@ -216,7 +236,12 @@ void ProcessingViewModel::runLongFormPipeline(
                    .arg(merged.size());
     }
     token_.throwIfCancelled();
-    finishCompletedRun(run, total);
+    finishCompletedRun(run, total,
+                       [this, &run, total] { postClipMetadataDidUpdate(run.project.id); });
+    core::NotificationCenter::shared().post(
+        core::Notice::longFormProcessingFinished,
+        {{QStringLiteral("projectId"), run.project.id}, {QStringLiteral("clipCount"), total}},
+        QVariant::fromValue(run.project));
 }
 
 }  // namespace vantorel::pipeline

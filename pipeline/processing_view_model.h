@@ -6,6 +6,7 @@
 #include "core/scoring_types.h"
 #include "core/transcript_segment.h"
 #include "pipeline/clip_generation_service.h"
+#include "pipeline/scan_mode.h"
 #include "pipeline/source_segment_planner.h"
 #include "transcription/transcription_types.h"
 
@@ -31,6 +32,8 @@ class CoreTranscriptionService;
 namespace vantorel::pipeline {
 
 struct ProcessingRunContext;
+struct ScanOutputs;
+struct PeakRouting;
 
 // What the user chose for one run.
 struct ProcessingOptions {
@@ -54,6 +57,9 @@ struct ProcessingServices {
     bool sendCompletionNotice = true;  // desktop notification at the end
     QString thumbnailFolder;           // empty: the application's thumbnails folder
     QString exportsFolder;             // empty: the application's exports folder (SRT files)
+    // The machine the scan mode is chosen for; empty: measured when the fast
+    // modes are switched on.
+    std::optional<HardwareProfile> hardware;
 };
 
 // The state of one long-form segment as the processing screen shows it.
@@ -169,10 +175,21 @@ private:
     core::TranscriptSegments transcribe(RunContext& run, const QString& audioPath,
                                         const std::vector<core::ScoredTimeRange>& ranges,
                                         bool retry, const core::CancellationToken& token);
+    ScanOutputs overlappedScans(RunContext& run, const QString& key);
+    ScanOutputs unifiedVisualScan(RunContext& run);
+    std::optional<AudioFeatures> audioFeaturesFor(RunContext& run);
+    PeakRouting quietContentPeaks(RunContext& run, const core::TranscriptSegments& transcript,
+                                  double density, const ScanOutputs& scans);
+    PeakRouting facelessVoiceOverPeaks(RunContext& run, const core::TranscriptSegments& transcript,
+                                       ScanOutputs& scans);
     std::optional<language::TopicSummary> topicSummaryFor(
         RunContext& run, const core::TranscriptSegments& transcript);
     void saveAnalysisDuration(double seconds);
-    void finishCompletedRun(RunContext& run, int clipCount);
+    // `beforeNotice` runs once the run is marked complete, before the notice.
+    void finishCompletedRun(RunContext& run, int clipCount,
+                            const std::function<void()>& beforeNotice = {});
+    // "clipMetadataDidUpdate" for the project's clip grid.
+    static void postClipMetadataDidUpdate(const QUuid& projectId);
     void sendAnalysisCompleteNotification(const QString& projectTitle, int clipCount,
                                           int requestedCount, std::optional<int> messagingTarget);
     void timeStage(const QString& name, double seconds);

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/clip_rationale.h"
 #include "core/database_service.h"
+#include "core/notification_center.h"
 #include "language/llm_service.h"
 #include "platform/language_model.h"
 #include "testing/media_fixtures.h"
@@ -14,8 +15,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace vantorel;
 using namespace vantorel::pipeline;
@@ -113,6 +116,51 @@ bool waitFinished(ProcessingViewModel& vm, int ms) {
     return spy.wait(ms);
 }
 
+// Every status line a run shows, in order.
+struct StatusLog {
+    QStringList lines;
+    explicit StatusLog(ProcessingViewModel& vm) {
+        QObject::connect(&vm, &ProcessingViewModel::changed, &vm, [this, &vm] {
+            if (lines.isEmpty() || lines.back() != vm.pipelineStatusMessage())
+                lines << vm.pipelineStatusMessage();
+        });
+    }
+    bool contains(const QString& line) const { return lines.contains(line); }
+};
+
+// The application-wide notices posted while it lives.
+struct NoticeLog {
+    QObject context;
+    std::vector<std::pair<QString, QVariantMap>> notices;
+    std::vector<QVariant> objects;
+    NoticeLog(const QStringList& names) {
+        for (const QString& name : names)
+            core::NotificationCenter::shared().observe(
+                name, &context, [this, name](const QVariantMap& info, const QVariant& object) {
+                    notices.emplace_back(name, info);
+                    objects.push_back(object);
+                });
+    }
+    std::vector<QVariantMap> named(const QString& name) const {
+        std::vector<QVariantMap> out;
+        for (const auto& [n, info] : notices)
+            if (n == name) out.push_back(info);
+        return out;
+    }
+    // Notices are delivered on the GUI thread after the run's last change.
+    bool waitFor(const QString& name) {
+        return QTest::qWaitFor([&] { return !named(name).empty(); }, 10000);
+    }
+};
+
+struct ScopedSetting {
+    QString key;
+    ScopedSetting(QString k, const QVariant& v) : key(std::move(k)) {
+        QSettings().setValue(key, v);
+    }
+    ~ScopedSetting() { QSettings().remove(key); }
+};
+
 int masterFiles() {
     return int(
         QDir(core::AppPaths::tempDir()).entryList({"master_audio_*.wav"}, QDir::Files).size());
@@ -169,11 +217,17 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     options.maxClips = 4;
     options.targetClipDuration = 30;
     const int mastersBefore = masterFiles();
+    NoticeLog notices({core::Notice::analysisCompleteInApp});
     ProcessingViewModel vm(run.project, options, run.services);
+    StatusLog status(vm);
     vm.startProcessing();
     ASSERT_TRUE(waitFinished(vm, 900000));
     ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
     EXPECT_TRUE(vm.isComplete());
+    // Narration over changing test patterns and no face: the faceless road.
+    EXPECT_TRUE(status.contains("Faceless narration detected — finding action peaks…"))
+        << status.lines.join(" | ").toStdString();
+    EXPECT_TRUE(status.contains("Scanning visuals & audio for highlight windows…"));
     EXPECT_EQ(vm.currentStep(), Step::complete);
     EXPECT_EQ(vm.pipelineStatusMessage(), "Complete");
     EXPECT_DOUBLE_EQ(vm.progress(), 1.0);
@@ -208,6 +262,14 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     const auto stored = run.store.fetchProject(run.project.id);
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->analysisDurationSeconds.has_value());
+
+    ASSERT_TRUE(notices.waitFor(core::Notice::analysisCompleteInApp));
+    const auto complete = notices.named(core::Notice::analysisCompleteInApp);
+    ASSERT_EQ(complete.size(), 1u);
+    EXPECT_EQ(complete[0].value("title").toString(), "Garden Talk");
+    EXPECT_EQ(complete[0].value("clipCount").toInt(), int(clips.size()));
+    EXPECT_EQ(complete[0].value("requestedCount").toInt(), 4);
+    EXPECT_EQ(complete[0].value("messagingTarget").toInt(), 4);
 }
 
 TEST(ProcessingEndToEndTest, CancellingLeavesNoRowsOrFiles) {
@@ -255,6 +317,7 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFi
     ProcessingOptions options;
     options.language = transcription::TranscriptionLanguage::english;
     options.exportMode = core::ExportMode::captionsOnly;
+    NoticeLog notices({core::Notice::captionsOnlyExportCompleted});
     ProcessingViewModel vm(run.project, options, run.services);
     vm.startProcessing();
     ASSERT_TRUE(waitFinished(vm, 300000));
@@ -262,6 +325,9 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFi
     EXPECT_TRUE(vm.isComplete());
     const QString srt = vm.captionsOnlyOutputPath();
     ASSERT_FALSE(srt.isEmpty());
+    ASSERT_TRUE(notices.waitFor(core::Notice::captionsOnlyExportCompleted));
+    EXPECT_EQ(notices.named(core::Notice::captionsOnlyExportCompleted)[0].value("path").toString(),
+              srt);
     EXPECT_NE(srt, foreign);
     QFile f(foreign);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -289,4 +355,127 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWithoutSpeechReportsIt) {
     EXPECT_FALSE(vm.isComplete());
     EXPECT_EQ(vm.errorMessage(), "No speech was found in this video, so no captions were written.");
     EXPECT_TRUE(QDir(run.services.exportsFolder).entryList({"*.srt"}, QDir::Files).isEmpty());
+}
+
+namespace {
+
+const QStringList kShortTalk = {kTalk[0], kTalk[1], kTalk[2], kTalk[3], kTalk[4], kTalk[5]};
+
+Fixture& shortTalk() {
+    static Fixture* f = [] {
+        auto* fx = new Fixture;
+        fx->video = vantorel::testing::makeSceneTalkVideo(fx->dir.filePath("short talk.mp4"),
+                                                          kShortTalk, 1.2, 12.0);
+        return fx;
+    }();
+    return *f;
+}
+
+}  // namespace
+
+TEST(ProcessingEndToEndTest, FastScanModesReachSavedClips) {
+    const QString video = shortTalk().video;
+    ASSERT_FALSE(video.isEmpty());
+    const ScopedSetting fast(kFastPipelineSetting, true);
+    struct Case {
+        const char* name;
+        HardwareProfile hardware;
+        bool showsScanStep;
+    };
+    const std::vector<Case> cases{
+        {"serial", {2, 4000000000ULL, 0}, true},
+        {"parallel", {16, 64000000000ULL, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineRun run(video);
+        run.services.hardware = c.hardware;
+        ProcessingOptions options;
+        options.language = transcription::TranscriptionLanguage::english;
+        options.maxClips = 2;
+        options.targetClipDuration = 15;
+        ProcessingViewModel vm(run.project, options, run.services);
+        StatusLog status(vm);
+        vm.startProcessing();
+        ASSERT_TRUE(waitFinished(vm, 600000));
+        ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+        EXPECT_TRUE(vm.isComplete());
+        EXPECT_FALSE(vm.transcriptSegments().empty());
+        EXPECT_EQ(status.contains("Scanning visuals…"), c.showsScanStep)
+            << status.lines.join(" | ").toStdString();
+        EXPECT_FALSE(status.contains("Scanning visuals & audio for highlight windows…"));
+        const auto clips = run.store.fetchClips(run.project.id);
+        EXPECT_FALSE(clips.empty());
+        EXPECT_LE(int(clips.size()), options.maxClips);
+        for (const auto& clip : clips) EXPECT_TRUE(QFile::exists(vm.thumbnailPath(clip.id)));
+    }
+}
+
+TEST(ProcessingEndToEndTest, TalkingHeadSkipsTheFacelessPeaks) {
+    QTemporaryDir media;
+    const QString video = vantorel::testing::makeStillTalkVideo(
+        media.filePath("face talk.mp4"), vantorel::testing::drawnFace(true), kShortTalk, 1.2);
+    ASSERT_FALSE(video.isEmpty());
+    PipelineRun run(video);
+    ProcessingOptions options;
+    options.language = transcription::TranscriptionLanguage::english;
+    options.maxClips = 2;
+    options.targetClipDuration = 15;
+    ProcessingViewModel vm(run.project, options, run.services);
+    StatusLog status(vm);
+    vm.startProcessing();
+    ASSERT_TRUE(waitFinished(vm, 600000));
+    ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+    EXPECT_TRUE(vm.isComplete());
+    EXPECT_FALSE(status.contains("Faceless narration detected — finding action peaks…"))
+        << status.lines.join(" | ").toStdString();
+    EXPECT_FALSE(run.store.fetchClips(run.project.id).empty());
+}
+
+TEST(ProcessingEndToEndTest, LongFormRoadPostsItsNotices) {
+    // A stored length just past one segment sends a short video down the
+    // segmented road; the second segment lies past the real end of the file.
+    const QString video = shortTalk().video;
+    ASSERT_FALSE(video.isEmpty());
+    PipelineRun run(video, 1800.5);
+    ProcessingOptions options;
+    options.language = transcription::TranscriptionLanguage::english;
+    options.maxClips = 2;
+    options.targetClipDuration = 15;
+    NoticeLog notices(
+        {core::Notice::clipMetadataDidUpdate, core::Notice::projectPartialResultsReady,
+         core::Notice::longFormProcessingFinished, core::Notice::analysisCompleteInApp});
+    ProcessingViewModel vm(run.project, options, run.services);
+    vm.startProcessing();
+    ASSERT_TRUE(waitFinished(vm, 600000));
+    ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+    EXPECT_TRUE(vm.isComplete());
+    ASSERT_EQ(vm.longFormSegments().size(), 2u);
+    const int saved = int(run.store.fetchClips(run.project.id).size());
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(vm.unlockedClipCount(), saved);
+    ASSERT_TRUE(notices.waitFor(core::Notice::longFormProcessingFinished));
+
+    const auto partial = notices.named(core::Notice::projectPartialResultsReady);
+    ASSERT_EQ(partial.size(), 1u);
+    EXPECT_EQ(partial[0].value("projectId").toUuid(), run.project.id);
+    EXPECT_EQ(partial[0].value("segmentIndex").toInt(), 0);
+    EXPECT_GT(partial[0].value("clipCount").toInt(), 0);
+    const auto finished = notices.named(core::Notice::longFormProcessingFinished);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].value("clipCount").toInt(), saved);
+    const auto metadata = notices.named(core::Notice::clipMetadataDidUpdate);
+    ASSERT_GE(metadata.size(), 2u);  // after the segment that saved clips, and at the end
+    for (const auto& m : metadata) EXPECT_EQ(m.value("projectId").toUuid(), run.project.id);
+    // The project travels with the notices the clip grid opens.
+    for (size_t i = 0; i < notices.notices.size(); ++i)
+        if (notices.notices[i].first == core::Notice::longFormProcessingFinished) {
+            EXPECT_EQ(notices.objects[i].value<core::Project>().id, run.project.id);
+        }
+    // Order at the end: metadata, completion, finished.
+    QStringList order;
+    for (const auto& [name, info] : notices.notices) order << name;
+    EXPECT_EQ(order.back(), core::Notice::longFormProcessingFinished);
+    EXPECT_EQ(order[order.size() - 2], core::Notice::analysisCompleteInApp);
+    EXPECT_EQ(order[order.size() - 3], core::Notice::clipMetadataDidUpdate);
 }

@@ -1,5 +1,6 @@
 #include "pipeline/clip_generation_service.h"
 
+#include "analysis/action_peak_enrichment.h"
 #include "analysis/heuristic_scanner_service.h"
 #include "core/transcript_quality_filter.h"
 #include "language/clip_metadata_generator.h"
@@ -259,6 +260,32 @@ ClipResult ClipGenerationService::refineScoredSegment(
     return r;
 }
 
+std::vector<ClipResult> ClipGenerationService::nudgeTowardPeaks(
+    const std::vector<ClipResult>& selection, double duration, double targetClipDuration,
+    const std::vector<core::ScoredTimeRange>& peakWindows,
+    const std::vector<SentenceSpan>& sentences) {
+    double cap = duration;
+    if (!(cap > 0.0)) {
+        cap = targetClipDuration;
+        if (!selection.empty()) {
+            cap = selection.front().endTime;
+            for (const auto& c : selection) cap = std::max(cap, c.endTime);
+        }
+    }
+    auto nudged = analysis::ActionPeakEnrichment::enrichWithActionPeaks(selection, peakWindows,
+                                                                        sentences, cap);
+    for (size_t i = 0; i < nudged.size() && i < selection.size(); ++i) {
+        const auto& before = selection[i];
+        const auto& after = nudged[i];
+        if (std::abs(after.startTime - before.startTime) > 0.2 ||
+            std::abs(after.endTime - before.endTime) > 0.2)
+            qCInfo(lcPipeline).noquote() << QString::asprintf(
+                "[FacelessVO] nudge #%d  %.1f–%.1fs → %.1f–%.1fs", int(i + 1), before.startTime,
+                before.endTime, after.startTime, after.endTime);
+    }
+    return nudged;
+}
+
 std::vector<ClipResult> ClipGenerationService::applyAdaptiveGate(
     const std::vector<ClipResult>& candidates, double duration, int maxClips,
     double targetClipDuration, const std::vector<ExcludeRange>& excludeRanges,
@@ -267,8 +294,6 @@ std::vector<ClipResult> ClipGenerationService::applyAdaptiveGate(
     const std::vector<core::ScoredTimeRange>& peakWindows,
     const std::vector<SentenceSpan>& sentences, const std::vector<core::WordTiming>& words,
     const FractionCallback& progress) {
-    (void)targetClipDuration;
-    (void)peakWindows;
     const bool noPrompt = !customPrompt || customPrompt->trimmed().isEmpty();
     const bool topicGate = noPrompt && topicSummary.has_value();
     const int minimumYield = std::max(3, int(std::trunc(duration / 60.0 * 0.5)));
@@ -320,6 +345,9 @@ std::vector<ClipResult> ClipGenerationService::applyAdaptiveGate(
     std::stable_sort(
         selection.begin(), selection.end(),
         [](const ClipResult& x, const ClipResult& y) { return x.startTime < y.startTime; });
+    if (!peakWindows.empty())
+        selection =
+            nudgeTowardPeaks(selection, duration, targetClipDuration, peakWindows, sentences);
     auto out = snapToSentenceBoundaries(selection, sentences, words);
     if (progress) progress(1.0);
     return out;

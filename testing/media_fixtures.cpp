@@ -325,6 +325,36 @@ QString makeSceneTalkVideo(const QString& path, const QStringList& sentences, do
     return path;
 }
 
+QString makeStillTalkVideo(const QString& path, const QImage& picture, const QStringList& sentences,
+                           double pauseSeconds) {
+    QTemporaryDir dir;
+    QStringList parts;
+    for (int i = 0; i < sentences.size(); ++i) {
+        const QString part = makeSpeechMaster(dir.filePath(QString("s%1.wav").arg(i)), sentences[i],
+                                              0.0, pauseSeconds);
+        if (part.isEmpty()) return {};
+        parts << part;
+    }
+    const QString speech = concatWavs(dir.filePath("speech.wav"), parts);
+    if (speech.isEmpty()) return {};
+    const QString still = dir.filePath("still.png");
+    if (!picture.save(still, "PNG")) {
+        ADD_FAILURE() << "could not write the still picture";
+        return {};
+    }
+    const QStringList args{
+        "-y",   "-hide_banner", "-loglevel", "error",     "-loop", "1",          "-framerate",
+        "10",   "-i",           still,       "-i",        speech,  "-vf",        "format=yuv420p",
+        "-c:v", "libx264",      "-preset",   "ultrafast", "-tune", "stillimage", "-c:a",
+        "aac",  "-shortest",    path};
+    QString error;
+    if (!runTool("ffmpeg", args, &error)) {
+        ADD_FAILURE() << "ffmpeg still talk fixture failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
 QImage drawnFace(bool withFace) {
     QImage image(640, 480, QImage::Format_RGB32);
     image.fill(QColor(60, 120, 90));

@@ -41,6 +41,11 @@ QString makeTalkVideo(const QString& path, const QString& text, int width = 320,
 QString makeSceneTalkVideo(const QString& path, const QStringList& sentences,
                            double pauseSeconds = 1.6, double sceneSeconds = 30.0, int width = 320,
                            int height = 240);
+// A talk of spoken sentences (as makeSceneTalkVideo) over one still picture,
+// e.g. drawnFace(): a talking head, or with the plain wall a faceless
+// narration. H.264/AAC MP4 at 10 fps, the picture's own size.
+QString makeStillTalkVideo(const QString& path, const QImage& picture, const QStringList& sentences,
+                           double pauseSeconds = 1.6);
 // Speech spoken by espeak-ng as a 16 kHz mono 16-bit WAV (the speech master
 // format), with `leadSeconds` of silence before and `tailSeconds` after.
 QString makeSpeechMaster(const QString& path, const QString& text, double leadSeconds = 0.0,

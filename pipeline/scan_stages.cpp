@@ -1,0 +1,220 @@
+#include "pipeline/processing_view_model.h"
+
+#include "analysis/asmr_audio_analyzer.h"
+#include "analysis/asmr_scoring_service.h"
+#include "analysis/audio_event_scanner.h"
+#include "analysis/faceless_voice_over_profile.h"
+#include "analysis/heuristic_scanner_service.h"
+#include "analysis/scene_segmentation_service.h"
+#include "analysis/unified_visual_scanner_service.h"
+#include "analysis/visual_action_scanner.h"
+#include "pipeline/pipeline_logging.h"
+#include "pipeline/processing_run_context.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <future>
+
+namespace vantorel::pipeline {
+
+using Step = ProcessingViewModel::ProcessingStep;
+
+namespace {
+
+QString profileName(analysis::FacelessProfile p) {
+    switch (p) {
+        case analysis::FacelessProfile::talkingHead:
+            return QStringLiteral("talkingHead");
+        case analysis::FacelessProfile::facelessWithVO:
+            return QStringLiteral("facelessWithVO");
+        case analysis::FacelessProfile::silentOrASMR:
+            return QStringLiteral("silentOrASMR");
+    }
+    return {};
+}
+
+QString errorText(const std::exception& e) {
+    return core::userMessage(e);
+}
+
+}  // namespace
+
+ScanOutputs ProcessingViewModel::overlappedScans(RunContext& run, const QString& key) {
+    const std::vector<analysis::TimeSpan> excluded(options_.excludeRanges.begin(),
+                                                   options_.excludeRanges.end());
+    auto scanProgress = [this](const core::Progress& p) {
+        report(Step::scanningHeuristics,
+               percentText(QStringLiteral("Finding highlight windows… "), p.fraction), false,
+               p.fraction);
+    };
+    ScanOutputs out;
+    out.ranges = analysis::HeuristicScannerService::shared()
+                     .findHighlights(run.sourcePath, options_.maxClips, options_.targetClipDuration,
+                                     excluded, 0, scanProgress, token_, key)
+                     .ranges;
+    out.activities = analysis::SceneSegmentationService::shared().segmentScenes(
+        run.sourcePath, run.duration, std::max(options_.maxClips, 1) * 3, token_);
+    out.features = audioFeaturesFor(run);
+    return out;
+}
+
+ScanOutputs ProcessingViewModel::unifiedVisualScan(RunContext& run) {
+    ScanOutputs out;
+    // One frame a second needs a length to space the frames over; without one
+    // there is nothing to sample (the same as the heuristic scan).
+    if (!std::isfinite(run.duration) || run.duration <= 0.0) return out;
+    const std::vector<analysis::TimeSpan> excluded(options_.excludeRanges.begin(),
+                                                   options_.excludeRanges.end());
+    auto [ranges, activities] = analysis::UnifiedVisualScannerService::shared().analyzeVideo(
+        run.sourcePath, run.duration, options_.maxClips, options_.targetClipDuration, excluded,
+        [this](const core::Progress& p) {
+            report(Step::scanningHeuristics,
+                   percentText(QStringLiteral("Finding highlight windows… "), p.fraction), false,
+                   p.fraction);
+        },
+        token_);
+    out.ranges = std::move(ranges);
+    out.activities = std::move(activities);
+    return out;
+}
+
+std::optional<AudioFeatures> ProcessingViewModel::audioFeaturesFor(RunContext& run) {
+    try {
+        return analysis::ASMRAudioAnalyzer::shared().analyzeAudio(run.sourcePath, run.duration,
+                                                                  token_);
+    } catch (const core::CancelledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        qCWarning(lcPipeline).noquote() << "[ASMR] audio features unavailable: " + errorText(e);
+        return std::nullopt;
+    }
+}
+
+PeakRouting ProcessingViewModel::quietContentPeaks(RunContext& run,
+                                                   const core::TranscriptSegments& transcript,
+                                                   double density, const ScanOutputs& scans) {
+    PeakRouting routing{scans.ranges, {}};
+    if (!transcript.empty())
+        qCInfo(lcPipeline).noquote()
+            << QStringLiteral(
+                   "[ASMR] Routing to ASMR pipeline despite having transcript due to low speech "
+                   "density (%1% < 25%)")
+                   .arg(int(std::trunc(density * 100.0)));
+    qCInfo(lcPipeline).noquote() << "[TIMER] ASMR/Silent Pipeline start";
+    QElapsedTimer t;
+    t.start();
+    // Sound events and visual action are independent: scan them side by side.
+    const core::CancellationToken soundToken;
+    const core::CancelHandlerScope link(token_, [soundToken] { soundToken.cancel(); });
+    auto sounds = std::async(std::launch::async, [&run, soundToken] {
+        return analysis::AudioEventScanner::scanASMRPipeline(
+            run.masterPath, analysis::asmrTargetSoundIdentifiers(), soundToken);
+    });
+    try {
+        std::vector<analysis::VisualActionEvent> actions;
+        try {
+            actions = analysis::VisualActionScanner::scanActions(run.sourcePath, 1.0, token_);
+        } catch (...) {
+            soundToken.cancel();
+            sounds.wait();
+            throw;
+        }
+        const auto events = sounds.get();
+        routing.peakWindows = analysis::ASMRScoringService::scoreMoments(
+            events.toolEvents, actions, scans.features, events.backdrop, options_.maxClips,
+            run.duration, options_.targetClipDuration);
+        if (!routing.peakWindows.empty()) {
+            qCInfo(lcPipeline).noquote()
+                << QStringLiteral("[ASMR] Generated %1 peak action windows")
+                       .arg(routing.peakWindows.size());
+            routing.scoringRanges = routing.peakWindows;
+        }
+    } catch (const core::CancelledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        qCWarning(lcPipeline).noquote() << "[ASMR Pipeline Error]: " + errorText(e);
+        routing = {scans.ranges, {}};
+    }
+    token_.throwIfCancelled();
+    qCInfo(lcPipeline).noquote() << "[TIMER] ASMR/Silent Pipeline done — " + seconds(t) + "s";
+    return routing;
+}
+
+PeakRouting ProcessingViewModel::facelessVoiceOverPeaks(RunContext& run,
+                                                        const core::TranscriptSegments& transcript,
+                                                        ScanOutputs& scans) {
+    PeakRouting routing{scans.ranges, {}};
+    qCInfo(lcPipeline).noquote() << "[TIMER] Faceless-VO profile check start";
+    QElapsedTimer t;
+    t.start();
+    auto done = [&] {
+        qCInfo(lcPipeline).noquote()
+            << "[TIMER] Faceless-VO profile check done — " + seconds(t) + "s";
+        return routing;
+    };
+    auto skipped = [&](const std::exception& e) {
+        qCInfo(lcPipeline).noquote() << "[FacelessVO] Enrichment skipped: " + errorText(e);
+        return done();
+    };
+    namespace FVO = analysis::FacelessVoiceOver;
+    analysis::FaceSample faces;
+    try {
+        faces = FVO::sampleFaceHitRate(run.sourcePath, FVO::kDefaultFrames, token_);
+    } catch (const core::CancelledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        return skipped(e);
+    }
+    if (faces.sampled > 0 && faces.hitRate() >= FVO::kTalkingHeadRate) {
+        qCInfo(lcPipeline).noquote() << QString::asprintf(
+            "[FacelessVO] talkingHead faceHitRate=%.2f — skip enrichment", faces.hitRate());
+        return done();
+    }
+    analysis::ASMRAudioScanResult sounds;
+    try {
+        sounds = analysis::AudioEventScanner::scanASMRPipeline(
+            run.masterPath, analysis::asmrTargetSoundIdentifiers(), token_);
+    } catch (const core::CancelledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        return skipped(e);
+    }
+    if (!scans.features) {
+        qCInfo(lcPipeline).noquote()
+            << "[ASMR] Lazy loading ASMRAudioAnalyzer for FacelessVO check";
+        scans.features = audioFeaturesFor(run);
+    }
+    const auto profile = FVO::classifyFacelessProfile(run.sourcePath, transcript, sounds.backdrop,
+                                                      scans.features, faces, token_);
+    if (profile != analysis::FacelessProfile::facelessWithVO) {
+        qCInfo(lcPipeline).noquote()
+            << "[FacelessVO] profile=" + profileName(profile) + " — skipping peak enrichment";
+        return done();
+    }
+    post([this] {
+        pipelineStatusMessage_ =
+            QStringLiteral("Faceless narration detected — finding action peaks…");
+        emit changed();
+    });
+    qCInfo(lcPipeline).noquote() << "[TIMER] Faceless-VO peak scan start";
+    QElapsedTimer peakClock;
+    peakClock.start();
+    try {
+        const auto actions =
+            analysis::VisualActionScanner::scanActions(run.sourcePath, 1.0, token_);
+        routing.peakWindows = analysis::ASMRScoringService::scoreMoments(
+            sounds.toolEvents, actions, scans.features, sounds.backdrop, options_.maxClips,
+            run.duration, options_.targetClipDuration);
+        qCInfo(lcPipeline).noquote()
+            << QString::asprintf("[FacelessVO] peaks=%d in %.2fs", int(routing.peakWindows.size()),
+                                 double(peakClock.elapsed()) / 1000.0);
+    } catch (const core::CancelledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        qCInfo(lcPipeline).noquote() << "[FacelessVO] Enrichment skipped: " + errorText(e);
+    }
+    return done();
+}
+
+}  // namespace vantorel::pipeline
