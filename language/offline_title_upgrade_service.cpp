@@ -6,6 +6,7 @@
 #include "language/title_generation.h"
 #include "language/title_ranking.h"
 
+#include <QHash>
 #include <QSet>
 #include <QThreadPool>
 
@@ -101,14 +102,18 @@ int OfflineTitleUpgradeService::upgradeProject(const QUuid& projectID, core::Dat
     const std::vector<core::TranscriptSegment> segments =
         store.loadLatestTranscript(projectID).value_or(core::TranscriptSegments{});
     int changed = 0;
+    // Titles as they stand, including the ones this pass writes, so two clips
+    // of one project do not end up with the same new title.
+    QHash<QUuid, QString> currentTitles;
+    for (const core::Clip& clip : clips) currentTitles.insert(clip.id, clip.title);
     for (const core::Clip& clip : clips) {
         token.throwIfCancelled();
         const bool claimed = claim(clip.id);
         if (!claimed && !isOfflinePlaceholderTitle(clip.title)) continue;
         if (!claimed && isInFlight(clip.id)) continue;
         QStringList siblings;
-        for (const core::Clip& other : clips)
-            if (other.id != clip.id) siblings << other.title;
+        for (auto it = currentTitles.cbegin(); it != currentTitles.cend(); ++it)
+            if (it.key() != clip.id) siblings << it.value();
         TitleRequest request;
         request.transcript = clipTranscript(clip, segments);
         if (request.transcript.isEmpty()) request.transcript = clip.hookText;
@@ -124,10 +129,23 @@ int OfflineTitleUpgradeService::upgradeProject(const QUuid& projectID, core::Dat
                 if (claimed) putBack(clip.id);
                 continue;
             }
+            // The user may have renamed or deleted the clip while its title
+            // was being written: their title stays and the clip leaves the queue.
+            const std::optional<core::Clip> stored = store.fetchClip(clip.id);
+            if (!stored || stored->title != clip.title) {
+                if (stored)
+                    qCInfo(lcLanguage).noquote()
+                        << "[Titles] Skipping enrichment for " +
+                               clip.id.toString(QUuid::WithoutBraces) +
+                               QString::fromUtf8(" — title no longer offline placeholder");
+                if (claimed) finish(clip.id);
+                continue;
+            }
             core::Clip updated = clip;
             updated.title = titles.first().text;
             if (updated.title != clip.title) {
                 store.updateClipColumns(updated, {core::Clip::Column::title});
+                currentTitles.insert(clip.id, updated.title);
                 ++changed;
             }
             if (claimed) finish(clip.id);
