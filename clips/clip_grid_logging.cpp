@@ -1,0 +1,3 @@
+#include "clips/clip_grid_logging.h"
+
+Q_LOGGING_CATEGORY(lcClipGrid, "vantorel.clips")
