@@ -1,7 +1,10 @@
 // Runs the whole analysis road over a video and prints the time of each
 // stage, the total, the real-time factor and the clips found.
 //
-//   pipeline_bench <video> [maxClips] [targetSeconds]
+//   pipeline_bench <video> [maxClips] [targetSeconds] [overlapped|serial|parallel]
+//
+// The scan mode defaults to what the settings and this machine choose
+// (overlapped unless the fast modes are switched on); naming one forces it.
 //
 // Works on a private store in a temporary folder; the user's projects are
 // never touched.
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -29,7 +33,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <video> [maxClips] [targetSeconds]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <video> [maxClips] [targetSeconds] "
+                     "[overlapped|serial|parallel]\n",
+                     argv[0]);
         return 2;
     }
     const QString video = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
@@ -60,6 +67,21 @@ int main(int argc, char** argv) {
     services.sendCompletionNotice = false;
     services.thumbnailFolder = work.filePath("thumbs");
     services.exportsFolder = work.filePath("exports");
+
+    const QString mode = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    if (mode == QLatin1String("serial") || mode == QLatin1String("parallel")) {
+        QSettings().setValue(pipeline::kFastPipelineSetting, true);
+        // A machine that passes (or fails) the hardware check.
+        services.hardware = mode == QLatin1String("parallel")
+                                ? pipeline::HardwareProfile{64, 64000000000ULL, 0}
+                                : pipeline::HardwareProfile{1, 1000000000ULL, 0};
+    } else if (mode == QLatin1String("overlapped")) {
+        QSettings().setValue(pipeline::kFastPipelineSetting, false);
+    } else if (!mode.isEmpty()) {
+        std::fprintf(stderr, "unknown scan mode: %s\n", qPrintable(mode));
+        return 2;
+    }
+    std::printf("scan mode: %s\n", mode.isEmpty() ? "as chosen by the settings" : qPrintable(mode));
 
     pipeline::ProcessingViewModel vm(project, options, services);
     QElapsedTimer clock;
