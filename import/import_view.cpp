@@ -1,110 +1,416 @@
 #include "import/import_view.h"
 
+#include "app/brand_logo_mark.h"
+#include "app/design_tokens.h"
+#include "app/icons.h"
+#include "app/solid_card.h"
+#include "app/theme_binding.h"
+#include "app/toggle_switch.h"
 #include "core/database_service.h"
 #include "import/yt_dlp_downloader.h"
 
-#include <QCheckBox>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFormLayout>
+#include <QFutureWatcher>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+#include <algorithm>
 
 namespace vantorel::import {
 
-ImportView::ImportView(QWidget* parent)
-    : QWidget(parent),
-      fileCard_(new QLabel(this)),
-      errorBanner_(new QLabel(this)),
-      urlField_(new QLineEdit(this)),
-      urlButton_(new QPushButton(QStringLiteral("Import"), this)),
-      urlProgress_(new QLabel(this)),
-      urlError_(new QLabel(this)),
-      clipCount_(new QComboBox(this)),
-      clipLength_(new QComboBox(this)),
-      language_(new QComboBox(this)),
-      captionsOnly_(new QCheckBox(QStringLiteral("Captions only (.srt)"), this)),
-      instructions_(new QPlainTextEdit(this)),
-      startButton_(new QPushButton(QStringLiteral("Start Analysis"), this)) {
+namespace DS = app::DS;
+
+namespace {
+
+constexpr int kColumnMaxWidth = 874;
+constexpr int kIntakeHeight = 64;
+
+QPainterPath roundedPath(const QRectF& rect, qreal radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// A tinted rounded row with a warning symbol, a message and a close button.
+class WarningRow : public QWidget {
+public:
+    WarningRow(QLabel** text, QPushButton** close, QWidget* parent, int padding) : QWidget(parent) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(padding, padding, padding, padding);
+        row->setSpacing(6);
+        auto* symbol = new QLabel(this);
+        symbol->setPixmap(
+            app::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), DS::danger(), 13));
+        row->addWidget(symbol, 0, Qt::AlignTop);
+        *text = app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, this, true);
+        (*text)->setTextFormat(Qt::PlainText);
+        row->addWidget(*text, 1);
+        *close = new QPushButton(QStringLiteral("✕"), this);
+        (*close)->setProperty("dsStyle", "plain");
+        (*close)->setFont(DS::fontCaption());
+        (*close)->setCursor(Qt::PointingHandCursor);
+        row->addWidget(*close, 0, Qt::AlignTop);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto path = roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
+        QColor fill = DS::danger();
+        fill.setAlphaF(0.08);
+        QColor line = DS::danger();
+        line.setAlphaF(0.22);
+        p.fillPath(path, fill);
+        p.setPen(QPen(line, 1));
+        p.drawPath(path);
+    }
+};
+
+// A text chip of the selected-file card.
+QLabel* chip(QWidget* parent) {
+    auto* label = app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// One choice row drawn as joined segments.
+QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* parent) {
+    auto* host = new QWidget(parent);
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* button = new QPushButton(labels[i], host);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumWidth(52);
+        button->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { padding: 5px 12px; border-radius: 7px; }"
+                "QPushButton:checked { background: %1; border-color: %1; color: #FFFFFF; "
+                "font-weight: 600; }")
+                .arg(DS::accent().name()));
+        group->addButton(button, i);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    return host;
+}
+
+}  // namespace
+
+// The dashed upload zone; files reach it through the screen-wide drop target.
+class UploadCard : public QWidget {
+public:
+    explicit UploadCard(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(kIntakeHeight);
+        setMinimumWidth(200);
+    }
+    void setDragOver(bool over) {
+        over_ = over;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        QColor fill = DS::controlBackground();
+        QColor line = DS::separator();
+        if (over_) {
+            fill = DS::success();
+            fill.setAlphaF(0.08);
+            line = DS::success();
+            line.setAlphaF(0.7);
+        }
+        p.fillPath(roundedPath(r, DS::Radius::card), fill);
+        QPen pen(line, 1.5);
+        pen.setDashPattern({6.0 / 1.5, 4.0 / 1.5});
+        p.setPen(pen);
+        p.drawPath(roundedPath(r, DS::Radius::card));
+        const QColor symbolColor = over_ ? DS::success() : DS::textSecondary();
+        p.drawPixmap(QRect(12, (height() - 18) / 2, 18, 18),
+                     app::Icons::pixmap(
+                         over_ ? QStringLiteral("square.and.arrow.down") : QStringLiteral("film"),
+                         symbolColor, 18));
+        const int x = 12 + 18 + 9;
+        p.setPen(DS::textPrimary());
+        p.setFont(DS::fontCaptionStrong());
+        const QString title = over_ ? tr("Drop to Import") : tr("Upload Video or Audio");
+        p.drawText(QRect(x, height() / 2 - 18, width() - x - 8, 18),
+                   Qt::AlignLeft | Qt::AlignBottom, title);
+        p.setPen(DS::textSecondary());
+        p.setFont(DS::fontCaption());
+        const QString formats = QStringLiteral("MP4 · MOV · MP3 · M4A · WAV · Captions Only");
+        p.drawText(QRect(x, height() / 2 + 1, width() - x - 8, 18), Qt::AlignLeft | Qt::AlignTop,
+                   p.fontMetrics().elidedText(formats, Qt::ElideRight, width() - x - 8));
+    }
+
+private:
+    bool over_ = false;
+};
+
+// The chosen file: thumbnail, name, duration and format chips, "Change".
+class SelectedFileCard : public app::SolidCard {
+public:
+    SelectedFileCard(ImportViewModel& model, QWidget* parent)
+        : app::SolidCard(DS::Radius::card, parent), model_(model) {
+        setFixedHeight(kIntakeHeight);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 0, 12, 0);
+        row->setSpacing(10);
+        thumb_ = new QLabel(this);
+        thumb_->setFixedSize(80, 40);
+        thumb_->setAlignment(Qt::AlignCenter);
+        row->addWidget(thumb_);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(2);
+        name_ = app::makeLabel(QString(), DS::fontCaptionStrong(), DS::textPrimary, this);
+        name_->setTextFormat(Qt::PlainText);
+        name_->setMinimumWidth(0);
+        text->addWidget(name_);
+        auto* chips = new QHBoxLayout;
+        chips->setSpacing(10);
+        duration_ = chip(this);
+        format_ = chip(this);
+        size_ = chip(this);
+        chips->addWidget(duration_);
+        chips->addWidget(format_);
+        chips->addWidget(size_);
+        podcast_ = new QLabel(tr("Podcast"), this);
+        podcast_->setFont(DS::fontCaptionStrong());
+        podcast_->setStyleSheet(
+            QStringLiteral("QLabel { color: black; background: %1; border-radius: 8px; "
+                           "padding: 1px 6px; }")
+                .arg(DS::success().name()));
+        chips->addWidget(podcast_);
+        chips->addStretch(1);
+        text->addLayout(chips);
+        row->addLayout(text, 1);
+        auto* check = new QLabel(this);
+        check->setPixmap(
+            app::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
+        row->addWidget(check);
+        change_ = new QPushButton(tr("Change"), this);
+        change_->setProperty("dsSize", "small");
+        row->addWidget(change_);
+        QObject::connect(change_, &QPushButton::clicked, this, [this] { model_.clearSelection(); });
+    }
+
+    void setMetadata(const ImportViewModel::VideoMetadata& m) {
+        const bool audio = m.isAudioOnly;
+        thumb_->setFixedSize(audio ? 40 : 80, 40);
+        if (!m.thumbnail.isNull()) {
+            const QSize box = thumb_->size() * 2;
+            QPixmap source =
+                QPixmap::fromImage(m.thumbnail)
+                    .scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            QPixmap clipped(box);
+            clipped.fill(Qt::transparent);
+            QPainter p(&clipped);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipPath(roundedPath(QRectF(QPointF(0, 0), box), 16));
+            p.drawPixmap((box.width() - source.width()) / 2, (box.height() - source.height()) / 2,
+                         source);
+            p.end();
+            clipped.setDevicePixelRatio(2.0);
+            thumb_->setPixmap(clipped);
+            thumb_->setStyleSheet(QString());
+        } else {
+            thumb_->setPixmap(
+                app::Icons::pixmap(audio ? QStringLiteral("waveform") : QStringLiteral("film"),
+                                   DS::textSecondary(), 14));
+            thumb_->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; "
+                                                 "border-radius: 8px; }")
+                                      .arg(DS::windowBackground().name(), DS::separator().name()));
+        }
+        name_->setToolTip(m.filename);
+        name_->setText(name_->fontMetrics().elidedText(m.filename, Qt::ElideMiddle,
+                                                       std::max(120, width() - 260)));
+        duration_->setText(QStringLiteral("◷ ") + ImportViewModel::formattedDuration(m.duration));
+        format_->setText(audio ? QStringLiteral("♪ ") + m.codec
+                               : QStringLiteral("▭ ") + m.resolution);
+        size_->setText(m.fileSize);
+        podcast_->setVisible(!audio && m.duration > 3600.0);
+        change_->setToolTip(audio ? tr("Choose a different file") : tr("Choose a different video"));
+        change_->setAccessibleName(audio ? tr("Change audio file") : tr("Change video"));
+    }
+
+private:
+    ImportViewModel& model_;
+    QLabel* thumb_;
+    QLabel* name_;
+    QLabel* duration_;
+    QLabel* format_;
+    QLabel* size_;
+    QLabel* podcast_;
+    QPushButton* change_;
+};
+
+namespace {
+// The dimmed layer with a dashed card while files hover over the screen.
+class DropOverlay : public QWidget {
+public:
+    explicit DropOverlay(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), QColor(0, 0, 0, 115));
+        const QSizeF size(440, 220);
+        const QRectF card(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
+                          size);
+        p.fillPath(roundedPath(card, DS::Radius::card), DS::controlBackground());
+        QPen pen(DS::accent(), 2);
+        pen.setDashPattern({5, 3});
+        p.setPen(pen);
+        p.drawPath(roundedPath(card.adjusted(1, 1, -1, -1), DS::Radius::card));
+        p.drawPixmap(QRect(int(card.center().x()) - 24, int(card.top()) + 40, 48, 48),
+                     app::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::accent(), 48));
+        QFont title = DS::fontTitle();
+        p.setFont(title);
+        p.setPen(DS::textPrimary());
+        p.drawText(QRectF(card.left(), card.top() + 104, card.width(), 30), Qt::AlignCenter,
+                   tr("Drop your video or audio here"));
+        p.setFont(DS::fontCaption());
+        p.setPen(DS::textSecondary());
+        p.drawText(QRectF(card.left(), card.top() + 140, card.width(), 22), Qt::AlignCenter,
+                   QStringLiteral("MP4 · MOV · MKV · WebM · MP3 · M4A · WAV"));
+    }
+};
+}  // namespace
+
+ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("vantorel.import"));
+    setAccessibleName(QStringLiteral("vantorel.import"));
     setAcceptDrops(true);
-    auto* title = new QLabel(QStringLiteral("Vantorel.ai"), this);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 2);
-    font.setBold(true);
-    title->setFont(font);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Top bar with the Projects button at the trailing end.
+    auto* topBar = new QHBoxLayout;
+    topBar->setContentsMargins(DS::Spacing::l, DS::Spacing::m, DS::Spacing::l, 0);
+    topBar->addStretch(1);
+    projectsButton_ = new QPushButton(tr("Projects"), this);
+    projectsButton_->setObjectName(QStringLiteral("vantorel.openProjects"));
+    projectsButton_->setIcon(
+        app::Icons::icon(QStringLiteral("rectangle.stack"), DS::textPrimary(), 16));
+    projectsButton_->setToolTip(tr("Browse and open your saved projects"));
+    projectsButton_->setCursor(Qt::PointingHandCursor);
+    projectsButton_->hide();
+    topBar->addWidget(projectsButton_);
+    outer->addLayout(topBar);
+
+    auto* centerRow = new QHBoxLayout;
+    centerRow->setContentsMargins(37, 0, 37, 0);
+    auto* columnHost = new QWidget(this);
+    columnHost->setMaximumWidth(kColumnMaxWidth);
+    centerRow->addWidget(columnHost);
+    outer->addStretch(1);
+    outer->addLayout(centerRow);
+    outer->addStretch(1);
+
+    auto* column = new QVBoxLayout(columnHost);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    // Header group.
+    auto* header = new QVBoxLayout;
+    header->setSpacing(DS::Spacing::s);
+    header->addWidget(new app::BrandLogoMark(96, std::nullopt, true, 1.0, columnHost), 0,
+                      Qt::AlignHCenter);
+    auto* title = app::makeLabel(QStringLiteral("Vantorel.ai"), DS::fontLargeTitle(),
+                                 DS::textPrimary, columnHost);
     title->setAlignment(Qt::AlignCenter);
+    header->addWidget(title);
+    QFont tagFont = DS::fontBody();
+    tagFont.setPixelSize(tagFont.pixelSize() + 3);
+    tagLine_ = app::makeLabel(tr("Turn long videos into short clips people finish watching"),
+                              tagFont, DS::textSecondary, columnHost);
+    tagLine_->setAlignment(Qt::AlignCenter);
+    header->addWidget(tagLine_);
+    header->addSpacing(DS::Spacing::m);
+    column->addLayout(header);
 
-    auto* upload = new QLabel(
-        QStringLiteral("Upload Video or Audio\nMP4 · MOV · MP3 · M4A · WAV · Captions Only"), this);
-    upload->setFrameShape(QFrame::StyledPanel);
-    upload->setMinimumHeight(64);
-    auto* browse = new QPushButton(QStringLiteral("Browse"), this);
-    urlField_->setPlaceholderText(QStringLiteral("Paste any video URL…"));
-    auto* intake = new QHBoxLayout;
-    intake->addWidget(upload, 1);
-    intake->addWidget(browse);
-    intake->addWidget(new QLabel(QStringLiteral("or"), this));
-    intake->addWidget(urlField_, 1);
-    intake->addWidget(urlButton_);
+    column->addWidget(buildIntakeRow());
 
-    for (ClipCount c : allClipCounts()) clipCount_->addItem(rawValue(c), int(c));
-    clipCount_->setCurrentIndex(1);  // five
-    for (ClipLength l : allClipLengths()) clipLength_->addItem(rawValue(l), int(l));
-    clipLength_->setCurrentIndex(4);  // auto
-    for (auto lang : transcription::transcriptionLanguagePickerOrder())
-        language_->addItem(transcription::displayName(lang), int(lang));
-    instructions_->setPlaceholderText(QStringLiteral("Custom instructions (optional)"));
-    instructions_->setMaximumHeight(70);
+    // Error banner of the view model.
+    QPushButton* dismissError = nullptr;
+    errorBanner_ = new WarningRow(&errorText_, &dismissError, columnHost, 10);
+    column->addWidget(errorBanner_);
+    connect(dismissError, &QPushButton::clicked, this,
+            [this] { viewModel_.setErrorMessage(std::nullopt); });
 
-    auto* settings = new QFormLayout;
-    settings->addRow(QStringLiteral("Clips"), clipCount_);
-    settings->addRow(QStringLiteral("Clip length"), clipLength_);
-    settings->addRow(QStringLiteral("Language"), language_);
-    settings->addRow(QString(), captionsOnly_);
+    // Custom instructions.
+    auto* instructionsCard = new app::SolidCard(DS::Radius::control, columnHost);
+    auto* instructionsLayout = new QVBoxLayout(instructionsCard);
+    instructionsLayout->setContentsMargins(14, 14, 14, 14);
+    instructionsLayout->setSpacing(6);
+    auto* instructionsTitle = new QHBoxLayout;
+    auto* sparkle = new QLabel(instructionsCard);
+    sparkle->setPixmap(app::Icons::pixmap(QStringLiteral("sparkles"), DS::accent(), 14));
+    instructionsTitle->addWidget(sparkle);
+    instructionsTitle->addWidget(app::makeLabel(tr("Custom Instructions"), DS::fontCaptionStrong(),
+                                                DS::textPrimary, instructionsCard));
+    instructionsTitle->addWidget(
+        app::makeLabel(tr("optional"), DS::fontCaption(), DS::textSecondary, instructionsCard));
+    instructionsTitle->addStretch(1);
+    instructionsLayout->addLayout(instructionsTitle);
+    instructions_ = new QPlainTextEdit(instructionsCard);
+    instructions_->setPlaceholderText(
+        tr("What should the clips be about? e.g. “the funniest moments” or “tips about pricing”"));
+    instructions_->setFixedHeight(58);
+    instructions_->setFrameShape(QFrame::NoFrame);
+    instructions_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 7px; "
+                       "padding: 4px; }")
+            .arg(DS::windowBackground().name(), DS::separator().name()));
+    instructionsLayout->addWidget(instructions_);
+    column->addWidget(instructionsCard);
 
-    urlError_->setStyleSheet(QStringLiteral("color: #d9534f"));
-    errorBanner_->setStyleSheet(QStringLiteral("color: #d9534f"));
-    errorBanner_->setWordWrap(true);
-    fileCard_->setFrameShape(QFrame::StyledPanel);
-    fileCard_->setMinimumHeight(56);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addLayout(intake);
-    layout->addWidget(urlProgress_);
-    layout->addWidget(urlError_);
-    layout->addWidget(fileCard_);
-    layout->addWidget(errorBanner_);
-    layout->addWidget(instructions_);
-    layout->addWidget(new QLabel(QStringLiteral("AI Settings"), this));
-    layout->addLayout(settings);
-    layout->addWidget(startButton_);
-    layout->addStretch();
+    auto* settingsLabel =
+        app::makeLabel(tr("AI Settings"), DS::fontLabel(), DS::textSecondary, columnHost);
+    settingsLabel->setContentsMargins(0, 4, 0, 0);
+    column->addWidget(settingsLabel);
+    column->addWidget(buildSettingsCard());
+
+    startButton_ = new QPushButton(tr("Start Analysis"), columnHost);
+    startButton_->setProperty("dsStyle", "prominent");
+    startButton_->setProperty("dsSize", "large");
+    startButton_->setIcon(app::Icons::icon(QStringLiteral("sparkles"), DS::white(), 16));
+    startButton_->setCursor(Qt::PointingHandCursor);
+    startButton_->setMinimumHeight(44);
+    column->addSpacing(4);
+    column->addWidget(startButton_);
+
+    dropOverlay_ = new DropOverlay(this);
 
     connect(&viewModel_, &ImportViewModel::changed, this, &ImportView::refresh);
-    connect(browse, &QPushButton::clicked, this, &ImportView::browse);
-    connect(urlButton_, &QPushButton::clicked, this, &ImportView::startURLImport);
-    connect(urlField_, &QLineEdit::returnPressed, this, &ImportView::startURLImport);
-    connect(urlField_, &QLineEdit::textEdited, this, [this] {
-        urlError_->clear();
-        refresh();
-    });
-    connect(language_, &QComboBox::currentIndexChanged, this, [this] {
-        viewModel_.setSelectedLanguage(
-            transcription::TranscriptionLanguage(language_->currentData().toInt()));
-    });
-    connect(captionsOnly_, &QCheckBox::toggled, this, [this](bool on) {
-        viewModel_.setExportMode(on ? core::ExportMode::captionsOnly
-                                    : core::ExportMode::fullPipeline);
+    connect(projectsButton_, &QPushButton::clicked, this, [this] {
+        if (onOpenProjects_) onOpenProjects_();
     });
     connect(instructions_, &QPlainTextEdit::textChanged, this,
             [this] { viewModel_.setCustomPrompt(instructions_->toPlainText()); });
@@ -116,41 +422,237 @@ ImportView::~ImportView() {
     downloadToken_.cancel();
 }
 
+QWidget* ImportView::buildIntakeRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    // File column: upload card and Browse, then the selected file.
+    auto* fileColumn = new QVBoxLayout;
+    fileColumn->setSpacing(8);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->setSpacing(10);
+    upload_ = new UploadCard(row);
+    fileRow->addWidget(upload_, 1);
+    auto* browse = new QPushButton(tr("Browse"), row);
+    browse->setIcon(app::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
+    browse->setFixedHeight(kIntakeHeight);
+    browse->setCursor(Qt::PointingHandCursor);
+    browse->setFont(DS::fontCaptionStrong());
+    browse->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; "
+                       "padding: 0 16px; }"
+                       "QPushButton:hover { background: %3; }")
+            .arg(DS::windowBackground().name(), DS::separator().name(), DS::controlHover().name()));
+    fileRow->addWidget(browse);
+    fileColumn->addLayout(fileRow);
+    fileCard_ = new SelectedFileCard(viewModel_, row);
+    fileColumn->addWidget(fileCard_);
+    fileColumn->addStretch(1);
+    layout->addLayout(fileColumn, 1);
+
+    // "or" divider.
+    auto* divider = new QVBoxLayout;
+    divider->setSpacing(6);
+    auto line = [row] {
+        auto* l = new QFrame(row);
+        l->setFixedSize(1, 18);
+        l->setStyleSheet(QStringLiteral("background: %1;").arg(DS::separator().name()));
+        return l;
+    };
+    divider->addStretch(1);
+    divider->addWidget(line(), 0, Qt::AlignHCenter);
+    divider->addWidget(app::makeLabel(tr("or"), DS::fontCaptionStrong(), DS::textSecondary, row), 0,
+                       Qt::AlignHCenter);
+    divider->addWidget(line(), 0, Qt::AlignHCenter);
+    divider->addStretch(1);
+    auto* dividerHost = new QWidget(row);
+    dividerHost->setLayout(divider);
+    dividerHost->setFixedHeight(69);
+    layout->addWidget(dividerHost, 0, Qt::AlignTop);
+
+    // URL column.
+    auto* urlColumn = new QVBoxLayout;
+    urlColumn->setSpacing(6);
+    auto* urlCard = new app::SolidCard(DS::Radius::card, row);
+    urlCard->setFixedHeight(kIntakeHeight);
+    auto* urlRow = new QHBoxLayout(urlCard);
+    urlRow->setContentsMargins(12, 0, 12, 0);
+    urlRow->setSpacing(8);
+    auto* globe = new QLabel(urlCard);
+    globe->setPixmap(
+        app::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::textSecondary(), 16));
+    urlRow->addWidget(globe);
+    urlField_ = new QLineEdit(urlCard);
+    urlField_->setPlaceholderText(tr("Paste a YouTube or web video URL…"));
+    urlField_->setClearButtonEnabled(true);
+    urlRow->addWidget(urlField_, 1);
+    urlButton_ = new QPushButton(tr("Import"), urlCard);
+    urlButton_->setCursor(Qt::PointingHandCursor);
+    urlRow->addWidget(urlButton_);
+    urlColumn->addWidget(urlCard);
+    urlProgress_ = app::makeLabel(QString(), DS::fontMono(), DS::textSecondary, row);
+    urlProgress_->setContentsMargins(2, 0, 0, 0);
+    urlColumn->addWidget(urlProgress_);
+    QPushButton* dismiss = nullptr;
+    urlErrorRow_ = new WarningRow(&urlError_, &dismiss, row, 8);
+    urlColumn->addWidget(urlErrorRow_);
+    urlColumn->addStretch(1);
+    layout->addLayout(urlColumn, 1);
+
+    connect(browse, &QPushButton::clicked, this, &ImportView::browse);
+    connect(urlButton_, &QPushButton::clicked, this, &ImportView::startURLImport);
+    connect(urlField_, &QLineEdit::returnPressed, this, &ImportView::startURLImport);
+    connect(urlField_, &QLineEdit::textChanged, this, [this] {
+        urlError_->clear();
+        refresh();
+    });
+    connect(dismiss, &QPushButton::clicked, this, [this] {
+        urlError_->clear();
+        refresh();
+    });
+    return row;
+}
+
+QWidget* ImportView::buildSettingsCard() {
+    auto* card = new app::SolidCard(DS::Radius::control, this);
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(14);
+    auto label = [card](const QString& text, const QString& detail) {
+        auto* box = new QWidget(card);
+        auto* l = new QVBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(1);
+        l->addWidget(app::makeLabel(text, DS::fontCaptionStrong(), DS::textPrimary, box));
+        l->addWidget(app::makeLabel(detail, DS::fontCaption(), DS::textSecondary, box));
+        return box;
+    };
+
+    QStringList counts;
+    for (ClipCount c : allClipCounts()) counts << rawValue(c);
+    clipCountGroup_ = new QButtonGroup(card);
+    grid->addWidget(label(tr("Clips"), tr("How many to make")), 0, 0);
+    grid->addWidget(segmented(counts, clipCountGroup_, card), 0, 1);
+
+    QStringList lengths;
+    for (ClipLength l : allClipLengths()) lengths << rawValue(l);
+    clipLengthGroup_ = new QButtonGroup(card);
+    grid->addWidget(label(tr("Clip length"), tr("Target length of each clip")), 1, 0);
+    grid->addWidget(segmented(lengths, clipLengthGroup_, card), 1, 1);
+
+    language_ = new QComboBox(card);
+    for (auto lang : transcription::transcriptionLanguagePickerOrder())
+        language_->addItem(transcription::displayName(lang), int(lang));
+    language_->setMinimumWidth(220);
+    grid->addWidget(label(tr("Language"), tr("Spoken language of the video")), 2, 0);
+    grid->addWidget(language_, 2, 1, Qt::AlignLeft);
+
+    captionsOnly_ = new app::ToggleSwitch(card);
+    grid->addWidget(label(tr("Captions only"), tr("Write an .srt subtitle file, no clips")), 3, 0);
+    grid->addWidget(captionsOnly_, 3, 1, Qt::AlignLeft);
+    grid->setColumnStretch(1, 1);
+
+    setClipCount(clipCount_);
+    setClipLength(clipLength_);
+    connect(clipCountGroup_, &QButtonGroup::idClicked, this,
+            [this](int id) { clipCount_ = allClipCounts().at(std::size_t(id)); });
+    connect(clipLengthGroup_, &QButtonGroup::idClicked, this,
+            [this](int id) { clipLength_ = allClipLengths().at(std::size_t(id)); });
+    connect(language_, &QComboBox::currentIndexChanged, this, [this] {
+        viewModel_.setSelectedLanguage(
+            transcription::TranscriptionLanguage(language_->currentData().toInt()));
+    });
+    connect(captionsOnly_, &QCheckBox::toggled, this, [this](bool on) {
+        viewModel_.setExportMode(on ? core::ExportMode::captionsOnly
+                                    : core::ExportMode::fullPipeline);
+    });
+    return card;
+}
+
+void ImportView::setClipCount(ClipCount count) {
+    clipCount_ = count;
+    const auto& all = allClipCounts();
+    const int index = int(std::find(all.begin(), all.end(), count) - all.begin());
+    if (auto* b = clipCountGroup_->button(index)) b->setChecked(true);
+}
+
+void ImportView::setClipLength(ClipLength length) {
+    clipLength_ = length;
+    const auto& all = allClipLengths();
+    const int index = int(std::find(all.begin(), all.end(), length) - all.begin());
+    if (auto* b = clipLengthGroup_->button(index)) b->setChecked(true);
+}
+
+void ImportView::setOpenProjects(int existingProjectCount, std::function<void()> onOpenProjects) {
+    onOpenProjects_ = std::move(onOpenProjects);
+    projectsButton_->setVisible(existingProjectCount > 0 && onOpenProjects_);
+}
+
 void ImportView::refresh() {
     const auto& metadata = viewModel_.videoMetadata();
     fileCard_->setVisible(metadata.has_value());
-    if (metadata) {
-        QString chips = ImportViewModel::formattedDuration(metadata->duration);
-        chips += QStringLiteral("  ·  ") +
-                 (metadata->isAudioOnly ? metadata->codec : metadata->resolution);
-        chips += QStringLiteral("  ·  ") + metadata->fileSize;
-        if (!metadata->isAudioOnly && metadata->duration > 3600.0)
-            chips += QStringLiteral("  ·  Podcast");
-        fileCard_->setText(QStringLiteral("✓ %1\n%2").arg(metadata->filename, chips));
-    }
+    if (metadata) fileCard_->setMetadata(*metadata);
     urlProgress_->setVisible(isDownloadingURL_ && !urlProgress_->text().isEmpty());
-    urlError_->setVisible(!urlError_->text().isEmpty());
+    urlErrorRow_->setVisible(!urlError_->text().isEmpty());
     errorBanner_->setVisible(viewModel_.errorMessage().has_value());
-    errorBanner_->setText(viewModel_.errorMessage().value_or(QString()));
-    QSignalBlocker block(captionsOnly_);
-    captionsOnly_->setChecked(viewModel_.exportMode() == core::ExportMode::captionsOnly);
+    errorText_->setText(viewModel_.errorMessage().value_or(QString()));
+    {
+        QSignalBlocker block(captionsOnly_);
+        captionsOnly_->setChecked(viewModel_.exportMode() == core::ExportMode::captionsOnly);
+    }
+    const bool busy = viewModel_.isReadyToAnalyze() && viewModel_.isLoading();
     startButton_->setEnabled(viewModel_.isReadyToAnalyze() && !viewModel_.isLoading());
+    startButton_->setText(busy ? tr("Preparing…") : tr("Start Analysis"));
     urlButton_->setEnabled(!urlField_->text().isEmpty() && !isDownloadingURL_);
-    urlButton_->setText(isDownloadingURL_ ? QStringLiteral("Importing…")
-                                          : QStringLiteral("Import"));
+    urlButton_->setProperty("dsStyle", urlField_->text().isEmpty() ? "" : "prominent");
+    urlButton_->style()->unpolish(urlButton_);
+    urlButton_->style()->polish(urlButton_);
+    urlButton_->setText(isDownloadingURL_ ? tr("Importing…") : tr("Import"));
 }
 
 void ImportView::browse() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Import Media"), QString(), ImportViewModel::fileDialogFilter());
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import Media"), QString(),
+                                                      ImportViewModel::fileDialogFilter());
     if (!path.isEmpty()) viewModel_.importFile(path);
 }
 
+void ImportView::setDragOver(bool over) {
+    if (isDragOver_ == over) return;
+    isDragOver_ = over;
+    upload_->setDragOver(over);
+    tagLine_->setText(over ? tr("Drop your media now")
+                           : tr("Turn long videos into short clips people finish watching"));
+    dropOverlay_->setGeometry(rect());
+    dropOverlay_->setVisible(over);
+    dropOverlay_->raise();
+}
+
+void ImportView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), DS::windowBackground());
+}
+
+void ImportView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dropOverlay_->setGeometry(rect());
+}
+
 void ImportView::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (!event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    setDragOver(true);
+}
+
+void ImportView::dragLeaveEvent(QDragLeaveEvent* event) {
+    QWidget::dragLeaveEvent(event);
+    setDragOver(false);
 }
 
 void ImportView::dropEvent(QDropEvent* event) {
+    setDragOver(false);
     const auto urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile()) return;
     event->acceptProposedAction();
@@ -169,7 +671,7 @@ void ImportView::startURLImport() {
     }
     isDownloadingURL_ = true;
     urlError_->clear();
-    urlProgress_->setText(QStringLiteral("Starting download…"));
+    urlProgress_->setText(tr("Starting download…"));
     refresh();
     downloadToken_ = core::CancellationToken();
     const core::CancellationToken token = downloadToken_;
@@ -212,9 +714,7 @@ void ImportView::startAnalysis(core::DatabaseService* store) {
     try {
         const auto project =
             viewModel_.createProject(store ? *store : core::DatabaseService::shared());
-        const auto options =
-            viewModel_.processingOptions(ClipCount(clipCount_->currentData().toInt()),
-                                         ClipLength(clipLength_->currentData().toInt()));
+        const auto options = viewModel_.processingOptions(clipCount_, clipLength_);
         emit analysisRequested(project, options);
     } catch (const std::exception& error) {
         viewModel_.setErrorMessage(core::userMessage(error));

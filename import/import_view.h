@@ -5,14 +5,23 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class QButtonGroup;
 class QComboBox;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace vantorel::app {
+class ToggleSwitch;
+}
+
 namespace vantorel::import {
+
+class SelectedFileCard;
+class UploadCard;
 
 // The import screen: drop or browse a file, or paste a web video URL; the
 // selected-file card, the error banner, the analysis settings and the start
@@ -28,6 +37,16 @@ public:
     QLineEdit* urlField() const { return urlField_; }
     QLabel* urlErrorLabel() const { return urlError_; }
     QPushButton* startButton() const { return startButton_; }
+    QPushButton* projectsButton() const { return projectsButton_; }
+    QLabel* errorBannerLabel() const { return errorText_; }
+    bool isDragOver() const { return isDragOver_; }
+
+    // The "Projects" button: shown when projects exist and an action is given.
+    void setOpenProjects(int existingProjectCount, std::function<void()> onOpenProjects);
+    void setClipCount(ClipCount count);
+    void setClipLength(ClipLength length);
+    ClipCount clipCount() const { return clipCount_; }
+    ClipLength clipLength() const { return clipLength_; }
 
     // The URL field's import action: checks the address and starts the download.
     void startURLImport();
@@ -40,27 +59,44 @@ signals:
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* buildIntakeRow();
+    QWidget* buildSettingsCard();
     void refresh();
     void browse();
+    void setDragOver(bool over);
 
     ImportViewModel viewModel_;
     core::CancellationToken downloadToken_;
     bool isDownloadingURL_ = false;
-    QLabel* fileCard_;
-    QLabel* errorBanner_;
-    QLineEdit* urlField_;
-    QPushButton* urlButton_;
-    QLabel* urlProgress_;
-    QLabel* urlError_;
-    QComboBox* clipCount_;
-    QComboBox* clipLength_;
-    QComboBox* language_;
-    QCheckBox* captionsOnly_;
-    QPlainTextEdit* instructions_;
-    QPushButton* startButton_;
+    bool isDragOver_ = false;
+    ClipCount clipCount_ = ClipCount::five;
+    ClipLength clipLength_ = ClipLength::auto_;
+    std::function<void()> onOpenProjects_;
+
+    QLabel* tagLine_ = nullptr;
+    UploadCard* upload_ = nullptr;
+    SelectedFileCard* fileCard_ = nullptr;
+    QWidget* errorBanner_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    QLineEdit* urlField_ = nullptr;
+    QPushButton* urlButton_ = nullptr;
+    QLabel* urlProgress_ = nullptr;
+    QWidget* urlErrorRow_ = nullptr;
+    QLabel* urlError_ = nullptr;
+    QButtonGroup* clipCountGroup_ = nullptr;
+    QButtonGroup* clipLengthGroup_ = nullptr;
+    QComboBox* language_ = nullptr;
+    app::ToggleSwitch* captionsOnly_ = nullptr;
+    QPlainTextEdit* instructions_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QPushButton* projectsButton_ = nullptr;
+    QWidget* dropOverlay_ = nullptr;
 };
 
 }  // namespace vantorel::import

@@ -1,49 +1,225 @@
 #include "projects/projects_hub_view.h"
 
+#include "app/design_tokens.h"
+#include "app/icons.h"
+#include "app/theme_binding.h"
+
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace vantorel::projects {
 
+namespace DS = app::DS;
+
 namespace {
+
 constexpr int kIdRole = Qt::UserRole + 1;
+constexpr int kDetailRole = Qt::UserRole + 2;
+constexpr int kThumbRole = Qt::UserRole + 3;
+constexpr int kRowHeight = 68;
+constexpr QSize kThumbSize(96, 54);
+
+QString durationText(double seconds) {
+    const qint64 s = seconds > 0 ? qint64(seconds) : 0;
+    if (s >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(s / 3600)
+            .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+            .arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
+
+QString detailText(const core::Project& project) {
+    QStringList parts;
+    parts << durationText(project.duration);
+    if (project.createdAt.isValid())
+        parts << QLocale().toString(project.createdAt.toLocalTime().date(), QLocale::ShortFormat);
+    parts << QFileInfo(project.sourceVideoURL).fileName();
+    return parts.join(QStringLiteral("  ·  "));
+}
+
+// A project row: thumbnail, title and details, on a rounded selection.
+class ProjectRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), kRowHeight};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF row = QRectF(option.rect).adjusted(4, 3, -4, -3);
+        QPainterPath background;
+        background.addRoundedRect(row, DS::Radius::control, DS::Radius::control);
+        if (option.state & QStyle::State_Selected) {
+            QColor fill = DS::accent();
+            fill.setAlphaF(0.16);
+            p->fillPath(background, fill);
+            p->setPen(QPen(DS::accent(), 1));
+            p->drawPath(background);
+        } else if (option.state & QStyle::State_MouseOver) {
+            p->fillPath(background, DS::controlHover());
+        }
+
+        const QRectF thumb(row.left() + 8, row.center().y() - kThumbSize.height() / 2.0,
+                           kThumbSize.width(), kThumbSize.height());
+        QPainterPath thumbPath;
+        thumbPath.addRoundedRect(thumb, 6, 6);
+        p->fillPath(thumbPath, DS::controlBackground());
+        const QString thumbFile = index.data(kThumbRole).toString();
+        QPixmap image;
+        if (!thumbFile.isEmpty() && !QPixmapCache::find(thumbFile, &image)) {
+            if (image.load(thumbFile)) {
+                image = image.scaled(kThumbSize * 2, Qt::KeepAspectRatioByExpanding,
+                                     Qt::SmoothTransformation);
+                QPixmapCache::insert(thumbFile, image);
+            }
+        }
+        if (!image.isNull()) {
+            p->save();
+            p->setClipPath(thumbPath);
+            const QSizeF shown = QSizeF(image.size()) / 2.0;
+            p->drawPixmap(
+                QRectF(thumb.center().x() - shown.width() / 2,
+                       thumb.center().y() - shown.height() / 2, shown.width(), shown.height()),
+                image, QRectF(image.rect()));
+            p->restore();
+        } else {
+            p->drawPixmap(QRect(int(thumb.center().x()) - 11, int(thumb.center().y()) - 11, 22, 22),
+                          app::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 22));
+        }
+        p->setPen(QPen(DS::separator(), 1));
+        p->drawPath(thumbPath);
+
+        const QRectF text(thumb.right() + 14, row.top(), row.right() - thumb.right() - 24,
+                          row.height());
+        QFont title = DS::fontBody();
+        title.setWeight(QFont::DemiBold);
+        p->setFont(title);
+        p->setPen(DS::textPrimary());
+        const QRectF titleRect(text.left(), row.center().y() - 20, text.width(), 20);
+        p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(),
+                                                   Qt::ElideRight, int(text.width())));
+        p->setFont(DS::fontCaption());
+        p->setPen(DS::textSecondary());
+        p->drawText(QRectF(text.left(), row.center().y() + 2, text.width(), 18),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(DS::fontCaption())
+                        .elidedText(index.data(kDetailRole).toString(), Qt::ElideMiddle,
+                                    int(text.width())));
+        p->restore();
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        const int left = option.rect.left() + 4 + 8 + kThumbSize.width() + 10;
+        editor->setGeometry(left, option.rect.center().y() - 22, option.rect.right() - left - 12,
+                            28);
+    }
+};
+
+}  // namespace
 
 ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel), list_(new QListWidget(this)) {
     setObjectName(QStringLiteral("vantorel.projectsHub"));
-    auto* title = new QLabel(QStringLiteral("Projects"), this);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    font.setBold(true);
-    title->setFont(font);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Header: title, count, New Project.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(22, 20, 22, 14);
+    header->setSpacing(10);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(app::makeLabel(tr("Projects"), DS::fontTitle(), DS::textPrimary, this));
+    count_ = app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, this);
+    titles->addWidget(count_);
+    header->addLayout(titles, 1);
+    auto* newButton = new QPushButton(tr("New Project"), this);
+    newButton->setProperty("dsStyle", "prominent");
+    newButton->setCursor(Qt::PointingHandCursor);
+    header->addWidget(newButton, 0, Qt::AlignVCenter);
+    layout->addLayout(header);
+
+    // The list, or a note when there is nothing yet.
+    content_ = new QStackedWidget(this);
+    list_->setParent(content_);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     list_->setDragDropMode(QAbstractItemView::InternalMove);
+    list_->setItemDelegate(new ProjectRowDelegate(list_));
+    list_->setMouseTracking(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setUniformItemSizes(true);
+    list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; }"));
+    auto* listHost = new QWidget(content_);
+    auto* listLayout = new QVBoxLayout(listHost);
+    listLayout->setContentsMargins(14, 0, 14, 0);
+    listLayout->addWidget(list_);
+    content_->addWidget(listHost);
+    auto* empty = new QWidget(content_);
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch(1);
+    auto* emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(app::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 40));
+    emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    auto* emptyText = app::makeLabel(tr("No projects yet. Import a video to make your first one."),
+                                     DS::fontBody(), DS::textSecondary, empty);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(emptyText);
+    emptyLayout->addStretch(1);
+    content_->addWidget(empty);
+    layout->addWidget(content_, 1);
 
-    auto* newButton = new QPushButton(QStringLiteral("New Project"), this);
-    openButton_ = new QPushButton(QStringLiteral("Open"), this);
-    revealButton_ = new QPushButton(QStringLiteral("Show in Files"), this);
-    deleteButton_ = new QPushButton(QStringLiteral("Delete"), this);
+    // Footer actions on the selection.
+    auto* line = new QFrame(this);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(DS::separator().name()));
+    layout->addWidget(line);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(newButton);
-    buttons->addStretch();
+    buttons->setContentsMargins(22, 12, 22, 14);
+    buttons->setSpacing(8);
+    auto* hint = app::makeLabel(tr("Double-click a name to rename · drag to reorder"),
+                                DS::fontCaption(), DS::textSecondary, this);
+    buttons->addWidget(hint);
+    buttons->addStretch(1);
+    revealButton_ = new QPushButton(tr("Show in Files"), this);
+    revealButton_->setIcon(app::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
+    deleteButton_ = new QPushButton(tr("Delete"), this);
+    deleteButton_->setStyleSheet(
+        QStringLiteral("QPushButton:enabled { color: %1; }").arg(DS::danger().name()));
+    openButton_ = new QPushButton(tr("Open"), this);
+    openButton_->setProperty("dsStyle", "prominent");
     buttons->addWidget(revealButton_);
     buttons->addWidget(deleteButton_);
     buttons->addWidget(openButton_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(list_);
     layout->addLayout(buttons);
 
     confirmDelete = [this](int count) {
-        const QString text = count == 1
-                                 ? QStringLiteral("Delete this project and its clips?")
-                                 : QStringLiteral("Delete %1 projects and their clips?").arg(count);
-        return QMessageBox::question(this, QStringLiteral("Delete"), text) == QMessageBox::Yes;
+        const QString text = count == 1 ? tr("Delete this project and its clips?")
+                                        : tr("Delete %1 projects and their clips?").arg(count);
+        QMessageBox box(QMessageBox::Warning, tr("Delete"), text,
+                        QMessageBox::Cancel | QMessageBox::Yes, this);
+        box.setInformativeText(tr("Your original video files are kept."));
+        box.button(QMessageBox::Yes)->setText(tr("Delete"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Yes;
     };
 
     connect(&viewModel_, &ProjectListViewModel::changed, this, &ProjectsHubView::rebuild);
@@ -73,16 +249,26 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     rebuild();
 }
 
+void ProjectsHubView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), DS::windowBackground());
+}
+
 void ProjectsHubView::rebuild() {
     rebuilding_ = true;
     list_->clear();
     for (const auto& project : viewModel_.projects()) {
         auto* item = new QListWidgetItem(project.title, list_);
         item->setData(kIdRole, project.id);
+        item->setData(kDetailRole, detailText(project));
+        item->setData(kThumbRole, project.thumbnailPath.value_or(QString()));
         item->setToolTip(project.sourceVideoURL);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         item->setSelected(viewModel_.selectedIds().contains(project.id));
     }
+    const int count = int(viewModel_.projects().size());
+    count_->setText(count == 1 ? tr("1 project") : tr("%1 projects").arg(count));
+    content_->setCurrentIndex(count == 0 && !viewModel_.isLoading() ? 1 : 0);
     const bool any = !viewModel_.selectedIds().isEmpty();
     openButton_->setEnabled(viewModel_.selectedIds().size() == 1);
     deleteButton_->setEnabled(any);

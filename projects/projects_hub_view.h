@@ -7,7 +7,9 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
+class QStackedWidget;
 
 namespace vantorel::projects {
 
@@ -30,6 +32,9 @@ public:
     void deleteSelected();
     void openSelected();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void rebuild();
     void syncSelection();
@@ -39,6 +44,8 @@ private:
     QPushButton* openButton_;
     QPushButton* deleteButton_;
     QPushButton* revealButton_;
+    QLabel* count_;
+    QStackedWidget* content_;
     bool rebuilding_ = false;
 };
 

@@ -1,0 +1,402 @@
+#include "import/batch_queue_view.h"
+
+#include "app/design_tokens.h"
+#include "app/icons.h"
+#include "app/solid_card.h"
+#include "app/theme_binding.h"
+#include "import/import_view_model.h"
+#include "import/time_remaining_format.h"
+
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::import {
+
+namespace DS = app::DS;
+using Status = BatchQueueViewModel::BatchStatus;
+
+namespace {
+
+constexpr int kRowIdRole = Qt::UserRole + 7;
+
+QColor statusColor(Status status) {
+    switch (status) {
+        case Status::pending:
+            return DS::textSecondary();
+        case Status::transcribing:
+        case Status::analyzing:
+            return DS::accent();
+        case Status::ready:
+            return DS::success();
+        case Status::error:
+            return DS::danger();
+    }
+    return DS::textSecondary();
+}
+
+// One queued video: state mark, name, status (and error), progress or Retry.
+class BatchItemRow : public QWidget {
+public:
+    BatchItemRow(std::function<void()> onRetry, std::function<void()> onRemove, QWidget* parent)
+        : QWidget(parent) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 6, 6, 6);
+        row->setSpacing(12);
+        icon_ = new QLabel(this);
+        icon_->setFixedWidth(20);
+        row->addWidget(icon_);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(3);
+        name_ = app::makeLabel(QString(), DS::fontBody(), DS::textPrimary, this);
+        name_->setTextFormat(Qt::PlainText);
+        name_->setMinimumWidth(10);
+        text->addWidget(name_);
+        auto* statusRow = new QHBoxLayout;
+        statusRow->setSpacing(0);
+        status_ = new QLabel(this);
+        status_->setFont(DS::fontCaption());
+        statusRow->addWidget(status_);
+        error_ = app::makeLabel(QString(), DS::fontCaption(), DS::danger, this);
+        error_->setTextFormat(Qt::PlainText);
+        error_->setMinimumWidth(10);
+        statusRow->addWidget(error_, 1);
+        text->addLayout(statusRow);
+        row->addLayout(text, 1);
+        progress_ = new QProgressBar(this);
+        progress_->setRange(0, 1000);
+        progress_->setTextVisible(false);
+        progress_->setFixedWidth(100);
+        row->addWidget(progress_);
+        done_ = new QLabel(this);
+        done_->setPixmap(
+            app::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
+        row->addWidget(done_);
+        retry_ = new QPushButton(tr("Retry"), this);
+        retry_->setProperty("dsSize", "small");
+        row->addWidget(retry_);
+        remove_ = new QPushButton(this);
+        remove_->setProperty("dsStyle", "plain");
+        remove_->setIcon(app::Icons::icon(QStringLiteral("xmark"), DS::textSecondary(), 14));
+        remove_->setToolTip(tr("Remove from the queue"));
+        remove_->setCursor(Qt::PointingHandCursor);
+        row->addWidget(remove_);
+        connect(retry_, &QPushButton::clicked, this, std::move(onRetry));
+        connect(remove_, &QPushButton::clicked, this, std::move(onRemove));
+    }
+
+    void setItem(const BatchQueueViewModel::BatchItem& item, bool current) {
+        const Status s = item.status;
+        if (s == Status::transcribing || s == Status::analyzing) {
+            icon_->setPixmap(app::Icons::pixmap(QStringLiteral("waveform"), DS::accent(), 16));
+        } else if (s == Status::ready) {
+            icon_->setPixmap(
+                app::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
+        } else if (s == Status::error) {
+            icon_->setPixmap(app::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                                DS::danger(), 16));
+        } else {
+            icon_->setPixmap(app::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 16));
+        }
+        name_->setText(name_->fontMetrics().elidedText(item.filename, Qt::ElideMiddle,
+                                                       std::max(120, name_->width())));
+        name_->setToolTip(item.fileURL);
+        status_->setText(BatchQueueViewModel::rawValue(s));
+        QPalette pal = status_->palette();
+        pal.setColor(QPalette::WindowText, statusColor(s));
+        status_->setPalette(pal);
+        error_->setVisible(item.error.has_value());
+        if (item.error) {
+            const QString text = QStringLiteral(" — ") + *item.error;
+            error_->setToolTip(*item.error);
+            error_->setText(error_->fontMetrics().elidedText(text, Qt::ElideRight,
+                                                             std::max(160, error_->width())));
+        }
+        const bool running = s == Status::transcribing || s == Status::analyzing;
+        progress_->setVisible(running);
+        progress_->setValue(int(std::lround(std::clamp(item.progress, 0.0, 1.0) * 1000)));
+        done_->setVisible(s == Status::ready);
+        retry_->setVisible(s == Status::error);
+        remove_->setEnabled(!current);
+    }
+
+    QPushButton* removeButton() const { return remove_; }
+
+private:
+    QLabel* icon_;
+    QLabel* name_;
+    QLabel* status_;
+    QLabel* error_;
+    QProgressBar* progress_;
+    QLabel* done_;
+    QPushButton* retry_;
+    QPushButton* remove_;
+};
+
+}  // namespace
+
+BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* parent)
+    : QDialog(parent), viewModel_(new BatchQueueViewModel(std::move(services), this)) {
+    setObjectName(QStringLiteral("vantorel.batchQueue"));
+    setWindowTitle(tr("Batch Queue"));
+    setAcceptDrops(true);
+    setMinimumSize(620, 520);
+    resize(680, 560);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 18, 20, 14);
+    header->setSpacing(10);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(app::makeLabel(tr("Batch Queue"), DS::fontTitle(), DS::textPrimary, this));
+    titles->addWidget(app::makeLabel(tr("Each video becomes a project with up to 10 clips."),
+                                     DS::fontCaption(), DS::textSecondary, this));
+    header->addLayout(titles, 1);
+    start_ = new QPushButton(tr("Start Processing"), this);
+    start_->setProperty("dsStyle", "prominent");
+    start_->setIcon(app::Icons::icon(QStringLiteral("sparkles"), DS::white(), 14));
+    stop_ = new QPushButton(tr("Stop"), this);
+    stop_->setStyleSheet(QStringLiteral("QPushButton { color: #FFFFFF; background: %1; "
+                                        "border-color: %1; font-weight: 600; }")
+                             .arg(DS::danger().name()));
+    auto* done = new QPushButton(tr("Done"), this);
+    header->addWidget(start_);
+    header->addWidget(stop_);
+    header->addWidget(done);
+    column->addLayout(header);
+    auto separator = [this] {
+        auto* line = new QFrame(this);
+        line->setFixedHeight(1);
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(DS::separator().name()));
+        return line;
+    };
+    column->addWidget(separator());
+
+    // Progress section.
+    progressSection_ = new QWidget(this);
+    auto* progress = new QVBoxLayout(progressSection_);
+    progress->setContentsMargins(20, 12, 20, 12);
+    progress->setSpacing(8);
+    auto* progressTop = new QHBoxLayout;
+    auto* progressText = new QVBoxLayout;
+    progressText->setSpacing(3);
+    QFont strong = DS::fontBody();
+    strong.setWeight(QFont::DemiBold);
+    stepLabel_ = app::makeLabel(QString(), strong, DS::textPrimary, progressSection_);
+    stepLabel_->setTextFormat(Qt::PlainText);
+    progressText->addWidget(stepLabel_);
+    timeLeft_ = app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, progressSection_);
+    progressText->addWidget(timeLeft_);
+    progressTop->addLayout(progressText, 1);
+    percent_ = app::makeLabel(QString(), DS::fontMono(), DS::textSecondary, progressSection_);
+    progressTop->addWidget(percent_, 0, Qt::AlignTop);
+    progress->addLayout(progressTop);
+    bar_ = new QProgressBar(progressSection_);
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(false);
+    progress->addWidget(bar_);
+    inhibit_ =
+        app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, progressSection_, true);
+    progress->addWidget(inhibit_);
+    column->addWidget(progressSection_);
+
+    // Content: drop zone or the queue.
+    content_ = new QStackedWidget(this);
+    dropZone_ = new QWidget(content_);
+    auto* zone = new QVBoxLayout(dropZone_);
+    zone->setContentsMargins(40, 30, 40, 30);
+    zone->setSpacing(16);
+    zone->addStretch(1);
+    auto* tray = new QLabel(dropZone_);
+    tray->setPixmap(app::Icons::pixmap(QStringLiteral("rectangle.stack"), DS::textSecondary(), 44));
+    zone->addWidget(tray, 0, Qt::AlignHCenter);
+    zone->addWidget(app::makeLabel(tr("Drop videos here or click Add Videos"), DS::fontBody(),
+                                   DS::textSecondary, dropZone_),
+                    0, Qt::AlignHCenter);
+    auto* add = new QPushButton(tr("Add Videos"), dropZone_);
+    zone->addWidget(add, 0, Qt::AlignHCenter);
+    zone->addStretch(1);
+    content_->addWidget(dropZone_);
+
+    auto* queue = new QWidget(content_);
+    auto* queueLayout = new QVBoxLayout(queue);
+    queueLayout->setContentsMargins(12, 8, 12, 0);
+    queueLayout->setSpacing(0);
+    list_ = new QListWidget(queue);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
+                                        "QListWidget::item { border-bottom: 1px solid %1; }")
+                             .arg(DS::separator().name()));
+    queueLayout->addWidget(list_, 1);
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(8, 10, 8, 12);
+    auto* addMore = new QPushButton(tr("Add More Videos"), queue);
+    footer->addWidget(addMore);
+    footer->addStretch(1);
+    count_ = app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, queue);
+    footer->addWidget(count_);
+    queueLayout->addLayout(footer);
+    content_->addWidget(queue);
+    column->addWidget(content_, 1);
+
+    connect(start_, &QPushButton::clicked, viewModel_, &BatchQueueViewModel::startProcessing);
+    connect(stop_, &QPushButton::clicked, viewModel_, &BatchQueueViewModel::stopProcessing);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(add, &QPushButton::clicked, this, &BatchQueueView::openFilePicker);
+    connect(addMore, &QPushButton::clicked, this, &BatchQueueView::openFilePicker);
+    connect(viewModel_, &BatchQueueViewModel::changed, this, &BatchQueueView::sync);
+    sync();
+}
+
+BatchQueueView::~BatchQueueView() {
+    // Closing the sheet does not stop a run: the queue lives on until it ends.
+    if (viewModel_->isProcessing()) {
+        viewModel_->setParent(nullptr);
+        BatchQueueViewModel* model = viewModel_;
+        QObject::connect(model, &BatchQueueViewModel::runFinished, model, &QObject::deleteLater);
+    }
+}
+
+QStringList BatchQueueView::acceptedFiles(const QStringList& paths) {
+    static const QStringList accepted = {QStringLiteral("mp4"), QStringLiteral("mov"),
+                                         QStringLiteral("m4v"), QStringLiteral("mkv"),
+                                         QStringLiteral("avi"), QStringLiteral("webm")};
+    QStringList out;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) continue;
+        if (accepted.contains(info.suffix().toLower())) out << path;
+    }
+    return out;
+}
+
+QPushButton* BatchQueueView::removeButton(const QUuid& id) const {
+    for (int i = 0; i < list_->count(); ++i) {
+        QListWidgetItem* item = list_->item(i);
+        if (item->data(kRowIdRole).toUuid() == id)
+            return static_cast<BatchItemRow*>(list_->itemWidget(item))->removeButton();
+    }
+    return nullptr;
+}
+
+void BatchQueueView::openFilePicker() {
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        this, tr("Add Videos"), QString(),
+        tr("Videos (*.mp4 *.mov *.m4v *.mkv *.avi *.webm *.MP4 *.MOV *.M4V *.MKV *.AVI *.WEBM)"));
+    if (chosen.isEmpty()) return;
+    viewModel_->addFiles(acceptedFiles(chosen));
+}
+
+void BatchQueueView::sync() {
+    const auto& items = viewModel_->queueItems();
+    const bool processing = viewModel_->isProcessing();
+    content_->setCurrentIndex(items.empty() ? 0 : 1);
+    start_->setVisible(!items.empty() && !processing);
+    stop_->setVisible(processing);
+    stop_->setEnabled(!viewModel_->isStopping());
+    progressSection_->setVisible(processing);
+    if (processing) {
+        stepLabel_->setText(viewModel_->currentStepLabel());
+        const auto left = viewModel_->estimatedTimeRemaining();
+        timeLeft_->setVisible(left && *left > 0);
+        if (left && *left > 0)
+            timeLeft_->setText(QStringLiteral("About ") + formatTimeRemaining(*left) +
+                               QStringLiteral(" remaining"));
+        const double overall = std::clamp(viewModel_->overallProgress(), 0.0, 1.0);
+        percent_->setText(QString::number(int(overall * 100)) + QLatin1Char('%'));
+        bar_->setValue(int(std::lround(overall * 1000)));
+        inhibit_->setText(viewModel_->holdsSleepInhibit()
+                              ? tr("Keeping this computer awake until the queue is done.")
+                              : tr("Sleep could not be held off on this system; keep the "
+                                   "computer awake until the queue is done."));
+    }
+    int ready = 0;
+    for (const auto& item : items)
+        if (item.status == Status::ready) ++ready;
+    count_->setText(QStringLiteral("%1/%2 complete").arg(ready).arg(items.size()));
+    syncRows();
+}
+
+void BatchQueueView::syncRows() {
+    const auto& items = viewModel_->queueItems();
+    QList<QUuid> ids;
+    for (const auto& item : items) ids << item.id;
+    if (ids != shownIds_) {
+        list_->clear();
+        for (const auto& item : items) {
+            const QUuid id = item.id;
+            auto* entry = new QListWidgetItem(list_);
+            entry->setData(kRowIdRole, id);
+            auto* row = new BatchItemRow([this, id] { viewModel_->retryItem(id); },
+                                         [this, id] { viewModel_->removeItem(id); }, list_);
+            entry->setSizeHint(QSize(0, 58));
+            list_->setItemWidget(entry, row);
+        }
+        shownIds_ = ids;
+    }
+    const auto current = viewModel_->currentItemId();
+    for (int i = 0; i < list_->count(); ++i) {
+        auto* row = static_cast<BatchItemRow*>(list_->itemWidget(list_->item(i)));
+        row->setItem(items[std::size_t(i)], current && *current == items[std::size_t(i)].id);
+    }
+}
+
+void BatchQueueView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), DS::windowBackground());
+    if (content_->currentIndex() != 0) return;
+    // The empty queue's drop zone: a dashed outline, in the accent while a drag hovers.
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect zone = content_->geometry().adjusted(16, 16, -16, -16);
+    QColor line = DS::textSecondary();
+    line.setAlphaF(0.3);
+    QPen pen(isDragOver_ ? DS::accent() : line, 2);
+    pen.setDashPattern({4, 2});
+    p.setPen(pen);
+    p.drawRoundedRect(QRectF(zone).adjusted(1, 1, -1, -1), DS::Radius::card, DS::Radius::card);
+}
+
+void BatchQueueView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    isDragOver_ = true;
+    update();
+}
+
+void BatchQueueView::dragLeaveEvent(QDragLeaveEvent* event) {
+    QDialog::dragLeaveEvent(event);
+    isDragOver_ = false;
+    update();
+}
+
+void BatchQueueView::dropEvent(QDropEvent* event) {
+    isDragOver_ = false;
+    update();
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    viewModel_->addFiles(acceptedFiles(paths));
+}
+
+}  // namespace vantorel::import

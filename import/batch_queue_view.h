@@ -1,0 +1,68 @@
+#pragma once
+
+#include "import/batch_queue_view_model.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+namespace vantorel::import {
+
+// The batch queue sheet: collect several videos (picker or drop), run them one
+// after another and follow the run. Each sheet gets a new, empty queue. A run
+// still going when the sheet closes goes on to its end.
+class BatchQueueView : public QDialog {
+    Q_OBJECT
+public:
+    // `services` go to the queue's runs (tests use their own store).
+    explicit BatchQueueView(pipeline::ProcessingServices services = {}, QWidget* parent = nullptr);
+    ~BatchQueueView() override;
+
+    BatchQueueViewModel& viewModel() { return *viewModel_; }
+    QPushButton* startButton() const { return start_; }
+    QPushButton* stopButton() const { return stop_; }
+    QListWidget* list() const { return list_; }
+    QLabel* footerCount() const { return count_; }
+    QLabel* inhibitStatus() const { return inhibit_; }
+    QWidget* progressSection() const { return progressSection_; }
+    // The remove button of a row; null when the row is not shown.
+    QPushButton* removeButton(const QUuid& id) const;
+
+    // Files with an accepted extension (mp4, mov, m4v, mkv, avi, webm, any case), in order.
+    static QStringList acceptedFiles(const QStringList& paths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void openFilePicker();
+    void sync();
+    void syncRows();
+
+    BatchQueueViewModel* viewModel_;
+    bool isDragOver_ = false;
+    QStackedWidget* content_ = nullptr;
+    QWidget* dropZone_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QList<QUuid> shownIds_;
+    QPushButton* start_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QWidget* progressSection_ = nullptr;
+    QLabel* stepLabel_ = nullptr;
+    QLabel* timeLeft_ = nullptr;
+    QLabel* percent_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QLabel* inhibit_ = nullptr;
+    QLabel* count_ = nullptr;
+};
+
+}  // namespace vantorel::import

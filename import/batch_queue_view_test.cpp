@@ -1,0 +1,61 @@
+#include "import/batch_queue_view.h"
+
+#include "import/time_remaining_format.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using vantorel::import::BatchQueueView;
+using vantorel::import::formatTimeRemaining;
+
+TEST(BatchQueueSheet, RemainingTimeText) {
+    const std::pair<double, const char*> cases[] = {
+        {0.4, "0s"},     {45, "45s"},       {59.9, "59s"},   {60, "1m 0s"},
+        {330, "5m 30s"}, {3599, "59m 59s"}, {3600, "1h 0m"}, {7325, "2h 2m"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(formatTimeRemaining(seconds), QString::fromUtf8(text)) << seconds;
+}
+
+TEST(BatchQueueSheet, TakesOnlyVideoExtensionsInOrder) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("clips.mp4"));
+    QDir().mkpath(folder);  // a folder named like a video is not a file
+    const QStringList given = {QStringLiteral("/v/a.MOV"),  QStringLiteral("/v/b.mpg"),
+                               QStringLiteral("/v/c.webm"), QStringLiteral("/v/d.3gp"),
+                               QStringLiteral("/v/e.m4v"),  folder,
+                               QStringLiteral("/v/f.mkv"),  QStringLiteral("/v/g.Avi")};
+    EXPECT_EQ(BatchQueueView::acceptedFiles(given),
+              (QStringList{QStringLiteral("/v/a.MOV"), QStringLiteral("/v/c.webm"),
+                           QStringLiteral("/v/e.m4v"), QStringLiteral("/v/f.mkv"),
+                           QStringLiteral("/v/g.Avi")}));
+}
+
+TEST(BatchQueueSheet, EmptyIdleAndRowRemoval) {
+    BatchQueueView sheet;
+    sheet.show();
+    EXPECT_FALSE(sheet.startButton()->isVisible());
+    EXPECT_FALSE(sheet.stopButton()->isVisible());
+    EXPECT_FALSE(sheet.progressSection()->isVisible());
+    EXPECT_FALSE(sheet.list()->isVisible());
+
+    sheet.viewModel().addFiles({QStringLiteral("/v/one.mp4"), QStringLiteral("/v/two.mp4"),
+                                QStringLiteral("/v/three.mp4")});
+    EXPECT_TRUE(sheet.startButton()->isVisible());
+    EXPECT_TRUE(sheet.list()->isVisible());
+    ASSERT_EQ(sheet.list()->count(), 3);
+    EXPECT_EQ(sheet.footerCount()->text(), QStringLiteral("0/3 complete"));
+
+    const QUuid middle = sheet.viewModel().queueItems()[1].id;
+    ASSERT_NE(sheet.removeButton(middle), nullptr);
+    sheet.removeButton(middle)->click();
+    ASSERT_EQ(sheet.viewModel().queueItems().size(), 2u);
+    EXPECT_EQ(sheet.viewModel().queueItems()[1].filename, QStringLiteral("three.mp4"));
+    EXPECT_EQ(sheet.list()->count(), 2);
+    EXPECT_EQ(sheet.footerCount()->text(), QStringLiteral("0/2 complete"));
+}

@@ -1,0 +1,141 @@
+#include "projects/import_screen.h"
+
+#include "app/app_error.h"
+#include "app/app_error_handler.h"
+#include "app/app_state.h"
+#include "app/content_view_model.h"
+#include "core/database_service.h"
+#include "core/notification_center.h"
+#include "import/import_view.h"
+#include "projects/processing_view.h"
+#include "projects/projects_logging.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+namespace vantorel::projects {
+
+ImportScreen::ImportScreen(app::ContentViewModel& root, QWidget* parent)
+    : QWidget(parent), root_(&root), import_(new import::ImportView(this)) {
+    setObjectName(QStringLiteral("vantorel.importScreen"));
+    connect(import_, &import::ImportView::analysisRequested, this,
+            [this](const core::Project& project, const pipeline::ProcessingOptions& options) {
+                startProcessing(project, options);
+            });
+    core::NotificationCenter::shared().observe(
+        core::Notice::importVideoFile, this,
+        [this](const QVariantMap&, const QVariant&) { takeQueuedFiles(); });
+    connect(&root, &app::ContentViewModel::changed, this, &ImportScreen::syncProjectsButton);
+    syncProjectsButton();
+}
+
+ImportScreen::~ImportScreen() = default;
+
+void ImportScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    import_->setGeometry(rect());
+    if (processing_) processing_->setGeometry(rect());
+}
+
+void ImportScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    import_->setGeometry(rect());
+    takeQueuedFiles();
+}
+
+void ImportScreen::takeQueuedFiles() {
+    // Files wait in the shared queue; the last one handed over wins, as each
+    // import supersedes the one before it.
+    auto& state = app::AppState::shared();
+    while (const auto url = state.takeQueuedImportFile()) {
+        if (url->isLocalFile()) import_->viewModel().importFile(url->toLocalFile());
+    }
+}
+
+void ImportScreen::syncProjectsButton() {
+    if (!root_) return;
+    QPointer<app::ContentViewModel> root = root_;
+    import_->setOpenProjects(int(root_->projects().size()), [root] {
+        if (root) root->presentProjectsHub();
+    });
+}
+
+void ImportScreen::startProcessing(const core::Project& project,
+                                   const pipeline::ProcessingOptions& options) {
+    if (processing_) return;  // one run at a time from this screen
+    if (!app::AppState::shared().canStartAnalysis()) {
+        app::AppErrorHandler::shared().showError(app::AppError::generic(
+            tr("Analyses are off because the project store could not be opened.")));
+        return;
+    }
+    processingProject_ = project;
+    QPointer<ImportScreen> self(this);
+    processing_ = ProcessingView::forProject(
+        project, options,
+        [self, project] {
+            if (self) self->runCompleted(project);
+        },
+        [self, project] {
+            if (self) self->earlyResultsReady(project);
+        },
+        this);
+    processing_->onEnded = [self] {
+        if (self) self->clearOverlay();
+    };
+    processing_->setGeometry(rect());
+    auto* effect = new QGraphicsOpacityEffect(processing_);
+    processing_->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", processing_);
+    fade->setDuration(250);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QPropertyAnimation::finished, processing_.data(),
+            [view = processing_.data()] { view->setGraphicsEffect(nullptr); });
+    processing_->show();
+    processing_->raise();
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ImportScreen::clearOverlay() {
+    processingProject_.reset();
+    if (!processing_) return;
+    QWidget* old = processing_;
+    processing_ = nullptr;
+    old->hide();
+    old->deleteLater();
+}
+
+void ImportScreen::runCompleted(const core::Project& project) {
+    const core::ExportMode mode = import_->viewModel().exportMode();
+    clearOverlay();
+    if (mode == core::ExportMode::captionsOnly) {
+        import_->viewModel().setExportMode(core::ExportMode::fullPipeline);
+        return;
+    }
+    // The file has become a project: the next visit starts from a clean screen.
+    import_->viewModel().clearSelection();
+    if (root_) root_->setShowImport(false);
+    std::optional<core::Project> stored;
+    try {
+        stored = core::DatabaseService::shared().fetchProject(project.id);
+    } catch (const std::exception&) {
+    }
+    core::NotificationCenter::shared().post(core::Notice::projectProcessingCompleted, {},
+                                            QVariant::fromValue(stored.value_or(project)));
+}
+
+void ImportScreen::earlyResultsReady(const core::Project& project) {
+    if (import_->viewModel().exportMode() == core::ExportMode::captionsOnly) return;
+    if (root_) root_->setShowImport(false);
+    auto& center = core::NotificationCenter::shared();
+    center.post(core::Notice::projectProcessingCompleted, {}, QVariant::fromValue(project));
+    // After the root has switched to the clip grid, so the grid hears this one.
+    QTimer::singleShot(0, &center, [project] {
+        core::NotificationCenter::shared().post(core::Notice::projectPartialResultsReady,
+                                                {{QStringLiteral("projectId"), project.id}},
+                                                QVariant::fromValue(project));
+    });
+}
+
+}  // namespace vantorel::projects

@@ -1,0 +1,524 @@
+#include "projects/processing_view.h"
+
+#include "app/app_error.h"
+#include "app/app_error_handler.h"
+#include "app/design_tokens.h"
+#include "app/icons.h"
+#include "app/solid_card.h"
+#include "app/theme_binding.h"
+#include "core/notification_center.h"
+#include "import/time_remaining_format.h"
+#include "language/clip_metadata_generator.h"
+#include "projects/processing_run_registry.h"
+#include "projects/projects_logging.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::projects {
+
+using Step = pipeline::ProcessingViewModel::ProcessingStep;
+
+namespace {
+
+constexpr int kColumnWidth = 760;
+constexpr int kLogLines = 200;
+
+QString clockText(qint64 seconds) {
+    if (seconds < 0) seconds = 0;
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(seconds / 3600)
+            .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// One step of the run: a state mark, the step's title and its own progress.
+class StepRow : public QWidget {
+public:
+    enum class State { pending, active, done };
+
+    StepRow(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
+        setMinimumHeight(30);
+    }
+    void setState(State state, double fraction) {
+        if (state == state_ && std::abs(fraction - fraction_) < 0.01) return;
+        state_ = state;
+        fraction_ = fraction;
+        update();
+    }
+    State state() const { return state_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF mark(2, (height() - 18) / 2.0, 18, 18);
+        if (state_ == State::done) {
+            p.drawPixmap(mark.toRect(), app::Icons::pixmap(QStringLiteral("checkmark.circle.fill"),
+                                                           app::DS::success(), 18));
+        } else if (state_ == State::active) {
+            p.setPen(QPen(app::DS::separator(), 2.5));
+            p.drawEllipse(mark.adjusted(1.5, 1.5, -1.5, -1.5));
+            p.setPen(QPen(app::DS::accent(), 2.5, Qt::SolidLine, Qt::RoundCap));
+            const int span = -int(std::max(0.08, fraction_) * 360 * 16);
+            p.drawArc(mark.adjusted(1.5, 1.5, -1.5, -1.5), 90 * 16, span);
+        } else {
+            p.setPen(QPen(app::DS::separator(), 1.5));
+            p.drawEllipse(mark.adjusted(2, 2, -2, -2));
+        }
+        QFont font = app::DS::fontBody();
+        if (state_ == State::active) font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(state_ == State::pending ? app::DS::textSecondary() : app::DS::textPrimary());
+        const QRectF text(30, 0, width() - 80, height());
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(title_, Qt::ElideRight, int(text.width())));
+        if (state_ == State::active) {
+            p.setFont(app::DS::fontMono());
+            p.setPen(app::DS::textSecondary());
+            p.drawText(QRectF(width() - 50, 0, 48, height()), Qt::AlignVCenter | Qt::AlignRight,
+                       QString::number(int(fraction_ * 100)) + QLatin1Char('%'));
+        }
+    }
+
+private:
+    QString title_;
+    State state_ = State::pending;
+    double fraction_ = 0.0;
+};
+
+app::SolidCard* card(QWidget* parent, QVBoxLayout** layout, int spacing = 10) {
+    auto* c = new app::SolidCard(app::DS::Radius::card, parent);
+    auto* l = new QVBoxLayout(c);
+    l->setContentsMargins(18, 16, 18, 16);
+    l->setSpacing(spacing);
+    *layout = l;
+    return c;
+}
+
+QListWidget* plainList(QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    return list;
+}
+
+}  // namespace
+
+ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
+                               const pipeline::ProcessingOptions& options,
+                               std::function<void()> onComplete,
+                               std::function<void()> onPartialReady, QWidget* parent)
+    : QWidget(parent),
+      viewModel_(viewModel),
+      onComplete_(std::move(onComplete)),
+      onPartialReady_(std::move(onPartialReady)) {
+    setObjectName(QStringLiteral("vantorel.processing"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    Q_ASSERT(viewModel);
+    project_ = viewModel->project();
+    options_ = options;
+    captionsOnly_ = options.exportMode == core::ExportMode::captionsOnly;
+    logClock_.start();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(app::DS::Spacing::xxl, app::DS::Spacing::xxl, app::DS::Spacing::xxl,
+                              app::DS::Spacing::xxl);
+    pages_ = new QStackedWidget(this);
+    outer->addWidget(pages_);
+
+    // ---- The running page ------------------------------------------------
+    auto* running = new QWidget(pages_);
+    auto* center = new QHBoxLayout(running);
+    center->setContentsMargins(0, 0, 0, 0);
+    auto* columnHost = new QWidget(running);
+    columnHost->setMaximumWidth(kColumnWidth);
+    center->addStretch(1);
+    center->addWidget(columnHost, 100);
+    center->addStretch(1);
+    auto* column = new QVBoxLayout(columnHost);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(app::DS::Spacing::l);
+    column->addStretch(1);
+
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(app::DS::Spacing::m);
+    auto* icon = new QLabel(columnHost);
+    icon->setPixmap(app::Icons::pixmap(QStringLiteral("sparkles"), app::DS::accent(), 28));
+    heading->addWidget(icon, 0, Qt::AlignTop);
+    auto* headingText = new QVBoxLayout;
+    headingText->setSpacing(2);
+    title_ = app::makeLabel(captionsOnly_ ? tr("Making captions") : tr("Analyzing your video"),
+                            app::DS::fontTitle(), app::DS::textPrimary, columnHost);
+    headingText->addWidget(title_);
+    auto* subtitle =
+        app::makeLabel(project_.title, app::DS::fontBody(), app::DS::textSecondary, columnHost);
+    subtitle->setTextFormat(Qt::PlainText);
+    headingText->addWidget(subtitle);
+    heading->addLayout(headingText, 1);
+    elapsed_ =
+        app::makeLabel(clockText(0), app::DS::fontMono(), app::DS::textSecondary, columnHost);
+    elapsed_->setToolTip(tr("Time elapsed"));
+    heading->addWidget(elapsed_, 0, Qt::AlignTop);
+    column->addLayout(heading);
+
+    // Progress card: the current step, its message, the bar and the numbers.
+    QVBoxLayout* progressLayout = nullptr;
+    column->addWidget(card(columnHost, &progressLayout, 8));
+    QFont strong = app::DS::fontBody();
+    strong.setWeight(QFont::DemiBold);
+    stepTitle_ = app::makeLabel(QString(), strong, app::DS::textPrimary, columnHost);
+    progressLayout->addWidget(stepTitle_);
+    status_ = app::makeLabel(QString(), app::DS::fontCaption(), app::DS::textSecondary, columnHost);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setMinimumWidth(1);
+    progressLayout->addWidget(status_);
+    bar_ = new QProgressBar(columnHost);
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(false);
+    bar_->setFixedHeight(8);
+    bar_->setStyleSheet(
+        QStringLiteral("QProgressBar { max-height: 8px; border-radius: 4px; }"
+                       "QProgressBar::chunk { border-radius: 4px; }"));
+    progressLayout->addSpacing(4);
+    progressLayout->addWidget(bar_);
+    auto* numbers = new QHBoxLayout;
+    percent_ = app::makeLabel(QStringLiteral("0%"), app::DS::fontCaptionStrong(),
+                              app::DS::textPrimary, columnHost);
+    numbers->addWidget(percent_);
+    numbers->addStretch(1);
+    timeLeft_ = app::makeLabel(tr("Estimating time left…"), app::DS::fontCaption(),
+                               app::DS::textSecondary, columnHost);
+    numbers->addWidget(timeLeft_);
+    progressLayout->addLayout(numbers);
+
+    // Steps beside the activity log.
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(app::DS::Spacing::l);
+    QVBoxLayout* stepsLayout = nullptr;
+    auto* stepsCard = card(columnHost, &stepsLayout, 2);
+    stepsLayout->addWidget(
+        app::makeLabel(tr("STEPS"), app::DS::fontLabel(), app::DS::textSecondary, columnHost));
+    stepsLayout->addSpacing(4);
+    buildSteps(stepsLayout);
+    segments_ =
+        app::makeLabel(QString(), app::DS::fontCaption(), app::DS::textSecondary, columnHost, true);
+    segments_->hide();
+    stepsLayout->addWidget(segments_);
+    stepsLayout->addStretch(1);
+    middle->addWidget(stepsCard, 5);
+
+    QVBoxLayout* logLayout = nullptr;
+    auto* logCard = card(columnHost, &logLayout, 6);
+    logLayout->addWidget(
+        app::makeLabel(tr("ACTIVITY"), app::DS::fontLabel(), app::DS::textSecondary, columnHost));
+    log_ = plainList(columnHost);
+    log_->setFont(app::DS::fontMono());
+    log_->setWordWrap(true);
+    log_->setMinimumHeight(190);
+    app::bindForeground(log_, app::DS::textSecondary);
+    logLayout->addWidget(log_, 1);
+    middle->addWidget(logCard, 6);
+    column->addLayout(middle);
+
+    // Clips saved so far.
+    QVBoxLayout* resultsLayout = nullptr;
+    auto* resultsCard = card(columnHost, &resultsLayout, 6);
+    resultsCard_ = resultsCard;
+    resultsTitle_ = app::makeLabel(tr("CLIPS READY SO FAR"), app::DS::fontLabel(),
+                                   app::DS::textSecondary, columnHost);
+    resultsLayout->addWidget(resultsTitle_);
+    results_ = plainList(columnHost);
+    results_->setMaximumHeight(150);
+    resultsLayout->addWidget(results_);
+    resultsCard->hide();
+    column->addWidget(resultsCard);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    cancel_ = new QPushButton(tr("Cancel"), columnHost);
+    cancel_->setToolTip(tr("Stop this analysis and discard what it made"));
+    actions->addWidget(cancel_);
+    actions->addStretch(1);
+    column->addLayout(actions);
+    column->addStretch(1);
+    pages_->addWidget(running);
+
+    // ---- The closing card ------------------------------------------------
+    auto* finale = new QWidget(pages_);
+    auto* finaleColumn = new QVBoxLayout(finale);
+    finaleColumn->addStretch(1);
+    auto* check = new QLabel(finale);
+    check->setPixmap(
+        app::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), app::DS::success(), 72));
+    finaleColumn->addWidget(check, 0, Qt::AlignHCenter);
+    finaleColumn->addSpacing(app::DS::Spacing::l);
+    finaleTitle_ =
+        app::makeLabel(QString(), app::DS::fontLargeTitle(), app::DS::textPrimary, finale);
+    finaleTitle_->setAlignment(Qt::AlignCenter);
+    finaleColumn->addWidget(finaleTitle_);
+    finaleDetail_ =
+        app::makeLabel(QString(), app::DS::fontBody(), app::DS::textSecondary, finale, true);
+    finaleDetail_->setAlignment(Qt::AlignCenter);
+    finaleColumn->addWidget(finaleDetail_);
+    finaleColumn->addStretch(1);
+    pages_->addWidget(finale);
+
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (!viewModel_ || ended_) return;
+        cancel_->setEnabled(false);
+        cancel_->setText(tr("Stopping…"));
+        viewModel_->cancelProcessing();
+    });
+    // The run announces its own results; this screen stands in only for the
+    // notices a run did not post.
+    auto& notices = core::NotificationCenter::shared();
+    notices.observe(core::Notice::analysisCompleteInApp, this,
+                    [this](const QVariantMap& info, const QVariant&) {
+                        if (info.value(QStringLiteral("title")).toString() == project_.title)
+                            runPostedComplete_ = true;
+                    });
+    notices.observe(core::Notice::captionsOnlyExportCompleted, this,
+                    [this](const QVariantMap&, const QVariant&) { runPostedCaptions_ = true; });
+    notices.observe(core::Notice::projectPartialResultsReady, this,
+                    [this](const QVariantMap& info, const QVariant&) {
+                        if (info.value(QStringLiteral("projectId")).toUuid() == project_.id)
+                            runPostedPartial_ = true;
+                    });
+    connect(viewModel, &pipeline::ProcessingViewModel::changed, this, &ProcessingView::sync);
+    connect(viewModel, &pipeline::ProcessingViewModel::finished, this,
+            &ProcessingView::onRunFinished);
+    sync();
+}
+
+ProcessingView::~ProcessingView() = default;
+
+ProcessingView* ProcessingView::forProject(const core::Project& project,
+                                           const pipeline::ProcessingOptions& options,
+                                           std::function<void()> onComplete,
+                                           std::function<void()> onPartialReady, QWidget* parent) {
+    auto* run = ProcessingRunRegistry::shared().runFor(project, options);
+    return new ProcessingView(run, options, std::move(onComplete), std::move(onPartialReady),
+                              parent);
+}
+
+bool ProcessingView::showsFinale() const {
+    return pages_->currentIndex() == 1;
+}
+
+std::optional<double> ProcessingView::estimateTimeRemaining(double progress,
+                                                            double elapsedSeconds) {
+    if (!(progress >= 0.05) || progress >= 1.0 || !(elapsedSeconds >= 5.0)) return std::nullopt;
+    const double left = elapsedSeconds * (1.0 - progress) / progress;
+    if (!std::isfinite(left) || left <= 0.0) return std::nullopt;
+    return left;
+}
+
+QString ProcessingView::logStem(const QString& message) {
+    static const QRegularExpression tail(QStringLiteral("[\\s\\d.,/%—-]+$"));
+    QString stem = message;
+    stem.remove(tail);
+    return stem;
+}
+
+void ProcessingView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (viewModel_ && !viewModel_->isRunning() && !viewModel_->isComplete() && !ended_) {
+        viewModel_->startProcessing();
+        qCInfo(lcProjects).noquote()
+            << "[Projects] Started the analysis of" << project_.id.toString(QUuid::WithoutBraces);
+    }
+}
+
+void ProcessingView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), app::DS::windowBackground());
+}
+
+QList<Step> ProcessingView::visibleSteps() const {
+    if (captionsOnly_) return {Step::extractingAudio, Step::transcribing, Step::formattingCaptions};
+    return {Step::extractingAudio, Step::scanningHeuristics, Step::understandingVisuals,
+            Step::transcribing,    Step::scoringWithAI,      Step::generatingThumbnails};
+}
+
+void ProcessingView::buildSteps(QVBoxLayout* column) {
+    for (QWidget* row : stepRows_) row->deleteLater();
+    stepRows_.clear();
+    for (Step step : visibleSteps()) {
+        auto* row = new StepRow(pipeline::ProcessingViewModel::title(step), this);
+        row->setProperty("step", int(step));
+        column->addWidget(row);
+        stepRows_ << row;
+    }
+}
+
+void ProcessingView::sync() {
+    if (!viewModel_) return;
+    const auto& vm = *viewModel_;
+    const Step step = vm.currentStep();
+    stepTitle_->setText(step == Step::complete ? tr("Finishing up")
+                                               : pipeline::ProcessingViewModel::title(step));
+    const QString message = vm.pipelineStatusMessage();
+    status_->setText(message.isEmpty() ? tr("Getting ready…") : message);
+    const double progress = std::clamp(vm.progress(), 0.0, 1.0);
+    bar_->setValue(int(std::lround(progress * 1000)));
+    percent_->setText(QString::number(int(progress * 100)) + QLatin1Char('%'));
+    elapsed_->setText(clockText(vm.elapsedSeconds()));
+    if (const auto left = estimateTimeRemaining(progress, vm.elapsedSeconds())) {
+        timeLeft_->setText(tr("About %1 remaining").arg(import::formatTimeRemaining(*left)));
+    } else {
+        timeLeft_->setText(vm.isRunning() ? tr("Estimating time left…") : QString());
+    }
+    syncSteps();
+    syncLog();
+    syncResults();
+
+    const auto& segments = vm.longFormSegments();
+    if (!segments.empty()) {
+        int done = 0;
+        for (const auto& s : segments)
+            if (s.phase == pipeline::LongFormSegmentStatus::Phase::completed) ++done;
+        segments_->setText(tr("Long video: %1 of %2 parts done").arg(done).arg(segments.size()));
+        segments_->show();
+    }
+
+    if (vm.partialResultsAvailable() && !partialReported_) {
+        partialReported_ = true;
+        if (onPartialReady_) {
+            onPartialReady_();  // the owner announces the early results in its own order
+        } else {
+            const int unlocked = vm.unlockedClipCount();
+            QTimer::singleShot(0, this, [this, unlocked] {
+                if (runPostedPartial_) return;
+                core::NotificationCenter::shared().post(core::Notice::projectPartialResultsReady,
+                                                        {{QStringLiteral("projectId"), project_.id},
+                                                         {QStringLiteral("clipCount"), unlocked}},
+                                                        QVariant::fromValue(project_));
+            });
+        }
+    }
+}
+
+void ProcessingView::syncSteps() {
+    const auto& vm = *viewModel_;
+    const Step current = vm.currentStep();
+    for (QWidget* w : stepRows_) {
+        auto* row = static_cast<StepRow*>(w);
+        const Step step = Step(row->property("step").toInt());
+        const double fraction = std::clamp(vm.stepProgress(step), 0.0, 1.0);
+        StepRow::State state = StepRow::State::pending;
+        if (current == Step::complete || int(step) < int(current) || fraction >= 0.999)
+            state = StepRow::State::done;
+        else if (step == current)
+            state = StepRow::State::active;
+        row->setState(state, step == current ? std::max(fraction, vm.stepFraction()) : fraction);
+    }
+}
+
+void ProcessingView::syncLog() {
+    const QString message = viewModel_->pipelineStatusMessage().trimmed();
+    if (message.isEmpty()) return;
+    const QString stem = logStem(message);
+    const QString line = clockText(logClock_.elapsed() / 1000) + QStringLiteral("  ") + message;
+    auto* bar = log_->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum() - 2;
+    if (log_->count() > 0 && stem == lastLogStem_) {
+        if (log_->item(log_->count() - 1)->text().endsWith(message)) return;
+        log_->item(log_->count() - 1)->setText(line);
+    } else {
+        log_->addItem(line);
+        while (log_->count() > kLogLines) delete log_->takeItem(0);
+    }
+    lastLogStem_ = stem;
+    if (atEnd) log_->scrollToBottom();
+}
+
+void ProcessingView::syncResults() {
+    const std::vector<core::Clip> clips = viewModel_->savedClips();
+    if (int(clips.size()) == shownResults_) return;
+    shownResults_ = int(clips.size());
+    results_->clear();
+    for (const core::Clip& clip : clips) {
+        const auto span = [](double s) { return clockText(qint64(std::floor(s))); };
+        auto* item =
+            new QListWidgetItem(QStringLiteral("%1   %2 – %3   ·   score %4")
+                                    .arg(clip.title.isEmpty() ? tr("Untitled clip") : clip.title,
+                                         span(clip.startTime), span(clip.endTime))
+                                    .arg(clip.viralityScore),
+                                results_);
+        item->setIcon(app::Icons::icon(QStringLiteral("film"), app::DS::accent(), 16));
+    }
+    resultsTitle_->setText(tr("CLIPS READY SO FAR (%1)").arg(clips.size()));
+    resultsCard_->setVisible(!clips.empty());
+}
+
+void ProcessingView::onRunFinished() {
+    if (ended_ || !viewModel_) return;
+    ended_ = true;
+    const auto& vm = *viewModel_;
+    sync();
+    if (vm.isComplete()) {
+        const int clipCount = int(vm.savedClips().size());
+        qCInfo(lcProjects).noquote() << "[Projects] Analysis complete with" << clipCount << "clips";
+        if (captionsOnly_) {
+            const QString path = vm.captionsOnlyOutputPath();
+            if (!path.isEmpty() && !runPostedCaptions_)
+                core::NotificationCenter::shared().post(core::Notice::captionsOnlyExportCompleted,
+                                                        {{QStringLiteral("path"), path}});
+        } else if (!runPostedComplete_) {
+            const int target = language::ClipMetadataGenerator::notificationClipTarget(
+                options_.maxClips, options_.isMaxRequest, project_.duration);
+            core::NotificationCenter::shared().post(core::Notice::analysisCompleteInApp,
+                                                    {{QStringLiteral("title"), project_.title},
+                                                     {QStringLiteral("clipCount"), clipCount},
+                                                     {QStringLiteral("requestedCount"), target},
+                                                     {QStringLiteral("messagingTarget"), target}});
+        }
+        showFinale(clipCount);
+        QPointer<ProcessingView> self(this);
+        QTimer::singleShot(kFinaleMs, this, [self] {
+            if (self && self->onComplete_) self->onComplete_();
+        });
+        return;
+    }
+    if (!vm.errorMessage().isEmpty()) {
+        // A failed run never leaves the screen up: the error goes to the
+        // alert and the screen's owner takes it down.
+        app::AppErrorHandler::shared().showError(app::AppError::generic(vm.errorMessage()));
+    }
+    if (onEnded) onEnded();
+}
+
+void ProcessingView::showFinale(int clipCount) {
+    if (captionsOnly_) {
+        finaleTitle_->setText(tr("Captions ready"));
+        finaleDetail_->setText(tr("Your .srt subtitle file has been saved."));
+    } else {
+        finaleTitle_->setText(clipCount == 1 ? tr("1 clip ready")
+                                             : tr("%1 clips ready").arg(clipCount));
+        finaleDetail_->setText(clipCount == 0
+                                   ? tr("No moments stood out enough to make clips this time.")
+                                   : tr("Opening “%1”…").arg(project_.title));
+    }
+    pages_->setCurrentIndex(1);
+}
+
+}  // namespace vantorel::projects

@@ -1,0 +1,280 @@
+// A user's road through the main window: import a talk video, watch the
+// analysis, find the project in the hub; a second video through the batch
+// queue; a broken file and a cancelled run that leave the import screen clean.
+
+#include "app/app_error_handler.h"
+#include "app/app_state.h"
+#include "app/appearance.h"
+#include "app/content_view.h"
+#include "app/content_view_model.h"
+#include "app/main_window.h"
+#include "app/root_screens.h"
+#include "core/database_service.h"
+#include "core/notification_center.h"
+#include "import/batch_queue_view.h"
+#include "import/import_screens.h"
+#include "import/import_view.h"
+#include "platform/language_model.h"
+#include "projects/import_screen.h"
+#include "projects/processing_view.h"
+#include "projects/projects_hub_view.h"
+#include "projects/projects_screens.h"
+#include "testing/media_fixtures.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vantorel;
+
+namespace {
+
+// A language model that never answers: the pipeline takes its offline road.
+class NoModel : public platform::LanguageModelBackend {
+public:
+    platform::LanguageModelAvailability availability() override {
+        platform::LanguageModelAvailability a;
+        a.reason = platform::LanguageModelAvailability::Reason::serverNotFound;
+        return a;
+    }
+    void invalidateAvailability() override {}
+    int contextSize() override { return 4096; }
+    std::optional<int> countTokens(const QString&, const core::CancellationToken&) override {
+        return {};
+    }
+    QString generate(const platform::LanguageModelRequest&,
+                     const core::CancellationToken&) override {
+        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
+                                           "no model");
+    }
+    QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString&,
+                               const QJsonObject&, const core::CancellationToken&) override {
+        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
+                                           "no model");
+    }
+};
+
+const QString kTalk = QStringLiteral(
+    "Today I want to show you how a small garden can feed a whole family through the year. "
+    "The first thing you need is good soil with plenty of compost, because healthy soil grows "
+    "healthy plants. Most people forget that water matters more than fertilizer. I learned this "
+    "the hard way when my tomatoes failed three years in a row. Here is the secret nobody tells "
+    "you: plant less, but plant closer, and mulch everything. The mulch keeps the water in the "
+    "ground and the weeds out of your beds. My second tip is about timing. Start your seeds "
+    "indoors six weeks before the last frost, and move them outside slowly. If you remember one "
+    "thing today, remember this: feed the soil, not the plant.");
+
+constexpr int kRunMs = 360000;
+
+template <typename T>
+T* findTopLevel() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        if (auto* found = qobject_cast<T*>(w)) return found;
+        if (auto* inside = w->findChild<T*>()) return inside;
+    }
+    return nullptr;
+}
+
+void save(QWidget* widget, const QString& name) {
+    widget->grab().save(QStringLiteral("/tmp/") + name);
+}
+
+class ShellEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        platform::LanguageModelBackend::setShared(std::make_shared<NoModel>());
+        app::Theme::shared().apply(app::AppearancePreference::light);
+        auto& screens = app::RootScreens::registry();
+        import::registerScreens(screens);
+        projects::registerScreens(screens);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        core::DatabaseService::shared().open(dir_.filePath(QStringLiteral("vantorel.db")));
+        window_ = std::make_unique<app::MainWindow>(
+            QStringList{QStringLiteral("-uitest-skip-onboarding")});
+        window_->resize(1200, 900);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        ASSERT_NE(window_->content(), nullptr);
+        screen_ = qobject_cast<projects::ImportScreen*>(window_->content()->baseWidget());
+        ASSERT_NE(screen_, nullptr);
+    }
+
+    void TearDown() override {
+        app::AppErrorHandler::shared().acknowledgeError();
+        window_.reset();
+        core::DatabaseService::shared().close();
+    }
+
+    // Imports a file through the screen's model and waits for its card.
+    void importFile(const QString& path) {
+        QSignalSpy imported(&screen_->importView()->viewModel(),
+                            &import::ImportViewModel::importFinished);
+        screen_->importView()->viewModel().importFile(path);
+        ASSERT_TRUE(imported.wait(60000));
+        ASSERT_TRUE(screen_->importView()->startButton()->isEnabled())
+            << screen_->importView()->viewModel().errorMessage().value_or(QString()).toStdString();
+    }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<app::MainWindow> window_;
+    projects::ImportScreen* screen_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
+    const QString video =
+        vantorel::testing::makeTalkVideo(path(QStringLiteral("garden talk.mp4")), kTalk);
+    ASSERT_FALSE(video.isEmpty());
+    const double seconds = vantorel::testing::probeDuration(video);
+    EXPECT_GT(seconds, 35.0);
+    EXPECT_LT(seconds, 75.0);
+    auto& store = core::DatabaseService::shared();
+    auto& root = window_->content()->model();
+
+    importFile(video);
+    save(window_.get(), QStringLiteral("screens_import.png"));
+
+    QSignalSpy notices(&core::NotificationCenter::shared(), &core::NotificationCenter::posted);
+    QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
+    projects::ProcessingView* processing = screen_->processingView();
+    ASSERT_NE(processing, nullptr);
+    ASSERT_TRUE(processing->isVisible());
+    ASSERT_NE(processing->viewModel(), nullptr);
+    EXPECT_TRUE(processing->viewModel()->isRunning());  // started when shown
+    const QUuid projectId = processing->viewModel()->project().id;
+
+    // Progress rises while the log fills; a frame of the screen mid-run.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !screen_->processingView() || processing->progressBar()->value() >= 300, kRunMs);
+    if (screen_->processingView()) {
+        EXPECT_GT(processing->activityLog()->count(), 0);
+        save(window_.get(), QStringLiteral("screens_processing.png"));
+    }
+
+    // The run completes, the overlay leaves and the root opens the project.
+    QTRY_VERIFY_WITH_TIMEOUT(!screen_->processingView(), kRunMs);
+    EXPECT_FALSE(app::AppErrorHandler::shared().isShowingError())
+        << app::AppErrorHandler::shared().alertMessage().toStdString();
+    const auto clips = store.fetchClips(projectId);
+    EXPECT_FALSE(clips.empty());
+    ASSERT_TRUE(root.selectedProject().has_value());
+    EXPECT_EQ(root.selectedProject()->id, projectId);
+    EXPECT_FALSE(root.showImport());
+    EXPECT_FALSE(screen_->importView()->viewModel().videoMetadata().has_value());
+    std::optional<QVariantMap> complete;
+    int completeNotices = 0;
+    bool opened = false;
+    for (const auto& notice : notices) {
+        const QString name = notice.at(0).toString();
+        if (name == core::Notice::analysisCompleteInApp) {
+            complete = notice.at(1).toMap();
+            ++completeNotices;
+        }
+        if (name == core::Notice::projectProcessingCompleted) opened = true;
+    }
+    ASSERT_TRUE(complete.has_value());
+    EXPECT_EQ(completeNotices, 1);
+    EXPECT_EQ(complete->value(QStringLiteral("clipCount")).toInt(), int(clips.size()));
+    EXPECT_TRUE(opened);
+
+    // The hub lists the finished project.
+    root.presentProjectsHub();
+    auto* hub = findTopLevel<projects::ProjectsHubView>();
+    ASSERT_NE(hub, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(hub->list()->count(), 1, 5000);
+    EXPECT_EQ(hub->list()->item(0)->text(), QStringLiteral("garden talk"));
+    save(hub->window(), QStringLiteral("screens_hub.png"));
+    hub->window()->close();
+    QTRY_VERIFY(!root.showProjectsHub());
+
+    // A second video through the batch queue.
+    const QString second = path(QStringLiteral("second talk.mov"));
+    ASSERT_TRUE(vantorel::testing::runTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), video,
+         QStringLiteral("-c"), QStringLiteral("copy"), second}));
+    app::AppState::shared().setShowBatchQueue(true);
+    auto* sheet = findTopLevel<import::BatchQueueView>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->viewModel().addFiles(
+        import::BatchQueueView::acceptedFiles({second, path(QStringLiteral("notes.txt"))}));
+    ASSERT_EQ(sheet->list()->count(), 1);
+    EXPECT_EQ(sheet->footerCount()->text(), QStringLiteral("0/1 complete"));
+    QSignalSpy batchDone(&sheet->viewModel(), &import::BatchQueueViewModel::runFinished);
+    QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+    EXPECT_TRUE(sheet->stopButton()->isVisible());
+    EXPECT_TRUE(sheet->progressSection()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->viewModel().overallProgress() > 0.2 || !batchDone.isEmpty(),
+                             kRunMs);
+    save(sheet, QStringLiteral("screens_batch.png"));
+    ASSERT_TRUE(batchDone.size() > 0 || batchDone.wait(kRunMs));
+    EXPECT_EQ(sheet->viewModel().queueItems().front().status,
+              import::BatchQueueViewModel::BatchStatus::ready)
+        << sheet->viewModel().queueItems().front().error.value_or(QString()).toStdString();
+    EXPECT_EQ(sheet->footerCount()->text(), QStringLiteral("1/1 complete"));
+    sheet->accept();
+    QTRY_VERIFY(!app::AppState::shared().showBatchQueue());
+
+    root.presentProjectsHub();
+    hub = findTopLevel<projects::ProjectsHubView>();
+    ASSERT_NE(hub, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(hub->list()->count(), 2, 5000);
+    QStringList titles{hub->list()->item(0)->text(), hub->list()->item(1)->text()};
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("garden talk"), QStringLiteral("second talk")}));
+    hub->window()->close();
+}
+
+TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
+    // A file that reads fine at import and is broken by the time it runs.
+    const QString video = vantorel::testing::makeTalkVideo(
+        path(QStringLiteral("short talk.mp4")),
+        QStringLiteral("Feed the soil, not the plant. Water matters more than fertilizer."));
+    ASSERT_FALSE(video.isEmpty());
+    const QString broken = path(QStringLiteral("broken.mp4"));
+    ASSERT_TRUE(QFile::copy(video, broken));
+    importFile(broken);
+    QFile::remove(broken);
+    vantorel::testing::makeGarbageFile(broken, 64 * 1024);
+
+    QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
+    ASSERT_NE(screen_->processingView(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen_->processingView(), kRunMs);
+    auto& errors = app::AppErrorHandler::shared();
+    EXPECT_TRUE(errors.isShowingError());
+    EXPECT_FALSE(errors.alertMessage().isEmpty());
+    QTRY_VERIFY(window_->content()->errorAlert() != nullptr);
+    EXPECT_TRUE(window_->content()->model().showImport());
+    window_->content()->errorAlert()->accept();
+    QTRY_VERIFY(!errors.isShowingError());
+
+    // A good file, cancelled while it runs: the overlay leaves, nothing is kept.
+    importFile(video);
+    QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
+    projects::ProcessingView* processing = screen_->processingView();
+    ASSERT_NE(processing, nullptr);
+    const QUuid projectId = processing->viewModel()->project().id;
+    EXPECT_TRUE(core::DatabaseService::shared().fetchProject(projectId).has_value());
+    QTest::mouseClick(processing->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen_->processingView(), kRunMs);
+    EXPECT_FALSE(errors.isShowingError());
+    EXPECT_FALSE(core::DatabaseService::shared().fetchProject(projectId).has_value());
+    EXPECT_TRUE(screen_->importView()->viewModel().videoMetadata().has_value());  // file kept
+}
