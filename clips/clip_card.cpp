@@ -257,6 +257,7 @@ const core::Clip& ClipCard::clip() const {
 
 void ClipCard::buildUi() {
     thumb_ = new CardThumbnail(this);
+    thumb_->setObjectName(QStringLiteral("clipCard.picture"));
     thumb_->move(0, 0);
     thumb_->onClick = [this] {
         if (player_) {

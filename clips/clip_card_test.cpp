@@ -1,0 +1,177 @@
+#include "clips/clip_card.h"
+
+#include "testing/media_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vantorel::clips {
+namespace {
+
+core::Clip sampleClip(double start = 12.0, double end = 47.5) {
+    core::Clip c;
+    c.id = QUuid::createUuid();
+    c.title = QStringLiteral("Why most productivity advice fails the people who need it most");
+    c.hookText = QStringLiteral("I tried every system for a year. Here is what stuck.");
+    c.viralityScore = 86;
+    c.category = core::ClipCategory::insight;
+    c.startTime = start;
+    c.endTime = end;
+    return c;
+}
+
+void hover(QWidget& w, bool inside) {
+    if (inside) {
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(&w, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&w, &leave);
+    }
+}
+
+QAbstractButton* button(QWidget& card, const char* name) {
+    return card.findChild<QAbstractButton*>(QString::fromLatin1(name));
+}
+
+TEST(ClipCardTest, ActionsFireAndEmptyActionsHideTheirButtons) {
+    struct Row {
+        const char* button;
+        std::function<void()> ClipCardActions::*action;
+    };
+    const Row rows[] = {
+        {"clipCard.play", &ClipCardActions::onBeginInlinePlayback},
+        {"clipCard.edit", &ClipCardActions::onEdit},
+        {"clipCard.export", &ClipCardActions::onExport},
+        {"clipCard.star", &ClipCardActions::onToggleStar},
+        {"clipCard.delete", &ClipCardActions::onDelete},
+        {"clipCard.why", &ClipCardActions::onWhyThisClip},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        int fired = 0;
+        ClipCardActions actions;
+        actions.*(row.action) = [&] { ++fired; };
+        ClipCard card(sampleClip(), "/nowhere.mp4", false, false, actions);
+        card.show();
+        hover(card, true);
+        ASSERT_TRUE(card.isHovered());
+        for (const auto& other : rows) {
+            auto* b = button(card, other.button);
+            ASSERT_NE(b, nullptr) << other.button;
+            EXPECT_EQ(b->isVisible(), other.button == row.button) << other.button;
+        }
+        QTest::mouseClick(button(card, row.button), Qt::LeftButton);
+        EXPECT_EQ(fired, 1);
+        hover(card, false);
+        EXPECT_FALSE(button(card, row.button)->isVisible());
+    }
+}
+
+TEST(ClipCardTest, ClickOnThePictureAsksToPlayAndNothingPlaysUntilTold) {
+    int begins = 0;
+    ClipCardActions actions;
+    actions.onBeginInlinePlayback = [&] { ++begins; };
+    ClipCard card(sampleClip(), "/nowhere.mp4", false, false, actions);
+    card.show();
+    auto* picture = card.findChild<QWidget*>(QStringLiteral("clipCard.picture"));
+    ASSERT_NE(picture, nullptr);
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(ClipCard::cardWidth / 2, 60));
+    EXPECT_EQ(begins, 1);
+    EXPECT_FALSE(card.isInlinePlaying());
+    EXPECT_EQ(card.findChild<QMediaPlayer*>(), nullptr);
+}
+
+TEST(ClipCardTest, SetClipRefreshesTitleAndFavourite) {
+    ClipCardActions actions;
+    actions.onToggleStar = [] {};
+    ClipCard card(sampleClip(), "/v.mp4", true, true, actions);
+    auto clip = card.clip();
+    clip.title = QStringLiteral("Shorter title");
+    clip.isFavorite = true;
+    clip.viralityScore = 42;
+    card.setClip(clip);
+    EXPECT_EQ(card.clip().title, "Shorter title");
+    EXPECT_EQ(card.findChild<QLabel*>("clipCard.title")->text(), "Shorter title");
+    EXPECT_EQ(button(card, "clipCard.star")->toolTip(), "Remove from Favorites");
+}
+
+TEST(ClipCardTest, MissingSourceShowsAnErrorInsteadOfAPlayer) {
+    ClipCard card(sampleClip(), "/definitely/not/here.mp4", false, false, {});
+    card.setInlinePlaying(true);
+    EXPECT_FALSE(card.isInlinePlaying());
+    EXPECT_FALSE(card.playbackError().isEmpty());
+    card.setInlinePlaying(false);
+    EXPECT_TRUE(card.playbackError().isEmpty());
+}
+
+TEST(ClipCardTest, InlinePlaybackPlaysTheRangeOnOneCardOnly) {
+    QTemporaryDir dir;
+    vantorel::testing::VideoFixture fixture;
+    fixture.seconds = 4.0;
+    fixture.width = 160;
+    fixture.height = 120;
+    const QString video = vantorel::testing::makeVideo(dir.filePath("talk.mp4"), fixture);
+    ASSERT_FALSE(video.isEmpty());
+
+    ClipCard playing(sampleClip(1.0, 2.2), video, false, false, {});
+    ClipCard idle(sampleClip(0.0, 1.0), video, false, false, {});
+    playing.show();
+    idle.show();
+    playing.setInlinePlaying(true);
+    ASSERT_TRUE(playing.isInlinePlaying()) << playing.playbackError().toStdString();
+    EXPECT_EQ(idle.mediaPlayer(), nullptr);
+    EXPECT_EQ(idle.findChild<QMediaPlayer*>(), nullptr);
+
+    QMediaPlayer* player = playing.mediaPlayer();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        player->playbackState() == QMediaPlayer::PlayingState && player->position() >= 1000, 15000);
+    // Watch it run past the range end: it loops back instead of going on.
+    qint64 highest = 0;
+    bool wrapped = false;
+    qint64 previous = player->position();
+    for (int i = 0; i < 60 && !wrapped; ++i) {
+        QTest::qWait(50);
+        const qint64 now = player->position();
+        highest = std::max(highest, now);
+        if (now + 300 < previous) wrapped = true;
+        previous = now;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_LT(highest, 3000);
+    EXPECT_TRUE(playing.playbackError().isEmpty());
+
+    playing.setInlinePlaying(false);
+    EXPECT_FALSE(playing.isInlinePlaying());
+    EXPECT_EQ(playing.findChild<QMediaPlayer*>(), nullptr);
+}
+
+TEST(ClipCardTest, Screenshots) {
+    auto clip = sampleClip();
+    clip.isFavorite = true;
+    clip.isExported = true;
+    ClipCardActions all{[] {}, [] {}, [] {}, [] {}, [] {}, [] {}};
+    ClipCard rest(clip, "/v.mp4", true, false, all);
+    const QImage thumb = vantorel::testing::drawnFace();
+    rest.setThumbnail(thumb);
+    rest.show();
+    rest.grab().save(QStringLiteral("/tmp/vantorel-clip-card.png"));
+
+    auto custom = sampleClip();
+    custom.category = core::ClipCategory::story;
+    custom.viralityScore = 58;
+    ClipCard hovered(custom, "/v.mp4", false, true, all);
+    hovered.show();
+    hover(hovered, true);
+    hovered.grab().save(QStringLiteral("/tmp/vantorel-clip-card-hover.png"));
+    EXPECT_TRUE(hovered.isHovered());
+}
+
+}  // namespace
+}  // namespace vantorel::clips

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/clip.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vantorel::clips {
+
+// The highlight graph of a whole source video: each clip is a peak over its
+// range, as high as its virality score and coloured by it; optional sampled
+// scores draw a curve behind. Hover shows the time and score under the
+// pointer; a click reports that time.
+class ViralityHeatmapView : public QWidget {
+    Q_OBJECT
+public:
+    ViralityHeatmapView(std::vector<core::Clip> clips, double videoDuration,
+                        std::vector<double> heatmapScores, QString videoPath,
+                        std::function<void(double)> onSeekTo = {}, QWidget* parent = nullptr);
+
+    void setClips(std::vector<core::Clip> clips);
+    void setVideoDuration(double seconds);
+    void setHeatmapScores(std::vector<double> scores);
+    void setOnSeekTo(std::function<void(double)> onSeekTo) { onSeekTo_ = std::move(onSeekTo); }
+    const QString& videoPath() const { return videoPath_; }
+    double videoDuration() const { return duration_; }
+
+    // Where the graph is drawn, and the time (seconds) under an x inside it,
+    // clamped to the video.
+    QRectF graphRect() const;
+    double timeAtX(double x) const;
+    // The score under a time: the best clip covering it, else the sampled
+    // score there (0…100), else nothing.
+    std::optional<qint64> scoreAt(double seconds) const;
+    // The tooltip text for a time.
+    QString hoverText(double seconds) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    double xAtTime(double seconds) const;
+    std::optional<double> sampledScoreAt(double seconds) const;
+    void paintSamples(QPainter& painter, const QRectF& graph);
+    void paintClips(QPainter& painter, const QRectF& graph);
+    void paintAxis(QPainter& painter, const QRectF& graph);
+
+    std::vector<core::Clip> clips_;
+    double duration_ = 1.0;
+    std::vector<double> scores_;
+    QString videoPath_;
+    std::function<void(double)> onSeekTo_;
+    std::optional<double> hoverX_;
+};
+
+}  // namespace vantorel::clips

@@ -1,0 +1,75 @@
+#include "clips/virality_heatmap_view.h"
+
+#include <gtest/gtest.h>
+#include <QTest>
+
+namespace vantorel::clips {
+namespace {
+
+core::Clip clipAt(double start, double end, qint64 score) {
+    core::Clip c;
+    c.id = QUuid::createUuid();
+    c.title = QStringLiteral("Clip %1").arg(score);
+    c.startTime = start;
+    c.endTime = end;
+    c.viralityScore = score;
+    return c;
+}
+
+TEST(ViralityHeatmapViewTest, ClickMapsPointerToTime) {
+    std::optional<double> seek;
+    ViralityHeatmapView view({clipAt(10, 40, 72), clipAt(150, 190, 91)}, 200.0, {}, "/v.mp4",
+                             [&](double t) { seek = t; });
+    view.resize(416, 84);  // graph 400 px wide from x = 8
+    view.show();
+    const QRectF g = view.graphRect();
+    ASSERT_DOUBLE_EQ(g.width(), 400.0);
+
+    const struct {
+        double x;
+        double seconds;
+    } cases[] = {{8, 0}, {108, 50}, {208, 100}, {408, 200}, {2, 0}, {414, 200}};
+    for (const auto& c : cases) {
+        seek.reset();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(static_cast<int>(c.x), 50));
+        ASSERT_TRUE(seek.has_value()) << c.x;
+        EXPECT_NEAR(*seek, c.seconds, 0.01) << c.x;
+    }
+}
+
+TEST(ViralityHeatmapViewTest, ScoreUnderTimeAndTooltip) {
+    ViralityHeatmapView view({clipAt(10, 40, 72), clipAt(30, 60, 91)}, 100.0, {}, "/v.mp4");
+    EXPECT_EQ(view.scoreAt(20), 72);
+    EXPECT_EQ(view.scoreAt(35), 91);  // the better of two overlapping clips
+    EXPECT_EQ(view.scoreAt(80), std::nullopt);
+    EXPECT_EQ(view.hoverText(35), "0:35 · Score 91");
+    EXPECT_EQ(view.hoverText(80), "1:20");
+
+    // Sampled scores fill the gaps; fractions read as percentages.
+    view.setHeatmapScores({0.0, 0.5, 1.0});
+    EXPECT_EQ(view.scoreAt(75), 75);
+    EXPECT_EQ(view.scoreAt(35), 91);
+}
+
+TEST(ViralityHeatmapViewTest, BadDurationAndNoClipsStillDraw) {
+    ViralityHeatmapView view({}, 0.0, {}, QString());
+    EXPECT_DOUBLE_EQ(view.videoDuration(), 1.0);
+    view.resize(300, 84);
+    EXPECT_FALSE(view.grab().isNull());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(100, 40));  // no action: nothing happens
+}
+
+TEST(ViralityHeatmapViewTest, Screenshot) {
+    std::vector<core::Clip> clips{clipAt(12, 48, 88),   clipAt(70, 95, 64),   clipAt(130, 160, 45),
+                                  clipAt(210, 260, 93), clipAt(300, 330, 31), clipAt(335, 372, 76)};
+    ViralityHeatmapView view(clips, 420.0, {}, "/v.mp4", [](double) {});
+    view.resize(720, 84);
+    view.show();
+    QTest::mouseMove(&view, QPoint(300, 50));
+    const QImage shot = view.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QStringLiteral("/tmp/vantorel-heatmap.png"));
+}
+
+}  // namespace
+}  // namespace vantorel::clips
