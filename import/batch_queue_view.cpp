@@ -115,9 +115,7 @@ public:
                                                        std::max(120, name_->width())));
         name_->setToolTip(item.fileURL);
         status_->setText(BatchQueueViewModel::rawValue(s));
-        QPalette pal = status_->palette();
-        pal.setColor(QPalette::WindowText, statusColor(s));
-        status_->setPalette(pal);
+        status_->setStyleSheet(QStringLiteral("color: %1;").arg(statusColor(s).name()));
         error_->setVisible(item.error.has_value());
         if (item.error) {
             const QString text = QStringLiteral(" — ") + *item.error;

@@ -188,12 +188,8 @@ public:
         text->addWidget(name_);
         auto* chips = new QHBoxLayout;
         chips->setSpacing(10);
-        duration_ = chip(this);
-        format_ = chip(this);
-        size_ = chip(this);
-        chips->addWidget(duration_);
-        chips->addWidget(format_);
-        chips->addWidget(size_);
+        details_ = chip(this);
+        chips->addWidget(details_);
         podcast_ = new QLabel(tr("Podcast"), this);
         podcast_->setFont(DS::fontCaptionStrong());
         podcast_->setStyleSheet(
@@ -244,10 +240,11 @@ public:
         name_->setToolTip(m.filename);
         name_->setText(name_->fontMetrics().elidedText(m.filename, Qt::ElideMiddle,
                                                        std::max(120, width() - 260)));
-        duration_->setText(QStringLiteral("◷ ") + ImportViewModel::formattedDuration(m.duration));
-        format_->setText(audio ? QStringLiteral("♪ ") + m.codec
-                               : QStringLiteral("▭ ") + m.resolution);
-        size_->setText(m.fileSize);
+        const QString format = audio ? m.codec : m.resolution;
+        QStringList parts{ImportViewModel::formattedDuration(m.duration)};
+        if (!format.isEmpty()) parts << format;
+        if (!m.fileSize.isEmpty()) parts << m.fileSize;
+        details_->setText(parts.join(QStringLiteral("  ·  ")));
         podcast_->setVisible(!audio && m.duration > 3600.0);
         change_->setToolTip(audio ? tr("Choose a different file") : tr("Choose a different video"));
         change_->setAccessibleName(audio ? tr("Change audio file") : tr("Change video"));
@@ -257,9 +254,7 @@ private:
     ImportViewModel& model_;
     QLabel* thumb_;
     QLabel* name_;
-    QLabel* duration_;
-    QLabel* format_;
-    QLabel* size_;
+    QLabel* details_;
     QLabel* podcast_;
     QPushButton* change_;
 };
@@ -450,7 +445,7 @@ QWidget* ImportView::buildIntakeRow() {
     fileCard_ = new SelectedFileCard(viewModel_, row);
     fileColumn->addWidget(fileCard_);
     fileColumn->addStretch(1);
-    layout->addLayout(fileColumn, 1);
+    layout->addLayout(fileColumn, 5);
 
     // "or" divider.
     auto* divider = new QVBoxLayout;
@@ -499,7 +494,7 @@ QWidget* ImportView::buildIntakeRow() {
     urlErrorRow_ = new WarningRow(&urlError_, &dismiss, row, 8);
     urlColumn->addWidget(urlErrorRow_);
     urlColumn->addStretch(1);
-    layout->addLayout(urlColumn, 1);
+    layout->addLayout(urlColumn, 4);
 
     connect(browse, &QPushButton::clicked, this, &ImportView::browse);
     connect(urlButton_, &QPushButton::clicked, this, &ImportView::startURLImport);

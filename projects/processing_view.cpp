@@ -137,7 +137,6 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     project_ = viewModel->project();
     options_ = options;
     captionsOnly_ = options.exportMode == core::ExportMode::captionsOnly;
-    logClock_.start();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(app::DS::Spacing::xxl, app::DS::Spacing::xxl, app::DS::Spacing::xxl,
@@ -339,6 +338,16 @@ QString ProcessingView::logStem(const QString& message) {
     return stem;
 }
 
+QString ProcessingView::alertText(const QString& message) {
+    const QStringList lines = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() <= 3) return message.trimmed();
+    // A tool's whole log: keep what failed and the tool's last word on it.
+    const QString first = lines.first();
+    const int colon = first.indexOf(QStringLiteral(": "));
+    const QString head = colon > 0 ? first.left(colon + 2) : first + QLatin1Char('\n');
+    return head + lines.last().trimmed();
+}
+
 void ProcessingView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (viewModel_ && !viewModel_->isRunning() && !viewModel_->isComplete() && !ended_) {
@@ -437,7 +446,7 @@ void ProcessingView::syncLog() {
     const QString message = viewModel_->pipelineStatusMessage().trimmed();
     if (message.isEmpty()) return;
     const QString stem = logStem(message);
-    const QString line = clockText(logClock_.elapsed() / 1000) + QStringLiteral("  ") + message;
+    const QString line = clockText(viewModel_->elapsedSeconds()) + QStringLiteral("  ") + message;
     auto* bar = log_->verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum() - 2;
     if (log_->count() > 0 && stem == lastLogStem_) {
@@ -502,7 +511,8 @@ void ProcessingView::onRunFinished() {
     if (!vm.errorMessage().isEmpty()) {
         // A failed run never leaves the screen up: the error goes to the
         // alert and the screen's owner takes it down.
-        app::AppErrorHandler::shared().showError(app::AppError::generic(vm.errorMessage()));
+        app::AppErrorHandler::shared().showError(
+            app::AppError::generic(alertText(vm.errorMessage())));
     }
     if (onEnded) onEnded();
 }

@@ -3,7 +3,6 @@
 #include "core/project.h"
 #include "pipeline/processing_view_model.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -69,6 +68,9 @@ public:
     // A log line's key: the message without its trailing numbers, so the
     // running "…40%" updates of one stage share one line.
     static QString logStem(const QString& message);
+    // The alert text of a failed run: a message that carries a tool's whole
+    // log is cut to its lead and the log's last line.
+    static QString alertText(const QString& message);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -108,7 +110,6 @@ private:
     QLabel* segments_ = nullptr;
     QListWidget* log_ = nullptr;
     QString lastLogStem_;
-    QElapsedTimer logClock_;
     QWidget* resultsCard_ = nullptr;
     QLabel* resultsTitle_ = nullptr;
     QListWidget* results_ = nullptr;

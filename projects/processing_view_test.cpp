@@ -32,3 +32,14 @@ TEST(ProcessingViewText, RunningPercentagesShareOneLogLine) {
     EXPECT_NE(ProcessingView::logStem(QStringLiteral("Extracting audio master…")),
               ProcessingView::logStem(QStringLiteral("Preparing speech audio… 10%")));
 }
+
+TEST(ProcessingViewText, AToolLogIsCutToItsLastWordInTheAlert) {
+    const QString log = QStringLiteral(
+        "FFmpeg process failed: ffmpeg version 5.1\n  built with gcc 12\n  configuration: x\n"
+        "  libavutil 57\n/tmp/broken.mp4: Invalid data found when processing input\n");
+    EXPECT_EQ(ProcessingView::alertText(log),
+              QStringLiteral("FFmpeg process failed: /tmp/broken.mp4: Invalid data found when "
+                             "processing input"));
+    EXPECT_EQ(ProcessingView::alertText(QStringLiteral("No speech was found in this video.")),
+              QStringLiteral("No speech was found in this video."));
+}

@@ -87,6 +87,7 @@ T* findTopLevel() {
 }
 
 void save(QWidget* widget, const QString& name) {
+    QTest::qWait(50);  // pending layouts first
     widget->grab().save(QStringLiteral("/tmp/") + name);
 }
 
@@ -260,6 +261,8 @@ TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
     auto& errors = app::AppErrorHandler::shared();
     EXPECT_TRUE(errors.isShowingError());
     EXPECT_FALSE(errors.alertMessage().isEmpty());
+    EXPECT_LE(errors.alertMessage().count(QLatin1Char('\n')), 2)
+        << errors.alertMessage().toStdString();
     QTRY_VERIFY(window_->content()->errorAlert() != nullptr);
     EXPECT_TRUE(window_->content()->model().showImport());
     window_->content()->errorAlert()->accept();
