@@ -240,7 +240,27 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
     QStringList titles{hub->list()->item(0)->text(), hub->list()->item(1)->text()};
     titles.sort();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("garden talk"), QStringLiteral("second talk")}));
-    hub->window()->close();
+
+    // Opening a project from the hub goes through the root.
+    for (int i = 0; i < hub->list()->count(); ++i)
+        hub->list()->item(i)->setSelected(hub->list()->item(i)->text() ==
+                                          QStringLiteral("second talk"));
+    hub->openSelected();
+    QTRY_VERIFY(!root.showProjectsHub());
+    ASSERT_TRUE(root.selectedProject().has_value());
+    EXPECT_EQ(root.selectedProject()->title, QStringLiteral("second talk"));
+
+    // Captions only for the open project: the root's processing overlay, then
+    // the success screen with the subtitle file.
+    const std::size_t clipsBefore = store.fetchClips(root.selectedProject()->id).size();
+    root.requestCaptionsOnlyExport();
+    QTRY_VERIFY(window_->content()->processingOverlay() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(root.captionsOnlyExportPath().has_value(), kRunMs);
+    EXPECT_TRUE(root.captionsOnlyExportPath()->endsWith(QStringLiteral(".srt")));
+    EXPECT_TRUE(QFile::exists(*root.captionsOnlyExportPath()));
+    QTRY_VERIFY(window_->content()->processingOverlay() == nullptr);
+    QTRY_VERIFY(window_->content()->successOverlay() != nullptr);
+    EXPECT_EQ(store.fetchClips(root.selectedProject()->id).size(), clipsBefore);
 }
 
 TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
@@ -280,4 +300,17 @@ TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
     EXPECT_FALSE(errors.isShowingError());
     EXPECT_FALSE(core::DatabaseService::shared().fetchProject(projectId).has_value());
     EXPECT_TRUE(screen_->importView()->viewModel().videoMetadata().has_value());  // file kept
+
+    // The same file for captions only: the import screen stays, the switch
+    // goes back to the full pipeline and the root shows the subtitle file.
+    screen_->importView()->viewModel().setExportMode(core::ExportMode::captionsOnly);
+    QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
+    ASSERT_NE(screen_->processingView(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen_->processingView(), kRunMs);
+    EXPECT_FALSE(errors.isShowingError()) << errors.alertMessage().toStdString();
+    auto& root = window_->content()->model();
+    EXPECT_TRUE(root.showImport());
+    EXPECT_EQ(screen_->importView()->viewModel().exportMode(), core::ExportMode::fullPipeline);
+    ASSERT_TRUE(root.captionsOnlyExportPath().has_value());
+    EXPECT_TRUE(QFile::exists(*root.captionsOnlyExportPath()));
 }
