@@ -1,9 +1,11 @@
 #include "clips/clip_card.h"
 
+#include "app/appearance.h"
 #include "app/category_pill.h"
 #include "app/design_tokens.h"
 #include "clips/card_format.h"
 #include "clips/clip_card_glyphs.h"
+#include "clips/players/video_frame_hook.h"
 #include "clips/score_ring.h"
 
 #include <QAbstractButton>
@@ -18,7 +20,6 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,6 @@ QString elideLines(const QString& text, const QFont& font, int width, int maxLin
     QTextLayout layout(text, font);
     layout.beginLayout();
     QStringList lines;
-    int consumed = 0;
     while (lines.size() < maxLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
@@ -50,14 +50,11 @@ QString elideLines(const QString& text, const QFont& font, int width, int maxLin
         if (lines.size() == maxLines - 1) {
             lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight,
                                         width);
-            consumed = static_cast<int>(text.size());
             break;
         }
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
-        consumed = line.textStart() + line.textLength();
     }
     layout.endLayout();
-    (void)consumed;
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -123,9 +120,12 @@ public:
         bool isExported = false;
         bool hovered = false;
         bool playing = false;
+        const VideoFrameHook* frames = nullptr;  // the inline player's picture
+        double progress = -1;                    // share of the range played, when playing
     };
 
     std::function<void()> onClick;
+    std::function<void()> onDoubleClick;
     State state;
 
     explicit CardThumbnail(QWidget* parent) : QWidget(parent) {
@@ -134,6 +134,9 @@ public:
     }
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && onDoubleClick) onDoubleClick();
+    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->pos()) && onClick)
             onClick();
@@ -145,9 +148,14 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF r = rect();
         const qreal radius = DS::Radius::card;
+        // Rounded at the top only; the card's text area continues below.
         QPainterPath clip;
-        clip.addRoundedRect(r, radius, radius);
-        p.setClipPath(clip);
+        clip.addRoundedRect(r.adjusted(0, 0, 0, radius), radius, radius);
+        p.setClipPath(clip.intersected([&] {
+            QPainterPath box;
+            box.addRect(r);
+            return box;
+        }()));
 
         paintPicture(p, r);
         paintShades(p, r);
@@ -156,6 +164,10 @@ protected:
 
 private:
     void paintPicture(QPainter& p, const QRectF& r) {
+        if (state.frames && state.frames->hasFrame()) {
+            drawAspectFill(p, r, state.frames->currentFrame());
+            return;
+        }
         if (!state.image.isNull()) {
             const QSizeF size =
                 QSizeF(state.image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
@@ -169,7 +181,8 @@ private:
         g.setColorAt(0, base.darker(260));
         g.setColorAt(1, QColor(18, 18, 22));
         p.fillRect(r, g);
-        QColor faint(255, 255, 255, 70);
+        if (state.hovered) return;  // the play button takes the middle
+        const QColor faint(255, 255, 255, 70);
         glyphs::draw(p, Glyph::film, QRectF(r.center().x() - 22, r.center().y() - 22, 44, 44),
                      faint);
     }
@@ -184,6 +197,13 @@ private:
         bottom.setColorAt(1, QColor(0, 0, 0, 150));
         p.fillRect(QRectF(r.left(), r.bottom() - 80, r.width(), 80), bottom);
         if (state.hovered && !state.playing) p.fillRect(r, QColor(0, 0, 0, 70));
+        if (state.playing && state.progress >= 0) {
+            const QRectF track(r.left(), r.bottom() - 3, r.width(), 3);
+            p.fillRect(track, QColor(255, 255, 255, 60));
+            p.fillRect(QRectF(track.left(), track.top(),
+                              track.width() * std::clamp(state.progress, 0.0, 1.0), track.height()),
+                       DS::accent());
+        }
         if (!state.error.isEmpty()) {
             p.fillRect(r, QColor(0, 0, 0, 170));
             p.setPen(Qt::white);
@@ -245,6 +265,10 @@ ClipCard::ClipCard(core::Clip clip, QString videoPath, bool isNew, bool isCustom
     buildUi();
     refreshTexts();
     updateActionVisibility();
+    connect(&app::Theme::shared(), &app::Theme::changed, this, [this] {
+        refreshTexts();
+        update();
+    });
 }
 
 ClipCard::~ClipCard() {
@@ -268,6 +292,9 @@ void ClipCard::buildUi() {
             return;
         }
         if (actions_.onBeginInlinePlayback) actions_.onBeginInlinePlayback();
+    };
+    thumb_->onDoubleClick = [this] {
+        if (actions_.onEdit) actions_.onEdit();
     };
 
     ring_ = new ScoreRing(clip_.viralityScore, 38, thumb_);
@@ -453,14 +480,13 @@ void ClipCard::startPlayer() {
     player_ = new QMediaPlayer(this);
     audio_ = new QAudioOutput(this);
     player_->setAudioOutput(audio_);
-    video_ = new QVideoWidget(thumb_);
-    video_->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-    video_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    video_->setGeometry(thumb_->rect());
-    player_->setVideoOutput(video_);
-    video_->show();
-    ring_->raise();
-    actionBar_->raise();
+    // Frames are drawn by the picture area itself, so the score, badges and
+    // actions stay on top of the playing video.
+    frames_ = new VideoFrameHook(this);
+    frames_->setAdjustments(treatments::VideoAdjustments::fromJSON(clip_.colorAdjustmentsJSON));
+    frames_->attach(player_);
+    connect(frames_, &VideoFrameHook::frameChanged, thumb_, qOverload<>(&QWidget::update));
+    thumb_->state.frames = frames_;
 
     connect(player_, &QMediaPlayer::positionChanged, this, &ClipCard::onPlayerPosition);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this,
@@ -487,11 +513,15 @@ void ClipCard::startPlayer() {
 }
 
 void ClipCard::onPlayerPosition(qint64 positionMs) {
-    const double end = playEnd();
-    if (!player_ || end < 0) return;
+    if (!player_) return;
+    const double start = playStart();
+    double end = playEnd();
+    if (end < 0) end = player_->duration() / 1000.0;  // a rendered montage plays whole
+    if (end > start) thumb_->state.progress = (positionMs / 1000.0 - start) / (end - start);
     // Loop the clip's range while the card stays the playing one.
-    if (positionMs >= static_cast<qint64>(end * 1000))
-        player_->setPosition(static_cast<qint64>(playStart() * 1000));
+    if (playEnd() >= 0 && positionMs >= static_cast<qint64>(end * 1000))
+        player_->setPosition(static_cast<qint64>(start * 1000));
+    thumb_->update();
 }
 
 void ClipCard::stopPlayer() {
@@ -506,22 +536,26 @@ void ClipCard::stopPlayer() {
     }
     delete audio_;
     audio_ = nullptr;
-    delete video_;
-    video_ = nullptr;
+    thumb_->state.frames = nullptr;
+    thumb_->state.progress = -1;
+    delete frames_;
+    frames_ = nullptr;
     thumb_->update();
 }
 
 void ClipCard::failPlayback(const QString& message) {
     // Leave the slot handlers first; the player is torn down on the next turn.
     QMediaPlayer* player = player_;
-    QVideoWidget* video = video_;
+    VideoFrameHook* frames = frames_;
     QAudioOutput* audio = audio_;
     if (player) player->disconnect(this);
     player_ = nullptr;
-    video_ = nullptr;
+    frames_ = nullptr;
     audio_ = nullptr;
+    thumb_->state.frames = nullptr;
+    thumb_->state.progress = -1;
     if (player) player->deleteLater();
-    if (video) video->deleteLater();
+    if (frames) frames->deleteLater();
     if (audio) audio->deleteLater();
     playbackError_ = message;
     thumb_->state.error = message;

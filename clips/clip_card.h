@@ -11,13 +11,13 @@
 class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
-class QVideoWidget;
 
 namespace vantorel::clips {
 
 class CardActionButton;
 class CardThumbnail;
 class ScoreRing;
+class VideoFrameHook;
 
 struct ClipCardActions {  // an empty action hides its button
     std::function<void()> onBeginInlinePlayback, onEdit, onExport, onToggleStar, onDelete,
@@ -27,7 +27,8 @@ struct ClipCardActions {  // an empty action hides its button
 // A fixed-width card for the clip grid: a 9:16 thumbnail with the score ring,
 // badges and duration, the title and hook below, and actions shown on hover.
 // Building one is cheap (no player, no file access); a media player exists
-// only while the card plays inline, and it loops the clip's range.
+// only while the card plays inline; it loops the clip's range, drawn into the
+// picture area under the badges with the clip's colour grade applied.
 class ClipCard : public QWidget {
     Q_OBJECT
 public:
@@ -89,7 +90,7 @@ private:
 
     QMediaPlayer* player_ = nullptr;
     QAudioOutput* audio_ = nullptr;
-    QVideoWidget* video_ = nullptr;
+    VideoFrameHook* frames_ = nullptr;
 };
 
 }  // namespace vantorel::clips

@@ -1,5 +1,6 @@
 #include "clips/clip_card.h"
 
+#include "clips/players/video_frame_hook.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -146,10 +147,15 @@ TEST(ClipCardTest, InlinePlaybackPlaysTheRangeOnOneCardOnly) {
     EXPECT_TRUE(wrapped);
     EXPECT_LT(highest, 3000);
     EXPECT_TRUE(playing.playbackError().isEmpty());
+    auto* frames = playing.findChild<VideoFrameHook*>();
+    ASSERT_NE(frames, nullptr);
+    EXPECT_TRUE(frames->hasFrame());  // the picture area draws the playing video
+    playing.grab().save(QStringLiteral("/tmp/vantorel-clip-card-playing.png"));
 
     playing.setInlinePlaying(false);
     EXPECT_FALSE(playing.isInlinePlaying());
     EXPECT_EQ(playing.findChild<QMediaPlayer*>(), nullptr);
+    EXPECT_EQ(playing.findChild<VideoFrameHook*>(), nullptr);
 }
 
 TEST(ClipCardTest, Screenshots) {

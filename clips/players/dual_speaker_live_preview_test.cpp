@@ -1,0 +1,70 @@
+#include "clips/players/dual_speaker_live_preview.h"
+
+#include "clips/players/dual_player_sync.h"
+
+#include <gtest/gtest.h>
+#include <QMediaPlayer>
+#include <QTest>
+
+namespace vantorel::clips {
+namespace {
+
+TEST(DualSpeakerLivePreviewTest, PanelsReportSelectPanAndZoom) {
+    DualSpeakerLivePreview preview;
+    preview.resize(400, 300);
+    preview.setSpeakerA({0.0, 0.0, 0.5, 1.0});
+    preview.setSpeakerB({0.5, 0.0, 0.4, 0.8});
+    std::vector<bool> selected;
+    std::vector<std::tuple<bool, double, double>> pans;
+    std::vector<std::pair<bool, double>> zooms;
+    preview.onSelect = [&](bool a) { selected.push_back(a); };
+    preview.onPan = [&](bool a, double dx, double dy) { pans.emplace_back(a, dx, dy); };
+    preview.onZoom = [&](bool a, double m) { zooms.emplace_back(a, m); };
+    preview.show();
+
+    // Side by side: B is the right half. Drag it 50 px right and 30 px down.
+    QTest::mousePress(&preview, Qt::LeftButton, {}, QPoint(300, 100));
+    QTest::mouseMove(&preview, QPoint(350, 130));
+    QTest::mouseRelease(&preview, Qt::LeftButton, {}, QPoint(350, 130));
+    ASSERT_EQ(selected, std::vector<bool>{false});
+    ASSERT_FALSE(pans.empty());
+    double dx = 0, dy = 0;
+    for (const auto& [a, x, y] : pans) {
+        EXPECT_FALSE(a);
+        dx += x;
+        dy += y;
+    }
+    // The picture follows the pointer: 50 of 200 px is a quarter of the 0.4-wide crop, leftwards.
+    EXPECT_NEAR(dx, -0.1, 1e-9);
+    EXPECT_NEAR(dy, -30.0 / 300.0 * 0.8, 1e-9);
+
+    QWheelEvent wheel(QPointF(100, 100), preview.mapToGlobal(QPointF(100, 100)), {}, {0, 120},
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&preview, &wheel);
+    ASSERT_EQ(zooms.size(), 1u);
+    EXPECT_TRUE(zooms[0].first);
+    EXPECT_NEAR(zooms[0].second, 1.1, 1e-9);
+
+    // Stacked: A is the top half.
+    preview.setLayoutMode(core::ReframeLayoutMode::stackedInterview);
+    EXPECT_EQ(preview.panelRect(true), QRectF(0, 0, 400, 150));
+    QTest::mouseClick(&preview, Qt::LeftButton, {}, QPoint(200, 250));
+    EXPECT_EQ(selected.back(), false);
+    QTest::mouseClick(&preview, Qt::LeftButton, {}, QPoint(200, 40));
+    EXPECT_EQ(selected.back(), true);
+}
+
+TEST(DualSpeakerLivePreviewTest, OwnsAFollowerKeptOnThePrimarysSource) {
+    QMediaPlayer primary;
+    primary.setSource(QUrl::fromLocalFile(QStringLiteral("/tmp/none.mp4")));
+    DualSpeakerLivePreview preview;
+    preview.setPrimaryPlayer(&primary);
+    ASSERT_NE(preview.followerPlayer(), nullptr);
+    EXPECT_NE(preview.followerPlayer(), &primary);
+    EXPECT_EQ(preview.playerSync().primary(), &primary);
+    EXPECT_EQ(preview.followerPlayer()->source(), primary.source());
+    EXPECT_EQ(preview.followerPlayer()->audioOutput(), nullptr);
+}
+
+}  // namespace
+}  // namespace vantorel::clips
