@@ -240,4 +240,28 @@ void ProjectListViewModel::revealSource(const QUuid& id) const {
     if (const auto p = project(id)) platform::desktop::revealInFileManager(p->sourceVideoURL);
 }
 
+ProjectListViewModel::RowSummary ProjectListViewModel::summary(const core::Project& project) const {
+    RowSummary row;
+    if (project.thumbnailPath && QFileInfo::exists(*project.thumbnailPath))
+        row.previewImage = *project.thumbnailPath;
+    std::vector<core::Clip> clips;
+    try {
+        clips = store().fetchClips(project.id);
+    } catch (const std::exception&) {
+        return row;  // the row still shows its own fields
+    }
+    row.clipCount = int(clips.size());
+    std::stable_sort(clips.begin(), clips.end(), [](const core::Clip& a, const core::Clip& b) {
+        return a.viralityScore > b.viralityScore;
+    });
+    for (const core::Clip& clip : clips) {
+        if (!row.previewImage.isEmpty()) break;
+        const QString preview =
+            QDir(core::AppPaths::thumbnailsDir())
+                .filePath(clip.id.toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
+        if (QFileInfo::exists(preview)) row.previewImage = preview;
+    }
+    return row;
+}
+
 }  // namespace vantorel::projects

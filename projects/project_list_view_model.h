@@ -70,6 +70,15 @@ public:
     void revealSource(const QUuid& id) const;
     std::optional<core::Project> project(const QUuid& id) const;
 
+    // What a hub row shows besides the project's own fields: how many clips
+    // it has and a picture for it (the project's thumbnail, else the preview
+    // of its best clip; empty when there is none on disk).
+    struct RowSummary {
+        int clipCount = 0;
+        QString previewImage;
+    };
+    RowSummary summary(const core::Project& project) const;
+
     // The files of a project that deleting it removes. Exposed for tests.
     static QStringList ownedFiles(const core::Project& project,
                                   const std::vector<core::Project>& others,

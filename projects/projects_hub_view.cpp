@@ -39,9 +39,11 @@ QString durationText(double seconds) {
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString detailText(const core::Project& project) {
+QString detailText(const core::Project& project, int clipCount) {
     QStringList parts;
     parts << durationText(project.duration);
+    if (clipCount > 0)
+        parts << (clipCount == 1 ? QObject::tr("1 clip") : QObject::tr("%1 clips").arg(clipCount));
     if (project.createdAt.isValid())
         parts << QLocale().toString(project.createdAt.toLocalTime().date(), QLocale::ShortFormat);
     parts << QFileInfo(project.sourceVideoURL).fileName();
@@ -260,8 +262,9 @@ void ProjectsHubView::rebuild() {
     for (const auto& project : viewModel_.projects()) {
         auto* item = new QListWidgetItem(project.title, list_);
         item->setData(kIdRole, project.id);
-        item->setData(kDetailRole, detailText(project));
-        item->setData(kThumbRole, project.thumbnailPath.value_or(QString()));
+        const auto summary = viewModel_.summary(project);
+        item->setData(kDetailRole, detailText(project, summary.clipCount));
+        item->setData(kThumbRole, summary.previewImage);
         item->setToolTip(project.sourceVideoURL);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         item->setSelected(viewModel_.selectedIds().contains(project.id));
