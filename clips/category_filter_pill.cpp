@@ -1,0 +1,52 @@
+#include "clips/category_filter_pill.h"
+
+#include "app/design_tokens.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vantorel::clips {
+
+CategoryFilterPill::CategoryFilterPill(core::ClipCategory category, bool isSelected,
+                                       std::function<void()> onTap, QWidget* parent)
+    : QPushButton(title(category), parent), category_(category), selected_(isSelected) {
+    setCursor(Qt::PointingHandCursor);
+    setFont(app::DS::fontCaptionStrong());
+    const int width = fontMetrics().horizontalAdvance(text()) + 2 * app::DS::Spacing::m;
+    setFixedSize(width, 26);
+    connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap) onTap();
+    });
+}
+
+QString CategoryFilterPill::title(core::ClipCategory category) {
+    const QString raw = core::rawValue(category);
+    return raw.isEmpty() ? raw : raw.left(1).toUpper() + raw.mid(1);
+}
+
+void CategoryFilterPill::setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    update();
+}
+
+void CategoryFilterPill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    QColor fill = selected_ ? app::DS::accent() : app::DS::controlBackground();
+    if (!selected_ && underMouse()) fill = app::DS::controlHover();
+    if (isDown()) fill = selected_ ? fill.darker(115) : app::DS::controlPressed();
+    p.fillPath(path, fill);
+    if (!selected_) {
+        p.setPen(QPen(app::DS::separator(), 1.0));
+        p.drawPath(path);
+    }
+    p.setPen(selected_ ? QColor(Qt::white) : app::DS::textPrimary());
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+}  // namespace vantorel::clips

@@ -1,0 +1,86 @@
+#include "clips/clip_grid_flow_layout.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace vantorel::clips {
+
+ClipGridFlowLayout::ClipGridFlowLayout(QWidget* parent, int spacing)
+    : QLayout(parent), gap_(spacing) {}
+
+ClipGridFlowLayout::~ClipGridFlowLayout() {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void ClipGridFlowLayout::addItem(QLayoutItem* item) {
+    items_.append(item);
+}
+
+int ClipGridFlowLayout::count() const {
+    return int(items_.size());
+}
+
+QLayoutItem* ClipGridFlowLayout::itemAt(int index) const {
+    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
+}
+
+QLayoutItem* ClipGridFlowLayout::takeAt(int index) {
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+
+int ClipGridFlowLayout::heightForWidth(int width) const {
+    return arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize ClipGridFlowLayout::minimumSize() const {
+    QSize size;
+    for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize ClipGridFlowLayout::sizeHint() const {
+    return minimumSize();
+}
+
+void ClipGridFlowLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int ClipGridFlowLayout::arrange(const QRect& rect, bool apply) const {
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    int y = area.y();
+    int index = 0;
+    const int n = int(items_.size());
+    int blockWidth = -1;  // the first row's width; later rows start where it starts
+    while (index < n) {
+        // Take as many items as fit in this row.
+        int rowWidth = 0;
+        int rowHeight = 0;
+        int end = index;
+        while (end < n) {
+            const QSize hint = items_.at(end)->sizeHint();
+            const int next = rowWidth + (end > index ? gap_ : 0) + hint.width();
+            if (end > index && next > area.width()) break;
+            rowWidth = next;
+            rowHeight = std::max(rowHeight, hint.height());
+            ++end;
+        }
+        if (blockWidth < 0) blockWidth = rowWidth;
+        if (apply) {
+            int x = area.x() + std::max(0, (area.width() - blockWidth) / 2);
+            for (int i = index; i < end; ++i) {
+                const QSize hint = items_.at(i)->sizeHint();
+                items_.at(i)->setGeometry(QRect(QPoint(x, y), hint));
+                x += hint.width() + gap_;
+            }
+        }
+        y += rowHeight + (end < n ? gap_ : 0);
+        index = end;
+    }
+    return y - rect.y() + contentsMargins().bottom();
+}
+
+}  // namespace vantorel::clips

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+namespace vantorel::clips {
+
+// Lays fixed-size items out left to right in rows that wrap at the width,
+// with equal gaps between items and rows; the block of rows is centred.
+class ClipGridFlowLayout : public QLayout {
+public:
+    explicit ClipGridFlowLayout(QWidget* parent = nullptr, int spacing = 16);
+    ~ClipGridFlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int arrange(const QRect& rect, bool apply) const;
+
+    QList<QLayoutItem*> items_;
+    int gap_;
+};
+
+}  // namespace vantorel::clips

@@ -1,0 +1,193 @@
+#pragma once
+
+// Shared by the grid's tests: language models that never answer, and one
+// project whose clips were made by a real analysis run over a short generated
+// talk (made once per test binary and copied into each test's own store).
+
+#include "clips/clip_grid_view_model.h"
+#include "core/clip_feedback_service.h"
+#include "core/database_service.h"
+#include "language/llm_service.h"
+#include "pipeline/processing_view_model.h"
+#include "platform/language_model.h"
+#include "testing/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace vantorel::clips::testsupport {
+
+// A model that reports `available` and fails every request, so titles and
+// scores come from the offline rules.
+class SilentModel : public platform::LanguageModelBackend {
+public:
+    explicit SilentModel(bool available = false) : available_(available) {}
+    platform::LanguageModelAvailability availability() override {
+        platform::LanguageModelAvailability a;
+        a.reason = available_ ? platform::LanguageModelAvailability::Reason::available
+                              : platform::LanguageModelAvailability::Reason::serverNotFound;
+        return a;
+    }
+    void invalidateAvailability() override {}
+    int contextSize() override { return 4096; }
+    std::optional<int> countTokens(const QString&, const core::CancellationToken&) override {
+        return {};
+    }
+    QString generate(const platform::LanguageModelRequest&,
+                     const core::CancellationToken&) override {
+        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
+                                           "no model");
+    }
+    QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString&,
+                               const QJsonObject&, const core::CancellationToken&) override {
+        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
+                                           "no model");
+    }
+
+private:
+    bool available_;
+};
+
+inline const QStringList& talkSentences() {
+    static const QStringList sentences = {
+        "Today I want to show you how a small garden can feed a whole family.",
+        "The first thing you need is good soil with plenty of compost.",
+        "Most people forget that water matters more than fertilizer.",
+        "I learned this the hard way when my tomatoes failed three years ago.",
+        "Then I started watering early in the morning before the sun was high.",
+        "The plants grew stronger and the fruit tasted much sweeter.",
+        "Another secret is planting beans next to corn and squash.",
+        "The beans feed the soil while the corn gives them something to climb.",
+        "Squash leaves shade the ground and keep the weeds away.",
+        "Start small, learn from mistakes, and enjoy the fresh food.",
+    };
+    return sentences;
+}
+
+// What one analysis run left in its store.
+struct AnalysedTalk {
+    QTemporaryDir dir;
+    QString video;
+    core::Project project;
+    std::vector<core::Clip> clips;
+    core::TranscriptSegments transcript;
+    QString error;  // why the run failed, empty on success
+};
+
+inline pipeline::ProcessingServices offlineProcessingServices(const QString& folder) {
+    pipeline::ProcessingServices services;
+    services.prepareEditingProxy = false;
+    services.sendCompletionNotice = false;
+    services.thumbnailFolder = folder + QStringLiteral("/thumbs");
+    services.exportsFolder = folder + QStringLiteral("/exports");
+    return services;
+}
+
+// Runs the pipeline once per process over a ~40 s generated talk.
+inline AnalysedTalk& analysedTalk() {
+    static AnalysedTalk* talk = [] {
+        auto* t = new AnalysedTalk;
+        t->video = vantorel::testing::makeSceneTalkVideo(t->dir.filePath("garden talk.mp4"),
+                                                         talkSentences(), 1.6, 12.0, 160, 120);
+        core::DatabaseService store;
+        store.open(t->dir.filePath("analysis.db"));
+        language::LLMService llm(std::make_shared<SilentModel>());
+        t->project = core::Project::create(QStringLiteral("Garden Talk"), t->video,
+                                           vantorel::testing::probeDuration(t->video));
+        store.saveProject(t->project);
+        pipeline::ProcessingServices services = offlineProcessingServices(t->dir.path());
+        services.store = &store;
+        services.llm = &llm;
+        pipeline::ProcessingViewModel run(t->project, {}, services);
+        QSignalSpy finished(&run, &pipeline::ProcessingViewModel::finished);
+        run.startProcessing();
+        if (run.isRunning() && !finished.wait(240000)) t->error = QStringLiteral("run timed out");
+        if (!run.isComplete()) t->error += run.errorMessage();
+        t->project = store.fetchProject(t->project.id).value_or(t->project);
+        t->clips = store.fetchClips(t->project.id);
+        t->transcript =
+            store.loadLatestTranscript(t->project.id).value_or(core::TranscriptSegments{});
+        return t;
+    }();
+    return *talk;
+}
+
+// One test's own store holding a copy of the analysed project.
+struct GridWorld {
+    QTemporaryDir dir;
+    core::DatabaseService store;
+    std::unique_ptr<core::ClipFeedbackService> feedback;
+    std::unique_ptr<language::LLMService> llm;
+    QStringList errors;
+
+    explicit GridWorld(bool modelAvailable = false) {
+        store.open(dir.filePath("grid.db"));
+        feedback = std::make_unique<core::ClipFeedbackService>(store);
+        llm = std::make_unique<language::LLMService>(std::make_shared<SilentModel>(modelAvailable));
+    }
+    // Background work a model started (title passes, Generate More) still
+    // uses this store; it ends before the store does.
+    ~GridWorld() {
+        QThreadPool::globalInstance()->waitForDone();
+        feedback->waitForPendingEvents();
+    }
+
+    // Copies the analysed project, its clips and its transcript, and adds two
+    // clips of other categories, scores and lengths around the first one (a
+    // short talk gives the analysis room for few clips).
+    void seedFromTalk() {
+        const AnalysedTalk& talk = analysedTalk();
+        store.saveProject(talk.project);
+        store.saveClips(talk.clips);
+        const core::Clip& base = talk.clips.front();
+        core::Clip before = base;
+        before.id = QUuid::createUuid();
+        before.title = QStringLiteral("Why Compost Comes First");
+        before.hookText = QStringLiteral("Good soil starts here");
+        before.category = base.category == core::ClipCategory::tutorial
+                              ? core::ClipCategory::story
+                              : core::ClipCategory::tutorial;
+        before.viralityScore = std::min<qint64>(base.viralityScore + 7, 100);
+        before.startTime = 0.0;
+        before.endTime = std::min(5.0, base.startTime);
+        before.createdAt = base.createdAt.addSecs(-60);
+        core::Clip after = base;
+        after.id = QUuid::createUuid();
+        after.title = QStringLiteral("The Beans Trick");
+        after.hookText = QStringLiteral("Plant beans next to corn");
+        after.category = core::ClipCategory::emotion;
+        after.viralityScore = std::max<qint64>(base.viralityScore - 9, 0);
+        after.startTime = base.endTime + 1.0;
+        after.endTime = std::min(base.endTime + 13.0, talk.project.duration);
+        after.createdAt = base.createdAt.addSecs(60);
+        store.saveClips({before, after});
+        if (!talk.transcript.empty())
+            store.saveTranscriptSegments(talk.project.id, talk.transcript, QStringLiteral("test"),
+                                         core::TranscriptCacheSource::editorEdit);
+    }
+
+    ClipGridServices services() {
+        ClipGridServices s;
+        s.store = &store;
+        s.feedback = feedback.get();
+        s.llm = llm.get();
+        s.showError = [this](const QString& message) { errors << message; };
+        s.processing = offlineProcessingServices(dir.path());
+        return s;
+    }
+};
+
+// Waits until the model has no title pass running.
+inline void waitForTitlePasses(ClipGridViewModel& model, int ms = 20000) {
+    QSignalSpy spy(&model, &ClipGridViewModel::titlePassFinished);
+    while (model.runningTitlePasses() > 0)
+        if (!spy.wait(ms)) break;
+}
+
+}  // namespace vantorel::clips::testsupport

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "clips/clip_grid_view_model.h"
+#include "core/project.h"
+
+#include <QHash>
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace vantorel::clips {
+
+class CategoryFilterPill;
+class ClipCard;
+class ClipGridFlowLayout;
+class ClipGridReAnalysisOverlay;
+class ClipThumbnailLoader;
+class ViralityHeatmapView;
+class WhyThisClipCard;
+
+// What the grid asks of the shell.
+struct ClipGridActions {
+    std::function<void()> onStartNewProject;
+    std::function<void()> onOpenProjects;  // empty: no "All Projects" button
+};
+
+// The gallery of one project's clips: toolbar (projects, search, categories,
+// grid or list, sort, Generate More, Re-Analyze), the heat map of the source,
+// one banner at a time, and the cards. A thin view over ClipGridViewModel.
+class ClipGridView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kGenerateMoreBannerMs = 5000;
+    static constexpr int kAnalysisBannerMs = 6000;
+
+    ClipGridView(const core::Project& project, ClipGridActions actions,
+                 ClipGridServices services = {}, QWidget* parent = nullptr);
+    ~ClipGridView() override;
+
+    ClipGridViewModel& viewModel() const { return *model_; }
+
+    // ---- State the tests read ------------------------------------------------
+    std::optional<QUuid> playingClipID() const { return playingClipID_; }
+    QList<ClipCard*> cards() const;
+    int listRowCount() const;
+    const std::optional<QString>& analysisCompleteBanner() const { return analysisBanner_; }
+    const std::optional<QString>& longFormProgressBanner() const { return longFormBanner_; }
+    // The banner text shown now (the Generate More card shows its status).
+    QString visibleBannerText() const;
+    bool isShowingEmptyState() const;
+    QMessageBox* pendingConfirmation() const { return confirmation_; }
+    ClipGridReAnalysisOverlay* reAnalysisOverlay() const { return overlay_; }
+    QLineEdit* searchField() const { return search_; }
+    QPushButton* generateMoreButton() const { return generateMore_; }
+    QPushButton* reAnalyzeButton() const { return reAnalyze_; }
+    QToolButton* gridButton() const { return gridButton_; }
+    QToolButton* listButton() const { return listButton_; }
+    QToolButton* sortButton() const { return sortButton_; }
+    QList<CategoryFilterPill*> pills() const { return pills_; }
+    ClipThumbnailLoader& thumbnailLoader() const { return *loader_; }
+    ViralityHeatmapView* heatmap() const { return heatmap_; }
+    bool isShowingHeatmap() const;
+
+    // ---- Actions (buttons and cards call these) -------------------------------
+    void beginInlinePlayback(const QUuid& clipId);
+    void requestDelete(const core::Clip& clip);
+    void showWhyThisClip(const core::Clip& clip);
+    void requestReAnalysis();
+    void startReAnalysis();
+
+    // Notice handlers.
+    void handleAnalysisComplete(const QVariantMap& userInfo);
+    void handleLongFormNotice(const QString& name, const QVariantMap& userInfo);
+    void handleClipMetadataDidUpdate(const QVariantMap& userInfo);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildToolbar();
+    QWidget* buildCategoryRow();
+    QWidget* buildBannerArea();
+    void buildHeatmap();
+    void observeNotices();
+
+    void syncState();
+    void syncBanner();
+    void syncCards();
+    void syncHeatmap();
+    void rebuildGrid();
+    void rebuildList();
+    QWidget* makeListRow(const core::Clip& clip);
+    ClipCard* makeCard(const core::Clip& clip);
+    bool isNew(const core::Clip& clip) const;
+    void setInlinePlaying(std::optional<QUuid> clipId);
+    void applyThumbnail(const QUuid& clipId, const QImage& image);
+    void finishReAnalysis();
+    void endReAnalysisOverlay();
+
+    core::Project project_;
+    ClipGridActions actions_;
+    ClipGridViewModel* model_ = nullptr;
+    ClipThumbnailLoader* loader_ = nullptr;
+
+    QLineEdit* search_ = nullptr;
+    QToolButton* gridButton_ = nullptr;
+    QToolButton* listButton_ = nullptr;
+    QToolButton* sortButton_ = nullptr;
+    QPushButton* generateMore_ = nullptr;
+    QPushButton* reAnalyze_ = nullptr;
+    QList<CategoryFilterPill*> pills_;
+
+    QWidget* heatmapBand_ = nullptr;
+    ViralityHeatmapView* heatmap_ = nullptr;
+    QPointer<QWidget> whyCard_;
+
+    QWidget* bannerArea_ = nullptr;
+    QWidget* progressCard_ = nullptr;
+    QLabel* progressPercent_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* progressStatus_ = nullptr;
+    QWidget* banner_ = nullptr;
+    QLabel* bannerIcon_ = nullptr;
+    QLabel* bannerText_ = nullptr;
+    std::function<void()> bannerDismiss_;
+
+    QScrollArea* scroll_ = nullptr;
+    QWidget* gridPage_ = nullptr;
+    ClipGridFlowLayout* flow_ = nullptr;
+    QWidget* listPage_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    QLabel* emptyState_ = nullptr;
+    QHash<QUuid, ClipCard*> cards_;
+    QHash<QUuid, QImage> thumbnails_;
+    bool shownGrid_ = true;
+
+    std::optional<QUuid> playingClipID_;
+    std::optional<QString> analysisBanner_;
+    std::optional<QString> longFormBanner_;
+    std::optional<QString> lastGenerateMoreBanner_;
+
+    QPointer<QMessageBox> confirmation_;
+    ClipGridReAnalysisOverlay* overlay_ = nullptr;
+};
+
+}  // namespace vantorel::clips

@@ -1,0 +1,624 @@
+#include "clips/clip_grid_view_model.h"
+
+#include "analysis/heuristic_scanner_service.h"
+#include "analysis/media_pipes.h"
+#include "app/app_error_handler.h"
+#include "clips/clip_grid_logging.h"
+#include "core/clip_feedback_service.h"
+#include "core/database_service.h"
+#include "core/error.h"
+#include "core/notification_center.h"
+#include "core/source_video_access.h"
+#include "language/llm_service.h"
+#include "language/offline_title_upgrade_queue.h"
+#include "language/offline_title_upgrade_service.h"
+#include "language/title_generation.h"
+#include "language/title_slots.h"
+#include "pipeline/clip_generation_service.h"
+#include "transcription/project_transcription_preferences.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace vantorel::clips {
+
+namespace {
+
+// Runs `work` on the thread pool and `done` with its result on the GUI
+// thread, unless `context` is gone by then.
+template <typename Work, typename Done>
+void runInBackground(QObject* context, Work work, Done done) {
+    using Result = decltype(work());
+    auto* watcher = new QFutureWatcher<Result>(context);
+    QObject::connect(watcher, &QFutureWatcher<Result>::finished, context,
+                     [watcher, done = std::move(done)]() mutable {
+                         watcher->deleteLater();
+                         done(watcher->result());
+                     });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+// Posts `work` to the GUI thread while `model` lives.
+void postToModel(const QPointer<QObject>& model, std::function<void()> work) {
+    if (!model) return;
+    QMetaObject::invokeMethod(
+        model.data(),
+        [model, work = std::move(work)] {
+            if (model) work();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+// ---- Construction -----------------------------------------------------------------
+
+ClipGridViewModel::ClipGridViewModel(core::Project project, ClipGridServices services,
+                                     QObject* parent)
+    : QObject(parent), project_(std::move(project)), services_(std::move(services)) {
+    filterTimer_.setSingleShot(true);
+    filterTimer_.setInterval(kFilterDebounceMs);
+    connect(&filterTimer_, &QTimer::timeout, this, &ClipGridViewModel::applyFilters);
+    core::NotificationCenter::shared().observe(
+        core::Notice::foundationModelsBecameAvailable, this,
+        [this](const QVariantMap&, const QVariant&) { upgradeOfflineTitles(); });
+    loadClips();
+    scheduleFilter();
+}
+
+ClipGridViewModel::~ClipGridViewModel() = default;
+
+core::DatabaseService& ClipGridViewModel::store() const {
+    return services_.store ? *services_.store : core::DatabaseService::shared();
+}
+
+core::ClipFeedbackService& ClipGridViewModel::feedback() const {
+    return services_.feedback ? *services_.feedback : core::ClipFeedbackService::shared();
+}
+
+const language::LLMService& ClipGridViewModel::llm() const {
+    return services_.llm ? *services_.llm : language::LLMService::shared();
+}
+
+void ClipGridViewModel::reportError(const QString& message) const {
+    if (services_.showError) {
+        services_.showError(message);
+        return;
+    }
+    app::AppErrorHandler::shared().showError(core::Error(message));
+}
+
+// ---- Inputs ---------------------------------------------------------------------------
+
+void ClipGridViewModel::scheduleFilter() {
+    filterTimer_.start();
+}
+
+void ClipGridViewModel::setSearchText(const QString& text) {
+    if (text == searchText_) return;
+    searchText_ = text;
+    emit stateChanged();
+    scheduleFilter();
+}
+
+void ClipGridViewModel::setSortOrder(SortOrder order) {
+    if (order == sortOrder_) return;
+    sortOrder_ = order;
+    emit stateChanged();
+    scheduleFilter();
+}
+
+void ClipGridViewModel::setSelectedCategories(const QSet<core::ClipCategory>& categories) {
+    if (categories == selectedCategories_) return;
+    selectedCategories_ = categories;
+    emit stateChanged();
+    scheduleFilter();
+}
+
+void ClipGridViewModel::toggleCategory(core::ClipCategory category) {
+    QSet<core::ClipCategory> next = selectedCategories_;
+    if (next.contains(category)) {
+        next.remove(category);
+    } else {
+        next.insert(category);
+    }
+    setSelectedCategories(next);
+}
+
+void ClipGridViewModel::setGridView(bool grid) {
+    if (grid == isGridView_) return;
+    isGridView_ = grid;
+    emit stateChanged();
+}
+
+void ClipGridViewModel::clearGenerateMoreBanner() {
+    if (!generateMoreBanner_) return;
+    generateMoreBanner_.reset();
+    emit stateChanged();
+}
+
+void ClipGridViewModel::applyFilters() {
+    filteredClips_ = clips::applyFilters(clips_, selectedCategories_, searchText_, sortOrder_);
+    emit filteredClipsChanged();
+}
+
+// ---- Loading --------------------------------------------------------------------------
+
+std::optional<std::vector<core::Clip>> ClipGridViewModel::fetchClips() {
+    try {
+        return store().fetchClips(project_.id);
+    } catch (const std::exception& e) {
+        qCWarning(lcClipGrid).noquote() << "[ClipGrid] Could not load clips:" << e.what();
+        reportError(core::userMessage(e));
+        return std::nullopt;
+    }
+}
+
+void ClipGridViewModel::replaceClips(std::vector<core::Clip> clips) {
+    clips_ = std::move(clips);
+    emit clipsChanged();
+    applyFilters();
+    loadMomentPool();
+    upgradeOfflineTitles();
+}
+
+void ClipGridViewModel::loadClips() {
+    if (auto fetched = fetchClips()) replaceClips(std::move(*fetched));
+}
+
+void ClipGridViewModel::reloadClips() {
+    auto fetched = fetchClips();
+    if (!fetched) return;
+    ReloadMerge merge = mergeReloadedClips(clips_, *fetched);
+    switch (merge.kind) {
+        case ReloadMerge::Kind::unchanged:
+            return;
+        case ReloadMerge::Kind::patched:
+            clips_ = std::move(merge.clips);
+            emit clipsChanged();
+            applyFilters();
+            return;
+        case ReloadMerge::Kind::replace:
+            replaceClips(std::move(merge.clips));
+            return;
+    }
+}
+
+void ClipGridViewModel::handleClipMetadataUpdate(const QVariantMap&) {
+    reloadClips();
+}
+
+void ClipGridViewModel::loadMomentPool() {
+    std::vector<core::ScoredMoment> stored;
+    try {
+        stored = store().loadMomentPool(project_.id);
+    } catch (const std::exception& e) {
+        qCWarning(lcClipGrid).noquote()
+            << "[ClipGrid] Could not load moment pool: " + core::userMessage(e);
+        return;
+    }
+    if (!stored.empty()) {
+        latestScoredMoments_ = std::move(stored);
+        return;
+    }
+    latestScoredMoments_ = momentsFromClips(clips_);
+    if (latestScoredMoments_.empty()) return;
+    try {
+        store().saveMomentPool(project_.id, latestScoredMoments_);
+    } catch (const std::exception& e) {
+        qCWarning(lcClipGrid).noquote()
+            << "[ClipGrid] Could not save moment pool: " + core::userMessage(e);
+    }
+}
+
+// ---- Favourite and delete ------------------------------------------------------------------
+
+void ClipGridViewModel::toggleFavorite(const core::Clip& clip) {
+    core::Clip flipped = clip;
+    flipped.isFavorite = !clip.isFavorite;
+    try {
+        store().updateClipColumns(flipped, {core::Clip::Column::isFavorite});
+        feedback().recordEvent(clip.isFavorite ? core::ClipFeedback::EventType::unfavorited
+                                               : core::ClipFeedback::EventType::favorited,
+                               clip, project_.id);
+    } catch (const std::exception& e) {
+        qCWarning(lcClipGrid).noquote()
+            << "[ClipGrid] Favourite not saved: " + core::userMessage(e);
+    }
+    loadClips();
+}
+
+void ClipGridViewModel::deleteClip(const core::Clip& clip) {
+    try {
+        if (store().deleteClip(clip.id))
+            feedback().recordEvent(core::ClipFeedback::EventType::deleted, clip, project_.id);
+    } catch (const std::exception& e) {
+        qCWarning(lcClipGrid).noquote() << "[ClipGrid] Clip not deleted: " + core::userMessage(e);
+    }
+    loadClips();
+}
+
+// ---- Re-analysis -----------------------------------------------------------------------------
+
+bool ClipGridViewModel::beginReAnalysis() {
+    isReAnalyzing_ = true;
+    reAnalyzeStartedAt_ = QDateTime::currentDateTime();
+    emit stateChanged();
+    return true;
+}
+
+void ClipGridViewModel::finishReAnalysis() {
+    isReAnalyzing_ = false;
+    sortOrder_ = SortOrder::dateCreated;
+    emit stateChanged();
+    loadClips();
+}
+
+pipeline::ProcessingOptions ClipGridViewModel::reAnalysisOptions() const {
+    pipeline::ProcessingOptions options;
+    options.language = transcription::ProjectTranscriptionPreferences::savedLanguage(project_.id);
+    options.maxClips = 10;
+    options.targetClipDuration = 45.0;
+    options.isMaxRequest = false;
+    options.forceFreshTranscription = true;
+    for (const auto& range : clipRanges(clips_)) options.excludeRanges.push_back(range);
+    options.exportMode = core::ExportMode::fullPipeline;
+    return options;
+}
+
+std::unique_ptr<pipeline::ProcessingViewModel> ClipGridViewModel::makeReAnalysisRun(
+    QObject* parent) const {
+    pipeline::ProcessingServices services = services_.processing;
+    services.store = &store();
+    services.llm = &llm();
+    return std::make_unique<pipeline::ProcessingViewModel>(project_, reAnalysisOptions(), services,
+                                                           parent);
+}
+
+// ---- Generate More -----------------------------------------------------------------------------
+
+struct ClipGridViewModel::GenerateMoreRun {
+    core::Project project;
+    std::vector<core::Clip> snapshot;
+    core::DatabaseService* store = nullptr;
+    const language::LLMService* llm = nullptr;
+    // Progress and status for the GUI thread.
+    std::function<void(double, QString)> report;
+};
+
+struct ClipGridViewModel::GenerateMoreOutcome {
+    QString banner;
+    int added = 0;
+    bool reload = false;
+    double progress = 1.0;
+    std::optional<QString> error;  // shown as an alert
+};
+
+namespace {
+
+// The transcript stored for a project; empty when none or unreadable.
+core::TranscriptSegments storedTranscript(core::DatabaseService& store, const QUuid& projectId) {
+    try {
+        return store.loadLatestTranscript(projectId).value_or(core::TranscriptSegments{});
+    } catch (const std::exception& e) {
+        qCInfo(lcClipGrid).noquote()
+            << "[ClipGrid] No readable transcript: " + core::userMessage(e);
+        return {};
+    }
+}
+
+}  // namespace
+
+void ClipGridViewModel::setGenerateMoreState(double progress, const QString& status) {
+    generateMoreProgress_ = progress;
+    generateMoreStatus_ = status;
+    emit stateChanged();
+}
+
+void ClipGridViewModel::generateMore() {
+    isGeneratingMore_ = true;
+    generateMoreBanner_.reset();
+    setGenerateMoreState(0.02, GenerateMoreText::finding);
+
+    QPointer<QObject> self(this);
+    GenerateMoreRun run;
+    run.project = project_;
+    run.snapshot = clips_;
+    run.store = &store();
+    run.llm = &llm();
+    run.report = [self](double progress, QString status) {
+        postToModel(self, [self, progress, status] {
+            static_cast<ClipGridViewModel*>(self.data())->setGenerateMoreState(progress, status);
+        });
+    };
+
+    runInBackground(
+        this,
+        [run = std::move(run)]() -> GenerateMoreOutcome {
+            using namespace GenerateMoreText;
+            GenerateMoreOutcome outcome;
+            core::SourceVideoHandle handle = core::SourceVideoHandle::open(run.project);
+            core::SourceVideoAccessScope access(handle);
+            const QString path = handle.path();
+
+            const std::vector<TimeRange> ranges = clipRanges(run.snapshot);
+            const auto gaps = findUncoveredGaps(ranges, run.project.duration);
+            if (gaps.empty()) {
+                outcome.banner = noGaps;
+                outcome.progress = 0.0;
+                return outcome;
+            }
+            const double length = windowLength(gaps);
+            const int cap = windowCap(gaps);
+            run.report(0.08, scanning);
+
+            std::vector<core::ScoredTimeRange> windows;
+            // The run scores against its own scan, never another run's.
+            const QString scanKey = QStringLiteral("generate-more:") +
+                                    QUuid::createUuid().toString(QUuid::WithoutBraces);
+            auto& scanner = analysis::HeuristicScannerService::shared();
+            double duration = 0.0;
+            try {
+                duration = analysis::probeMedia(path).duration;
+                if (duration > 0.0) {
+                    const auto found = scanner.findHighlights(
+                        path, cap, length, ranges, scanRotation(int(run.snapshot.size())),
+                        [&run](const core::Progress& p) {
+                            run.report(scanProgress(std::max(p.fraction, 0.0)), scanning);
+                        },
+                        core::CancellationToken::none(), scanKey);
+                    windows = found.ranges;
+                }
+            } catch (const std::exception& e) {
+                scanner.forget(scanKey);
+                outcome.banner = failed;
+                outcome.progress = 0.0;
+                outcome.error = core::userMessage(e);
+                return outcome;
+            }
+            if (windows.empty()) windows = fallbackWindows(gaps, cap, length);
+
+            run.report(0.48, loadingTranscript);
+            const core::TranscriptSegments transcript =
+                storedTranscript(*run.store, run.project.id);
+
+            std::optional<language::TopicSummary> summary =
+                language::decodeTopicSummary(run.project.topicSummaryJSON);
+            if (!summary && !transcript.empty()) {
+                run.report(0.52, summarizing);
+                summary = run.llm->summarizeTopic(transcript, core::CancellationToken::none());
+                if (summary) {
+                    // Only the summary column: the grid's copy of the project is
+                    // older than the row.
+                    try {
+                        run.store->updateProjectTopicSummary(run.project.id, summary->toJsonText());
+                    } catch (const std::exception& e) {
+                        qCInfo(lcClipGrid).noquote()
+                            << "[ClipGrid] Topic summary not stored: " + core::userMessage(e);
+                    }
+                }
+            }
+
+            run.report(0.58, scoring);
+            pipeline::ClipGenerationInputs in;
+            in.videoPath = path;
+            in.transcript = transcript;
+            for (const auto& segment : transcript)
+                for (const auto& word : segment.wordTimings) in.words.push_back(word);
+            in.highlightWindows = windows;
+            in.topicSummary = summary;
+            in.maxClips = cap;
+            in.targetClipDuration = length;
+            in.excludeRanges = ranges;
+            in.scanKey = scanKey;
+            in.knownDuration = duration;
+            in.progress = [&run](double f) { run.report(scoringProgress(f), scoring); };
+            std::vector<core::ClipResult> results;
+            try {
+                results = pipeline::ClipGenerationService(run.llm).generateClips(in);
+            } catch (const std::exception& e) {
+                scanner.forget(scanKey);
+                outcome.banner = failed;
+                outcome.progress = 0.0;
+                outcome.error = core::userMessage(e);
+                return outcome;
+            }
+            scanner.forget(scanKey);
+
+            const auto fresh = resultsOutside(results, ranges);
+            run.report(0.94, savingStatus(int(fresh.size())));
+            std::optional<QString> firstFailure;
+            for (const core::ClipResult& result : fresh) {
+                try {
+                    run.store->saveClip(
+                        clipFromResult(result, run.project.id, QDateTime::currentDateTime()));
+                    ++outcome.added;
+                } catch (const std::exception& e) {
+                    qCWarning(lcClipGrid).noquote()
+                        << "[ClipGrid] New clip not saved: " + core::userMessage(e);
+                    if (!firstFailure) firstFailure = core::userMessage(e);
+                }
+            }
+            outcome.reload = true;
+            if (firstFailure) outcome.error = *firstFailure;
+            if (outcome.added > 0) {
+                outcome.banner = addedBanner(outcome.added);
+            } else if (firstFailure) {
+                outcome.banner = failed;
+            } else {
+                outcome.banner = noneFound;
+            }
+            return outcome;
+        },
+        [this](const GenerateMoreOutcome& outcome) { finishGenerateMore(outcome); });
+}
+
+void ClipGridViewModel::finishGenerateMore(const GenerateMoreOutcome& outcome) {
+    if (outcome.error) reportError(*outcome.error);
+    isGeneratingMore_ = false;
+    generateMoreProgress_ = outcome.progress;
+    generateMoreStatus_.clear();
+    generateMoreBanner_ = outcome.banner;
+    if (outcome.added > 0) sortOrder_ = SortOrder::dateCreated;
+    emit stateChanged();
+    if (outcome.reload) loadClips();
+    emit generateMoreFinished();
+}
+
+// ---- Offline titles ----------------------------------------------------------------------------
+
+struct ClipGridViewModel::TitlePass {
+    bool available = false;
+    QString projectTitle;
+    core::TranscriptSegments transcript;
+    std::vector<QUuid> candidates;
+    size_t next = 0;
+    QSet<QString> avoid;  // normalised titles
+};
+
+void ClipGridViewModel::upgradeOfflineTitles() {
+    ++runningTitlePasses_;
+    auto pass = std::make_shared<TitlePass>();
+    pass->projectTitle = project_.title;
+    const language::LLMService* model = &llm();
+    core::DatabaseService* db = &store();
+    const QUuid projectId = project_.id;
+    struct Facts {
+        bool available = false;
+        core::TranscriptSegments transcript;
+    };
+    runInBackground(
+        this,
+        [model, db, projectId] {
+            Facts facts;
+            facts.available = model->isAvailable();
+            facts.transcript = storedTranscript(*db, projectId);
+            return facts;
+        },
+        [this, pass](const Facts& facts) {
+            pass->available = facts.available;
+            pass->transcript = facts.transcript;
+            startTitlePass(pass);
+        });
+}
+
+void ClipGridViewModel::startTitlePass(const std::shared_ptr<TitlePass>& pass) {
+    const QSet<QString> queued = language::pendingOfflineTitleUpgradeIDs();
+    for (const core::Clip& clip : clips_) {
+        pass->avoid.insert(language::tokenizeTitleWords(clip.title));
+        const bool placeholder = language::isOfflinePlaceholderTitle(clip.title);
+        const bool isQueued =
+            pass->available && queued.contains(language::canonicalClipIDText(clip.id));
+        if (placeholder || isQueued) pass->candidates.push_back(clip.id);
+    }
+    serveNextTitleCandidate(pass);
+}
+
+void ClipGridViewModel::endTitlePass() {
+    --runningTitlePasses_;
+    emit titlePassFinished();
+}
+
+void ClipGridViewModel::serveNextTitleCandidate(const std::shared_ptr<TitlePass>& pass) {
+    while (pass->next < pass->candidates.size()) {
+        const QUuid id = pass->candidates[pass->next++];
+        const auto it = std::find_if(clips_.begin(), clips_.end(),
+                                     [&id](const core::Clip& c) { return c.id == id; });
+        if (it == clips_.end()) continue;
+        const core::Clip found = *it;
+        const bool placeholder = language::isOfflinePlaceholderTitle(found.title);
+        bool claimed = false;
+        if (pass->available &&
+            language::pendingOfflineTitleUpgradeIDs().contains(language::canonicalClipIDText(id))) {
+            claimed = language::OfflineTitleUpgradeService::claim(id);
+            if (!claimed) continue;
+        } else if (!placeholder) {
+            continue;
+        }
+
+        language::TitleRequest request;
+        request.transcript = clipTranscriptText(found, pass->transcript);
+        request.projectTitle = pass->projectTitle;
+        request.limit = 5;
+        request.rotation = 0;
+        request.siblingTitles = QStringList(pass->avoid.begin(), pass->avoid.end());
+        const language::LLMService* model = &llm();
+        runInBackground(
+            this,
+            [request, model]() -> QString {
+                try {
+                    const auto titles =
+                        language::generateTitles(request, *model, core::CancellationToken::none());
+                    return titles.isEmpty() ? QString() : titles.first().text;
+                } catch (const std::exception& e) {
+                    qCInfo(lcClipGrid).noquote() << "[Titles] No title: " + core::userMessage(e);
+                    return QString();
+                }
+            },
+            [this, pass, found, claimed](const QString& title) {
+                finishTitleCandidate(pass, found, claimed, title);
+                serveNextTitleCandidate(pass);
+            });
+        return;
+    }
+    endTitlePass();
+}
+
+void ClipGridViewModel::finishTitleCandidate(const std::shared_ptr<TitlePass>& pass,
+                                             const core::Clip& found, bool claimed,
+                                             const QString& newTitle) {
+    using Service = language::OfflineTitleUpgradeService;
+    if (newTitle.isEmpty()) {
+        if (claimed) Service::putBack(found.id);
+        return;
+    }
+    const auto it = std::find_if(clips_.begin(), clips_.end(),
+                                 [&found](const core::Clip& c) { return c.id == found.id; });
+    const QString current = it != clips_.end() ? it->title : found.title;
+    if (current != found.title) {
+        // Somebody retitled the clip meanwhile; theirs stands.
+        if (claimed) Service::finish(found.id);
+        return;
+    }
+    if (newTitle == current) {
+        if (claimed) {
+            Service::finish(found.id);
+        } else {
+            Service::removeAfterUserEdit(found.id);
+        }
+        return;
+    }
+    core::Clip updated = found;
+    updated.title = newTitle;
+    try {
+        // Only the title: other columns may have been saved since the clip loaded.
+        store().updateClipColumns(updated, {core::Clip::Column::title});
+    } catch (const std::exception& e) {
+        qCInfo(lcClipGrid).noquote() << "[Titles] Title not stored: " + core::userMessage(e);
+        if (claimed) Service::putBack(found.id);
+        return;
+    }
+    const auto again = std::find_if(clips_.begin(), clips_.end(),
+                                    [&found](const core::Clip& c) { return c.id == found.id; });
+    if (again != clips_.end()) {
+        again->title = newTitle;
+        emit clipsChanged();
+        applyFilters();
+    }
+    pass->avoid.insert(language::tokenizeTitleWords(newTitle));
+    if (claimed) {
+        Service::finish(found.id);
+    } else {
+        Service::removeAfterUserEdit(found.id);
+    }
+    qCInfo(lcClipGrid).noquote() << QStringLiteral(
+                                        "[Titles] Grid upgraded \"%1\" → \"%2\" (llm=%3)")
+                                        .arg(found.title, newTitle,
+                                             pass->available ? QStringLiteral("true")
+                                                             : QStringLiteral("false"));
+}
+
+}  // namespace vantorel::clips

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "clips/clip_grid_logic.h"
+#include "core/clip.h"
+#include "core/project.h"
+#include "core/scored_moment.h"
+#include "core/transcript_segment.h"
+#include "pipeline/processing_view_model.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vantorel::core {
+class DatabaseService;
+class ClipFeedbackService;
+}  // namespace vantorel::core
+namespace vantorel::language {
+class LLMService;
+}
+
+namespace vantorel::clips {
+
+// The services the grid talks to; null members mean the shared instances.
+struct ClipGridServices {
+    core::DatabaseService* store = nullptr;
+    core::ClipFeedbackService* feedback = nullptr;
+    const language::LLMService* llm = nullptr;
+    // Shows an error alert; empty: the application's error presenter.
+    std::function<void(const QString& message)> showError;
+    // Handed to the re-analysis run (its store and model are filled in from above).
+    pipeline::ProcessingServices processing;
+};
+
+// One project's clips as the grid shows them: category, search and sort
+// filters, grid or list, favourite and delete with feedback events, Generate
+// More over uncovered stretches, the offline-title pass and the re-analysis
+// state. Lives on the GUI thread; long work runs on the thread pool and comes
+// back queued.
+class ClipGridViewModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFilterDebounceMs = 200;
+
+    explicit ClipGridViewModel(core::Project project, ClipGridServices services = {},
+                               QObject* parent = nullptr);
+    ~ClipGridViewModel() override;
+
+    // ---- State ---------------------------------------------------------------
+    const core::Project& project() const { return project_; }
+    const std::vector<core::Clip>& clips() const { return clips_; }
+    const std::vector<core::Clip>& filteredClips() const { return filteredClips_; }
+    const QSet<core::ClipCategory>& selectedCategories() const { return selectedCategories_; }
+    SortOrder sortOrder() const { return sortOrder_; }
+    const QString& searchText() const { return searchText_; }
+    bool isGridView() const { return isGridView_; }
+    bool isReAnalyzing() const { return isReAnalyzing_; }
+    bool isGeneratingMore() const { return isGeneratingMore_; }
+    double generateMoreProgress() const { return generateMoreProgress_; }
+    const QString& generateMoreStatus() const { return generateMoreStatus_; }
+    const std::optional<QString>& generateMoreBanner() const { return generateMoreBanner_; }
+    const std::optional<QDateTime>& reAnalyzeStartedAt() const { return reAnalyzeStartedAt_; }
+    const std::vector<core::ScoredMoment>& latestScoredMoments() const {
+        return latestScoredMoments_;
+    }
+    // Title passes still running (tests wait for 0).
+    int runningTitlePasses() const { return runningTitlePasses_; }
+
+    // ---- Inputs (filtered again 200 ms after the last change) ------------------
+    void setSearchText(const QString& text);
+    void setSortOrder(SortOrder order);
+    void setSelectedCategories(const QSet<core::ClipCategory>& categories);
+    void toggleCategory(core::ClipCategory category);
+    void setGridView(bool grid);
+    void clearGenerateMoreBanner();
+
+    // ---- Operations ------------------------------------------------------------
+    // Replaces the clips from the store (a failed read keeps them and shows the
+    // error), filters, reloads the moment pool and starts a title pass.
+    void loadClips();
+    // Patches titles in place when only titles changed; otherwise as loadClips.
+    void reloadClips();
+    void handleClipMetadataUpdate(const QVariantMap& userInfo);
+    void loadMomentPool();
+    void applyFilters();
+    // Writes only the favourite flag; the feedback event follows a successful write.
+    void toggleFavorite(const core::Clip& clip);
+    // Deletes the row; the feedback event follows a successful delete.
+    void deleteClip(const core::Clip& clip);
+    bool beginReAnalysis();
+    void finishReAnalysis();
+    // The options of a re-analysis: 10 clips of 45 s, fresh transcription, and
+    // every clip's range excluded.
+    pipeline::ProcessingOptions reAnalysisOptions() const;
+    // A run for the re-analysis overlay over the grid's store and model.
+    std::unique_ptr<pipeline::ProcessingViewModel> makeReAnalysisRun(
+        QObject* parent = nullptr) const;
+    // Looks for new clips in the uncovered stretches (one run in the background).
+    void generateMore();
+    // Gives offline placeholder titles (and queued titles once the model is
+    // available) better ones.
+    void upgradeOfflineTitles();
+    // Hands a message to the error presenter the grid was given.
+    void reportError(const QString& message) const;
+
+signals:
+    void clipsChanged();
+    void filteredClipsChanged();
+    // Filters, layout, Generate More and re-analysis state.
+    void stateChanged();
+    void generateMoreFinished();
+    void titlePassFinished();
+
+private:
+    struct GenerateMoreRun;
+    struct GenerateMoreOutcome;
+    struct TitlePass;
+
+    core::DatabaseService& store() const;
+    core::ClipFeedbackService& feedback() const;
+    const language::LLMService& llm() const;
+    void scheduleFilter();
+    void replaceClips(std::vector<core::Clip> clips);
+    std::optional<std::vector<core::Clip>> fetchClips();
+
+    void setGenerateMoreState(double progress, const QString& status);
+    void finishGenerateMore(const GenerateMoreOutcome& outcome);
+
+    void startTitlePass(const std::shared_ptr<TitlePass>& pass);
+    void serveNextTitleCandidate(const std::shared_ptr<TitlePass>& pass);
+    void finishTitleCandidate(const std::shared_ptr<TitlePass>& pass, const core::Clip& found,
+                              bool claimed, const QString& newTitle);
+    void endTitlePass();
+
+    core::Project project_;
+    ClipGridServices services_;
+
+    std::vector<core::Clip> clips_;
+    std::vector<core::Clip> filteredClips_;
+    QSet<core::ClipCategory> selectedCategories_;
+    SortOrder sortOrder_ = SortOrder::viralityScore;
+    QString searchText_;
+    bool isGridView_ = true;
+    bool isReAnalyzing_ = false;
+    bool isGeneratingMore_ = false;
+    double generateMoreProgress_ = 0.0;
+    QString generateMoreStatus_;
+    std::optional<QString> generateMoreBanner_;
+    std::optional<QDateTime> reAnalyzeStartedAt_;
+    std::vector<core::ScoredMoment> latestScoredMoments_;
+    int runningTitlePasses_ = 0;
+
+    QTimer filterTimer_;
+};
+
+}  // namespace vantorel::clips

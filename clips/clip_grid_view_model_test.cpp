@@ -1,0 +1,313 @@
+#include "clips/clip_grid_view_model.h"
+
+#include "clips/clip_grid_test_support.h"
+#include "language/offline_title_upgrade_queue.h"
+#include "language/offline_title_upgrade_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantorel;
+using namespace vantorel::clips;
+using namespace vantorel::clips::testsupport;
+using core::ClipFeedback;
+
+namespace {
+
+class ClipGridViewModelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { (void)analysedTalk(); }
+
+    void SetUp() override {
+        const AnalysedTalk& talk = analysedTalk();
+        ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+        ASSERT_GE(talk.clips.size(), 1u) << "the analysis made no clip";
+        world.seedFromTalk();
+    }
+
+    std::unique_ptr<ClipGridViewModel> makeModel() {
+        auto model = std::make_unique<ClipGridViewModel>(
+            world.store.fetchProject(analysedTalk().project.id).value(), world.services());
+        waitForTitlePasses(*model);
+        return model;
+    }
+
+    std::vector<ClipFeedback> feedbackRows() {
+        world.feedback->waitForPendingEvents();
+        return world.store.fetchAllClipFeedback();
+    }
+
+    // Makes every later write to the clip table fail, as a broken store does.
+    void breakClipWrites(const char* operation) {
+        world.store.write([operation](core::SqlConnection& c) {
+            c.execute(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON clip BEGIN SELECT "
+                                     "RAISE(ABORT, 'disk is read-only'); END")
+                          .arg(QString::fromLatin1(operation)));
+        });
+    }
+
+    size_t seeded() { return analysedTalk().clips.size() + 2; }
+
+    // Leaves only the short clip at the opening, so most of the talk is
+    // uncovered again.
+    void keepOnlyTheOpeningClip() {
+        for (const auto& clip : world.store.fetchClips(analysedTalk().project.id))
+            if (clip.startTime > 0.0) world.store.deleteClip(clip.id);
+    }
+
+    GridWorld world;
+};
+
+bool overlapsAny(const core::Clip& clip, const std::vector<core::Clip>& others) {
+    for (const auto& o : others)
+        if (clip.startTime < o.endTime && o.startTime < clip.endTime) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(ClipGridViewModelTest, LoadsFiltersSearchesAndSortsTheAnalysedClips) {
+    auto model = makeModel();
+    const auto stored = world.store.fetchClips(analysedTalk().project.id);
+    ASSERT_EQ(model->clips().size(), stored.size());
+    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    EXPECT_EQ(model->filteredClips().size(), stored.size());
+    for (size_t i = 1; i < model->filteredClips().size(); ++i)
+        EXPECT_GE(model->filteredClips()[i - 1].viralityScore,
+                  model->filteredClips()[i].viralityScore);
+    EXPECT_FALSE(model->latestScoredMoments().empty());
+
+    // A burst of edits filters once, with the last values.
+    QSignalSpy filtered(model.get(), &ClipGridViewModel::filteredClipsChanged);
+    const QString word = stored.front().title.section(QLatin1Char(' '), 0, 0).toUpper();
+    model->setSearchText(QStringLiteral("zz"));
+    model->setSortOrder(SortOrder::duration);
+    model->setSearchText(word);
+    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 100);
+    EXPECT_EQ(filtered.count(), 1);
+    EXPECT_EQ(model->filteredClips().size(),
+              applyFilters(stored, {}, word, SortOrder::duration).size());
+    EXPECT_FALSE(model->filteredClips().empty());
+
+    model->setSearchText({});
+    model->setSelectedCategories({stored.front().category});
+    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    for (const auto& clip : model->filteredClips())
+        EXPECT_EQ(clip.category, stored.front().category);
+    for (size_t i = 1; i < model->filteredClips().size(); ++i) {
+        const auto& a = model->filteredClips()[i - 1];
+        const auto& b = model->filteredClips()[i];
+        EXPECT_GE(a.endTime - a.startTime, b.endTime - b.startTime);
+    }
+}
+
+TEST_F(ClipGridViewModelTest, FavouriteWritesOnlyItsColumnThenRecordsFeedback) {
+    auto model = makeModel();
+    const core::Clip shown = model->clips().front();
+    // Saved elsewhere after the grid loaded: the favourite must not undo it.
+    core::Clip elsewhere = shown;
+    elsewhere.hookText = QStringLiteral("edited in the editor");
+    world.store.updateClip(elsewhere);
+
+    model->toggleFavorite(shown);
+    const auto stored = world.store.fetchClip(shown.id).value();
+    EXPECT_TRUE(stored.isFavorite);
+    EXPECT_EQ(stored.hookText, QStringLiteral("edited in the editor"));
+    auto rows = feedbackRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].eventType, ClipFeedback::EventType::favorited);
+    EXPECT_EQ(rows[0].clipId, shown.id);
+    EXPECT_EQ(rows[0].scoreAtEvent, shown.viralityScore);
+
+    model->toggleFavorite(world.store.fetchClip(shown.id).value());
+    EXPECT_FALSE(world.store.fetchClip(shown.id)->isFavorite);
+    rows = feedbackRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].eventType, ClipFeedback::EventType::unfavorited);
+}
+
+TEST_F(ClipGridViewModelTest, FailedFavouriteOrDeleteRecordsNoFeedback) {
+    auto model = makeModel();
+    const core::Clip first = model->clips().front();
+    const core::Clip second = model->clips().back();
+    breakClipWrites("UPDATE");
+    model->toggleFavorite(first);
+    EXPECT_FALSE(world.store.fetchClip(first.id)->isFavorite);
+
+    world.store.deleteClip(second.id);  // gone behind the grid's back
+    model->deleteClip(second);
+    EXPECT_TRUE(feedbackRows().empty());
+    EXPECT_EQ(model->clips().size(), seeded() - 1);
+}
+
+TEST_F(ClipGridViewModelTest, DeleteRemovesTheRowAndRecordsTheEvent) {
+    auto model = makeModel();
+    const core::Clip victim = model->clips().front();
+    model->deleteClip(victim);
+    EXPECT_FALSE(world.store.fetchClip(victim.id).has_value());
+    EXPECT_EQ(model->clips().size(), seeded() - 1);
+    const auto rows = feedbackRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].eventType, ClipFeedback::EventType::deleted);
+    EXPECT_EQ(rows[0].clipId, victim.id);
+}
+
+TEST_F(ClipGridViewModelTest, MetadataUpdatePatchesTitlesInPlaceOrReplaces) {
+    auto model = makeModel();
+    model->setSortOrder(SortOrder::duration);
+    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    const auto before = model->clips();
+    core::Clip renamed = before.back();
+    renamed.title = QStringLiteral("A better title");
+    world.store.updateClipColumns(renamed, {core::Clip::Column::title});
+
+    QSignalSpy filtered(model.get(), &ClipGridViewModel::filteredClipsChanged);
+    model->handleClipMetadataUpdate({});
+    ASSERT_EQ(model->clips().size(), before.size());
+    EXPECT_EQ(model->clips().back().title, QStringLiteral("A better title"));
+    EXPECT_EQ(filtered.count(), 1);
+    model->handleClipMetadataUpdate({});  // nothing differs now
+    EXPECT_EQ(filtered.count(), 1);
+
+    world.store.deleteClip(before.front().id);
+    model->handleClipMetadataUpdate({});
+    EXPECT_EQ(model->clips().size(), before.size() - 1);
+}
+
+TEST_F(ClipGridViewModelTest, GenerateMoreAddsClipsOnlyInUncoveredRanges) {
+    keepOnlyTheOpeningClip();
+    auto model = makeModel();
+    const auto kept = model->clips();
+    ASSERT_EQ(kept.size(), 1u);
+    const auto gaps = findUncoveredGaps(clipRanges(kept), model->project().duration);
+    ASSERT_FALSE(gaps.empty());
+
+    QSignalSpy done(model.get(), &ClipGridViewModel::generateMoreFinished);
+    model->generateMore();
+    EXPECT_TRUE(model->isGeneratingMore());
+    ASSERT_TRUE(done.wait(180000));
+    EXPECT_FALSE(model->isGeneratingMore());
+    EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join("; ").toStdString();
+
+    const auto now = world.store.fetchClips(analysedTalk().project.id);
+    const int added = int(now.size()) - 1;
+    ASSERT_GE(added, 1) << model->generateMoreBanner().value_or("none").toStdString();
+    EXPECT_EQ(model->generateMoreBanner(), addedBanner(added));
+    EXPECT_EQ(model->sortOrder(), SortOrder::dateCreated);
+    EXPECT_DOUBLE_EQ(model->generateMoreProgress(), 1.0);
+    EXPECT_TRUE(model->generateMoreStatus().isEmpty());
+    EXPECT_EQ(model->clips().size(), now.size());
+    for (const auto& clip : now) {
+        if (clip.id == kept.front().id) continue;
+        EXPECT_FALSE(overlapsAny(clip, kept)) << clip.startTime << "-" << clip.endTime;
+        EXPECT_FALSE(clip.isFavorite || clip.isCustom);
+    }
+}
+
+TEST_F(ClipGridViewModelTest, GenerateMoreReportsAStoreThatRefusesTheNewClips) {
+    keepOnlyTheOpeningClip();
+    auto model = makeModel();
+    breakClipWrites("INSERT");
+
+    QSignalSpy done(model.get(), &ClipGridViewModel::generateMoreFinished);
+    model->generateMore();
+    ASSERT_TRUE(done.wait(180000));
+    EXPECT_EQ(world.store.fetchClips(analysedTalk().project.id).size(), 1u);
+    // What was found could not be stored: no "Added", and the store's error shows.
+    EXPECT_EQ(model->generateMoreBanner(), GenerateMoreText::failed);
+    ASSERT_EQ(world.errors.size(), 1);
+    EXPECT_TRUE(world.errors.front().contains("read-only")) << world.errors.front().toStdString();
+    EXPECT_FALSE(model->isGeneratingMore());
+}
+
+TEST_F(ClipGridViewModelTest, GenerateMoreWithoutGapsScansNothing) {
+    core::Project project = analysedTalk().project;
+    project.id = QUuid::createUuid();
+    project.duration = 30.0;
+    world.store.saveProject(project);
+    core::Clip whole = analysedTalk().clips.front();
+    whole.id = QUuid::createUuid();
+    whole.projectId = project.id;
+    whole.startTime = 0.0;
+    whole.endTime = 20.0;
+    world.store.saveClip(whole);
+    ClipGridViewModel model(project, world.services());
+    QSignalSpy done(&model, &ClipGridViewModel::generateMoreFinished);
+    model.generateMore();
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_EQ(model.generateMoreBanner(), GenerateMoreText::noGaps);
+    EXPECT_DOUBLE_EQ(model.generateMoreProgress(), 0.0);
+    EXPECT_EQ(model.sortOrder(), SortOrder::viralityScore);
+    waitForTitlePasses(model);
+}
+
+TEST_F(ClipGridViewModelTest, ReAnalysisKeepsExistingClipsOut) {
+    auto model = makeModel();
+    const auto existing = model->clips();
+    const auto options = model->reAnalysisOptions();
+    EXPECT_EQ(options.maxClips, 10);
+    EXPECT_DOUBLE_EQ(options.targetClipDuration, 45.0);
+    EXPECT_TRUE(options.forceFreshTranscription);
+    ASSERT_EQ(options.excludeRanges.size(), existing.size());
+
+    ASSERT_TRUE(model->beginReAnalysis());
+    EXPECT_TRUE(model->isReAnalyzing());
+    auto run = model->makeReAnalysisRun();
+    QSignalSpy finished(run.get(), &pipeline::ProcessingViewModel::finished);
+    run->startProcessing();
+    ASSERT_TRUE(finished.wait(240000));
+    ASSERT_TRUE(run->isComplete()) << run->errorMessage().toStdString();
+    model->finishReAnalysis();
+    EXPECT_FALSE(model->isReAnalyzing());
+    EXPECT_EQ(model->sortOrder(), SortOrder::dateCreated);
+
+    for (const auto& clip : run->savedClips())
+        EXPECT_FALSE(overlapsAny(clip, existing)) << clip.startTime << "-" << clip.endTime;
+    EXPECT_EQ(model->clips().size(), existing.size() + run->savedClips().size());
+    for (const auto& clip : existing) EXPECT_TRUE(world.store.fetchClip(clip.id).has_value());
+    waitForTitlePasses(*model);
+}
+
+TEST_F(ClipGridViewModelTest, PlaceholderTitlesGetRuleTitlesInTheTitleColumnOnly) {
+    core::Clip clip = world.store.fetchClips(analysedTalk().project.id).front();
+    clip.title = QStringLiteral("Clip 3");
+    world.store.updateClip(clip);
+    auto model = makeModel();
+    const auto stored = world.store.fetchClip(clip.id).value();
+    EXPECT_NE(stored.title, QStringLiteral("Clip 3"));
+    EXPECT_FALSE(language::isOfflinePlaceholderTitle(stored.title)) << stored.title.toStdString();
+    const auto shown = std::find_if(model->clips().begin(), model->clips().end(),
+                                    [&](const core::Clip& c) { return c.id == clip.id; });
+    ASSERT_NE(shown, model->clips().end());
+    EXPECT_EQ(shown->title, stored.title);
+}
+
+TEST_F(ClipGridViewModelTest, QueuedTitleWaitsForTheModelAndStaysQueuedWhenItCannotBeStored) {
+    const core::Clip clip = analysedTalk().clips.front();  // in both stores
+    language::addPendingOfflineTitleUpgrade(clip.id);
+    {
+        // No model: a real-looking offline title stays as it is, still queued.
+        auto model = makeModel();
+        EXPECT_EQ(world.store.fetchClip(clip.id)->title, clip.title);
+        EXPECT_TRUE(language::pendingOfflineTitleUpgradeIDs().contains(
+            language::canonicalClipIDText(clip.id)));
+    }
+    GridWorld available(true);
+    available.seedFromTalk();
+    available.store.write([](core::SqlConnection& c) {
+        c.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON clip BEGIN SELECT "
+                           "RAISE(ABORT, 'disk is read-only'); END"));
+    });
+    ClipGridViewModel model(available.store.fetchProject(analysedTalk().project.id).value(),
+                            available.services());
+    waitForTitlePasses(model);
+    ASSERT_TRUE(available.store.fetchClip(clip.id).has_value());
+    EXPECT_EQ(available.store.fetchClip(clip.id)->title, clip.title);
+    EXPECT_TRUE(
+        language::pendingOfflineTitleUpgradeIDs().contains(language::canonicalClipIDText(clip.id)));
+    EXPECT_FALSE(language::OfflineTitleUpgradeService::isInFlight(clip.id));
+    language::removePendingOfflineTitleUpgrade(clip.id);
+}

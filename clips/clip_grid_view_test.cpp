@@ -1,0 +1,198 @@
+#include "clips/clip_grid_view.h"
+
+#include "clips/category_filter_pill.h"
+#include "clips/clip_card.h"
+#include "clips/clip_grid_reanalysis_overlay.h"
+#include "clips/clip_grid_test_support.h"
+#include "clips/clip_thumbnail_loader.h"
+#include "core/notification_center.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vantorel;
+using namespace vantorel::clips;
+using namespace vantorel::clips::testsupport;
+
+namespace {
+
+class ClipGridViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { (void)analysedTalk(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(analysedTalk().error.isEmpty()) << analysedTalk().error.toStdString();
+        ASSERT_GE(analysedTalk().clips.size(), 1u);
+        world.seedFromTalk();
+    }
+
+    std::unique_ptr<ClipGridView> makeView(std::optional<core::Project> project = {}) {
+        auto view = std::make_unique<ClipGridView>(project.value_or(analysedTalk().project),
+                                                   ClipGridActions{[] {}, [] {}}, world.services());
+        view->resize(1180, 860);
+        view->show();
+        waitForTitlePasses(view->viewModel());
+        QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+        return view;
+    }
+
+    void waitForThumbnails(ClipGridView& view) {
+        QSignalSpy done(&view.thumbnailLoader(), &ClipThumbnailLoader::finished);
+        if (view.thumbnailLoader().pending() > 0) done.wait(60000);
+        QCoreApplication::processEvents();
+    }
+
+    static void clickButton(QMessageBox* box, const QString& text) {
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == text) return button->click();
+        FAIL() << "no button " << text.toStdString();
+    }
+
+    GridWorld world;
+};
+
+}  // namespace
+
+TEST_F(ClipGridViewTest, ShowsCardsFiltersAndSwitchesToTheList) {
+    auto view = makeView();
+    const size_t count = analysedTalk().clips.size() + 2;
+    ASSERT_EQ(size_t(view->cards().size()), count);
+    EXPECT_FALSE(view->isShowingEmptyState());
+    waitForThumbnails(*view);
+    view->grab().save(QStringLiteral("/tmp/clipgrid_grid.png"));
+
+    // Cards follow the model's order.
+    const auto& filtered = view->viewModel().filteredClips();
+    for (size_t i = 0; i < filtered.size(); ++i)
+        EXPECT_EQ(view->cards()[int(i)]->clip().id, filtered[i].id);
+
+    // A category pill filters; tapping it again shows all.
+    const core::ClipCategory category = analysedTalk().clips.front().category;
+    CategoryFilterPill* pill = nullptr;
+    for (auto* p : view->pills())
+        if (p->category() == category) pill = p;
+    ASSERT_NE(pill, nullptr);
+    QTest::mouseClick(pill, Qt::LeftButton);
+    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    EXPECT_TRUE(pill->isSelected());
+    for (ClipCard* card : view->cards()) EXPECT_EQ(card->clip().category, category);
+    QTest::mouseClick(pill, Qt::LeftButton);
+    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    EXPECT_EQ(size_t(view->cards().size()), count);
+
+    // A search nothing matches shows the empty state.
+    view->searchField()->setText(QStringLiteral("no such words anywhere"));
+    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    EXPECT_TRUE(view->cards().isEmpty());
+    EXPECT_TRUE(view->isShowingEmptyState());
+    view->searchField()->clear();
+    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+
+    QTest::mouseClick(view->listButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->viewModel().isGridView());
+    EXPECT_EQ(size_t(view->listRowCount()), count);
+    QCoreApplication::processEvents();
+    view->grab().save(QStringLiteral("/tmp/clipgrid_list.png"));
+    QTest::mouseClick(view->gridButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->viewModel().isGridView());
+}
+
+TEST_F(ClipGridViewTest, OneCardPlaysAtATimeAndDeleteAsksFirst) {
+    auto view = makeView();
+    const auto cards = view->cards();
+    view->beginInlinePlayback(cards[0]->clip().id);
+    view->beginInlinePlayback(cards[1]->clip().id);
+    EXPECT_EQ(view->playingClipID(), cards[1]->clip().id);
+    EXPECT_FALSE(cards[0]->isInlinePlaying());
+    EXPECT_TRUE(cards[1]->isInlinePlaying());
+
+    const core::Clip victim = cards[1]->clip();
+    view->requestDelete(victim);
+    EXPECT_FALSE(view->playingClipID().has_value());  // stopped before the question
+    ASSERT_NE(view->pendingConfirmation(), nullptr);
+    EXPECT_TRUE(view->pendingConfirmation()->text().contains("\"" + victim.title + "\""));
+    clickButton(view->pendingConfirmation(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(world.store.fetchClip(victim.id).has_value());
+
+    view->requestDelete(victim);
+    clickButton(view->pendingConfirmation(), QStringLiteral("Delete"));
+    EXPECT_FALSE(world.store.fetchClip(victim.id).has_value());
+    EXPECT_EQ(size_t(view->cards().size()), analysedTalk().clips.size() + 1);
+    world.feedback->waitForPendingEvents();
+    ASSERT_EQ(world.store.fetchAllClipFeedback().size(), 1u);
+}
+
+TEST_F(ClipGridViewTest, NoticesDriveTheBanners) {
+    auto view = makeView();
+    auto& center = core::NotificationCenter::shared();
+    const QString id = analysedTalk().project.id.toString();
+
+    center.post(core::Notice::projectPartialResultsReady, {{"projectId", QUuid::createUuid()}});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->longFormProgressBanner().has_value());  // another project
+    center.post(core::Notice::projectPartialResultsReady, {});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->longFormProgressBanner().has_value());
+    EXPECT_EQ(view->visibleBannerText(), *view->longFormProgressBanner());
+
+    center.post(core::Notice::analysisCompleteInApp,
+                {{"clipCount", 3}, {"requestedCount", 8}, {"messagingTarget", 10}});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->longFormProgressBanner().has_value());
+    ASSERT_TRUE(view->analysisCompleteBanner().has_value());
+    EXPECT_TRUE(view->analysisCompleteBanner()->startsWith("Found 3 of 10"));
+    EXPECT_EQ(view->visibleBannerText(), *view->analysisCompleteBanner());
+
+    center.post(core::Notice::analysisCompleteInApp, {});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->analysisCompleteBanner().has_value());
+    EXPECT_TRUE(view->visibleBannerText().isEmpty());
+
+    // A renamed clip arrives in place only for this project's notice.
+    core::Clip renamed = analysedTalk().clips.front();
+    renamed.title = QStringLiteral("Renamed by the enrichment");
+    world.store.updateClipColumns(renamed, {core::Clip::Column::title});
+    center.post(core::Notice::clipMetadataDidUpdate, {});
+    QCoreApplication::processEvents();
+    auto titles = [&] {
+        QStringList out;
+        for (auto* card : view->cards()) out << card->clip().title;
+        return out;
+    };
+    EXPECT_FALSE(titles().contains(renamed.title));
+    center.post(core::Notice::clipMetadataDidUpdate, {{"projectId", id}});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(titles().contains(renamed.title));
+}
+
+TEST_F(ClipGridViewTest, EmptyProjectShowsNoHeatMapAndAFailedReAnalysisFreesTheGrid) {
+    core::Project project =
+        core::Project::create(QStringLiteral("Lost file"), world.dir.filePath("missing.mp4"), 0.0);
+    world.store.saveProject(project);
+    auto view = makeView(project);
+    EXPECT_TRUE(view->cards().isEmpty());
+    EXPECT_TRUE(view->isShowingEmptyState());
+
+    QTest::mouseClick(view->reAnalyzeButton(), Qt::LeftButton);
+    clickButton(view->pendingConfirmation(), QStringLiteral("Re-Analyze"));
+    ASSERT_NE(view->reAnalysisOverlay(), nullptr);
+    EXPECT_TRUE(view->viewModel().isReAnalyzing());
+    EXPECT_FALSE(view->generateMoreButton()->isEnabled());
+    EXPECT_TRUE(view->viewModel().reAnalysisOptions().excludeRanges.empty());
+    QSignalSpy finished(&view->reAnalysisOverlay()->run(),
+                        &pipeline::ProcessingViewModel::finished);
+    ASSERT_TRUE(finished.wait(60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->reAnalysisOverlay(), nullptr);
+    EXPECT_FALSE(view->viewModel().isReAnalyzing());
+    EXPECT_TRUE(view->generateMoreButton()->isEnabled());
+    EXPECT_EQ(world.errors.size(), 1);
+}
