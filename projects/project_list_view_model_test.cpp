@@ -176,3 +176,33 @@ TEST_F(ProjectListTest, ADownloadSharedByAnotherProjectIsKept) {
     model.deleteProjects({first.id});
     EXPECT_TRUE(QFile::exists(downloaded));
 }
+
+TEST_F(ProjectListTest, RowSummaryCountsClipsAndPicksTheBestPreviewOnDisk) {
+    Project project = addProject(QStringLiteral("talk"), 0);
+    auto clipScored = [&](qint64 score) {
+        vantorel::core::Clip clip;
+        clip.id = QUuid::createUuid();
+        clip.projectId = project.id;
+        clip.title = QStringLiteral("c");
+        clip.viralityScore = score;
+        clip.endTime = 5.0;
+        clip.createdAt = QDateTime::currentDateTimeUtc();
+        store_.saveClip(clip);
+        return QDir(AppPaths::thumbnailsDir())
+            .filePath(clip.id.toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
+    };
+    const QString low = clipScored(40);
+    const QString best = clipScored(90);
+    ProjectListViewModel model(&store_);
+
+    auto summary = model.summary(project);
+    EXPECT_EQ(summary.clipCount, 2);
+    EXPECT_TRUE(summary.previewImage.isEmpty());  // nothing on disk yet
+    ASSERT_TRUE(touch(low));
+    EXPECT_EQ(model.summary(project).previewImage, low);
+    ASSERT_TRUE(touch(best));
+    EXPECT_EQ(model.summary(project).previewImage, best);
+    project.thumbnailPath = dir_.filePath(QStringLiteral("own.jpg"));
+    ASSERT_TRUE(touch(*project.thumbnailPath));
+    EXPECT_EQ(model.summary(project).previewImage, *project.thumbnailPath);
+}
