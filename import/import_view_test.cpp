@@ -3,8 +3,11 @@
 #include "core/database_service.h"
 #include "testing/media_fixtures.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,4 +45,31 @@ TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
     view.startAnalysis(&store);
     ASSERT_EQ(requested.size(), 1);
     EXPECT_EQ(store.fetchAllProjects().size(), 1u);
+}
+
+TEST(ImportViewTest, ADropImportsOnlyTheFirstFile) {
+    QTemporaryDir dir;
+    const QString first =
+        vantorel::testing::makeVideo(dir.filePath(QStringLiteral("first.mp4")), {.seconds = 1.0});
+    const QString second =
+        vantorel::testing::makeVideo(dir.filePath(QStringLiteral("second.mp4")), {.seconds = 1.0});
+    ImportView view;
+    view.resize(1100, 820);
+    view.show();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(view.isDragOver());
+    view.grab().save(QStringLiteral("/tmp/import_view_drop.png"));
+
+    QSignalSpy imported(&view.viewModel(), &vantorel::import::ImportViewModel::importFinished);
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &drop);
+    EXPECT_FALSE(view.isDragOver());
+    ASSERT_TRUE(imported.wait(30000));
+    ASSERT_TRUE(view.viewModel().videoMetadata().has_value());
+    EXPECT_EQ(view.viewModel().videoMetadata()->filename, QStringLiteral("first.mp4"));
+    EXPECT_EQ(imported.size(), 1);
 }
