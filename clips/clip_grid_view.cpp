@@ -225,7 +225,16 @@ QWidget* ClipGridView::buildToolbar() {
     connect(generateMore_, &QPushButton::clicked, this, [this] { model_->generateMore(); });
     row->addWidget(generateMore_);
 
+    // Room for the running labels, so the toolbar does not jump.
+    const auto fitRunningLabel = [](QPushButton* button, const QString& running) {
+        const int extra =
+            button->sizeHint().width() - button->fontMetrics().horizontalAdvance(button->text());
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(running) + extra + 4);
+    };
+    fitRunningLabel(generateMore_, QStringLiteral("Generating More…"));
+
     reAnalyze_ = new QPushButton(QStringLiteral("Re-Analyze"), bar);
+    fitRunningLabel(reAnalyze_, QStringLiteral("Re-Analyzing…"));
     reAnalyze_->setToolTip(QStringLiteral("Re-analyze the video and generate new clips"));
     connect(reAnalyze_, &QPushButton::clicked, this, &ClipGridView::requestReAnalysis);
     row->addWidget(reAnalyze_);

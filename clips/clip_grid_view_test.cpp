@@ -196,3 +196,29 @@ TEST_F(ClipGridViewTest, EmptyProjectShowsNoHeatMapAndAFailedReAnalysisFreesTheG
     EXPECT_TRUE(view->generateMoreButton()->isEnabled());
     EXPECT_EQ(world.errors.size(), 1);
 }
+
+TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {
+    for (const auto& clip : world.store.fetchClips(analysedTalk().project.id))
+        if (clip.startTime > 0.0) world.store.deleteClip(clip.id);
+    auto view = makeView();
+    ASSERT_EQ(view->cards().size(), 1);
+    QSignalSpy done(&view->viewModel(), &ClipGridViewModel::generateMoreFinished);
+    QTest::mouseClick(view->generateMoreButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->generateMoreButton()->isEnabled());
+    EXPECT_FALSE(view->reAnalyzeButton()->isEnabled());
+    EXPECT_EQ(view->generateMoreButton()->text(), QStringLiteral("Generating More…"));
+    EXPECT_EQ(view->visibleBannerText(), GenerateMoreText::finding);
+    view->grab().save(QStringLiteral("/tmp/clipgrid_generating.png"));
+
+    ASSERT_TRUE(done.wait(180000));
+    waitForThumbnails(*view);
+    EXPECT_TRUE(view->generateMoreButton()->isEnabled());
+    const int added = int(world.store.fetchClips(analysedTalk().project.id).size()) - 1;
+    ASSERT_GE(added, 1);
+    EXPECT_EQ(view->visibleBannerText(), addedBanner(added));
+    EXPECT_EQ(view->cards().size(), 1 + added);
+    EXPECT_EQ(view->sortButton()->text(), QStringLiteral("Date Created"));
+    view->grab().save(QStringLiteral("/tmp/clipgrid_added.png"));
+    view->viewModel().clearGenerateMoreBanner();
+    EXPECT_TRUE(view->visibleBannerText().isEmpty());
+}
