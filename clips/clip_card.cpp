@@ -143,7 +143,39 @@ protected:
     }
 
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+        QPainter painter(this);
+        if (state.playing) {  // frames change all the time: draw directly
+            compose(painter);
+            return;
+        }
+        // At rest the picture only changes with its state: keep it composed.
+        const qreal dpr = devicePixelRatioF();
+        const QString key = cacheKey() + QString::number(dpr);
+        if (key != cachedKey_ || cached_.isNull()) {
+            cached_ = QPixmap((QSizeF(size()) * dpr).toSize());
+            cached_.setDevicePixelRatio(dpr);
+            cached_.fill(Qt::transparent);
+            QPainter p(&cached_);
+            compose(p);
+            cachedKey_ = key;
+        }
+        painter.drawPixmap(0, 0, cached_);
+    }
+
+private:
+    QString cacheKey() const {
+        return QStringLiteral("%1|%2|%3|%4|%5%6%7%8%9")
+            .arg(state.image.cacheKey())
+            .arg(state.category, state.duration, state.error)
+            .arg(state.isNew)
+            .arg(state.isCustom)
+            .arg(state.isFavorite)
+            .arg(state.isExported)
+            .arg(state.hovered)
+            .arg(app::Theme::shared().isDark());
+    }
+
+    void compose(QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF r = rect();
@@ -151,18 +183,17 @@ protected:
         // Rounded at the top only; the card's text area continues below.
         QPainterPath clip;
         clip.addRoundedRect(r.adjusted(0, 0, 0, radius), radius, radius);
-        p.setClipPath(clip.intersected([&] {
-            QPainterPath box;
-            box.addRect(r);
-            return box;
-        }()));
-
+        QPainterPath box;
+        box.addRect(r);
+        p.setClipPath(clip.intersected(box));
         paintPicture(p, r);
         paintShades(p, r);
         paintBadges(p, r);
     }
 
-private:
+    QPixmap cached_;
+    QString cachedKey_;
+
     void paintPicture(QPainter& p, const QRectF& r) {
         if (state.frames && state.frames->hasFrame()) {
             drawAspectFill(p, r, state.frames->currentFrame());
@@ -301,6 +332,25 @@ void ClipCard::buildUi() {
     ring_->setOnPicture(true);
     ring_->move(DS::Spacing::s, DS::Spacing::s);
 
+    titleLabel_ = new QLabel(this);
+    titleLabel_->setObjectName(QStringLiteral("clipCard.title"));
+    QFont titleFont = DS::fontBody();
+    titleFont.setWeight(QFont::DemiBold);
+    titleLabel_->setFont(titleFont);
+    titleLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    titleLabel_->setGeometry(DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s,
+                             cardWidth - 2 * (DS::Spacing::s + 2), 40);
+
+    hookLabel_ = new QLabel(this);
+    hookLabel_->setObjectName(QStringLiteral("clipCard.hook"));
+    hookLabel_->setFont(DS::fontCaption());
+    hookLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hookLabel_->setGeometry(DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s + 42,
+                            cardWidth - 2 * (DS::Spacing::s + 2), 34);
+}
+
+void ClipCard::ensureActions() {
+    if (actionBar_) return;
     playButton_ = new CardActionButton(Glyph::play, kPlaySize, thumb_);
     playButton_->setObjectName(QStringLiteral("clipCard.play"));
     playButton_->setToolTip(tr("Play"));
@@ -333,21 +383,7 @@ void ClipCard::buildUi() {
         add(Glyph::sparkles, "clipCard.why", tr("Why this clip?"), &ClipCardActions::onWhyThisClip);
     deleteButton_ = add(Glyph::trash, "clipCard.delete", tr("Delete"), &ClipCardActions::onDelete);
 
-    titleLabel_ = new QLabel(this);
-    titleLabel_->setObjectName(QStringLiteral("clipCard.title"));
-    QFont titleFont = DS::fontBody();
-    titleFont.setWeight(QFont::DemiBold);
-    titleLabel_->setFont(titleFont);
-    titleLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    titleLabel_->setGeometry(DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s,
-                             cardWidth - 2 * (DS::Spacing::s + 2), 40);
-
-    hookLabel_ = new QLabel(this);
-    hookLabel_->setObjectName(QStringLiteral("clipCard.hook"));
-    hookLabel_->setFont(DS::fontCaption());
-    hookLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    hookLabel_->setGeometry(DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s + 42,
-                            cardWidth - 2 * (DS::Spacing::s + 2), 34);
+    refreshActionGlyphs();
 }
 
 void ClipCard::refreshTexts() {
@@ -378,12 +414,17 @@ void ClipCard::refreshTexts() {
     s.isCustom = isCustom_;
     s.isFavorite = clip_.isFavorite;
     s.isExported = clip_.isExported;
+    refreshActionGlyphs();
+    setAccessibleName(title);
+    thumb_->update();
+}
+
+void ClipCard::refreshActionGlyphs() {
+    if (!starButton_) return;
     starButton_->setGlyph(clip_.isFavorite ? Glyph::starFilled : Glyph::star,
                           clip_.isFavorite ? QColor("#FFCC00") : QColor());
     starButton_->setToolTip(clip_.isFavorite ? tr("Remove from Favorites")
                                              : tr("Add to Favorites"));
-    setAccessibleName(title);
-    thumb_->update();
 }
 
 void ClipCard::setClip(const core::Clip& clip) {
@@ -428,6 +469,9 @@ void ClipCard::setHovered(bool hovered) {
 
 void ClipCard::updateActionVisibility() {
     const bool playing = player_ != nullptr;
+    thumb_->state.playing = playing;
+    if (hovered_) ensureActions();
+    if (!actionBar_) return;
     playButton_->setVisible(hovered_ && !playing &&
                             static_cast<bool>(actions_.onBeginInlinePlayback));
     editButton_->setVisible(static_cast<bool>(actions_.onEdit));

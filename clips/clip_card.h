@@ -58,6 +58,8 @@ protected:
 private:
     void buildUi();
     void refreshTexts();
+    void ensureActions();  // the hover controls, made on first hover
+    void refreshActionGlyphs();
     void setHovered(bool hovered);
     void updateActionVisibility();
     void startPlayer();

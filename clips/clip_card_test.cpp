@@ -93,6 +93,8 @@ TEST(ClipCardTest, SetClipRefreshesTitleAndFavourite) {
     ClipCardActions actions;
     actions.onToggleStar = [] {};
     ClipCard card(sampleClip(), "/v.mp4", true, true, actions);
+    EXPECT_EQ(button(card, "clipCard.star"), nullptr);  // hover controls come with the first hover
+    hover(card, true);
     auto clip = card.clip();
     clip.title = QStringLiteral("Shorter title");
     clip.isFavorite = true;
