@@ -114,6 +114,19 @@ TEST(ClipCardTest, MissingSourceShowsAnErrorInsteadOfAPlayer) {
     EXPECT_TRUE(card.playbackError().isEmpty());
 }
 
+TEST(ClipCardTest, UnreadableSourceShowsAnErrorAndDropsThePlayer) {
+    QTemporaryDir dir;
+    const QString garbage = vantorel::testing::makeGarbageFile(dir.filePath("broken.mp4"));
+    ASSERT_FALSE(garbage.isEmpty());
+    ClipCard card(sampleClip(0.0, 2.0), garbage, false, false, {});
+    card.show();
+    card.setInlinePlaying(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!card.playbackError().isEmpty(), 15000);
+    EXPECT_FALSE(card.isInlinePlaying());
+    QTRY_COMPARE_WITH_TIMEOUT(card.findChild<QMediaPlayer*>(), nullptr, 5000);
+    card.grab().save(QStringLiteral("/tmp/vantorel-clip-card-error.png"));
+}
+
 TEST(ClipCardTest, InlinePlaybackPlaysTheRangeOnOneCardOnly) {
     QTemporaryDir dir;
     vantorel::testing::VideoFixture fixture;
