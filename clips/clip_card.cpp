@@ -322,6 +322,11 @@ void ClipCard::buildUi() {
                 player_->play();
             return;
         }
+        if (!playbackError_.isEmpty()) {
+            startPlayer();
+            updateActionVisibility();
+            return;
+        }
         if (actions_.onBeginInlinePlayback) actions_.onBeginInlinePlayback();
     };
     thumb_->onDoubleClick = [this] {
@@ -440,7 +445,10 @@ void ClipCard::setThumbnail(const QImage& image) {
 }
 
 void ClipCard::setInlinePlaying(bool playing) {
-    if (playing == (player_ != nullptr) && playbackError_.isEmpty()) return;
+    // A failed start stays on screen until the card stops playing or the
+    // user clicks the picture to try again; reloads of the grid don't retry.
+    if (playing && (player_ || !playbackError_.isEmpty())) return;
+    if (!playing && !player_ && playbackError_.isEmpty()) return;
     if (playing)
         startPlayer();
     else

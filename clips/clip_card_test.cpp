@@ -109,7 +109,10 @@ TEST(ClipCardTest, MissingSourceShowsAnErrorInsteadOfAPlayer) {
     ClipCard card(sampleClip(), "/definitely/not/here.mp4", false, false, {});
     card.setInlinePlaying(true);
     EXPECT_FALSE(card.isInlinePlaying());
-    EXPECT_FALSE(card.playbackError().isEmpty());
+    const QString error = card.playbackError();
+    EXPECT_FALSE(error.isEmpty());
+    card.setInlinePlaying(true);  // the grid reloading keeps the message
+    EXPECT_EQ(card.playbackError(), error);
     card.setInlinePlaying(false);
     EXPECT_TRUE(card.playbackError().isEmpty());
 }
