@@ -311,3 +311,22 @@ TEST_F(ClipGridViewModelTest, QueuedTitleWaitsForTheModelAndStaysQueuedWhenItCan
     EXPECT_FALSE(language::OfflineTitleUpgradeService::isInFlight(clip.id));
     language::removePendingOfflineTitleUpgrade(clip.id);
 }
+
+TEST_F(ClipGridViewModelTest, TitleUpgradeKeepsColumnsSavedWhileTheTitleWasMade) {
+    core::Clip clip = world.store.fetchClips(analysedTalk().project.id).front();
+    clip.title = QStringLiteral("Untitled Clip");
+    world.store.updateClip(clip);
+    ClipGridViewModel model(world.store.fetchProject(analysedTalk().project.id).value(),
+                            world.services());
+    // The editor saves while the pass is still making the title.
+    core::Clip edited = clip;
+    edited.hookText = QStringLiteral("saved by the editor meanwhile");
+    edited.isFavorite = true;
+    world.store.updateClip(edited);
+    waitForTitlePasses(model);
+
+    const auto stored = world.store.fetchClip(clip.id).value();
+    EXPECT_NE(stored.title, QStringLiteral("Untitled Clip"));
+    EXPECT_EQ(stored.hookText, QStringLiteral("saved by the editor meanwhile"));
+    EXPECT_TRUE(stored.isFavorite);
+}
