@@ -78,6 +78,13 @@ QString locateBinary(const QString& name) {
     return core::findExecutable(name);
 }
 
+// ffmpeg's version banner says nothing about a failure and would bury the one
+// line that does in every error it reports.
+QStringList withoutBanner(const QStringList& arguments) {
+    if (arguments.contains(QLatin1String("-hide_banner"))) return arguments;
+    return QStringList{QStringLiteral("-hide_banner")} + arguments;
+}
+
 double stallLimitSeconds(std::optional<double> clipDuration) {
     if (!clipDuration) return 600.0;
     const double product = *clipDuration * 20.0;
@@ -111,7 +118,7 @@ void runFFmpeg(const QStringList& arguments, std::optional<double> clipDuration,
 
     core::ProcessRequest request;
     request.program = program;
-    request.arguments = arguments;
+    request.arguments = withoutBanner(arguments);
     request.stallTimeoutMs = static_cast<int>(std::min(limit * 1000.0, 2.0e9));
     request.onStdout = [](const QByteArray&) {};
     request.onStderrLine = [&tracker](const QString& line) { tracker.onLine(line); };
@@ -151,7 +158,7 @@ QString runFFmpegCapturingOutput(const QStringList& arguments, bool allowNonZero
                                  const core::CancellationToken& token) {
     core::ProcessRequest request;
     request.program = requireFFmpeg();
-    request.arguments = arguments;
+    request.arguments = withoutBanner(arguments);
     request.totalTimeoutMs = kProbeTimeoutMs;
     const core::ProcessResult result = core::runProcess(request, token);
     if (result.cancelled) throw core::CancelledError();

@@ -64,12 +64,14 @@ TEST(FFmpegRunner, ReportsRisingProgressAndEndsWithOne) {
 
 TEST(FFmpegRunner, FailureCarriesFFmpegsOwnMessage) {
     try {
-        runFFmpeg({"-hide_banner", "-i", "/nonexistent/input.mp4", "-f", "null", "-"});
+        runFFmpeg({"-i", "/nonexistent/input.mp4", "-f", "null", "-"});
         FAIL() << "expected an error";
     } catch (const FFmpegError& error) {
         EXPECT_EQ(error.kind(), FFmpegError::Kind::processFailed);
         EXPECT_TRUE(error.userMessage().startsWith("FFmpeg process failed: "));
         EXPECT_TRUE(error.userMessage().contains("No such file or directory"));
+        EXPECT_FALSE(error.userMessage().contains("ffmpeg version"))
+            << error.userMessage().toStdString();
     }
 }
 
