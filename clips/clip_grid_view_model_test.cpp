@@ -60,6 +60,24 @@ protected:
     GridWorld world;
 };
 
+// A model that only knows how to summarise a video's topic.
+class SummaryModel : public SilentModel {
+public:
+    SummaryModel() : SilentModel(true) {}
+    QJsonObject generateGuided(const platform::LanguageModelRequest& request, const QString& name,
+                               const QJsonObject& schema,
+                               const core::CancellationToken& token) override {
+        if (name != language::TopicSummary::schemaName())
+            return SilentModel::generateGuided(request, name, schema, token);
+        language::TopicSummary summary;
+        summary.main_thesis = QStringLiteral("A small garden can feed a family");
+        summary.key_themes = {QStringLiteral("soil"), QStringLiteral("water")};
+        summary.target_audience = QStringLiteral("home gardeners");
+        summary.tone = QStringLiteral("friendly");
+        return summary.toGenerated();
+    }
+};
+
 bool overlapsAny(const core::Clip& clip, const std::vector<core::Clip>& others) {
     for (const auto& o : others)
         if (clip.startTime < o.endTime && o.startTime < clip.endTime) return true;
@@ -329,4 +347,23 @@ TEST_F(ClipGridViewModelTest, TitleUpgradeKeepsColumnsSavedWhileTheTitleWasMade)
     EXPECT_NE(stored.title, QStringLiteral("Untitled Clip"));
     EXPECT_EQ(stored.hookText, QStringLiteral("saved by the editor meanwhile"));
     EXPECT_TRUE(stored.isFavorite);
+}
+
+TEST_F(ClipGridViewModelTest, GenerateMoreStoresTheSummaryWithoutUndoingNewerProjectFields) {
+    keepOnlyTheOpeningClip();
+    world.llm = std::make_unique<language::LLMService>(std::make_shared<SummaryModel>());
+    auto model = makeModel();
+    ASSERT_FALSE(model->project().topicSummaryJSON.has_value());
+    // Renamed in the projects hub after the grid opened.
+    world.store.updateProjectTitle(model->project().id, QStringLiteral("Renamed Talk"),
+                                   QDateTime::currentDateTime());
+
+    QSignalSpy done(model.get(), &ClipGridViewModel::generateMoreFinished);
+    model->generateMore();
+    ASSERT_TRUE(done.wait(180000));
+    const auto project = world.store.fetchProject(model->project().id).value();
+    EXPECT_EQ(project.title, QStringLiteral("Renamed Talk"));
+    const auto summary = language::decodeTopicSummary(project.topicSummaryJSON);
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(summary->target_audience, QStringLiteral("home gardeners"));
 }
