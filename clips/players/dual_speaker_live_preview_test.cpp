@@ -1,9 +1,11 @@
 #include "clips/players/dual_speaker_live_preview.h"
 
 #include "clips/players/dual_player_sync.h"
+#include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <QMediaPlayer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace vantorel::clips {
@@ -64,6 +66,37 @@ TEST(DualSpeakerLivePreviewTest, OwnsAFollowerKeptOnThePrimarysSource) {
     EXPECT_EQ(preview.playerSync().primary(), &primary);
     EXPECT_EQ(preview.followerPlayer()->source(), primary.source());
     EXPECT_EQ(preview.followerPlayer()->audioOutput(), nullptr);
+}
+
+TEST(DualSpeakerLivePreviewTest, BothPanelsShowTheVideoScreenshot) {
+    QTemporaryDir dir;
+    vantorel::testing::VideoFixture fixture;
+    fixture.seconds = 3.0;
+    fixture.width = 320;
+    fixture.height = 180;
+    fixture.withAudio = false;
+    const QString video = vantorel::testing::makeVideo(dir.filePath("duo.mp4"), fixture);
+    ASSERT_FALSE(video.isEmpty());
+    QMediaPlayer primary;
+    DualSpeakerLivePreview preview;
+    preview.setPrimaryPlayer(&primary);
+    preview.setLayoutMode(core::ReframeLayoutMode::stackedInterview);
+    preview.setSpeakerA({0.05, 0.0, 0.45, 0.8});
+    preview.setSpeakerB({0.55, 0.2, 0.45, 0.8});
+    preview.setSpeakerNames("Maya", "Jonas");
+    preview.setSpeakerColors("#0A84FF", "#FF9F0A");
+    preview.resize(180, 320);
+    preview.show();
+    primary.setSource(QUrl::fromLocalFile(video));
+    primary.play();
+    QTRY_VERIFY_WITH_TIMEOUT(primary.position() > 800 && preview.followerPlayer()->position() > 500,
+                             15000);
+    primary.pause();
+    QTest::qWait(200);
+    const QImage shot = preview.grab().toImage();
+    EXPECT_NE(shot.pixelColor(90, 80), QColor(Qt::black));
+    EXPECT_NE(shot.pixelColor(90, 240), QColor(Qt::black));
+    shot.save(QStringLiteral("/tmp/vantorel-dual-speaker.png"));
 }
 
 }  // namespace
