@@ -7,6 +7,8 @@
 namespace vantorel::clips {
 
 QString formatCardDuration(double seconds) {
+    if (!std::isfinite(seconds) || std::abs(seconds) > 1e15)
+        seconds = 0;  // callers pass finite times
     const auto whole = static_cast<long long>(std::trunc(seconds));
     const long long minutes = whole / 60;
     const long long rest = whole % 60;
