@@ -1,0 +1,80 @@
+#include "clips/clip_thumbnail_loader.h"
+
+#include "clips/clip_grid_test_support.h"
+#include "media/thumbnail_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantorel;
+using namespace vantorel::clips;
+
+namespace {
+
+core::Clip clipAt(double start) {
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.startTime = start;
+    clip.endTime = start + 10.0;
+    return clip;
+}
+
+QHash<QUuid, QImage> loadAll(ClipThumbnailLoader& loader, const std::vector<core::Clip>& clips,
+                             const QString& video) {
+    QHash<QUuid, QImage> images;
+    QObject::connect(&loader, &ClipThumbnailLoader::thumbnailReady, &loader,
+                     [&images](const QUuid& id, const QImage& image) { images.insert(id, image); });
+    QSignalSpy finished(&loader, &ClipThumbnailLoader::finished);
+    loader.load(clips, video);
+    if (loader.pending() > 0) {
+        EXPECT_TRUE(finished.wait(60000));
+    }
+    return images;
+}
+
+}  // namespace
+
+TEST(ClipThumbnailLoaderTest, CachedImageElseDecodedFrameElseNothing) {
+    const QString video = testsupport::analysedTalk().video;
+    ASSERT_FALSE(video.isEmpty());
+    const core::Clip cached = clipAt(0.0);
+    QImage red(90, 160, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    media::storeThumbnail(red, cached.id);
+    const core::Clip fresh = clipAt(10.0);
+
+    ClipThumbnailLoader loader;
+    auto images = loadAll(loader, {cached, fresh}, video);
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images.value(cached.id).pixelColor(45, 80), QColor(Qt::red));
+    EXPECT_FALSE(images.value(fresh.id).isNull());
+    // The decoded frame went into the cache for the next grid.
+    media::clearThumbnailMemoryCaches();
+    EXPECT_TRUE(media::loadCachedThumbnail(fresh.id).has_value());
+
+    ClipThumbnailLoader other;
+    const core::Clip lost = clipAt(0.0);
+    images = loadAll(other, {lost}, QStringLiteral("/nonexistent/video.mp4"));
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_TRUE(images.value(lost.id).isNull());
+}
+
+TEST(ClipThumbnailLoaderTest, ANewRequestDropsTheUnfinishedOne) {
+    const QString video = testsupport::analysedTalk().video;
+    ClipThumbnailLoader loader;
+    QList<QUuid> delivered;
+    QObject::connect(&loader, &ClipThumbnailLoader::thumbnailReady, &loader,
+                     [&delivered](const QUuid& id, const QImage&) { delivered << id; });
+    std::vector<core::Clip> first;
+    for (int i = 0; i < 6; ++i) first.push_back(clipAt(i * 5.0));
+    loader.load(first, video);
+    const core::Clip second = clipAt(20.0);
+    QSignalSpy finished(&loader, &ClipThumbnailLoader::finished);
+    loader.load({second}, video);
+    ASSERT_TRUE(finished.wait(60000));
+    QTest::qWait(50);
+    EXPECT_EQ(delivered, QList<QUuid>{second.id});
+    EXPECT_EQ(finished.count(), 1);
+}
