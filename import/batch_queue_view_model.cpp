@@ -223,6 +223,7 @@ void BatchQueueViewModel::startPipeline(const QUuid& itemId, const core::Project
     pipeline::ProcessingOptions options;  // automatic language, 10 clips of 45 s, full pipeline
     options.maxClips = 10;
     options.targetClipDuration = 45.0;
+    options.projectMadeForThisRun = true;
     pipeline_ = std::make_unique<pipeline::ProcessingViewModel>(project, options, services_);
     connect(pipeline_.get(), &pipeline::ProcessingViewModel::changed, this,
             &BatchQueueViewModel::onPipelineChanged);

@@ -244,6 +244,7 @@ pipeline::ProcessingOptions ImportViewModel::processingOptions(ClipCount count,
     options.isMaxRequest = count == ClipCount::max;
     options.forceFreshTranscription = false;
     options.exportMode = exportMode_;
+    options.projectMadeForThisRun = true;  // the project is created as the analysis starts
     return options;
 }
 

@@ -283,9 +283,9 @@ void ProcessingViewModel::removeRunArtifacts() {
         media::EditingMediaService::deleteProxy(project_.id);
     } catch (const std::exception&) {
     }
-    // A fresh import that was cancelled leaves nothing behind; a project that
-    // already had clips keeps them.
-    if (!projectHadClips_) {
+    // A fresh import that was cancelled leaves nothing behind; a project the
+    // user already had (with or without clips) stays.
+    if (options_.projectMadeForThisRun && !projectHadClips_) {
         try {
             db.deleteProject(project_.id);
         } catch (const std::exception& e) {

@@ -46,6 +46,10 @@ struct ProcessingOptions {
     bool forceFreshTranscription = false;
     std::vector<ExcludeRange> excludeRanges;
     core::ExportMode exportMode = core::ExportMode::fullPipeline;
+    // True when the caller made the project just for this run (a fresh
+    // import): a cancelled run then takes the project away with it. A run over
+    // a project the user already has never removes it.
+    bool projectMadeForThisRun = false;
 };
 
 // The services a run talks to; null members mean the shared instances.

@@ -280,6 +280,7 @@ TEST(ProcessingEndToEndTest, CancellingLeavesNoRowsOrFiles) {
     options.language = transcription::TranscriptionLanguage::english;
     options.maxClips = 4;
     options.targetClipDuration = 30;
+    options.projectMadeForThisRun = true;
     const int mastersBefore = masterFiles();
     ProcessingViewModel vm(run.project, options, run.services);
     bool cancelled = false;
@@ -355,6 +356,26 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWithoutSpeechReportsIt) {
     EXPECT_FALSE(vm.isComplete());
     EXPECT_EQ(vm.errorMessage(), "No speech was found in this video, so no captions were written.");
     EXPECT_TRUE(QDir(run.services.exportsFolder).entryList({"*.srt"}, QDir::Files).isEmpty());
+}
+
+TEST(ProcessingEndToEndTest, CancellingARunOverAnExistingProjectKeepsIt) {
+    QTemporaryDir media;
+    vantorel::testing::VideoFixture spec;
+    spec.seconds = 4;
+    spec.withAudio = true;
+    const QString video = vantorel::testing::makeVideo(media.filePath("kept.mp4"), spec);
+    ASSERT_FALSE(video.isEmpty());
+    for (const auto mode : {core::ExportMode::captionsOnly, core::ExportMode::fullPipeline}) {
+        PipelineRun run(video);
+        ProcessingOptions options;
+        options.exportMode = mode;
+        ProcessingViewModel vm(run.project, options, run.services);
+        vm.startProcessing();
+        vm.cancelProcessing();
+        ASSERT_TRUE(waitFinished(vm, 120000));
+        EXPECT_TRUE(vm.isCancelled());
+        EXPECT_TRUE(run.store.fetchProject(run.project.id).has_value());
+    }
 }
 
 namespace {
