@@ -6,12 +6,12 @@
 #include "clips/category_filter_pill.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_flow_layout.h"
-#include "clips/clip_grid_reanalysis_overlay.h"
 #include "clips/clip_thumbnail_loader.h"
 #include "clips/virality_heatmap_view.h"
 #include "clips/why_this_clip_card.h"
 #include "core/notification_center.h"
 #include "language/clip_metadata_generator.h"
+#include "projects/processing_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -745,28 +745,25 @@ void ClipGridView::requestReAnalysis() {
 void ClipGridView::startReAnalysis() {
     if (overlay_ || !model_->beginReAnalysis()) return;
     setInlinePlaying(std::nullopt);
-    overlay_ = new ClipGridReAnalysisOverlay(
-        model_->makeReAnalysisRun(), [this] { finishReAnalysis(); },
-        [this](const QString& error) {
-            endReAnalysisOverlay();
-            model_->finishReAnalysis();
-            if (!error.isEmpty()) model_->reportError(error);
-        },
+    // The run belongs to this screen; the processing screen shows it and
+    // starts it when it appears.
+    reAnalysisRun_ = model_->makeReAnalysisRun();
+    overlay_ = new projects::ProcessingView(
+        reAnalysisRun_.get(), model_->reAnalysisOptions(), [this] { finishReAnalysis(); }, {},
         this);
+    // A failed run has shown its error already; a stopped one needs none.
+    overlay_->onEnded = [this] {
+        endReAnalysisOverlay();
+        model_->finishReAnalysis();
+    };
     overlay_->setGeometry(rect());
     overlay_->show();
     overlay_->raise();
 }
 
 void ClipGridView::finishReAnalysis() {
-    const int found = int(overlay_->run().savedClips().size());
-    const int requested = overlay_->run().isRunning() ? 0 : model_->reAnalysisOptions().maxClips;
     endReAnalysisOverlay();
     model_->finishReAnalysis();
-    QVariantMap info{{QStringLiteral("clipCount"), found},
-                     {QStringLiteral("requestedCount"), requested},
-                     {QStringLiteral("messagingTarget"), requested}};
-    core::NotificationCenter::shared().post(core::Notice::analysisCompleteInApp, info);
     core::NotificationCenter::shared().post(core::Notice::projectProcessingCompleted, {},
                                             QVariant::fromValue(project_));
 }
@@ -776,6 +773,8 @@ void ClipGridView::endReAnalysisOverlay() {
     overlay_->hide();
     overlay_->deleteLater();
     overlay_ = nullptr;
+    // Deleted after the screen that shows it.
+    if (reAnalysisRun_) reAnalysisRun_.release()->deleteLater();
 }
 
 void ClipGridView::resizeEvent(QResizeEvent* event) {

@@ -22,12 +22,15 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
+namespace vantorel::projects {
+class ProcessingView;
+}
+
 namespace vantorel::clips {
 
 class CategoryFilterPill;
 class ClipCard;
 class ClipGridFlowLayout;
-class ClipGridReAnalysisOverlay;
 class ClipThumbnailLoader;
 class ViralityHeatmapView;
 class WhyThisClipCard;
@@ -63,7 +66,8 @@ public:
     QString visibleBannerText() const;
     bool isShowingEmptyState() const;
     QMessageBox* pendingConfirmation() const { return confirmation_; }
-    ClipGridReAnalysisOverlay* reAnalysisOverlay() const { return overlay_; }
+    // The processing screen of a running re-analysis, over the grid.
+    projects::ProcessingView* reAnalysisOverlay() const { return overlay_; }
     QLineEdit* searchField() const { return search_; }
     QPushButton* generateMoreButton() const { return generateMore_; }
     QPushButton* reAnalyzeButton() const { return reAnalyze_; }
@@ -154,7 +158,8 @@ private:
     std::optional<QString> lastGenerateMoreBanner_;
 
     QPointer<QMessageBox> confirmation_;
-    ClipGridReAnalysisOverlay* overlay_ = nullptr;
+    projects::ProcessingView* overlay_ = nullptr;
+    std::unique_ptr<pipeline::ProcessingViewModel> reAnalysisRun_;
 };
 
 }  // namespace vantorel::clips

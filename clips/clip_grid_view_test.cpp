@@ -1,11 +1,12 @@
 #include "clips/clip_grid_view.h"
 
+#include "app/app_error_handler.h"
 #include "clips/category_filter_pill.h"
 #include "clips/clip_card.h"
-#include "clips/clip_grid_reanalysis_overlay.h"
 #include "clips/clip_grid_test_support.h"
 #include "clips/clip_thumbnail_loader.h"
 #include "core/notification_center.h"
+#include "projects/processing_view.h"
 
 #include <gtest/gtest.h>
 
@@ -187,14 +188,16 @@ TEST_F(ClipGridViewTest, EmptyProjectShowsNoHeatMapAndAFailedReAnalysisFreesTheG
     EXPECT_TRUE(view->viewModel().isReAnalyzing());
     EXPECT_FALSE(view->generateMoreButton()->isEnabled());
     EXPECT_TRUE(view->viewModel().reAnalysisOptions().excludeRanges.empty());
-    QSignalSpy finished(&view->reAnalysisOverlay()->run(),
+    view->grab().save(QStringLiteral("/tmp/clipgrid_reanalysis.png"));
+    QSignalSpy finished(view->reAnalysisOverlay()->viewModel(),
                         &pipeline::ProcessingViewModel::finished);
     ASSERT_TRUE(finished.wait(60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(view->reAnalysisOverlay(), nullptr);
     EXPECT_FALSE(view->viewModel().isReAnalyzing());
     EXPECT_TRUE(view->generateMoreButton()->isEnabled());
-    EXPECT_EQ(world.errors.size(), 1);
+    EXPECT_TRUE(app::AppErrorHandler::shared().isShowingError());
+    app::AppErrorHandler::shared().acknowledgeError();
 }
 
 TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {
