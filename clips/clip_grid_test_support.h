@@ -165,7 +165,7 @@ struct GridWorld {
         after.viralityScore = std::max<qint64>(base.viralityScore - 9, 0);
         after.startTime = base.endTime + 1.0;
         after.endTime = std::min(base.endTime + 13.0, talk.project.duration);
-        after.createdAt = base.createdAt.addSecs(60);
+        after.createdAt = base.createdAt.addSecs(-30);
         store.saveClips({before, after});
         if (!talk.transcript.empty())
             store.saveTranscriptSegments(talk.project.id, talk.transcript, QStringLiteral("test"),

@@ -510,7 +510,7 @@ void ClipGridView::buildHeatmap() {
 
 // ---- Cards ---------------------------------------------------------------------------------
 
-bool ClipGridView::isNew(const core::Clip& clip) const {
+bool ClipGridView::isMarkedNew(const core::Clip& clip) const {
     const auto& since = model_->reAnalyzeStartedAt();
     return since && clip.createdAt >= *since;
 }
@@ -528,8 +528,8 @@ ClipCard* ClipGridView::makeCard(const core::Clip& clip) {
     actions.onWhyThisClip = [this, id] {
         if (ClipCard* card = cards_.value(id)) showWhyThisClip(card->clip());
     };
-    auto* card =
-        new ClipCard(clip, project_.sourceVideoURL, isNew(clip), clip.isCustom, actions, gridPage_);
+    auto* card = new ClipCard(clip, project_.sourceVideoURL, isMarkedNew(clip), clip.isCustom,
+                              actions, gridPage_);
     if (thumbnails_.contains(id)) card->setThumbnail(thumbnails_.value(id));
     return card;
 }

@@ -65,6 +65,8 @@ public:
     // The banner text shown now (the Generate More card shows its status).
     QString visibleBannerText() const;
     bool isShowingEmptyState() const;
+    // Created at or after the start of the last re-analysis.
+    bool isMarkedNew(const core::Clip& clip) const;
     QMessageBox* pendingConfirmation() const { return confirmation_; }
     // The processing screen of a running re-analysis, over the grid.
     projects::ProcessingView* reAnalysisOverlay() const { return overlay_; }
@@ -109,7 +111,6 @@ private:
     void rebuildList();
     QWidget* makeListRow(const core::Clip& clip);
     ClipCard* makeCard(const core::Clip& clip);
-    bool isNew(const core::Clip& clip) const;
     void setInlinePlaying(std::optional<QUuid> clipId);
     void applyThumbnail(const QUuid& clipId, const QImage& image);
     void finishReAnalysis();

@@ -225,3 +225,28 @@ TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {
     view->viewModel().clearGenerateMoreBanner();
     EXPECT_TRUE(view->visibleBannerText().isEmpty());
 }
+
+TEST_F(ClipGridViewTest, CompletedReAnalysisShowsNewClipsFirstAndTellsTheShell) {
+    auto view = makeView();
+    const auto before = view->viewModel().clips();
+    for (const auto& clip : before) EXPECT_FALSE(view->isMarkedNew(clip));
+    QSignalSpy notices(&core::NotificationCenter::shared(), &core::NotificationCenter::posted);
+    view->startReAnalysis();
+    ASSERT_NE(view->reAnalysisOverlay(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(view->reAnalysisOverlay() == nullptr, 240000);
+
+    bool completed = false;
+    for (const auto& args : notices)
+        if (args.at(0).toString() == core::Notice::projectProcessingCompleted)
+            completed = args.at(2).value<core::Project>().id == analysedTalk().project.id;
+    EXPECT_TRUE(completed);
+    EXPECT_FALSE(view->viewModel().isReAnalyzing());
+    EXPECT_EQ(view->sortButton()->text(), QStringLiteral("Date Created"));
+    const auto now = world.store.fetchClips(analysedTalk().project.id);
+    EXPECT_EQ(size_t(view->cards().size()), now.size());
+    for (const auto& clip : now) {
+        const bool old = std::any_of(before.begin(), before.end(),
+                                     [&](const core::Clip& c) { return c.id == clip.id; });
+        EXPECT_EQ(view->isMarkedNew(clip), !old) << clip.title.toStdString();
+    }
+}
