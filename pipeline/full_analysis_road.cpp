@@ -14,16 +14,18 @@
 #include "language/llm_service.h"
 #include "media/editing_media_service.h"
 #include "media/media_probes.h"
+#include "pipeline/child_task.h"
 #include "pipeline/pipeline_logging.h"
 #include "pipeline/processing_run_context.h"
 #include "transcription/cached_transcription_pass.h"
 #include "transcription/core_audio_extraction_service.h"
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <cmath>
-#include <future>
+#include <optional>
 
 namespace vantorel::pipeline {
 
@@ -150,30 +152,23 @@ void ProcessingViewModel::runFullRoad(RunContext& run) {
     const ScanMode mode = chooseScanMode(services_.hardware);
     QElapsedTimer transcriptionClock;
     transcriptionClock.start();
-    // The transcription has its own token, cancelled with the run's, so a
-    // failing scan can stop it without marking the run cancelled.
-    const core::CancellationToken transcriptionToken;
-    const core::CancelHandlerScope link(token_,
-                                        [transcriptionToken] { transcriptionToken.cancel(); });
-    std::future<core::TranscriptSegments> transcriptFuture;
-    struct TranscriptionJoin {
-        std::future<core::TranscriptSegments>& f;
-        const core::CancellationToken& token;
-        ~TranscriptionJoin() {
-            if (f.valid()) {
-                token.cancel();
-                f.wait();
-            }
-        }
-    } join{transcriptFuture, transcriptionToken};
+    // The stage's children run on a pool of their own, so waiting for them
+    // never starves the shared pool the run itself is on. The stage token is
+    // cancelled with the run's; a failing scan cancels it (and so every child,
+    // the transcription too) without marking the run cancelled.
+    QThreadPool children;
+    children.setMaxThreadCount(4);
+    const core::CancellationToken stageToken = token_.child();
+    std::optional<ChildTask<core::TranscriptSegments>> transcription;
     auto startTranscription = [&] {
-        transcriptFuture = std::async(std::launch::async, [this, &run, transcriptionToken] {
-            return transcribe(run, run.masterPath, {}, false, transcriptionToken);
-        });
+        transcription.emplace(children, stageToken.child(),
+                              [this, &run](const core::CancellationToken& token) {
+                                  return transcribe(run, run.masterPath, {}, false, token);
+                              });
     };
 
     ScanOutputs scans;
-    std::optional<core::TranscriptSegments> early;
+    core::TranscriptSegments transcript;
     switch (mode) {
         case ScanMode::overlapped:
             qCInfo(lcPipeline).noquote()
@@ -183,14 +178,19 @@ void ProcessingViewModel::runFullRoad(RunContext& run) {
                    QStringLiteral("Scanning visuals & audio for highlight windows…"), true, 0.0);
             qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan start";
             stage.restart();
-            scans = overlappedScans(run, key);
+            scans = overlappedScans(run, key, children, stageToken);
             qCInfo(lcPipeline).noquote()
                 << "[TIMER] Heuristic + scene scan done — " + seconds(stage) + "s";
+            timeStage(QStringLiteral("Visual and audio scans"), double(stage.elapsed()) / 1000.0);
+            stage.restart();
+            transcript = transcription->take();
+            timeStage(QStringLiteral("Transcription after scans"),
+                      double(stage.elapsed()) / 1000.0);
             break;
         case ScanMode::fastSerial:
             qCInfo(lcPipeline).noquote()
                 << "[TIMER] Fast Pipeline V2: Transcription start (SERIAL)";
-            early = transcribe(run, run.masterPath, {}, false, transcriptionToken);
+            transcript = transcribe(run, run.masterPath, {}, false, stageToken);
             token_.throwIfCancelled();
             report(Step::scanningHeuristics, QStringLiteral("Scanning visuals…"), true, 0.0);
             qCInfo(lcPipeline).noquote()
@@ -199,28 +199,34 @@ void ProcessingViewModel::runFullRoad(RunContext& run) {
             scans = unifiedVisualScan(run);
             qCInfo(lcPipeline).noquote()
                 << "[TIMER] Fast Pipeline V2: Unified Visual Scan done — " + seconds(stage) + "s";
+            timeStage(QStringLiteral("Visual and audio scans"), double(stage.elapsed()) / 1000.0);
             break;
         case ScanMode::fastParallel:
             qCInfo(lcPipeline).noquote()
                 << "[TIMER] Fast Pipeline V2: Transcription & Visuals (PARALLEL) start";
             startTranscription();
             stage.restart();
+            // A failing scan leaves through the child's destructor, which
+            // cancels the transcription and waits for it.
             scans = unifiedVisualScan(run);
             qCInfo(lcPipeline).noquote()
                 << "[TIMER] Fast Pipeline V2: Unified Visual Scan done — " + seconds(stage) + "s";
-            early = transcriptFuture.get();
+            timeStage(QStringLiteral("Visual and audio scans"), double(stage.elapsed()) / 1000.0);
+            stage.restart();
+            transcript = transcription->take();
+            timeStage(QStringLiteral("Transcription after scans"),
+                      double(stage.elapsed()) / 1000.0);
             break;
     }
-    timeStage(QStringLiteral("Visual and audio scans"), double(stage.elapsed()) / 1000.0);
-    if (early) {
+    if (mode != ScanMode::overlapped) {
         // Quiet sources need the sound's texture; speech-rich ones only get it
         // if the voice-over check asks for it later.
-        const double density = speechDensity(*early, run.duration);
+        const double density = speechDensity(transcript, run.duration);
         qCInfo(lcPipeline).noquote()
             << QStringLiteral("[TIMER] ASMR Speech Density: %1%. Requires ASMR? %2")
                    .arg(int(std::trunc(density * 100.0)))
                    .arg(density < 0.25 ? "true" : "false");
-        if (density < 0.25) scans.features = audioFeaturesFor(run);
+        if (density < 0.25) scans.features = audioFeaturesFor(run, token_);
     }
     token_.throwIfCancelled();
 
@@ -260,8 +266,6 @@ void ProcessingViewModel::runFullRoad(RunContext& run) {
     post([this] {
         reportProgress(Step::transcribing, std::nullopt, true, stepProgress(Step::transcribing));
     });
-    core::TranscriptSegments transcript = early ? *early : transcriptFuture.get();
-    token_.throwIfCancelled();
     if (transcript.empty() && !scans.ranges.empty()) {
         qCInfo(lcPipeline).noquote()
             << QStringLiteral(

@@ -12,11 +12,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <QDateTime>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +66,11 @@ struct ProcessingServices {
     // The machine the scan mode is chosen for; empty: measured when the fast
     // modes are switched on.
     std::optional<HardwareProfile> hardware;
+    // Stands in for the scene scan of the overlapped mode (path, duration,
+    // most segments, token); empty: the shared scene segmenter.
+    std::function<std::vector<core::ActivitySegment>(const QString&, double, int,
+                                                     const core::CancellationToken&)>
+        sceneScan;
 };
 
 // The state of one long-form segment as the processing screen shows it.
@@ -179,9 +186,14 @@ private:
     core::TranscriptSegments transcribe(RunContext& run, const QString& audioPath,
                                         const std::vector<core::ScoredTimeRange>& ranges,
                                         bool retry, const core::CancellationToken& token);
-    ScanOutputs overlappedScans(RunContext& run, const QString& key);
+    // Heuristic, scene and audio-feature scans side by side on `pool`; the
+    // first failing scan cancels `stage` and is thrown once all have stopped.
+    ScanOutputs overlappedScans(RunContext& run, const QString& key, QThreadPool& pool,
+                                const core::CancellationToken& stage);
     ScanOutputs unifiedVisualScan(RunContext& run);
-    std::optional<AudioFeatures> audioFeaturesFor(RunContext& run);
+    // No features (logged) when the analysis fails.
+    std::optional<AudioFeatures> audioFeaturesFor(RunContext& run,
+                                                  const core::CancellationToken& token);
     PeakRouting quietContentPeaks(RunContext& run, const core::TranscriptSegments& transcript,
                                   double density, const ScanOutputs& scans);
     PeakRouting facelessVoiceOverPeaks(RunContext& run, const core::TranscriptSegments& transcript,

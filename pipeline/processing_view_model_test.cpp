@@ -1,8 +1,10 @@
 #include "pipeline/processing_view_model.h"
 
+#include "analysis/analysis_error.h"
 #include "core/app_paths.h"
 #include "core/clip_rationale.h"
 #include "core/database_service.h"
+#include "core/hardware_resource_coordinator.h"
 #include "core/notification_center.h"
 #include "language/llm_service.h"
 #include "platform/language_model.h"
@@ -19,6 +21,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace vantorel;
 using namespace vantorel::pipeline;
@@ -499,4 +504,61 @@ TEST(ProcessingEndToEndTest, LongFormRoadPostsItsNotices) {
     EXPECT_EQ(order.back(), core::Notice::longFormProcessingFinished);
     EXPECT_EQ(order[order.size() - 2], core::Notice::analysisCompleteInApp);
     EXPECT_EQ(order[order.size() - 3], core::Notice::clipMetadataDidUpdate);
+}
+
+TEST(ProcessingEndToEndTest, FailingOrCancelledScansStopTheTranscription) {
+    const QString video = shortTalk().video;
+    ASSERT_FALSE(video.isEmpty());
+    struct Case {
+        const char* name;
+        bool cancelRun;  // else the scene scan fails on its own
+    };
+    for (const Case c : {Case{"scene scan fails", false}, Case{"run cancelled", true}}) {
+        SCOPED_TRACE(c.name);
+        PipelineRun run(video);
+        // The scene scan waits until the transcription holds the speech
+        // engine, so what stops the stage meets a transcription under way.
+        std::atomic<bool> sawTranscription{false};
+        std::atomic<bool> sawCancel{false};
+        run.services.sceneScan =
+            [&, c](const QString&, double, int,
+                   const core::CancellationToken& token) -> std::vector<core::ActivitySegment> {
+            for (int i = 0; i < 3000 && !token.isCancelled() && !sawTranscription; ++i) {
+                sawTranscription = core::HardwareResourceCoordinator::shared().isBusy();
+                QThread::msleep(20);
+            }
+            if (!c.cancelRun)
+                throw analysis::AnalysisError(QStringLiteral("The scenes could not be read."));
+            for (int i = 0; i < 3000 && !token.isCancelled(); ++i) QThread::msleep(20);
+            sawCancel = token.isCancelled();
+            token.throwIfCancelled();
+            return {};
+        };
+        ProcessingOptions options;
+        options.language = transcription::TranscriptionLanguage::english;
+        options.maxClips = 2;
+        options.targetClipDuration = 15;
+        const int mastersBefore = masterFiles();
+        ProcessingViewModel vm(run.project, options, run.services);
+        vm.startProcessing();
+        if (c.cancelRun) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sawTranscription.load(); }, 120000));
+            vm.cancelProcessing();
+        }
+        ASSERT_TRUE(waitFinished(vm, 300000));
+        EXPECT_TRUE(sawTranscription);
+        EXPECT_FALSE(vm.isComplete());
+        EXPECT_EQ(vm.isCancelled(), c.cancelRun);
+        EXPECT_EQ(sawCancel.load(), c.cancelRun);
+        EXPECT_EQ(vm.errorMessage(),
+                  c.cancelRun ? QString() : QStringLiteral("The scenes could not be read."));
+        // The transcription was stopped, not waited out: a finished pass
+        // stores its transcript for the source.
+        EXPECT_TRUE(vm.transcriptSegments().empty());
+        EXPECT_FALSE(run.store.loadBestTranscriptForSource(video).has_value());
+        EXPECT_TRUE(run.store.fetchClips(run.project.id).empty());
+        EXPECT_TRUE(run.store.fetchProject(run.project.id).has_value());
+        EXPECT_EQ(masterFiles(), mastersBefore);
+        EXPECT_FALSE(core::HardwareResourceCoordinator::shared().isBusy());
+    }
 }

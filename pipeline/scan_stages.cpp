@@ -8,13 +8,14 @@
 #include "analysis/scene_segmentation_service.h"
 #include "analysis/unified_visual_scanner_service.h"
 #include "analysis/visual_action_scanner.h"
+#include "pipeline/child_task.h"
 #include "pipeline/pipeline_logging.h"
 #include "pipeline/processing_run_context.h"
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <cmath>
-#include <future>
 
 namespace vantorel::pipeline {
 
@@ -40,7 +41,9 @@ QString errorText(const std::exception& e) {
 
 }  // namespace
 
-ScanOutputs ProcessingViewModel::overlappedScans(RunContext& run, const QString& key) {
+ScanOutputs ProcessingViewModel::overlappedScans(RunContext& run, const QString& key,
+                                                 QThreadPool& pool,
+                                                 const core::CancellationToken& stage) {
     const std::vector<analysis::TimeSpan> excluded(options_.excludeRanges.begin(),
                                                    options_.excludeRanges.end());
     auto scanProgress = [this](const core::Progress& p) {
@@ -48,14 +51,44 @@ ScanOutputs ProcessingViewModel::overlappedScans(RunContext& run, const QString&
                percentText(QStringLiteral("Finding highlight windows… "), p.fraction), false,
                p.fraction);
     };
+    // The heuristic and scene scans are needed: the first of them to fail
+    // stops everything else. Missing audio features only lose a signal.
+    FirstFailure failure(stage);
+    ChildTask<std::vector<core::ScoredTimeRange>> heuristic(
+        pool, stage.child(),
+        failure.failingStage<std::vector<core::ScoredTimeRange>>(
+            [this, &run, &key, excluded, scanProgress](const core::CancellationToken& token) {
+                // Sound and picture are scanned side by side inside; the
+                // per-second lists are kept under this run's key.
+                return analysis::HeuristicScannerService::shared()
+                    .findHighlights(run.sourcePath, options_.maxClips, options_.targetClipDuration,
+                                    excluded, 0, scanProgress, token, key)
+                    .ranges;
+            }));
+    ChildTask<std::vector<core::ActivitySegment>> scenes(
+        pool, stage.child(),
+        failure.failingStage<std::vector<core::ActivitySegment>>(
+            [this, &run](const core::CancellationToken& token) {
+                const int most = std::max(options_.maxClips, 1) * 3;
+                if (services_.sceneScan)
+                    return services_.sceneScan(run.sourcePath, run.duration, most, token);
+                return analysis::SceneSegmentationService::shared().segmentScenes(
+                    run.sourcePath, run.duration, most, token);
+            }));
+    ChildTask<std::optional<AudioFeatures>> features(
+        pool, stage.child(), [this, &run](const core::CancellationToken& token) {
+            return audioFeaturesFor(run, token);
+        });
+
+    heuristic.wait();
+    scenes.wait();
+    features.wait();
+    token_.throwIfCancelled();
+    failure.rethrow();
     ScanOutputs out;
-    out.ranges = analysis::HeuristicScannerService::shared()
-                     .findHighlights(run.sourcePath, options_.maxClips, options_.targetClipDuration,
-                                     excluded, 0, scanProgress, token_, key)
-                     .ranges;
-    out.activities = analysis::SceneSegmentationService::shared().segmentScenes(
-        run.sourcePath, run.duration, std::max(options_.maxClips, 1) * 3, token_);
-    out.features = audioFeaturesFor(run);
+    out.ranges = heuristic.take();
+    out.activities = scenes.take();
+    out.features = features.take();
     return out;
 }
 
@@ -79,10 +112,11 @@ ScanOutputs ProcessingViewModel::unifiedVisualScan(RunContext& run) {
     return out;
 }
 
-std::optional<AudioFeatures> ProcessingViewModel::audioFeaturesFor(RunContext& run) {
+std::optional<AudioFeatures> ProcessingViewModel::audioFeaturesFor(
+    RunContext& run, const core::CancellationToken& token) {
     try {
         return analysis::ASMRAudioAnalyzer::shared().analyzeAudio(run.sourcePath, run.duration,
-                                                                  token_);
+                                                                  token);
     } catch (const core::CancelledError&) {
         throw;
     } catch (const std::exception& e) {
@@ -105,22 +139,23 @@ PeakRouting ProcessingViewModel::quietContentPeaks(RunContext& run,
     QElapsedTimer t;
     t.start();
     // Sound events and visual action are independent: scan them side by side.
-    const core::CancellationToken soundToken;
-    const core::CancelHandlerScope link(token_, [soundToken] { soundToken.cancel(); });
-    auto sounds = std::async(std::launch::async, [&run, soundToken] {
-        return analysis::AudioEventScanner::scanASMRPipeline(
-            run.masterPath, analysis::asmrTargetSoundIdentifiers(), soundToken);
-    });
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    ChildTask<analysis::ASMRAudioScanResult> sounds(
+        pool, token_.child(), [&run](const core::CancellationToken& token) {
+            return analysis::AudioEventScanner::scanASMRPipeline(
+                run.masterPath, analysis::asmrTargetSoundIdentifiers(), token);
+        });
     try {
         std::vector<analysis::VisualActionEvent> actions;
         try {
             actions = analysis::VisualActionScanner::scanActions(run.sourcePath, 1.0, token_);
         } catch (...) {
-            soundToken.cancel();
+            sounds.cancel();
             sounds.wait();
             throw;
         }
-        const auto events = sounds.get();
+        const auto events = sounds.take();
         routing.peakWindows = analysis::ASMRScoringService::scoreMoments(
             events.toolEvents, actions, scans.features, events.backdrop, options_.maxClips,
             run.duration, options_.targetClipDuration);
@@ -183,7 +218,7 @@ PeakRouting ProcessingViewModel::facelessVoiceOverPeaks(RunContext& run,
     if (!scans.features) {
         qCInfo(lcPipeline).noquote()
             << "[ASMR] Lazy loading ASMRAudioAnalyzer for FacelessVO check";
-        scans.features = audioFeaturesFor(run);
+        scans.features = audioFeaturesFor(run, token_);
     }
     const auto profile = FVO::classifyFacelessProfile(run.sourcePath, transcript, sounds.backdrop,
                                                       scans.features, faces, token_);
