@@ -164,7 +164,7 @@ protected:
 
 private:
     QString cacheKey() const {
-        return QStringLiteral("%1|%2|%3|%4|%5%6%7%8%9")
+        return QStringLiteral("%1|%2|%3|%4|%5%6%7%8%9%10")
             .arg(state.image.cacheKey())
             .arg(state.category, state.duration, state.error)
             .arg(state.isNew)

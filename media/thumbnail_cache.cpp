@@ -51,10 +51,15 @@ QString thumbnailCacheDirectory() {
     return QDir::tempPath();
 }
 
+QString thumbnailFilePath(const QUuid& clipId, const QString& folder) {
+    const QString dir = folder.isEmpty() ? thumbnailCacheDirectory() : folder;
+    return QDir(dir).filePath(idText(clipId) + QStringLiteral(".jpg"));
+}
+
 std::optional<QImage> loadCachedThumbnail(const QUuid& clipId) {
     const QString key = idText(clipId);
     if (auto image = lookup(caches().thumbnails, key)) return image;
-    const QImage image(QDir(thumbnailCacheDirectory()).filePath(key + QStringLiteral(".jpg")));
+    const QImage image(thumbnailFilePath(clipId));
     if (image.isNull()) return std::nullopt;
     insert(caches().thumbnails, key, image);
     return image;
@@ -63,7 +68,7 @@ std::optional<QImage> loadCachedThumbnail(const QUuid& clipId) {
 void storeThumbnail(const QImage& image, const QUuid& clipId) {
     const QString key = idText(clipId);
     insert(caches().thumbnails, key, image);
-    QSaveFile file(QDir(thumbnailCacheDirectory()).filePath(key + QStringLiteral(".jpg")));
+    QSaveFile file(thumbnailFilePath(clipId));
     if (!file.open(QIODevice::WriteOnly)) return;
     if (!image.save(&file, "JPG", 82)) {
         file.cancelWriting();

@@ -14,6 +14,10 @@ namespace vantorel::media {
 // the data folder cannot be made).
 QString thumbnailCacheDirectory();
 
+// Where the clip's thumbnail file lives: "{UUID}.jpg" in `folder`, or in the
+// thumbnails folder when `folder` is empty.
+QString thumbnailFilePath(const QUuid& clipId, const QString& folder = {});
+
 // The clip's thumbnail from memory, else from its file (then kept in memory).
 std::optional<QImage> loadCachedThumbnail(const QUuid& clipId);
 

@@ -12,6 +12,7 @@
 #include "language/title_scoring.h"
 #include "language/title_slots.h"
 #include "media/frame_grab.h"
+#include "media/thumbnail_cache.h"
 #include "pipeline/pipeline_logging.h"
 #include "transcription/project_transcription_preferences.h"
 
@@ -158,9 +159,7 @@ std::vector<core::Clip> ProcessingViewModel::saveClips(const std::vector<ClipRes
 }
 
 QString ProcessingViewModel::thumbnailPath(const QUuid& clipId) const {
-    const QString folder = services_.thumbnailFolder.isEmpty() ? core::AppPaths::thumbnailsDir()
-                                                               : services_.thumbnailFolder;
-    return QDir(folder).filePath(clipId.toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
+    return media::thumbnailFilePath(clipId, services_.thumbnailFolder);
 }
 
 void ProcessingViewModel::generateClipThumbnails(const std::vector<core::Clip>& clips,

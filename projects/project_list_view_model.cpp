@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/database_service.h"
+#include "media/thumbnail_cache.h"
 #include "platform/desktop.h"
 #include "projects/projects_logging.h"
 
@@ -183,8 +184,7 @@ QStringList ProjectListViewModel::ownedFiles(const core::Project& project,
     add(project.editingMediaURL);
     add(project.cfrMasterURL);
     for (const auto& clip : store.fetchClips(project.id)) {
-        candidates << QDir(core::AppPaths::thumbnailsDir())
-                          .filePath(idText(clip.id) + QStringLiteral(".jpg"));
+        candidates << media::thumbnailFilePath(clip.id);
         add(clip.voiceOverPath);
         add(clip.renderedFileURL);
     }
@@ -256,9 +256,7 @@ ProjectListViewModel::RowSummary ProjectListViewModel::summary(const core::Proje
     });
     for (const core::Clip& clip : clips) {
         if (!row.previewImage.isEmpty()) break;
-        const QString preview =
-            QDir(core::AppPaths::thumbnailsDir())
-                .filePath(clip.id.toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
+        const QString preview = media::thumbnailFilePath(clip.id);
         if (QFileInfo::exists(preview)) row.previewImage = preview;
     }
     return row;

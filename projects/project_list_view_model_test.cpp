@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/clip.h"
 #include "core/database_service.h"
+#include "media/thumbnail_cache.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,9 +142,7 @@ TEST_F(ProjectListTest, DeleteRemovesRowsClipsAndOwnFilesButNotTheUsersVideo) {
     clip.endTime = 5.0;
     clip.createdAt = QDateTime::currentDateTimeUtc();
     store_.saveClip(clip);
-    const QString clipThumb =
-        QDir(AppPaths::thumbnailsDir())
-            .filePath(clip.id.toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
+    const QString clipThumb = vantorel::media::thumbnailFilePath(clip.id);
     ASSERT_TRUE(touch(clipThumb));
 
     const Project fetched = addProject(QStringLiteral("web"), 1, downloaded);
@@ -188,8 +187,7 @@ TEST_F(ProjectListTest, RowSummaryCountsClipsAndPicksTheBestPreviewOnDisk) {
         clip.endTime = 5.0;
         clip.createdAt = QDateTime::currentDateTimeUtc();
         store_.saveClip(clip);
-        return QDir(AppPaths::thumbnailsDir())
-            .filePath(clip.id.toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
+        return vantorel::media::thumbnailFilePath(clip.id);
     };
     const QString low = clipScored(40);
     const QString best = clipScored(90);
