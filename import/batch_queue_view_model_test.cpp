@@ -3,6 +3,7 @@
 #include "core/database_service.h"
 #include "language/llm_service.h"
 #include "platform/language_model.h"
+#include "testing/no_language_model.h"
 #include "platform/power_inhibitor.h"
 #include "testing/media_fixtures.h"
 
@@ -17,30 +18,7 @@ using Status = BatchQueueViewModel::BatchStatus;
 
 namespace {
 
-// A language model that never answers: the pipeline runs its offline road.
-class NoModel : public platform::LanguageModelBackend {
-public:
-    platform::LanguageModelAvailability availability() override {
-        platform::LanguageModelAvailability a;
-        a.reason = platform::LanguageModelAvailability::Reason::serverNotFound;
-        return a;
-    }
-    void invalidateAvailability() override {}
-    int contextSize() override { return 4096; }
-    std::optional<int> countTokens(const QString&, const core::CancellationToken&) override {
-        return {};
-    }
-    QString generate(const platform::LanguageModelRequest&,
-                     const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
-    }
-    QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString&,
-                               const QJsonObject&, const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
-    }
-};
+using NoModel = vantorel::testing::NoLanguageModel;
 
 const QString kTalk = QStringLiteral(
     "Today I want to show you how a small garden can feed a whole family. The first thing you need "

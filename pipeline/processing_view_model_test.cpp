@@ -8,6 +8,7 @@
 #include "core/notification_center.h"
 #include "language/llm_service.h"
 #include "platform/language_model.h"
+#include "testing/no_language_model.h"
 #include "testing/media_fixtures.h"
 #include "transcription/word_timing_helpers.h"
 
@@ -31,30 +32,7 @@ using Step = ProcessingViewModel::ProcessingStep;
 
 namespace {
 
-// A language model that never answers: every road runs offline.
-class NoModel : public platform::LanguageModelBackend {
-public:
-    platform::LanguageModelAvailability availability() override {
-        platform::LanguageModelAvailability a;
-        a.reason = platform::LanguageModelAvailability::Reason::serverNotFound;
-        return a;
-    }
-    void invalidateAvailability() override {}
-    int contextSize() override { return 4096; }
-    std::optional<int> countTokens(const QString&, const core::CancellationToken&) override {
-        return {};
-    }
-    QString generate(const platform::LanguageModelRequest&,
-                     const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
-    }
-    QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString&,
-                               const QJsonObject&, const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
-    }
-};
+using NoModel = vantorel::testing::NoLanguageModel;
 
 const QStringList kTalk = {
     "Today I want to show you how a small garden can feed a whole family.",
