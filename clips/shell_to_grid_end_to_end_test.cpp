@@ -1,0 +1,224 @@
+// The whole road in the real main window: import a talk video, watch the
+// analysis, land on the clip grid, mark a favourite, ask why a clip was
+// chosen, and find the project in the hub from the grid's toolbar.
+
+#include "app/app_error_handler.h"
+#include "app/app_state.h"
+#include "app/appearance.h"
+#include "app/content_view.h"
+#include "app/content_view_model.h"
+#include "app/main_window.h"
+#include "app/menu_commands.h"
+#include "app/root_screens.h"
+#include "clips/clip_card.h"
+#include "clips/clip_grid_test_support.h"
+#include "clips/clip_grid_view.h"
+#include "clips/clips_screens.h"
+#include "clips/virality_heatmap_view.h"
+#include "clips/why_this_clip_card.h"
+#include "core/database_service.h"
+#include "import/batch_queue_view.h"
+#include "import/import_screens.h"
+#include "import/import_view.h"
+#include "projects/import_screen.h"
+#include "projects/processing_view.h"
+#include "projects/projects_hub_view.h"
+#include "projects/projects_screens.h"
+#include "testing/media_fixtures.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vantorel;
+
+namespace {
+
+const QString kTalk = QStringLiteral(
+    "Today I want to show you how a small garden can feed a whole family through the year. "
+    "The first thing you need is good soil with plenty of compost, because healthy soil grows "
+    "healthy plants. Most people forget that water matters more than fertilizer. I learned this "
+    "the hard way when my tomatoes failed three years in a row. Here is the secret nobody tells "
+    "you: plant less, but plant closer, and mulch everything. The mulch keeps the water in the "
+    "ground and the weeds out of your beds. My second tip is about timing. Start your seeds "
+    "indoors six weeks before the last frost, and move them outside slowly. If you remember one "
+    "thing today, remember this: feed the soil, not the plant.");
+
+constexpr int kRunMs = 360000;
+
+template <typename T>
+T* findTopLevel() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        if (auto* found = qobject_cast<T*>(w)) return found;
+        if (auto* inside = w->findChild<T*>()) return inside;
+    }
+    return nullptr;
+}
+
+// The whole window, at the size it has now and at a larger desktop size.
+void save(QWidget* window, const QString& stage) {
+    QTest::qWait(80);  // pending layouts first
+    window->grab().save(QStringLiteral("/tmp/e2e_%1.png").arg(stage));
+    const QSize before = window->size();
+    window->resize(1440, 900);
+    QTest::qWait(80);
+    window->grab().save(QStringLiteral("/tmp/e2e_%1_1440.png").arg(stage));
+    window->resize(before);
+    QTest::qWait(80);
+}
+
+void hover(QWidget* widget) {
+    const QPointF at(10, 10);
+    QEnterEvent enter(at, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &enter);
+}
+
+QAbstractButton* cardButton(clips::ClipCard* card, const char* name) {
+    return card->findChild<QAbstractButton*>(QString::fromLatin1(name));
+}
+
+QPushButton* buttonWithText(QWidget* inside, const QString& text) {
+    for (auto* b : inside->findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisible()) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
+    platform::LanguageModelBackend::setShared(std::make_shared<clips::testsupport::SilentModel>());
+    app::Theme::shared().apply(app::AppearancePreference::light);
+    auto& screens = app::RootScreens::registry();
+    import::registerScreens(screens);
+    projects::registerScreens(screens);
+    clips::registerScreens(screens);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    struct Closer {
+        ~Closer() {
+            app::AppErrorHandler::shared().acknowledgeError();
+            core::DatabaseService::shared().close();
+        }
+    } closer;
+
+    auto window =
+        std::make_unique<app::MainWindow>(QStringList{QStringLiteral("-uitest-skip-onboarding")});
+    window->resize(1100, 820);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NE(window->content(), nullptr);
+    auto& root = window->content()->model();
+    auto* screen = qobject_cast<projects::ImportScreen*>(window->content()->baseWidget());
+    ASSERT_NE(screen, nullptr);
+
+    // Import.
+    const QString video =
+        vantorel::testing::makeTalkVideo(dir.filePath(QStringLiteral("garden talk.mp4")), kTalk);
+    ASSERT_FALSE(video.isEmpty());
+    QSignalSpy imported(&screen->importView()->viewModel(),
+                        &import::ImportViewModel::importFinished);
+    screen->importView()->viewModel().importFile(video);
+    ASSERT_TRUE(imported.wait(60000));
+    ASSERT_TRUE(screen->importView()->startButton()->isEnabled());
+    save(window.get(), QStringLiteral("import"));
+
+    // Analysis, with a frame of the processing screen mid-run.
+    QTest::mouseClick(screen->importView()->startButton(), Qt::LeftButton);
+    projects::ProcessingView* processing = screen->processingView();
+    ASSERT_NE(processing, nullptr);
+    ASSERT_NE(processing->viewModel(), nullptr);
+    const QUuid projectId = processing->viewModel()->project().id;
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->processingView() || processing->progressBar()->value() >= 300,
+                             kRunMs);
+    if (screen->processingView()) save(window.get(), QStringLiteral("processing"));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->processingView(), kRunMs);
+    ASSERT_FALSE(app::AppErrorHandler::shared().isShowingError())
+        << app::AppErrorHandler::shared().alertMessage().toStdString();
+
+    // The grid of the new project: one card per stored clip and the heat map.
+    ASSERT_TRUE(root.showsClipGrid());
+    ASSERT_EQ(root.selectedProject()->id, projectId);
+    clips::ClipGridView* grid = nullptr;
+    QTRY_VERIFY((grid = qobject_cast<clips::ClipGridView*>(window->content()->baseWidget())));
+    ASSERT_TRUE(grid->isVisible());
+    const auto clips = store.fetchClips(projectId);
+    ASSERT_FALSE(clips.empty());
+    QTRY_COMPARE(grid->cards().size(), qsizetype(clips.size()));
+    QSet<QUuid> shown;
+    for (auto* card : grid->cards()) shown.insert(card->clip().id);
+    for (const auto& clip : clips) EXPECT_TRUE(shown.contains(clip.id)) << clip.title.toStdString();
+    EXPECT_TRUE(grid->isShowingHeatmap());
+    ASSERT_NE(grid->heatmap(), nullptr);
+    EXPECT_TRUE(grid->heatmap()->isVisible());
+    save(window.get(), QStringLiteral("grid"));
+
+    // A card's favourite button writes the row.
+    clips::ClipCard* card = grid->cards().front();
+    const QUuid starred = card->clip().id;
+    const bool wasFavourite = card->clip().isFavorite;
+    hover(card);
+    auto* star = cardButton(card, "clipCard.star");
+    ASSERT_NE(star, nullptr);
+    ASSERT_TRUE(star->isVisible());
+    QTest::mouseClick(star, Qt::LeftButton);
+    QTRY_VERIFY(store.fetchClip(starred).has_value() &&
+                store.fetchClip(starred)->isFavorite != wasFavourite);
+
+    // "Why this clip" opens over the grid.
+    card = grid->cards().front();
+    hover(card);
+    auto* why = cardButton(card, "clipCard.why");
+    ASSERT_NE(why, nullptr);
+    QTest::mouseClick(why, Qt::LeftButton);
+    clips::WhyThisClipCard* explanation = nullptr;
+    QTRY_VERIFY((explanation = grid->findChild<clips::WhyThisClipCard*>()) &&
+                explanation->isVisible());
+    EXPECT_FALSE(explanation->reasonText().isEmpty());
+    save(window.get(), QStringLiteral("why"));
+
+    // "All Projects" opens the hub, which lists the project.
+    auto* allProjects = buttonWithText(grid, QStringLiteral("All Projects"));
+    ASSERT_NE(allProjects, nullptr);
+    QTest::mouseClick(allProjects, Qt::LeftButton);
+    QTRY_VERIFY(root.showProjectsHub());
+    projects::ProjectsHubView* hub = nullptr;
+    QTRY_VERIFY((hub = findTopLevel<projects::ProjectsHubView>()));
+    QTRY_COMPARE(hub->list()->count(), 1);
+    EXPECT_EQ(hub->list()->item(0)->text(), QStringLiteral("garden talk"));
+    save(window.get(), QStringLiteral("grid_hub"));
+    hub->window()->close();
+    QTRY_VERIFY(!root.showProjectsHub());
+
+    // The File menu reaches the hub, the batch queue and the import screen.
+    auto* menus = window->menus();
+    menus->action(QStringLiteral("Open Projects…"))->trigger();
+    QTRY_VERIFY(root.showProjectsHub());
+    QTRY_VERIFY((hub = findTopLevel<projects::ProjectsHubView>()));
+    hub->window()->close();
+    QTRY_VERIFY(!root.showProjectsHub());
+
+    menus->action(QStringLiteral("Batch Queue…"))->trigger();
+    import::BatchQueueView* queue = nullptr;
+    QTRY_VERIFY((queue = findTopLevel<import::BatchQueueView>()));
+    save(window.get(), QStringLiteral("batch"));
+    queue->reject();
+    QTRY_VERIFY(!app::AppState::shared().showBatchQueue());
+
+    menus->action(QStringLiteral("Import Video…"))->trigger();
+    QTRY_VERIFY(root.showImport());
+    QTRY_COMPARE(window->content()->baseWidget(), static_cast<QWidget*>(screen));
+}
