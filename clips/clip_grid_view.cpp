@@ -59,6 +59,25 @@ QPixmap infoGlyph(const QColor& color, int size) {
     return pixmap;
 }
 
+// The project title in the toolbar: as wide as the room left by the buttons,
+// ending in "…" when the whole title does not fit; the tooltip holds it all.
+class ElidedTitle : public QLabel {
+public:
+    ElidedTitle(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setToolTip(text);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
+
 // A framed card as the banners and the progress card draw it.
 class BannerFrame : public QWidget {
 public:
@@ -184,7 +203,7 @@ QWidget* ClipGridView::buildToolbar() {
     });
     row->addWidget(newProject);
 
-    auto* title = new QLabel(project_.title, bar);
+    auto* title = new ElidedTitle(project_.title, bar);
     title->setFont(DS::fontTitle());
     title->setTextFormat(Qt::PlainText);
     title->setMinimumWidth(80);
@@ -209,6 +228,8 @@ QWidget* ClipGridView::buildToolbar() {
     sortButton_ = new QToolButton(bar);
     sortButton_->setPopupMode(QToolButton::InstantPopup);
     sortButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The label carries its own arrow; the style's menu mark would sit on it.
+    sortButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(sortButton_);
     for (SortOrder order : allSortOrders()) {
         QAction* action = menu->addAction(rawValue(order));

@@ -32,6 +32,7 @@
 #include <QDialog>
 #include <QEnterEvent>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -61,19 +62,32 @@ T* findTopLevel() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible()) continue;
         if (auto* found = qobject_cast<T*>(w)) return found;
-        if (auto* inside = w->findChild<T*>()) return inside;
+        for (auto* inside : w->findChildren<T*>())
+            if (inside->isVisible()) return inside;
     }
     return nullptr;
+}
+
+// The window with any sheet over it, as the user sees it.
+QImage frame(QWidget* window) {
+    QImage image = window->grab().toImage();
+    QPainter p(&image);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == window || !w->isVisible() || !qobject_cast<QDialog*>(w)) continue;
+        const QPixmap sheet = w->grab();
+        p.drawPixmap((image.width() - sheet.width()) / 2, 40, sheet);
+    }
+    return image;
 }
 
 // The whole window, at the size it has now and at a larger desktop size.
 void save(QWidget* window, const QString& stage) {
     QTest::qWait(80);  // pending layouts first
-    window->grab().save(QStringLiteral("/tmp/e2e_%1.png").arg(stage));
+    frame(window).save(QStringLiteral("/tmp/e2e_%1.png").arg(stage));
     const QSize before = window->size();
     window->resize(1440, 900);
     QTest::qWait(80);
-    window->grab().save(QStringLiteral("/tmp/e2e_%1_1440.png").arg(stage));
+    frame(window).save(QStringLiteral("/tmp/e2e_%1_1440.png").arg(stage));
     window->resize(before);
     QTest::qWait(80);
 }
@@ -82,6 +96,12 @@ void hover(QWidget* widget) {
     const QPointF at(10, 10);
     QEnterEvent enter(at, at, widget->mapToGlobal(at));
     QApplication::sendEvent(widget, &enter);
+}
+
+// Runs the event loop until `done` holds or `ms` pass; false on time-out.
+template <typename F>
+bool eventually(F done, int ms = 5000) {
+    return QTest::qWaitFor(done, ms);
 }
 
 QAbstractButton* cardButton(clips::ClipCard* card, const char* name) {
@@ -142,10 +162,11 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
     ASSERT_NE(processing, nullptr);
     ASSERT_NE(processing->viewModel(), nullptr);
     const QUuid projectId = processing->viewModel()->project().id;
-    QTRY_VERIFY_WITH_TIMEOUT(!screen->processingView() || processing->progressBar()->value() >= 300,
-                             kRunMs);
+    ASSERT_TRUE(eventually(
+        [&] { return !screen->processingView() || processing->progressBar()->value() >= 300; },
+        kRunMs));
     if (screen->processingView()) save(window.get(), QStringLiteral("processing"));
-    QTRY_VERIFY_WITH_TIMEOUT(!screen->processingView(), kRunMs);
+    ASSERT_TRUE(eventually([&] { return !screen->processingView(); }, kRunMs));
     ASSERT_FALSE(app::AppErrorHandler::shared().isShowingError())
         << app::AppErrorHandler::shared().alertMessage().toStdString();
 
@@ -153,11 +174,15 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
     ASSERT_TRUE(root.showsClipGrid());
     ASSERT_EQ(root.selectedProject()->id, projectId);
     clips::ClipGridView* grid = nullptr;
-    QTRY_VERIFY((grid = qobject_cast<clips::ClipGridView*>(window->content()->baseWidget())));
+    ASSERT_TRUE(eventually(
+        [&] {
+            return (grid = qobject_cast<clips::ClipGridView*>(window->content()->baseWidget()));
+        },
+        5000));
     ASSERT_TRUE(grid->isVisible());
     const auto clips = store.fetchClips(projectId);
     ASSERT_FALSE(clips.empty());
-    QTRY_COMPARE(grid->cards().size(), qsizetype(clips.size()));
+    ASSERT_TRUE(eventually([&] { return grid->cards().size() == qsizetype(clips.size()); }));
     QSet<QUuid> shown;
     for (auto* card : grid->cards()) shown.insert(card->clip().id);
     for (const auto& clip : clips) EXPECT_TRUE(shown.contains(clip.id)) << clip.title.toStdString();
@@ -175,8 +200,12 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
     ASSERT_NE(star, nullptr);
     ASSERT_TRUE(star->isVisible());
     QTest::mouseClick(star, Qt::LeftButton);
-    QTRY_VERIFY(store.fetchClip(starred).has_value() &&
-                store.fetchClip(starred)->isFavorite != wasFavourite);
+    ASSERT_TRUE(eventually(
+        [&] {
+            return store.fetchClip(starred).has_value() &&
+                   store.fetchClip(starred)->isFavorite != wasFavourite;
+        },
+        5000));
 
     // "Why this clip" opens over the grid.
     card = grid->cards().front();
@@ -185,8 +214,12 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
     ASSERT_NE(why, nullptr);
     QTest::mouseClick(why, Qt::LeftButton);
     clips::WhyThisClipCard* explanation = nullptr;
-    QTRY_VERIFY((explanation = grid->findChild<clips::WhyThisClipCard*>()) &&
-                explanation->isVisible());
+    ASSERT_TRUE(eventually(
+        [&] {
+            return (explanation = grid->findChild<clips::WhyThisClipCard*>()) &&
+                   explanation->isVisible();
+        },
+        5000));
     EXPECT_FALSE(explanation->reasonText().isEmpty());
     save(window.get(), QStringLiteral("why"));
 
@@ -194,31 +227,32 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
     auto* allProjects = buttonWithText(grid, QStringLiteral("All Projects"));
     ASSERT_NE(allProjects, nullptr);
     QTest::mouseClick(allProjects, Qt::LeftButton);
-    QTRY_VERIFY(root.showProjectsHub());
+    ASSERT_TRUE(eventually([&] { return root.showProjectsHub(); }));
     projects::ProjectsHubView* hub = nullptr;
-    QTRY_VERIFY((hub = findTopLevel<projects::ProjectsHubView>()));
-    QTRY_COMPARE(hub->list()->count(), 1);
+    ASSERT_TRUE(eventually([&] { return (hub = findTopLevel<projects::ProjectsHubView>()); }));
+    ASSERT_TRUE(eventually([&] { return hub->list()->count() == 1; }));
     EXPECT_EQ(hub->list()->item(0)->text(), QStringLiteral("garden talk"));
     save(window.get(), QStringLiteral("grid_hub"));
     hub->window()->close();
-    QTRY_VERIFY(!root.showProjectsHub());
+    ASSERT_TRUE(eventually([&] { return !root.showProjectsHub(); }));
 
     // The File menu reaches the hub, the batch queue and the import screen.
     auto* menus = window->menus();
     menus->action(QStringLiteral("Open Projects…"))->trigger();
-    QTRY_VERIFY(root.showProjectsHub());
-    QTRY_VERIFY((hub = findTopLevel<projects::ProjectsHubView>()));
+    ASSERT_TRUE(eventually([&] { return root.showProjectsHub(); }));
+    ASSERT_TRUE(eventually([&] { return (hub = findTopLevel<projects::ProjectsHubView>()); }));
     hub->window()->close();
-    QTRY_VERIFY(!root.showProjectsHub());
+    ASSERT_TRUE(eventually([&] { return !root.showProjectsHub(); }));
 
     menus->action(QStringLiteral("Batch Queue…"))->trigger();
     import::BatchQueueView* queue = nullptr;
-    QTRY_VERIFY((queue = findTopLevel<import::BatchQueueView>()));
+    ASSERT_TRUE(eventually([&] { return (queue = findTopLevel<import::BatchQueueView>()); }));
     save(window.get(), QStringLiteral("batch"));
     queue->reject();
-    QTRY_VERIFY(!app::AppState::shared().showBatchQueue());
+    ASSERT_TRUE(eventually([&] { return !app::AppState::shared().showBatchQueue(); }));
 
     menus->action(QStringLiteral("Import Video…"))->trigger();
-    QTRY_VERIFY(root.showImport());
-    QTRY_COMPARE(window->content()->baseWidget(), static_cast<QWidget*>(screen));
+    ASSERT_TRUE(eventually([&] { return root.showImport(); }));
+    ASSERT_TRUE(eventually(
+        [&] { return window->content()->baseWidget() == static_cast<QWidget*>(screen); }));
 }
