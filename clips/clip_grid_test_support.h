@@ -11,9 +11,12 @@
 #include "pipeline/processing_view_model.h"
 #include "platform/language_model.h"
 #include "testing/media_fixtures.h"
+#include "testing/shared_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -89,27 +92,51 @@ inline pipeline::ProcessingServices offlineProcessingServices(const QString& fol
     return services;
 }
 
-// Runs the pipeline once per process over a ~40 s generated talk.
+// Runs the pipeline over a ~40 s generated talk once for all the test
+// processes of this binary; each process reads its own copy of the store.
 inline AnalysedTalk& analysedTalk() {
     static AnalysedTalk* talk = [] {
         auto* t = new AnalysedTalk;
-        t->video = vantorel::testing::makeSceneTalkVideo(t->dir.filePath("garden talk.mp4"),
-                                                         talkSentences(), 1.6, 12.0, 160, 120);
+        QString runError;
+        const QString folder = vantorel::testing::sharedFixtureFolder(
+            QStringLiteral("clip-grid-talk"), [&runError](const QString& folder) {
+                const QString video = vantorel::testing::makeSceneTalkVideo(
+                    QDir(folder).filePath("garden talk.mp4"), talkSentences(), 1.6, 12.0, 160, 120);
+                if (video.isEmpty()) {
+                    runError = QStringLiteral("no talk video");
+                    return false;
+                }
+                core::DatabaseService store;
+                store.open(QDir(folder).filePath("analysis.db"));
+                language::LLMService llm(std::make_shared<SilentModel>());
+                const core::Project project = core::Project::create(
+                    QStringLiteral("Garden Talk"), video, vantorel::testing::probeDuration(video));
+                store.saveProject(project);
+                pipeline::ProcessingServices services = offlineProcessingServices(folder);
+                services.store = &store;
+                services.llm = &llm;
+                pipeline::ProcessingViewModel run(project, {}, services);
+                QSignalSpy finished(&run, &pipeline::ProcessingViewModel::finished);
+                run.startProcessing();
+                if (run.isRunning() && !finished.wait(240000)) runError = "run timed out";
+                if (!run.isComplete()) runError += run.errorMessage();
+                return runError.isEmpty();
+            });
+        if (folder.isEmpty()) {
+            t->error = runError.isEmpty() ? QStringLiteral("the analysed talk could not be made")
+                                          : runError;
+            return t;
+        }
+        t->video = QDir(folder).filePath("garden talk.mp4");
+        QFile::copy(QDir(folder).filePath("analysis.db"), t->dir.filePath("analysis.db"));
         core::DatabaseService store;
         store.open(t->dir.filePath("analysis.db"));
-        language::LLMService llm(std::make_shared<SilentModel>());
-        t->project = core::Project::create(QStringLiteral("Garden Talk"), t->video,
-                                           vantorel::testing::probeDuration(t->video));
-        store.saveProject(t->project);
-        pipeline::ProcessingServices services = offlineProcessingServices(t->dir.path());
-        services.store = &store;
-        services.llm = &llm;
-        pipeline::ProcessingViewModel run(t->project, {}, services);
-        QSignalSpy finished(&run, &pipeline::ProcessingViewModel::finished);
-        run.startProcessing();
-        if (run.isRunning() && !finished.wait(240000)) t->error = QStringLiteral("run timed out");
-        if (!run.isComplete()) t->error += run.errorMessage();
-        t->project = store.fetchProject(t->project.id).value_or(t->project);
+        const auto projects = store.fetchAllProjects();
+        if (projects.empty()) {
+            t->error = QStringLiteral("the analysed talk's store holds no project");
+            return t;
+        }
+        t->project = projects.front();
         t->clips = store.fetchClips(t->project.id);
         t->transcript =
             store.loadLatestTranscript(t->project.id).value_or(core::TranscriptSegments{});
