@@ -78,6 +78,12 @@ protected:
     }
 };
 
+// Where the "Why this clip?" card sits over the grid: centred, a third down.
+void placeOver(QWidget* card, const QWidget* host) {
+    card->move((host->width() - card->width()) / 2,
+               std::max(0, (host->height() - card->height()) / 3));
+}
+
 // A framed card as the banners and the progress card draw it.
 class BannerFrame : public QWidget {
 public:
@@ -726,7 +732,7 @@ void ClipGridView::showWhyThisClip(const core::Clip& clip) {
     *holder = card;
     whyCard_ = card;
     card->adjustSize();
-    card->move((width() - card->width()) / 2, std::max(0, (height() - card->height()) / 3));
+    placeOver(card, this);
     card->show();
     card->raise();
 }
@@ -801,6 +807,7 @@ void ClipGridView::endReAnalysisOverlay() {
 void ClipGridView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (overlay_) overlay_->setGeometry(rect());
+    if (whyCard_) placeOver(whyCard_, this);
 }
 
 }  // namespace vantorel::clips

@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace vantorel;
 
 namespace {
@@ -222,6 +224,10 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
         5000));
     EXPECT_FALSE(explanation->reasonText().isEmpty());
     save(window.get(), QStringLiteral("why"));
+    window->resize(1440, 900);  // the card follows a larger window
+    ASSERT_TRUE(eventually(
+        [&] { return std::abs(explanation->geometry().center().x() - grid->width() / 2) <= 1; }));
+    window->resize(1100, 820);
 
     // "All Projects" opens the hub, which lists the project.
     auto* allProjects = buttonWithText(grid, QStringLiteral("All Projects"));
