@@ -38,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,11 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
     ASSERT_NE(grid->heatmap(), nullptr);
     EXPECT_TRUE(grid->heatmap()->isVisible());
     save(window.get(), QStringLiteral("grid"));
+    QTest::mouseClick(grid->listButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return grid->listRowCount() == int(clips.size()); }));
+    save(window.get(), QStringLiteral("list"));
+    QTest::mouseClick(grid->gridButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return grid->cards().size() == qsizetype(clips.size()); }));
 
     // A card's favourite button writes the row.
     clips::ClipCard* card = grid->cards().front();
