@@ -66,7 +66,7 @@ TEST(FirstOpenLogger, SendsOnceWithTheThreeMembersAndHeaders) {
     QNetworkAccessManager network;
     FirstOpenLogger::logFirstOpenIfNeeded(&network);
     EXPECT_TRUE(QSettings().value(QString::fromLatin1(FirstOpenLogger::kLoggedKey)).toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(capture.request.contains("\r\n\r\n{"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture.request.contains("\r\n\r\n{"); }, 10000));
     const QByteArray req = capture.request;
     EXPECT_TRUE(req.startsWith("POST /rest/v1/app_first_opens HTTP/1.1"));
     EXPECT_TRUE(req.contains("apikey: test-key\r\n"));

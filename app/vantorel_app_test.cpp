@@ -4,9 +4,9 @@
 #include "app/content_view.h"
 #include "app/content_view_model.h"
 #include "app/main_window.h"
-#include "core/notification_center.h"
 #include "core/app_paths.h"
 #include "core/database_service.h"
+#include "core/notification_center.h"
 #include "platform/single_instance.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     QObject::connect(&instance, &vantorel::platform::SingleInstance::messageReceived, &app,
                      &VantorelApp::handleForwarded);
     QSignalSpy launched(&app, &VantorelApp::launchTasksFinished);
-    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
+    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
+                      &vantorel::core::NotificationCenter::posted);
     app.start();
     ASSERT_TRUE(launched.wait(20000));
 
@@ -39,7 +40,8 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     EXPECT_TRUE(vantorel::core::DatabaseService::shared().isOpen());
     EXPECT_TRUE(AppState::shared().isStoreAvailable());
     bool initialized = false;
-    for (const auto& p : posted) initialized |= p.at(0).toString() == vantorel::core::Notice::databaseInitialized;
+    for (const auto& p : posted)
+        initialized |= p.at(0).toString() == vantorel::core::Notice::databaseInitialized;
     EXPECT_TRUE(initialized);
     for (const char* folder : {"models/whisper", "brandkit/fonts", "exports", "temp"})
         EXPECT_TRUE(QFileInfo(QDir(vantorel::core::AppPaths::dataDir()).filePath(folder)).isDir());
@@ -56,7 +58,8 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(QStringLiteral(VANTOREL_BINARY), {video});
-    QTRY_VERIFY_WITH_TIMEOUT(AppState::shared().queuedImportFileCount() == 1, 20000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return AppState::shared().queuedImportFileCount() == 1; }, 20000));
     ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(AppState::shared().takeQueuedImportFile(), QUrl::fromLocalFile(video));

@@ -134,7 +134,7 @@ TEST(CaptionTranslationPicker, NoteButtonAndTranslatingState) {
     EXPECT_FALSE(picker.translateButton()->isEnabled());
     picker.grab().save("/tmp/caption_translation_picker_busy.png");
     first.finish();
-    QTRY_VERIFY(picker.translateButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.translateButton()->isEnabled(); }, 5000));
     EXPECT_EQ(picker.translateButton()->text(), "Translate captions");
 
     // A failed translation also gives the button back.
@@ -146,7 +146,7 @@ TEST(CaptionTranslationPicker, NoteButtonAndTranslatingState) {
     EXPECT_FALSE(picker.translateButton()->isEnabled());
     second.setException(std::make_exception_ptr(TranslationError("failed")));
     second.finish();
-    QTRY_VERIFY(picker.translateButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.translateButton()->isEnabled(); }, 5000));
 
     menu->setCurrentIndex(menu->findData("ja"));
     picker.grab().save("/tmp/caption_translation_picker.png");

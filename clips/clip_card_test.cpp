@@ -124,9 +124,9 @@ TEST(ClipCardTest, UnreadableSourceShowsAnErrorAndDropsThePlayer) {
     ClipCard card(sampleClip(0.0, 2.0), garbage, false, false, {});
     card.show();
     card.setInlinePlaying(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!card.playbackError().isEmpty(), 15000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card.playbackError().isEmpty(); }, 15000));
     EXPECT_FALSE(card.isInlinePlaying());
-    QTRY_COMPARE_WITH_TIMEOUT(card.findChild<QMediaPlayer*>(), nullptr, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.findChild<QMediaPlayer*>() == nullptr; }, 5000));
     card.grab().save(QStringLiteral("/tmp/vantorel-clip-card-error.png"));
 }
 
@@ -149,8 +149,12 @@ TEST(ClipCardTest, InlinePlaybackPlaysTheRangeOnOneCardOnly) {
     EXPECT_EQ(idle.findChild<QMediaPlayer*>(), nullptr);
 
     QMediaPlayer* player = playing.mediaPlayer();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        player->playbackState() == QMediaPlayer::PlayingState && player->position() >= 1000, 15000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return player->playbackState() == QMediaPlayer::PlayingState &&
+                   player->position() >= 1000;
+        },
+        15000));
     // Watch it run past the range end: it loops back instead of going on.
     qint64 highest = 0;
     bool wrapped = false;

@@ -233,7 +233,7 @@ TEST_F(ClipGridViewTest, CompletedReAnalysisShowsNewClipsFirstAndTellsTheShell) 
     QSignalSpy notices(&core::NotificationCenter::shared(), &core::NotificationCenter::posted);
     view->startReAnalysis();
     ASSERT_NE(view->reAnalysisOverlay(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(view->reAnalysisOverlay() == nullptr, 240000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->reAnalysisOverlay() == nullptr; }, 240000));
 
     bool completed = false;
     for (const auto& args : notices)

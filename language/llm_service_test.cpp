@@ -472,7 +472,7 @@ TEST(OfflineTitleUpgrade, ModelAppearingStartsTheUpgrade) {
     server.setModelsReply(std::nullopt);  // the model is loaded
     backend->invalidateAvailability();
     EXPECT_TRUE(offGui([&] { return service.isAvailable(); }));
-    QTRY_COMPARE_WITH_TIMEOUT(changed.load(), 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.load() == 1; }, 10000));
     EXPECT_EQ(store.fetchClip(clip.id)->title, "Why Leather Boots Crack Without Conditioner");
 }
 

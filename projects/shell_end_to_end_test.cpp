@@ -162,15 +162,16 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
     const QUuid projectId = processing->viewModel()->project().id;
 
     // Progress rises while the log fills; a frame of the screen mid-run.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !screen_->processingView() || processing->progressBar()->value() >= 300, kRunMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !screen_->processingView() || processing->progressBar()->value() >= 300; },
+        kRunMs));
     if (screen_->processingView()) {
         EXPECT_GT(processing->activityLog()->count(), 0);
         save(window_.get(), QStringLiteral("screens_processing.png"));
     }
 
     // The run completes, the overlay leaves and the root opens the project.
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->processingView(), kRunMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->processingView(); }, kRunMs));
     EXPECT_FALSE(app::AppErrorHandler::shared().isShowingError())
         << app::AppErrorHandler::shared().alertMessage().toStdString();
     const auto clips = store.fetchClips(projectId);
@@ -199,11 +200,11 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
     root.presentProjectsHub();
     auto* hub = findTopLevel<projects::ProjectsHubView>();
     ASSERT_NE(hub, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(hub->list()->count(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hub->list()->count() == 1; }, 5000));
     EXPECT_EQ(hub->list()->item(0)->text(), QStringLiteral("garden talk"));
     save(hub->window(), QStringLiteral("screens_hub.png"));
     hub->window()->close();
-    QTRY_VERIFY(!root.showProjectsHub());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.showProjectsHub(); }, 5000));
 
     // A second video through the batch queue.
     const QString second = path(QStringLiteral("second talk.mov"));
@@ -222,8 +223,9 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
     QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
     EXPECT_TRUE(sheet->stopButton()->isVisible());
     EXPECT_TRUE(sheet->progressSection()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(sheet->viewModel().overallProgress() > 0.2 || !batchDone.isEmpty(),
-                             kRunMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet->viewModel().overallProgress() > 0.2 || !batchDone.isEmpty(); },
+        kRunMs));
     save(sheet, QStringLiteral("screens_batch.png"));
     ASSERT_TRUE(batchDone.size() > 0 || batchDone.wait(kRunMs));
     EXPECT_EQ(sheet->viewModel().queueItems().front().status,
@@ -231,12 +233,12 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
         << sheet->viewModel().queueItems().front().error.value_or(QString()).toStdString();
     EXPECT_EQ(sheet->footerCount()->text(), QStringLiteral("1/1 complete"));
     sheet->accept();
-    QTRY_VERIFY(!app::AppState::shared().showBatchQueue());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app::AppState::shared().showBatchQueue(); }, 5000));
 
     root.presentProjectsHub();
     hub = findTopLevel<projects::ProjectsHubView>();
     ASSERT_NE(hub, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(hub->list()->count(), 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hub->list()->count() == 2; }, 5000));
     QStringList titles{hub->list()->item(0)->text(), hub->list()->item(1)->text()};
     titles.sort();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("garden talk"), QStringLiteral("second talk")}));
@@ -246,7 +248,7 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
         hub->list()->item(i)->setSelected(hub->list()->item(i)->text() ==
                                           QStringLiteral("second talk"));
     hub->openSelected();
-    QTRY_VERIFY(!root.showProjectsHub());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.showProjectsHub(); }, 5000));
     ASSERT_TRUE(root.selectedProject().has_value());
     EXPECT_EQ(root.selectedProject()->title, QStringLiteral("second talk"));
 
@@ -254,12 +256,15 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
     // the success screen with the subtitle file.
     const std::size_t clipsBefore = store.fetchClips(root.selectedProject()->id).size();
     root.requestCaptionsOnlyExport();
-    QTRY_VERIFY(window_->content()->processingOverlay() != nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(root.captionsOnlyExportPath().has_value(), kRunMs);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window_->content()->processingOverlay() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.captionsOnlyExportPath().has_value(); }, kRunMs));
     EXPECT_TRUE(root.captionsOnlyExportPath()->endsWith(QStringLiteral(".srt")));
     EXPECT_TRUE(QFile::exists(*root.captionsOnlyExportPath()));
-    QTRY_VERIFY(window_->content()->processingOverlay() == nullptr);
-    QTRY_VERIFY(window_->content()->successOverlay() != nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window_->content()->processingOverlay() == nullptr; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window_->content()->successOverlay() != nullptr; }, 5000));
     EXPECT_EQ(store.fetchClips(root.selectedProject()->id).size(), clipsBefore);
 }
 
@@ -277,16 +282,16 @@ TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
 
     QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
     ASSERT_NE(screen_->processingView(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->processingView(), kRunMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->processingView(); }, kRunMs));
     auto& errors = app::AppErrorHandler::shared();
-    EXPECT_TRUE(errors.isShowingError());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }, 5000));
     EXPECT_FALSE(errors.alertMessage().isEmpty());
     EXPECT_LE(errors.alertMessage().count(QLatin1Char('\n')), 2)
         << errors.alertMessage().toStdString();
-    QTRY_VERIFY(window_->content()->errorAlert() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->content()->errorAlert() != nullptr; }, 5000));
     EXPECT_TRUE(window_->content()->model().showImport());
     window_->content()->errorAlert()->accept();
-    QTRY_VERIFY(!errors.isShowingError());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingError(); }, 5000));
 
     // A good file, cancelled while it runs: the overlay leaves, nothing is kept.
     importFile(video);
@@ -296,7 +301,7 @@ TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
     const QUuid projectId = processing->viewModel()->project().id;
     EXPECT_TRUE(core::DatabaseService::shared().fetchProject(projectId).has_value());
     QTest::mouseClick(processing->cancelButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->processingView(), kRunMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->processingView(); }, kRunMs));
     EXPECT_FALSE(errors.isShowingError());
     EXPECT_FALSE(core::DatabaseService::shared().fetchProject(projectId).has_value());
     EXPECT_TRUE(screen_->importView()->viewModel().videoMetadata().has_value());  // file kept
@@ -306,7 +311,7 @@ TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
     screen_->importView()->viewModel().setExportMode(core::ExportMode::captionsOnly);
     QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
     ASSERT_NE(screen_->processingView(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->processingView(), kRunMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->processingView(); }, kRunMs));
     EXPECT_FALSE(errors.isShowingError()) << errors.alertMessage().toStdString();
     auto& root = window_->content()->model();
     EXPECT_TRUE(root.showImport());

@@ -263,7 +263,7 @@ TEST(ModelDownloadServiceTest, CancelStopsAndForgetsTheEntry) {
     DownloadFixture f;
     f.server.stall = true;
     f.service.startDownload(Model::whisperBaseEn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.server.requests == 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.server.requests == 1; }, 10000));
     f.service.cancelDownload(Model::whisperBaseEn);
     EXPECT_FALSE(f.service.isDownloading(Model::whisperBaseEn));
     EXPECT_FALSE(f.service.activeDownloads().contains("ggml-base.en"));

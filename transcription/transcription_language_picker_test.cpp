@@ -44,7 +44,7 @@ TEST(TranscriptionLanguagePickerTest, UnavailableChoiceShowsNoteSectionAndHelp) 
     picker.setSelection(TranscriptionLanguage::french);
     picker.resize(320, 120);
     picker.show();
-    QTRY_VERIFY_WITH_TIMEOUT(catalog.isLoaded(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catalog.isLoaded(); }, 5000));
 
     const QStringList items = entries(picker.menu());
     EXPECT_EQ(items.mid(0, 2), (QStringList{"Auto-detect", "English"}));

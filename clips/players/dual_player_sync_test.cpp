@@ -47,7 +47,7 @@ TEST(DualPlayerSyncTest, FollowerKeepsInStepWithARealPrimary) {
     EXPECT_EQ(follower.source(), primary.source());
 
     primary.play();
-    QTRY_VERIFY_WITH_TIMEOUT(primary.position() > 500, 15000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return primary.position() > 500; }, 15000));
     EXPECT_EQ(follower.playbackState(), QMediaPlayer::PlayingState);
     QTest::qWait(600);
     EXPECT_LE(std::llabs(primary.position() - follower.position()), 250)
@@ -55,10 +55,13 @@ TEST(DualPlayerSyncTest, FollowerKeepsInStepWithARealPrimary) {
 
     primary.pause();
     primary.setPosition(3000);
-    QTRY_VERIFY_WITH_TIMEOUT(follower.playbackState() == QMediaPlayer::PausedState &&
-                                 std::llabs(follower.position() - primary.position()) <=
-                                     DualPlayerSync::pausedToleranceMs,
-                             10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return follower.playbackState() == QMediaPlayer::PausedState &&
+                   std::llabs(follower.position() - primary.position()) <=
+                       DualPlayerSync::pausedToleranceMs;
+        },
+        10000));
 
     sync.detach();
     primary.setPosition(500);

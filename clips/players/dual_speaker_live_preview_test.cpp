@@ -89,8 +89,9 @@ TEST(DualSpeakerLivePreviewTest, BothPanelsShowTheVideoScreenshot) {
     preview.show();
     primary.setSource(QUrl::fromLocalFile(video));
     primary.play();
-    QTRY_VERIFY_WITH_TIMEOUT(primary.position() > 800 && preview.followerPlayer()->position() > 500,
-                             15000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return primary.position() > 800 && preview.followerPlayer()->position() > 500; },
+        15000));
     primary.pause();
     QTest::qWait(200);
     const QImage shot = preview.grab().toImage();

@@ -45,7 +45,7 @@ TEST(PlayerLayerViewTest, ShowsPlayerFramesGradedLiveAndReattachesOnRevision) {
     view.show();
     player.setSource(QUrl::fromLocalFile(video));
     player.play();
-    QTRY_VERIFY_WITH_TIMEOUT(view.frameHook().hasFrame(), 15000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.frameHook().hasFrame(); }, 15000));
     player.pause();
     QTest::qWait(100);
     EXPECT_GT(colourfulPixels(view.grab().toImage()), 50);
@@ -107,7 +107,8 @@ TEST(ReframeVideoPreviewTest, ShowsTheCropRegionAndScreenshot) {
     player.setSource(QUrl::fromLocalFile(video));
     player.setPosition(1000);
     player.play();
-    QTRY_VERIFY_WITH_TIMEOUT(preview.frameHook().hasFrame() && player.position() > 1200, 15000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return preview.frameHook().hasFrame() && player.position() > 1200; }, 15000));
     player.pause();
     QTest::qWait(100);
     const QImage shot = preview.grab().toImage();
