@@ -61,6 +61,15 @@ function(vantorel_area area)
   endif()
 
   if(VANTOREL_BUILD_TESTS AND tests)
+    # Qt's own test macros (QVERIFY, QCOMPARE, QTRY_*) only return from the
+    # function when they fail; under GoogleTest the case then passes silently.
+    # Wait with ASSERT_TRUE(QTest::qWaitFor(...)) and check with GoogleTest.
+    foreach(test_source IN LISTS tests)
+      file(STRINGS ${test_source} qt_checks REGEX "(QVERIFY|QCOMPARE|QTRY_[A-Z_]+)\\(")
+      if(qt_checks)
+        message(FATAL_ERROR "${test_source} uses Qt's test macros, which cannot fail a GoogleTest case: ${qt_checks}")
+      endif()
+    endforeach()
     set(exe ${area}_tests)
     add_executable(${exe} ${tests})
     target_compile_options(${exe} PRIVATE -Wall -Wextra -Werror)
