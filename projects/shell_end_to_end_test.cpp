@@ -20,6 +20,7 @@
 #include "projects/projects_hub_view.h"
 #include "projects/projects_screens.h"
 #include "testing/media_fixtures.h"
+#include "testing/no_language_model.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,30 +40,7 @@ using namespace vantorel;
 
 namespace {
 
-// A language model that never answers: the pipeline takes its offline road.
-class NoModel : public platform::LanguageModelBackend {
-public:
-    platform::LanguageModelAvailability availability() override {
-        platform::LanguageModelAvailability a;
-        a.reason = platform::LanguageModelAvailability::Reason::serverNotFound;
-        return a;
-    }
-    void invalidateAvailability() override {}
-    int contextSize() override { return 4096; }
-    std::optional<int> countTokens(const QString&, const core::CancellationToken&) override {
-        return {};
-    }
-    QString generate(const platform::LanguageModelRequest&,
-                     const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
-    }
-    QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString&,
-                               const QJsonObject&, const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
-    }
-};
+using NoModel = vantorel::testing::NoLanguageModel;
 
 const QString kTalk = QStringLiteral(
     "Today I want to show you how a small garden can feed a whole family through the year. "
