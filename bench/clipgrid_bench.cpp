@@ -16,6 +16,7 @@
 #include "media/media_probes.h"
 #include "media/thumbnail_cache.h"
 #include "platform/language_model.h"
+#include "testing/no_language_model.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,29 +33,7 @@ namespace {
 constexpr int kClips = 200;
 
 // A model that is never there: titles stay on the offline rules.
-class NoModel : public platform::LanguageModelBackend {
-public:
-    platform::LanguageModelAvailability availability() override {
-        platform::LanguageModelAvailability a;
-        a.reason = platform::LanguageModelAvailability::Reason::serverNotFound;
-        return a;
-    }
-    void invalidateAvailability() override {}
-    int contextSize() override { return 4096; }
-    std::optional<int> countTokens(const QString&, const core::CancellationToken&) override {
-        return {};
-    }
-    QString generate(const platform::LanguageModelRequest&,
-                     const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
-    }
-    QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString&,
-                               const QJsonObject&, const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
-    }
-};
+using NoModel = vantorel::testing::NoLanguageModel;
 
 QString makePicture(const QString& path) {
     core::ProcessRequest request;

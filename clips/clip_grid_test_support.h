@@ -11,6 +11,7 @@
 #include "pipeline/processing_view_model.h"
 #include "platform/language_model.h"
 #include "testing/media_fixtures.h"
+#include "testing/no_language_model.h"
 #include "testing/shared_fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,36 +27,9 @@
 
 namespace vantorel::clips::testsupport {
 
-// A model that reports `available` and fails every request, so titles and
-// scores come from the offline rules.
-class SilentModel : public platform::LanguageModelBackend {
-public:
-    explicit SilentModel(bool available = false) : available_(available) {}
-    platform::LanguageModelAvailability availability() override {
-        platform::LanguageModelAvailability a;
-        a.reason = available_ ? platform::LanguageModelAvailability::Reason::available
-                              : platform::LanguageModelAvailability::Reason::serverNotFound;
-        return a;
-    }
-    void invalidateAvailability() override {}
-    int contextSize() override { return 4096; }
-    std::optional<int> countTokens(const QString&, const core::CancellationToken&) override {
-        return {};
-    }
-    QString generate(const platform::LanguageModelRequest&,
-                     const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
-    }
-    QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString&,
-                               const QJsonObject&, const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
-    }
-
-private:
-    bool available_;
-};
+// Reports `available` as asked and fails every request, so titles and scores
+// come from the offline rules.
+using SilentModel = vantorel::testing::NoLanguageModel;
 
 inline const QStringList& talkSentences() {
     static const QStringList sentences = {

@@ -25,6 +25,7 @@
 #include "projects/projects_hub_view.h"
 #include "projects/projects_screens.h"
 #include "testing/media_fixtures.h"
+#include "testing/widget_lookup.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -48,28 +49,7 @@ using namespace vantorel;
 
 namespace {
 
-const QString kTalk = QStringLiteral(
-    "Today I want to show you how a small garden can feed a whole family through the year. "
-    "The first thing you need is good soil with plenty of compost, because healthy soil grows "
-    "healthy plants. Most people forget that water matters more than fertilizer. I learned this "
-    "the hard way when my tomatoes failed three years in a row. Here is the secret nobody tells "
-    "you: plant less, but plant closer, and mulch everything. The mulch keeps the water in the "
-    "ground and the weeds out of your beds. My second tip is about timing. Start your seeds "
-    "indoors six weeks before the last frost, and move them outside slowly. If you remember one "
-    "thing today, remember this: feed the soil, not the plant.");
-
 constexpr int kRunMs = 360000;
-
-template <typename T>
-T* findTopLevel() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible()) continue;
-        if (auto* found = qobject_cast<T*>(w)) return found;
-        for (auto* inside : w->findChildren<T*>())
-            if (inside->isVisible()) return inside;
-    }
-    return nullptr;
-}
 
 // The window with any sheet over it, as the user sees it.
 QImage frame(QWidget* window) {
@@ -149,8 +129,8 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
     ASSERT_NE(screen, nullptr);
 
     // Import.
-    const QString video =
-        vantorel::testing::makeTalkVideo(dir.filePath(QStringLiteral("garden talk.mp4")), kTalk);
+    const QString video = vantorel::testing::makeTalkVideo(
+        dir.filePath(QStringLiteral("garden talk.mp4")), vantorel::testing::gardenTalkText());
     ASSERT_FALSE(video.isEmpty());
     QSignalSpy imported(&screen->importView()->viewModel(),
                         &import::ImportViewModel::importFinished);
@@ -241,7 +221,8 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
     QTest::mouseClick(allProjects, Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return root.showProjectsHub(); }));
     projects::ProjectsHubView* hub = nullptr;
-    ASSERT_TRUE(eventually([&] { return (hub = findTopLevel<projects::ProjectsHubView>()); }));
+    ASSERT_TRUE(eventually(
+        [&] { return (hub = vantorel::testing::findVisible<projects::ProjectsHubView>()); }));
     ASSERT_TRUE(eventually([&] { return hub->list()->count() == 1; }));
     EXPECT_EQ(hub->list()->item(0)->text(), QStringLiteral("garden talk"));
     save(window.get(), QStringLiteral("grid_hub"));
@@ -252,13 +233,15 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
     auto* menus = window->menus();
     menus->action(QStringLiteral("Open Projects…"))->trigger();
     ASSERT_TRUE(eventually([&] { return root.showProjectsHub(); }));
-    ASSERT_TRUE(eventually([&] { return (hub = findTopLevel<projects::ProjectsHubView>()); }));
+    ASSERT_TRUE(eventually(
+        [&] { return (hub = vantorel::testing::findVisible<projects::ProjectsHubView>()); }));
     hub->window()->close();
     ASSERT_TRUE(eventually([&] { return !root.showProjectsHub(); }));
 
     menus->action(QStringLiteral("Batch Queue…"))->trigger();
     import::BatchQueueView* queue = nullptr;
-    ASSERT_TRUE(eventually([&] { return (queue = findTopLevel<import::BatchQueueView>()); }));
+    ASSERT_TRUE(eventually(
+        [&] { return (queue = vantorel::testing::findVisible<import::BatchQueueView>()); }));
     save(window.get(), QStringLiteral("batch"));
     queue->reject();
     ASSERT_TRUE(eventually([&] { return !app::AppState::shared().showBatchQueue(); }));

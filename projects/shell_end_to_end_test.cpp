@@ -21,6 +21,7 @@
 #include "projects/projects_screens.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
+#include "testing/widget_lookup.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -42,27 +43,7 @@ namespace {
 
 using NoModel = vantorel::testing::NoLanguageModel;
 
-const QString kTalk = QStringLiteral(
-    "Today I want to show you how a small garden can feed a whole family through the year. "
-    "The first thing you need is good soil with plenty of compost, because healthy soil grows "
-    "healthy plants. Most people forget that water matters more than fertilizer. I learned this "
-    "the hard way when my tomatoes failed three years in a row. Here is the secret nobody tells "
-    "you: plant less, but plant closer, and mulch everything. The mulch keeps the water in the "
-    "ground and the weeds out of your beds. My second tip is about timing. Start your seeds "
-    "indoors six weeks before the last frost, and move them outside slowly. If you remember one "
-    "thing today, remember this: feed the soil, not the plant.");
-
 constexpr int kRunMs = 360000;
-
-template <typename T>
-T* findTopLevel() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible()) continue;
-        if (auto* found = qobject_cast<T*>(w)) return found;
-        if (auto* inside = w->findChild<T*>()) return inside;
-    }
-    return nullptr;
-}
 
 void save(QWidget* widget, const QString& name) {
     QTest::qWait(50);  // pending layouts first
@@ -118,8 +99,8 @@ protected:
 }  // namespace
 
 TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
-    const QString video =
-        vantorel::testing::makeTalkVideo(path(QStringLiteral("garden talk.mp4")), kTalk);
+    const QString video = vantorel::testing::makeTalkVideo(path(QStringLiteral("garden talk.mp4")),
+                                                           vantorel::testing::gardenTalkText());
     ASSERT_FALSE(video.isEmpty());
     const double seconds = vantorel::testing::probeDuration(video);
     EXPECT_GT(seconds, 35.0);
@@ -176,7 +157,7 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
 
     // The hub lists the finished project.
     root.presentProjectsHub();
-    auto* hub = findTopLevel<projects::ProjectsHubView>();
+    auto* hub = vantorel::testing::findVisible<projects::ProjectsHubView>();
     ASSERT_NE(hub, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hub->list()->count() == 1; }, 5000));
     EXPECT_EQ(hub->list()->item(0)->text(), QStringLiteral("garden talk"));
@@ -191,7 +172,7 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), video,
          QStringLiteral("-c"), QStringLiteral("copy"), second}));
     app::AppState::shared().setShowBatchQueue(true);
-    auto* sheet = findTopLevel<import::BatchQueueView>();
+    auto* sheet = vantorel::testing::findVisible<import::BatchQueueView>();
     ASSERT_NE(sheet, nullptr);
     sheet->viewModel().addFiles(
         import::BatchQueueView::acceptedFiles({second, path(QStringLiteral("notes.txt"))}));
@@ -214,7 +195,7 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app::AppState::shared().showBatchQueue(); }, 5000));
 
     root.presentProjectsHub();
-    hub = findTopLevel<projects::ProjectsHubView>();
+    hub = vantorel::testing::findVisible<projects::ProjectsHubView>();
     ASSERT_NE(hub, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hub->list()->count() == 2; }, 5000));
     QStringList titles{hub->list()->item(0)->text(), hub->list()->item(1)->text()};

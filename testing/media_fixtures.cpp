@@ -384,4 +384,17 @@ QImage drawnFace(bool withFace) {
     return image;
 }
 
+const QString& gardenTalkText() {
+    static const QString text = QStringLiteral(
+        "Today I want to show you how a small garden can feed a whole family through the year. "
+        "The first thing you need is good soil with plenty of compost, because healthy soil grows "
+        "healthy plants. Most people forget that water matters more than fertilizer. I learned "
+        "this the hard way when my tomatoes failed three years in a row. Here is the secret "
+        "nobody tells you: plant less, but plant closer, and mulch everything. The mulch keeps "
+        "the water in the ground and the weeds out of your beds. My second tip is about timing. "
+        "Start your seeds indoors six weeks before the last frost, and move them outside slowly. "
+        "If you remember one thing today, remember this: feed the soil, not the plant.");
+    return text;
+}
+
 }  // namespace vantorel::testing

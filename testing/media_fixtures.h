@@ -35,6 +35,10 @@ QString makeSpeech(const QString& path, const QString& text, int wordsPerMinute 
 // A talk-like MP4: espeak-ng speech over testsrc2 (or `pattern`).
 QString makeTalkVideo(const QString& path, const QString& text, int width = 320, int height = 240);
 
+// About 45 s of plain spoken advice on gardening, in sentences, for drives of
+// the whole application.
+const QString& gardenTalkText();
+
 // A talk of several spoken sentences separated by `pauseSeconds` of silence,
 // over a picture that changes scene every `sceneSeconds` (testsrc2,
 // smptebars, mandelbrot, testsrc in turn). H.264/AAC MP4.

@@ -2,15 +2,19 @@
 
 #include "platform/language_model.h"
 
-// A language model that is never there: every road that asks one runs its
-// offline fallback. For tests of areas that talk to the model.
+// A language model that never answers: every road that asks one runs its
+// offline fallback. By default it is not there at all; one that reports itself
+// available and still fails every request tests the paths that start model
+// work and must survive its failure.
 namespace vantorel::testing {
 
 class NoLanguageModel : public platform::LanguageModelBackend {
 public:
+    explicit NoLanguageModel(bool reportsAvailable = false) : reportsAvailable_(reportsAvailable) {}
     platform::LanguageModelAvailability availability() override {
         platform::LanguageModelAvailability a;
-        a.reason = platform::LanguageModelAvailability::Reason::serverNotFound;
+        a.reason = reportsAvailable_ ? platform::LanguageModelAvailability::Reason::available
+                                     : platform::LanguageModelAvailability::Reason::serverNotFound;
         return a;
     }
     void invalidateAvailability() override {}
@@ -28,6 +32,9 @@ public:
         throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
                                            "no model");
     }
+
+private:
+    bool reportsAvailable_;
 };
 
 }  // namespace vantorel::testing
