@@ -35,9 +35,9 @@ QString scenesVideo(const QString& folder) {
     const QStringList sources{
         QStringLiteral("testsrc2=s=320x240:r=10"), QStringLiteral("mandelbrot=s=320x240:r=10"),
         QStringLiteral(
-            "life=s=320x240:r=10:mold=10:ratio=0.3:death_color=#202040:life_color=#e0d060"),
+            "life=s=320x240:r=10:mold=10:ratio=0.3:seed=7:death_color=#202040:life_color=#e0d060"),
         QStringLiteral("smptebars=s=320x240:r=10"),
-        QStringLiteral("cellauto=s=320x240:r=10:rule=110")};
+        QStringLiteral("cellauto=s=320x240:r=10:rule=110:seed=7")};
     QStringList args;
     QString graph;
     for (int i = 0; i < sources.size(); ++i) {
