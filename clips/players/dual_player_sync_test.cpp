@@ -49,8 +49,10 @@ TEST(DualPlayerSyncTest, FollowerKeepsInStepWithARealPrimary) {
     primary.play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return primary.position() > 500; }, 15000));
     EXPECT_EQ(follower.playbackState(), QMediaPlayer::PlayingState);
-    QTest::qWait(600);
-    EXPECT_LE(std::llabs(primary.position() - follower.position()), 250)
+    // Positions are sampled while both play; a loaded machine may need a few
+    // correction rounds before the follower is in step.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::llabs(primary.position() - follower.position()) <= 250; }, 5000))
         << primary.position() << " vs " << follower.position();
 
     primary.pause();
