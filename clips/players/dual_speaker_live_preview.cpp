@@ -81,11 +81,9 @@ void DualSpeakerLivePreview::setSourceAspectRatio(double ratio) {
 void DualSpeakerLivePreview::setItemRevision(const QUuid& revision) {
     if (revision == itemRevision_) return;
     itemRevision_ = revision;
-    hookA_->attach(hookA_->player());
+    hookA_->reattach();
     sync_->syncNow();
-    const auto adjustments = hookA_->adjustments();
-    setColorAdjustments({});
-    setColorAdjustments(adjustments);
+    hookB_->regrade();
 }
 
 void DualSpeakerLivePreview::setColorAdjustments(const treatments::VideoAdjustments& adjustments) {

@@ -25,10 +25,7 @@ QMediaPlayer* PlayerLayerView::player() const {
 void PlayerLayerView::setItemRevision(const QUuid& revision) {
     if (revision == itemRevision_) return;
     itemRevision_ = revision;
-    hook_->attach(hook_->player());
-    const auto adjustments = hook_->adjustments();
-    hook_->setAdjustments({});
-    hook_->setAdjustments(adjustments);
+    hook_->reattach();
 }
 
 void PlayerLayerView::setColorAdjustments(const treatments::VideoAdjustments& adjustments) {

@@ -41,10 +41,7 @@ void ReframeVideoPreview::setSourceAspectRatio(double ratio) {
 void ReframeVideoPreview::setItemRevision(const QUuid& revision) {
     if (revision == itemRevision_) return;
     itemRevision_ = revision;
-    hook_->attach(hook_->player());
-    const auto adjustments = hook_->adjustments();
-    hook_->setAdjustments({});
-    hook_->setAdjustments(adjustments);
+    hook_->reattach();
 }
 
 void ReframeVideoPreview::setColorAdjustments(const treatments::VideoAdjustments& adjustments) {

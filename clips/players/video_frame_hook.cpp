@@ -35,6 +35,17 @@ void VideoFrameHook::setAdjustments(const treatments::VideoAdjustments& adjustme
     }
 }
 
+void VideoFrameHook::regrade() {
+    if (raw_.isNull()) return;
+    graded_ = applyLiveAdjustments(raw_, parameters_);
+    emit frameChanged();
+}
+
+void VideoFrameHook::reattach() {
+    attach(player_);
+    regrade();
+}
+
 void VideoFrameHook::present(const QImage& frame) {
     raw_ = frame;
     graded_ = applyLiveAdjustments(raw_, parameters_);

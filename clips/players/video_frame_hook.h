@@ -34,6 +34,11 @@ public:
     // screen at once, so a paused picture follows the sliders.
     void setAdjustments(const treatments::VideoAdjustments& adjustments);
     const treatments::VideoAdjustments& adjustments() const { return adjustments_; }
+    // Grades the frame on screen again with the current adjustments.
+    void regrade();
+    // Re-routes the player's current item here and regrades (a new item
+    // revision: the player's item was replaced or shown elsewhere).
+    void reattach();
 
     QImage currentFrame() const { return graded_; }
     bool hasFrame() const { return !graded_.isNull(); }
