@@ -86,8 +86,8 @@ QJsonObject WatermarkConfig::toJson() const {
     o.insert("position", rawValue(position));
     o.insert("opacity", opacity);
     o.insert("size", rawValue(size));
-    core::json::putOptional(o, "overlayExpression", overlayExpression);
-    core::json::putOptional(o, "customScaleFraction", customScaleFraction);
+    core::json::put(o, "overlayExpression", overlayExpression);
+    core::json::put(o, "customScaleFraction", customScaleFraction);
     return o;
 }
 

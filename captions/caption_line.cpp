@@ -27,21 +27,21 @@ QJsonObject CaptionLine::toJson() const {
     QJsonArray words;
     for (const auto& w : wordTimings) words.append(w.toJson());
     o["wordTimings"] = words;
-    core::coding::put(o, "firstLineWordCount", firstLineWordCount);
+    core::json::put(o, "firstLineWordCount", firstLineWordCount);
     return o;
 }
 
 CaptionLine CaptionLine::fromJson(const QJsonObject& o) {
     CaptionLine line;
     line.id = core::coding::requireUuid(o, "id");
-    line.text = core::coding::requireString(o, "text");
-    line.startTime = core::coding::requireNumber(o, "startTime");
-    line.endTime = core::coding::requireNumber(o, "endTime");
+    line.text = core::json::requireString(o, "text");
+    line.startTime = core::json::requireNumber(o, "startTime");
+    line.endTime = core::json::requireNumber(o, "endTime");
     for (const QJsonValue& v : core::json::requireArray(o, "wordTimings")) {
         if (!v.isObject()) throw core::json::DecodeError("wordTimings");
         line.wordTimings.push_back(core::WordTiming::fromJson(v.toObject()));
     }
-    line.firstLineWordCount = core::coding::optionalInt64(o, "firstLineWordCount");
+    line.firstLineWordCount = core::json::optionalInt64(o, "firstLineWordCount");
     return line;
 }
 

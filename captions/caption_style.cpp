@@ -5,8 +5,6 @@
 #include "core/json.h"
 #include "core/record_coding.h"
 
-#include <QJsonDocument>
-#include <QJsonValue>
 
 #include <algorithm>
 #include <cmath>
@@ -143,54 +141,13 @@ const RawTable<CaptionPreset>& presetTable() {
 
 // --- decoding helpers ---------------------------------------------------------
 
-bool missing(const QJsonObject& o, const QString& key) {
-    return !o.contains(key) || o.value(key).isNull() || o.value(key).isUndefined();
-}
-
-void requirePresent(const QJsonObject& o, const QString& key) {
-    if (missing(o, key)) throw core::json::DecodeError(key);
-}
-
 void noteUnreadable(const QString& key) {
     qCDebug(lcCaptions) << "[Captions] caption style key" << key
                         << "holds an unreadable value; using its default";
 }
 
-bool readBool(const QJsonObject& o, const QString& key, bool fallback) {
-    const QJsonValue v = o.value(key);
-    if (v.isBool()) return v.toBool();
-    if (!missing(o, key)) noteUnreadable(key);
-    return fallback;
-}
-
-double readDouble(const QJsonObject& o, const QString& key, double fallback) {
-    const QJsonValue v = o.value(key);
-    if (v.isDouble() && std::isfinite(v.toDouble())) return v.toDouble();
-    if (!missing(o, key)) noteUnreadable(key);
-    return fallback;
-}
-
-std::optional<qint64> readInteger(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = o.value(key);
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15) {
-            return static_cast<qint64>(d);
-        }
-    }
-    if (!missing(o, key)) noteUnreadable(key);
-    return std::nullopt;
-}
-
-std::optional<QString> readText(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = o.value(key);
-    if (v.isString()) return v.toString();
-    if (!missing(o, key)) noteUnreadable(key);
-    return std::nullopt;
-}
-
 QString readColor(const QJsonObject& o, const QString& key, const QString& fallback) {
-    const auto text = readText(o, key);
+    const auto text = core::json::optString(o, key, noteUnreadable);
     if (!text) return fallback;
     if (!isValidHexColor(*text)) {
         noteUnreadable(key);
@@ -200,7 +157,7 @@ QString readColor(const QJsonObject& o, const QString& key, const QString& fallb
 }
 
 std::optional<QString> readOptionalColor(const QJsonObject& o, const QString& key) {
-    const auto text = readText(o, key);
+    const auto text = core::json::optString(o, key, noteUnreadable);
     if (!text) return std::nullopt;
     if (!isValidHexColor(*text)) {
         noteUnreadable(key);
@@ -211,7 +168,7 @@ std::optional<QString> readOptionalColor(const QJsonObject& o, const QString& ke
 
 template <typename E>
 std::optional<E> readEnum(const QJsonObject& o, const QString& key) {
-    const auto text = readText(o, key);
+    const auto text = core::json::optString(o, key, noteUnreadable);
     if (!text) return std::nullopt;
     const auto value = caseFromRawValue<E>(*text);
     if (!value) noteUnreadable(key);
@@ -311,7 +268,7 @@ double exportPointSize(CaptionSize size) {
 }
 
 QJsonObject CaptionStyle::toJson() const {
-    using core::coding::put;
+    using core::json::put;
     QJsonObject o;
     o["fontName"] = rawValue(fontName);
     o["textColorHex"] = textColorHex;
@@ -357,7 +314,7 @@ QJsonObject CaptionStyle::toJson() const {
 }
 
 QString CaptionStyle::toJsonText() const {
-    return QString::fromUtf8(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
+    return core::json::toText(toJson());
 }
 
 CaptionStyle CaptionStyle::fromJson(const QJsonObject& o) {
@@ -369,35 +326,41 @@ CaptionStyle CaptionStyle::fromJson(const QJsonObject& o) {
         "hasEmojiReact",  "emojiReactEnabled",   "smartEmphasisEnabled",
         "verticalOffset", "pillBackdropEnabled", "pillBackdropOpacity",
         "isFontBold"};
-    for (const char* key : required) requirePresent(o, QString::fromLatin1(key));
+    for (const char* key : required) {
+        if (core::json::isAbsent(o, QString::fromLatin1(key))) throw core::json::DecodeError(key);
+    }
 
+    namespace json = core::json;
+    // Each key is read leniently: an unreadable value is logged and takes that
+    // key's default.
+    const json::UnreadableReport unreadable = noteUnreadable;
     const CaptionStyle d;
     CaptionStyle s;
     s.fontName = readEnum<CaptionFont>(o, "fontName").value_or(d.fontName);
     s.textColorHex = readColor(o, "textColorHex", d.textColorHex);
-    s.strokeWidth = readDouble(o, "strokeWidth", d.strokeWidth);
-    s.shadowEnabled = readBool(o, "shadowEnabled", d.shadowEnabled);
+    s.strokeWidth = json::number(o, "strokeWidth", d.strokeWidth, unreadable);
+    s.shadowEnabled = json::boolean(o, "shadowEnabled", d.shadowEnabled, unreadable);
     s.shadowColorHex = readColor(o, "shadowColorHex", d.shadowColorHex);
     s.size = readEnum<CaptionSize>(o, "size").value_or(d.size);
     s.position = readEnum<CaptionPosition>(o, "position").value_or(d.position);
 
-    const QString animationText = readText(o, "animation").value_or(QString());
+    const QString animationText = json::optString(o, "animation", unreadable).value_or(QString());
     if (animationText == QLatin1String("Stacked Duo")) {
         s.animation = CaptionAnimation::karaoke;
         s.stackedDuoEnabled = true;
     } else {
         s.animation =
             caseFromRawValue<CaptionAnimation>(animationText).value_or(CaptionAnimation::static_);
-        s.stackedDuoEnabled = readBool(o, "stackedDuoEnabled", false);
+        s.stackedDuoEnabled = json::boolean(o, "stackedDuoEnabled", false, unreadable);
     }
 
-    s.isEnabled = readBool(o, "isEnabled", d.isEnabled);
-    s.hasEmojiReact = readBool(o, "hasEmojiReact", d.hasEmojiReact);
-    s.emojiReactEnabled = readBool(o, "emojiReactEnabled", d.emojiReactEnabled);
-    s.smartEmphasisEnabled = readBool(o, "smartEmphasisEnabled", d.smartEmphasisEnabled);
-    s.verticalOffset = readDouble(o, "verticalOffset", d.verticalOffset);
-    s.forceAllCaps = readBool(o, "forceAllCaps", false);
-    if (const auto words = readInteger(o, "wordsPerRow")) {
+    s.isEnabled = json::boolean(o, "isEnabled", d.isEnabled, unreadable);
+    s.hasEmojiReact = json::boolean(o, "hasEmojiReact", d.hasEmojiReact, unreadable);
+    s.emojiReactEnabled = json::boolean(o, "emojiReactEnabled", d.emojiReactEnabled, unreadable);
+    s.smartEmphasisEnabled = json::boolean(o, "smartEmphasisEnabled", d.smartEmphasisEnabled, unreadable);
+    s.verticalOffset = json::number(o, "verticalOffset", d.verticalOffset, unreadable);
+    s.forceAllCaps = json::boolean(o, "forceAllCaps", false, unreadable);
+    if (const auto words = json::optInt64(o, "wordsPerRow", unreadable)) {
         s.wordsPerRow = std::max<qint64>(1, std::min<qint64>(*words, 4));
     } else {
         s.wordsPerRow = 4;
@@ -409,34 +372,35 @@ CaptionStyle CaptionStyle::fromJson(const QJsonObject& o) {
     s.bottomRowTextColorHex = readOptionalColor(o, "bottomRowTextColorHex");
     s.bottomRowInactiveTextColorHex = readOptionalColor(o, "bottomRowInactiveTextColorHex");
     s.outlineColorHex = readOptionalColor(o, "outlineColorHex");
-    if (const auto effect = readText(o, "textEffect")) {
+    if (const auto effect = json::optString(o, "textEffect", unreadable)) {
         s.textEffect = textEffectFromStored(*effect);
     } else {
         s.textEffect = CaptionTextEffect::none;
     }
-    s.textEffectIntensity = std::clamp(readDouble(o, "textEffectIntensity", 0.7), 0.0, 1.0);
-    s.pillBackdropEnabled = readBool(o, "pillBackdropEnabled", d.pillBackdropEnabled);
-    s.pillBackdropOpacity = readDouble(o, "pillBackdropOpacity", d.pillBackdropOpacity);
+    s.textEffectIntensity = std::clamp(json::number(o, "textEffectIntensity", 0.7, unreadable), 0.0, 1.0);
+    s.pillBackdropEnabled = json::boolean(o, "pillBackdropEnabled", d.pillBackdropEnabled, unreadable);
+    s.pillBackdropOpacity = json::number(o, "pillBackdropOpacity", d.pillBackdropOpacity, unreadable);
     s.backdropShape =
         readEnum<CaptionBackdropShape>(o, "backdropShape").value_or(CaptionBackdropShape::bar);
     s.backdropCornerRoundness = std::clamp(
-        readDouble(o, "backdropCornerRoundness", defaultRoundness(s.backdropShape)), 0.0, 1.0);
-    s.activeWordBoxed = readBool(o, "activeWordBoxed", false);
-    s.activeWordPopEnabled = readBool(o, "activeWordPopEnabled", false);
+        json::number(o, "backdropCornerRoundness", defaultRoundness(s.backdropShape), unreadable),
+        0.0, 1.0);
+    s.activeWordBoxed = json::boolean(o, "activeWordBoxed", false, unreadable);
+    s.activeWordPopEnabled = json::boolean(o, "activeWordPopEnabled", false, unreadable);
     s.inactiveTextColorHex = readOptionalColor(o, "inactiveTextColorHex");
-    s.isFontBold = readBool(o, "isFontBold", d.isFontBold);
-    s.customFontFamilyName = readText(o, "customFontFamilyName");
-    s.customFontDisplayName = readText(o, "customFontDisplayName");
-    if (const auto idText = readText(o, "customFontId")) {
+    s.isFontBold = json::boolean(o, "isFontBold", d.isFontBold, unreadable);
+    s.customFontFamilyName = json::optString(o, "customFontFamilyName", unreadable);
+    s.customFontDisplayName = json::optString(o, "customFontDisplayName", unreadable);
+    if (const auto idText = json::optString(o, "customFontId", unreadable)) {
         s.customFontId = core::coding::parseUuid(*idText);
         if (!s.customFontId) noteUnreadable("customFontId");
     }
     s.stylePreset = readEnum<StylePreset>(o, "stylePreset");
-    if (const auto lines = readInteger(o, "linesPerScreen")) {
+    if (const auto lines = json::optInt64(o, "linesPerScreen", unreadable)) {
         s.linesPerScreen = std::max<qint64>(1, std::min<qint64>(*lines, 3));
     }
-    s.isItalic = readBool(o, "isItalic", false);
-    s.isUnderline = readBool(o, "isUnderline", false);
+    s.isItalic = json::boolean(o, "isItalic", false, unreadable);
+    s.isUnderline = json::boolean(o, "isUnderline", false, unreadable);
     s.activeWordStyle = readEnum<ActiveWordStyle>(o, "activeWordStyle");
     s.keywordHighlightColorHex = readOptionalColor(o, "keywordHighlightColorHex");
     return s;

@@ -14,18 +14,17 @@ namespace vantorel::captions::CaptionTemplateStore {
 namespace {
 
 std::optional<std::vector<Template>> decodeList(const QByteArray& data) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+    const auto array = core::json::parseArray(data);
+    if (!array) return std::nullopt;
     std::vector<Template> out;
     try {
-        for (const QJsonValue& v : doc.array()) {
+        for (const QJsonValue& v : *array) {
             if (!v.isObject()) return std::nullopt;
             const QJsonObject o = v.toObject();
             Template t;
             t.id = core::coding::requireUuid(o, "id");
-            t.name = core::coding::requireString(o, "name");
-            t.captionStyleJSON = core::coding::requireString(o, "captionStyleJSON");
+            t.name = core::json::requireString(o, "name");
+            t.captionStyleJSON = core::json::requireString(o, "captionStyleJSON");
             out.push_back(t);
         }
     } catch (const core::json::DecodeError&) {

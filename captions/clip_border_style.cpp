@@ -4,8 +4,6 @@
 #include "core/json.h"
 #include "core/record_coding.h"
 
-#include <QJsonDocument>
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,27 +11,11 @@ namespace vantorel::captions {
 
 namespace {
 
-bool absent(const QJsonObject& o, const QString& key) {
-    return !o.contains(key) || o.value(key).isNull();
-}
-
-bool readBool(const QJsonObject& o, const QString& key, bool fallback) {
-    if (absent(o, key)) return fallback;
-    if (!o.value(key).isBool()) throw core::json::DecodeError(key);
-    return o.value(key).toBool();
-}
-
-double readDouble(const QJsonObject& o, const QString& key, double fallback) {
-    if (absent(o, key)) return fallback;
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble() || !std::isfinite(v.toDouble())) throw core::json::DecodeError(key);
-    return v.toDouble();
-}
-
-QString readString(const QJsonObject& o, const QString& key, const QString& fallback) {
-    if (absent(o, key)) return fallback;
-    if (!o.value(key).isString()) throw core::json::DecodeError(key);
-    return o.value(key).toString();
+// A stored width or cycle is a finite number; anything else is not a border style.
+double finiteNumber(const QJsonObject& o, const QString& key, double fallback) {
+    const double value = core::json::optionalNumber(o, key).value_or(fallback);
+    if (!std::isfinite(value)) throw core::json::DecodeError(key);
+    return value;
 }
 
 }  // namespace
@@ -85,26 +67,29 @@ QJsonObject ClipBorderStyle::toJson() const {
 }
 
 QString ClipBorderStyle::toJsonText() const {
-    return QString::fromUtf8(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
+    return core::json::toText(toJson());
 }
 
 ClipBorderStyle ClipBorderStyle::fromJson(const QJsonObject& o) {
+    namespace json = core::json;
+    // Every key may be missing (its default); a present value of the wrong type
+    // makes the style undecodable.
     ClipBorderStyle s;
-    s.isEnabled = readBool(o, "isEnabled", false);
-    const QString modeText = readString(o, "mode", rawValue(ClipBorderMode::static_));
+    s.isEnabled = json::optionalBool(o, "isEnabled").value_or(false);
+    const QString modeText = json::optionalString(o, "mode").value_or(rawValue(ClipBorderMode::static_));
     const auto mode = clipBorderModeFromRaw(modeText);
-    if (!mode) throw core::json::DecodeError("mode");
+    if (!mode) throw json::DecodeError("mode");
     s.mode = *mode;
     // A colour that is not six hex digits never reaches the filter graph.
-    s.colorHex = validHexColorOr(readString(o, "colorHex", "#FFFFFF"), "#FFFFFF");
-    s.width = std::clamp(readDouble(o, "width", 24.0), 2.0, 80.0);
-    s.glowEnabled = readBool(o, "glowEnabled", false);
+    s.colorHex = validHexColorOr(json::optionalString(o, "colorHex").value_or("#FFFFFF"), "#FFFFFF");
+    s.width = std::clamp(finiteNumber(o, "width", 24.0), 2.0, 80.0);
+    s.glowEnabled = json::optionalBool(o, "glowEnabled").value_or(false);
     const QString paletteText =
-        readString(o, "revolvingPalette", rawValue(RevolvingBorderPalette::rainbow));
+        json::optionalString(o, "revolvingPalette").value_or(rawValue(RevolvingBorderPalette::rainbow));
     const auto palette = revolvingBorderPaletteFromRaw(paletteText);
-    if (!palette) throw core::json::DecodeError("revolvingPalette");
+    if (!palette) throw json::DecodeError("revolvingPalette");
     s.revolvingPalette = *palette;
-    s.revolvingCycleSeconds = std::clamp(readDouble(o, "revolvingCycleSeconds", 3.0), 1.0, 8.0);
+    s.revolvingCycleSeconds = std::clamp(finiteNumber(o, "revolvingCycleSeconds", 3.0), 1.0, 8.0);
     return s;
 }
 

@@ -47,21 +47,14 @@ std::optional<E> caseOf(const std::array<std::pair<E, const char*>, N>& table,
     return std::nullopt;
 }
 
-bool isMissing(const QJsonObject& o, const QString& key) {
-    const auto v = o.value(key);
-    return v.isUndefined() || v.isNull();
-}
-
 double clampNumber(double value, double low, double high) {
     if (std::isnan(value)) return low;
     return std::clamp(value, low, high);
 }
 
 CropRect optionalCrop(const QJsonObject& o, const QString& key) {
-    if (isMissing(o, key)) return CropRect::speakerDefault();
-    const auto v = o.value(key);
-    if (!v.isObject()) throw json::DecodeError(key);
-    return CropRect::fromJson(v.toObject());
+    if (json::isAbsent(o, key)) return CropRect::speakerDefault();
+    return CropRect::fromJson(json::requireObject(o, key));
 }
 
 qint64 truncated(double value) {
@@ -102,10 +95,10 @@ QJsonObject CropRect::toJson() const {
 }
 
 CropRect CropRect::fromJson(const QJsonObject& o) {
-    return {coding::requireNumber(o, QStringLiteral("x")),
-            coding::requireNumber(o, QStringLiteral("y")),
-            coding::requireNumber(o, QStringLiteral("width")),
-            coding::requireNumber(o, QStringLiteral("height"))};
+    return {json::requireNumber(o, QStringLiteral("x")),
+            json::requireNumber(o, QStringLiteral("y")),
+            json::requireNumber(o, QStringLiteral("width")),
+            json::requireNumber(o, QStringLiteral("height"))};
 }
 
 QJsonObject ReframeTimelineSegment::toJson() const {
@@ -124,17 +117,17 @@ QJsonObject ReframeTimelineSegment::toJson() const {
 ReframeTimelineSegment ReframeTimelineSegment::fromJson(const QJsonObject& o) {
     ReframeTimelineSegment s;
     s.id = coding::requireUuid(o, QStringLiteral("id"));
-    s.startTime = coding::requireNumber(o, QStringLiteral("startTime"));
-    s.endTime = coding::requireNumber(o, QStringLiteral("endTime"));
+    s.startTime = json::requireNumber(o, QStringLiteral("startTime"));
+    s.endTime = json::requireNumber(o, QStringLiteral("endTime"));
     s.crop = CropRect::fromJson(json::requireObject(o, QStringLiteral("crop")));
     s.autoCrop = CropRect::fromJson(json::requireObject(o, QStringLiteral("autoCrop")));
-    s.isLocked = coding::requireBool(o, QStringLiteral("isLocked"));
+    s.isLocked = json::requireBool(o, QStringLiteral("isLocked"));
     const auto trigger =
-        fromRawValue<ReframeSegmentTrigger>(coding::requireString(o, QStringLiteral("trigger")));
+        fromRawValue<ReframeSegmentTrigger>(json::requireString(o, QStringLiteral("trigger")));
     if (!trigger) throw json::DecodeError(QStringLiteral("trigger"));
     s.trigger = *trigger;
     const auto transition = fromRawValue<ReframeTransitionStyle>(
-        coding::requireString(o, QStringLiteral("enterTransition")));
+        json::requireString(o, QStringLiteral("enterTransition")));
     if (!transition) throw json::DecodeError(QStringLiteral("enterTransition"));
     s.enterTransition = *transition;
     return s;
@@ -176,33 +169,33 @@ ClipReframeData ClipReframeData::fromJsonObject(const QJsonObject& o) {
     d.primaryCrop = CropRect::fromJson(json::requireObject(o, QStringLiteral("primaryCrop")));
     d.speakerA = optionalCrop(o, QStringLiteral("speakerA"));
     d.speakerB = optionalCrop(o, QStringLiteral("speakerB"));
-    d.speakerAName = coding::optionalString(o, QStringLiteral("speakerAName")).value_or(QString());
-    d.speakerBName = coding::optionalString(o, QStringLiteral("speakerBName")).value_or(QString());
+    d.speakerAName = json::optionalString(o, QStringLiteral("speakerAName")).value_or(QString());
+    d.speakerBName = json::optionalString(o, QStringLiteral("speakerBName")).value_or(QString());
     d.speakerAZoom = clampNumber(
-        coding::optionalNumber(o, QStringLiteral("speakerAZoom")).value_or(1.0), 1.0, 5.0);
+        json::optionalNumber(o, QStringLiteral("speakerAZoom")).value_or(1.0), 1.0, 5.0);
     d.speakerBZoom = clampNumber(
-        coding::optionalNumber(o, QStringLiteral("speakerBZoom")).value_or(1.0), 1.0, 5.0);
+        json::optionalNumber(o, QStringLiteral("speakerBZoom")).value_or(1.0), 1.0, 5.0);
     d.speakerAColorHex = parseHexColor(
-        coding::optionalString(o, QStringLiteral("speakerAColorHex")), QStringLiteral("#00D9FF"));
+        json::optionalString(o, QStringLiteral("speakerAColorHex")), QStringLiteral("#00D9FF"));
     d.speakerBColorHex = parseHexColor(
-        coding::optionalString(o, QStringLiteral("speakerBColorHex")), QStringLiteral("#FF738C"));
+        json::optionalString(o, QStringLiteral("speakerBColorHex")), QStringLiteral("#FF738C"));
     d.sceneAwareEnabled =
-        coding::optionalBool(o, QStringLiteral("sceneAwareEnabled")).value_or(false);
-    if (!isMissing(o, QStringLiteral("timelineSegments"))) {
+        json::optionalBool(o, QStringLiteral("sceneAwareEnabled")).value_or(false);
+    if (!json::isAbsent(o, QStringLiteral("timelineSegments"))) {
         for (const auto& v : json::requireArray(o, QStringLiteral("timelineSegments"))) {
             if (!v.isObject()) throw json::DecodeError(QStringLiteral("timelineSegments"));
             d.timelineSegments.push_back(ReframeTimelineSegment::fromJson(v.toObject()));
         }
     }
     d.easeDuration = clampNumber(
-        coding::optionalNumber(o, QStringLiteral("easeDuration")).value_or(0.25), 0.2, 0.35);
-    if (const auto layout = coding::optionalString(o, QStringLiteral("layoutMode"))) {
+        json::optionalNumber(o, QStringLiteral("easeDuration")).value_or(0.25), 0.2, 0.35);
+    if (const auto layout = json::optionalString(o, QStringLiteral("layoutMode"))) {
         const auto mode = fromRawValue<ReframeLayoutMode>(*layout);
         if (!mode) throw json::DecodeError(QStringLiteral("layoutMode"));
         d.layoutMode = *mode;
     } else {
         const bool dual =
-            coding::optionalBool(o, QStringLiteral("isDualSpeakerMode")).value_or(false);
+            json::optionalBool(o, QStringLiteral("isDualSpeakerMode")).value_or(false);
         d.layoutMode = dual ? ReframeLayoutMode::stackedInterview : ReframeLayoutMode::single;
     }
     return d;

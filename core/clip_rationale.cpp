@@ -48,11 +48,11 @@ ClipRationale::Signal signalFromJson(const QJsonValue& v) {
     if (!v.isObject()) throw json::DecodeError(QStringLiteral("signals"));
     const auto o = v.toObject();
     return ClipRationale::Signal{
-        coding::requireString(o, QStringLiteral("name")),
-        coding::requireNumber(o, QStringLiteral("score")),
-        coding::requireString(o, QStringLiteral("description")),
-        coding::requireString(o, QStringLiteral("emoji")),
-        coding::requireNumber(o, QStringLiteral("weight")),
+        json::requireString(o, QStringLiteral("name")),
+        json::requireNumber(o, QStringLiteral("score")),
+        json::requireString(o, QStringLiteral("description")),
+        json::requireString(o, QStringLiteral("emoji")),
+        json::requireNumber(o, QStringLiteral("weight")),
     };
 }
 
@@ -126,15 +126,15 @@ QJsonObject ClipRationale::toJson() const {
     QJsonArray list;
     for (const auto& s : signalList) list.append(signalToJson(s));
     o.insert(QStringLiteral("signals"), list);
-    coding::put(o, QStringLiteral("activityLabel"), activityLabel);
-    coding::put(o, QStringLiteral("promptMatchScore"), promptMatchScore);
-    coding::put(o, QStringLiteral("promptMatchReason"), promptMatchReason);
-    coding::put(o, QStringLiteral("transformationScore"), transformationScore);
-    coding::put(o, QStringLiteral("audioTextureScore"), audioTextureScore);
-    coding::put(o, QStringLiteral("motionScore"), motionScore);
-    coding::put(o, QStringLiteral("completenessScore"), completenessScore);
+    json::put(o, QStringLiteral("activityLabel"), activityLabel);
+    json::put(o, QStringLiteral("promptMatchScore"), promptMatchScore);
+    json::put(o, QStringLiteral("promptMatchReason"), promptMatchReason);
+    json::put(o, QStringLiteral("transformationScore"), transformationScore);
+    json::put(o, QStringLiteral("audioTextureScore"), audioTextureScore);
+    json::put(o, QStringLiteral("motionScore"), motionScore);
+    json::put(o, QStringLiteral("completenessScore"), completenessScore);
     o.insert(QStringLiteral("contentType"), rawValue(contentType));
-    coding::put(o, QStringLiteral("internalShotCount"), internalShotCount);
+    json::put(o, QStringLiteral("internalShotCount"), internalShotCount);
     if (llmEmojis) {
         QJsonArray emojis;
         for (const auto& e : *llmEmojis) {
@@ -157,18 +157,18 @@ ClipRationale ClipRationale::fromJson(const QJsonObject& o) {
     for (const auto& v : json::requireArray(o, QStringLiteral("signals"))) {
         r.signalList.push_back(signalFromJson(v));
     }
-    r.activityLabel = coding::optionalString(o, QStringLiteral("activityLabel"));
-    r.promptMatchScore = coding::optionalNumber(o, QStringLiteral("promptMatchScore"));
-    r.promptMatchReason = coding::optionalString(o, QStringLiteral("promptMatchReason"));
-    r.transformationScore = coding::optionalNumber(o, QStringLiteral("transformationScore"));
-    r.audioTextureScore = coding::optionalNumber(o, QStringLiteral("audioTextureScore"));
-    r.motionScore = coding::optionalNumber(o, QStringLiteral("motionScore"));
-    r.completenessScore = coding::optionalNumber(o, QStringLiteral("completenessScore"));
+    r.activityLabel = json::optionalString(o, QStringLiteral("activityLabel"));
+    r.promptMatchScore = json::optionalNumber(o, QStringLiteral("promptMatchScore"));
+    r.promptMatchReason = json::optionalString(o, QStringLiteral("promptMatchReason"));
+    r.transformationScore = json::optionalNumber(o, QStringLiteral("transformationScore"));
+    r.audioTextureScore = json::optionalNumber(o, QStringLiteral("audioTextureScore"));
+    r.motionScore = json::optionalNumber(o, QStringLiteral("motionScore"));
+    r.completenessScore = json::optionalNumber(o, QStringLiteral("completenessScore"));
     const auto type =
-        fromRawValue<ContentType>(coding::requireString(o, QStringLiteral("contentType")));
+        fromRawValue<ContentType>(json::requireString(o, QStringLiteral("contentType")));
     if (!type) throw json::DecodeError(QStringLiteral("contentType"));
     r.contentType = *type;
-    r.internalShotCount = coding::optionalInt64(o, QStringLiteral("internalShotCount"));
+    r.internalShotCount = json::optionalInt64(o, QStringLiteral("internalShotCount"));
     const auto emojis = o.value(QStringLiteral("llmEmojis"));
     if (!emojis.isUndefined() && !emojis.isNull()) {
         if (!emojis.isArray()) throw json::DecodeError(QStringLiteral("llmEmojis"));
@@ -176,8 +176,8 @@ ClipRationale ClipRationale::fromJson(const QJsonObject& o) {
         for (const auto& v : emojis.toArray()) {
             if (!v.isObject()) throw json::DecodeError(QStringLiteral("llmEmojis"));
             const auto item = v.toObject();
-            list.push_back({coding::requireString(item, QStringLiteral("emoji")),
-                            coding::requireString(item, QStringLiteral("phrase"))});
+            list.push_back({json::requireString(item, QStringLiteral("emoji")),
+                            json::requireString(item, QStringLiteral("phrase"))});
         }
         r.llmEmojis = std::move(list);
     }

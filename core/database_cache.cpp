@@ -33,7 +33,7 @@ std::optional<TranscriptSegments> decodePayload(const QString& text) {
     const auto payload = json::parseObject(text.toUtf8());
     if (!payload) return std::nullopt;
     try {
-        if (coding::requireInt64(*payload, QStringLiteral("formatVersion")) < kPayloadVersion) {
+        if (json::requireInt64(*payload, QStringLiteral("formatVersion")) < kPayloadVersion) {
             return std::nullopt;
         }
         return decodeSegments(json::requireArray(*payload, QStringLiteral("segments")));

@@ -34,11 +34,11 @@ FillerCutPlan FillerCutPlan::fromJson(const QJsonObject& o) {
     for (const auto& v : json::requireArray(o, QStringLiteral("keepSegments"))) {
         if (!v.isObject()) throw json::DecodeError(QStringLiteral("keepSegments"));
         const auto item = v.toObject();
-        plan.keepSegments.push_back({coding::requireNumber(item, QStringLiteral("start")),
-                                     coding::requireNumber(item, QStringLiteral("end"))});
+        plan.keepSegments.push_back({json::requireNumber(item, QStringLiteral("start")),
+                                     json::requireNumber(item, QStringLiteral("end"))});
     }
-    plan.removedCount = coding::requireInt64(o, QStringLiteral("removedCount"));
-    plan.usesEditorLexicon = coding::requireBool(o, QStringLiteral("usesEditorLexicon"));
+    plan.removedCount = json::requireInt64(o, QStringLiteral("removedCount"));
+    plan.usesEditorLexicon = json::requireBool(o, QStringLiteral("usesEditorLexicon"));
     return plan;
 }
 

@@ -7,17 +7,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 
-// The one JSON helper. Two decoding styles exist in stored data:
-//  - per-key defaults: each missing or mistyped key takes its own default
-//    (read with the field functions below);
-//  - whole-value fallback: any missing or mistyped key replaces the whole value
-//    by its default (read with the require* functions inside a try block, or
-//    with decodeOr).
+// The one JSON helper. Stored data is decoded in one of two ways:
+//  - strict: a key of the wrong type (or a required key that is missing) makes
+//    the whole value undecodable; read with the strict set inside a try block,
+//    or with decodeObject / decodeOr, which turn DecodeError into a fallback;
+//  - lenient: each key that is missing, null or unreadable takes its own
+//    default; read with the lenient set, which can report the keys that were
+//    present but unreadable so the caller may log them.
+// Writers leave an absent optional out rather than writing null.
 namespace vantorel::core::json {
 
-// Thrown by require* when a key is missing or has the wrong type.
+// Thrown by the strict set when a key is missing or has the wrong type.
 class DecodeError : public std::runtime_error {
 public:
     explicit DecodeError(const QString& key)
@@ -34,32 +38,64 @@ std::optional<QJsonArray> parseArray(const QString& text);
 QString toText(const QJsonObject& object);
 QString toText(const QJsonArray& array);
 
-// Per-key readers: the default when the key is missing, null or of another type.
-QString string(const QJsonObject& o, const QString& key, const QString& fallback = {});
-double number(const QJsonObject& o, const QString& key, double fallback = 0.0);
-int integer(const QJsonObject& o, const QString& key, int fallback = 0);
-bool boolean(const QJsonObject& o, const QString& key, bool fallback = false);
-QStringList stringList(const QJsonObject& o, const QString& key, const QStringList& fallback = {});
+// A key that is missing or null: "not given" to both sets.
+bool isAbsent(const QJsonObject& o, const QString& key);
 
-// Optional readers: absent when missing, null or of another type.
-std::optional<QString> optString(const QJsonObject& o, const QString& key);
-std::optional<double> optNumber(const QJsonObject& o, const QString& key);
-std::optional<int> optInteger(const QJsonObject& o, const QString& key);
-std::optional<bool> optBoolean(const QJsonObject& o, const QString& key);
+// ---- Strict set -----------------------------------------------------------------
+// Integers are JSON numbers without a fraction that fit the result type.
 
-// Strict readers: throw DecodeError when missing or mistyped.
+// require*: the key must be present with the right type, else DecodeError.
 QString requireString(const QJsonObject& o, const QString& key);
 double requireNumber(const QJsonObject& o, const QString& key);
-int requireInteger(const QJsonObject& o, const QString& key);
+qint64 requireInt64(const QJsonObject& o, const QString& key);
 bool requireBool(const QJsonObject& o, const QString& key);
 QJsonObject requireObject(const QJsonObject& o, const QString& key);
 QJsonArray requireArray(const QJsonObject& o, const QString& key);
+QStringList requireStringList(const QJsonObject& o, const QString& key);
 
-// Writers that leave an absent optional out rather than writing null.
-void putOptional(QJsonObject& o, const QString& key, const std::optional<QString>& v);
-void putOptional(QJsonObject& o, const QString& key, const std::optional<double>& v);
-void putOptional(QJsonObject& o, const QString& key, const std::optional<int>& v);
-void putOptional(QJsonObject& o, const QString& key, const std::optional<bool>& v);
+// optional*: absent when missing or null; a present value of the wrong type
+// still throws DecodeError.
+std::optional<QString> optionalString(const QJsonObject& o, const QString& key);
+std::optional<double> optionalNumber(const QJsonObject& o, const QString& key);
+std::optional<qint64> optionalInt64(const QJsonObject& o, const QString& key);
+std::optional<bool> optionalBool(const QJsonObject& o, const QString& key);
+
+// ---- Lenient set ----------------------------------------------------------------
+// Never throws. A key that is missing, null or unreadable (another type, a
+// number that is not finite, an integer with a fraction) takes the default.
+// When `unreadable` is given it is called with each key that was present but
+// unreadable; missing and null keys are not reported.
+using UnreadableReport = std::function<void(const QString& key)>;
+
+QString string(const QJsonObject& o, const QString& key, const QString& fallback = {},
+               const UnreadableReport& unreadable = {});
+double number(const QJsonObject& o, const QString& key, double fallback = 0.0,
+              const UnreadableReport& unreadable = {});
+int integer(const QJsonObject& o, const QString& key, int fallback = 0,
+            const UnreadableReport& unreadable = {});
+bool boolean(const QJsonObject& o, const QString& key, bool fallback = false,
+             const UnreadableReport& unreadable = {});
+QStringList stringList(const QJsonObject& o, const QString& key, const QStringList& fallback = {},
+                       const UnreadableReport& unreadable = {});
+
+// The same, absent instead of a default.
+std::optional<QString> optString(const QJsonObject& o, const QString& key,
+                                 const UnreadableReport& unreadable = {});
+std::optional<double> optNumber(const QJsonObject& o, const QString& key,
+                                const UnreadableReport& unreadable = {});
+std::optional<int> optInteger(const QJsonObject& o, const QString& key,
+                              const UnreadableReport& unreadable = {});
+std::optional<qint64> optInt64(const QJsonObject& o, const QString& key,
+                               const UnreadableReport& unreadable = {});
+std::optional<bool> optBoolean(const QJsonObject& o, const QString& key,
+                               const UnreadableReport& unreadable = {});
+
+// ---- Writers ----------------------------------------------------------------------
+void put(QJsonObject& o, const QString& key, const std::optional<QString>& v);
+void put(QJsonObject& o, const QString& key, const std::optional<double>& v);
+void put(QJsonObject& o, const QString& key, const std::optional<int>& v);
+void put(QJsonObject& o, const QString& key, const std::optional<qint64>& v);
+void put(QJsonObject& o, const QString& key, const std::optional<bool>& v);
 
 // Decodes T with T::fromJson(QJsonObject) (which may throw DecodeError);
 // nullopt on malformed text or any decoding error.

@@ -68,6 +68,35 @@ TEST(Json, PerKeyDefaultsAndStrictReads) {
     EXPECT_FALSE(json::parseObject(QByteArray("[1,2]")));
 }
 
+TEST(Json, StrictOptionalsAndLenientReports) {
+    const auto o = json::parseObject(
+        QByteArray(R"({"s":"x","n":2.5,"i":4,"b":false,"z":null,"bad":"7","frac":1.5})"));
+    ASSERT_TRUE(o);
+    // Strict optionals: missing or null is absent, a wrong type throws.
+    EXPECT_EQ(json::optionalString(*o, "s"), std::optional<QString>("x"));
+    EXPECT_FALSE(json::optionalNumber(*o, "z"));
+    EXPECT_FALSE(json::optionalBool(*o, "missing"));
+    EXPECT_EQ(json::optionalInt64(*o, "i"), std::optional<qint64>(4));
+    EXPECT_THROW(json::optionalInt64(*o, "frac"), json::DecodeError);
+    EXPECT_THROW(json::optionalNumber(*o, "bad"), json::DecodeError);
+    EXPECT_THROW(json::requireStringList(*o, "s"), json::DecodeError);
+
+    // Lenient reads report only keys that are present but unreadable.
+    const struct {
+        const char* key;
+        bool reported;
+    } cases[] = {{"i", false}, {"missing", false}, {"z", false}, {"bad", true}, {"frac", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QStringList reported;
+        const json::UnreadableReport note = [&](const QString& key) { reported << key; };
+        (void)json::optInt64(*o, c.key, note);
+        (void)json::number(*o, c.key, 0.0, note);
+        EXPECT_EQ(!reported.isEmpty(), c.reported);
+    }
+    EXPECT_EQ(json::integer(*o, "frac", 9), 9);  // a fraction is not an integer
+}
+
 TEST(NumberFormat, IgnoresLocaleAndNonFinite) {
     QLocale::setDefault(QLocale(QLocale::German));
     EXPECT_EQ(fixed(1.5, 3), "1.500");

@@ -73,57 +73,57 @@ QJsonObject Project::toJson() const {
     o.insert(QStringLiteral("id"), coding::uuidText(id));
     o.insert(QStringLiteral("title"), title);
     o.insert(QStringLiteral("sourceVideoURL"), sourceVideoURL);
-    coding::put(o, QStringLiteral("sourceVideoBookmarkData"), sourceVideoBookmarkData);
+    coding::putBytes(o, QStringLiteral("sourceVideoBookmarkData"), sourceVideoBookmarkData);
     o.insert(QStringLiteral("duration"), duration);
     o.insert(QStringLiteral("createdAt"), coding::dateText(createdAt));
     o.insert(QStringLiteral("updatedAt"), coding::dateText(updatedAt));
-    coding::put(o, QStringLiteral("thumbnailPath"), thumbnailPath);
-    coding::put(o, QStringLiteral("transcriptPath"), transcriptPath);
-    coding::put(o, QStringLiteral("analysisDurationSeconds"), analysisDurationSeconds);
+    json::put(o, QStringLiteral("thumbnailPath"), thumbnailPath);
+    json::put(o, QStringLiteral("transcriptPath"), transcriptPath);
+    json::put(o, QStringLiteral("analysisDurationSeconds"), analysisDurationSeconds);
     o.insert(QStringLiteral("removeFillerWords"), removeFillerWords);
-    coding::put(o, QStringLiteral("editingMediaURL"), editingMediaURL);
+    json::put(o, QStringLiteral("editingMediaURL"), editingMediaURL);
     o.insert(QStringLiteral("editingMediaStatus"), editingMediaStatus);
-    coding::put(o, QStringLiteral("editingMediaType"), editingMediaType);
-    coding::put(o, QStringLiteral("editingMediaError"), editingMediaError);
-    coding::put(o, QStringLiteral("editingMediaCreatedAt"), editingMediaCreatedAt);
-    coding::put(o, QStringLiteral("editingMediaSourceFingerprint"), editingMediaSourceFingerprint);
-    coding::put(o, QStringLiteral("cfrMasterURL"), cfrMasterURL);
+    json::put(o, QStringLiteral("editingMediaType"), editingMediaType);
+    json::put(o, QStringLiteral("editingMediaError"), editingMediaError);
+    coding::putDate(o, QStringLiteral("editingMediaCreatedAt"), editingMediaCreatedAt);
+    json::put(o, QStringLiteral("editingMediaSourceFingerprint"), editingMediaSourceFingerprint);
+    json::put(o, QStringLiteral("cfrMasterURL"), cfrMasterURL);
     o.insert(QStringLiteral("cfrMasterStatus"), cfrMasterStatus);
-    coding::put(o, QStringLiteral("cfrMasterFrameRate"), cfrMasterFrameRate);
-    coding::put(o, QStringLiteral("cfrMasterSourceFingerprint"), cfrMasterSourceFingerprint);
-    coding::put(o, QStringLiteral("topicSummaryJSON"), topicSummaryJSON);
-    coding::put(o, QStringLiteral("chaptersJSON"), chaptersJSON);
+    json::put(o, QStringLiteral("cfrMasterFrameRate"), cfrMasterFrameRate);
+    json::put(o, QStringLiteral("cfrMasterSourceFingerprint"), cfrMasterSourceFingerprint);
+    json::put(o, QStringLiteral("topicSummaryJSON"), topicSummaryJSON);
+    json::put(o, QStringLiteral("chaptersJSON"), chaptersJSON);
     return o;
 }
 
 Project Project::fromJson(const QJsonObject& o) {
     Project p;
     p.id = coding::requireUuid(o, QStringLiteral("id"));
-    p.title = coding::requireString(o, QStringLiteral("title"));
-    p.sourceVideoURL = coding::requireString(o, QStringLiteral("sourceVideoURL"));
+    p.title = json::requireString(o, QStringLiteral("title"));
+    p.sourceVideoURL = json::requireString(o, QStringLiteral("sourceVideoURL"));
     p.sourceVideoBookmarkData = coding::optionalBytes(o, QStringLiteral("sourceVideoBookmarkData"));
-    p.duration = coding::requireNumber(o, QStringLiteral("duration"));
+    p.duration = json::requireNumber(o, QStringLiteral("duration"));
     p.createdAt = coding::requireDate(o, QStringLiteral("createdAt"));
     p.updatedAt = coding::requireDate(o, QStringLiteral("updatedAt"));
-    p.thumbnailPath = coding::optionalString(o, QStringLiteral("thumbnailPath"));
-    p.transcriptPath = coding::optionalString(o, QStringLiteral("transcriptPath"));
+    p.thumbnailPath = json::optionalString(o, QStringLiteral("thumbnailPath"));
+    p.transcriptPath = json::optionalString(o, QStringLiteral("transcriptPath"));
     p.analysisDurationSeconds =
-        coding::optionalNumber(o, QStringLiteral("analysisDurationSeconds"));
-    p.removeFillerWords = coding::requireBool(o, QStringLiteral("removeFillerWords"));
-    p.editingMediaURL = coding::optionalString(o, QStringLiteral("editingMediaURL"));
-    p.editingMediaStatus = coding::requireString(o, QStringLiteral("editingMediaStatus"));
-    p.editingMediaType = coding::optionalString(o, QStringLiteral("editingMediaType"));
-    p.editingMediaError = coding::optionalString(o, QStringLiteral("editingMediaError"));
+        json::optionalNumber(o, QStringLiteral("analysisDurationSeconds"));
+    p.removeFillerWords = json::requireBool(o, QStringLiteral("removeFillerWords"));
+    p.editingMediaURL = json::optionalString(o, QStringLiteral("editingMediaURL"));
+    p.editingMediaStatus = json::requireString(o, QStringLiteral("editingMediaStatus"));
+    p.editingMediaType = json::optionalString(o, QStringLiteral("editingMediaType"));
+    p.editingMediaError = json::optionalString(o, QStringLiteral("editingMediaError"));
     p.editingMediaCreatedAt = coding::optionalDate(o, QStringLiteral("editingMediaCreatedAt"));
     p.editingMediaSourceFingerprint =
-        coding::optionalString(o, QStringLiteral("editingMediaSourceFingerprint"));
-    p.cfrMasterURL = coding::optionalString(o, QStringLiteral("cfrMasterURL"));
-    p.cfrMasterStatus = coding::requireString(o, QStringLiteral("cfrMasterStatus"));
-    p.cfrMasterFrameRate = coding::optionalNumber(o, QStringLiteral("cfrMasterFrameRate"));
+        json::optionalString(o, QStringLiteral("editingMediaSourceFingerprint"));
+    p.cfrMasterURL = json::optionalString(o, QStringLiteral("cfrMasterURL"));
+    p.cfrMasterStatus = json::requireString(o, QStringLiteral("cfrMasterStatus"));
+    p.cfrMasterFrameRate = json::optionalNumber(o, QStringLiteral("cfrMasterFrameRate"));
     p.cfrMasterSourceFingerprint =
-        coding::optionalString(o, QStringLiteral("cfrMasterSourceFingerprint"));
-    p.topicSummaryJSON = coding::optionalString(o, QStringLiteral("topicSummaryJSON"));
-    p.chaptersJSON = coding::optionalString(o, QStringLiteral("chaptersJSON"));
+        json::optionalString(o, QStringLiteral("cfrMasterSourceFingerprint"));
+    p.topicSummaryJSON = json::optionalString(o, QStringLiteral("topicSummaryJSON"));
+    p.chaptersJSON = json::optionalString(o, QStringLiteral("chaptersJSON"));
     return p;
 }
 

@@ -2,34 +2,10 @@
 
 #include <QJsonValue>
 
-#include <cmath>
 #include <cstdio>
 #include <functional>
-#include <limits>
 
 namespace vantorel::core::coding {
-
-namespace {
-
-bool isMissing(const QJsonObject& o, const QString& key) {
-    const auto v = o.value(key);
-    return v.isUndefined() || v.isNull();
-}
-
-// Integral JSON numbers that fit a signed 64-bit integer.
-std::optional<qint64> asInt64(const QJsonValue& v) {
-    if (!v.isDouble()) return std::nullopt;
-    const QVariant variant = v.toVariant();
-    if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int) {
-        return variant.toLongLong();
-    }
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || std::floor(d) != d) return std::nullopt;
-    if (d < -9.2e18 || d > 9.2e18) return std::nullopt;
-    return static_cast<qint64>(d);
-}
-
-}  // namespace
 
 QString uuidText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -114,88 +90,33 @@ std::optional<QDateTime> parseStoredDate(const QString& text) {
     return parseDate(text);
 }
 
-QString requireString(const QJsonObject& o, const QString& key) {
-    const auto v = o.value(key);
-    if (!v.isString()) throw json::DecodeError(key);
-    return v.toString();
-}
-
-double requireNumber(const QJsonObject& o, const QString& key) {
-    const auto v = o.value(key);
-    if (!v.isDouble()) throw json::DecodeError(key);
-    return v.toDouble();
-}
-
-qint64 requireInt64(const QJsonObject& o, const QString& key) {
-    if (auto v = asInt64(o.value(key))) return *v;
-    throw json::DecodeError(key);
-}
-
-bool requireBool(const QJsonObject& o, const QString& key) {
-    const auto v = o.value(key);
-    if (!v.isBool()) throw json::DecodeError(key);
-    return v.toBool();
-}
-
 QUuid requireUuid(const QJsonObject& o, const QString& key) {
-    if (auto id = parseUuid(requireString(o, key))) return *id;
+    if (auto id = parseUuid(json::requireString(o, key))) return *id;
     throw json::DecodeError(key);
 }
 
 QDateTime requireDate(const QJsonObject& o, const QString& key) {
-    if (auto d = parseDate(requireString(o, key))) return *d;
+    if (auto d = parseDate(json::requireString(o, key))) return *d;
     throw json::DecodeError(key);
 }
 
-std::optional<QString> optionalString(const QJsonObject& o, const QString& key) {
-    if (isMissing(o, key)) return std::nullopt;
-    return requireString(o, key);
-}
-
-std::optional<double> optionalNumber(const QJsonObject& o, const QString& key) {
-    if (isMissing(o, key)) return std::nullopt;
-    return requireNumber(o, key);
-}
-
-std::optional<qint64> optionalInt64(const QJsonObject& o, const QString& key) {
-    if (isMissing(o, key)) return std::nullopt;
-    return requireInt64(o, key);
-}
-
-std::optional<bool> optionalBool(const QJsonObject& o, const QString& key) {
-    if (isMissing(o, key)) return std::nullopt;
-    return requireBool(o, key);
-}
-
 std::optional<QDateTime> optionalDate(const QJsonObject& o, const QString& key) {
-    if (isMissing(o, key)) return std::nullopt;
+    if (json::isAbsent(o, key)) return std::nullopt;
     return requireDate(o, key);
 }
 
 std::optional<QByteArray> optionalBytes(const QJsonObject& o, const QString& key) {
-    if (isMissing(o, key)) return std::nullopt;
-    const auto result = QByteArray::fromBase64Encoding(requireString(o, key).toLatin1(),
+    if (json::isAbsent(o, key)) return std::nullopt;
+    const auto result = QByteArray::fromBase64Encoding(json::requireString(o, key).toLatin1(),
                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!result) throw json::DecodeError(key);
     return *result;
 }
 
-void put(QJsonObject& o, const QString& key, const std::optional<QString>& v) {
-    if (v) o.insert(key, *v);
-}
-void put(QJsonObject& o, const QString& key, const std::optional<double>& v) {
-    if (v) o.insert(key, *v);
-}
-void put(QJsonObject& o, const QString& key, const std::optional<qint64>& v) {
-    if (v) o.insert(key, *v);
-}
-void put(QJsonObject& o, const QString& key, const std::optional<bool>& v) {
-    if (v) o.insert(key, *v);
-}
-void put(QJsonObject& o, const QString& key, const std::optional<QDateTime>& v) {
+void putDate(QJsonObject& o, const QString& key, const std::optional<QDateTime>& v) {
     if (v) o.insert(key, dateText(*v));
 }
-void put(QJsonObject& o, const QString& key, const std::optional<QByteArray>& v) {
+void putBytes(QJsonObject& o, const QString& key, const std::optional<QByteArray>& v) {
     if (v) o.insert(key, QString::fromLatin1(v->toBase64()));
 }
 

@@ -15,9 +15,8 @@
 #include <type_traits>
 #include <vector>
 
-// Strict coding helpers for stored records: a required key that is missing,
-// null or mistyped throws json::DecodeError; an optional key may be missing or
-// null (absent) but a present value of the wrong type still throws.
+// Coding of stored records' own values (UUIDs, dates, bytes, hashes, column
+// tables). Plain JSON fields are read with json's strict set.
 namespace vantorel::core::coding {
 
 // Canonical 36-character upper-case text of a UUID, without braces.
@@ -33,27 +32,18 @@ std::optional<QDateTime> parseDate(const QString& text);
 QString storedDateText(const QDateTime& date);
 std::optional<QDateTime> parseStoredDate(const QString& text);
 
-QString requireString(const QJsonObject& o, const QString& key);
-double requireNumber(const QJsonObject& o, const QString& key);
-qint64 requireInt64(const QJsonObject& o, const QString& key);
-bool requireBool(const QJsonObject& o, const QString& key);
+// Strict readers of record values built on json's strict set: a missing,
+// null or mistyped required key, or text that is not a UUID, date or base64,
+// throws json::DecodeError; the optional ones are absent when missing or null.
 QUuid requireUuid(const QJsonObject& o, const QString& key);
 QDateTime requireDate(const QJsonObject& o, const QString& key);
-
-std::optional<QString> optionalString(const QJsonObject& o, const QString& key);
-std::optional<double> optionalNumber(const QJsonObject& o, const QString& key);
-std::optional<qint64> optionalInt64(const QJsonObject& o, const QString& key);
-std::optional<bool> optionalBool(const QJsonObject& o, const QString& key);
 std::optional<QDateTime> optionalDate(const QJsonObject& o, const QString& key);
 // Bytes are written as base64 text.
 std::optional<QByteArray> optionalBytes(const QJsonObject& o, const QString& key);
 
-void put(QJsonObject& o, const QString& key, const std::optional<QString>& v);
-void put(QJsonObject& o, const QString& key, const std::optional<double>& v);
-void put(QJsonObject& o, const QString& key, const std::optional<qint64>& v);
-void put(QJsonObject& o, const QString& key, const std::optional<bool>& v);
-void put(QJsonObject& o, const QString& key, const std::optional<QDateTime>& v);
-void put(QJsonObject& o, const QString& key, const std::optional<QByteArray>& v);
+// Writers for the same values, leaving an absent one out (json::put writes the rest).
+void putDate(QJsonObject& o, const QString& key, const std::optional<QDateTime>& v);
+void putBytes(QJsonObject& o, const QString& key, const std::optional<QByteArray>& v);
 
 // Hash helpers that treat 0.0 and -0.0 alike.
 size_t hashDouble(double value, size_t seed);

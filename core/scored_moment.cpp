@@ -114,26 +114,26 @@ QJsonObject MontagePoolEntry::toJson() const {
     o.insert(QStringLiteral("startTime"), startTime);
     o.insert(QStringLiteral("endTime"), endTime);
     o.insert(QStringLiteral("viralityScore"), viralityScore);
-    coding::put(o, QStringLiteral("activityLabel"), activityLabel);
+    json::put(o, QStringLiteral("activityLabel"), activityLabel);
     o.insert(QStringLiteral("motionScore"), motionScore);
-    coding::put(o, QStringLiteral("transformationScore"), transformationScore);
-    coding::put(o, QStringLiteral("coherenceScore"), coherenceScore);
-    coding::put(o, QStringLiteral("audioTextureScore"), audioTextureScore);
+    json::put(o, QStringLiteral("transformationScore"), transformationScore);
+    json::put(o, QStringLiteral("coherenceScore"), coherenceScore);
+    json::put(o, QStringLiteral("audioTextureScore"), audioTextureScore);
     if (contentType) o.insert(QStringLiteral("contentType"), rawValue(*contentType));
     return o;
 }
 
 MontagePoolEntry MontagePoolEntry::fromJson(const QJsonObject& o) {
     MontagePoolEntry e;
-    e.startTime = coding::requireNumber(o, QStringLiteral("startTime"));
-    e.endTime = coding::requireNumber(o, QStringLiteral("endTime"));
-    e.viralityScore = coding::requireNumber(o, QStringLiteral("viralityScore"));
-    e.activityLabel = coding::optionalString(o, QStringLiteral("activityLabel"));
-    e.motionScore = coding::requireNumber(o, QStringLiteral("motionScore"));
-    e.transformationScore = coding::optionalNumber(o, QStringLiteral("transformationScore"));
-    e.coherenceScore = coding::optionalNumber(o, QStringLiteral("coherenceScore"));
-    e.audioTextureScore = coding::optionalNumber(o, QStringLiteral("audioTextureScore"));
-    if (const auto text = coding::optionalString(o, QStringLiteral("contentType"))) {
+    e.startTime = json::requireNumber(o, QStringLiteral("startTime"));
+    e.endTime = json::requireNumber(o, QStringLiteral("endTime"));
+    e.viralityScore = json::requireNumber(o, QStringLiteral("viralityScore"));
+    e.activityLabel = json::optionalString(o, QStringLiteral("activityLabel"));
+    e.motionScore = json::requireNumber(o, QStringLiteral("motionScore"));
+    e.transformationScore = json::optionalNumber(o, QStringLiteral("transformationScore"));
+    e.coherenceScore = json::optionalNumber(o, QStringLiteral("coherenceScore"));
+    e.audioTextureScore = json::optionalNumber(o, QStringLiteral("audioTextureScore"));
+    if (const auto text = json::optionalString(o, QStringLiteral("contentType"))) {
         e.contentType = fromRawValue<ClipRationale::ContentType>(*text);
         if (!e.contentType) throw json::DecodeError(QStringLiteral("contentType"));
     }

@@ -20,18 +20,18 @@ QJsonObject WordTiming::toJson() const {
     o.insert(QStringLiteral("start"), start);
     o.insert(QStringLiteral("end"), end);
     o.insert(QStringLiteral("isWordStart"), isWordStart);
-    coding::put(o, QStringLiteral("speakerID"), speakerID);
+    json::put(o, QStringLiteral("speakerID"), speakerID);
     return o;
 }
 
 WordTiming WordTiming::fromJson(const QJsonObject& o) {
     WordTiming w;
     w.id = coding::requireUuid(o, QStringLiteral("id"));
-    w.word = coding::requireString(o, QStringLiteral("word"));
-    w.start = coding::requireNumber(o, QStringLiteral("start"));
-    w.end = coding::requireNumber(o, QStringLiteral("end"));
-    w.isWordStart = coding::optionalBool(o, QStringLiteral("isWordStart")).value_or(true);
-    w.speakerID = coding::optionalInt64(o, QStringLiteral("speakerID"));
+    w.word = json::requireString(o, QStringLiteral("word"));
+    w.start = json::requireNumber(o, QStringLiteral("start"));
+    w.end = json::requireNumber(o, QStringLiteral("end"));
+    w.isWordStart = json::optionalBool(o, QStringLiteral("isWordStart")).value_or(true);
+    w.speakerID = json::optionalInt64(o, QStringLiteral("speakerID"));
     return w;
 }
 
@@ -62,10 +62,10 @@ QJsonObject TranscriptSegment::toJson() const {
 TranscriptSegment TranscriptSegment::fromJson(const QJsonObject& o) {
     TranscriptSegment s;
     s.id = coding::requireUuid(o, QStringLiteral("id"));
-    s.startTime = coding::requireNumber(o, QStringLiteral("startTime"));
-    s.endTime = coding::requireNumber(o, QStringLiteral("endTime"));
-    s.text = coding::requireString(o, QStringLiteral("text"));
-    s.confidence = static_cast<float>(coding::requireNumber(o, QStringLiteral("confidence")));
+    s.startTime = json::requireNumber(o, QStringLiteral("startTime"));
+    s.endTime = json::requireNumber(o, QStringLiteral("endTime"));
+    s.text = json::requireString(o, QStringLiteral("text"));
+    s.confidence = static_cast<float>(json::requireNumber(o, QStringLiteral("confidence")));
     const auto words = json::requireArray(o, QStringLiteral("wordTimings"));
     s.wordTimings.reserve(static_cast<size_t>(words.size()));
     for (const auto& w : words) {

@@ -42,27 +42,6 @@ QJsonObject objectSchema(const QList<QPair<QString, QJsonObject>>& properties,
             {"additionalProperties", false}};
 }
 
-// Strict integer: a JSON number with no fraction.
-qint64 requireInt(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble() || v.toDouble() != double(qint64(v.toDouble()))) throw json::DecodeError(key);
-    return qint64(v.toDouble());
-}
-
-QStringList requireStrings(const QJsonObject& o, const QString& key) {
-    QStringList out;
-    for (const QJsonValue& v : json::requireArray(o, key)) {
-        if (!v.isString()) throw json::DecodeError(key);
-        out << v.toString();
-    }
-    return out;
-}
-
-std::optional<QString> optionalString(const QJsonObject& o, const QString& key) {
-    if (!o.contains(key) || o.value(key).isNull()) return std::nullopt;
-    return json::requireString(o, key);
-}
-
 QList<MontageNarrativeBeatLLM> requireBeats(const QJsonObject& o, const QString& key) {
     QList<MontageNarrativeBeatLLM> out;
     for (const QJsonValue& v : json::requireArray(o, key)) {
@@ -137,23 +116,23 @@ ClipResultOutput ClipResultOutput::fromGenerated(const QJsonObject& o) {
     ClipResultOutput r;
     r.identified_trigger = json::requireString(o, "identified_trigger");
     r.reason = json::requireString(o, "reason");
-    r.score = requireInt(o, "score");
-    r.thought_completeness = requireInt(o, "thought_completeness");
-    r.profundity = requireInt(o, "profundity");
-    r.quotability = requireInt(o, "quotability");
-    r.hook_strength = requireInt(o, "hook_strength");
-    r.emotional_resonance = requireInt(o, "emotional_resonance");
-    r.topic_relevance = requireInt(o, "topic_relevance");
-    r.standalone_clarity = requireInt(o, "standalone_clarity");
-    r.narrative_arc = requireInt(o, "narrative_arc");
-    r.information_density = requireInt(o, "information_density");
+    r.score = json::requireInt64(o, "score");
+    r.thought_completeness = json::requireInt64(o, "thought_completeness");
+    r.profundity = json::requireInt64(o, "profundity");
+    r.quotability = json::requireInt64(o, "quotability");
+    r.hook_strength = json::requireInt64(o, "hook_strength");
+    r.emotional_resonance = json::requireInt64(o, "emotional_resonance");
+    r.topic_relevance = json::requireInt64(o, "topic_relevance");
+    r.standalone_clarity = json::requireInt64(o, "standalone_clarity");
+    r.narrative_arc = json::requireInt64(o, "narrative_arc");
+    r.information_density = json::requireInt64(o, "information_density");
     r.hook_text = json::requireString(o, "hook_text");
     r.primary_title_archetype = json::requireString(o, "primary_title_archetype");
     r.primary_title = json::requireString(o, "primary_title");
     r.alternate_title_archetype = json::requireString(o, "alternate_title_archetype");
     r.alternate_title = json::requireString(o, "alternate_title");
     r.category = json::requireString(o, "category");
-    r.suggested_hashtags = requireStrings(o, "suggested_hashtags");
+    r.suggested_hashtags = json::requireStringList(o, "suggested_hashtags");
     if (o.contains("llm_emojis") && !o.value("llm_emojis").isNull()) {
         QList<LLMEmojiOutput> emojis;
         for (const QJsonValue& v : json::requireArray(o, "llm_emojis")) {
@@ -205,7 +184,7 @@ QJsonObject TopicSummary::schema() {
 }
 
 TopicSummary TopicSummary::fromGenerated(const QJsonObject& o) {
-    return {json::requireString(o, "main_thesis"), requireStrings(o, "key_themes"),
+    return {json::requireString(o, "main_thesis"), json::requireStringList(o, "key_themes"),
             json::requireString(o, "target_audience"), json::requireString(o, "tone")};
 }
 
@@ -294,14 +273,14 @@ QJsonObject MontageNarrativeLLMOutput::schema() {
                         {"status", "overall_confidence", "beats"});
 }
 MontageNarrativeLLMOutput MontageNarrativeLLMOutput::fromGenerated(const QJsonObject& o) {
-    return {json::requireString(o, "status"), optionalString(o, "insufficient_reason"),
+    return {json::requireString(o, "status"), json::optionalString(o, "insufficient_reason"),
             json::requireNumber(o, "overall_confidence"), requireBeats(o, "beats")};
 }
 QJsonObject MontageNarrativeLLMOutput::toGenerated() const {
     QJsonObject o{{"status", status},
                   {"overall_confidence", overall_confidence},
                   {"beats", beatsArray(beats)}};
-    json::putOptional(o, "insufficient_reason", insufficient_reason);
+    json::put(o, "insufficient_reason", insufficient_reason);
     return o;
 }
 bool MontageNarrativeLLMOutput::isInsufficient() const {
@@ -315,12 +294,12 @@ QJsonObject MontageNarrativeChunkLLMOutput::schema() {
                         {"status", "candidate_beats"});
 }
 MontageNarrativeChunkLLMOutput MontageNarrativeChunkLLMOutput::fromGenerated(const QJsonObject& o) {
-    return {json::requireString(o, "status"), optionalString(o, "insufficient_reason"),
+    return {json::requireString(o, "status"), json::optionalString(o, "insufficient_reason"),
             requireBeats(o, "candidate_beats")};
 }
 QJsonObject MontageNarrativeChunkLLMOutput::toGenerated() const {
     QJsonObject o{{"status", status}, {"candidate_beats", beatsArray(candidate_beats)}};
-    json::putOptional(o, "insufficient_reason", insufficient_reason);
+    json::put(o, "insufficient_reason", insufficient_reason);
     return o;
 }
 bool MontageNarrativeChunkLLMOutput::isInsufficient() const {
