@@ -52,6 +52,10 @@ QString layoutFamilyName(CaptionFont font, bool bold) {
     return fallbackLayoutFamily();
 }
 
+QString displayName(CaptionFont font) {
+    return layoutFamilyName(font, true);
+}
+
 QString fallbackLayoutFamily() {
     return QStringLiteral("Liberation Sans");
 }
@@ -84,10 +88,11 @@ QFont captionPreviewFont(CaptionFont font, bool bold, double pointSize) {
     return result;
 }
 
-void logBrandFontFallback(const QString& family, const QString& reason) {
+void logBrandFontFallback(const QString& family, const QString& drawnFamily,
+                          const QString& reason) {
     qCCritical(lcBrandKitFonts).noquote()
-        << QStringLiteral("Brand Kit custom font fallback to SF Pro Bold — family='%1' reason=%2")
-               .arg(family, reason);
+        << QStringLiteral("Brand Kit custom font fallback to %1 — family='%2' reason=%3")
+               .arg(drawnFamily, family, reason);
 }
 
 // --- CaptionStyle font operations -------------------------------------------
@@ -107,8 +112,8 @@ QFont CaptionStyle::previewFont(bool bold, double pointSize) const {
             font.setWeight(bold ? QFont::Bold : QFont::Normal);
             return font;
         }
-        logBrandFontFallback(*family, QStringLiteral("unresolved for preview"));
         QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        logBrandFontFallback(*family, font.family(), QStringLiteral("unresolved for preview"));
         if (pointSize > 0) font.setPointSizeF(pointSize);
         font.setWeight(bold ? QFont::Bold : QFont::Normal);
         return font;
@@ -119,7 +124,8 @@ QFont CaptionStyle::previewFont(bool bold, double pointSize) const {
 QString CaptionStyle::layoutFontName(bool bold) const {
     if (const auto family = effectiveCustomFamily()) {
         if (isFontFamilyInstalled(*family)) return *family;
-        logBrandFontFallback(*family, QStringLiteral("unresolved for ASS/layout"));
+        logBrandFontFallback(*family, fallbackLayoutFamily(),
+                             QStringLiteral("unresolved for ASS/layout"));
         return fallbackLayoutFamily();
     }
     return layoutFamilyName(fontName, bold);
@@ -136,7 +142,8 @@ void CaptionStyle::applyCustomFont(const std::optional<CaptionCustomFontRef>& fo
     fontName = CaptionFont::sfProBold;
     if (!font) {
         qCCritical(lcBrandKitFonts).noquote()
-            << QStringLiteral("Brand Kit custom font id missing — falling back to SF Pro Bold");
+            << QStringLiteral("Brand Kit custom font id missing — falling back to %1")
+                   .arg(displayName(CaptionFont::sfProBold));
         customFontFamilyName.reset();
         customFontDisplayName.reset();
         customFontId.reset();

@@ -7,10 +7,11 @@
 
 #include <vector>
 
-// Caption fonts on this system. Stored styles keep the built-in font names
-// ("SF Pro Bold", "Impact", ...); each maps to one installed free family that
-// both Qt (measuring, previews) and fontconfig/libass (burn-in) resolve to the
-// same font file. Bold selects weight 700, regular 400.
+// Caption fonts on this system. Stored styles keep the built-in fonts' raw
+// names ("SF Pro Bold", "Impact", ...); each maps to one installed free family
+// that both Qt (measuring, previews) and fontconfig/libass (burn-in) resolve to
+// the same font file, and that family is the name a user reads. Bold selects
+// weight 700, regular 400.
 namespace vantorel::captions {
 
 struct CaptionFontMapping {
@@ -28,6 +29,10 @@ const std::vector<CaptionFontMapping>& captionFontMappings();
 // The installed family a built-in font is drawn with.
 QString layoutFamilyName(CaptionFont font, bool bold);
 
+// The name shown to a user for a built-in font: the family its bold cut is
+// drawn with ("Inter" for the raw "SF Pro Bold"), never the raw stored name.
+QString displayName(CaptionFont font);
+
 // Family used when a brand custom font cannot be found.
 QString fallbackLayoutFamily();
 
@@ -37,7 +42,9 @@ QFont captionPreviewFont(CaptionFont font, bool bold, double pointSize);
 // Whether a family of that name (case-insensitive) is installed.
 bool isFontFamilyInstalled(const QString& family);
 
-// Logs the brand-font fallback line under the "BrandKitFonts" category.
-void logBrandFontFallback(const QString& family, const QString& reason);
+// Logs the brand-font fallback line (naming the face drawn instead) under the
+// "BrandKitFonts" category.
+void logBrandFontFallback(const QString& family, const QString& drawnFamily,
+                          const QString& reason);
 
 }  // namespace vantorel::captions

@@ -81,6 +81,28 @@ TEST(CaptionFont, LayoutNames) {
     EXPECT_NE(preview.family(), "No Such Family 123");
 }
 
+TEST(CaptionFont, DisplayNameIsTheFaceDrawnAndTheRawNameStays) {
+    const struct {
+        CaptionFont font;
+        const char* raw;
+        const char* shown;
+    } cases[] = {
+        {CaptionFont::sfProBold, "SF Pro Bold", "Inter"},
+        {CaptionFont::sfProRoundedBold, "SF Pro Rounded Bold", "Lato"},
+        {CaptionFont::helveticaNeueBold, "Helvetica Neue Bold", "Liberation Sans"},
+        {CaptionFont::bebasNeue, "Bebas Neue", "Bebas Neue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(rawValue(c.font), c.raw);
+        EXPECT_EQ(displayName(c.font), c.shown);
+    }
+    for (const CaptionFont font : allCases<CaptionFont>()) {
+        SCOPED_TRACE(rawValue(font).toStdString());
+        EXPECT_EQ(displayName(font), layoutFamilyName(font, true));
+    }
+}
+
 TEST(CaptionFont, RegularImpactPreviewIsThePlainFont) {
     const QFont bold = captionPreviewFont(CaptionFont::impact, true, 20);
     const QFont regular = captionPreviewFont(CaptionFont::impact, false, 20);

@@ -207,7 +207,7 @@ void DatabaseService::purgeLegacyTranscriptCache() {
     settings.sync();
     qCInfo(lcDb).noquote() << QStringLiteral(
                                   "[CACHE NUKE v21] deleted %1 stale transcriptCache rows \u2014 "
-                                  "fresh transcription on Metal with restored defaults")
+                                  "fresh transcription with restored defaults")
                                   .arg(count);
 }
 

@@ -70,7 +70,7 @@ QString BatchQueueViewModel::stepLabel(Step step) {
         case Step::understandingVisuals:
             return QStringLiteral("Understanding video content");
         case Step::transcribing:
-            return QStringLiteral("Transcribing with Whisper AI");
+            return QStringLiteral("Transcribing on this computer");
         case Step::scoringWithAI:
             return QStringLiteral("Scoring clips with AI");
         case Step::generatingThumbnails:

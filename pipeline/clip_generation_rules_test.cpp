@@ -90,7 +90,7 @@ TEST(HeuristicBuildersTest, WindowScoresAndTitles) {
     EXPECT_EQ(CGS::makeWindowClip(zero, {}, 4).score, 1);
     EXPECT_EQ(CGS::describeHeuristicMoment(true, 0.8, 0.5),
               "High Visual Engagement, Notable Audio Moment, Dense Spoken Content. Virality score "
-              "based on Apple Vision saliency + audio energy analysis.");
+              "based on OpenCV visual saliency + audio energy analysis.");
 }
 
 TEST(HeuristicBuildersTest, MomentScoreClampsAndTranscriptOverlapIsStrict) {

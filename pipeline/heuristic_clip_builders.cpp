@@ -67,7 +67,7 @@ QString ClipGenerationService::describeHeuristicMoment(bool hasSpeech, double vi
                           : QStringLiteral("visual-only moment (faceless-friendly)"));
     return capitaliseWords(phrases.join(QStringLiteral(", "))) +
            QStringLiteral(
-               ". Virality score based on Apple Vision saliency + audio energy analysis.");
+               ". Virality score based on OpenCV visual saliency + audio energy analysis.");
 }
 
 ClipResult ClipGenerationService::makeWindowClip(const core::ScoredTimeRange& window,

@@ -24,7 +24,7 @@ TranscriptionError TranscriptionError::localeNotSupported(const QString& languag
     return {Kind::localeNotSupported, languageDisplayName,
             languageDisplayName +
                 QString::fromUtf8(" isn\u2019t available for on-device transcription on this "
-                                  "Mac. Choose a language that\u2019s listed as available.")};
+                                  "computer. Choose a language that\u2019s listed as available.")};
 }
 
 TranscriptionError TranscriptionError::transcriptionTimedOut() {

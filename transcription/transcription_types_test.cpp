@@ -100,7 +100,7 @@ TEST(TranscriptionErrorTest, MessagesReadAsTheUserSeesThem) {
               "Transcription failed: boom");
     EXPECT_EQ(TranscriptionError::localeNotSupported("French").userMessage(),
               QString::fromUtf8("French isn\u2019t available for on-device transcription on this "
-                                "Mac. Choose a language that\u2019s listed as available."));
+                                "computer. Choose a language that\u2019s listed as available."));
     EXPECT_EQ(TranscriptionError::transcriptionTimedOut().userMessage(),
               "Transcription timed out after 90 seconds with no progress. Try again or use a "
               "shorter clip.");
