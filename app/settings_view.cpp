@@ -3,17 +3,14 @@
 #include "app/appearance.h"
 #include "app/design_tokens.h"
 #include "app/icons.h"
-#include "app/model_row.h"
 #include "app/settings_form.h"
 #include "app/settings_view_model.h"
 #include "app/theme_binding.h"
 #include "app/toggle_switch.h"
-#include "core/app_paths.h"
 #include "platform/language_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,10 +38,6 @@ QString wordThresholdText(int words) {
 // Two decimals with '.', as the label has always shown.
 QString cohesionText(double value) {
     return QObject::tr("Semantic Cohesion: %1").arg(QString::number(value, 'f', 2));
-}
-QString homeRelative(const QString& path) {
-    const QString home = QDir::homePath();
-    return path.startsWith(home) ? QStringLiteral("~") + path.mid(home.size()) : path;
 }
 
 // A status dot in a token colour.
@@ -217,20 +210,9 @@ QWidget* SettingsView::buildModelsTab() {
     speech->addRow(tr("PocketSphinx · US English"), state);
     column->addWidget(speech);
 
-    auto* whisper = new SettingsSection(tr("Whisper Models (optional)"), host);
-    auto& downloads = transcription::ModelDownloadService::shared();
-    for (auto model : {transcription::ModelDownloadService::DownloadableModel::whisperMediumEn,
-                       transcription::ModelDownloadService::DownloadableModel::whisperLargeV3})
-        whisper->addWidget(new ModelRow(model, downloads));
-    column->addWidget(whisper);
     column->addWidget(makeHelpText(
         tr("Transcription runs on this computer with PocketSphinx, which comes with Vantorel; "
-           "nothing needs downloading. Whisper models are only fetched when you ask, and each "
-           "file is checked against its published checksum."),
-        host));
-    column->addWidget(makeHelpText(
-        tr("Models are stored in %1/")
-            .arg(homeRelative(QDir(core::AppPaths::dataDir()).filePath(QStringLiteral("models")))),
+           "nothing needs downloading."),
         host));
     column->addStretch(1);
     return page;
