@@ -3,7 +3,7 @@
 #include "captions/translation_provider.h"
 
 #include "platform/language_model_http.h"
-#include "platform/language_model_test_server.h"
+#include "testing/language_model_test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +175,7 @@ TEST(CaptionTranslationPicker, SaysWhenTranslationIsUnavailable) {
 }
 
 TEST(TranslationProvider, TranslatesThroughTheLanguageModel) {
-    using Server = platform::testing::LanguageModelTestServer;
+    using Server = vantorel::testing::LanguageModelTestServer;
     std::atomic<int> requests{0};
     Server server([&](const Server::Received& received) {
         ++requests;
@@ -214,7 +214,7 @@ TEST(TranslationProvider, TranslatesThroughTheLanguageModel) {
 }
 
 TEST(TranslationProvider, WrongLineCountOrNoModelFails) {
-    using Server = platform::testing::LanguageModelTestServer;
+    using Server = vantorel::testing::LanguageModelTestServer;
     Server server(
         [](const Server::Received&) { return Server::chat(R"({"lines": ["only one"]})"); });
     platform::HttpLanguageModelBackend::Config config;

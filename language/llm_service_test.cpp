@@ -6,7 +6,7 @@
 #include "language/scoring_result_mapping.h"
 #include "language/title_generation.h"
 #include "platform/language_model_http.h"
-#include "platform/language_model_test_server.h"
+#include "testing/language_model_test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 
 using namespace vantorel;
 using namespace vantorel::language;
-using Server = platform::testing::LanguageModelTestServer;
+using Server = vantorel::testing::LanguageModelTestServer;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "language/llm_schemas.h"
 #include "language/offline_title_upgrade_queue.h"
 #include "platform/language_model_http.h"
-#include "platform/language_model_test_server.h"
+#include "testing/language_model_test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 using namespace vantorel;
 using namespace vantorel::language;
-using Server = platform::testing::LanguageModelTestServer;
+using Server = vantorel::testing::LanguageModelTestServer;
 
 namespace {
 

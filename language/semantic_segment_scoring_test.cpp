@@ -1,7 +1,7 @@
 #include "language/semantic_segment_scoring.h"
 #include "language/language_test_support.h"
 #include "platform/language_model_http.h"
-#include "platform/language_model_test_server.h"
+#include "testing/language_model_test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 using namespace vantorel;
 using namespace vantorel::language;
-using Server = platform::testing::LanguageModelTestServer;
+using Server = vantorel::testing::LanguageModelTestServer;
 
 namespace {
 

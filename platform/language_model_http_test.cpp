@@ -1,5 +1,5 @@
 #include "platform/language_model_http.h"
-#include "platform/language_model_test_server.h"
+#include "testing/language_model_test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 using namespace vantorel;
 using namespace vantorel::platform;
-using Server = platform::testing::LanguageModelTestServer;
+using Server = vantorel::testing::LanguageModelTestServer;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "transcription/core_transcription_service.h"
-#include "transcription/scripted_speech_engine.h"
+#include "testing/scripted_speech_engine.h"
 #include "transcription/transcription_error.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 using namespace vantorel;
 using namespace vantorel::transcription;
-using testsupport::timedResult;
+using vantorel::testing::timedResult;
 
 namespace {
 
@@ -24,7 +24,7 @@ core::WordTiming w(const QString& text, double start, double end) {
 struct Fixture {
     QTemporaryDir dir;
     QString audio;
-    testsupport::ScriptedSpeechEngine engine;
+    vantorel::testing::ScriptedSpeechEngine engine;
     SpeechAnalyzerTranscriptionService analyzer{
         &engine,
         [] { return std::vector<platform::SpeechLocale>{platform::SpeechLocale("en-US")}; }};
@@ -185,7 +185,7 @@ TEST(CoreTranscriptionServiceTest, EngineFailureReleasesTheSlotForTheNextWaiter)
 
 TEST(CoreTranscriptionServiceTest, StalledEngineTimesOutAndFreesTheSlot) {
     Fixture f(std::chrono::milliseconds(100));
-    f.engine.speech.beforeResults = testsupport::waitForCancel;
+    f.engine.speech.beforeResults = vantorel::testing::waitForCancel;
     try {
         f.service->transcribeJob(f.audio, TranscriptionLanguage::english);
         FAIL() << "expected a time-out";

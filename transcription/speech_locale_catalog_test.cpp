@@ -1,5 +1,5 @@
 #include "transcription/speech_locale_catalog.h"
-#include "transcription/scripted_speech_engine.h"
+#include "testing/scripted_speech_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST(SpeechLocaleCatalogTest, ResolvesAutoThroughPreferredLanguages) {
 }
 
 TEST(SpeechLocaleCatalogTest, EverythingAvailableUntilLoaded) {
-    testsupport::ScriptedSpeechEngine engine;
+    vantorel::testing::ScriptedSpeechEngine engine;
     engine.speech.locales = locales({"en-US"});
     SpeechLocaleCatalog catalog(&engine, [] { return locales({"ja-JP"}); });
     EXPECT_FALSE(catalog.isLoaded());
@@ -116,7 +116,7 @@ TEST(SpeechLocaleCatalogTest, EverythingAvailableUntilLoaded) {
 }
 
 TEST(SpeechLocaleCatalogTest, UnionKeepsFirstOfEachLocale) {
-    testsupport::ScriptedSpeechEngine engine;
+    vantorel::testing::ScriptedSpeechEngine engine;
     engine.speech.locales = locales({"en-US", "fr-FR"});
     engine.dictation.locales = locales({"EN-us", "de-DE"});
     SpeechLocaleCatalog catalog(&engine, [] { return locales({"en-US"}); });

@@ -1,5 +1,5 @@
 #include "transcription/transcription_language_picker.h"
-#include "transcription/scripted_speech_engine.h"
+#include "testing/scripted_speech_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ QStringList entries(QComboBox* menu) {
 }  // namespace
 
 TEST(TranscriptionLanguagePickerTest, BeforeLoadingEverythingIsAvailable) {
-    testsupport::ScriptedSpeechEngine engine;
+    vantorel::testing::ScriptedSpeechEngine engine;
     engine.speech.locales = {platform::SpeechLocale("en-US")};
     SpeechLocaleCatalog catalog(&engine,
                                 [] { return std::vector{platform::SpeechLocale("en-US")}; });
@@ -36,7 +36,7 @@ TEST(TranscriptionLanguagePickerTest, BeforeLoadingEverythingIsAvailable) {
 }
 
 TEST(TranscriptionLanguagePickerTest, UnavailableChoiceShowsNoteSectionAndHelp) {
-    testsupport::ScriptedSpeechEngine engine;
+    vantorel::testing::ScriptedSpeechEngine engine;
     engine.speech.locales = {platform::SpeechLocale("en-US")};
     SpeechLocaleCatalog catalog(&engine,
                                 [] { return std::vector{platform::SpeechLocale("en-US")}; });

@@ -3,7 +3,7 @@
 #include "testing/media_fixtures.h"
 #include "transcription/cached_transcription_pass.h"
 #include "transcription/core_audio_extraction_service.h"
-#include "transcription/scripted_speech_engine.h"
+#include "testing/scripted_speech_engine.h"
 #include "transcription/transcript_coverage.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ core::TranscriptSegment spoken(double start, double end, const QString& text = k
 // A pass over a scripted recogniser, its own slot and its own store.
 struct PassFixture {
     QTemporaryDir dir;
-    testsupport::ScriptedSpeechEngine engine;
+    vantorel::testing::ScriptedSpeechEngine engine;
     SpeechAnalyzerTranscriptionService analyzer{
         &engine,
         [] { return std::vector<platform::SpeechLocale>{platform::SpeechLocale("en-US")}; }};
@@ -55,7 +55,7 @@ struct PassFixture {
             static const char* topics[] = {"garden", "kitchen", "office",
                                            "market", "school",  "river"};
             return std::vector<platform::SpeechResult>{
-                testsupport::timedResult({{"we", 0.1, 0.3},
+                vantorel::testing::timedResult({{"we", 0.1, 0.3},
                                           {"talked", 0.35, 0.7},
                                           {"about", 0.8, 1.1},
                                           {"the", 1.15, 1.25},

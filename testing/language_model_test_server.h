@@ -20,7 +20,7 @@
 #include <memory>
 #include <mutex>
 
-namespace vantorel::platform::testing {
+namespace vantorel::testing {
 
 class LanguageModelTestServer {
 public:
@@ -198,4 +198,4 @@ private:
     quint16 port_ = 0;
 };
 
-}  // namespace vantorel::platform::testing
+}  // namespace vantorel::testing

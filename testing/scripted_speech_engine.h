@@ -12,7 +12,7 @@
 
 // A speech engine whose recogniser plays back prepared results, for tests of
 // the layers above the recogniser (no audio is decoded).
-namespace vantorel::transcription::testsupport {
+namespace vantorel::testing {
 
 class ScriptedSpeechModule : public platform::SpeechRecognizerModule {
 public:
@@ -75,4 +75,4 @@ inline void waitForCancel(const core::CancellationToken& token) {
     token.throwIfCancelled();
 }
 
-}  // namespace vantorel::transcription::testsupport
+}  // namespace vantorel::testing
