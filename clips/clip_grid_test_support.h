@@ -31,19 +31,12 @@ namespace vantorel::clips::testsupport {
 // come from the offline rules.
 using SilentModel = vantorel::testing::NoLanguageModel;
 
+// The garden talk's first nine sentences and its closing advice.
 inline const QStringList& talkSentences() {
-    static const QStringList sentences = {
-        "Today I want to show you how a small garden can feed a whole family.",
-        "The first thing you need is good soil with plenty of compost.",
-        "Most people forget that water matters more than fertilizer.",
-        "I learned this the hard way when my tomatoes failed three years ago.",
-        "Then I started watering early in the morning before the sun was high.",
-        "The plants grew stronger and the fruit tasted much sweeter.",
-        "Another secret is planting beans next to corn and squash.",
-        "The beans feed the soil while the corn gives them something to climb.",
-        "Squash leaves shade the ground and keep the weeds away.",
-        "Start small, learn from mistakes, and enjoy the fresh food.",
-    };
+    static const QStringList sentences = [] {
+        const QStringList& talk = vantorel::testing::gardenTalkSentences();
+        return talk.mid(0, 9) << talk.at(17);
+    }();
     return sentences;
 }
 

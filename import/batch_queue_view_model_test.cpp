@@ -20,12 +20,7 @@ namespace {
 
 using NoModel = vantorel::testing::NoLanguageModel;
 
-const QString kTalk = QStringLiteral(
-    "Today I want to show you how a small garden can feed a whole family. The first thing you need "
-    "is good "
-    "soil with plenty of compost. Most people forget that water matters more than fertilizer. I "
-    "learned this "
-    "the hard way when my tomatoes failed three years ago.");
+const QString kTalk = vantorel::testing::gardenTalkSentences().mid(0, 4).join(QLatin1Char(' '));
 
 class BatchQueueTest : public ::testing::Test {
 protected:

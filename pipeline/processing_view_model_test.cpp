@@ -34,28 +34,7 @@ namespace {
 
 using NoModel = vantorel::testing::NoLanguageModel;
 
-const QStringList kTalk = {
-    "Today I want to show you how a small garden can feed a whole family.",
-    "The first thing you need is good soil with plenty of compost.",
-    "Most people forget that water matters more than fertilizer.",
-    "I learned this the hard way when my tomatoes failed three years ago.",
-    "Then I started watering early in the morning before the sun was high.",
-    "The plants grew stronger and the fruit tasted much sweeter.",
-    "Another secret is planting beans next to corn and squash.",
-    "The beans feed the soil while the corn gives them something to climb.",
-    "Squash leaves shade the ground and keep the weeds away.",
-    "This old method has worked for hundreds of years.",
-    "You can also grow herbs in small pots near the kitchen door.",
-    "Basil and mint grow quickly and smell wonderful in summer.",
-    "Remember to pick the leaves often so the plants keep growing.",
-    "Finally, keep notes about what worked and what did not.",
-    "Every season teaches you something new about your garden.",
-    "Next year you will harvest twice as much food as before.",
-    "The truth is that anyone can do this with a little patience.",
-    "Start small, learn from mistakes, and enjoy the fresh food.",
-    "Your family will thank you at every dinner this summer.",
-    "Thank you for watching, and happy gardening to all of you.",
-};
+const QStringList& kTalk = vantorel::testing::gardenTalkSentences();
 
 struct Fixture {
     QTemporaryDir dir;

@@ -38,6 +38,10 @@ QString makeTalkVideo(const QString& path, const QString& text, int width = 320,
 // About 45 s of plain spoken advice on gardening, in sentences, for drives of
 // the whole application.
 const QString& gardenTalkText();
+// The garden talk as twenty short sentences, for talks with pauses between
+// sentences (makeSceneTalkVideo, makeStillTalkVideo); tests that need a
+// shorter talk take its first sentences.
+const QStringList& gardenTalkSentences();
 
 // A talk of several spoken sentences separated by `pauseSeconds` of silence,
 // over a picture that changes scene every `sceneSeconds` (testsrc2,
