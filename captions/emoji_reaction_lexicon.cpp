@@ -1,5 +1,6 @@
 #include "captions/emoji_reaction_lexicon.h"
 
+#include "core/word_sets.h"
 #include "platform/text_tokenizer.h"
 
 #include <QHash>
@@ -34,35 +35,17 @@ WordTable buildTable(std::initializer_list<Row> rows) {
     return table;
 }
 
-QSet<QString> buildSet(std::initializer_list<const char*> words) {
-    QSet<QString> set;
-    for (const char* w : words) set.insert(QString::fromLatin1(w));
-    return set;
-}
-
+// The common stop words, and the discourse, ordering and everyday verbs that
+// would otherwise pick an emoji for a word that says nothing.
 const QSet<QString>& stopWords() {
-    static const QSet<QString> set = buildSet(
-        {"the",       "a",       "an",        "and",     "or",      "but",      "so",
-         "yet",       "if",      "then",      "else",    "i",       "im",       "you",
-         "we",        "they",    "he",        "she",     "it",      "this",     "that",
-         "these",     "my",      "your",      "our",     "their",   "his",      "her",
-         "its",       "is",      "are",       "was",     "were",    "be",       "been",
-         "being",     "have",    "has",       "had",     "do",      "does",     "did",
-         "will",      "would",   "can",       "could",   "should",  "shall",    "not",
-         "no",        "yes",     "okay",      "ok",      "well",    "just",     "only",
-         "even",      "still",   "here",      "there",   "where",   "when",     "how",
-         "what",      "which",   "who",       "why",     "up",      "down",     "in",
-         "on",        "at",      "to",        "for",     "of",      "by",       "with",
-         "from",      "about",   "into",      "through", "during",  "before",   "after",
-         "above",     "below",   "more",      "most",    "very",    "much",     "many",
-         "some",      "any",     "all",       "both",    "first",   "second",   "third",
-         "next",      "now",     "today",     "also",    "because", "since",    "while",
-         "although",  "however", "therefore", "thus",    "really",  "actually", "basically",
-         "literally", "like",    "get",       "got",     "make",    "made",     "use",
-         "used",      "take",    "took",      "put",     "see",     "look",     "want",
-         "need",      "know",    "think",     "say",     "said",    "tell",     "told",
-         "come",      "came",    "go",        "went",    "back",    "out",      "over",
-         "around"});
+    static const QSet<QString> set = core::stopWordsWith({
+        "above", "after", "although", "around", "back", "basically", "because", "before",
+        "below", "both", "came", "come", "down", "during", "else", "first", "go", "however",
+        "im", "know", "like", "literally", "look", "made", "make", "need", "next", "no", "not",
+        "now", "ok", "okay", "only", "out", "over", "put", "said", "say", "second", "see",
+        "shall", "since", "still", "take", "tell", "therefore", "think", "third", "through",
+        "thus", "today", "told", "took", "up", "use", "used", "want", "well", "went", "where",
+        "while", "why", "yes", "yet"});
     return set;
 }
 
@@ -258,7 +241,7 @@ const WordTable& topicTable() {
 }
 
 const QSet<QString>& cleaningContextWords() {
-    static const QSet<QString> set = buildSet(
+    static const QSet<QString> set = core::wordSet(
         {"clean",      "cleaning",  "cleaned",   "condition", "conditioning", "conditioned",
          "restore",    "restoring", "restored",  "repair",    "repairing",    "repaired",
          "fix",        "fixing",    "fixed",     "polish",    "polishing",    "polished",
@@ -274,7 +257,7 @@ const QSet<QString>& cleaningContextWords() {
 
 const QSet<QString>& restorationContextWords() {
     static const QSet<QString> set =
-        buildSet({"restore", "restoring", "restored", "revive", "reviving", "revived", "transform",
+        core::wordSet({"restore", "restoring", "restored", "revive", "reviving", "revived", "transform",
                   "transforming", "transformed", "bring", "brought", "back", "rescue", "save",
                   "saved", "refresh"});
     return set;
@@ -282,7 +265,7 @@ const QSet<QString>& restorationContextWords() {
 
 const QSet<QString>& shoeWords() {
     static const QSet<QString> set =
-        buildSet({"shoe", "shoes", "sneaker", "sneakers", "kicks", "sneakerhead"});
+        core::wordSet({"shoe", "shoes", "sneaker", "sneakers", "kicks", "sneakerhead"});
     return set;
 }
 

@@ -1,6 +1,7 @@
 #include "captions/filler_word_removal_service.h"
 
 #include "captions/caption_timing_repair.h"
+#include "core/word_sets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +12,6 @@ namespace vantorel::captions::FillerWordRemovalService {
 namespace {
 
 constexpr double kSetOffPause = 0.25;
-
-QSet<QString> setOf(std::initializer_list<const char*> words) {
-    QSet<QString> set;
-    for (const char* w : words) set.insert(QString::fromLatin1(w));
-    return set;
-}
 
 const std::vector<std::pair<QString, QString>>& phrases() {
     static const std::vector<std::pair<QString, QString>> list{
@@ -99,7 +94,7 @@ QString normalizedToken(const QString& word) {
 
 const QSet<QString>& baseFillerWords() {
     static const QSet<QString> set =
-        setOf({"um", "uh", "er", "ah", "hmm", "hm", "like", "basically", "literally", "actually",
+        core::wordSet({"um", "uh", "er", "ah", "hmm", "hm", "like", "basically", "literally", "actually",
                "well", "okay", "ok", "anyway"});
     return set;
 }
@@ -107,7 +102,7 @@ const QSet<QString>& baseFillerWords() {
 const QSet<QString>& editorFillerWords() {
     static const QSet<QString> set = [] {
         QSet<QString> s = baseFillerWords();
-        s.unite(setOf({"right", "so", "whatever", "gonna", "kinda", "sorta", "stuff", "things",
+        s.unite(core::wordSet({"right", "so", "whatever", "gonna", "kinda", "sorta", "stuff", "things",
                        "thing", "just", "very", "really"}));
         return s;
     }();
@@ -115,7 +110,7 @@ const QSet<QString>& editorFillerWords() {
 }
 
 bool isDisfluency(const QString& normalized) {
-    static const QSet<QString> set = setOf({"um", "uh", "er", "ah", "hmm", "hm"});
+    static const QSet<QString> set = core::wordSet({"um", "uh", "er", "ah", "hmm", "hm"});
     return set.contains(normalized);
 }
 

@@ -1,5 +1,6 @@
 #include "captions/keyword_emphasis.h"
 
+#include "core/word_sets.h"
 #include "platform/word_tagger.h"
 
 #include <QHash>
@@ -13,30 +14,16 @@ namespace vantorel::captions {
 
 namespace {
 
+// The common stop words, and the pronoun forms, contractions, modals and small
+// numbers that never make a caption word worth emphasising.
 const QSet<QString>& stopWords() {
-    static const QSet<QString> set = [] {
-        QSet<QString> s;
-        for (const char* w :
-             {"is",      "are",    "was",     "were",     "be",     "been",  "being",   "have",
-              "has",     "had",    "do",      "does",     "did",    "will",  "would",   "could",
-              "should",  "may",    "might",   "shall",    "can",    "must",  "need",    "ought",
-              "i",       "you",    "he",      "she",      "it",     "we",    "they",    "me",
-              "him",     "her",    "us",      "them",     "my",     "your",  "his",     "its",
-              "our",     "their",  "mine",    "yours",    "hers",   "ours",  "theirs",  "this",
-              "that",    "these",  "those",   "a",        "an",     "the",   "and",     "or",
-              "but",     "nor",    "so",      "yet",      "for",    "at",    "by",      "in",
-              "of",      "on",     "to",      "up",       "as",     "if",    "into",    "from",
-              "with",    "about",  "than",    "then",     "when",   "just",  "also",    "even",
-              "like",    "very",   "really",  "actually", "there",  "here",  "where",   "what",
-              "which",   "who",    "how",     "know",     "get",    "got",   "go",      "going",
-              "make",    "made",   "give",    "one",      "two",    "three", "four",    "five",
-              "all",     "some",   "any",     "no",       "not",    "it's",  "that's",  "don't",
-              "doesn't", "didn't", "i'm",     "i've",     "you're", "we're", "they're", "he's",
-              "she's",   "we've",  "they've", "more",     "most",   "much",  "many",    "other",
-              "another", "same"})
-            s.insert(QString::fromLatin1(w));
-        return s;
-    }();
+    static const QSet<QString> set = core::stopWordsWith({
+        "another", "as", "didn't", "doesn't", "don't", "five", "four", "give", "go", "going",
+        "he's", "hers", "him", "i'm", "i've", "it's", "know", "like", "made", "make", "may",
+        "me", "might", "mine", "must", "need", "no", "nor", "not", "one", "other", "ought",
+        "ours", "same", "shall", "she's", "than", "that's", "theirs", "them", "they're",
+        "they've", "those", "three", "two", "up", "us", "we're", "we've", "where", "yet",
+        "you're", "yours"});
     return set;
 }
 

@@ -1,5 +1,6 @@
 #include "language/title_brief.h"
 
+#include "core/word_sets.h"
 #include "language/title_quality_gate.h"
 #include "language/title_text.h"
 #include "platform/word_tagger.h"
@@ -16,27 +17,16 @@ const QSet<QString>& minorWords() {
     return s;
 }
 
+// The common stop words, and the words too general to name a clip's topic
+// ("video", "people", "thing", bare praise).
 const QSet<QString>& stopWords() {
-    static const QSet<QString> s{
-        "a",        "an",      "the",       "and",        "or",        "but",     "if",
-        "then",     "so",      "as",        "of",         "to",        "for",     "in",
-        "on",       "at",      "by",        "with",       "from",      "into",    "about",
-        "than",     "that",    "this",      "these",      "those",     "it",      "its",
-        "you",      "your",    "yours",     "we",         "our",       "they",    "their",
-        "he",       "she",     "his",       "her",        "my",        "me",      "i",
-        "i'm",      "i've",    "you've",    "we've",      "they've",   "he's",    "she's",
-        "it's",     "can",     "could",     "would",      "should",    "will",    "just",
-        "even",     "also",    "very",      "more",       "most",      "much",    "many",
-        "some",     "any",     "all",       "each",       "every",     "other",   "another",
-        "such",     "only",    "own",       "same",       "maybe",     "perhaps", "now",
-        "here",     "there",   "when",      "what",       "which",     "who",     "how",
-        "why",      "been",    "being",     "have",       "has",       "had",     "having",
-        "do",       "does",    "did",       "doing",      "is",        "are",     "was",
-        "were",     "be",      "got",       "get",        "getting",   "guy",     "guys",
-        "thing",    "things",  "way",       "ways",       "one",       "ones",    "new",
-        "actually", "really",  "something", "everything", "anything",  "nothing", "today",
-        "people",   "video",   "clip",      "online",     "take",      "entire",  "first",
-        "simplest", "serious", "effective", "completely", "incredibly"};
+    static const QSet<QString> s = core::stopWordsWith({
+        "another", "anything", "as", "clip", "completely", "doing", "each", "effective",
+        "entire", "every", "everything", "first", "getting", "guy", "guys", "having", "he's",
+        "i'm", "i've", "incredibly", "it's", "maybe", "me", "new", "nothing", "now", "one",
+        "ones", "online", "only", "other", "own", "people", "perhaps", "same", "serious",
+        "she's", "simplest", "something", "such", "take", "than", "they've", "thing", "things",
+        "those", "today", "video", "way", "ways", "we've", "why", "you've", "yours"});
     return s;
 }
 

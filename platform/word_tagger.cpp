@@ -1,5 +1,6 @@
 #include "platform/word_tagger.h"
 
+#include "core/word_sets.h"
 #include "platform/text_tokenizer.h"
 
 #include <QFile>
@@ -35,14 +36,8 @@ struct Scores {
     }
 };
 
-QSet<QString> setOf(std::initializer_list<const char*> words) {
-    QSet<QString> out;
-    for (const char* w : words) out.insert(QString::fromLatin1(w));
-    return out;
-}
-
 const QSet<QString>& pronouns() {
-    static const QSet<QString> s = setOf(
+    static const QSet<QString> s = core::wordSet(
         {"i",         "me",       "you",     "he",         "him",        "she",        "her",
          "it",        "we",       "us",      "they",       "them",       "myself",     "yourself",
          "himself",   "herself",  "itself",  "ourselves",  "yourselves", "themselves", "mine",
@@ -55,7 +50,7 @@ const QSet<QString>& pronouns() {
 
 const QSet<QString>& determiners() {
     static const QSet<QString> s =
-        setOf({"the",   "a",       "an",      "this", "that",   "these",   "those",  "my",
+        core::wordSet({"the",   "a",       "an",      "this", "that",   "these",   "those",  "my",
                "your",  "his",     "its",     "our",  "their",  "some",    "any",    "no",
                "every", "each",    "all",     "both", "either", "neither", "much",   "many",
                "few",   "several", "another", "such", "which",  "whose",   "enough", "whichever"});
@@ -63,7 +58,7 @@ const QSet<QString>& determiners() {
 }
 
 const QSet<QString>& prepositions() {
-    static const QSet<QString> s = setOf(
+    static const QSet<QString> s = core::wordSet(
         {"about",  "above",  "across",  "after",   "against", "along",      "among",   "around",
          "at",     "before", "behind",  "below",   "beneath", "beside",     "besides", "between",
          "beyond", "by",     "despite", "down",    "during",  "except",     "for",     "from",
@@ -77,14 +72,14 @@ const QSet<QString>& prepositions() {
 
 const QSet<QString>& conjunctions() {
     static const QSet<QString> s =
-        setOf({"and", "or", "but", "nor", "yet", "because", "although", "though", "while", "if",
+        core::wordSet({"and", "or", "but", "nor", "yet", "because", "although", "though", "while", "if",
                "unless", "whereas", "whether", "so", "plus", "cause", "'cause"});
     return s;
 }
 
 const QSet<QString>& interjections() {
     static const QSet<QString> s =
-        setOf({"oh",    "wow", "hey",    "yeah",   "yes", "ok",  "okay", "um",  "uh",   "hmm",
+        core::wordSet({"oh",    "wow", "hey",    "yeah",   "yes", "ok",  "okay", "um",  "uh",   "hmm",
                "hello", "hi",  "ouch",   "oops",   "yay", "ah",  "aha",  "huh", "whoa", "yep",
                "nope",  "bye", "please", "thanks", "lol", "omg", "er",   "erm", "mhm"});
     return s;
@@ -92,7 +87,7 @@ const QSet<QString>& interjections() {
 
 // Auxiliaries and modals are always verbs.
 const QSet<QString>& auxiliaries() {
-    static const QSet<QString> s = setOf(
+    static const QSet<QString> s = core::wordSet(
         {"is",       "are",       "was",      "were",   "be",      "been",    "being",  "am",
          "do",       "does",      "did",      "have",   "has",     "had",     "will",   "would",
          "can",      "could",     "should",   "shall",  "may",     "might",   "must",   "ought",
@@ -104,7 +99,7 @@ const QSet<QString>& auxiliaries() {
 
 const QSet<QString>& modalsAndInfinitiveMarkers() {
     static const QSet<QString> s =
-        setOf({"will",   "would", "can",   "could",    "should",    "shall",    "may",
+        core::wordSet({"will",   "would", "can",   "could",    "should",    "shall",    "may",
                "might",  "must",  "do",    "does",     "did",       "don't",    "doesn't",
                "didn't", "can't", "won't", "couldn't", "shouldn't", "wouldn't", "let's",
                "gonna",  "wanna", "gotta", "to"});
@@ -112,12 +107,12 @@ const QSet<QString>& modalsAndInfinitiveMarkers() {
 }
 
 const QSet<QString>& subjectPronouns() {
-    static const QSet<QString> s = setOf({"i", "you", "we", "they", "he", "she"});
+    static const QSet<QString> s = core::wordSet({"i", "you", "we", "they", "he", "she"});
     return s;
 }
 
 const QSet<QString>& adverbs() {
-    static const QSet<QString> s = setOf(
+    static const QSet<QString> s = core::wordSet(
         {"not",        "very",    "too",     "also",     "just",      "really",    "quite",
          "rather",     "never",   "always",  "often",    "sometimes", "here",      "there",
          "now",        "then",    "already", "still",    "even",      "only",      "almost",
@@ -131,7 +126,7 @@ const QSet<QString>& adverbs() {
 
 const QSet<QString>& numberWords() {
     static const QSet<QString> s =
-        setOf({"zero",     "one",      "two",     "three",     "four",     "five",     "six",
+        core::wordSet({"zero",     "one",      "two",     "three",     "four",     "five",     "six",
                "seven",    "eight",    "nine",    "ten",       "eleven",   "twelve",   "thirteen",
                "fourteen", "fifteen",  "sixteen", "seventeen", "eighteen", "nineteen", "twenty",
                "thirty",   "forty",    "fifty",   "sixty",     "seventy",  "eighty",   "ninety",
