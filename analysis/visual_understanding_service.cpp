@@ -1,6 +1,8 @@
 #include "analysis/visual_understanding_service.h"
 
+#include "analysis/analysis_logging.h"
 #include "analysis/media_pipes.h"
+#include "core/error.h"
 #include "platform/feature_print.h"
 
 #include <QStringList>
@@ -39,8 +41,9 @@ core::ActivitySegment VisualUnderstandingService::analyzeSegment(
     std::optional<MediaInfo> info;
     try {
         info = probeMedia(path, token);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // An unreadable file leaves the segment as it was.
+        qCWarning(lcAnalysis).noquote() << "[Analysis] media not probed:" << core::userMessage(e);
     }
     return analyzeSegment(segment, path, info, token);
 }
@@ -53,7 +56,9 @@ core::ActivitySegment VisualUnderstandingService::analyzeSegment(
     try {
         frame = grabFrame(path, *info, segment.keyframeTime, kFrameWidth, 0,
                           platform::PixelFormat::Bgr24, token);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAnalysis).noquote()
+            << "[Analysis] keyframe not grabbed, segment kept:" << core::userMessage(e);
         return segment;
     }
     if (!frame) return segment;
@@ -75,8 +80,10 @@ std::vector<core::ActivitySegment> VisualUnderstandingService::analyzeFrames(
     if (n > 0) {
         try {
             info = probeMedia(path, token);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // Every segment then comes back unchanged.
+            qCWarning(lcAnalysis).noquote()
+                << "[Analysis] media not probed:" << core::userMessage(e);
         }
     }
     std::atomic<std::size_t> next{0};

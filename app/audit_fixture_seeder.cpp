@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/clip_rationale.h"
 #include "core/database_service.h"
+#include "core/error.h"
 #include "core/json.h"
 #include "core/logging.h"
 #include "core/process_runner.h"
@@ -183,8 +184,10 @@ void seedAuditFixturesIfRequested(const QStringList& arguments) {
         if (!store.isOpen()) return;  // nothing is written without an open store
         try {
             store.deleteProject(projectId());
-        } catch (const std::exception&) {
-            // A failed clean-up is ignored; the saves below update the rows.
+        } catch (const std::exception& e) {
+            // A failed clean-up is not fatal; the saves below update the rows.
+            qCInfo(lcApp).noquote()
+                << "[AuditFixtureSeeder] old fixture not removed:" << core::userMessage(e);
         }
         const QDateTime now = QDateTime::currentDateTimeUtc();
         core::Project project;

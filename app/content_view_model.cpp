@@ -2,9 +2,10 @@
 
 #include "app/app_error_handler.h"
 #include "app/app_state.h"
-#include "core/notification_center.h"
 #include "core/database_service.h"
+#include "core/error.h"
 #include "core/logging.h"
+#include "core/notification_center.h"
 
 #include <QPointer>
 
@@ -35,8 +36,10 @@ ContentViewModel::ContentViewModel(const QStringList& arguments,
     lookup_ = [](const QUuid& id) -> std::optional<core::Project> {
         try {
             return core::DatabaseService::shared().fetchProject(id);
-        } catch (const std::exception&) {
-            return std::nullopt;  // a lookup error counts as not found
+        } catch (const std::exception& e) {
+            qCWarning(lcApp).noquote()
+                << "[Vantorel] project lookup failed, shown as not found:" << core::userMessage(e);
+            return std::nullopt;
         }
     };
 }

@@ -269,7 +269,10 @@ void BatchQueueViewModel::onPipelineFinished() {
     int clipCount = 0;
     try {
         clipCount = int(store->fetchClips(projectId).size());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcBatchQueue).noquote()
+            << "[BatchQueue] clips of the finished video could not be counted:"
+            << core::userMessage(e);
         clipCount = 0;
     }
     if (row) emit videoCompleted(row->filename, clipCount);

@@ -1,7 +1,9 @@
 #include "language/title_generation.h"
 
+#include "core/error.h"
 #include "core/transcript_quality_filter.h"
 #include "language/clip_content_analysis.h"
+#include "language/language_logging.h"
 #include "language/title_quality_gate.h"
 #include "language/title_ranking.h"
 #include "language/title_scoring.h"
@@ -205,7 +207,10 @@ QList<GeneratedTitle> generateTitles(const TitleRequest& request, const LLMServi
             drafts = requestModelTitleDrafts(r, sl, service, token);
         } catch (const core::CancelledError&) {
             throw;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The offline drafts below take over.
+            qCInfo(lcLanguage).noquote()
+                << "[Titles] model drafts failed:" << core::userMessage(e);
             drafts.clear();
         }
     }

@@ -1,6 +1,8 @@
 #include "media/thumbnail_generator.h"
 
+#include "core/error.h"
 #include "media/frame_grab.h"
+#include "media/media_logging.h"
 #include "media/thumbnail_cache.h"
 
 #include <QCoreApplication>
@@ -68,8 +70,11 @@ void ThumbnailGenerator::generate(const QString& videoPath, std::optional<QUuid>
         QImage frame;
         try {
             frame = extractThumbnailFrame(videoPath, seconds + kFrameOffsetSeconds, token);
-        } catch (const std::exception&) {
-            return;  // an undecodable request leaves the shown image as it is
+        } catch (const std::exception& e) {
+            // An undecodable request leaves the shown image as it is.
+            qCWarning(lcFFmpeg).noquote()
+                << "[FFmpeg] thumbnail frame not read:" << core::userMessage(e);
+            return;
         }
         if (token.isCancelled() || frame.isNull()) return;
         if (clipId) {

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/content_view_model.h"
 #include "core/database_service.h"
+#include "core/error.h"
 #include "core/notification_center.h"
 #include "import/import_view.h"
 #include "projects/processing_view.h"
@@ -119,7 +120,10 @@ void ImportScreen::runCompleted(const core::Project& project) {
     std::optional<core::Project> stored;
     try {
         stored = core::DatabaseService::shared().fetchProject(project.id);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The notice then carries the project as the run left it.
+        qCWarning(lcProjects).noquote()
+            << "[Projects] finished project could not be re-read:" << core::userMessage(e);
     }
     core::NotificationCenter::shared().post(core::Notice::projectProcessingCompleted, {},
                                             QVariant::fromValue(stored.value_or(project)));

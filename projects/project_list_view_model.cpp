@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/database_service.h"
+#include "core/error.h"
 #include "media/thumbnail_cache.h"
 #include "platform/desktop.h"
 #include "projects/projects_logging.h"
@@ -247,7 +248,9 @@ ProjectListViewModel::RowSummary ProjectListViewModel::summary(const core::Proje
     std::vector<core::Clip> clips;
     try {
         clips = store().fetchClips(project.id);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcProjects).noquote()
+            << "[Projects] clips of a row could not be read:" << core::userMessage(e);
         return row;  // the row still shows its own fields
     }
     row.clipCount = int(clips.size());

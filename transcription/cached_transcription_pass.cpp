@@ -1,5 +1,6 @@
 #include "transcription/cached_transcription_pass.h"
 
+#include "core/error.h"
 #include "core/transcript_checks.h"
 #include "core/transcript_quality_filter.h"
 #include "transcription/transcript_coverage.h"
@@ -115,7 +116,9 @@ std::vector<core::TranscriptSegment> CachedTranscriptionPass::loadReusableTransc
     std::optional<core::TranscriptSegments> cached;
     try {
         cached = context.store().loadBestTranscriptForSource(sourceVideoPath);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcTranscription).noquote()
+            << "[Transcription] stored transcript not readable:" << core::userMessage(e);
         cached.reset();
     }
     if (!cached || cached->empty())

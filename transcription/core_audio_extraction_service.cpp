@@ -1,6 +1,7 @@
 #include "transcription/core_audio_extraction_service.h"
 
 #include "core/app_paths.h"
+#include "core/error.h"
 #include "core/number_format.h"
 #include "media/audio_service.h"
 #include "media/ffmpeg_runner.h"
@@ -45,7 +46,10 @@ AudioExtractionResult extractMasterAudio(const QString& sourcePath, const Fracti
     double duration = 0.0;
     try {
         duration = media::probeDuration(sourcePath);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Without a duration the extraction runs with no progress fraction.
+        qCWarning(lcAudioExtraction).noquote()
+            << "[AudioExtractionEngine] source duration unknown:" << core::userMessage(e);
         duration = 0.0;
     }
     media::runFFmpeg({"-i", sourcePath, "-vn", "-ac", "1", "-ar", "16000", "-acodec", "pcm_s16le",

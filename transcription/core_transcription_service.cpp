@@ -1,5 +1,6 @@
 #include "transcription/core_transcription_service.h"
 
+#include "core/error.h"
 #include "core/number_format.h"
 #include "transcription/transcription_error.h"
 #include "transcription/transcription_logging.h"
@@ -45,7 +46,9 @@ CoreTranscriptionService::TranscriptCachePayload::fromJson(const QByteArray& jso
     if (payload.formatVersion < kCurrentFormatVersion) return std::nullopt;
     try {
         payload.segments = core::decodeSegments(segments.toArray());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCInfo(lcTranscriptionEngine).noquote()
+            << "[TranscriptionEngine] cached transcript not readable:" << core::userMessage(e);
         return std::nullopt;
     }
     return payload;

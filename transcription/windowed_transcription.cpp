@@ -1,6 +1,7 @@
 #include "transcription/windowed_transcription.h"
 
 #include "core/app_paths.h"
+#include "core/error.h"
 #include "core/number_format.h"
 #include "core/transcript_checks.h"
 #include "core/transcript_quality_filter.h"
@@ -300,7 +301,10 @@ std::vector<core::TranscriptSegment> WindowedTranscription::transcribeSpeechWind
                 std::max(segmentDuration, 0.1), SpeechActivityDetector::kMergeGap,
                 SpeechActivityDetector::kPadding, SpeechActivityDetector::kMinimumChunk,
                 SpeechActivityDetector::kMaximumChunk);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Without energy levels the segment is transcribed in plain windows.
+        qCWarning(lcTranscription).noquote()
+            << "[Transcription] speech activity not measured:" << core::userMessage(e);
         levels.reset();
     }
     std::vector<TranscriptionWindow> windows;
