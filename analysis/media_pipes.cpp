@@ -2,11 +2,9 @@
 
 #include "analysis/analysis_error.h"
 #include "analysis/analysis_logging.h"
-#include "core/json.h"
-#include "core/number_format.h"
-#include "core/process_runner.h"
-
-#include <QJsonArray>
+#include "media/ffmpeg_error.h"
+#include "media/ffmpeg_runner.h"
+#include "media/media_probes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +13,6 @@
 namespace vantorel::analysis {
 
 namespace {
-
-QString tool(const QString& name) {
-    const QString path = core::findExecutable(name);
-    if (path.isEmpty()) {
-        throw AnalysisError(
-            QStringLiteral("%1 was not found, so the video cannot be analysed.").arg(name));
-    }
-    return path;
-}
 
 QString lastLine(const QByteArray& text) {
     const QList<QByteArray> lines = text.trimmed().split('\n');
@@ -34,28 +23,27 @@ QString number(double value) {
     return QString::number(value, 'g', 12);
 }
 
-int rotationOf(const QJsonObject& stream) {
-    for (const auto& entry : stream.value(QStringLiteral("side_data_list")).toArray()) {
-        const QJsonObject data = entry.toObject();
-        if (data.contains(QStringLiteral("rotation"))) {
-            return core::toIntSafe(data.value(QStringLiteral("rotation")).toDouble());
-        }
-    }
-    const QJsonObject tags = stream.value(QStringLiteral("tags")).toObject();
-    return tags.value(QStringLiteral("rotate")).toString().toInt();
-}
-
-core::ProcessResult run(const QStringList& arguments,
+// One decoding run through the media engine's runner; `activity` names it in
+// the texts of its failures.
+core::ProcessResult run(const QString& activity, const QStringList& arguments,
                         const std::function<void(const QByteArray&)>& onStdout,
                         const core::CancellationToken& token) {
-    core::ProcessRequest request;
-    request.program = tool(QStringLiteral("ffmpeg"));
+    media::ToolRun request;
+    request.purpose = {activity, {}};
     request.arguments = arguments;
     request.onStdout = onStdout;
     request.stallTimeoutMs = 120000;
     request.maxKeptStderrBytes = 64 * 1024;
-    auto result = core::runProcess(request, token);
-    if (result.cancelled) throw core::CancelledError();
+    core::ProcessResult result;
+    try {
+        result = media::runTool(media::MediaTool::ffmpeg, request, token);
+    } catch (const media::FFmpegError& error) {
+        if (error.kind() == media::FFmpegError::Kind::binaryNotFound) {
+            throw AnalysisError(
+                QStringLiteral("ffmpeg was not found, so the video cannot be analysed."));
+        }
+        throw AnalysisError(error.detail());
+    }
     if (!result.started) {
         throw AnalysisError(
             QStringLiteral("ffmpeg could not be started: %1").arg(result.errorString));
@@ -114,46 +102,27 @@ private:
 }  // namespace
 
 MediaInfo probeMedia(const QString& path, const core::CancellationToken& token) {
-    core::ProcessRequest request;
-    request.program = tool(QStringLiteral("ffprobe"));
-    request.arguments = {QStringLiteral("-v"),
-                         QStringLiteral("error"),
-                         QStringLiteral("-print_format"),
-                         QStringLiteral("json"),
-                         QStringLiteral("-show_format"),
-                         QStringLiteral("-show_streams"),
-                         path};
-    request.totalTimeoutMs = 60000;
-    const auto result = core::runProcess(request, token);
-    if (result.cancelled) throw core::CancelledError();
-    const auto object = core::json::parseObject(result.standardOutput);
-    if (!result.succeeded() || !object) {
+    media::MediaInfo probed;
+    try {
+        probed = media::probeMedia(path, token);
+    } catch (const media::FFmpegError& error) {
+        if (error.kind() == media::FFmpegError::Kind::binaryNotFound) {
+            throw AnalysisError(
+                QStringLiteral("ffprobe was not found, so the video cannot be analysed."));
+        }
+        const QString detail = error.detail().trimmed();
         throw AnalysisError(QStringLiteral("The file could not be read for analysis: %1")
-                                .arg(lastLine(result.standardError)));
+                                .arg(detail.section(QLatin1Char('\n'), -1).trimmed()));
     }
     MediaInfo info;
-    info.duration = object->value(QStringLiteral("format"))
-                        .toObject()
-                        .value(QStringLiteral("duration"))
-                        .toString()
-                        .toDouble();
-    for (const auto& entry : object->value(QStringLiteral("streams")).toArray()) {
-        const QJsonObject stream = entry.toObject();
-        const QString type = stream.value(QStringLiteral("codec_type")).toString();
-        if (type == QLatin1String("audio")) info.hasAudio = true;
-        if (type != QLatin1String("video") || info.hasVideo) continue;
-        const QJsonObject disposition = stream.value(QStringLiteral("disposition")).toObject();
-        if (disposition.value(QStringLiteral("attached_pic")).toInt() == 1) continue;
-        info.hasVideo = true;
-        info.width = stream.value(QStringLiteral("width")).toInt();
-        info.height = stream.value(QStringLiteral("height")).toInt();
-        const int rotation = std::abs(rotationOf(stream)) % 180;
-        if (rotation == 90) std::swap(info.width, info.height);
-        if (info.duration <= 0.0) {
-            info.duration = stream.value(QStringLiteral("duration")).toString().toDouble();
-        }
+    info.duration = probed.duration;
+    info.hasAudio = probed.hasAudio;
+    info.hasVideo = probed.hasVideo;
+    if (probed.hasVideo) {
+        const media::VideoSize shown = probed.displaySize();
+        info.width = shown.width;
+        info.height = shown.height;
     }
-    if (!std::isfinite(info.duration) || info.duration < 0.0) info.duration = 0.0;
     return info;
 }
 
@@ -204,7 +173,8 @@ int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& r
                                 QStringLiteral("-pix_fmt"),     pixFmt(request.format),
                                 QStringLiteral("pipe:1")};
     const auto result = run(
-        arguments, [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
+        QStringLiteral("Reading the video's frames"), arguments,
+        [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
     if (!result.succeeded()) {
         if (count == 0) {
             throw AnalysisError(QStringLiteral("The video could not be decoded for analysis: %1")
@@ -237,7 +207,8 @@ std::optional<platform::ImageFrame> grabFrame(const QString& path, const MediaIn
                                 QStringLiteral("-pix_fmt"),     pixFmt(format),
                                 QStringLiteral("pipe:1")};
     run(
-        arguments, [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
+        QStringLiteral("Reading a frame of the video"), arguments,
+        [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
     return grabbed;
 }
 
@@ -273,7 +244,7 @@ void streamPcm(const QString& path, int sampleRate,
                                 QStringLiteral("-f"),
                                 QStringLiteral("f32le"),
                                 QStringLiteral("pipe:1")};
-    const auto result = run(arguments, deliver, token);
+    const auto result = run(QStringLiteral("Reading the sound"), arguments, deliver, token);
     if (!result.succeeded()) {
         const QString reason = lastLine(result.standardError);
         // A file without a sound stream leaves ffmpeg with nothing to write.

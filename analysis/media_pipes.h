@@ -10,7 +10,7 @@
 #include <vector>
 
 // Decoded pictures and sound for the scanners, read from ffmpeg pipes through
-// the one process runner: raw frames at the rate and size a scanner needs
+// the media engine's runner: raw frames at the rate and size a scanner needs
 // (the stream's rotation applied), mono float PCM at the rate asked.
 namespace vantorel::analysis {
 
@@ -23,8 +23,8 @@ struct MediaInfo {
     int height = 0;
 };
 
-// Reads the file's streams with ffprobe. Throws AnalysisError when the tool is
-// missing or cannot read the file.
+// The media engine's probe (media::probeMedia), kept to what the scanners
+// use. Throws AnalysisError when ffprobe is missing or cannot read the file.
 MediaInfo probeMedia(const QString& path,
                      const core::CancellationToken& token = core::CancellationToken::none());
 

@@ -17,7 +17,7 @@ QString run(const QString& path, const QStringList& args) {
     QStringList all{QStringLiteral("-y"), QStringLiteral("-hide_banner"),
                     QStringLiteral("-loglevel"), QStringLiteral("error")};
     all << args << path;
-    if (!vantorel::testing::runTool(QStringLiteral("ffmpeg"), all, &error)) {
+    if (!vantorel::testing::runFFmpeg(all, &error)) {
         ADD_FAILURE() << "ffmpeg failed: " << error.toStdString();
         return {};
     }

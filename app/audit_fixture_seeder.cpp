@@ -6,7 +6,9 @@
 #include "core/error.h"
 #include "core/json.h"
 #include "core/logging.h"
-#include "core/process_runner.h"
+#include "media/ffmpeg_error.h"
+#include "media/ffmpeg_runner.h"
+#include "media/media_probes.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,11 +107,9 @@ QString fixtureVideoPath(const QStringList& arguments) {
 void writeFixtureVideo(const QString& path, double seconds) {
     QFile::remove(path);
     const int frames = std::max(30, static_cast<int>(std::trunc(seconds * 30)));
-    const QString ffmpeg = core::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty()) throw AuditFixtureError(QStringLiteral("ffmpeg was not found"));
-    core::ProcessRequest request;
-    request.program = ffmpeg;
-    request.arguments = {
+    media::ToolRun run;
+    run.purpose = {QStringLiteral("Writing the fixture video"), {}};
+    run.arguments = {
         QStringLiteral("-nostdin"),  QStringLiteral("-y"),
         QStringLiteral("-v"),        QStringLiteral("error"),
         QStringLiteral("-f"),        QStringLiteral("lavfi"),
@@ -118,33 +118,32 @@ void writeFixtureVideo(const QString& path, double seconds) {
         QStringLiteral("-c:v"),      QStringLiteral("libx264"),
         QStringLiteral("-pix_fmt"),  QStringLiteral("yuv420p"),
         QStringLiteral("-an"),       QStringLiteral("file:") + path};
-    request.totalTimeoutMs = 60000;
-    const core::ProcessResult result = core::runProcess(request);
+    run.totalTimeoutMs = 60000;
+    core::ProcessResult result;
+    try {
+        result = media::runTool(media::MediaTool::ffmpeg, run);
+    } catch (const media::FFmpegError& error) {
+        if (error.kind() == media::FFmpegError::Kind::binaryNotFound)
+            throw AuditFixtureError(QStringLiteral("ffmpeg was not found"));
+        throw AuditFixtureError(QStringLiteral("Could not write the fixture video: ") +
+                                error.detail());
+    }
     if (!result.succeeded())
         throw AuditFixtureError(QStringLiteral("Could not write the fixture video: ") +
                                 QString::fromUtf8(result.standardError).trimmed());
 }
 
 double fixtureVideoDuration(const QString& path) {
-    const QString ffprobe = core::findExecutable(QStringLiteral("ffprobe"));
-    if (ffprobe.isEmpty()) throw AuditFixtureError(QStringLiteral("ffprobe was not found"));
-    core::ProcessRequest request;
-    request.program = ffprobe;
-    request.arguments = {QStringLiteral("-v"),
-                         QStringLiteral("error"),
-                         QStringLiteral("-show_entries"),
-                         QStringLiteral("format=duration"),
-                         QStringLiteral("-of"),
-                         QStringLiteral("default=nw=1:nk=1"),
-                         QStringLiteral("file:") + path};
-    request.totalTimeoutMs = 30000;
-    const core::ProcessResult result = core::runProcess(request);
-    if (!result.succeeded())
+    double seconds = 0.0;
+    try {
+        seconds = media::probeMedia(QStringLiteral("file:") + path).duration;
+    } catch (const media::FFmpegError& error) {
+        if (error.kind() == media::FFmpegError::Kind::binaryNotFound)
+            throw AuditFixtureError(QStringLiteral("ffprobe was not found"));
         throw AuditFixtureError(QStringLiteral("Could not read the fixture video: ") +
-                                QString::fromUtf8(result.standardError).trimmed());
-    bool ok = false;
-    const double seconds = QString::fromUtf8(result.standardOutput).trimmed().toDouble(&ok);
-    return ok && std::isfinite(seconds) && seconds > 0 ? seconds : 2.0;
+                                error.detail().trimmed());
+    }
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 2.0;
 }
 
 std::vector<core::Clip> fixtureClips(const QUuid& project, const QDateTime& createdAt, double d) {

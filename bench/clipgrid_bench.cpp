@@ -11,7 +11,7 @@
 #include "clips/clip_thumbnail_loader.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
-#include "core/process_runner.h"
+#include "media/ffmpeg_runner.h"
 #include "language/llm_service.h"
 #include "media/media_probes.h"
 #include "media/thumbnail_cache.h"
@@ -36,10 +36,9 @@ constexpr int kClips = 200;
 using NoModel = vantorel::testing::NoLanguageModel;
 
 QString makePicture(const QString& path) {
-    core::ProcessRequest request;
-    request.program = core::findExecutable(QStringLiteral("ffmpeg"));
-    if (request.program.isEmpty()) return {};
-    request.arguments = {"-y",
+    media::ToolRun run;
+    run.purpose = {QStringLiteral("Making the benchmark video"), {}};
+    run.arguments = {"-y",
                          "-v",
                          "error",
                          "-f",
@@ -57,8 +56,12 @@ QString makePicture(const QString& path) {
                          "-pix_fmt",
                          "yuv420p",
                          path};
-    const auto result = core::runProcess(request, core::CancellationToken::none());
-    return result.succeeded() ? path : QString();
+    try {
+        return media::runTool(media::MediaTool::ffmpeg, run).succeeded() ? path : QString();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
+        return {};
+    }
 }
 
 double secondsSince(const QElapsedTimer& timer) {

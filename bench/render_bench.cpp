@@ -3,10 +3,10 @@
 // scale and encode is run as one plain ffmpeg command with the same encoder
 // settings. Prints both times and their ratio.
 #include "captions/caption_line.h"
-#include "core/process_runner.h"
-#include "media/clip_render_service.h"
 #include "media/encoder_profile.h"
-#include "media/filter_graph_builders.h"
+#include "media/ffmpeg_runner.h"
+#include "render/clip_render_service.h"
+#include "render/filter_graph_builders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,14 +22,20 @@ namespace {
 constexpr double kSeconds = 60.0;
 
 bool run(const QStringList& arguments) {
-    core::ProcessRequest request;
-    request.program = core::findExecutable("ffmpeg");
-    request.arguments = arguments;
-    const auto result = core::runProcess(request);
-    if (!result.succeeded()) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", result.standardError.right(2000).constData());
+    media::ToolRun tool;
+    tool.purpose = {QStringLiteral("Running the benchmark"), {}};
+    tool.arguments = arguments;
+    try {
+        const auto result = media::runTool(media::MediaTool::ffmpeg, tool);
+        if (!result.succeeded()) {
+            std::fprintf(stderr, "ffmpeg failed: %s\n",
+                         result.standardError.right(2000).constData());
+        }
+        return result.succeeded();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
+        return false;
     }
-    return result.succeeded();
 }
 
 captions::CaptionLines captionLines() {
@@ -103,7 +109,7 @@ int main(int argc, char** argv) {
         "-i",
         source,
         "-vf",
-        media::cropFilter(crop, 1920, 1080) + ",scale=1080:1920:flags=lanczos,format=yuv420p"};
+        render::cropFilter(crop, 1920, 1080) + ",scale=1080:1920:flags=lanczos,format=yuv420p"};
     bare << profile.codecArguments << "-threads"
          << "0"
          << "-c:a"
@@ -113,7 +119,7 @@ int main(int argc, char** argv) {
     if (!run(bare)) return 1;
     const double bareSeconds = timer.elapsed() / 1000.0;
 
-    media::ClipRenderRequest request;
+    render::ClipRenderRequest request;
     request.sourcePath = source;
     request.startTime = 0.0;
     request.endTime = kSeconds;
@@ -122,7 +128,7 @@ int main(int argc, char** argv) {
     request.outputPath = dir.filePath("clip.mp4");
     timer.restart();
     try {
-        media::exportClip(request);
+        render::exportClip(request);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "render failed: %s\n", error.what());
         return 1;

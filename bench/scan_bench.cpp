@@ -3,7 +3,7 @@
 // scale) in the same run, and prints both, their ratio and the core use.
 #include "analysis/content_scan_service.h"
 #include "analysis/media_pipes.h"
-#include "core/process_runner.h"
+#include "media/ffmpeg_runner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <thread>
 
 using namespace vantorel;
@@ -30,10 +31,15 @@ double cpuSeconds() {
 }
 
 bool ffmpeg(const QStringList& arguments) {
-    core::ProcessRequest request;
-    request.program = core::findExecutable(QStringLiteral("ffmpeg"));
-    request.arguments = arguments;
-    return core::runProcess(request).succeeded();
+    media::ToolRun run;
+    run.purpose = {QStringLiteral("Making the benchmark video"), {}};
+    run.arguments = arguments;
+    try {
+        return media::runTool(media::MediaTool::ffmpeg, run).succeeded();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
+        return false;
+    }
 }
 
 // A 10-minute 1080p video with changing scenes and a sound that varies.

@@ -1,6 +1,7 @@
 // Real-time factor of speech transcription on a generated ten-minute talk:
 // the windowed pass on one worker thread, then on every core.
 #include "core/process_runner.h"
+#include "media/ffmpeg_runner.h"
 #include "platform/speech_engine_audio.h"
 #include "transcription/speech_activity_detector.h"
 #include "transcription/windowed_transcription.h"
@@ -37,6 +38,21 @@ bool run(const QString& program, const QStringList& arguments) {
     return result.succeeded();
 }
 
+bool ffmpeg(const QStringList& arguments) {
+    media::ToolRun run;
+    run.purpose = {QStringLiteral("Making the benchmark talk"), {}};
+    run.arguments = arguments;
+    try {
+        const auto result = media::runTool(media::MediaTool::ffmpeg, run);
+        if (!result.succeeded())
+            std::fprintf(stderr, "ffmpeg failed: %s\n", result.standardError.right(500).constData());
+        return result.succeeded();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
+        return false;
+    }
+}
+
 double transcribe(const QString& master,
                   const std::vector<SpeechActivityDetector::SpeechChunk>& chunks,
                   const SpeechActivityDetector::EnergyLevels& levels, int threads, size_t* words) {
@@ -71,7 +87,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i) text += QString::fromLatin1(kParagraph);
     if (!run("espeak-ng", {"-v", "en-us", "-s", "150", "-w", speech, text})) return 1;
     // Ten minutes: the talk repeated, with a short pause between repeats.
-    if (!run("ffmpeg", {"-y", "-loglevel", "error", "-stream_loop", "-1", "-i", speech, "-af",
+    if (!ffmpeg({"-y", "-loglevel", "error", "-stream_loop", "-1", "-i", speech, "-af",
                         "aresample=16000,apad=pad_dur=0.8", "-t", "600", "-ac", "1", "-ar", "16000",
                         "-c:a", "pcm_s16le", master}))
         return 1;

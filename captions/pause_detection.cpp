@@ -1,7 +1,8 @@
 #include "captions/pause_detection.h"
 
 #include "captions/ass_logging.h"
-#include "core/process_runner.h"
+#include "media/ffmpeg_error.h"
+#include "media/ffmpeg_runner.h"
 #include "platform/speech_engine_audio.h"
 
 #include <QFile>
@@ -41,19 +42,24 @@ MonoSamples readWav(const QString& path) {
 }
 
 MonoSamples decodeWithFFmpeg(const QString& path, const core::CancellationToken& token) {
-    const QString ffmpeg = core::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        throw AudioReadError(
-            QStringLiteral("The clip's audio could not be read: ffmpeg was not found."));
-    core::ProcessRequest request;
-    request.program = ffmpeg;
-    request.arguments = {
+    media::ToolRun run;
+    run.purpose = {QStringLiteral("Reading the clip's audio"), {}};
+    run.arguments = {
         QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
         QStringLiteral("error"),    QStringLiteral("-i"),           path,
         QStringLiteral("-vn"),      QStringLiteral("-ac"),          QStringLiteral("1"),
         QStringLiteral("-ar"),      QStringLiteral("16000"),        QStringLiteral("-f"),
         QStringLiteral("s16le"),    QStringLiteral("pipe:1")};
-    const auto result = core::runProcess(request, token);
+    core::ProcessResult result;
+    try {
+        result = media::runTool(media::MediaTool::ffmpeg, run, token);
+    } catch (const media::FFmpegError& error) {
+        if (error.kind() == media::FFmpegError::Kind::binaryNotFound)
+            throw AudioReadError(
+                QStringLiteral("The clip's audio could not be read: ffmpeg was not found."));
+        throw AudioReadError(
+            QStringLiteral("The clip's audio could not be read (%1).").arg(error.detail()));
+    }
     if (!result.succeeded())
         throw AudioReadError(
             QStringLiteral("The clip's audio could not be read (%1).")

@@ -24,7 +24,7 @@ QString makeGappedAudio(const QString& path, const QStringList& outputOptions) {
                      ":s=16000:d=5.5"};
     args << outputOptions << path;
     QString error;
-    if (!vantorel::testing::runTool("ffmpeg", args, &error)) {
+    if (!vantorel::testing::runFFmpeg(args, &error)) {
         ADD_FAILURE() << error.toStdString();
         return {};
     }

@@ -160,6 +160,45 @@ TEST(ProcessRunner, CancelFromAnotherThreadEndsOnlyThatRun) {
     EXPECT_EQ(b.standardOutput.trimmed(), "done");
 }
 
+// Cancelling or timing out asks the child to stop: one that traps TERM ends
+// its own way (and its last words arrive); one that ignores TERM is killed
+// once the grace period is over.
+TEST(ProcessRunner, StopAsksTheChildFirstAndKillsOnlyAfterTheGrace) {
+    struct Case {
+        const char* name;
+        const char* trap;
+        bool cancel;  // else a total time-out ends the run
+        bool endsByItself;
+    };
+    const Case cases[] = {
+        {"cancel, child stops", "trap 'echo stopping; exit 7' TERM", true, true},
+        {"cancel, child ignores TERM", "trap '' TERM", true, false},
+        {"time-out, child stops", "trap 'echo stopping; exit 7' TERM", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CancellationToken token;
+        ProcessRequest request;
+        request.program = "sh";
+        request.arguments = {"-c", QString("%1; echo ready; while :; do sleep 0.05; done").arg(c.trap)};
+        request.stopGraceMs = 300;
+        if (!c.cancel) request.totalTimeoutMs = 300;
+        QByteArray seen;
+        request.onStdout = [&](const QByteArray& chunk) {
+            seen += chunk;
+            if (c.cancel && seen.contains("ready")) token.cancel();
+        };
+        const auto result = runProcess(request, token);
+        EXPECT_EQ(result.cancelled, c.cancel);
+        EXPECT_EQ(result.timedOut, !c.cancel);
+        EXPECT_FALSE(result.crashed);
+        EXPECT_EQ(seen.contains("stopping"), c.endsByItself) << seen.constData();
+        if (c.endsByItself) {
+            EXPECT_EQ(result.exitCode, 7);
+        }
+    }
+}
+
 TEST(ProcessRunner, StreamsStdoutAndFeedsStdin) {
     ProcessRequest request;
     request.program = "cat";

@@ -8,8 +8,6 @@
 #include <QStandardPaths>
 
 #include <atomic>
-#include <csignal>
-#include <sys/types.h>
 
 namespace vantorel::core {
 
@@ -52,6 +50,25 @@ private:
     QByteArray pending_;
 };
 
+// Asks a running child to stop (end of input, then SIGTERM) and kills it only
+// when it is still running after the grace period. Output that arrives
+// meanwhile is still collected, so a tool's last words are kept.
+template <typename Drain>
+void stopGently(QProcess& process, int graceMs, Drain& drain) {
+    process.closeWriteChannel();
+    process.terminate();
+    QElapsedTimer grace;
+    grace.start();
+    while (process.state() != QProcess::NotRunning && grace.elapsed() < graceMs) {
+        process.waitForFinished(kPollMs);
+        drain();
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 }  // namespace
 
 ProcessResult runProcess(const ProcessRequest& request, const CancellationToken& token) {
@@ -74,14 +91,11 @@ ProcessResult runProcess(const ProcessRequest& request, const CancellationToken&
     }
     result.started = true;
 
-    // The cancel handler may run on another thread: signal the pid rather than
-    // touching the QProcess, which belongs to this thread.
+    // The cancel handler may run on another thread: it only raises a flag, and
+    // this thread, which owns the QProcess, notices it within one poll and
+    // asks the child to stop.
     std::atomic<bool> cancelled{false};
-    const qint64 pid = process.processId();
-    CancelHandlerScope cancelScope(token, [&cancelled, pid] {
-        cancelled = true;
-        if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
-    });
+    CancelHandlerScope cancelScope(token, [&cancelled] { cancelled = true; });
 
     if (!request.standardInput.isEmpty()) {
         process.write(request.standardInput);
@@ -129,8 +143,7 @@ ProcessResult runProcess(const ProcessRequest& request, const CancellationToken&
     }
 
     if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
+        stopGently(process, request.stopGraceMs, drain);
     }
     drain();
     result.standardError = stderrCollector.finish();

@@ -32,6 +32,11 @@ struct ProcessRequest {
     std::function<void(const QByteArray& chunk)> onStdout;
     std::function<void(const QString& line)> onStderrLine;
     qsizetype maxKeptStderrBytes = 4 * 1024 * 1024;
+
+    // How long a child asked to stop (cancelled or timed out) may take to end
+    // by itself before it is killed. Stopping first lets a tool close its
+    // files and remove its scratch files.
+    int stopGraceMs = 2000;
 };
 
 struct ProcessResult {
@@ -49,7 +54,9 @@ struct ProcessResult {
 
 // The one process runner. Runs the child to its end on the calling thread
 // (any thread; no event loop needed) and returns what happened; it does not
-// throw for a failing child. Cancelling the token ends the child at once.
+// throw for a failing child. Cancelling the token (or a time-out) asks the
+// child to stop: its standard input is closed and it gets SIGTERM; only a
+// child still running after `stopGraceMs` is killed.
 ProcessResult runProcess(const ProcessRequest& request,
                          const CancellationToken& token = CancellationToken::none());
 

@@ -2,10 +2,10 @@
 
 #include "core/database_service.h"
 #include "core/number_format.h"
-#include "core/process_runner.h"
 #include "import/import_error.h"
 #include "import/import_logging.h"
 #include "language/clip_metadata_generator.h"
+#include "media/ffmpeg_error.h"
 #include "media/frame_grab.h"
 #include "media/media_probes.h"
 #include "transcription/project_transcription_preferences.h"
@@ -25,28 +25,16 @@ QString lowerSuffix(const QString& path) {
     return QFileInfo(path).suffix().toLower();
 }
 
-// The first stream's codec name of the given kind ("v" or "a"), upper case.
+// The first stream's codec name of the given kind ("v" or "a"), upper case;
+// empty when it cannot be told.
 QString probeCodec(const QString& path, const QString& kind) {
-    const QString ffprobe = core::findExecutable(QStringLiteral("ffprobe"));
-    if (ffprobe.isEmpty()) return {};
-    core::ProcessRequest request;
-    request.program = ffprobe;
-    request.arguments = {QStringLiteral("-v"),
-                         QStringLiteral("error"),
-                         QStringLiteral("-select_streams"),
-                         kind + QStringLiteral(":0"),
-                         QStringLiteral("-show_entries"),
-                         QStringLiteral("stream=codec_name"),
-                         QStringLiteral("-of"),
-                         QStringLiteral("default=nw=1:nk=1"),
-                         QFileInfo(path).absoluteFilePath()};
-    request.totalTimeoutMs = 30000;
-    const auto result = core::runProcess(request);
-    if (!result.succeeded()) return {};
-    return QString::fromUtf8(result.standardOutput)
-        .section(QLatin1Char('\n'), 0, 0)
-        .trimmed()
-        .toUpper();
+    try {
+        const media::MediaInfo info = media::probeMedia(QFileInfo(path).absoluteFilePath());
+        return (kind == QLatin1String("v") ? info.videoCodec : info.audioCodec).toUpper();
+    } catch (const media::FFmpegError& error) {
+        qCInfo(lcImport).noquote() << "[Import] Codec unknown: " + error.userMessage();
+        return {};
+    }
 }
 
 }  // namespace

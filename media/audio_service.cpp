@@ -2,7 +2,7 @@
 
 #include "core/number_format.h"
 #include "media/ffmpeg_error.h"
-#include "media/filter_graph_builders.h"
+#include "media/ffmpeg_arguments.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
 
@@ -30,30 +30,9 @@ QString scratchNextTo(const QString& destination) {
             .arg(info.completeBaseName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
 }
 
-// Length of the source's first audio stream (or the container when the
-// stream does not say), seconds; 0 when unknown.
-double audioStreamDuration(const QString& path) {
-    const QString ffprobe = locateBinary(QStringLiteral("ffprobe"));
-    if (ffprobe.isEmpty()) return 0.0;
-    try {
-        const QString out = runProbe(
-            ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=duration",
-                      "-of", "default=noprint_wrappers=1:nokey=1", path});
-        bool ok = false;
-        const double value = out.trimmed().toDouble(&ok);
-        if (ok && value > 0) return value;
-        return probeDuration(path);
-    } catch (const FFmpegError&) {
-        return 0.0;
-    }
-}
-
 bool hasAudioStream(const QString& path) {
-    const QString ffprobe = locateBinary(QStringLiteral("ffprobe"));
-    if (ffprobe.isEmpty()) return true;
-    const QString out = runProbe(ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                                           "stream=index", "-of", "csv=p=0", path});
-    return !out.trimmed().isEmpty();
+    if (locateBinary(QStringLiteral("ffprobe")).isEmpty()) return true;
+    return probeMedia(path).hasAudio;
 }
 
 }  // namespace
@@ -74,7 +53,7 @@ void extractAudio(const QString& from, const QString& to, double startTime,
         throw FFmpegError::extractionFailed(QStringLiteral("No audio track found in source"));
 
     const double start = std::isfinite(startTime) ? std::max(0.0, startTime) : 0.0;
-    const double trackLength = audioStreamDuration(from);
+    const double trackLength = probeAudioDuration(from);
     double expected = trackLength > 0 ? std::max(0.0, trackLength - start) : 0.0;
     if (maxDuration && *maxDuration >= 0) {
         expected = trackLength > 0 ? std::min(expected, *maxDuration) : *maxDuration;
@@ -103,7 +82,7 @@ void extractAudio(const QString& from, const QString& to, double startTime,
          << "-y" << scratch;
 
     try {
-        runFFmpeg(args, expected > 0 ? std::optional<double>(expected) : std::nullopt, progress,
+        runFFmpeg({QStringLiteral("Extracting the audio"), {}}, args, expected > 0 ? std::optional<double>(expected) : std::nullopt, progress,
                   token);
     } catch (const FFmpegError& error) {
         QFile::remove(scratch);
@@ -145,7 +124,7 @@ void applyAudioVolume(const QString& input, const QString& output, double gain,
         }
         return;
     }
-    runFFmpeg(volumeFilterArguments(input, output, g), std::nullopt, {}, token);
+    runFFmpeg({QStringLiteral("Adjusting the clip's volume"), {}}, volumeFilterArguments(input, output, g), std::nullopt, {}, token);
 }
 
 QVector<float> reduceWaveform(QVector<float> samples, int targetCount) {
@@ -178,7 +157,8 @@ QVector<float> extractWaveformSamples(const QString& path, int targetCount,
         QDir(tempDirectory())
             .filePath(QStringLiteral("waveform_%1.raw")
                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    runFFmpeg({"-i", path, "-ac", "1", "-ar", "4000", "-map", "0:a", "-c:a", "pcm_f32le", "-f",
+    runFFmpeg({QStringLiteral("Reading the waveform"), {}},
+              {"-i", path, "-ac", "1", "-ar", "4000", "-map", "0:a", "-c:a", "pcm_f32le", "-f",
                "f32le", "-y", scratch},
               std::nullopt, {}, token);
     QFile file(scratch);

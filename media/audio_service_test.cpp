@@ -1,6 +1,6 @@
 #include "media/audio_service.h"
-#include "core/process_runner.h"
 #include "media/ffmpeg_error.h"
+#include "media/media_probes.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +19,11 @@ namespace fx = vantorel::testing;
 namespace {
 
 QString streamInfo(const QString& path) {
-    core::ProcessRequest request;
-    request.program = "ffprobe";
-    request.arguments = {"-v",  "error",         "-select_streams",
-                         "a:0", "-show_entries", "stream=codec_name,sample_rate,channels",
-                         "-of", "csv=p=0",       path};
-    return QString::fromUtf8(core::runProcess(request).standardOutput).trimmed();
+    const MediaInfo info = probeMedia(path);
+    return QStringLiteral("%1,%2,%3")
+        .arg(info.audioCodec)
+        .arg(info.audioSampleRate)
+        .arg(info.audioChannels);
 }
 
 }  // namespace

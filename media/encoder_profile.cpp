@@ -1,6 +1,6 @@
 #include "media/encoder_profile.h"
 
-#include "core/process_runner.h"
+#include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_logging.h"
 
@@ -42,11 +42,10 @@ QStringList tagArguments(VideoCodec codec) {
 }
 
 bool testEncode(const QString& device, VideoCodec codec) {
-    const QString ffmpeg = locateBinary(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty()) return false;
-    core::ProcessRequest request;
-    request.program = ffmpeg;
-    request.arguments = {"-hide_banner",
+    if (locateBinary(QStringLiteral("ffmpeg")).isEmpty()) return false;
+    ToolRun run;
+    run.purpose = {QStringLiteral("Trying the hardware encoder"), {}};
+    run.arguments = {"-hide_banner",
                          "-v",
                          "error",
                          "-vaapi_device",
@@ -64,8 +63,14 @@ bool testEncode(const QString& device, VideoCodec codec) {
                          "-f",
                          "null",
                          "-"};
-    request.totalTimeoutMs = 20000;
-    return core::runProcess(request).succeeded();
+    run.totalTimeoutMs = 20000;
+    try {
+        return runTool(MediaTool::ffmpeg, run).succeeded();
+    } catch (const FFmpegError& error) {
+        qCInfo(lcFFmpeg).noquote()
+            << "[FFmpeg] Hardware encoder not usable: " + error.userMessage();
+        return false;
+    }
 }
 
 std::optional<QString> findVaapiDevice(VideoCodec codec) {

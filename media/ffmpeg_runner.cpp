@@ -1,7 +1,7 @@
 #include "media/ffmpeg_runner.h"
 
 #include "core/app_paths.h"
-#include "core/process_runner.h"
+#include "core/number_format.h"
 #include "media/ffmpeg_error.h"
 #include "media/media_logging.h"
 
@@ -18,12 +18,6 @@ namespace {
 
 constexpr qsizetype kKeptLogBytes = 32768;
 constexpr int kProbeTimeoutMs = 120000;
-
-QString requireFFmpeg() {
-    const QString path = locateBinary(QStringLiteral("ffmpeg"));
-    if (path.isEmpty()) throw FFmpegError::binaryNotFound();
-    return path;
-}
 
 QString failureMessage(const core::ProcessResult& result, const QByteArray& log) {
     const QString text = QString::fromUtf8(log).trimmed();
@@ -78,12 +72,16 @@ QString locateBinary(const QString& name) {
     return core::findExecutable(name);
 }
 
+namespace {
+
 // ffmpeg's version banner says nothing about a failure and would bury the one
 // line that does in every error it reports.
 QStringList withoutBanner(const QStringList& arguments) {
     if (arguments.contains(QLatin1String("-hide_banner"))) return arguments;
     return QStringList{QStringLiteral("-hide_banner")} + arguments;
 }
+
+}  // namespace
 
 double stallLimitSeconds(std::optional<double> clipDuration) {
     if (!clipDuration) return 600.0;
@@ -110,42 +108,65 @@ std::optional<double> parseProgress(const QString& log, double duration) {
     return std::min(value, 1.0);
 }
 
-void runFFmpeg(const QStringList& arguments, std::optional<double> clipDuration,
-               const FractionHandler& progressHandler, const core::CancellationToken& token) {
-    const QString program = requireFFmpeg();
-    const double limit = stallLimitSeconds(clipDuration);
-    ProgressTracker tracker(clipDuration, progressHandler);
+QString timeoutMessage(const RunPurpose& purpose, double seconds) {
+    QString text = QStringLiteral("%1 timed out after %2 s.")
+                       .arg(purpose.activity, core::shortest(seconds));
+    if (!purpose.timeoutAdvice.isEmpty()) text += QLatin1Char(' ') + purpose.timeoutAdvice;
+    return text;
+}
+
+core::ProcessResult runTool(MediaTool tool, const ToolRun& run,
+                            const core::CancellationToken& token) {
+    const QString name =
+        tool == MediaTool::ffmpeg ? QStringLiteral("ffmpeg") : QStringLiteral("ffprobe");
+    const QString program = locateBinary(name);
+    if (program.isEmpty()) throw FFmpegError::binaryNotFound();
 
     core::ProcessRequest request;
     request.program = program;
-    request.arguments = withoutBanner(arguments);
-    request.stallTimeoutMs = static_cast<int>(std::min(limit * 1000.0, 2.0e9));
-    request.onStdout = [](const QByteArray&) {};
-    request.onStderrLine = [&tracker](const QString& line) { tracker.onLine(line); };
-    request.maxKeptStderrBytes = kKeptLogBytes;
-
-    const core::ProcessResult result = core::runProcess(request, token);
+    request.arguments = run.arguments;
+    request.onStdout = run.onStdout;
+    request.onStderrLine = run.onStderrLine;
+    request.stallTimeoutMs = run.stallTimeoutMs;
+    request.totalTimeoutMs = run.totalTimeoutMs;
+    request.maxKeptStderrBytes = run.maxKeptStderrBytes;
+    core::ProcessResult result = core::runProcess(request, token);
     if (result.cancelled) throw core::CancelledError();
     if (result.timedOut) {
-        const QString message =
-            QStringLiteral(
-                "Export timed out after %1s — try disabling emoji reactions or captions.")
-                .arg(static_cast<long long>(limit));
+        const int limitMs = run.stallTimeoutMs.value_or(run.totalTimeoutMs.value_or(0));
+        const QString message = timeoutMessage(run.purpose, limitMs / 1000.0);
         qCWarning(lcFFmpeg).noquote() << "[FFmpeg]" << message;
         throw FFmpegError::processFailed(message);
     }
+    return result;
+}
+
+void runFFmpeg(const RunPurpose& purpose, const QStringList& arguments,
+               std::optional<double> clipDuration, const FractionHandler& progressHandler,
+               const core::CancellationToken& token) {
+    const double limit = stallLimitSeconds(clipDuration);
+    ProgressTracker tracker(clipDuration, progressHandler);
+
+    ToolRun run;
+    run.purpose = purpose;
+    run.arguments = withoutBanner(arguments);
+    run.stallTimeoutMs = static_cast<int>(std::min(limit * 1000.0, 2.0e9));
+    run.onStdout = [](const QByteArray&) {};
+    run.onStderrLine = [&tracker](const QString& line) { tracker.onLine(line); };
+    run.maxKeptStderrBytes = kKeptLogBytes;
+
+    const core::ProcessResult result = runTool(MediaTool::ffmpeg, run, token);
     if (!result.succeeded()) throwFailure(result, failureMessage(result, result.standardError));
     tracker.finish();
 }
 
-QString runProbe(const QString& executablePath, const QStringList& arguments,
-                 const core::CancellationToken& token) {
-    core::ProcessRequest request;
-    request.program = executablePath;
-    request.arguments = arguments;
-    request.totalTimeoutMs = kProbeTimeoutMs;
-    const core::ProcessResult result = core::runProcess(request, token);
-    if (result.cancelled) throw core::CancelledError();
+QString runProbe(const QStringList& arguments, const core::CancellationToken& token) {
+    ToolRun run;
+    run.purpose = {QStringLiteral("Reading the media file"), {}};
+    run.arguments = arguments;
+    run.totalTimeoutMs = kProbeTimeoutMs;
+    run.maxKeptStderrBytes = kKeptLogBytes;
+    const core::ProcessResult result = runTool(MediaTool::ffprobe, run, token);
     const QString out = QString::fromUtf8(result.standardOutput);
     if (result.succeeded()) return out;
     const QString err = QString::fromUtf8(result.standardError);
@@ -154,14 +175,14 @@ QString runProbe(const QString& executablePath, const QStringList& arguments,
     throwFailure(result, message);
 }
 
-QString runFFmpegCapturingOutput(const QStringList& arguments, bool allowNonZeroExit,
-                                 const core::CancellationToken& token) {
-    core::ProcessRequest request;
-    request.program = requireFFmpeg();
-    request.arguments = withoutBanner(arguments);
-    request.totalTimeoutMs = kProbeTimeoutMs;
-    const core::ProcessResult result = core::runProcess(request, token);
-    if (result.cancelled) throw core::CancelledError();
+QString runFFmpegCapturingOutput(const RunPurpose& purpose, const QStringList& arguments,
+                                 bool allowNonZeroExit, const core::CancellationToken& token) {
+    ToolRun run;
+    run.purpose = purpose;
+    run.arguments = withoutBanner(arguments);
+    run.totalTimeoutMs = kProbeTimeoutMs;
+    run.maxKeptStderrBytes = kKeptLogBytes;
+    const core::ProcessResult result = runTool(MediaTool::ffmpeg, run, token);
     if (!result.started) throw FFmpegError::processFailed(failureMessage(result, {}));
     const QString out = QString::fromUtf8(result.standardOutput);
     const QString err = QString::fromUtf8(result.standardError);

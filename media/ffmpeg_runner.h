@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/cancellation.h"
+#include "core/process_runner.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -9,12 +11,39 @@
 #include <optional>
 
 // The media engine's entry to the external ffmpeg and ffprobe tools, built on
-// the one process runner. Every run owns its own process: cancelling the token
-// handed to a run ends that run's process and no other.
+// the one process runner; nothing else in the application starts them. Every
+// run owns its own process: cancelling the token handed to a run asks that
+// run's process to stop (and kills it after a short grace) and no other.
 namespace vantorel::media {
 
 // Progress of one run as a fraction in 0...1, called on the running thread.
 using FractionHandler = std::function<void(double)>;
+
+// What a run is for, so the texts around its failure fit the work that
+// failed: `activity` names it ("Exporting the clip", "Reading the video's
+// frames"), `timeoutAdvice` is an optional sentence a time-out adds.
+struct RunPurpose {
+    QString activity;
+    QString timeoutAdvice;
+};
+
+// "<activity> timed out after <seconds> s." and the advice, when there is one.
+QString timeoutMessage(const RunPurpose& purpose, double seconds);
+
+enum class MediaTool { ffmpeg, ffprobe };
+
+// One run with the caller reading the output itself: stream standard output
+// through `onStdout` (or leave it unset to keep it in the result), bound the
+// run with the time-outs.
+struct ToolRun {
+    RunPurpose purpose;
+    QStringList arguments;  // passed as they are
+    std::function<void(const QByteArray& chunk)> onStdout;
+    std::function<void(const QString& line)> onStderrLine;
+    std::optional<int> stallTimeoutMs;
+    std::optional<int> totalTimeoutMs;
+    qsizetype maxKeptStderrBytes = 64 * 1024;
+};
 
 // "Vantorel.ai/temp" under the data folder, created on each call (a failure to
 // create it is ignored). Scratch files of the frame grab and the waveform.
@@ -33,24 +62,35 @@ double stallLimitSeconds(std::optional<double> clipDuration);
 // clamped to 0...1; nullopt when there is no readable entry.
 std::optional<double> parseProgress(const QString& log, double duration);
 
-// Runs ffmpeg with exactly `arguments` (nothing is added). Reports rising
+// Runs the tool and hands back what happened, judging nothing but these:
+// throws FFmpegError::binaryNotFound when the tool is absent,
+// FFmpegError::processFailed with timeoutMessage() on a time-out, and
+// core::CancelledError when `token` is cancelled. A launch failure or a
+// non-zero exit is the caller's to read from the result.
+core::ProcessResult runTool(MediaTool tool, const ToolRun& run,
+                            const core::CancellationToken& token = core::CancellationToken::none());
+
+// Runs ffmpeg with `arguments` (only "-hide_banner" is added). Reports rising
 // progress when `clipDuration` > 0 and ends with 1.0 on success.
 // Throws FFmpegError::binaryNotFound / processFailed (non-zero exit, launch
-// failure, stall time-out) and core::CancelledError when `token` is cancelled.
-void runFFmpeg(const QStringList& arguments, std::optional<double> clipDuration = std::nullopt,
+// failure, stall time-out named after `purpose`) and core::CancelledError
+// when `token` is cancelled.
+void runFFmpeg(const RunPurpose& purpose, const QStringList& arguments,
+               std::optional<double> clipDuration = std::nullopt,
                const FractionHandler& progressHandler = {},
                const core::CancellationToken& token = core::CancellationToken::none());
 
-// Runs `executablePath` to its end and returns its standard output.
-// Throws FFmpegError::processFailed on a launch failure or non-zero exit.
-QString runProbe(const QString& executablePath, const QStringList& arguments,
+// Runs ffprobe to its end and returns its standard output. The one media
+// probe (probeMedia) is built on it. Throws FFmpegError::binaryNotFound, or
+// processFailed with ffprobe's own message on a launch failure or non-zero exit.
+QString runProbe(const QStringList& arguments,
                  const core::CancellationToken& token = core::CancellationToken::none());
 
 // Runs ffmpeg and returns standard output followed by standard error.
 // Throws binaryNotFound, or processFailed (non-zero exit only when
 // `allowNonZeroExit` is false).
 QString runFFmpegCapturingOutput(
-    const QStringList& arguments, bool allowNonZeroExit,
+    const RunPurpose& purpose, const QStringList& arguments, bool allowNonZeroExit,
     const core::CancellationToken& token = core::CancellationToken::none());
 
 }  // namespace vantorel::media

@@ -17,6 +17,12 @@ using namespace vantorel;
 using namespace vantorel::media;
 namespace fx = vantorel::testing;
 
+namespace {
+
+const RunPurpose kPurpose{"Making test media", {}};
+
+}  // namespace
+
 TEST(FFmpegRunner, ParsesProgressOfTheLastTimeEntry) {
     struct Case {
         const char* log;
@@ -53,7 +59,8 @@ TEST(FFmpegRunner, StallLimitFollowsTheClipDuration) {
 TEST(FFmpegRunner, ReportsRisingProgressAndEndsWithOne) {
     QTemporaryDir dir;
     std::vector<double> reports;
-    runFFmpeg({"-hide_banner", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2",
+    runFFmpeg(kPurpose,
+              {"-hide_banner", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2",
                "-c:v", "libx264", "-preset", "ultrafast", "-y", dir.filePath("out.mp4")},
               2.0, [&](double f) { reports.push_back(f); });
     ASSERT_FALSE(reports.empty());
@@ -64,7 +71,7 @@ TEST(FFmpegRunner, ReportsRisingProgressAndEndsWithOne) {
 
 TEST(FFmpegRunner, FailureCarriesFFmpegsOwnMessage) {
     try {
-        runFFmpeg({"-i", "/nonexistent/input.mp4", "-f", "null", "-"});
+        runFFmpeg(kPurpose, {"-i", "/nonexistent/input.mp4", "-f", "null", "-"});
         FAIL() << "expected an error";
     } catch (const FFmpegError& error) {
         EXPECT_EQ(error.kind(), FFmpegError::Kind::processFailed);
@@ -79,7 +86,7 @@ TEST(FFmpegRunner, MissingToolGivesTheInstallHint) {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", "/nonexistent-folder");
     try {
-        runFFmpeg({"-version"});
+        runFFmpeg(kPurpose, {"-version"});
         qputenv("PATH", path);
         FAIL() << "expected binaryNotFound";
     } catch (const FFmpegError& error) {
@@ -91,13 +98,14 @@ TEST(FFmpegRunner, MissingToolGivesTheInstallHint) {
 }
 
 TEST(FFmpegRunner, ProbeReturnsStdoutAndFailsWithStderr) {
-    const QString ffprobe = locateBinary("ffprobe");
-    ASSERT_FALSE(ffprobe.isEmpty());
-    EXPECT_TRUE(runProbe(ffprobe, {"-version"}).startsWith("ffprobe version"));
-    EXPECT_THROW(runProbe(ffprobe, {"-v", "error", "/nonexistent.mp4"}), FFmpegError);
-    const QString both = runFFmpegCapturingOutput({"-hide_banner", "-i", "/nonexistent.mp4"}, true);
+    ASSERT_FALSE(locateBinary("ffprobe").isEmpty());
+    EXPECT_TRUE(runProbe({"-version"}).startsWith("ffprobe version"));
+    EXPECT_THROW(runProbe({"-v", "error", "/nonexistent.mp4"}), FFmpegError);
+    const QString both =
+        runFFmpegCapturingOutput(kPurpose, {"-hide_banner", "-i", "/nonexistent.mp4"}, true);
     EXPECT_TRUE(both.contains("No such file"));
-    EXPECT_THROW(runFFmpegCapturingOutput({"-hide_banner", "-i", "/nonexistent.mp4"}, false),
+    EXPECT_THROW(
+        runFFmpegCapturingOutput(kPurpose, {"-hide_banner", "-i", "/nonexistent.mp4"}, false),
                  FFmpegError);
 }
 
@@ -118,14 +126,14 @@ TEST(FFmpegRunner, CancellingOneRunLeavesAnotherRunning) {
     std::thread doomed([&] {
         try {
             runFFmpeg(
-                slowArgs + QStringList{dir.filePath("doomed.mp4")}, 30.0,
+                kPurpose, slowArgs + QStringList{dir.filePath("doomed.mp4")}, 30.0,
                 [&](double f) { cancelledProgress = f; }, cancelled);
         } catch (const core::CancelledError&) {
             cancelledThrew = true;
         }
     });
     std::thread kept([&] {
-        runFFmpeg({"-hide_banner", "-re", "-f", "lavfi", "-i",
+        runFFmpeg(kPurpose, {"-hide_banner", "-re", "-f", "lavfi", "-i",
                    "testsrc2=size=160x120:rate=25:duration=2", "-c:v", "libx264", "-preset",
                    "ultrafast", "-y", dir.filePath("kept.mp4")});
         keptFinished = true;
@@ -138,4 +146,57 @@ TEST(FFmpegRunner, CancellingOneRunLeavesAnotherRunning) {
     EXPECT_LT(cancelledProgress.load(), 1.0);
     EXPECT_TRUE(keptFinished);
     EXPECT_NEAR(fx::probeDuration(dir.filePath("kept.mp4")), 2.0, 0.2);
+}
+
+// A time-out names the work that timed out and gives only that work's advice.
+TEST(FFmpegRunner, TimeOutTextsFitTheCallThatFailed) {
+    struct Case {
+        RunPurpose purpose;
+        double seconds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"Exporting the clip", "Try disabling emoji reactions or captions."},
+         180,
+         "Exporting the clip timed out after 180 s. Try disabling emoji reactions or captions."},
+        {{"Reading the video's frames", {}}, 120, "Reading the video's frames timed out after 120 s."},
+        {{"Making the editing proxy", {}}, 600, "Making the editing proxy timed out after 600 s."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(timeoutMessage(c.purpose, c.seconds), c.expected);
+    }
+
+    // A real silent run ended by its stall limit speaks of its own work.
+    ToolRun run;
+    run.purpose = {"Reading the video's frames", {}};
+    run.arguments = {"-nostdin", "-v",     "quiet", "-nostats", "-re", "-f", "lavfi", "-i",
+                     "testsrc2=size=64x64:rate=10:duration=60", "-f", "null", "-"};
+    run.stallTimeoutMs = 500;
+    try {
+        runTool(MediaTool::ffmpeg, run);
+        FAIL() << "expected a time-out";
+    } catch (const FFmpegError& error) {
+        EXPECT_EQ(error.kind(), FFmpegError::Kind::processFailed);
+        EXPECT_TRUE(error.detail().startsWith("Reading the video's frames timed out after"))
+            << error.userMessage().toStdString();
+        EXPECT_FALSE(error.userMessage().contains("caption")) << error.userMessage().toStdString();
+    }
+}
+
+// runTool leaves the exit to the caller but still refuses a missing tool.
+TEST(FFmpegRunner, ToolRunHandsBackTheResult) {
+    ToolRun run;
+    run.purpose = kPurpose;
+    run.arguments = {"-v", "error", "/nonexistent.mp4"};
+    const auto result = runTool(MediaTool::ffprobe, run);
+    EXPECT_TRUE(result.started);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_TRUE(result.standardError.contains("No such file"));
+
+    QByteArray streamed;
+    run.arguments = {"-version"};
+    run.onStdout = [&](const QByteArray& chunk) { streamed += chunk; };
+    EXPECT_TRUE(runTool(MediaTool::ffmpeg, run).succeeded());
+    EXPECT_TRUE(streamed.startsWith("ffmpeg version"));
 }

@@ -2,7 +2,7 @@
 
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
-#include "media/filter_graph_builders.h"
+#include "media/ffmpeg_arguments.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,8 @@ QImage extractThumbnailFrame(const QString& videoPath, double seconds,
         QDir(tempDirectory())
             .filePath(QStringLiteral("thumb_%1.jpg")
                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    runFFmpeg({"-ss", formatFFmpegTimestamp(seconds), "-i", videoPath, "-vframes", "1", "-q:v", "2",
+    runFFmpeg({QStringLiteral("Grabbing a frame"), {}},
+              {"-ss", formatFFmpegTimestamp(seconds), "-i", videoPath, "-vframes", "1", "-q:v", "2",
                "-y", scratch},
               std::nullopt, {}, token);
     QImage image(scratch);

@@ -4,17 +4,31 @@
 #include "media/ffmpeg_runner.h"
 #include "media/media_logging.h"
 
+#include "core/json.h"
+#include "core/number_format.h"
+
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vantorel::media {
 
 namespace {
 
-QString executableProbe() {
+bool probeAvailable() {
     const QString path = locateBinary(QStringLiteral("ffprobe"));
-    if (path.isEmpty() || !QFileInfo(path).isExecutable()) return {};
-    return path;
+    return !path.isEmpty() && QFileInfo(path).isExecutable();
+}
+
+// The reading when ffprobe is there; nothing when it is absent (the callers
+// then fall back to what they did without it).
+std::optional<MediaInfo> probeIfAvailable(const QString& path) {
+    if (!probeAvailable()) return std::nullopt;
+    return probeMedia(path);
 }
 
 std::optional<int> positiveInt(const QString& text) {
@@ -26,16 +40,89 @@ std::optional<int> positiveInt(const QString& text) {
     return value;
 }
 
-std::optional<VideoSize> parseProbeCsv(const QString& output) {
-    const QStringList pieces = output.trimmed().split(',', Qt::SkipEmptyParts);
-    if (pieces.size() < 2) return std::nullopt;
-    const auto w = positiveInt(pieces[0].trimmed());
-    const auto h = positiveInt(pieces[1].trimmed());
-    if (!w || !h) return std::nullopt;
-    return VideoSize{*w, *h};
+double seconds(const QJsonValue& value) {
+    bool ok = false;
+    const double number = value.toString().toDouble(&ok);
+    return ok && std::isfinite(number) && number > 0 ? number : 0.0;
+}
+
+// "30000/1001" or a plain number; 0 when unreadable.
+double rate(const QString& text) {
+    const QStringList pieces = text.trimmed().split('/', Qt::SkipEmptyParts);
+    if (pieces.size() == 2) {
+        bool okA = false;
+        bool okB = false;
+        const double a = pieces[0].toDouble(&okA);
+        const double b = pieces[1].toDouble(&okB);
+        return okA && okB && b > 0 && a > 0 ? a / b : 0.0;
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && value > 0 ? value : 0.0;
+}
+
+int rotationOf(const QJsonObject& stream) {
+    for (const auto& entry : stream.value(QStringLiteral("side_data_list")).toArray()) {
+        const QJsonObject data = entry.toObject();
+        if (data.contains(QStringLiteral("rotation"))) {
+            return core::toIntSafe(data.value(QStringLiteral("rotation")).toDouble());
+        }
+    }
+    const QJsonObject tags = stream.value(QStringLiteral("tags")).toObject();
+    return tags.value(QStringLiteral("rotate")).toString().toInt();
 }
 
 }  // namespace
+
+VideoSize MediaInfo::displaySize() const {
+    if (std::abs(rotation) % 180 == 90) return {height, width};
+    return {width, height};
+}
+
+std::optional<MediaInfo> parseMediaInfo(const QByteArray& ffprobeJson) {
+    const auto object = core::json::parseObject(ffprobeJson);
+    if (!object) return std::nullopt;
+    MediaInfo info;
+    info.duration = seconds(object->value(QStringLiteral("format")).toObject().value(
+        QStringLiteral("duration")));
+    bool audioSeen = false;
+    for (const auto& entry : object->value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = entry.toObject();
+        const QString type = stream.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("audio") && !audioSeen) {
+            audioSeen = true;
+            info.hasAudio = true;
+            info.audioCodec = stream.value(QStringLiteral("codec_name")).toString();
+            info.audioDuration = seconds(stream.value(QStringLiteral("duration")));
+            info.audioSampleRate = stream.value(QStringLiteral("sample_rate")).toString().toInt();
+            info.audioChannels = stream.value(QStringLiteral("channels")).toInt();
+        }
+        if (type != QLatin1String("video") || info.hasVideo) continue;
+        const QJsonObject disposition = stream.value(QStringLiteral("disposition")).toObject();
+        if (disposition.value(QStringLiteral("attached_pic")).toInt() == 1) continue;
+        info.hasVideo = true;
+        info.videoCodec = stream.value(QStringLiteral("codec_name")).toString();
+        info.width = std::max(0, stream.value(QStringLiteral("width")).toInt());
+        info.height = std::max(0, stream.value(QStringLiteral("height")).toInt());
+        info.rotation = rotationOf(stream);
+        info.frameRate = rate(stream.value(QStringLiteral("r_frame_rate")).toString());
+        if (info.duration <= 0.0) info.duration = seconds(stream.value(QStringLiteral("duration")));
+    }
+    return info;
+}
+
+MediaInfo probeMedia(const QString& path, const core::CancellationToken& token) {
+    const QString out = runProbe({QStringLiteral("-v"), QStringLiteral("error"),
+                                  QStringLiteral("-print_format"), QStringLiteral("json"),
+                                  QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
+                                  path},
+                                 token);
+    if (const auto info = parseMediaInfo(out.toUtf8())) return *info;
+    qCWarning(lcFFmpeg).noquote() << "[FFmpeg] Unreadable probe of" << path;
+    throw FFmpegError::processFailed(
+        QStringLiteral("Could not read \"%1\": the media probe gave no answer.")
+            .arg(QFileInfo(path).fileName()));
+}
 
 std::optional<VideoSize> parseStreamSize(const QString& description) {
     static const QRegularExpression streamLine(
@@ -50,15 +137,12 @@ std::optional<VideoSize> parseStreamSize(const QString& description) {
 }
 
 VideoSize probeVideoSize(const QString& path) {
-    const QString ffprobe = executableProbe();
-    if (!ffprobe.isEmpty()) {
-        const QString out =
-            runProbe(ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                               "stream=width,height", "-of", "csv=p=0", path});
-        if (const auto size = parseProbeCsv(out)) return *size;
+    if (const auto info = probeIfAvailable(path)) {
+        if (info->hasVideo && info->width > 0 && info->height > 0) return info->storedSize();
     }
-    const QString text =
-        runFFmpegCapturingOutput({"-i", path, "-hide_banner"}, /*allowNonZeroExit=*/true);
+    const QString text = runFFmpegCapturingOutput(
+        {QStringLiteral("Reading the picture size"), {}}, {"-i", path, "-hide_banner"},
+        /*allowNonZeroExit=*/true);
     if (const auto size = parseStreamSize(text)) return *size;
     qCWarning(lcFFmpeg).noquote() << "[FFmpeg] No picture size readable for" << path;
     throw FFmpegError::processFailed(
@@ -68,51 +152,41 @@ VideoSize probeVideoSize(const QString& path) {
 }
 
 bool probeHasAudioStream(const QString& path) {
-    const QString ffprobe = executableProbe();
-    if (ffprobe.isEmpty()) return true;
     try {
-        const QString out =
-            runProbe(ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                               "stream=index", "-of", "csv=p=0", path});
-        return !out.trimmed().isEmpty();
-    } catch (const FFmpegError&) {
+        const auto info = probeIfAvailable(path);
+        return !info || info->hasAudio;
+    } catch (const FFmpegError& error) {
+        qCInfo(lcFFmpeg).noquote()
+            << "[FFmpeg] Sound unknown, taken as present: " + error.userMessage();
         return true;
     }
 }
 
 double probeDuration(const QString& path) {
-    const QString ffprobe = executableProbe();
-    if (ffprobe.isEmpty()) return 0.0;
-    const QString out = runProbe(ffprobe, {"-v", "error", "-show_entries", "format=duration", "-of",
-                                           "default=noprint_wrappers=1:nokey=1", path});
-    bool ok = false;
-    const double value = out.trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
+    const auto info = probeIfAvailable(path);
+    return info ? info->duration : 0.0;
 }
 
 double probeFrameRate(const QString& path) {
-    const QString ffprobe = executableProbe();
-    if (ffprobe.isEmpty()) return 30.0;
-    QString out;
+    std::optional<MediaInfo> info;
     try {
-        out = runProbe(ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                 "stream=r_frame_rate", "-of", "csv=p=0", path});
+        info = probeIfAvailable(path);
     } catch (const FFmpegError& error) {
         qCInfo(lcCFR).noquote() << "[CFR] Frame-rate probe failed: " + error.userMessage();
         return 30.0;
     }
-    const QString text = out.trimmed();
-    const QStringList pieces = text.split('/', Qt::SkipEmptyParts);
-    if (pieces.size() == 2) {
-        bool okA = false;
-        bool okB = false;
-        const double a = pieces[0].toDouble(&okA);
-        const double b = pieces[1].toDouble(&okB);
-        if (okA && okB && b > 0) return a / b;
+    return info && info->frameRate > 0 ? info->frameRate : 30.0;
+}
+
+double probeAudioDuration(const QString& path) {
+    try {
+        const auto info = probeIfAvailable(path);
+        if (!info) return 0.0;
+        return info->audioDuration > 0 ? info->audioDuration : info->duration;
+    } catch (const FFmpegError& error) {
+        qCInfo(lcFFmpeg).noquote() << "[FFmpeg] Sound length unknown: " + error.userMessage();
+        return 0.0;
     }
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && value > 0 ? value : 30.0;
 }
 
 }  // namespace vantorel::media

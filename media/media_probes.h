@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/cancellation.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
 
-// Questions asked of a media file before an ffmpeg command is built.
+// Questions asked of a media file before an ffmpeg command is built. One
+// ffprobe reading (probeMedia) answers them all; the small questions below
+// are views of it with the fallbacks their callers rely on.
 namespace vantorel::media {
 
 struct VideoSize {
@@ -12,6 +17,37 @@ struct VideoSize {
     int height = 0;
     bool operator==(const VideoSize&) const = default;
 };
+
+// What ffprobe tells of a file. The picture fields describe the first video
+// stream that is not cover art.
+struct MediaInfo {
+    double duration = 0.0;  // seconds: the container's, else the picture's; 0 when unknown
+    bool hasVideo = false;
+    bool hasAudio = false;
+    int width = 0;  // stored size of the picture
+    int height = 0;
+    int rotation = 0;        // degrees the picture is shown turned by
+    double frameRate = 0.0;  // nominal rate; 0 when unknown
+    QString videoCodec;      // ffprobe's codec names ("h264", "aac"); empty when absent
+    QString audioCodec;
+    double audioDuration = 0.0;  // the first sound stream's own length; 0 when it does not say
+    int audioSampleRate = 0;
+    int audioChannels = 0;
+
+    VideoSize storedSize() const { return {width, height}; }
+    // The size as shown: width and height swap for a quarter turn.
+    VideoSize displaySize() const;
+};
+
+// Reads the file with ffprobe. Throws FFmpegError (binaryNotFound when ffprobe
+// is absent, processFailed with ffprobe's message when it cannot read the
+// file) and core::CancelledError.
+MediaInfo probeMedia(const QString& path,
+                     const core::CancellationToken& token = core::CancellationToken::none());
+
+// The reading of ffprobe's JSON ("-show_format -show_streams"); nullopt when
+// the text is not such an object. Exposed for tests.
+std::optional<MediaInfo> parseMediaInfo(const QByteArray& ffprobeJson);
 
 // Pixel size of the first video stream. ffprobe first; when ffprobe is absent
 // or its answer unusable, ffmpeg's own description of the stream line.
@@ -27,6 +63,10 @@ double probeDuration(const QString& path);
 
 // Nominal frame rate of the first video stream; 30 whenever it cannot be read.
 double probeFrameRate(const QString& path);
+
+// Length of the first sound stream (or the container when the stream does not
+// say), seconds; 0 when unknown, unreadable or ffprobe is absent.
+double probeAudioDuration(const QString& path);
 
 // Reads the size from ffmpeg's input description: only a "Stream ... Video:"
 // line counts. Exposed for tests.

@@ -42,7 +42,7 @@ TEST(MediaProbes, CorruptFileGivesAClearError) {
 TEST(MediaProbes, FileWithoutPictureHasNoMadeUpSize) {
     QTemporaryDir dir;
     const QString wav = dir.filePath("tone.wav");
-    ASSERT_TRUE(fx::runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=d=1", wav}));
+    ASSERT_TRUE(fx::runFFmpeg({"-v", "error", "-f", "lavfi", "-i", "sine=d=1", wav}));
     try {
         probeVideoSize(wav);
         FAIL() << "expected an error";
@@ -73,4 +73,90 @@ TEST(MediaProbes, StreamSizeIsReadOnlyFromTheVideoStreamLine) {
             EXPECT_EQ(*size, *c.expected) << c.text;
         }
     }
+}
+
+TEST(MediaProbes, OneReadingAnswersEveryQuestion) {
+    QTemporaryDir dir;
+    const QString video = fx::makeVideo(dir.filePath("a.mp4"), {.seconds = 2.0, .width = 320, .height = 180});
+    const MediaInfo info = probeMedia(video);
+    EXPECT_TRUE(info.hasVideo);
+    EXPECT_TRUE(info.hasAudio);
+    EXPECT_EQ(info.storedSize(), (VideoSize{320, 180}));
+    EXPECT_EQ(info.videoCodec, "h264");
+    EXPECT_EQ(info.audioCodec, "aac");
+    EXPECT_NEAR(info.duration, 2.0, 0.1);
+    EXPECT_NEAR(info.frameRate, 25.0, 0.01);
+    EXPECT_EQ(info.rotation, 0);
+}
+
+TEST(MediaProbes, ReadsTheProbeAnswer) {
+    struct Case {
+        const char* name;
+        const char* json;
+        MediaInfo expected;
+    };
+    MediaInfo rotated;
+    rotated.duration = 4.5;
+    rotated.hasVideo = true;
+    rotated.hasAudio = true;
+    rotated.width = 1920;
+    rotated.height = 1080;
+    rotated.rotation = -90;
+    rotated.frameRate = 30000.0 / 1001.0;
+    rotated.videoCodec = "hevc";
+    rotated.audioCodec = "aac";
+    rotated.audioDuration = 4.4;
+    rotated.audioSampleRate = 48000;
+    rotated.audioChannels = 2;
+    MediaInfo cover;
+    cover.duration = 3.0;
+    cover.hasAudio = true;
+    cover.audioCodec = "mp3";
+    MediaInfo fromStream;
+    fromStream.duration = 7.25;
+    fromStream.hasVideo = true;
+    fromStream.width = 640;
+    fromStream.height = 360;
+    fromStream.rotation = 90;
+    fromStream.frameRate = 25.0;
+    fromStream.videoCodec = "vp9";
+    const Case cases[] = {
+        {"quarter turn, stream side data",
+         R"({"format":{"duration":"4.500000"},"streams":[
+             {"codec_type":"video","codec_name":"hevc","width":1920,"height":1080,
+              "r_frame_rate":"30000/1001","side_data_list":[{"rotation":-90}]},
+             {"codec_type":"audio","codec_name":"aac","duration":"4.400000",
+              "sample_rate":"48000","channels":2}]})",
+         rotated},
+        {"cover art is no picture",
+         R"({"format":{"duration":"3.0"},"streams":[
+             {"codec_type":"audio","codec_name":"mp3"},
+             {"codec_type":"video","codec_name":"mjpeg","width":600,"height":600,
+              "disposition":{"attached_pic":1}}]})",
+         cover},
+        {"duration from the picture, rotation from the tag",
+         R"({"format":{"duration":"N/A"},"streams":[
+             {"codec_type":"video","codec_name":"vp9","width":640,"height":360,
+              "r_frame_rate":"25/1","duration":"7.25","tags":{"rotate":"90"}}]})",
+         fromStream},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto info = parseMediaInfo(QByteArray(c.json));
+        ASSERT_TRUE(info.has_value());
+        EXPECT_DOUBLE_EQ(info->duration, c.expected.duration);
+        EXPECT_EQ(info->hasVideo, c.expected.hasVideo);
+        EXPECT_EQ(info->hasAudio, c.expected.hasAudio);
+        EXPECT_EQ(info->storedSize(), c.expected.storedSize());
+        EXPECT_EQ(info->rotation, c.expected.rotation);
+        EXPECT_NEAR(info->frameRate, c.expected.frameRate, 1e-9);
+        EXPECT_EQ(info->videoCodec, c.expected.videoCodec);
+        EXPECT_EQ(info->audioCodec, c.expected.audioCodec);
+        EXPECT_DOUBLE_EQ(info->audioDuration, c.expected.audioDuration);
+        EXPECT_EQ(info->audioSampleRate, c.expected.audioSampleRate);
+        EXPECT_EQ(info->audioChannels, c.expected.audioChannels);
+    }
+    EXPECT_EQ(rotated.displaySize(), (VideoSize{1080, 1920}));
+    EXPECT_EQ(fromStream.displaySize(), (VideoSize{360, 640}));
+    EXPECT_FALSE(parseMediaInfo("not json").has_value());
 }

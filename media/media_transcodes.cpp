@@ -20,11 +20,11 @@ namespace vantorel::media {
 namespace {
 
 // A failed or cancelled transcode leaves no half-written file behind.
-void runRemovingPartialOutput(const QStringList& args, std::optional<double> duration,
+void runRemovingPartialOutput(const RunPurpose& purpose, const QStringList& args, std::optional<double> duration,
                               const FractionHandler& progress, const core::CancellationToken& token,
                               const QString& output) {
     try {
-        runFFmpeg(args, duration, progress, token);
+        runFFmpeg(purpose, args, duration, progress, token);
     } catch (...) {
         QFile::remove(output);
         throw;
@@ -66,7 +66,8 @@ CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
          << "-y" << output;
     const std::optional<double> duration =
         durationSeconds > 0 ? std::optional<double>(durationSeconds) : std::nullopt;
-    runRemovingPartialOutput(args, duration, progress, token, output);
+    runRemovingPartialOutput({QStringLiteral("Making the constant-frame-rate master"), {}}, args,
+                             duration, progress, token, output);
     return {output, static_cast<double>(target)};
 }
 
@@ -96,7 +97,8 @@ void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
          << "-y" << outputPath;
     const std::optional<double> duration =
         durationSeconds > 0 ? std::optional<double>(durationSeconds) : std::nullopt;
-    runRemovingPartialOutput(args, duration, progress, token, outputPath);
+    runRemovingPartialOutput({QStringLiteral("Making the editing proxy"), {}}, args, duration,
+                             progress, token, outputPath);
 }
 
 void checkDiskSpace(qint64 requiredBytes, qint64 availableBytes) {

@@ -296,7 +296,7 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFi
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("other"));
     const QString ass = run.dir.filePath("back.ass");
-    EXPECT_TRUE(vantorel::testing::runTool("ffmpeg", {"-y", "-v", "error", "-i", srt, ass}));
+    EXPECT_TRUE(vantorel::testing::runFFmpeg({"-y", "-v", "error", "-i", srt, ass}));
     EXPECT_GT(QFileInfo(ass).size(), 0);
     EXPECT_TRUE(run.store.fetchClips(run.project.id).empty());
 }

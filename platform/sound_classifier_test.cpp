@@ -25,7 +25,7 @@ std::vector<float> decode(const QStringList& input) {
     args << input << QStringLiteral("-ac") << QStringLiteral("1") << QStringLiteral("-ar")
          << QString::number(kRate) << QStringLiteral("-f") << QStringLiteral("f32le") << raw;
     QString error;
-    if (!vantorel::testing::runTool(QStringLiteral("ffmpeg"), args, &error)) {
+    if (!vantorel::testing::runFFmpeg(args, &error)) {
         ADD_FAILURE() << error.toStdString();
         return {};
     }

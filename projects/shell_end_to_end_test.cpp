@@ -167,9 +167,7 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
 
     // A second video through the batch queue.
     const QString second = path(QStringLiteral("second talk.mov"));
-    ASSERT_TRUE(vantorel::testing::runTool(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), video,
+    ASSERT_TRUE(vantorel::testing::runFFmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), video,
          QStringLiteral("-c"), QStringLiteral("copy"), second}));
     app::AppState::shared().setShowBatchQueue(true);
     auto* sheet = vantorel::testing::findVisible<import::BatchQueueView>();

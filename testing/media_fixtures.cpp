@@ -1,6 +1,9 @@
 #include "testing/media_fixtures.h"
 
 #include "core/process_runner.h"
+#include "media/ffmpeg_error.h"
+#include "media/ffmpeg_runner.h"
+#include "media/media_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,20 @@ bool runTool(const QString& program, const QStringList& arguments, QString* erro
     const auto result = core::runProcess(request);
     if (errorText) *errorText = QString::fromUtf8(result.standardError.right(2000));
     return result.succeeded();
+}
+
+bool runFFmpeg(const QStringList& arguments, QString* errorText) {
+    media::ToolRun run;
+    run.purpose = {QStringLiteral("Making test media"), {}};
+    run.arguments = arguments;
+    try {
+        const auto result = media::runTool(media::MediaTool::ffmpeg, run);
+        if (errorText) *errorText = QString::fromUtf8(result.standardError.right(2000));
+        return result.succeeded();
+    } catch (const media::FFmpegError& error) {
+        if (errorText) *errorText = error.userMessage();
+        return false;
+    }
 }
 
 QString makeVideo(const QString& path, const VideoFixture& spec) {
@@ -67,7 +84,7 @@ QString makeVideo(const QString& path, const VideoFixture& spec) {
              << "+faststart";
     args << path;
     QString error;
-    if (!runTool("ffmpeg", args, &error)) {
+    if (!runFFmpeg(args, &error)) {
         ADD_FAILURE() << "ffmpeg fixture failed: " << error.toStdString();
         return {};
     }
@@ -100,7 +117,7 @@ QString makeSceneVideo(const QString& path, const QStringList& colors, double sc
          << "-pix_fmt"
          << "yuv420p" << path;
     QString error;
-    if (!runTool("ffmpeg", args, &error)) {
+    if (!runFFmpeg(args, &error)) {
         ADD_FAILURE() << "ffmpeg scene fixture failed: " << error.toStdString();
         return {};
     }
@@ -145,7 +162,7 @@ QString makeTalkVideo(const QString& path, const QString& text, int width, int h
         "-shortest",
         path};
     QString error;
-    if (!runTool("ffmpeg", args, &error)) {
+    if (!runFFmpeg(args, &error)) {
         ADD_FAILURE() << "ffmpeg talk fixture failed: " << error.toStdString();
         return {};
     }
@@ -161,7 +178,7 @@ QString makeSpeechMaster(const QString& path, const QString& text, double leadSe
     QString filter = QString("aresample=16000,adelay=%1:all=1").arg(leadMs);
     if (tailSeconds > 0.0) filter += QString(",apad=pad_dur=%1").arg(num(tailSeconds));
     QString error;
-    if (!runTool("ffmpeg",
+    if (!runFFmpeg(
                  {"-y", "-hide_banner", "-loglevel", "error", "-i", speech, "-af", filter, "-ac",
                   "1", "-ar", "16000", "-c:a", "pcm_s16le", path},
                  &error)) {
@@ -183,7 +200,7 @@ QString makeToneWav(const QString& path, double seconds, int sampleRate, int cha
     args << "-ac" << QString::number(channels) << "-ar" << QString::number(sampleRate) << "-c:a"
          << "pcm_s16le" << path;
     QString error;
-    if (!runTool("ffmpeg", args, &error)) {
+    if (!runFFmpeg(args, &error)) {
         ADD_FAILURE() << "ffmpeg tone fixture failed: " << error.toStdString();
         return {};
     }
@@ -208,7 +225,7 @@ QString concatWavs(const QString& path, const QStringList& parts) {
          << "-c:a"
          << "pcm_s16le" << path;
     QString error;
-    if (!runTool("ffmpeg", args, &error)) {
+    if (!runFFmpeg(args, &error)) {
         ADD_FAILURE() << "ffmpeg concat fixture failed: " << error.toStdString();
         return {};
     }
@@ -216,20 +233,12 @@ QString concatWavs(const QString& path, const QStringList& parts) {
 }
 
 double probeDuration(const QString& path) {
-    core::ProcessRequest request;
-    request.program = "ffprobe";
-    request.arguments = {"-v",
-                         "error",
-                         "-show_entries",
-                         "format=duration",
-                         "-of",
-                         "default=noprint_wrappers=1:nokey=1",
-                         path};
-    const auto result = core::runProcess(request);
-    if (!result.succeeded()) return -1;
-    bool ok = false;
-    const double d = QString::fromUtf8(result.standardOutput).trimmed().toDouble(&ok);
-    return ok ? d : -1;
+    try {
+        const double seconds = media::probeMedia(path).duration;
+        return seconds > 0 ? seconds : -1;
+    } catch (const media::FFmpegError&) {
+        return -1;  // the caller's expectation fails with the value
+    }
 }
 
 QString truncatedCopy(const QString& source, const QString& path, double fraction) {
@@ -258,21 +267,18 @@ QString makeGarbageFile(const QString& path, int bytes) {
 }
 
 std::pair<int, int> probeVideoSize(const QString& path) {
-    core::ProcessRequest request;
-    request.program = "ffprobe";
-    request.arguments = {"-v",  "error",         "-select_streams",
-                         "v:0", "-show_entries", "stream=width,height",
-                         "-of", "csv=p=0",       path};
-    const auto result = core::runProcess(request);
-    const QStringList parts = QString::fromUtf8(result.standardOutput).trimmed().split(',');
-    if (!result.succeeded() || parts.size() < 2) return {0, 0};
-    return {parts[0].toInt(), parts[1].toInt()};
+    try {
+        const media::MediaInfo info = media::probeMedia(path);
+        return {info.width, info.height};
+    } catch (const media::FFmpegError&) {
+        return {0, 0};  // the caller's expectation fails with the value
+    }
 }
 
 QImage grabFrame(const QString& path, double seconds) {
     QTemporaryDir dir;
     const QString png = dir.filePath("frame.png");
-    if (!runTool("ffmpeg",
+    if (!runFFmpeg(
                  {"-v", "error", "-y", "-ss", num(seconds), "-i", path, "-frames:v", "1", png})) {
         return {};
     }
@@ -318,7 +324,7 @@ QString makeSceneTalkVideo(const QString& path, const QStringList& sentences, do
          << "aac"
          << "-shortest" << path;
     QString error;
-    if (!runTool("ffmpeg", args, &error)) {
+    if (!runFFmpeg(args, &error)) {
         ADD_FAILURE() << "ffmpeg scene talk fixture failed: " << error.toStdString();
         return {};
     }
@@ -348,7 +354,7 @@ QString makeStillTalkVideo(const QString& path, const QImage& picture, const QSt
         "-c:v", "libx264",      "-preset",   "ultrafast", "-tune", "stillimage", "-c:a",
         "aac",  "-shortest",    path};
     QString error;
-    if (!runTool("ffmpeg", args, &error)) {
+    if (!runFFmpeg(args, &error)) {
         ADD_FAILURE() << "ffmpeg still talk fixture failed: " << error.toStdString();
         return {};
     }

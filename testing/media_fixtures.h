@@ -67,10 +67,13 @@ QString makeToneWav(const QString& path, double seconds, int sampleRate = 16000,
 // Joins WAV files end to end into one 16 kHz mono 16-bit WAV.
 QString concatWavs(const QString& path, const QStringList& parts);
 
-// Runs a tool with arguments; true on exit code 0.
+// Runs a tool other than ffmpeg with arguments; true on exit code 0.
 bool runTool(const QString& program, const QStringList& arguments, QString* errorText = nullptr);
 
-// Duration of a media file in seconds read with ffprobe; -1 on failure.
+// Runs ffmpeg through the media engine's runner; true on exit code 0.
+bool runFFmpeg(const QStringList& arguments, QString* errorText = nullptr);
+
+// Duration of a media file in seconds read with the media probe; -1 on failure.
 double probeDuration(const QString& path);
 
 // A copy of the first `fraction` of a file's bytes (a damaged, cut-off file).
@@ -79,7 +82,7 @@ QString truncatedCopy(const QString& source, const QString& path, double fractio
 // A file of `bytes` pseudo-random bytes that no tool can read as media.
 QString makeGarbageFile(const QString& path, int bytes = 4096);
 
-// Picture size of a file's first video stream read with ffprobe; {0, 0} on failure.
+// Stored picture size of a file's video stream read with the media probe; {0, 0} on failure.
 std::pair<int, int> probeVideoSize(const QString& path);
 
 // One decoded frame at `seconds` as an image; null on failure.

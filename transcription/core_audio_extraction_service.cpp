@@ -52,7 +52,8 @@ AudioExtractionResult extractMasterAudio(const QString& sourcePath, const Fracti
             << "[AudioExtractionEngine] source duration unknown:" << core::userMessage(e);
         duration = 0.0;
     }
-    media::runFFmpeg({"-i", sourcePath, "-vn", "-ac", "1", "-ar", "16000", "-acodec", "pcm_s16le",
+    media::runFFmpeg({QStringLiteral("Extracting the speech audio"), {}},
+                     {"-i", sourcePath, "-vn", "-ac", "1", "-ar", "16000", "-acodec", "pcm_s16le",
                       "-y", destination},
                      duration, progress, token);
     qCInfo(lcAudioExtraction).noquote() << "[AudioExtractionEngine] Completed in " +

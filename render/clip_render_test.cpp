@@ -1,6 +1,6 @@
 #include "captions/caption_style.h"
-#include "media/clip_render_graph.h"
-#include "media/clip_render_service.h"
+#include "render/clip_render_graph.h"
+#include "render/clip_render_service.h"
 #include "media/ffmpeg_error.h"
 #include "testing/media_fixtures.h"
 
@@ -14,6 +14,7 @@
 
 using namespace vantorel;
 using namespace vantorel::media;
+using namespace vantorel::render;
 namespace fx = vantorel::testing;
 
 namespace {

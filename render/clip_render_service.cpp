@@ -1,10 +1,10 @@
-#include "media/clip_render_service.h"
+#include "render/clip_render_service.h"
 
 #include "captions/core_ass_generator.h"
 #include "core/number_format.h"
-#include "media/clip_render_graph.h"
+#include "render/clip_render_graph.h"
 #include "media/ffmpeg_error.h"
-#include "media/hook_card_renderer.h"
+#include "render/hook_card_renderer.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
 
@@ -16,7 +16,17 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-namespace vantorel::media {
+namespace vantorel::render {
+
+using media::FFmpegError;
+using media::FractionHandler;
+using media::VideoSize;
+using media::EncoderProfile;
+using media::encoderProfile;
+using media::probeDuration;
+using media::probeVideoSize;
+using media::probeHasAudioStream;
+using media::runFFmpeg;
 
 namespace {
 
@@ -222,7 +232,9 @@ void exportClip(const ClipRenderRequest& request, const FractionHandler& progres
     QElapsedTimer timer;
     timer.start();
     try {
-        runFFmpeg(command.arguments, g.clipDuration, progress, token);
+        runFFmpeg({QStringLiteral("Exporting the clip"),
+                   QStringLiteral("Try disabling emoji reactions or captions.")},
+                  command.arguments, g.clipDuration, progress, token);
     } catch (...) {
         QFile::remove(request.outputPath);  // never leave a half-written clip behind
         throw;
@@ -245,4 +257,4 @@ void exportClip(const ClipRenderRequest& request, const FractionHandler& progres
     }
 }
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

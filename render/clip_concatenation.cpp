@@ -1,4 +1,4 @@
-#include "media/clip_concatenation.h"
+#include "render/clip_concatenation.h"
 
 #include "core/number_format.h"
 #include "media/encoder_profile.h"
@@ -9,7 +9,19 @@
 
 #include <algorithm>
 
-namespace vantorel::media {
+namespace vantorel::render {
+
+using media::FFmpegError;
+using media::VideoCodec;
+using media::VideoSize;
+using media::EncoderProfile;
+using media::EncodePurpose;
+using media::encoderProfile;
+using media::appendUploadChain;
+using media::probeDuration;
+using media::probeVideoSize;
+using media::probeHasAudioStream;
+using media::runFFmpeg;
 
 namespace {
 
@@ -92,7 +104,7 @@ void concatenateClips(const std::optional<QString>& intro, const QString& main,
          << "192k"
          << "-shortest"
          << "-y" << output;
-    runFFmpeg(args, std::nullopt, {}, token);
+    runFFmpeg({QStringLiteral("Joining the intro and outro"), {}}, args, std::nullopt, {}, token);
 }
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

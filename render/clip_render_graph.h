@@ -2,10 +2,10 @@
 
 #include "captions/caption_backdrop_renderer.h"
 #include "captions/emoji_overlay_images.h"
-#include "media/clip_render_request.h"
+#include "render/clip_render_request.h"
 #include "media/encoder_profile.h"
 #include "media/media_probes.h"
-#include "media/revolving_border_render_service.h"
+#include "render/revolving_border_render_service.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,7 @@
 // The clip render's ffmpeg command, built as text: the layout stage (trim and
 // framing), the overlay stages and the argument list. Pure functions of their
 // inputs, so every graph can be checked without running ffmpeg.
-namespace vantorel::media {
+namespace vantorel::render {
 
 // Sizes, durations and switches computed once per render.
 struct RenderGeometry {
@@ -32,7 +32,7 @@ struct RenderGeometry {
     bool useJumpCuts = false;
 };
 
-RenderGeometry planRenderGeometry(const ClipRenderRequest& request, VideoSize source,
+RenderGeometry planRenderGeometry(const ClipRenderRequest& request, media::VideoSize source,
                                   bool hasAudio);
 
 // The video chains so far and the label the last one ends in.
@@ -80,10 +80,10 @@ struct RenderCommand {
 // and the watermark stage, and lays out the whole argument list.
 RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderGeometry& geometry,
                                  RenderGraph graph, const RenderOverlays& overlays,
-                                 const EncoderProfile& profile);
+                                 const media::EncoderProfile& profile);
 
 // Encoder choice of a render from its settings.
-VideoCodec renderCodec(const exporting::ExportSettings& settings);
-EncodePurpose renderPurpose(const exporting::ExportSettings& settings);
+media::VideoCodec renderCodec(const exporting::ExportSettings& settings);
+media::EncodePurpose renderPurpose(const exporting::ExportSettings& settings);
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

@@ -1,4 +1,4 @@
-#include "media/revolving_border_render_service.h"
+#include "render/revolving_border_render_service.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-using namespace vantorel::media;
-namespace Border = vantorel::media::RevolvingBorderRenderService;
+using namespace vantorel::render;
+namespace Border = vantorel::render::RevolvingBorderRenderService;
 
 TEST(BorderFrames, ParsesColourText) {
     EXPECT_EQ(parseBorderColorHex("#FF8800"), (RgbColor{255, 136, 0}));

@@ -8,7 +8,7 @@
 // Border images for the clip render: the soft glow of a static border, and
 // the 30-frame loop of a revolving ring. PNG files (straight RGBA) at the
 // output size, written into a folder the caller owns.
-namespace vantorel::media {
+namespace vantorel::render {
 
 struct RgbColor {
     int r = 255;
@@ -70,4 +70,4 @@ RgbColor parseBorderColorHex(const QString& text);
 // Full-saturation, full-brightness colour of hue `fraction` (0...1).
 RgbColor rainbowHueColor(double fraction);
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

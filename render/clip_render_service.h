@@ -1,16 +1,16 @@
 #pragma once
 
 #include "core/cancellation.h"
-#include "media/clip_render_request.h"
+#include "render/clip_render_request.h"
 #include "media/ffmpeg_runner.h"
 
-namespace vantorel::media {
+namespace vantorel::render {
 
 // Renders one clip of a source video into an MP4 file with a single ffmpeg
 // run: framing, captions, overlays, border and brand images. Temporary files
 // live in a private folder of this render and are gone when it returns.
 // Throws FFmpegError (probe, caption burn-in, runner) or core::CancelledError.
-void exportClip(const ClipRenderRequest& request, const FractionHandler& progress = {},
+void exportClip(const ClipRenderRequest& request, const media::FractionHandler& progress = {},
                 const core::CancellationToken& token = core::CancellationToken::none());
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

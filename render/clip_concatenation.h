@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace vantorel::media {
+namespace vantorel::render {
 
 // Joins an optional intro, the main clip and an optional outro into one file
 // at the main clip's size and one frame rate. Inputs without sound get a
@@ -22,4 +22,4 @@ void concatenateClips(const std::optional<QString>& intro, const QString& main,
 // Frame rate of a joined file: 30 for 0 or less, else at least 24.
 int concatenationFrameRate(int settingsFrameRate);
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

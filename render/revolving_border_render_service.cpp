@@ -1,4 +1,4 @@
-#include "media/revolving_border_render_service.h"
+#include "render/revolving_border_render_service.h"
 
 #include "media/ffmpeg_error.h"
 
@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vantorel::media {
+namespace vantorel::render {
+
+using media::FFmpegError;
 
 namespace {
 
@@ -195,4 +197,4 @@ void removeRevolvingBorderFrames(
     if (sequence) QDir(sequence->directory).removeRecursively();
 }
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

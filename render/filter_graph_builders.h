@@ -16,7 +16,7 @@
 // Text builders for ffmpeg filter graphs and argument lists. Pure functions
 // (the overlay selection aside, which tests whether files exist); numbers are
 // written independently of the user's locale.
-namespace vantorel::media {
+namespace vantorel::render {
 
 using KeepSegments = std::vector<core::FillerCutPlan::TimeRange>;
 
@@ -59,21 +59,6 @@ treatments::ExportWindows mergeReframeWindows(const treatments::ExportWindows& w
 QStringList scalePadFilter(const exporting::ExportSettings& settings, bool cropApplied,
                            int outputWidth, int outputHeight);
 
-// A file path quoted for a filter option (the caption filter's file name).
-QString quoteFilterPath(const QString& path);
-
-// "HH:MM:SS.mmm", rounded to the millisecond first so the seconds field never
-// reads 60. Negative or non-finite input counts as 0.
-QString formatFFmpegTimestamp(double seconds);
-
-// Argument list of the voice-over mix run.
-QStringList voiceOverMixArguments(const QString& clipPath, const QString& voicePath,
-                                  const QString& outputPath, double voiceStartOffset,
-                                  double voiceDuration, double clipVolume, double voiceVolume);
-
-// Argument list of the audio gain run.
-QStringList volumeFilterArguments(const QString& inputPath, const QString& outputPath, double gain);
-
 // The overlays a render draws: the primary first (when included), then the
 // extras whose image file exists.
 std::vector<brandkit::WatermarkConfig> collectWatermarkConfigs(
@@ -89,4 +74,4 @@ QString overlayPosition(const brandkit::WatermarkConfig& config);
 // without '#'); white otherwise, so no other text reaches a filter graph.
 QString borderFilterColor(const QString& colorHex);
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

@@ -1,4 +1,4 @@
-#include "media/clip_concatenation.h"
+#include "render/clip_concatenation.h"
 #include "media/media_probes.h"
 #include "testing/media_fixtures.h"
 
@@ -9,6 +9,7 @@
 
 using namespace vantorel;
 using namespace vantorel::media;
+using namespace vantorel::render;
 namespace fx = vantorel::testing;
 
 TEST(ClipConcatenation, FrameRateRule) {

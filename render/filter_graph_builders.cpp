@@ -1,4 +1,4 @@
-#include "media/filter_graph_builders.h"
+#include "render/filter_graph_builders.h"
 
 #include "core/number_format.h"
 
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vantorel::media {
+namespace vantorel::render {
 
 namespace {
 
@@ -210,78 +210,6 @@ QStringList scalePadFilter(const exporting::ExportSettings& settings, bool cropA
     return {scaleTo(w, h)};
 }
 
-QString quoteFilterPath(const QString& path) {
-    QString text = path;
-    text.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    text.replace(QLatin1String("'"), QLatin1String("'\\''"));
-    text.replace(QLatin1String(":"), QLatin1String("\\:"));
-    text.replace(QLatin1String(" "), QLatin1String("\\ "));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-QString formatFFmpegTimestamp(double seconds) {
-    const double clamped = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
-    const long long totalMs = std::llround(clamped * 1000.0);
-    const long long hours = totalMs / 3600000;
-    const long long minutes = (totalMs / 60000) % 60;
-    const long long ms = totalMs % 60000;
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(hours, 2, 10, QLatin1Char('0'))
-        .arg(minutes, 2, 10, QLatin1Char('0'))
-        .arg(ms / 1000, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
-}
-
-QStringList voiceOverMixArguments(const QString& clip, const QString& voice, const QString& out,
-                                  double offset, double length, double clipVolume,
-                                  double voiceVolume) {
-    const double c = clipVolume < 0 || std::isnan(clipVolume) ? 0.0 : clipVolume;
-    const double v = voiceVolume < 0 || std::isnan(voiceVolume) ? 0.0 : voiceVolume;
-    QStringList args{"-i", clip};
-    if (offset > 0) args << "-ss" << core::fixed(offset, 3);
-    if (length > 0) args << "-t" << core::fixed(length, 3);
-    args << "-i" << voice;
-    if (c <= 0.0001) {
-        args << "-filter_complex" << QStringLiteral("[1:a]volume=%1[aout]").arg(core::fixed(v, 4))
-             << "-map"
-             << "0:v"
-             << "-map"
-             << "[aout]"
-             << "-c:v"
-             << "copy"
-             << "-c:a"
-             << "aac"
-             << "-b:a"
-             << "192k"
-             << "-shortest"
-             << "-y" << out;
-        return args;
-    }
-    args << "-filter_complex"
-         << QStringLiteral(
-                "[0:a]volume=%1[a0];[1:a]volume=%2[a1];[a0][a1]amix=inputs=2:duration=first:"
-                "dropout_transition=0:normalize=0[aout]")
-                .arg(core::fixed(c, 4), core::fixed(v, 4))
-         << "-map"
-         << "0:v"
-         << "-map"
-         << "[aout]"
-         << "-c:v"
-         << "copy"
-         << "-c:a"
-         << "aac"
-         << "-b:a"
-         << "192k"
-         << "-y" << out;
-    return args;
-}
-
-QStringList volumeFilterArguments(const QString& in, const QString& out, double gain) {
-    return {"-i",   in,     "-filter:a", "volume=" + core::fixed(gain, 4),
-            "-c:v", "copy", "-c:a",      "aac",
-            "-b:a", "192k", "-y",        out};
-}
-
 std::vector<brandkit::WatermarkConfig> collectWatermarkConfigs(
     bool includePrimary, const std::optional<brandkit::WatermarkConfig>& primary,
     const std::vector<brandkit::WatermarkConfig>& extras) {
@@ -317,4 +245,4 @@ QString borderFilterColor(const QString& colorHex) {
     return QStringLiteral("0x") + hex.toUpper() + QStringLiteral("@1.0");
 }
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

@@ -9,9 +9,9 @@
 
 // The hook title card laid over the first seconds of a rendered clip: a dimmed
 // full frame with a rounded panel and the title centred on it. It lives with
-// the media engine because the clip render draws it; the editor's screens use
+// the clip render because the render draws it; the editor's screens use
 // the same function for their preview.
-namespace vantorel::media {
+namespace vantorel::render {
 
 // The card image at the output size (straight RGBA).
 QImage drawHookCard(int width, int height, const QString& text,
@@ -26,4 +26,4 @@ std::optional<QString> renderHookCardPNG(int width, int height, const QString& t
 // Deletes the card file; failures are ignored.
 void removeHookCardFile(const std::optional<QString>& path);
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

@@ -7,7 +7,7 @@
 #include "captions/clip_border_style.h"
 #include "core/clip_framing.h"
 #include "export/model/export_settings.h"
-#include "media/filter_graph_builders.h"
+#include "render/filter_graph_builders.h"
 #include "treatments/model/timeline_reframe_resolver.h"
 #include "treatments/model/video_adjustments.h"
 
@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-namespace vantorel::media {
+namespace vantorel::render {
 
 // Two speakers side by side or stacked, each from its own crop of the source.
 struct SplitLayout {
@@ -53,4 +53,4 @@ struct ClipRenderRequest {
     std::optional<QString> captionScriptPath;
 };
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

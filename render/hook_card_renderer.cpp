@@ -1,4 +1,4 @@
-#include "media/hook_card_renderer.h"
+#include "render/hook_card_renderer.h"
 
 #include <QColor>
 #include <QDir>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vantorel::media {
+namespace vantorel::render {
 
 namespace {
 
@@ -81,4 +81,4 @@ void removeHookCardFile(const std::optional<QString>& path) {
     if (path) QFile::remove(*path);
 }
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render

@@ -1,11 +1,20 @@
-#include "media/clip_render_graph.h"
+#include "render/clip_render_graph.h"
 
 #include "core/number_format.h"
+#include "media/ffmpeg_arguments.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace vantorel::media {
+namespace vantorel::render {
+
+using media::VideoCodec;
+using media::VideoSize;
+using media::EncoderProfile;
+using media::EncodePurpose;
+using media::appendUploadChain;
+using media::formatFFmpegTimestamp;
+using media::quoteFilterPath;
 
 namespace {
 
@@ -291,4 +300,4 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
     return command;
 }
 
-}  // namespace vantorel::media
+}  // namespace vantorel::render
