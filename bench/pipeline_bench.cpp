@@ -11,6 +11,7 @@
 
 #include "core/database_service.h"
 #include "media/media_probes.h"
+#include "pipeline/analysis_run.h"
 #include "pipeline/processing_view_model.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -83,30 +83,48 @@ int main(int argc, char** argv) {
     }
     std::printf("scan mode: %s\n", mode.isEmpty() ? "as chosen by the settings" : qPrintable(mode));
 
-    pipeline::ProcessingViewModel vm(project, options, services);
-    QElapsedTimer clock;
-    int lastStep = -1;
-    QObject::connect(&vm, &pipeline::ProcessingViewModel::changed, &vm, [&] {
-        if (int(vm.currentStep()) != lastStep) {
-            lastStep = int(vm.currentStep());
-            std::printf("[%7.2fs] %s\n", double(clock.elapsed()) / 1000.0,
-                        qPrintable(pipeline::ProcessingViewModel::title(vm.currentStep())));
+    // The run itself, with no view model: its phases are printed as the
+    // processing screen would show its steps.
+    struct Printer : pipeline::RunObserver {
+        QElapsedTimer clock;
+        int lastStep = -1;
+        core::TranscriptSegments heard;
+        void progress(const core::Progress& p) override {
+            using Step = pipeline::ProcessingViewModel::ProcessingStep;
+            static const QStringList order = {
+                pipeline::RunPhase::extractingAudio,      pipeline::RunPhase::scanningHeuristics,
+                pipeline::RunPhase::understandingVisuals, pipeline::RunPhase::transcribing,
+                pipeline::RunPhase::scoringWithAI,        pipeline::RunPhase::generatingThumbnails,
+                pipeline::RunPhase::formattingCaptions};
+            const int step = int(order.indexOf(p.phase));
+            if (!p.startsPhase || step <= lastStep) return;
+            lastStep = step;
+            print(pipeline::ProcessingViewModel::title(Step(step)));
+        }
+        void transcript(const core::TranscriptSegments& segments) override {
+            heard = segments;
+        }
+        void completed(const QString&, const QString&) override {
+            print(pipeline::ProcessingViewModel::title(
+                pipeline::ProcessingViewModel::ProcessingStep::complete));
+        }
+        void print(const QString& title) {
+            std::printf("[%7.2fs] %s\n", double(clock.elapsed()) / 1000.0, qPrintable(title));
             std::fflush(stdout);
         }
-    });
-    QObject::connect(&vm, &pipeline::ProcessingViewModel::finished, &app, &QApplication::quit);
-    clock.start();
-    QTimer::singleShot(0, &vm, [&] { vm.startProcessing(); });
-    app.exec();
-    const double total = double(clock.elapsed()) / 1000.0;
+    } printer;
+    pipeline::AnalysisRun run(project, options, services, &printer);
+    printer.clock.start();
+    const pipeline::RunOutcome outcome = run.run();
+    const double total = double(printer.clock.elapsed()) / 1000.0;
 
     std::printf("\nvideo: %s (%.1f s)\n", qPrintable(video), duration);
-    if (!vm.errorMessage().isEmpty()) {
-        std::printf("run failed: %s\n", qPrintable(vm.errorMessage()));
+    if (outcome.kind != pipeline::RunOutcome::Kind::completed) {
+        std::printf("run failed: %s\n", qPrintable(outcome.error));
         return 1;
     }
     std::printf("\nstage                          seconds\n");
-    for (const auto& [name, seconds] : vm.stageTimings())
+    for (const auto& [name, seconds] : run.stageTimings())
         std::printf("%-30s %8.2f\n", qPrintable(name), seconds);
     std::printf("%-30s %8.2f\n", "total", total);
     if (duration > 0)
@@ -114,7 +132,7 @@ int main(int argc, char** argv) {
                     total / duration);
     const auto clips = store.fetchClips(project.id);
     std::printf("\n%zu clip(s), transcript segments: %zu\n", clips.size(),
-                vm.transcriptSegments().size());
+                printer.heard.size());
     for (const auto& c : clips)
         std::printf("  %3lld  %8.2f – %8.2f  %s\n", static_cast<long long>(c.viralityScore),
                     c.startTime, c.endTime, qPrintable(c.title));

@@ -315,6 +315,10 @@ QWidget* ClipGridView::buildBannerArea() {
     head->addLayout(texts);
     head->addStretch(1);
     head->addWidget(progressPercent_);
+    auto* stop = new QPushButton(QStringLiteral("Stop"), progressCard_);
+    stop->setToolTip(QStringLiteral("Stop looking for more clips; nothing is added"));
+    connect(stop, &QPushButton::clicked, this, [this] { model_->cancelGenerateMore(); });
+    head->addWidget(stop);
     progressBar_ = new QProgressBar(progressCard_);
     progressBar_->setRange(0, 1000);
     progressBar_->setTextVisible(false);

@@ -1,7 +1,5 @@
 #include "clips/clip_grid_view_model.h"
 
-#include "analysis/heuristic_scanner_service.h"
-#include "analysis/media_pipes.h"
 #include "app/app_error_handler.h"
 #include "clips/clip_grid_logging.h"
 #include "core/clip_feedback_service.h"
@@ -14,7 +12,7 @@
 #include "language/offline_title_upgrade_service.h"
 #include "language/title_generation.h"
 #include "language/title_slots.h"
-#include "pipeline/clip_generation_service.h"
+#include "pipeline/analysis_run.h"
 #include "transcription/project_transcription_preferences.h"
 
 #include <QFutureWatcher>
@@ -69,7 +67,10 @@ ClipGridViewModel::ClipGridViewModel(core::Project project, ClipGridServices ser
     scheduleFilter();
 }
 
-ClipGridViewModel::~ClipGridViewModel() = default;
+ClipGridViewModel::~ClipGridViewModel() {
+    // A Generate More still under way stops; its result is never shown.
+    cancelGenerateMore();
+}
 
 core::DatabaseService& ClipGridViewModel::store() const {
     return services_.store ? *services_.store : core::DatabaseService::shared();
@@ -280,21 +281,18 @@ std::unique_ptr<pipeline::ProcessingViewModel> ClipGridViewModel::makeReAnalysis
 
 // ---- Generate More -----------------------------------------------------------------------------
 
-struct ClipGridViewModel::GenerateMoreRun {
-    core::Project project;
-    std::vector<core::Clip> snapshot;
-    core::DatabaseService* store = nullptr;
-    const language::LLMService* llm = nullptr;
-    // Progress and status for the GUI thread.
-    std::function<void(double, QString)> report;
-};
+// A Generate More run: the analysis run's Generate More road, and what it
+// reports brought back to the grid while the grid lives.
+struct ClipGridViewModel::GenerateMoreRun : pipeline::RunObserver {
+    QPointer<QObject> model;
+    std::unique_ptr<pipeline::AnalysisRun> run;
 
-struct ClipGridViewModel::GenerateMoreOutcome {
-    QString banner;
-    int added = 0;
-    bool reload = false;
-    double progress = 1.0;
-    std::optional<QString> error;  // shown as an alert
+    void progress(const core::Progress& p) override {
+        postToModel(model, [model = model, p] {
+            static_cast<ClipGridViewModel*>(model.data())->setGenerateMoreState(p.fraction,
+                                                                                p.message);
+        });
+    }
 };
 
 namespace {
@@ -314,157 +312,67 @@ core::TranscriptSegments storedTranscript(core::DatabaseService& store, const QU
 
 void ClipGridViewModel::setGenerateMoreState(double progress, const QString& status) {
     generateMoreProgress_ = progress;
-    generateMoreStatus_ = status;
+    if (!status.isEmpty()) generateMoreStatus_ = status;
     emit stateChanged();
 }
 
 void ClipGridViewModel::generateMore() {
+    if (isGeneratingMore_) return;
     isGeneratingMore_ = true;
     generateMoreBanner_.reset();
     setGenerateMoreState(0.02, GenerateMoreText::finding);
 
-    QPointer<QObject> self(this);
-    GenerateMoreRun run;
-    run.project = project_;
-    run.snapshot = clips_;
-    run.store = &store();
-    run.llm = &llm();
-    run.report = [self](double progress, QString status) {
-        postToModel(self, [self, progress, status] {
-            static_cast<ClipGridViewModel*>(self.data())->setGenerateMoreState(progress, status);
-        });
-    };
-
+    pipeline::ProcessingServices services = services_.processing;
+    services.store = &store();
+    services.llm = &llm();
+    auto job = std::make_shared<GenerateMoreRun>();
+    job->model = this;
+    job->run = std::make_unique<pipeline::AnalysisRun>(project_, pipeline::ProcessingOptions{},
+                                                       services, job.get());
+    generateMoreRun_ = job;
     runInBackground(
-        this,
-        [run = std::move(run)]() -> GenerateMoreOutcome {
-            using namespace GenerateMoreText;
-            GenerateMoreOutcome outcome;
-            core::SourceVideoHandle handle = core::SourceVideoHandle::open(run.project);
-            core::SourceVideoAccessScope access(handle);
-            const QString path = handle.path();
-
-            const std::vector<TimeRange> ranges = clipRanges(run.snapshot);
-            const auto gaps = findUncoveredGaps(ranges, run.project.duration);
-            if (gaps.empty()) {
-                outcome.banner = noGaps;
-                outcome.progress = 0.0;
-                return outcome;
-            }
-            const double length = windowLength(gaps);
-            const int cap = windowCap(gaps);
-            run.report(0.08, scanning);
-
-            std::vector<core::ScoredTimeRange> windows;
-            // The run scores against its own scan, never another run's.
-            const QString scanKey = QStringLiteral("generate-more:") +
-                                    QUuid::createUuid().toString(QUuid::WithoutBraces);
-            auto& scanner = analysis::HeuristicScannerService::shared();
-            double duration = 0.0;
-            try {
-                duration = analysis::probeMedia(path).duration;
-                if (duration > 0.0) {
-                    const auto found = scanner.findHighlights(
-                        path, cap, length, ranges, scanRotation(int(run.snapshot.size())),
-                        [&run](const core::Progress& p) {
-                            run.report(scanProgress(std::max(p.fraction, 0.0)), scanning);
-                        },
-                        core::CancellationToken::none(), scanKey);
-                    windows = found.ranges;
-                }
-            } catch (const std::exception& e) {
-                scanner.forget(scanKey);
-                outcome.banner = failed;
-                outcome.progress = 0.0;
-                outcome.error = core::userMessage(e);
-                return outcome;
-            }
-            if (windows.empty()) windows = fallbackWindows(gaps, cap, length);
-
-            run.report(0.48, loadingTranscript);
-            const core::TranscriptSegments transcript =
-                storedTranscript(*run.store, run.project.id);
-
-            std::optional<language::TopicSummary> summary =
-                language::decodeTopicSummary(run.project.topicSummaryJSON);
-            if (!summary && !transcript.empty()) {
-                run.report(0.52, summarizing);
-                summary = run.llm->summarizeTopic(transcript, core::CancellationToken::none());
-                if (summary) {
-                    // Only the summary column: the grid's copy of the project is
-                    // older than the row.
-                    try {
-                        run.store->updateProjectTopicSummary(run.project.id, summary->toJsonText());
-                    } catch (const std::exception& e) {
-                        qCInfo(lcClipGrid).noquote()
-                            << "[ClipGrid] Topic summary not stored: " + core::userMessage(e);
-                    }
-                }
-            }
-
-            run.report(0.58, scoring);
-            pipeline::ClipGenerationInputs in;
-            in.videoPath = path;
-            in.transcript = transcript;
-            for (const auto& segment : transcript)
-                for (const auto& word : segment.wordTimings) in.words.push_back(word);
-            in.highlightWindows = windows;
-            in.topicSummary = summary;
-            in.maxClips = cap;
-            in.targetClipDuration = length;
-            in.excludeRanges = ranges;
-            in.scanKey = scanKey;
-            in.knownDuration = duration;
-            in.progress = [&run](double f) { run.report(scoringProgress(f), scoring); };
-            std::vector<core::ClipResult> results;
-            try {
-                results = pipeline::ClipGenerationService(run.llm).generateClips(in);
-            } catch (const std::exception& e) {
-                scanner.forget(scanKey);
-                outcome.banner = failed;
-                outcome.progress = 0.0;
-                outcome.error = core::userMessage(e);
-                return outcome;
-            }
-            scanner.forget(scanKey);
-
-            const auto fresh = resultsOutside(results, ranges);
-            run.report(0.94, savingStatus(int(fresh.size())));
-            std::optional<QString> firstFailure;
-            for (const core::ClipResult& result : fresh) {
-                try {
-                    run.store->saveClip(
-                        clipFromResult(result, run.project.id, QDateTime::currentDateTime()));
-                    ++outcome.added;
-                } catch (const std::exception& e) {
-                    qCWarning(lcClipGrid).noquote()
-                        << "[ClipGrid] New clip not saved: " + core::userMessage(e);
-                    if (!firstFailure) firstFailure = core::userMessage(e);
-                }
-            }
-            outcome.reload = true;
-            if (firstFailure) outcome.error = *firstFailure;
-            if (outcome.added > 0) {
-                outcome.banner = addedBanner(outcome.added);
-            } else if (firstFailure) {
-                outcome.banner = failed;
-            } else {
-                outcome.banner = noneFound;
-            }
-            return outcome;
-        },
-        [this](const GenerateMoreOutcome& outcome) { finishGenerateMore(outcome); });
+        this, [job, existing = clips_] { return job->run->generateMore(existing); },
+        [this, job](const pipeline::GenerateMoreOutcome& outcome) {
+            if (generateMoreRun_ == job) generateMoreRun_.reset();
+            finishGenerateMore(outcome);
+        });
 }
 
-void ClipGridViewModel::finishGenerateMore(const GenerateMoreOutcome& outcome) {
+void ClipGridViewModel::cancelGenerateMore() {
+    if (generateMoreRun_) generateMoreRun_->run->cancel();
+}
+
+void ClipGridViewModel::finishGenerateMore(const pipeline::GenerateMoreOutcome& outcome) {
+    using Kind = pipeline::GenerateMoreOutcome::Kind;
+    using namespace GenerateMoreText;
     if (outcome.error) reportError(*outcome.error);
     isGeneratingMore_ = false;
-    generateMoreProgress_ = outcome.progress;
     generateMoreStatus_.clear();
-    generateMoreBanner_ = outcome.banner;
+    switch (outcome.kind) {
+        case Kind::added:
+            generateMoreProgress_ = 1.0;
+            generateMoreBanner_ = addedBanner(outcome.added);
+            break;
+        case Kind::noGaps:
+            generateMoreProgress_ = 0.0;
+            generateMoreBanner_ = noGaps;
+            break;
+        case Kind::noneFound:
+            generateMoreProgress_ = 1.0;
+            generateMoreBanner_ = noneFound;
+            break;
+        case Kind::failed:
+            generateMoreProgress_ = outcome.reachedSaving ? 1.0 : 0.0;
+            generateMoreBanner_ = failed;
+            break;
+        case Kind::cancelled:
+            generateMoreProgress_ = 0.0;
+            generateMoreBanner_ = stopped;
+            break;
+    }
     if (outcome.added > 0) sortOrder_ = SortOrder::dateCreated;
     emit stateChanged();
-    if (outcome.reload) loadClips();
+    if (outcome.reachedSaving) loadClips();
     emit generateMoreFinished();
 }
 

@@ -104,6 +104,8 @@ public:
         QObject* parent = nullptr) const;
     // Looks for new clips in the uncovered stretches (one run in the background).
     void generateMore();
+    // Stops a Generate More under way; it ends with nothing saved.
+    void cancelGenerateMore();
     // Gives offline placeholder titles (and queued titles once the model is
     // available) better ones.
     void upgradeOfflineTitles();
@@ -120,7 +122,6 @@ signals:
 
 private:
     struct GenerateMoreRun;
-    struct GenerateMoreOutcome;
     struct TitlePass;
 
     core::DatabaseService& store() const;
@@ -131,7 +132,7 @@ private:
     std::optional<std::vector<core::Clip>> fetchClips();
 
     void setGenerateMoreState(double progress, const QString& status);
-    void finishGenerateMore(const GenerateMoreOutcome& outcome);
+    void finishGenerateMore(const pipeline::GenerateMoreOutcome& outcome);
 
     void startTitlePass(const std::shared_ptr<TitlePass>& pass);
     void serveNextTitleCandidate(const std::shared_ptr<TitlePass>& pass);
@@ -153,6 +154,7 @@ private:
     double generateMoreProgress_ = 0.0;
     QString generateMoreStatus_;
     std::optional<QString> generateMoreBanner_;
+    std::shared_ptr<GenerateMoreRun> generateMoreRun_;
     std::optional<QDateTime> reAnalyzeStartedAt_;
     std::vector<core::ScoredMoment> latestScoredMoments_;
     int runningTitlePasses_ = 0;

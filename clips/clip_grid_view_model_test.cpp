@@ -224,6 +224,34 @@ TEST_F(ClipGridViewModelTest, GenerateMoreAddsClipsOnlyInUncoveredRanges) {
     }
 }
 
+TEST_F(ClipGridViewModelTest, StoppedGenerateMoreSavesNothing) {
+    keepOnlyTheOpeningClip();
+    struct Case {
+        const char* name;
+        QString stopAt;  // the status at which the user stops; empty: at once
+    };
+    for (const Case& c : {Case{"at once", {}}, Case{"while scanning", GenerateMoreText::scanning}}) {
+        SCOPED_TRACE(c.name);
+        auto model = makeModel();
+        QSignalSpy done(model.get(), &ClipGridViewModel::generateMoreFinished);
+        model->generateMore();
+        if (!c.stopAt.isEmpty())
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return model->generateMoreStatus() == c.stopAt || !done.isEmpty(); },
+                180000));
+        ASSERT_TRUE(done.isEmpty()) << "finished before it could be stopped";
+        model->cancelGenerateMore();
+        ASSERT_TRUE(done.wait(180000));
+        EXPECT_FALSE(model->isGeneratingMore());
+        EXPECT_EQ(model->generateMoreBanner(), GenerateMoreText::stopped);
+        EXPECT_DOUBLE_EQ(model->generateMoreProgress(), 0.0);
+        EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join("; ").toStdString();
+        EXPECT_EQ(world.store.fetchClips(analysedTalk().project.id).size(), 1u);
+        EXPECT_EQ(model->clips().size(), 1u);
+        waitForTitlePasses(*model);
+    }
+}
+
 TEST_F(ClipGridViewModelTest, GenerateMoreReportsAStoreThatRefusesTheNewClips) {
     keepOnlyTheOpeningClip();
     auto model = makeModel();

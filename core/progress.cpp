@@ -10,6 +10,10 @@ double clampFraction(double value) {
     return std::clamp(value, 0.0, 1.0);
 }
 
+void reportFraction(const ProgressCallback& callback, double fraction) {
+    if (callback) callback(Progress{{}, {}, fraction});
+}
+
 ProgressReporter::ProgressReporter(ProgressCallback sink) : shared_(std::make_shared<Shared>()) {
     shared_->sink = std::move(sink);
 }

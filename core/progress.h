@@ -7,15 +7,20 @@
 
 namespace vantorel::core {
 
-// One progress report of long work: the phase it is in, a line for the user,
-// and the overall fraction done in 0...1.
+// One progress report of long work: the phase it is in, a line for the user
+// (empty: keep the last one), and the fraction done in 0...1. A report that
+// starts its phase moves a screen showing phases in order on to it.
 struct Progress {
     QString phase;
     QString message;
     double fraction = 0.0;
+    bool startsPhase = false;
 };
 
 using ProgressCallback = std::function<void(const Progress&)>;
+
+// Reports a bare fraction (no phase, the message kept) when `callback` is set.
+void reportFraction(const ProgressCallback& callback, double fraction);
 
 // Maps the 0...1 progress of sub-steps into one overall fraction. Each step
 // gets a weight; a step's callback reports within its share of the whole.

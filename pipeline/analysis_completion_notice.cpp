@@ -1,4 +1,4 @@
-#include "pipeline/processing_view_model.h"
+#include "pipeline/analysis_run.h"
 
 #include "core/notification_center.h"
 #include "language/clip_metadata_generator.h"
@@ -19,9 +19,9 @@ QString analysisCompleteBody(const QString& projectTitle, int clipCount, int tar
            QStringLiteral(" ready in ") + quoted;
 }
 
-void ProcessingViewModel::sendAnalysisCompleteNotification(const QString& projectTitle,
-                                                           int clipCount, int requestedCount,
-                                                           std::optional<int> messagingTarget) {
+void AnalysisRun::sendAnalysisCompleteNotification(const QString& projectTitle, int clipCount,
+                                                   int requestedCount,
+                                                   std::optional<int> messagingTarget) {
     const int target = messagingTarget.value_or(requestedCount);
     const QString title = QStringLiteral("✅ Clip Analysis Complete");
     const QString body = analysisCompleteBody(projectTitle, clipCount, target);
@@ -31,8 +31,10 @@ void ProcessingViewModel::sendAnalysisCompleteNotification(const QString& projec
                                              {QStringLiteral("requestedCount"), requestedCount},
                                              {QStringLiteral("messagingTarget"), target}});
     if (!services_.sendCompletionNotice) return;
-    // The notifier talks to the session bus from the GUI thread.
-    post([title, body] {
+    // The notifier talks to the session bus from the application's thread.
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, [title, body] {
         auto& notifier = platform::Notifier::shared();
         if (!notifier.isAvailable()) {
             qCInfo(lcPipeline).noquote()
@@ -45,10 +47,10 @@ void ProcessingViewModel::sendAnalysisCompleteNotification(const QString& projec
                 << "[Vantorel] Notification not shown; analysis complete:" << body;
         else
             qCInfo(lcPipeline).noquote() << "[Vantorel] Notification delivered";
-    });
+    }, Qt::QueuedConnection);
 }
 
-void ProcessingViewModel::postClipMetadataDidUpdate(const QUuid& projectId) {
+void postClipMetadataDidUpdate(const QUuid& projectId) {
     core::NotificationCenter::shared().post(core::Notice::clipMetadataDidUpdate,
                                             {{QStringLiteral("projectId"), projectId}});
 }

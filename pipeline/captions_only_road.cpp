@@ -1,14 +1,14 @@
-#include "pipeline/processing_view_model.h"
+#include "pipeline/analysis_run.h"
 
 #include "core/app_paths.h"
 #include "core/notification_center.h"
 #include "pipeline/pipeline_logging.h"
-#include "pipeline/processing_run_context.h"
 #include "transcription/core_audio_extraction_service.h"
 #include "transcription/core_transcription_service.h"
 #include "transcription/project_transcription_preferences.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
@@ -16,8 +16,6 @@
 #include <cmath>
 
 namespace vantorel::pipeline {
-
-using Step = ProcessingViewModel::ProcessingStep;
 
 namespace {
 
@@ -85,7 +83,7 @@ std::vector<SubtitleCue> captionCues(const core::TranscriptSegments& transcript,
     return cues;
 }
 
-QString ProcessingViewModel::writeCaptionsFile(const QString& srt, const QString& sourcePath) {
+QString AnalysisRun::writeCaptionsFile(const QString& srt, const QString& sourcePath) {
     const QString folder =
         services_.exportsFolder.isEmpty() ? core::AppPaths::exportsDir() : services_.exportsFolder;
     if (!QDir().mkpath(folder))
@@ -110,74 +108,61 @@ QString ProcessingViewModel::writeCaptionsFile(const QString& srt, const QString
     return path;
 }
 
-void ProcessingViewModel::runCaptionsOnlyExport(RunContext& run) {
-    auto setProgress = [this](double value) {
-        post([this, value] {
-            progress_ = std::max(progress_, value);
-            emit changed();
-        });
-    };
-    report(Step::extractingAudio, QStringLiteral("Extracting audio…"), true, 0.0);
-    setProgress(0.05);
-    const auto master = transcription::CoreAudioExtractionService::extractMasterAudio(
-        run.sourcePath,
-        [this, setProgress](double f) {
-            report(Step::extractingAudio,
-                   QStringLiteral("Extracting audio… %1%").arg(int(std::trunc(f * 100.0))), false,
-                   f);
-            setProgress(0.05 + 0.2 * f);
-        },
-        token_);
-    run.masterPath = master.audioPath;
-    token_.throwIfCancelled();
-    report(Step::transcribing, QStringLiteral("Transcribing…"), true, 0.0);
-    setProgress(0.3);
-    auto& service = services_.transcription ? *services_.transcription
-                                            : transcription::CoreTranscriptionService::shared();
-    const auto job = service.transcribeJob(
-        run.masterPath, options_.language,
-        [this, setProgress](const std::optional<QString>& text, double f) {
-            const QString message =
-                text && !text->isEmpty()
-                    ? *text
-                    : QStringLiteral("Transcribing… %1%").arg(int(std::trunc(f * 100.0)));
-            report(Step::transcribing, message, false, f);
-            setProgress(0.3 + 0.45 * f);
-            if (text && !text->isEmpty())
-                post([this, t = *text] {
-                    liveTranscriptText_ = t;
-                    emit changed();
-                });
-        },
-        token_);
-    transcription::ProjectTranscriptionPreferences::save(job, run.project.id);
-    post([this, segments = job.segments] {
-        transcriptSegments_ = segments;
-        emit changed();
+// The captions-only road: the source's speech to an SRT file, no clips.
+void AnalysisRun::captionsOnlyRoad(const Source& source) {
+    auto& overall = observer();
+    stages_.startPhase(RunPhase::extractingAudio, QStringLiteral("Extracting audio…"), 0.0);
+    overall.overallProgress(0.05);
+    const auto master = stages_.run(QStringLiteral("Audio master"), [&] {
+        return transcription::CoreAudioExtractionService::extractMasterAudio(
+            source.path,
+            [this, &overall](double f) {
+                stages_.report(RunPhase::extractingAudio,
+                               percentText(QStringLiteral("Extracting audio… "), f), f);
+                overall.overallProgress(0.05 + 0.2 * f);
+            },
+            token_);
     });
-    setProgress(0.8);
+    struct RemoveMaster {
+        QString path;
+        ~RemoveMaster() { QFile::remove(path); }
+    } removeMaster{master.audioPath};
+
+    stages_.startPhase(RunPhase::transcribing, QStringLiteral("Transcribing…"), 0.0);
+    overall.overallProgress(0.3);
+    const auto job = stages_.run(QStringLiteral("Transcription"), [&] {
+        return transcription().transcribeJob(
+            master.audioPath, options_.language,
+            [this, &overall](const std::optional<QString>& text, double f) {
+                const bool said = text && !text->isEmpty();
+                stages_.report(RunPhase::transcribing,
+                               said ? *text : percentText(QStringLiteral("Transcribing… "), f), f);
+                overall.overallProgress(0.3 + 0.45 * f);
+                if (said) overall.liveTranscript(*text);
+            },
+            token_);
+    });
+    transcription::ProjectTranscriptionPreferences::save(job, source.project.id);
+    overall.transcript(job.segments);
+    overall.overallProgress(0.8);
+
     token_.throwIfCancelled();
-    report(Step::formattingCaptions, QStringLiteral("Formatting captions…"), true, 0.1);
-    setProgress(0.85);
-    const auto cues = captionCues(job.segments);
-    if (cues.empty())
-        throw core::Error(
-            QStringLiteral("No speech was found in this video, so no captions were written."));
-    const QString srt = srtText(cues);
-    report(Step::formattingCaptions, QStringLiteral("Writing .srt file…"), false, 0.7);
-    setProgress(0.92);
-    const QString path = writeCaptionsFile(srt, run.sourcePath);
+    stages_.startPhase(RunPhase::formattingCaptions, QStringLiteral("Formatting captions…"), 0.1);
+    overall.overallProgress(0.85);
+    const QString path = stages_.run(QStringLiteral("Captions file"), [&] {
+        const auto cues = captionCues(job.segments);
+        if (cues.empty())
+            throw core::Error(
+                QStringLiteral("No speech was found in this video, so no captions were written."));
+        const QString srt = srtText(cues);
+        stages_.report(RunPhase::formattingCaptions, QStringLiteral("Writing .srt file…"), 0.7);
+        overall.overallProgress(0.92);
+        return writeCaptionsFile(srt, source.path);
+    });
     qCInfo(lcPipeline).noquote() << "[CaptionsOnly] Wrote" << path;
     core::NotificationCenter::shared().post(core::Notice::captionsOnlyExportCompleted,
                                             {{QStringLiteral("path"), path}});
-    post([this, path] {
-        stopElapsedTimer();
-        captionsOnlyOutputPath_ = path;
-        reportProgress(Step::complete, QStringLiteral("Done"), true, 1.0);
-        progress_ = 1.0;
-        isComplete_ = true;
-        emit changed();
-    });
+    overall.completed(QStringLiteral("Done"), path);
 }
 
 }  // namespace vantorel::pipeline

@@ -279,7 +279,7 @@ TEST(CandidateRoadTest, WindowRoadOrdersByScoreExcludesAndReportsProgress) {
     in.highlightWindows = {window(0, 0.3), window(20, 0.9), window(40, 0.3)};
     in.maxClips = 10;
     std::vector<double> reports;
-    in.progress = [&](double f) { reports.push_back(f); };
+    in.progress = [&](const core::Progress& p) { reports.push_back(p.fraction); };
     const ClipGenerationService service;
     auto out = service.generateClips(in);
     ASSERT_EQ(out.size(), 3u);

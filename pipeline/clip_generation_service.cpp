@@ -89,18 +89,18 @@ std::vector<ClipResult> ClipGenerationService::generateClips(const ClipGeneratio
         }
         result = semanticPack(semantic);
     } else {
-        if (in.progress) in.progress(0.3);
+        core::reportFraction(in.progress, 0.3);
         if (!in.moments.empty()) {
             result = generateHeuristicClips(in);
         } else if (!in.highlightWindows.empty()) {
             const int n = int(in.highlightWindows.size());
             for (int i = 0; i < n; ++i) {
-                if (in.progress) in.progress(double(i) / double(std::max(n, 1)));
+                core::reportFraction(in.progress, double(i) / double(std::max(n, 1)));
                 const auto& w = in.highlightWindows[size_t(i)];
                 result.push_back(
                     makeWindowClip(w, transcriptText(in.transcript, w.startTime, w.endTime), i));
             }
-            if (in.progress) in.progress(1.0);
+            core::reportFraction(in.progress, 1.0);
             sortByScore(result);
         } else {
             double duration = loadDuration(in.videoPath);
@@ -118,7 +118,7 @@ std::vector<ClipResult> ClipGenerationService::generateClips(const ClipGeneratio
 
 std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGenerationInputs& in) const {
     auto report = [&](double f) {
-        if (in.progress) in.progress(f);
+        core::reportFraction(in.progress, f);
     };
     report(0.05);
     const std::vector<SentenceSpan> sentences = sentencesFor(in.transcript, in.words);
@@ -292,7 +292,7 @@ std::vector<ClipResult> ClipGenerationService::generateHeuristicClips(
     const bool available = modelAvailable();
     const bool usable = std::any_of(chunks.begin(), chunks.end(),
                                     [](const TranscriptChunk& c) { return c.text.size() > 20; });
-    if (in.progress) in.progress(0.3);
+    core::reportFraction(in.progress, 0.3);
     if (usable && available) {
         std::vector<core::ScoringCandidate> request;
         for (const auto& c : chunks) request.push_back({c.start, c.end, c.text});
@@ -300,7 +300,7 @@ std::vector<ClipResult> ClipGenerationService::generateHeuristicClips(
             auto merged =
                 mergeChunkScores(llm().scoreChunk(request, in.customPrompt, std::nullopt, in.token),
                                  in.moments, candidates);
-            if (in.progress) in.progress(1.0);
+            core::reportFraction(in.progress, 1.0);
             sortByScore(merged);
             return merged;
         } catch (const core::CancelledError&) {
@@ -309,7 +309,7 @@ std::vector<ClipResult> ClipGenerationService::generateHeuristicClips(
             qCWarning(lcPipeline).noquote() << "[MomentRoad] chunk scoring failed:" << e.what();
         }
     }
-    if (in.progress) in.progress(1.0);
+    core::reportFraction(in.progress, 1.0);
     sortByScore(candidates);
     return candidates;
 }

@@ -5,6 +5,7 @@
 #include "analysis/semantic_segmentation.h"
 #include "core/cancellation.h"
 #include "core/clip_rationale.h"
+#include "core/progress.h"
 #include "core/scored_moment.h"
 #include "core/scored_time_range.h"
 #include "core/scoring_types.h"
@@ -31,7 +32,6 @@ using analysis::SentenceSpan;
 using core::ClipResult;
 using Finding = analysis::ContextCompletenessGuard::Finding;
 using ExcludeRange = std::pair<double, double>;
-using FractionCallback = std::function<void(double)>;
 using AudioFeatures = analysis::ASMRAudioAnalyzer::AudioFeatures;
 
 // The findings and completeness score of one packed segment.
@@ -70,7 +70,7 @@ struct ClipGenerationInputs {
     QString scanKey;
     // Known source duration (seconds); 0 or less: probed.
     double knownDuration = 0.0;
-    FractionCallback progress;
+    core::ProgressCallback progress;
     core::CancellationToken token = core::CancellationToken::none();
 };
 
@@ -106,7 +106,7 @@ public:
         const std::optional<language::TopicSummary>& topicSummary,
         const std::vector<core::ScoredTimeRange>& peakWindows,
         const std::vector<SentenceSpan>& sentences, const std::vector<core::WordTiming>& words,
-        const FractionCallback& progress = {});
+        const core::ProgressCallback& progress = {});
     // Moves the gate's selection (in time order) toward the strongest nearby
     // action peaks; `duration` 0 or less: capped at the selection's end.
     static std::vector<ClipResult> nudgeTowardPeaks(
@@ -168,7 +168,7 @@ public:
                                      int index);
     static std::vector<ClipResult> makeWindowClips(
         const std::vector<core::ScoredTimeRange>& windows,
-        const core::TranscriptSegments& transcript, const FractionCallback& progress = {});
+        const core::TranscriptSegments& transcript, const core::ProgressCallback& progress = {});
     static ClipResult makeMomentClip(const core::ScoredMoment& moment,
                                      const core::TranscriptSegments& transcript);
     static std::vector<ClipResult> makeMomentClips(const std::vector<core::ScoredMoment>& moments,

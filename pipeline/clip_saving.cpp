@@ -1,4 +1,4 @@
-#include "pipeline/processing_view_model.h"
+#include "pipeline/analysis_run.h"
 
 #include "captions/caption_style.h"
 #include "core/app_paths.h"
@@ -67,14 +67,15 @@ QString newClipCaptionStyleJSON(const QUuid& projectId) {
 
 }  // namespace
 
-std::vector<core::Clip> ProcessingViewModel::saveClips(const std::vector<ClipResult>& results) {
+std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& results) {
     if (results.empty()) return {};
     auto& db = store();
     const std::vector<core::Clip> stored = db.fetchClips(project_.id);
     bool modelAvailable = false;
     try {
         modelAvailable = llm().isAvailable();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCInfo(lcPipeline).noquote() << "[Titles] Model availability unknown:" << e.what();
     }
     const std::optional<QString> projectTitle =
         project_.title.isEmpty() ? std::nullopt : std::optional<QString>(project_.title);
@@ -158,12 +159,8 @@ std::vector<core::Clip> ProcessingViewModel::saveClips(const std::vector<ClipRes
     return rows;
 }
 
-QString ProcessingViewModel::thumbnailPath(const QUuid& clipId) const {
-    return media::thumbnailFilePath(clipId, services_.thumbnailFolder);
-}
-
-void ProcessingViewModel::generateClipThumbnails(const std::vector<core::Clip>& clips,
-                                                 const FractionCallback& progress) {
+void AnalysisRun::generateClipThumbnails(const std::vector<core::Clip>& clips,
+                                         const core::ProgressCallback& progress) {
     if (clips.empty()) return;
     QString source = project_.sourceVideoURL;
     if (project_.cfrMasterStatus == QLatin1String("ready") && project_.cfrMasterURL &&
@@ -189,7 +186,7 @@ void ProcessingViewModel::generateClipThumbnails(const std::vector<core::Clip>& 
                     << "[Thumbnails] no frame for clip" << clip.id.toString() << e.what();
             }
         }
-        if (progress) progress(double(i + 1) / double(n));
+        core::reportFraction(progress, double(i + 1) / double(n));
     }
 }
 

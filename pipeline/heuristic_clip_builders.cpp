@@ -95,11 +95,11 @@ ClipResult ClipGenerationService::makeWindowClip(const core::ScoredTimeRange& wi
 
 std::vector<ClipResult> ClipGenerationService::makeWindowClips(
     const std::vector<core::ScoredTimeRange>& windows, const core::TranscriptSegments& transcript,
-    const FractionCallback& progress) {
+    const core::ProgressCallback& progress) {
     std::vector<ClipResult> out;
     const int n = int(windows.size());
     for (int i = 0; i < n; ++i) {
-        if (progress) progress(0.3 + 0.7 * double(i) / double(std::max(n, 1)));
+        core::reportFraction(progress, 0.3 + 0.7 * double(i) / double(std::max(n, 1)));
         const auto& w = windows[size_t(i)];
         out.push_back(makeWindowClip(w, transcriptText(transcript, w.startTime, w.endTime), i));
     }

@@ -1,4 +1,4 @@
-#include "pipeline/processing_view_model.h"
+#include "pipeline/analysis_run.h"
 
 #include "core/database_service.h"
 #include "core/notification_center.h"
@@ -6,7 +6,6 @@
 #include "language/clip_metadata_generator.h"
 #include "pipeline/audio_windows.h"
 #include "pipeline/pipeline_logging.h"
-#include "pipeline/processing_run_context.h"
 #include "transcription/core_audio_extraction_service.h"
 #include "transcription/core_transcription_service.h"
 #include "transcription/project_transcription_preferences.h"
@@ -17,8 +16,6 @@
 #include <cmath>
 
 namespace vantorel::pipeline {
-
-using Step = ProcessingViewModel::ProcessingStep;
 
 namespace {
 
@@ -58,176 +55,59 @@ core::TranscriptSegments shifted(const core::TranscriptSegments& segments, doubl
 
 }  // namespace
 
-void ProcessingViewModel::runLongFormPipeline(
-    RunContext& run, const std::vector<SourceSegmentPlanner::Segment>& plan) {
+// The long-form road: the source in 30-minute segments, each transcribed,
+// scored and saved before the next starts, so the first clips arrive early.
+void AnalysisRun::longFormRoad(const Source& source,
+                               const std::vector<SourceSegmentPlanner::Segment>& plan) {
+    using Phase = LongFormSegmentStatus::Phase;
     const int n = std::max<int>(1, int(plan.size()));
     std::vector<LongFormSegmentStatus> statuses;
-    for (const auto& s : plan)
-        statuses.push_back({s.index, s.start, s.end, LongFormSegmentStatus::Phase::pending, 0});
-    auto setPhase = [this](int index, LongFormSegmentStatus::Phase phase, int clips) {
-        post([this, index, phase, clips] {
-            for (auto& s : longFormSegments_)
-                if (s.index == index) {
-                    s.phase = phase;
-                    if (phase == LongFormSegmentStatus::Phase::completed) s.clipCount = clips;
-                }
-            emit changed();
-        });
-    };
-    post([this, statuses] {
-        longFormSegments_ = statuses;
-        partialResultsAvailable_ = false;
-        unlockedClipCount_ = 0;
-        emit changed();
-    });
-    report(Step::extractingAudio, QStringLiteral("Long-form: %1 segments (~30 min)…").arg(n), true,
-           0.0);
+    for (const auto& s : plan) statuses.push_back({s.index, s.start, s.end, Phase::pending, 0});
+    observer().longFormPlanned(statuses);
+    stages_.startPhase(RunPhase::extractingAudio,
+                       QStringLiteral("Long-form: %1 segments (~30 min)…").arg(n), 0.0);
     std::optional<language::TopicSummary> summary =
-        language::decodeTopicSummary(run.project.topicSummaryJSON);
+        language::decodeTopicSummary(source.project.topicSummaryJSON);
     core::TranscriptSegments merged;
     int total = 0;
-    auto& service = services_.transcription ? *services_.transcription
-                                            : transcription::CoreTranscriptionService::shared();
-    const ClipGenerationService generator(services_.llm);
     for (const auto& segment : plan) {
         token_.throwIfCancelled();
         const int j = segment.index;
         const int k = j + 1;
         const double base = double(j) / n;
         const QString tag = QStringLiteral("Segment %1/%2: ").arg(k).arg(n);
-        setPhase(j, LongFormSegmentStatus::Phase::running, 0);
-        report(Step::extractingAudio, tag + QStringLiteral("extracting audio…"), j == 0, base);
-        transcription::CoreAudioExtractionService::AudioExtractionResult audio;
-        try {
-            audio = transcription::CoreAudioExtractionService::extractSegmentAudio(
-                run.sourcePath, segment.start, std::max(segment.end - segment.start, 0.0),
-                [this, tag, base, n](double x) {
-                    report(Step::extractingAudio, tag + QStringLiteral("extracting audio…"), false,
-                           base + 0.15 * x / n);
-                },
-                token_);
-        } catch (const core::CancelledError&) {
-            throw;
-        } catch (const std::exception& e) {
-            setPhase(j, LongFormSegmentStatus::Phase::failed, 0);
-            qCWarning(lcPipeline).noquote()
-                << QStringLiteral("[LongForm] Segment %1 audio extract failed: %2")
-                       .arg(j)
-                       .arg(core::userMessage(e));
-            throw;
-        }
+        observer().longFormSegmentChanged(j, Phase::running, 0);
+
+        const QString audio = stages_.run(QStringLiteral("Segment audio"), [&] {
+            return segmentAudio(source, segment, tag, base, n);
+        });
         struct RemoveFile {
             QString path;
             ~RemoveFile() { QFile::remove(path); }
-        } removeAudio{audio.audioPath};
+        } removeAudio{audio};
 
-        report(Step::transcribing, tag + QStringLiteral("transcribing…"), true, base);
-        core::TranscriptSegments segmentTranscript;
-        try {
-            // The segment is transcribed as one window: window 0 of 1.
-            const auto window = AudioWindows::windowTranscriptionProgress(
-                0, 1, [this, tag, base, n](transcription::TranscriptionProgressPhase, double f) {
-                    report(
-                        Step::transcribing,
-                        tag + QStringLiteral("transcribing… %1%").arg(int(std::trunc(f * 100.0))),
-                        false, std::min(base + (0.15 + 0.55 * f) / n, 1.0));
-                });
-            const auto job = service.transcribeJob(
-                audio.audioPath, options_.language,
-                [this, window](const std::optional<QString>& text, double f) {
-                    window(f);
-                    if (text && !text->isEmpty())
-                        post([this, t = *text] {
-                            liveTranscriptText_ = t;
-                            emit changed();
-                        });
-                },
-                token_);
-            transcription::ProjectTranscriptionPreferences::save(job, run.project.id);
-            segmentTranscript = shifted(job.segments, segment.start);
-        } catch (const core::CancelledError&) {
-            throw;
-        } catch (const std::exception& e) {
-            qCWarning(lcPipeline).noquote()
-                << "[LongForm] Segment transcription failed:" << core::userMessage(e);
-        }
-        merged = mergeAtBoundary(merged, segmentTranscript, 1800.0 * j);
-        if (!merged.empty() && core::TranscriptChecks::hasMeaningfulSpeech(merged)) {
-            try {
-                store().saveTranscriptSegments(run.project.id, merged,
-                                               QStringLiteral("long-form-segments"),
-                                               core::TranscriptCacheSource::whisperImport);
-            } catch (const std::exception& e) {
-                qCWarning(lcPipeline).noquote() << "[LongForm] transcript not stored:" << e.what();
-            }
-        }
-        post([this, merged] {
-            transcriptSegments_ = merged;
-            emit changed();
+        const auto heard = stages_.run(QStringLiteral("Segment transcription"), [&] {
+            return segmentTranscript(source, segment, audio, tag, base, n);
         });
-        report(Step::scoringWithAI, tag + QStringLiteral("scoring clips…"), true, base);
-        if (!summary && !merged.empty()) summary = topicSummaryFor(run, merged);
+        merged = mergeAtBoundary(merged, heard, 1800.0 * j);
+        storeMergedTranscript(source, merged);
+        observer().transcript(merged);
 
-        const int remaining = std::max(options_.maxClips - total, 0);
-        const int quota = std::max(int(std::ceil(double(remaining) / std::max(n - j, 1))), 1);
-        const double ownStart = 1800.0 * j;
-        ClipGenerationInputs in;
-        in.videoPath = run.sourcePath;
-        for (const auto& s : merged)
-            if (s.endTime > ownStart && s.startTime < segment.end) in.transcript.push_back(s);
-        for (const auto& s : in.transcript)
-            for (const auto& w : s.wordTimings) in.words.push_back(w);
-        std::vector<ClipResult> retained;
-        if (!in.transcript.empty() && remaining > 0) {
-            in.customPrompt = options_.customPrompt;
-            in.topicSummary = summary;
-            in.maxClips = quota;
-            in.targetClipDuration = options_.targetClipDuration;
-            in.excludeRanges = options_.excludeRanges;
-            // No scan ran on this road: the scores of another video must not
-            // be read for this one.
-            in.scanKey =
-                run.project.id.toString(QUuid::WithoutBraces) + QStringLiteral("-longform");
-            in.knownDuration = run.duration;
-            in.token = token_;
-            in.progress = [this, tag, base, n](double f) {
-                report(Step::scoringWithAI,
-                       tag + QStringLiteral("ranking… %1%").arg(int(std::trunc(f * 100.0))), false,
-                       base + (0.70 + 0.20 * f) / n);
-            };
-            for (const auto& c : generator.generateClips(in)) {
-                const double mid = (c.startTime + c.endTime) / 2.0;
-                if (mid >= ownStart && mid < segment.end && int(retained.size()) < remaining)
-                    retained.push_back(c);
-            }
-        }
+        stages_.startPhase(RunPhase::scoringWithAI, tag + QStringLiteral("scoring clips…"), base);
+        if (!summary && !merged.empty()) summary = topicSummary(source, merged, RunPhase::scoringWithAI, 0.02,
+                                                        QStringLiteral("Summarizing video topic…"));
+        const auto retained = stages_.run(QStringLiteral("Segment clips"), [&] {
+            return segmentClips(source, segment, merged, summary, total, tag, base, n);
+        });
         if (!retained.empty()) {
-            const auto saved = saveClips(retained);
-            generateClipThumbnails(saved, {});
+            const auto saved = stages_.run(QStringLiteral("Saving clips"),
+                                           [&] { return saveClips(retained); });
+            stages_.run(QStringLiteral("Thumbnails"), [&] { generateClipThumbnails(saved, {}); });
             total += int(saved.size());
-            postClipMetadataDidUpdate(run.project.id);
+            postClipMetadataDidUpdate(source.project.id);
         }
-        setPhase(j, LongFormSegmentStatus::Phase::completed, int(retained.size()));
-        const int t = total;
-        const double p = std::min(double(j + 1) / n, 0.97);
-        post([this, t, p, k, n, j, project = run.project] {
-            unlockedClipCount_ = t;
-            if (t > 0 && !partialResultsAvailable_) {
-                partialResultsAvailable_ = true;
-                core::NotificationCenter::shared().post(core::Notice::projectPartialResultsReady,
-                                                        {{QStringLiteral("projectId"), project.id},
-                                                         {QStringLiteral("clipCount"), t},
-                                                         {QStringLiteral("segmentIndex"), j}},
-                                                        QVariant::fromValue(project));
-            }
-            progress_ = std::max(progress_, p);
-            pipelineStatusMessage_ = QStringLiteral("Segment %1/%2 done — %3 clip%4 ready")
-                                         .arg(k)
-                                         .arg(n)
-                                         .arg(t)
-                                         .arg(t == 1 ? "" : "s");
-            emit changed();
-        });
+        observer().longFormSegmentChanged(j, Phase::completed, int(retained.size()));
+        segmentDone(source, j, n, total);
         qCInfo(lcPipeline).noquote()
             << QStringLiteral("[LongForm] Segment %1 complete — clips=%2 total=%3 transcript=%4")
                    .arg(j)
@@ -236,12 +116,142 @@ void ProcessingViewModel::runLongFormPipeline(
                    .arg(merged.size());
     }
     token_.throwIfCancelled();
-    finishCompletedRun(run, total,
-                       [this, &run, total] { postClipMetadataDidUpdate(run.project.id); });
+    finishCompletedRun(source, total, [&source] { postClipMetadataDidUpdate(source.project.id); });
     core::NotificationCenter::shared().post(
         core::Notice::longFormProcessingFinished,
-        {{QStringLiteral("projectId"), run.project.id}, {QStringLiteral("clipCount"), total}},
-        QVariant::fromValue(run.project));
+        {{QStringLiteral("projectId"), source.project.id}, {QStringLiteral("clipCount"), total}},
+        QVariant::fromValue(source.project));
+}
+
+QString AnalysisRun::segmentAudio(const Source& source, const SourceSegmentPlanner::Segment& segment,
+                                  const QString& tag, double base, int n) {
+    const int j = segment.index;
+    stages_.startPhase(RunPhase::extractingAudio, tag + QStringLiteral("extracting audio…"), base);
+    try {
+        return transcription::CoreAudioExtractionService::extractSegmentAudio(
+                   source.path, segment.start, std::max(segment.end - segment.start, 0.0),
+                   [this, tag, base, n](double x) {
+                       stages_.report(RunPhase::extractingAudio,
+                                      tag + QStringLiteral("extracting audio…"),
+                                      base + 0.15 * x / n);
+                   },
+                   token_)
+            .audioPath;
+    } catch (const core::CancelledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        observer().longFormSegmentChanged(j, LongFormSegmentStatus::Phase::failed, 0);
+        qCWarning(lcPipeline).noquote()
+            << QStringLiteral("[LongForm] Segment %1 audio extract failed: %2")
+                   .arg(j)
+                   .arg(core::userMessage(e));
+        throw;
+    }
+}
+
+// The segment's words on the source's time line; none (logged) when the
+// recogniser fails.
+core::TranscriptSegments AnalysisRun::segmentTranscript(
+    const Source& source, const SourceSegmentPlanner::Segment& segment, const QString& audio,
+    const QString& tag, double base, int n) {
+    stages_.startPhase(RunPhase::transcribing, tag + QStringLiteral("transcribing…"), base);
+    try {
+        // The segment is transcribed as one window: window 0 of 1.
+        const auto window = AudioWindows::windowTranscriptionProgress(
+            0, 1, [this, tag, base, n](transcription::TranscriptionProgressPhase, double f) {
+                stages_.report(RunPhase::transcribing,
+                               tag + QStringLiteral("transcribing… %1%").arg(int(std::trunc(f * 100.0))),
+                               std::min(base + (0.15 + 0.55 * f) / n, 1.0));
+            });
+        const auto job = transcription().transcribeJob(
+            audio, options_.language,
+            [this, window](const std::optional<QString>& text, double f) {
+                window(f);
+                if (text && !text->isEmpty()) observer().liveTranscript(*text);
+            },
+            token_);
+        transcription::ProjectTranscriptionPreferences::save(job, source.project.id);
+        return shifted(job.segments, segment.start);
+    } catch (const core::CancelledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        qCWarning(lcPipeline).noquote()
+            << "[LongForm] Segment transcription failed:" << core::userMessage(e);
+        return {};
+    }
+}
+
+void AnalysisRun::storeMergedTranscript(const Source& source,
+                                        const core::TranscriptSegments& merged) {
+    if (merged.empty() || !core::TranscriptChecks::hasMeaningfulSpeech(merged)) return;
+    try {
+        store().saveTranscriptSegments(source.project.id, merged,
+                                       QStringLiteral("long-form-segments"),
+                                       core::TranscriptCacheSource::whisperImport);
+    } catch (const std::exception& e) {
+        qCWarning(lcPipeline).noquote() << "[LongForm] transcript not stored:" << e.what();
+    }
+}
+
+// The clips whose middle lies in this segment's own stretch, within its share
+// of what is still to find.
+std::vector<ClipResult> AnalysisRun::segmentClips(
+    const Source& source, const SourceSegmentPlanner::Segment& segment,
+    const core::TranscriptSegments& merged, const std::optional<language::TopicSummary>& summary,
+    int savedSoFar, const QString& tag, double base, int n) {
+    const int j = segment.index;
+    const int remaining = std::max(options_.maxClips - savedSoFar, 0);
+    const int quota = std::max(int(std::ceil(double(remaining) / std::max(n - j, 1))), 1);
+    const double ownStart = 1800.0 * j;
+    ClipGenerationInputs in;
+    in.videoPath = source.path;
+    for (const auto& s : merged)
+        if (s.endTime > ownStart && s.startTime < segment.end) in.transcript.push_back(s);
+    for (const auto& s : in.transcript)
+        for (const auto& w : s.wordTimings) in.words.push_back(w);
+    std::vector<ClipResult> retained;
+    if (in.transcript.empty() || remaining <= 0) return retained;
+    in.customPrompt = options_.customPrompt;
+    in.topicSummary = summary;
+    in.maxClips = quota;
+    in.targetClipDuration = options_.targetClipDuration;
+    in.excludeRanges = options_.excludeRanges;
+    // No scan ran on this road: the scores of another video must not be read
+    // for this one.
+    in.scanKey = source.project.id.toString(QUuid::WithoutBraces) + QStringLiteral("-longform");
+    in.knownDuration = source.duration;
+    in.token = token_;
+    in.progress = stages_.reporter(RunPhase::scoringWithAI, base + 0.70 / n, base + 0.90 / n,
+                                   [tag](double f) {
+                                       return tag + QStringLiteral("ranking… %1%").arg(
+                                                        int(std::trunc(f * 100.0)));
+                                   });
+    for (const auto& c : generateClips(in)) {
+        const double mid = (c.startTime + c.endTime) / 2.0;
+        if (mid >= ownStart && mid < segment.end && int(retained.size()) < remaining)
+            retained.push_back(c);
+    }
+    return retained;
+}
+
+// Unlocks the clips found so far; the first segment with clips tells the
+// grid that partial results are ready.
+void AnalysisRun::segmentDone(const Source& source, int j, int n, int total) {
+    if (total > 0 && !partialResultsPosted_) {
+        partialResultsPosted_ = true;
+        core::NotificationCenter::shared().post(core::Notice::projectPartialResultsReady,
+                                                {{QStringLiteral("projectId"), source.project.id},
+                                                 {QStringLiteral("clipCount"), total},
+                                                 {QStringLiteral("segmentIndex"), j}},
+                                                QVariant::fromValue(source.project));
+    }
+    observer().clipsUnlocked(total);
+    observer().overallProgress(std::min(double(j + 1) / n, 0.97));
+    observer().statusMessage(QStringLiteral("Segment %1/%2 done — %3 clip%4 ready")
+                                 .arg(j + 1)
+                                 .arg(n)
+                                 .arg(total)
+                                 .arg(total == 1 ? "" : "s"));
 }
 
 }  // namespace vantorel::pipeline

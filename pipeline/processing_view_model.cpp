@@ -1,10 +1,7 @@
 #include "pipeline/processing_view_model.h"
 
 #include "core/database_service.h"
-#include "language/llm_service.h"
-#include "media/editing_media_service.h"
 #include "pipeline/pipeline_logging.h"
-#include "pipeline/processing_run_context.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +19,7 @@ const std::vector<std::pair<ProcessingViewModel::ProcessingStep, const char*>>& 
         {S::extractingAudio, "Extracting audio"},
         {S::scanningHeuristics, "Scanning visuals & audio"},
         {S::understandingVisuals, "Understanding video content"},
-        {S::transcribing, "Transcribing with Apple Silicon"},
+        {S::transcribing, "Transcribing on this computer"},
         {S::scoringWithAI, "Scoring clips with AI"},
         {S::generatingThumbnails, "Generating thumbnails"},
         {S::formattingCaptions, "Formatting captions"},
@@ -46,26 +43,93 @@ std::optional<ProcessingViewModel::ProcessingStep> ProcessingViewModel::stepFrom
     return std::nullopt;
 }
 
-QString rawValue(LongFormSegmentStatus::Phase phase) {
-    switch (phase) {
-        case LongFormSegmentStatus::Phase::pending:
-            return QStringLiteral("pending");
-        case LongFormSegmentStatus::Phase::running:
-            return QStringLiteral("running");
-        case LongFormSegmentStatus::Phase::completed:
-            return QStringLiteral("completed");
-        case LongFormSegmentStatus::Phase::failed:
-            return QStringLiteral("failed");
-    }
-    return {};
+namespace {
+
+// The run's phases as the screen's steps.
+std::optional<ProcessingViewModel::ProcessingStep> stepOf(const QString& phase) {
+    using S = ProcessingViewModel::ProcessingStep;
+    static const std::vector<std::pair<QString, S>> steps = {
+        {RunPhase::extractingAudio, S::extractingAudio},
+        {RunPhase::scanningHeuristics, S::scanningHeuristics},
+        {RunPhase::understandingVisuals, S::understandingVisuals},
+        {RunPhase::transcribing, S::transcribing},
+        {RunPhase::scoringWithAI, S::scoringWithAI},
+        {RunPhase::generatingThumbnails, S::generatingThumbnails},
+        {RunPhase::formattingCaptions, S::formattingCaptions},
+    };
+    for (const auto& [p, s] : steps)
+        if (p == phase) return s;
+    return std::nullopt;
 }
 
-double speechDensity(const core::TranscriptSegments& transcript, double duration) {
-    if (!(duration > 0.0)) return 0.0;
-    double sum = 0.0;
-    for (const auto& s : transcript) sum += s.endTime - s.startTime;
-    return sum / duration;
-}
+}  // namespace
+
+// Hands what the run reports, from its worker threads, to the view model on
+// the GUI thread.
+class ProcessingViewModel::Adapter : public RunObserver {
+public:
+    explicit Adapter(ProcessingViewModel* vm) : vm_(vm) {}
+
+    void progress(const core::Progress& p) override {
+        vm_->post([vm = vm_, p] { vm->onProgress(p); });
+    }
+    void overallProgress(double value) override {
+        vm_->post([vm = vm_, value] {
+            vm->progress_ = std::max(vm->progress_, value);
+            emit vm->changed();
+        });
+    }
+    void statusMessage(const QString& text) override {
+        vm_->post([vm = vm_, text] {
+            vm->pipelineStatusMessage_ = text;
+            emit vm->changed();
+        });
+    }
+    void liveTranscript(const QString& text) override {
+        vm_->post([vm = vm_, text] {
+            vm->liveTranscriptText_ = text;
+            emit vm->changed();
+        });
+    }
+    void transcript(const core::TranscriptSegments& segments) override {
+        vm_->post([vm = vm_, segments] {
+            vm->transcriptSegments_ = segments;
+            emit vm->changed();
+        });
+    }
+    void longFormPlanned(const std::vector<LongFormSegmentStatus>& statuses) override {
+        vm_->post([vm = vm_, statuses] {
+            vm->longFormSegments_ = statuses;
+            vm->partialResultsAvailable_ = false;
+            vm->unlockedClipCount_ = 0;
+            emit vm->changed();
+        });
+    }
+    void longFormSegmentChanged(int index, LongFormSegmentStatus::Phase phase,
+                                int clipCount) override {
+        vm_->post([vm = vm_, index, phase, clipCount] {
+            for (auto& s : vm->longFormSegments_)
+                if (s.index == index) {
+                    s.phase = phase;
+                    if (phase == LongFormSegmentStatus::Phase::completed) s.clipCount = clipCount;
+                }
+            emit vm->changed();
+        });
+    }
+    void clipsUnlocked(int total) override {
+        vm_->post([vm = vm_, total] {
+            vm->unlockedClipCount_ = total;
+            if (total > 0) vm->partialResultsAvailable_ = true;
+            emit vm->changed();
+        });
+    }
+    void completed(const QString& message, const QString& captionsPath) override {
+        vm_->post([vm = vm_, message, captionsPath] { vm->onCompleted(message, captionsPath); });
+    }
+
+private:
+    ProcessingViewModel* vm_;
+};
 
 ProcessingViewModel::ProcessingViewModel(const core::Project& project, ProcessingOptions options,
                                          ProcessingServices services, QObject* parent)
@@ -73,6 +137,8 @@ ProcessingViewModel::ProcessingViewModel(const core::Project& project, Processin
       project_(project),
       options_(std::move(options)),
       services_(std::move(services)),
+      adapter_(std::make_unique<Adapter>(this)),
+      run_(std::make_unique<AnalysisRun>(project_, options_, services_, adapter_.get())),
       alive_(std::make_shared<std::atomic<bool>>(false)) {
     elapsedTimer_.setInterval(1000);
     connect(&elapsedTimer_, &QTimer::timeout, this, [this] {
@@ -83,7 +149,7 @@ ProcessingViewModel::ProcessingViewModel(const core::Project& project, Processin
 }
 
 ProcessingViewModel::~ProcessingViewModel() {
-    token_.cancel();
+    run_->cancel();
     // The worker posts back to this object; wait until it has stopped.
     while (alive_->load()) QThread::msleep(10);
 }
@@ -92,28 +158,47 @@ core::DatabaseService& ProcessingViewModel::store() const {
     return services_.store ? *services_.store : core::DatabaseService::shared();
 }
 
-const language::LLMService& ProcessingViewModel::llm() const {
-    return services_.llm ? *services_.llm : language::LLMService::shared();
-}
-
 double ProcessingViewModel::stepProgress(ProcessingStep step) const {
     const int i = int(step);
     return i >= 0 && i < 7 ? stepProgress_[i] : 0.0;
 }
 
 std::vector<core::Clip> ProcessingViewModel::savedClips() const {
-    std::lock_guard lock(artifactsMutex_);
-    return savedClips_;
+    return run_->savedClips();
 }
 
 std::vector<std::pair<QString, double>> ProcessingViewModel::stageTimings() const {
-    std::lock_guard lock(artifactsMutex_);
-    return stageTimings_;
+    return run_->stageTimings();
 }
 
-void ProcessingViewModel::timeStage(const QString& name, double seconds) {
-    std::lock_guard lock(artifactsMutex_);
-    stageTimings_.emplace_back(name, seconds);
+std::vector<core::Clip> ProcessingViewModel::saveClips(const std::vector<ClipResult>& results) {
+    return run_->saveClips(results);
+}
+
+void ProcessingViewModel::generateClipThumbnails(const std::vector<core::Clip>& clips,
+                                                 const core::ProgressCallback& progress) {
+    run_->generateClipThumbnails(clips, progress);
+}
+
+QString ProcessingViewModel::thumbnailPath(const QUuid& clipId) const {
+    return run_->thumbnailPath(clipId);
+}
+
+void ProcessingViewModel::onProgress(const core::Progress& p) {
+    const auto step = stepOf(p.phase);
+    if (!step) return;
+    reportProgress(*step, p.message.isEmpty() ? std::nullopt : std::optional<QString>(p.message),
+                   p.startsPhase, p.fraction);
+}
+
+void ProcessingViewModel::onCompleted(const QString& message, const QString& captionsPath) {
+    stopElapsedTimer();
+    if (!captionsPath.isEmpty()) captionsOnlyOutputPath_ = captionsPath;
+    reportProgress(ProcessingStep::complete, message, true, 1.0);
+    stepFraction_ = 1.0;
+    progress_ = 1.0;
+    isComplete_ = true;
+    emit changed();
 }
 
 void ProcessingViewModel::reportProgress(ProcessingStep step, const std::optional<QString>& message,
@@ -145,13 +230,6 @@ void ProcessingViewModel::post(std::function<void()> work) {
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
-void ProcessingViewModel::report(ProcessingStep step, const std::optional<QString>& message,
-                                 bool advance, double fraction) {
-    post([this, step, message, advance, fraction] {
-        reportProgress(step, message, advance, fraction);
-    });
-}
-
 void ProcessingViewModel::startElapsedTimer() {
     analysisStartTime_ = QDateTime::currentDateTimeUtc();
     elapsedSeconds_ = 0;
@@ -174,75 +252,29 @@ void ProcessingViewModel::startProcessing() {
     running_ = true;
     try {
         projectHadClips_ = !store().fetchClips(project_.id).empty();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcPipeline).noquote() << "[Pipeline] Could not read the project's clips:"
+                                        << e.what();
         projectHadClips_ = false;
     }
     startElapsedTimer();
     alive_->store(true);
     auto alive = alive_;
-    (void)QtConcurrent::run([this, alive] {
-        runAnalysisPipeline();
+    AnalysisRun* run = run_.get();
+    (void)QtConcurrent::run([this, run, alive] {
+        const RunOutcome outcome = run->run();
+        post([this, outcome] { finishRun(outcome); });
         alive->store(false);
     });
 }
 
-void ProcessingViewModel::runAnalysisPipeline() {
-    Outcome outcome = Outcome::completed;
-    QString error;
-    try {
-        RunContext run;
-        run.project = project_;
-        run.clock.start();
-        const QString windows = QDir(core::AppPaths::tempDir())
-                                    .filePath(QStringLiteral("run_%1").arg(
-                                        QUuid::createUuid().toString(QUuid::WithoutBraces)));
-        QDir().mkpath(windows);
-        run.windowFolder = windows;
-        {
-            std::lock_guard lock(artifactsMutex_);
-            runFolders_ << windows;
-        }
-        try {
-            core::SourceVideoHandle handle = core::SourceVideoHandle::open(run.project);
-            core::SourceVideoAccessScope scope(handle);
-            run.sourcePath = handle.path();
-            if (run.sourcePath.isEmpty() || !QFile::exists(run.sourcePath))
-                throw core::Error(QStringLiteral("The source video could not be found: %1")
-                                      .arg(run.project.sourceVideoURL));
-            if (options_.exportMode == core::ExportMode::captionsOnly) {
-                runCaptionsOnlyExport(run);
-            } else {
-                runFullRoad(run);
-            }
-        } catch (...) {
-            cleanUpRunFiles(run);
-            throw;
-        }
-        cleanUpRunFiles(run);
-    } catch (const core::CancelledError&) {
-        outcome = Outcome::cancelled;
-    } catch (const std::exception& e) {
-        outcome = token_.isCancelled() ? Outcome::cancelled : Outcome::failed;
-        error = core::userMessage(e);
-    }
-    if (token_.isCancelled()) outcome = Outcome::cancelled;
-    post([this, outcome, error] { finishRun(outcome, error); });
-}
-
-void ProcessingViewModel::cleanUpRunFiles(RunContext& run) {
-    if (!run.masterPath.isEmpty()) QFile::remove(run.masterPath);
-    std::lock_guard lock(artifactsMutex_);
-    for (const QString& folder : runFolders_) QDir(folder).removeRecursively();
-    runFolders_.clear();
-}
-
-void ProcessingViewModel::finishRun(Outcome outcome, const QString& error) {
+void ProcessingViewModel::finishRun(const RunOutcome& outcome) {
     running_ = false;
-    if (outcome == Outcome::failed) {
+    if (outcome.kind == RunOutcome::Kind::failed) {
         stopElapsedTimer();
-        errorMessage_ = error;
-        qCWarning(lcPipeline).noquote() << "[Pipeline] Run failed:" << error;
-    } else if (outcome == Outcome::cancelled) {
+        errorMessage_ = outcome.error;
+        qCWarning(lcPipeline).noquote() << "[Pipeline] Run failed:" << outcome.error;
+    } else if (outcome.kind == RunOutcome::Kind::cancelled) {
         stopElapsedTimer();
         removeRunArtifacts();
     }
@@ -251,7 +283,7 @@ void ProcessingViewModel::finishRun(Outcome outcome, const QString& error) {
 }
 
 void ProcessingViewModel::cancelProcessing() {
-    token_.cancel();
+    run_->cancel();
     isCancelled_ = true;
     stopElapsedTimer();
     emit changed();
@@ -261,48 +293,9 @@ void ProcessingViewModel::cancelProcessing() {
 }
 
 void ProcessingViewModel::removeRunArtifacts() {
-    std::vector<core::Clip> clips;
-    QStringList files;
-    {
-        std::lock_guard lock(artifactsMutex_);
-        clips.swap(savedClips_);
-        files.swap(runFiles_);
-    }
-    for (const QString& f : files) QFile::remove(f);
-    auto& db = store();
-    for (const auto& c : clips) {
-        QFile::remove(thumbnailPath(c.id));
-        try {
-            db.deleteClip(c.id);
-        } catch (const std::exception& e) {
-            qCWarning(lcPipeline).noquote()
-                << "[Pipeline] Could not remove a cancelled run's clip:" << e.what();
-        }
-    }
-    try {
-        media::EditingMediaService::deleteProxy(project_.id);
-    } catch (const std::exception&) {
-    }
     // A fresh import that was cancelled leaves nothing behind; a project the
     // user already had (with or without clips) stays.
-    if (options_.projectMadeForThisRun && !projectHadClips_) {
-        try {
-            db.deleteProject(project_.id);
-        } catch (const std::exception& e) {
-            qCWarning(lcPipeline).noquote()
-                << "[Pipeline] Could not remove the cancelled project:" << e.what();
-        }
-    }
-}
-
-void ProcessingViewModel::saveAnalysisDuration(double seconds) {
-    try {
-        store().updateProjectAnalysisDuration(project_.id, seconds);
-    } catch (const std::exception& e) {
-        // A cosmetic value: the run's clips are saved, so the run still completes.
-        qCWarning(lcPipeline).noquote()
-            << "[Pipeline] Could not save the analysis duration:" << e.what();
-    }
+    run_->removeArtifacts(options_.projectMadeForThisRun && !projectHadClips_);
 }
 
 }  // namespace vantorel::pipeline

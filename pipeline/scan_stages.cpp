@@ -1,4 +1,4 @@
-#include "pipeline/processing_view_model.h"
+#include "pipeline/analysis_run.h"
 
 #include "analysis/asmr_audio_analyzer.h"
 #include "analysis/asmr_scoring_service.h"
@@ -10,7 +10,6 @@
 #include "analysis/visual_action_scanner.h"
 #include "pipeline/child_task.h"
 #include "pipeline/pipeline_logging.h"
-#include "pipeline/processing_run_context.h"
 
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -18,8 +17,6 @@
 #include <cmath>
 
 namespace vantorel::pipeline {
-
-using Step = ProcessingViewModel::ProcessingStep;
 
 namespace {
 
@@ -35,22 +32,26 @@ QString profileName(analysis::FacelessProfile p) {
     return {};
 }
 
+// Seconds since the timer started, two decimals.
+QString seconds(const QElapsedTimer& t) {
+    return QString::number(double(t.elapsed()) / 1000.0, 'f', 2);
+}
+
 QString errorText(const std::exception& e) {
     return core::userMessage(e);
 }
 
 }  // namespace
 
-ScanOutputs ProcessingViewModel::overlappedScans(RunContext& run, const QString& key,
-                                                 QThreadPool& pool,
-                                                 const core::CancellationToken& stage) {
+AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run, QThreadPool& pool,
+                                                const core::CancellationToken& stage) {
+    const QString key = run.project.id.toString(QUuid::WithoutBraces);
     const std::vector<analysis::TimeSpan> excluded(options_.excludeRanges.begin(),
                                                    options_.excludeRanges.end());
-    auto scanProgress = [this](const core::Progress& p) {
-        report(Step::scanningHeuristics,
-               percentText(QStringLiteral("Finding highlight windows… "), p.fraction), false,
-               p.fraction);
-    };
+    const core::ProgressCallback scanProgress =
+        stages_.reporter(RunPhase::scanningHeuristics, 0.0, 1.0, [](double f) {
+            return percentText(QStringLiteral("Finding highlight windows… "), f);
+        });
     // The heuristic and scene scans are needed: the first of them to fail
     // stops everything else. Missing audio features only lose a signal.
     FirstFailure failure(stage);
@@ -61,7 +62,7 @@ ScanOutputs ProcessingViewModel::overlappedScans(RunContext& run, const QString&
                 // Sound and picture are scanned side by side inside; the
                 // per-second lists are kept under this run's key.
                 return analysis::HeuristicScannerService::shared()
-                    .findHighlights(run.sourcePath, options_.maxClips, options_.targetClipDuration,
+                    .findHighlights(run.path, options_.maxClips, options_.targetClipDuration,
                                     excluded, 0, scanProgress, token, key)
                     .ranges;
             }));
@@ -71,9 +72,9 @@ ScanOutputs ProcessingViewModel::overlappedScans(RunContext& run, const QString&
             [this, &run](const core::CancellationToken& token) {
                 const int most = std::max(options_.maxClips, 1) * 3;
                 if (services_.sceneScan)
-                    return services_.sceneScan(run.sourcePath, run.duration, most, token);
+                    return services_.sceneScan(run.path, run.duration, most, token);
                 return analysis::SceneSegmentationService::shared().segmentScenes(
-                    run.sourcePath, run.duration, most, token);
+                    run.path, run.duration, most, token);
             }));
     ChildTask<std::optional<AudioFeatures>> features(
         pool, stage.child(), [this, &run](const core::CancellationToken& token) {
@@ -85,37 +86,36 @@ ScanOutputs ProcessingViewModel::overlappedScans(RunContext& run, const QString&
     features.wait();
     token_.throwIfCancelled();
     failure.rethrow();
-    ScanOutputs out;
+    Scans out;
     out.ranges = heuristic.take();
     out.activities = scenes.take();
     out.features = features.take();
     return out;
 }
 
-ScanOutputs ProcessingViewModel::unifiedVisualScan(RunContext& run) {
-    ScanOutputs out;
+AnalysisRun::Scans AnalysisRun::unifiedVisualScan(const Source& run) {
+    Scans out;
     // One frame a second needs a length to space the frames over; without one
     // there is nothing to sample (the same as the heuristic scan).
     if (!std::isfinite(run.duration) || run.duration <= 0.0) return out;
     const std::vector<analysis::TimeSpan> excluded(options_.excludeRanges.begin(),
                                                    options_.excludeRanges.end());
     auto [ranges, activities] = analysis::UnifiedVisualScannerService::shared().analyzeVideo(
-        run.sourcePath, run.duration, options_.maxClips, options_.targetClipDuration, excluded,
-        [this](const core::Progress& p) {
-            report(Step::scanningHeuristics,
-                   percentText(QStringLiteral("Finding highlight windows… "), p.fraction), false,
-                   p.fraction);
-        },
+        run.path, run.duration, options_.maxClips, options_.targetClipDuration, excluded,
+        stages_.reporter(RunPhase::scanningHeuristics, 0.0, 1.0,
+                         [](double f) {
+                             return percentText(QStringLiteral("Finding highlight windows… "), f);
+                         }),
         token_);
     out.ranges = std::move(ranges);
     out.activities = std::move(activities);
     return out;
 }
 
-std::optional<AudioFeatures> ProcessingViewModel::audioFeaturesFor(
-    RunContext& run, const core::CancellationToken& token) {
+std::optional<AudioFeatures> AnalysisRun::audioFeaturesFor(const Source& run,
+                                                          const core::CancellationToken& token) {
     try {
-        return analysis::ASMRAudioAnalyzer::shared().analyzeAudio(run.sourcePath, run.duration,
+        return analysis::ASMRAudioAnalyzer::shared().analyzeAudio(run.path, run.duration,
                                                                   token);
     } catch (const core::CancelledError&) {
         throw;
@@ -125,10 +125,23 @@ std::optional<AudioFeatures> ProcessingViewModel::audioFeaturesFor(
     }
 }
 
-PeakRouting ProcessingViewModel::quietContentPeaks(RunContext& run,
-                                                   const core::TranscriptSegments& transcript,
-                                                   double density, const ScanOutputs& scans) {
-    PeakRouting routing{scans.ranges, {}};
+// Quiet content or a faceless narrator: action peaks to score on.
+AnalysisRun::PeakRouting AnalysisRun::routePeaks(const Source& source, const AudioMaster& master,
+                                                 const core::TranscriptSegments& transcript,
+                                                 const Scans& scans) {
+    const double density = speechDensity(transcript, source.duration);
+    qCInfo(lcPipeline).noquote() << QStringLiteral(
+                                        "[TIMER] Global Speech Density: %1%. Threshold: 25%")
+                                        .arg(int(std::trunc(density * 100.0)));
+    return density < 0.25 ? quietContentPeaks(source, master, transcript, density, scans)
+                          : facelessVoiceOverPeaks(source, master, transcript, scans);
+}
+
+AnalysisRun::PeakRouting AnalysisRun::quietContentPeaks(const Source& run,
+                                                        const AudioMaster& master,
+                                                        const core::TranscriptSegments& transcript,
+                                                        double density, const Scans& scans) {
+    PeakRouting routing{scans.ranges, {}, scans.features};
     if (!transcript.empty())
         qCInfo(lcPipeline).noquote()
             << QStringLiteral(
@@ -142,14 +155,14 @@ PeakRouting ProcessingViewModel::quietContentPeaks(RunContext& run,
     QThreadPool pool;
     pool.setMaxThreadCount(1);
     ChildTask<analysis::ASMRAudioScanResult> sounds(
-        pool, token_.child(), [&run](const core::CancellationToken& token) {
+        pool, token_.child(), [&master](const core::CancellationToken& token) {
             return analysis::AudioEventScanner::scanASMRPipeline(
-                run.masterPath, analysis::asmrTargetSoundIdentifiers(), token);
+                master.path, analysis::asmrTargetSoundIdentifiers(), token);
         });
     try {
         std::vector<analysis::VisualActionEvent> actions;
         try {
-            actions = analysis::VisualActionScanner::scanActions(run.sourcePath, 1.0, token_);
+            actions = analysis::VisualActionScanner::scanActions(run.path, 1.0, token_);
         } catch (...) {
             sounds.cancel();
             sounds.wait();
@@ -169,17 +182,17 @@ PeakRouting ProcessingViewModel::quietContentPeaks(RunContext& run,
         throw;
     } catch (const std::exception& e) {
         qCWarning(lcPipeline).noquote() << "[ASMR Pipeline Error]: " + errorText(e);
-        routing = {scans.ranges, {}};
+        routing = {scans.ranges, {}, scans.features};
     }
     token_.throwIfCancelled();
     qCInfo(lcPipeline).noquote() << "[TIMER] ASMR/Silent Pipeline done — " + seconds(t) + "s";
     return routing;
 }
 
-PeakRouting ProcessingViewModel::facelessVoiceOverPeaks(RunContext& run,
-                                                        const core::TranscriptSegments& transcript,
-                                                        ScanOutputs& scans) {
-    PeakRouting routing{scans.ranges, {}};
+AnalysisRun::PeakRouting AnalysisRun::facelessVoiceOverPeaks(
+    const Source& run, const AudioMaster& master, const core::TranscriptSegments& transcript,
+    const Scans& scans) {
+    PeakRouting routing{scans.ranges, {}, scans.features};
     qCInfo(lcPipeline).noquote() << "[TIMER] Faceless-VO profile check start";
     QElapsedTimer t;
     t.start();
@@ -195,7 +208,7 @@ PeakRouting ProcessingViewModel::facelessVoiceOverPeaks(RunContext& run,
     namespace FVO = analysis::FacelessVoiceOver;
     analysis::FaceSample faces;
     try {
-        faces = FVO::sampleFaceHitRate(run.sourcePath, FVO::kDefaultFrames, token_);
+        faces = FVO::sampleFaceHitRate(run.path, FVO::kDefaultFrames, token_);
     } catch (const core::CancelledError&) {
         throw;
     } catch (const std::exception& e) {
@@ -209,37 +222,33 @@ PeakRouting ProcessingViewModel::facelessVoiceOverPeaks(RunContext& run,
     analysis::ASMRAudioScanResult sounds;
     try {
         sounds = analysis::AudioEventScanner::scanASMRPipeline(
-            run.masterPath, analysis::asmrTargetSoundIdentifiers(), token_);
+            master.path, analysis::asmrTargetSoundIdentifiers(), token_);
     } catch (const core::CancelledError&) {
         throw;
     } catch (const std::exception& e) {
         return skipped(e);
     }
-    if (!scans.features) {
+    if (!routing.features) {
         qCInfo(lcPipeline).noquote()
             << "[ASMR] Lazy loading ASMRAudioAnalyzer for FacelessVO check";
-        scans.features = audioFeaturesFor(run, token_);
+        routing.features = audioFeaturesFor(run, token_);
     }
-    const auto profile = FVO::classifyFacelessProfile(run.sourcePath, transcript, sounds.backdrop,
-                                                      scans.features, faces, token_);
+    const auto profile = FVO::classifyFacelessProfile(run.path, transcript, sounds.backdrop,
+                                                      routing.features, faces, token_);
     if (profile != analysis::FacelessProfile::facelessWithVO) {
         qCInfo(lcPipeline).noquote()
             << "[FacelessVO] profile=" + profileName(profile) + " — skipping peak enrichment";
         return done();
     }
-    post([this] {
-        pipelineStatusMessage_ =
-            QStringLiteral("Faceless narration detected — finding action peaks…");
-        emit changed();
-    });
+    observer().statusMessage(QStringLiteral("Faceless narration detected — finding action peaks…"));
     qCInfo(lcPipeline).noquote() << "[TIMER] Faceless-VO peak scan start";
     QElapsedTimer peakClock;
     peakClock.start();
     try {
         const auto actions =
-            analysis::VisualActionScanner::scanActions(run.sourcePath, 1.0, token_);
+            analysis::VisualActionScanner::scanActions(run.path, 1.0, token_);
         routing.peakWindows = analysis::ASMRScoringService::scoreMoments(
-            sounds.toolEvents, actions, scans.features, sounds.backdrop, options_.maxClips,
+            sounds.toolEvents, actions, routing.features, sounds.backdrop, options_.maxClips,
             run.duration, options_.targetClipDuration);
         qCInfo(lcPipeline).noquote()
             << QString::asprintf("[FacelessVO] peaks=%d in %.2fs", int(routing.peakWindows.size()),

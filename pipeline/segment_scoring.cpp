@@ -293,7 +293,7 @@ std::vector<ClipResult> ClipGenerationService::applyAdaptiveGate(
     const std::optional<language::TopicSummary>& topicSummary,
     const std::vector<core::ScoredTimeRange>& peakWindows,
     const std::vector<SentenceSpan>& sentences, const std::vector<core::WordTiming>& words,
-    const FractionCallback& progress) {
+    const core::ProgressCallback& progress) {
     const bool noPrompt = !customPrompt || customPrompt->trimmed().isEmpty();
     const bool topicGate = noPrompt && topicSummary.has_value();
     const int minimumYield = std::max(3, int(std::trunc(duration / 60.0 * 0.5)));
@@ -349,7 +349,7 @@ std::vector<ClipResult> ClipGenerationService::applyAdaptiveGate(
         selection =
             nudgeTowardPeaks(selection, duration, targetClipDuration, peakWindows, sentences);
     auto out = snapToSentenceBoundaries(selection, sentences, words);
-    if (progress) progress(1.0);
+    core::reportFraction(progress, 1.0);
     return out;
 }
 

@@ -1,0 +1,315 @@
+#include "pipeline/analysis_run.h"
+
+#include "core/app_paths.h"
+#include "core/clip_feedback_service.h"
+#include "core/database_service.h"
+#include "core/source_video_access.h"
+#include "language/clip_metadata_generator.h"
+#include "language/llm_service.h"
+#include "media/editing_media_service.h"
+#include "media/media_probes.h"
+#include "media/thumbnail_cache.h"
+#include "pipeline/pipeline_logging.h"
+#include "transcription/core_transcription_service.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QUuid>
+#include <QtConcurrent>
+
+#include <cmath>
+
+namespace vantorel::pipeline {
+
+namespace {
+
+// Seen when a run is given no observer.
+RunObserver& silentObserver() {
+    static RunObserver none;
+    return none;
+}
+
+}  // namespace
+
+QString percentText(const QString& prefix, double fraction) {
+    return prefix + QString::number(int(std::trunc(fraction * 100.0))) + QLatin1Char('%');
+}
+
+double speechDensity(const core::TranscriptSegments& transcript, double duration) {
+    if (!(duration > 0.0)) return 0.0;
+    double sum = 0.0;
+    for (const auto& s : transcript) sum += s.endTime - s.startTime;
+    return sum / duration;
+}
+
+QString rawValue(LongFormSegmentStatus::Phase phase) {
+    switch (phase) {
+        case LongFormSegmentStatus::Phase::pending:
+            return QStringLiteral("pending");
+        case LongFormSegmentStatus::Phase::running:
+            return QStringLiteral("running");
+        case LongFormSegmentStatus::Phase::completed:
+            return QStringLiteral("completed");
+        case LongFormSegmentStatus::Phase::failed:
+            return QStringLiteral("failed");
+    }
+    return {};
+}
+
+AnalysisRun::AnalysisRun(core::Project project, ProcessingOptions options,
+                         ProcessingServices services, RunObserver* observer)
+    : project_(std::move(project)),
+      options_(std::move(options)),
+      services_(std::move(services)),
+      observer_(observer),
+      stages_(token_, [this](const core::Progress& p) { this->observer().progress(p); }) {}
+
+AnalysisRun::~AnalysisRun() = default;
+
+core::DatabaseService& AnalysisRun::store() const {
+    return services_.store ? *services_.store : core::DatabaseService::shared();
+}
+
+const language::LLMService& AnalysisRun::llm() const {
+    return services_.llm ? *services_.llm : language::LLMService::shared();
+}
+
+transcription::CoreTranscriptionService& AnalysisRun::transcription() const {
+    return services_.transcription ? *services_.transcription
+                                   : transcription::CoreTranscriptionService::shared();
+}
+
+RunObserver& AnalysisRun::observer() const {
+    return observer_ ? *observer_ : silentObserver();
+}
+
+std::vector<core::Clip> AnalysisRun::savedClips() const {
+    std::lock_guard lock(artifactsMutex_);
+    return savedClips_;
+}
+
+std::vector<std::pair<QString, double>> AnalysisRun::stageTimings() const {
+    std::vector<std::pair<QString, double>> out;
+    for (const auto& t : stages_.timings()) out.emplace_back(t.name, t.seconds);
+    return out;
+}
+
+QString AnalysisRun::thumbnailPath(const QUuid& clipId) const {
+    return media::thumbnailFilePath(clipId, services_.thumbnailFolder);
+}
+
+// ---- The run ------------------------------------------------------------------------------
+
+RunOutcome AnalysisRun::run() {
+    runClock_.start();
+    RunOutcome outcome;
+    Source source;
+    source.project = project_;
+    try {
+        source.windowFolder =
+            QDir(core::AppPaths::tempDir())
+                .filePath(QStringLiteral("run_%1").arg(
+                    QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        QDir().mkpath(source.windowFolder);
+        addRunFolder(source.windowFolder);
+        core::SourceVideoHandle handle = core::SourceVideoHandle::open(source.project);
+        core::SourceVideoAccessScope scope(handle);
+        source.path = handle.path();
+        if (source.path.isEmpty() || !QFile::exists(source.path))
+            throw core::Error(QStringLiteral("The source video could not be found: %1")
+                                  .arg(source.project.sourceVideoURL));
+        if (options_.exportMode == core::ExportMode::captionsOnly)
+            captionsOnlyRoad(source);
+        else
+            fullRoad(source);
+    } catch (const core::CancelledError&) {
+        outcome.kind = RunOutcome::Kind::cancelled;
+    } catch (const std::exception& e) {
+        outcome.kind = token_.isCancelled() ? RunOutcome::Kind::cancelled : RunOutcome::Kind::failed;
+        outcome.error = core::userMessage(e);
+    }
+    cleanUpRunFolders();
+    if (token_.isCancelled()) outcome.kind = RunOutcome::Kind::cancelled;
+    if (outcome.kind != RunOutcome::Kind::failed) outcome.error.clear();
+    return outcome;
+}
+
+// The full road: one source, scanned and transcribed, to saved clips.
+void AnalysisRun::fullRoad(Source& source) {
+    const auto plan = planSegments(source);
+    if (plan.size() > 1) return longFormRoad(source, plan);
+
+    QElapsedTimer speechClock;
+    const AudioMaster master = stages_.run(QStringLiteral("Audio master"), [&] {
+        return extractAudioMaster(source);
+    });
+    source.duration = master.duration;
+    struct RemoveMaster {
+        QString path;
+        ~RemoveMaster() { QFile::remove(path); }
+    } removeMaster{master.path};
+
+    speechClock.start();
+    // Times "Visual and audio scans" and "Transcription after scans" itself.
+    const ScansAndSpeech found = scanAndTranscribe(source, master);
+    const auto moments = stages_.run(QStringLiteral("Moment scoring"), [&] {
+        return scoreMoments(source, found.scans);
+    });
+    const auto transcript = completeTranscript(source, master, found);
+    stages_.record(QStringLiteral("Transcription"), double(speechClock.elapsed()) / 1000.0);
+    const PeakRouting routing = stages_.run(QStringLiteral("Peak routing"), [&] {
+        return routePeaks(source, master, transcript, found.scans);
+    });
+
+    stages_.startPhase(RunPhase::scoringWithAI, QStringLiteral("Scoring clips with on-device AI…"),
+                       0.0);
+    ClipGenerationInputs in;
+    in.videoPath = source.path;
+    in.transcript = transcript;
+    for (const auto& s : transcript)
+        for (const auto& w : s.wordTimings) in.words.push_back(w);
+    in.moments = moments;
+    in.highlightWindows = routing.scoringRanges;
+    in.audioFeatures = routing.features;
+    in.peakWindows = routing.peakWindows;
+    in.customPrompt = options_.customPrompt;
+    in.maxClips = options_.maxClips;
+    in.targetClipDuration = options_.targetClipDuration;
+    in.excludeRanges = options_.excludeRanges;
+    in.scanKey = source.project.id.toString(QUuid::WithoutBraces);
+    in.knownDuration = source.duration;
+    in.token = token_;
+    in.progress = stages_.reporter(RunPhase::scoringWithAI, 0.0, 0.9, [](double f) {
+        return percentText(QStringLiteral("Ranking highlight windows… "), f);
+    });
+    in.topicSummary = stages_.run(QStringLiteral("Topic summary"), [&] {
+        return topicSummary(source, transcript, RunPhase::scoringWithAI, 0.02,
+                            QStringLiteral("Summarizing video topic…"));
+    });
+    const auto results = stages_.run(QStringLiteral("Clip generation"), [&] {
+        auto clips = generateClips(in);
+        try {
+            store().saveMomentPool(source.project.id, moments);
+        } catch (const std::exception& e) {
+            qCWarning(lcPipeline).noquote() << "[Pipeline] moment pool not saved:" << e.what();
+        }
+        return clips;
+    });
+
+    stages_.report(RunPhase::scoringWithAI, QStringLiteral("Saving clips…"), 1.0);
+    const auto saved = stages_.run(QStringLiteral("Saving clips"), [&] { return saveClips(results); });
+
+    stages_.startPhase(RunPhase::generatingThumbnails,
+                       QStringLiteral("Generating preview thumbnails…"), 0.0);
+    stages_.run(QStringLiteral("Thumbnails"), [&] {
+        generateClipThumbnails(
+            saved, stages_.reporter(RunPhase::generatingThumbnails, 0.0, 1.0, [](double f) {
+                return percentText(QStringLiteral("Generating preview thumbnails… "), f);
+            }));
+    });
+
+    finishCompletedRun(source, int(saved.size()));
+}
+
+// A stored length of 0 means "not measured": measure it rather than planning
+// a six-hour source. More than one segment sends the run down the long-form road.
+std::vector<SourceSegmentPlanner::Segment> AnalysisRun::planSegments(Source& source) {
+    double planned = source.project.duration;
+    if (!(planned > 0.0)) {
+        try {
+            planned = media::probeDuration(source.path);
+        } catch (const std::exception& e) {
+            qCInfo(lcPipeline).noquote() << "[Pipeline] Source length unknown:" << e.what();
+            planned = 0.0;
+        }
+    }
+    source.duration = planned;
+    if (!(planned > 0.0)) return {};
+    try {
+        return SourceSegmentPlanner::plan(std::min(planned, SourceSegmentPlanner::kLongestSource));
+    } catch (const SourceSegmentPlanner::PlanError& e) {
+        qCInfo(lcPipeline).noquote() << "[Pipeline] No segment plan:" << e.what();
+        return {};
+    }
+}
+
+void AnalysisRun::finishCompletedRun(const Source& source, int clipCount,
+                                     const std::function<void()>& beforeNotice) {
+    saveAnalysisDuration(std::floor(double(runClock_.elapsed()) / 1000.0));
+    if (services_.prepareEditingProxy) {
+        const core::Project project = source.project;
+        (void)QtConcurrent::run([project] {
+            try {
+                media::EditingMediaService::prepareEditingProxy(project);
+                qCInfo(lcPipeline).noquote() << "[Proxy] Proxy generation succeeded.";
+            } catch (const std::exception& e) {
+                qCWarning(lcPipeline).noquote()
+                    << "[Proxy] Proxy generation failed: " + core::userMessage(e);
+            }
+        });
+    }
+    observer().completed(QStringLiteral("Complete"), QString());
+    if (beforeNotice) beforeNotice();
+    const int target = language::ClipMetadataGenerator::notificationClipTarget(
+        options_.maxClips, options_.isMaxRequest, source.duration);
+    sendAnalysisCompleteNotification(source.project.title, clipCount, options_.maxClips, target);
+}
+
+// ---- What the run made ------------------------------------------------------------------
+
+void AnalysisRun::addRunFolder(const QString& folder) {
+    std::lock_guard lock(artifactsMutex_);
+    runFolders_ << folder;
+}
+
+void AnalysisRun::cleanUpRunFolders() {
+    std::lock_guard lock(artifactsMutex_);
+    for (const QString& folder : runFolders_) QDir(folder).removeRecursively();
+    runFolders_.clear();
+}
+
+void AnalysisRun::removeArtifacts(bool removeProject) {
+    std::vector<core::Clip> clips;
+    QStringList files;
+    {
+        std::lock_guard lock(artifactsMutex_);
+        clips.swap(savedClips_);
+        files.swap(runFiles_);
+    }
+    for (const QString& f : files) QFile::remove(f);
+    auto& db = store();
+    for (const auto& c : clips) {
+        QFile::remove(thumbnailPath(c.id));
+        try {
+            db.deleteClip(c.id);
+        } catch (const std::exception& e) {
+            qCWarning(lcPipeline).noquote()
+                << "[Pipeline] Could not remove a cancelled run's clip:" << e.what();
+        }
+    }
+    try {
+        media::EditingMediaService::deleteProxy(project_.id);
+    } catch (const std::exception& e) {
+        qCInfo(lcPipeline).noquote() << "[Pipeline] No editing proxy removed:" << e.what();
+    }
+    if (!removeProject) return;
+    try {
+        db.deleteProject(project_.id);
+    } catch (const std::exception& e) {
+        qCWarning(lcPipeline).noquote()
+            << "[Pipeline] Could not remove the cancelled project:" << e.what();
+    }
+}
+
+void AnalysisRun::saveAnalysisDuration(double seconds) {
+    try {
+        store().updateProjectAnalysisDuration(project_.id, seconds);
+    } catch (const std::exception& e) {
+        // A cosmetic value: the run's clips are saved, so the run still completes.
+        qCWarning(lcPipeline).noquote()
+            << "[Pipeline] Could not save the analysis duration:" << e.what();
+    }
+}
+
+}  // namespace vantorel::pipeline

@@ -1,0 +1,311 @@
+#pragma once
+
+#include "core/cancellation.h"
+#include "core/clip.h"
+#include "core/progress.h"
+#include "core/project.h"
+#include "core/scored_moment.h"
+#include "core/scored_time_range.h"
+#include "core/scoring_types.h"
+#include "core/transcript_segment.h"
+#include "pipeline/clip_generation_service.h"
+#include "pipeline/scan_mode.h"
+#include "pipeline/source_segment_planner.h"
+#include "pipeline/stage_runner.h"
+#include "transcription/transcription_types.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QThreadPool;
+
+namespace vantorel::core {
+class DatabaseService;
+}
+namespace vantorel::transcription {
+class CoreTranscriptionService;
+}
+
+namespace vantorel::pipeline {
+
+// What the user chose for one run.
+struct ProcessingOptions {
+    transcription::TranscriptionLanguage language =
+        transcription::TranscriptionLanguage::autoDetect;
+    std::optional<QString> customPrompt;
+    int maxClips = 10;
+    double targetClipDuration = 45.0;
+    bool isMaxRequest = false;
+    bool forceFreshTranscription = false;
+    std::vector<ExcludeRange> excludeRanges;
+    core::ExportMode exportMode = core::ExportMode::fullPipeline;
+    // True when the caller made the project just for this run (a fresh
+    // import): a cancelled run then takes the project away with it. A run over
+    // a project the user already has never removes it.
+    bool projectMadeForThisRun = false;
+};
+
+// The services a run talks to; null members mean the shared instances.
+struct ProcessingServices {
+    core::DatabaseService* store = nullptr;
+    const language::LLMService* llm = nullptr;
+    transcription::CoreTranscriptionService* transcription = nullptr;
+    bool prepareEditingProxy = true;   // start the editing proxy when a run completes
+    bool sendCompletionNotice = true;  // desktop notification at the end
+    QString thumbnailFolder;           // empty: the application's thumbnails folder
+    QString exportsFolder;             // empty: the application's exports folder (SRT files)
+    // The machine the scan mode is chosen for; empty: measured when the fast
+    // modes are switched on.
+    std::optional<HardwareProfile> hardware;
+    // Stands in for the scene scan of the overlapped mode (path, duration,
+    // most segments, token); empty: the shared scene segmenter.
+    std::function<std::vector<core::ActivitySegment>(const QString&, double, int,
+                                                     const core::CancellationToken&)>
+        sceneScan;
+};
+
+// The state of one long-form segment as the processing screen shows it.
+struct LongFormSegmentStatus {
+    enum class Phase { pending, running, completed, failed };
+    int index = 0;
+    double start = 0.0;
+    double end = 0.0;
+    Phase phase = Phase::pending;
+    int clipCount = 0;
+    bool operator==(const LongFormSegmentStatus&) const = default;
+};
+
+QString rawValue(LongFormSegmentStatus::Phase phase);
+
+// The phases a run reports progress in (core::Progress::phase), in the order
+// the processing screen shows them.
+namespace RunPhase {
+inline const QString extractingAudio = QStringLiteral("extractingAudio");
+inline const QString scanningHeuristics = QStringLiteral("scanningHeuristics");
+inline const QString understandingVisuals = QStringLiteral("understandingVisuals");
+inline const QString transcribing = QStringLiteral("transcribing");
+inline const QString scoringWithAI = QStringLiteral("scoringWithAI");
+inline const QString generatingThumbnails = QStringLiteral("generatingThumbnails");
+inline const QString formattingCaptions = QStringLiteral("formattingCaptions");
+inline const QString generatingMore = QStringLiteral("generatingMore");
+}  // namespace RunPhase
+
+// What a run tells the one who watches it, beyond its progress. Called from
+// the run's worker threads: a GUI receiver queues what it shows itself.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void progress(const core::Progress&) {}
+    // The whole run is at least this far (roads without weighted phases).
+    virtual void overallProgress(double) {}
+    virtual void statusMessage(const QString&) {}
+    virtual void liveTranscript(const QString&) {}
+    virtual void transcript(const core::TranscriptSegments&) {}
+    virtual void longFormPlanned(const std::vector<LongFormSegmentStatus>&) {}
+    virtual void longFormSegmentChanged(int /*index*/, LongFormSegmentStatus::Phase,
+                                        int /*clipCount*/) {}
+    // Clips ready so far on the long-form road.
+    virtual void clipsUnlocked(int /*total*/) {}
+    // The road reached its end: `message` is the last line, `captionsPath` the
+    // SRT file of a captions-only run.
+    virtual void completed(const QString& /*message*/, const QString& /*captionsPath*/) {}
+};
+
+// How a run ended.
+struct RunOutcome {
+    enum class Kind { completed, failed, cancelled };
+    Kind kind = Kind::completed;
+    QString error;  // the user's text of a failure
+};
+
+// What a Generate More run ended with.
+struct GenerateMoreOutcome {
+    enum class Kind { added, noGaps, noneFound, failed, cancelled };
+    Kind kind = Kind::noneFound;
+    int added = 0;
+    // The first error the user should see (a failed scan, a refused save).
+    std::optional<QString> error;
+    bool reachedSaving = false;  // the project's clips may have changed
+};
+
+// One analysis of one project, free of any screen: the roads (full,
+// long-form, captions-only and Generate More) as ordered lists of named
+// stages, each stage a function from its inputs to its outputs, all run,
+// timed and reported by one StageRunner under one cancellation token.
+// Blocking: call run() or generateMore() on a worker thread; cancel() and
+// the accessors are safe from any thread.
+class AnalysisRun {
+public:
+    AnalysisRun(core::Project project, ProcessingOptions options, ProcessingServices services = {},
+                RunObserver* observer = nullptr);
+    ~AnalysisRun();
+    AnalysisRun(const AnalysisRun&) = delete;
+    AnalysisRun& operator=(const AnalysisRun&) = delete;
+
+    // Takes the road the options ask for (captions-only, long-form for a
+    // source longer than one segment, else the full road). Never throws.
+    RunOutcome run();
+    // Looks for new clips in the stretches `existing` leaves uncovered and
+    // saves them. Never throws; a cancelled run saves nothing.
+    GenerateMoreOutcome generateMore(const std::vector<core::Clip>& existing);
+
+    void cancel() { token_.cancel(); }
+    bool isCancelled() const { return token_.isCancelled(); }
+    const core::CancellationToken& token() const { return token_; }
+
+    // Removes what a cancelled run made: its clips, thumbnails and files, the
+    // editing proxy, and the project when `removeProject`.
+    void removeArtifacts(bool removeProject);
+    // Clips saved by this run, in saving order.
+    std::vector<core::Clip> savedClips() const;
+    // Stage timings of the run ("Audio master" → seconds), in order.
+    std::vector<std::pair<QString, double>> stageTimings() const;
+
+    // ---- Stages also used on their own (the bench and tests).
+    // Offline titles and hooks, duplicate check against stored clips, one
+    // transaction. Returns the stored rows.
+    std::vector<core::Clip> saveClips(const std::vector<ClipResult>& results);
+    // Writes a JPEG preview per clip (frame at start + 2 s); failures skipped.
+    void generateClipThumbnails(const std::vector<core::Clip>& clips,
+                                const core::ProgressCallback& progress);
+    QString thumbnailPath(const QUuid& clipId) const;
+
+    // Where a stage's inputs come from: the opened source of the run.
+    struct Source {
+        core::Project project;
+        QString path;
+        QString windowFolder;
+        double duration = 0.0;
+    };
+    // The mono 16 kHz master of the full road.
+    struct AudioMaster {
+        QString path;
+        double duration = 0.0;  // the source's measured length
+    };
+    // What the picture and sound scans found.
+    struct Scans {
+        std::vector<core::ScoredTimeRange> ranges;      // highlight windows
+        std::vector<core::ActivitySegment> activities;  // shots, by start
+        std::optional<AudioFeatures> features;
+    };
+    struct ScansAndSpeech {
+        Scans scans;
+        core::TranscriptSegments transcript;
+    };
+    // The ranges clip generation scores on, and the action peaks it leans on.
+    struct PeakRouting {
+        std::vector<core::ScoredTimeRange> scoringRanges;
+        std::vector<core::ScoredTimeRange> peakWindows;
+        std::optional<AudioFeatures> features;  // the scans' or loaded for the check
+    };
+
+private:
+    // ---- Roads.
+    void fullRoad(Source& source);
+    void longFormRoad(const Source& source, const std::vector<SourceSegmentPlanner::Segment>& plan);
+    void captionsOnlyRoad(const Source& source);
+
+    // ---- Stages.
+    std::vector<SourceSegmentPlanner::Segment> planSegments(Source& source);
+    AudioMaster extractAudioMaster(const Source& source);
+    ScansAndSpeech scanAndTranscribe(const Source& source, const AudioMaster& master);
+    std::vector<core::ScoredMoment> scoreMoments(const Source& source, const Scans& scans);
+    core::TranscriptSegments completeTranscript(const Source& source, const AudioMaster& master,
+                                                const ScansAndSpeech& found);
+    PeakRouting routePeaks(const Source& source, const AudioMaster& master,
+                           const core::TranscriptSegments& transcript, const Scans& scans);
+    std::optional<language::TopicSummary> topicSummary(const Source& source,
+                                                       const core::TranscriptSegments& transcript,
+                                                       const QString& phase, double fraction,
+                                                       const QString& message);
+    std::vector<ClipResult> generateClips(const ClipGenerationInputs& in);
+    QString segmentAudio(const Source& source, const SourceSegmentPlanner::Segment& segment,
+                         const QString& tag, double base, int n);
+    core::TranscriptSegments segmentTranscript(const Source& source,
+                                               const SourceSegmentPlanner::Segment& segment,
+                                               const QString& audio, const QString& tag,
+                                               double base, int n);
+    void storeMergedTranscript(const Source& source, const core::TranscriptSegments& merged);
+    std::vector<ClipResult> segmentClips(const Source& source,
+                                         const SourceSegmentPlanner::Segment& segment,
+                                         const core::TranscriptSegments& merged,
+                                         const std::optional<language::TopicSummary>& summary,
+                                         int savedSoFar, const QString& tag, double base, int n);
+    void segmentDone(const Source& source, int index, int count, int total);
+    void finishCompletedRun(const Source& source, int clipCount,
+                            const std::function<void()>& beforeNotice = {});
+
+    // ---- Parts of stages.
+    core::TranscriptSegments transcribe(const Source& source, const QString& audioPath,
+                                        const std::vector<core::ScoredTimeRange>& ranges,
+                                        bool retry, const core::CancellationToken& token);
+    Scans overlappedScans(const Source& source, QThreadPool& pool,
+                          const core::CancellationToken& stage);
+    Scans unifiedVisualScan(const Source& source);
+    std::optional<AudioFeatures> audioFeaturesFor(const Source& source,
+                                                  const core::CancellationToken& token);
+    PeakRouting quietContentPeaks(const Source& source, const AudioMaster& master,
+                                  const core::TranscriptSegments& transcript, double density,
+                                  const Scans& scans);
+    PeakRouting facelessVoiceOverPeaks(const Source& source, const AudioMaster& master,
+                                       const core::TranscriptSegments& transcript,
+                                       const Scans& scans);
+    QString writeCaptionsFile(const QString& srt, const QString& sourcePath);
+    void saveAnalysisDuration(double seconds);
+    void sendAnalysisCompleteNotification(const QString& projectTitle, int clipCount,
+                                          int requestedCount, std::optional<int> messagingTarget);
+    void addRunFolder(const QString& folder);
+    void cleanUpRunFolders();
+
+    core::DatabaseService& store() const;
+    const language::LLMService& llm() const;
+    transcription::CoreTranscriptionService& transcription() const;
+    RunObserver& observer() const;
+
+    core::Project project_;
+    ProcessingOptions options_;
+    ProcessingServices services_;
+    RunObserver* observer_;
+    core::CancellationToken token_;
+    StageRunner stages_;
+    QElapsedTimer runClock_;
+    bool partialResultsPosted_ = false;
+
+    // What the run made, so a cancelled run can take it away again.
+    mutable std::mutex artifactsMutex_;
+    std::vector<core::Clip> savedClips_;
+    QStringList runFiles_;
+    QStringList runFolders_;
+};
+
+// "clipMetadataDidUpdate" for the project's clip grid.
+void postClipMetadataDidUpdate(const QUuid& projectId);
+
+// The completion notice body: the clip count against the target, and the
+// project's title in double quotes.
+QString analysisCompleteBody(const QString& projectTitle, int clipCount, int target);
+
+// The SubRip text of caption lines (index, "HH:MM:SS,mmm --> ...", text).
+struct SubtitleCue {
+    double start = 0.0;
+    double end = 0.0;
+    QString text;
+};
+QString srtText(const std::vector<SubtitleCue>& cues);
+// Caption cues from word timings: at most `maxChars` characters (two rows of
+// 42) and `maxSeconds` seconds a cue; a segment without words is one cue.
+std::vector<SubtitleCue> captionCues(const core::TranscriptSegments& transcript, int maxChars = 84,
+                                     double maxSeconds = 6.5);
+// Share of the duration covered by transcript segments; 0 for no duration.
+double speechDensity(const core::TranscriptSegments& transcript, double duration);
+
+// "Prefix 42%" with the whole percent of a fraction.
+QString percentText(const QString& prefix, double fraction);
+
+}  // namespace vantorel::pipeline

@@ -1,0 +1,238 @@
+// The stages of the full road that turn the source into a transcript and
+// scored moments: the audio master, the scans beside the transcription, the
+// moments, the transcript retry, the topic summary and clip generation.
+
+#include "pipeline/analysis_run.h"
+
+#include "analysis/moment_scoring_engine.h"
+#include "analysis/visual_understanding_service.h"
+#include "core/clip_feedback_service.h"
+#include "core/database_service.h"
+#include "language/llm_service.h"
+#include "media/media_probes.h"
+#include "pipeline/child_task.h"
+#include "pipeline/pipeline_logging.h"
+#include "transcription/cached_transcription_pass.h"
+#include "transcription/core_audio_extraction_service.h"
+
+#include <QElapsedTimer>
+#include <QThreadPool>
+
+#include <cmath>
+#include <optional>
+
+namespace vantorel::pipeline {
+
+core::TranscriptSegments AnalysisRun::transcribe(const Source& source, const QString& audioPath,
+                                                 const std::vector<core::ScoredTimeRange>& ranges,
+                                                 bool retry, const core::CancellationToken& token) {
+    transcription::TranscriptionPassContext context;
+    context.project = source.project;
+    context.project.duration = source.duration;
+    context.language = options_.language;
+    context.forceFreshTranscription = options_.forceFreshTranscription;
+    context.token = token;
+    context.setStatusMessage = [this](const QString& text) { observer().statusMessage(text); };
+    context.setLiveTranscriptText = [this](const QString& text) {
+        if (!text.isEmpty()) observer().liveTranscript(text);
+    };
+    context.service = services_.transcription;
+    context.database = &store();
+    context.windowFolder = source.windowFolder;
+    transcription::CachedTranscriptionPass pass(context);
+    using Phase = transcription::TranscriptionProgressPhase;
+    return pass.transcribeWithCache(
+        audioPath, source.path, ranges, [this, retry](Phase phase, double f) {
+            if (phase == Phase::extractingAudio) {
+                const QString message =
+                    retry     ? QStringLiteral("Retrying speech audio…")
+                    : f < 1.0 ? percentText(QStringLiteral("Preparing speech audio… "), f)
+                              : QStringLiteral("Speech audio ready");
+                stages_.report(RunPhase::extractingAudio, message, 0.5 + f * 0.5);
+            } else {
+                const QString message =
+                    retry     ? QStringLiteral("Transcribing speech windows…")
+                    : f < 1.0 ? percentText(QStringLiteral("Transcribing speech… "), f)
+                              : QStringLiteral("Transcription complete");
+                stages_.report(RunPhase::transcribing, message, f);
+            }
+        });
+}
+
+AnalysisRun::AudioMaster AnalysisRun::extractAudioMaster(const Source& source) {
+    stages_.startPhase(RunPhase::extractingAudio,
+                       QStringLiteral("Extracting mono 16kHz audio master…"), 0.0);
+    const auto master = transcription::CoreAudioExtractionService::extractMasterAudio(
+        source.path,
+        [this](double f) {
+            stages_.report(RunPhase::extractingAudio, QStringLiteral("Extracting audio master…"),
+                           f * 0.5);
+        },
+        token_);
+    AudioMaster out;
+    out.path = master.audioPath;
+    out.duration = source.duration;
+    try {
+        const double d = media::probeDuration(source.path);
+        if (d > 0.0) out.duration = d;
+    } catch (const std::exception& e) {
+        qCInfo(lcPipeline).noquote() << "[Pipeline] Source not measured again:" << e.what();
+    }
+    if (!(out.duration > 0.0)) out.duration = master.metadata.durationSeconds;
+    return out;
+}
+
+// The scans, with the transcription beside them or before them as the scan
+// mode says. Times "Visual and audio scans" and, where the transcription ran
+// beside them, "Transcription after scans".
+AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
+                                                          const AudioMaster& master) {
+    const ScanMode mode = chooseScanMode(services_.hardware);
+    // The stage's children run on a pool of their own, so waiting for them
+    // never starves the shared pool the run itself is on. The stage token is
+    // cancelled with the run's; a failing scan cancels it (and so every child,
+    // the transcription too) without marking the run cancelled.
+    QThreadPool children;
+    children.setMaxThreadCount(4);
+    const core::CancellationToken stageToken = token_.child();
+    std::optional<ChildTask<core::TranscriptSegments>> transcription;
+    auto startTranscription = [&] {
+        transcription.emplace(children, stageToken.child(),
+                              [this, &source, &master](const core::CancellationToken& token) {
+                                  return transcribe(source, master.path, {}, false, token);
+                              });
+    };
+    const QString scansName = QStringLiteral("Visual and audio scans");
+    const QString waitName = QStringLiteral("Transcription after scans");
+
+    ScansAndSpeech out;
+    switch (mode) {
+        case ScanMode::overlapped:
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Transcription pipeline start (overlapped with visuals)";
+            startTranscription();
+            stages_.startPhase(RunPhase::scanningHeuristics,
+                               QStringLiteral("Scanning visuals & audio for highlight windows…"),
+                               0.0);
+            out.scans = stages_.run(scansName,
+                                    [&] { return overlappedScans(source, children, stageToken); });
+            out.transcript = stages_.run(waitName, [&] { return transcription->take(); });
+            break;
+        case ScanMode::fastSerial:
+            qCInfo(lcPipeline).noquote() << "[TIMER] Transcription start (serial)";
+            out.transcript = transcribe(source, master.path, {}, false, stageToken);
+            token_.throwIfCancelled();
+            stages_.startPhase(RunPhase::scanningHeuristics, QStringLiteral("Scanning visuals…"),
+                               0.0);
+            out.scans = stages_.run(scansName, [&] { return unifiedVisualScan(source); });
+            break;
+        case ScanMode::fastParallel:
+            qCInfo(lcPipeline).noquote() << "[TIMER] Transcription & visuals (parallel) start";
+            startTranscription();
+            // A failing scan leaves through the child's destructor, which
+            // cancels the transcription and waits for it.
+            out.scans = stages_.run(scansName, [&] { return unifiedVisualScan(source); });
+            out.transcript = stages_.run(waitName, [&] { return transcription->take(); });
+            break;
+    }
+    if (mode != ScanMode::overlapped) {
+        // Quiet sources need the sound's texture; speech-rich ones only get it
+        // if the voice-over check asks for it later.
+        const double density = speechDensity(out.transcript, source.duration);
+        qCInfo(lcPipeline).noquote()
+            << QStringLiteral("[TIMER] ASMR Speech Density: %1%. Requires ASMR? %2")
+                   .arg(int(std::trunc(density * 100.0)))
+                   .arg(density < 0.25 ? "true" : "false");
+        if (density < 0.25) out.scans.features = audioFeaturesFor(source, token_);
+    }
+    token_.throwIfCancelled();
+    return out;
+}
+
+std::vector<core::ScoredMoment> AnalysisRun::scoreMoments(const Source& source,
+                                                          const Scans& scans) {
+    stages_.startPhase(RunPhase::understandingVisuals,
+                       QStringLiteral("Understanding video content…"), 0.0);
+    const auto understood = analysis::VisualUnderstandingService().analyzeFrames(
+        scans.activities, source.path, options_.customPrompt,
+        [this](double f) {
+            stages_.report(RunPhase::understandingVisuals,
+                           percentText(QStringLiteral("Identifying activities… "), f), f);
+        },
+        token_);
+    analysis::MomentScoringEngine::Preferences preferences;
+    try {
+        const auto learned = core::ClipFeedbackService::shared().learnedSignalPreferences();
+        for (auto it = learned.begin(); it != learned.end(); ++it)
+            preferences[it.key()] = it.value();
+    } catch (const std::exception& e) {
+        qCInfo(lcPipeline).noquote() << "[Pipeline] No learned preferences:" << e.what();
+    }
+    const bool hasPrompt = options_.customPrompt && !options_.customPrompt->isEmpty();
+    const bool likelyASMR = scans.features && scans.features->isLikelyASMR;
+    std::vector<core::ScoredMoment> moments;
+    for (const auto& activity : understood)
+        moments.push_back(analysis::MomentScoringEngine::scoreMoment(
+            activity, scans.features, scans.ranges, options_.customPrompt, likelyASMR, hasPrompt,
+            preferences, options_.targetClipDuration));
+    std::stable_sort(moments.begin(), moments.end(), [](const auto& a, const auto& b) {
+        return a.viralityScore > b.viralityScore;
+    });
+    return moments;
+}
+
+// The transcript the scans waited for, retried over the highlight windows
+// when the speech detector heard nothing; published for the screen.
+core::TranscriptSegments AnalysisRun::completeTranscript(const Source& source,
+                                                         const AudioMaster& master,
+                                                         const ScansAndSpeech& found) {
+    stages_.startPhase(RunPhase::transcribing, QString());
+    core::TranscriptSegments transcript = found.transcript;
+    if (transcript.empty() && !found.scans.ranges.empty()) {
+        qCInfo(lcPipeline).noquote()
+            << QStringLiteral(
+                   "[Transcription] Empty after VAD path — retrying with %1 heuristic window(s)")
+                   .arg(found.scans.ranges.size());
+        transcript = transcribe(source, master.path, found.scans.ranges, true, token_);
+    }
+    qCInfo(lcPipeline).noquote() << "[TIMER] Transcription pipeline done";
+    observer().transcript(transcript);
+    observer().statusMessage(
+        transcript.empty() ? QStringLiteral("Silent/ASMR content detected — extracting action clips…")
+                           : QStringLiteral("Transcribed %1 segments").arg(transcript.size()));
+    return transcript;
+}
+
+// The project's stored summary, else one from the model (stored, only that
+// column); none (logged) when there is no transcript, no model or it fails.
+std::optional<language::TopicSummary> AnalysisRun::topicSummary(
+    const Source& source, const core::TranscriptSegments& transcript, const QString& phase,
+    double fraction, const QString& message) {
+    if (auto stored = language::decodeTopicSummary(source.project.topicSummaryJSON)) return stored;
+    if (transcript.empty()) return std::nullopt;
+    stages_.report(phase, message, fraction);
+    std::optional<language::TopicSummary> summary;
+    try {
+        if (llm().isAvailable())
+            summary = llm().summarizeTopic(transcript, token_);
+    } catch (const core::CancelledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        qCWarning(lcPipeline).noquote() << "[TopicSummary] failed:" << e.what();
+    }
+    if (summary) {
+        try {
+            // Only the summary column: other fields saved meanwhile stay.
+            store().updateProjectTopicSummary(source.project.id, summary->toJsonText());
+        } catch (const std::exception& e) {
+            qCWarning(lcPipeline).noquote() << "[TopicSummary] could not be stored:" << e.what();
+        }
+    }
+    return summary;
+}
+
+std::vector<ClipResult> AnalysisRun::generateClips(const ClipGenerationInputs& in) {
+    return ClipGenerationService(services_.llm).generateClips(in);
+}
+
+}  // namespace vantorel::pipeline
