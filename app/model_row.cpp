@@ -1,9 +1,9 @@
 #include "app/model_row.h"
 
-#include "app/app_error_handler.h"
-#include "app/design_tokens.h"
-#include "app/icons.h"
-#include "app/theme_binding.h"
+#include "ui/app_error_handler.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+#include "ui/theme_binding.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -30,12 +30,12 @@ ModelRow::ModelRow(Service::DownloadableModel model, Service& service, QWidget* 
     : QWidget(parent), model_(model), service_(service) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(DS::Spacing::m);
+    row->setSpacing(ui::DS::Spacing::m);
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
-    names->addWidget(makeLabel(Service::rawValue(model), DS::fontBody(), DS::textPrimary, this));
+    names->addWidget(ui::makeLabel(Service::rawValue(model), ui::DS::fontBody(), ui::DS::textPrimary, this));
     status_ = new QLabel(this);
-    status_->setFont(DS::fontCaption());
+    status_->setFont(ui::DS::fontCaption());
     names->addWidget(status_);
     row->addLayout(names);
     row->addStretch(1);
@@ -54,7 +54,7 @@ ModelRow::ModelRow(Service::DownloadableModel model, Service& service, QWidget* 
     progress_->setFixedWidth(80);
     progress_->setRange(0, 1000);
     progress_->setTextVisible(false);
-    bytes_ = makeLabel({}, DS::fontCaption(), DS::textSecondary, progressBlock_);
+    bytes_ = ui::makeLabel({}, ui::DS::fontCaption(), ui::DS::textSecondary, progressBlock_);
     pv->addWidget(progress_);
     pv->addWidget(bytes_);
     ph->addLayout(pv);
@@ -65,7 +65,7 @@ ModelRow::ModelRow(Service::DownloadableModel model, Service& service, QWidget* 
     failedBlock_ = new QWidget(controls_);
     auto* fh = new QHBoxLayout(failedBlock_);
     fh->setContentsMargins(0, 0, 0, 0);
-    error_ = makeLabel({}, DS::fontCaption(), DS::danger, failedBlock_, true);
+    error_ = ui::makeLabel({}, ui::DS::fontCaption(), ui::DS::danger, failedBlock_, true);
     error_->setMaximumWidth(220);
     retry_ = smallButton(tr("Try Again"), failedBlock_);
     fh->addWidget(error_);
@@ -73,7 +73,7 @@ ModelRow::ModelRow(Service::DownloadableModel model, Service& service, QWidget* 
     controls_->addWidget(failedBlock_);
 
     delete_ = smallButton(tr("Delete"), controls_);
-    bindForeground(delete_, DS::danger);
+    ui::bindForeground(delete_, ui::DS::danger);
     controls_->addWidget(delete_);
     download_ = smallButton(tr("Download"), controls_);
     controls_->addWidget(download_);
@@ -89,7 +89,7 @@ ModelRow::ModelRow(Service::DownloadableModel model, Service& service, QWidget* 
         try {
             service_.deleteModel(model_);
         } catch (const std::exception& e) {
-            AppErrorHandler::shared().showError(e);
+            ui::AppErrorHandler::shared().showError(e);
         }
         refresh();
     });
@@ -124,7 +124,7 @@ void ModelRow::refresh() {
     const bool present = QFileInfo::exists(Service::modelFileURL(model_));
     status_->setText(present ? tr("Downloaded") : tr("Not downloaded"));
     QPalette pal = status_->palette();
-    pal.setColor(QPalette::WindowText, present ? DS::success() : DS::textSecondary());
+    pal.setColor(QPalette::WindowText, present ? ui::DS::success() : ui::DS::textSecondary());
     status_->setPalette(pal);
 
     const auto downloads = service_.activeDownloads();
@@ -132,7 +132,7 @@ void ModelRow::refresh() {
     if (entry != downloads.constEnd() && entry->isComplete) {
         control_ = Control::finished;
         check_->setPixmap(
-            Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 18));
+            ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), ui::DS::success(), 18));
         controls_->setCurrentWidget(check_);
     } else if (entry != downloads.constEnd() && entry->error) {
         // A failed download says so and offers another try.

@@ -13,7 +13,7 @@
 #include "media/media_probes.h"
 #include "pipeline/processing_view_model.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSettings>
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: %s <video> [maxClips] [targetSeconds] "
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     });
-    QObject::connect(&vm, &pipeline::ProcessingViewModel::finished, &app, &QApplication::quit);
+    QObject::connect(&vm, &pipeline::ProcessingViewModel::finished, &app, &QGuiApplication::quit);
     clock.start();
     QTimer::singleShot(0, &vm, [&] { vm.startProcessing(); });
     app.exec();

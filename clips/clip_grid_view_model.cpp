@@ -2,7 +2,7 @@
 
 #include "analysis/heuristic_scanner_service.h"
 #include "analysis/media_pipes.h"
-#include "app/app_error_handler.h"
+#include "ui/app_error_handler.h"
 #include "clips/clip_grid_logging.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
@@ -88,7 +88,7 @@ void ClipGridViewModel::reportError(const QString& message) const {
         services_.showError(message);
         return;
     }
-    app::AppErrorHandler::shared().showError(core::Error(message));
+    ui::AppErrorHandler::shared().showError(core::Error(message));
 }
 
 // ---- Inputs ---------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 using Step = pipeline::ProcessingViewModel::ProcessingStep;
 
@@ -334,4 +334,4 @@ void BatchQueueViewModel::finishRun(const QString& label) {
     emit runFinished();
 }
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

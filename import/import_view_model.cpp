@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 namespace {
 
@@ -260,4 +260,4 @@ core::Project ImportViewModel::createProject(core::DatabaseService& store) const
     return project;
 }
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

@@ -15,7 +15,7 @@
 #include <future>
 #include <memory>
 
-namespace vantorel::import::testing {
+namespace vantorel::importer::testing {
 
 class TestHttpServer {
 public:
@@ -106,4 +106,4 @@ private:
     quint16 port_ = 0;
 };
 
-}  // namespace vantorel::import::testing
+}  // namespace vantorel::importer::testing

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-using vantorel::import::ImportError;
-using vantorel::import::YtDlpDownloader;
+using vantorel::importer::ImportError;
+using vantorel::importer::YtDlpDownloader;
 
 namespace {
 
@@ -95,7 +95,7 @@ protected:
             vantorel::testing::makeVideo(dir_.filePath(QStringLiteral("talk.mp4")),
                                          {.seconds = 2.0, .width = 160, .height = 120, .fps = 15});
         ASSERT_FALSE(video_.isEmpty());
-        server_ = std::make_unique<vantorel::import::testing::TestHttpServer>(
+        server_ = std::make_unique<vantorel::importer::testing::TestHttpServer>(
             QHash<QString, QByteArray>{{QStringLiteral("/media/talk.mp4"), readAll(video_)}});
         downloads_ = dir_.filePath(QStringLiteral("downloads"));
     }
@@ -103,7 +103,7 @@ protected:
     QTemporaryDir dir_;
     QString video_;
     QString downloads_;
-    std::unique_ptr<vantorel::import::testing::TestHttpServer> server_;
+    std::unique_ptr<vantorel::importer::testing::TestHttpServer> server_;
 };
 
 TEST_F(YtDlpDownloadTest, DownloadsAServedVideoIntoTheDownloadsFolder) {
