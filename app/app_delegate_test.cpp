@@ -1,5 +1,5 @@
 #include "app/app_delegate.h"
-#include "app/appearance.h"
+#include "ui/appearance.h"
 #include "app/language_model_availability.h"
 #include "app/supported_hardware.h"
 #include "core/app_paths.h"
@@ -15,6 +15,7 @@
 #include <QScreen>
 
 using namespace vantorel::app;
+using namespace vantorel::ui;
 
 TEST(AppDelegate, FolderTreeIsMadeOnceAndAPlainFileIsLeftAlone) {
     const QDir root(vantorel::core::AppPaths::dataDir());

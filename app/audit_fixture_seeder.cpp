@@ -91,12 +91,10 @@ QList<QUuid> clipIds() {
     return ids;
 }
 
-QString fixtureVideoPath(const QStringList& arguments) {
+QString fixtureVideoPath(const QString& givenVideo) {
     const QString env = qEnvironmentVariable(kVideoEnvironment.toUtf8().constData());
     if (!env.isEmpty() && QFileInfo(env).isFile()) return env;
-    const qsizetype at = arguments.indexOf(kVideoArgument);
-    if (at >= 0 && at + 1 < arguments.size() && QFileInfo(arguments.at(at + 1)).isFile())
-        return arguments.at(at + 1);
+    if (!givenVideo.isEmpty() && QFileInfo(givenVideo).isFile()) return givenVideo;
     const QString path = defaultVideoPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw AuditFixtureError(QStringLiteral("Could not create the audit-fixtures folder"));
@@ -174,11 +172,11 @@ std::vector<core::Clip> fixtureClips(const QUuid& project, const QDateTime& crea
     return clips;
 }
 
-void seedAuditFixturesIfRequested(const QStringList& arguments) {
-    if (!arguments.contains(kSeedArgument)) return;
+void seedAuditFixturesIfRequested(const LaunchOptions& options) {
+    if (!options.seedAuditFixtures) return;
     auto& store = core::DatabaseService::shared();
     try {
-        const QString video = fixtureVideoPath(arguments);
+        const QString video = fixtureVideoPath(options.auditVideo);
         const double duration = fixtureVideoDuration(video);
         if (!store.isOpen()) return;  // nothing is written without an open store
         try {

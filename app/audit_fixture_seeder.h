@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/launch_options.h"
 #include "core/clip.h"
 #include "core/error.h"
 #include "core/project.h"
@@ -10,8 +11,7 @@
 
 #include <vector>
 
-// Fixtures for automated interface tests: under "-uitest-seed-audit-fixtures"
-// the launch writes a fixed project with four scored clips into the separate
+// Fixtures for automated interface tests: when asked at launch, it writes a fixed project with four scored clips into the separate
 // fixture store, so screens that show clips look the same on every run.
 namespace vantorel::app::AuditFixtureSeeder {
 
@@ -20,15 +20,13 @@ public:
     using core::Error::Error;
 };
 
-inline const QString kSeedArgument = QStringLiteral("-uitest-seed-audit-fixtures");
-inline const QString kVideoArgument = QStringLiteral("-uitest-audit-video");
 inline const QString kVideoEnvironment = QStringLiteral("VANTOREL_AUDIT_FIXTURE_VIDEO");
 QUuid projectId();
 QList<QUuid> clipIds();
 
-// The fixture video: the environment variable's file, then the argument's,
+// The fixture video: the environment variable's file, then the given one,
 // then the default file (generated when missing). Throws AuditFixtureError.
-QString fixtureVideoPath(const QStringList& arguments);
+QString fixtureVideoPath(const QString& givenVideo);
 // Writes a 640x360 H.264 video of one dark blue-grey colour (#202430).
 void writeFixtureVideo(const QString& path, double seconds);
 // The video's duration; 2.0 when it is not a positive finite number.
@@ -37,8 +35,9 @@ double fixtureVideoDuration(const QString& path);
 std::vector<core::Clip> fixtureClips(const QUuid& projectId, const QDateTime& createdAt,
                                      double duration);
 
-// The whole seeding; returns at once without the argument. Never throws;
-// failures are printed as "[AuditFixtureSeeder] Seed failed: …".
-void seedAuditFixturesIfRequested(const QStringList& arguments);
+// The whole seeding, with the video given at launch; returns at once unless
+// the launch asked for it. Never throws; failures are printed as
+// "[AuditFixtureSeeder] Seed failed: …".
+void seedAuditFixturesIfRequested(const LaunchOptions& options);
 
 }  // namespace vantorel::app::AuditFixtureSeeder

@@ -65,7 +65,7 @@ TEST(AuditFixtureSeeder, VideoSourcePrecedence) {
     const QString given = dir.filePath(QStringLiteral("given.mp4"));
     QFile(given).open(QIODevice::WriteOnly);
     qputenv("VANTOREL_AUDIT_FIXTURE_VIDEO", dir.filePath(QStringLiteral("missing.mp4")).toUtf8());
-    EXPECT_EQ(AuditFixtureSeeder::fixtureVideoPath({QStringLiteral("-uitest-audit-video"), given}),
+    EXPECT_EQ(AuditFixtureSeeder::fixtureVideoPath(given),
               given);
     qunsetenv("VANTOREL_AUDIT_FIXTURE_VIDEO");
 }
@@ -74,9 +74,9 @@ TEST(AuditFixtureSeeder, SeedingTwiceLeavesOneProjectWithFourClips) {
     auto& store = vantorel::core::DatabaseService::shared();
     QTemporaryDir dir;
     store.open(dir.filePath(QStringLiteral("fixture.db")));
-    const QStringList args{AuditFixtureSeeder::kSeedArgument};
-    AuditFixtureSeeder::seedAuditFixturesIfRequested(args);  // generates the 2 s default video
-    AuditFixtureSeeder::seedAuditFixturesIfRequested(args);
+    const auto options = LaunchOptions::parse({LaunchOptions::kSeedAuditFixtures});
+    AuditFixtureSeeder::seedAuditFixturesIfRequested(options);  // generates the 2 s default video
+    AuditFixtureSeeder::seedAuditFixturesIfRequested(options);
     const auto project = store.fetchProject(AuditFixtureSeeder::projectId());
     ASSERT_TRUE(project.has_value());
     EXPECT_EQ(project->title, QStringLiteral("Audit Fixture — Liquid Glass"));

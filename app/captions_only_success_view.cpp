@@ -1,8 +1,8 @@
 #include "app/captions_only_success_view.h"
 
-#include "app/design_tokens.h"
-#include "app/icons.h"
-#include "app/theme_binding.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+#include "ui/theme_binding.h"
 #include "platform/desktop.h"
 
 #include <QLabel>
@@ -26,16 +26,16 @@ CaptionsOnlySuccessView::CaptionsOnlySuccessView(const QString& filePath,
     column->addStretch(1);
 
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 56));
+    symbol->setPixmap(ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), ui::DS::success(), 56));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* title = makeLabel(tr("Captions Exported"), DS::fontTitle(), DS::textPrimary, this);
+    auto* title = ui::makeLabel(tr("Captions Exported"), ui::DS::fontTitle(), ui::DS::textPrimary, this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* subtitle = makeLabel(tr("Saved standalone .srt subtitle file"), DS::fontBody(),
-                               DS::textSecondary, this);
+    auto* subtitle = ui::makeLabel(tr("Saved standalone .srt subtitle file"), ui::DS::fontBody(),
+                               ui::DS::textSecondary, this);
     subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(subtitle);
-    auto* path = makeLabel(filePath, DS::fontCaption(), DS::textSecondary, this, true);
+    auto* path = ui::makeLabel(filePath, ui::DS::fontCaption(), ui::DS::textSecondary, this, true);
     path->setAlignment(Qt::AlignCenter);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     path->setContentsMargins(40, 0, 40, 0);
@@ -64,7 +64,7 @@ CaptionsOnlySuccessView::CaptionsOnlySuccessView(const QString& filePath,
 
 void CaptionsOnlySuccessView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    QColor backdrop = DS::windowBackground();
+    QColor backdrop = ui::DS::windowBackground();
     backdrop.setAlphaF(0.97);
     p.fillRect(rect(), backdrop);
 }

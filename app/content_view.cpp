@@ -1,14 +1,18 @@
 #include "app/content_view.h"
 
-#include "app/app_error_handler.h"
 #include "app/app_state.h"
 #include "app/captions_only_success_view.h"
 #include "app/content_view_model.h"
-#include "app/design_tokens.h"
 #include "app/foundation_models_status_banner.h"
-#include "app/home_view.h"
 #include "app/launch_splash_view.h"
-#include "app/root_screens.h"
+#include "clips/clip_grid_view.h"
+#include "projects/import_screen.h"
+#include "projects/processing_view.h"
+#include "projects/project_list_view_model.h"
+#include "projects/projects_hub_view.h"
+#include "transcription/project_transcription_preferences.h"
+#include "ui/app_error_handler.h"
+#include "ui/design_tokens.h"
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
@@ -19,6 +23,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace vantorel::app {
 
@@ -28,17 +33,25 @@ constexpr int kBannerSide = 16;
 constexpr int kBannerMaxWidth = 720;
 }  // namespace
 
-ContentView::ContentView(const QStringList& arguments, QWidget* parent) : QWidget(parent) {
+ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("vantorel.main"));
     setAccessibleName(QStringLiteral("vantorel.main"));
     setMinimumSize(1100, 820);
-    model_ = new ContentViewModel(arguments, nullptr, this);
+    model_ = new ContentViewModel(options, nullptr, this);
     model_->observeNotices();
 
     base_ = new QStackedWidget(this);
-    auto& screens = RootScreens::registry();
-    importScreen_ =
-        screens.makeImportScreen ? screens.makeImportScreen(*model_, base_) : new HomeView(base_);
+    QPointer<ContentViewModel> model(model_);
+    projects::ImportScreenActions importActions;
+    importActions.takeQueuedFile = [] { return AppState::shared().takeQueuedImportFile(); };
+    importActions.canStartAnalysis = [] { return AppState::shared().canStartAnalysis(); };
+    importActions.onOpenProjects = [model] {
+        if (model) model->presentProjectsHub();
+    };
+    importActions.onLeaveImport = [model] {
+        if (model) model->setShowImport(false);
+    };
+    importScreen_ = new projects::ImportScreen(std::move(importActions), base_);
     base_->addWidget(importScreen_);
 
     if (model_->showLaunchSplash()) {
@@ -47,13 +60,13 @@ ContentView::ContentView(const QStringList& arguments, QWidget* parent) : QWidge
 
     banner_ = new FoundationModelsStatusBanner(this);
     banner_->hide();
-    auto& errors = AppErrorHandler::shared();
+    auto& errors = ui::AppErrorHandler::shared();
     connect(banner_, &FoundationModelsStatusBanner::dismissed, &errors,
             [&errors] { errors.dismissBanner(); });
     connect(banner_, &FoundationModelsStatusBanner::actionTriggered, &errors,
             [&errors] { errors.triggerBannerAction(); });
-    connect(&errors, &AppErrorHandler::bannerChanged, this, &ContentView::syncBanner);
-    connect(&errors, &AppErrorHandler::errorChanged, this, &ContentView::syncErrorAlert);
+    connect(&errors, &ui::AppErrorHandler::bannerChanged, this, &ContentView::syncBanner);
+    connect(&errors, &ui::AppErrorHandler::errorChanged, this, &ContentView::syncErrorAlert);
     connect(model_, &ContentViewModel::changed, this, &ContentView::sync);
 
     sync();
@@ -78,7 +91,7 @@ void ContentView::showEvent(QShowEvent* event) {
 
 void ContentView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), DS::windowBackground());
+    p.fillRect(rect(), ui::DS::windowBackground());
 }
 
 void ContentView::resizeEvent(QResizeEvent* event) {
@@ -127,14 +140,10 @@ void ContentView::sync() {
     syncBase();
     syncOverlays();
     syncNeedsProjectAlert();
-    auto& screens = RootScreens::registry();
+    importScreen_->setProjectCount(int(model_->projects().size()));
     if (model_->showProjectsHub() && !hubPresented_) {
         hubPresented_ = true;
-        if (screens.presentProjectsHub) {
-            screens.presentProjectsHub(*model_, this);
-        } else {
-            model_->setShowProjectsHub(false);  // no hub installed: nothing to show
-        }
+        presentProjectsHub();
     } else if (!model_->showProjectsHub()) {
         hubPresented_ = false;
     }
@@ -143,8 +152,7 @@ void ContentView::sync() {
 }
 
 void ContentView::syncBase() {
-    auto& screens = RootScreens::registry();
-    const bool wantGrid = model_->showsClipGrid() && screens.makeClipGrid;
+    const bool wantGrid = model_->showsClipGrid();
     if (!wantGrid) {
         base_->setCurrentWidget(importScreen_);
         if (grid_) grid_->deleteLater();
@@ -155,7 +163,7 @@ void ContentView::syncBase() {
     if (!grid_ || gridProjectId_ != project.id) {
         // Each project gets a fresh grid with fresh state.
         if (grid_) grid_->deleteLater();
-        grid_ = screens.makeClipGrid(project, *model_, base_);
+        grid_ = makeClipGrid(project);
         gridProjectId_ = project.id;
         base_->addWidget(grid_);
     }
@@ -177,19 +185,10 @@ void ContentView::syncOverlays() {
         fade(old, false, 250);
     }
     if (processingProject && !processing_) {
-        auto& screens = RootScreens::registry();
-        if (screens.makeCaptionsOnlyProcessing) {
-            QPointer<ContentViewModel> model(model_);
-            processing_ = screens.makeCaptionsOnlyProcessing(
-                *processingProject,
-                [model] {
-                    if (model) model->captionsOnlyProcessingEnded();
-                },
-                this);
-            processingProjectId_ = processingProject->id;
-            processing_->setGeometry(rect());
-            fade(processing_, true, 250);
-        }
+        processing_ = makeCaptionsOnlyProcessing(*processingProject);
+        processingProjectId_ = processingProject->id;
+        processing_->setGeometry(rect());
+        fade(processing_, true, 250);
     }
 
     const auto& path = model_->captionsOnlyExportPath();
@@ -212,8 +211,71 @@ void ContentView::syncOverlays() {
     }
 }
 
+void ContentView::presentProjectsHub() {
+    // A sheet over the window; the hub closes itself first, then reports.
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("vantorel.projectsHubSheet"));
+    sheet->setWindowTitle(tr("Projects"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->resize(760, 600);
+    auto* list = new projects::ProjectListViewModel(nullptr, sheet);
+    auto* hub = new projects::ProjectsHubView(*list, sheet);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(hub);
+
+    QPointer<ContentViewModel> model(model_);
+    QPointer<QDialog> self(sheet);
+    hub->onOpenProject = [model, self](const core::Project& project) {
+        if (self) self->close();
+        if (model) model->openProject(project);
+    };
+    hub->onNewProject = [model, self] {
+        if (self) self->close();
+        if (model) model->startNewProject();
+    };
+    hub->onProjectsDeleted = [model](const QSet<QUuid>& ids) {
+        if (!model) return;
+        model->loadProjects();
+        model->handleProjectsDeleted(ids);
+    };
+    connect(sheet, &QDialog::finished, model_, [model] {
+        if (model) model->setShowProjectsHub(false);
+    });
+    list->loadProjects();
+    sheet->open();
+}
+
+QWidget* ContentView::makeClipGrid(const core::Project& project) {
+    QPointer<ContentViewModel> model(model_);
+    clips::ClipGridActions actions;
+    actions.onStartNewProject = [model] {
+        if (model) model->startNewProject();
+    };
+    actions.onOpenProjects = [model] {
+        if (model) model->presentProjectsHub();
+    };
+    return new clips::ClipGridView(project, std::move(actions), {}, base_);
+}
+
+QWidget* ContentView::makeCaptionsOnlyProcessing(const core::Project& project) {
+    pipeline::ProcessingOptions options;
+    options.language = transcription::ProjectTranscriptionPreferences::savedLanguage(project.id);
+    options.maxClips = 10;
+    options.targetClipDuration = 45.0;
+    options.exportMode = core::ExportMode::captionsOnly;
+    // The run reports its end once, whether it finished, failed or was stopped.
+    QPointer<ContentViewModel> model(model_);
+    const auto ended = [model] {
+        if (model) model->captionsOnlyProcessingEnded();
+    };
+    auto* view = projects::ProcessingView::forProject(project, options, ended, {}, this);
+    view->onEnded = ended;
+    return view;
+}
+
 void ContentView::syncBanner() {
-    auto& errors = AppErrorHandler::shared();
+    auto& errors = ui::AppErrorHandler::shared();
     const bool show = errors.isShowingBanner() && errors.bannerMessage().has_value();
     if (show) banner_->setContent(*errors.bannerMessage(), errors.bannerActionTitle());
     layoutOverlays();
@@ -249,7 +311,7 @@ void ContentView::syncBanner() {
 }
 
 void ContentView::syncErrorAlert() {
-    auto& errors = AppErrorHandler::shared();
+    auto& errors = ui::AppErrorHandler::shared();
     if (!errors.isShowingError()) {
         if (errorAlert_) errorAlert_->close();
         return;

@@ -1,19 +1,26 @@
 #pragma once
 
+#include "core/project.h"
+
+#include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
 #include <memory>
 
-#include <QMessageBox>
 class QStackedWidget;
+
+namespace vantorel::projects {
+class ImportScreen;
+}
 
 namespace vantorel::app {
 
 class ContentViewModel;
 class FoundationModelsStatusBanner;
 class LaunchSplashView;
+struct LaunchOptions;
 
 // The root view of the main window after onboarding: the import screen or the
 // selected project's clip grid, with the launch splash, the captions-only
@@ -21,7 +28,7 @@ class LaunchSplashView;
 class ContentView : public QWidget {
     Q_OBJECT
 public:
-    explicit ContentView(const QStringList& arguments, QWidget* parent = nullptr);
+    explicit ContentView(const LaunchOptions& options, QWidget* parent = nullptr);
     ~ContentView() override;
 
     ContentViewModel& model() { return *model_; }
@@ -50,10 +57,13 @@ private:
     void syncNeedsProjectAlert();
     void layoutOverlays();
     void fade(QWidget* widget, bool in, int durationMs);
+    void presentProjectsHub();
+    QWidget* makeClipGrid(const core::Project& project);
+    QWidget* makeCaptionsOnlyProcessing(const core::Project& project);
 
     ContentViewModel* model_ = nullptr;
     QStackedWidget* base_ = nullptr;
-    QWidget* importScreen_ = nullptr;
+    projects::ImportScreen* importScreen_ = nullptr;
     QPointer<QWidget> grid_;
     QUuid gridProjectId_;
     LaunchSplashView* splash_ = nullptr;

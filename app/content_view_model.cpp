@@ -1,6 +1,6 @@
 #include "app/content_view_model.h"
 
-#include "app/app_error_handler.h"
+#include "ui/app_error_handler.h"
 #include "app/app_state.h"
 #include "core/database_service.h"
 #include "core/error.h"
@@ -18,15 +18,13 @@ bool sameId(const std::optional<core::Project>& a, const std::optional<core::Pro
 }
 }  // namespace
 
-ContentViewModel::ContentViewModel(const QStringList& arguments,
-                                   std::unique_ptr<TimerSource> timers, QObject* parent)
+ContentViewModel::ContentViewModel(const LaunchOptions& options,
+                                   std::unique_ptr<ui::TimerSource> timers, QObject* parent)
     : QObject(parent), timers_(std::move(timers)) {
-    if (!timers_) timers_ = std::make_unique<QtTimerSource>();
-    argForceImport_ = arguments.contains(QStringLiteral("-uitest-force-import"));
-    argOpenAuditGrid_ = arguments.contains(QStringLiteral("-uitest-open-audit-grid"));
-    showLaunchSplash_ =
-        !(arguments.contains(QStringLiteral("-uitest-skip-onboarding")) ||
-          arguments.contains(QStringLiteral("-uitest-skip-splash")) || argForceImport_);
+    if (!timers_) timers_ = std::make_unique<ui::QtTimerSource>();
+    argForceImport_ = options.forceImport;
+    argOpenAuditGrid_ = options.openAuditGrid;
+    showLaunchSplash_ = !(options.skipOnboarding || options.skipSplash || argForceImport_);
     loader_ = [] {
         QList<core::Project> list;
         for (core::Project& p : core::DatabaseService::shared().fetchAllProjects())
@@ -80,7 +78,7 @@ void ContentViewModel::loadProjects() {
     try {
         setProjects(loader_());
     } catch (const std::exception& e) {
-        AppErrorHandler::shared().showError(e);
+        ui::AppErrorHandler::shared().showError(e);
     }
 }
 
@@ -194,7 +192,7 @@ void ContentViewModel::requestCaptionsOnlyExport() {
         return;
     }
     if (!AppState::shared().canStartAnalysis()) {
-        AppErrorHandler::shared().showError(AppError::generic(
+        ui::AppErrorHandler::shared().showError(ui::AppError::generic(
             tr("Analyses are off because the project store could not be opened.")));
         return;
     }

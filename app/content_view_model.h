@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/timer_source.h"
+#include "app/launch_options.h"
 #include "core/project.h"
+#include "ui/timer_source.h"
 
 #include <QList>
 #include <QObject>
@@ -32,8 +33,8 @@ public:
     using ProjectLoader = std::function<QList<core::Project>()>;
     using ProjectLookup = std::function<std::optional<core::Project>(const QUuid&)>;
 
-    explicit ContentViewModel(const QStringList& arguments,
-                              std::unique_ptr<TimerSource> timers = nullptr,
+    explicit ContentViewModel(const LaunchOptions& options,
+                              std::unique_ptr<ui::TimerSource> timers = nullptr,
                               QObject* parent = nullptr);
     ~ContentViewModel() override;
 
@@ -104,7 +105,7 @@ private:
 
     bool argForceImport_ = false;
     bool argOpenAuditGrid_ = false;
-    std::unique_ptr<TimerSource> timers_;
+    std::unique_ptr<ui::TimerSource> timers_;
     ProjectLoader loader_;
     ProjectLookup lookup_;
 

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 using namespace vantorel::app;
+using namespace vantorel::ui;
 using vantorel::core::Project;
 
 namespace {
@@ -18,7 +19,7 @@ std::unique_ptr<ContentViewModel> makeModel(const QStringList& args = {},
                                             ManualTimerSource** clock = nullptr) {
     auto timers = std::make_unique<ManualTimerSource>();
     if (clock) *clock = timers.get();
-    auto model = std::make_unique<ContentViewModel>(args, std::move(timers));
+    auto model = std::make_unique<ContentViewModel>(LaunchOptions::parse(args), std::move(timers));
     model->setProjectLoader([] { return QList<Project>{}; });
     model->setProjectLookup([](const QUuid&) { return std::nullopt; });
     return model;

@@ -1,7 +1,7 @@
 #include "app/content_view.h"
-#include "app/app_error_handler.h"
+#include "ui/app_error_handler.h"
 #include "app/app_state.h"
-#include "app/appearance.h"
+#include "ui/appearance.h"
 #include "app/content_view_model.h"
 #include "app/foundation_models_status_banner.h"
 
@@ -13,9 +13,10 @@
 #include <QTest>
 
 using namespace vantorel::app;
+using namespace vantorel::ui;
 
 namespace {
-const QStringList kNoSplash{QStringLiteral("-uitest-skip-splash")};
+const LaunchOptions kNoSplash = LaunchOptions::parse({QStringLiteral("-uitest-skip-splash")});
 
 void settle() {
     for (int i = 0; i < 5; ++i) QTest::qWait(60);
@@ -110,7 +111,7 @@ TEST(ContentView, CaptionsOnlySuccessAndNeedsProjectAlert) {
 }
 
 TEST(ContentView, SplashCoversTheImportScreenUntilItEnds) {
-    ContentView view({});
+    ContentView view(LaunchOptions{});
     view.model().setProjectLoader([] { return QList<vantorel::core::Project>{}; });
     view.show();
     ASSERT_TRUE(view.splash());

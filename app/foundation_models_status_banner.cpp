@@ -1,8 +1,8 @@
 #include "app/foundation_models_status_banner.h"
 
-#include "app/appearance.h"
-#include "app/design_tokens.h"
-#include "app/icons.h"
+#include "ui/appearance.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ FoundationModelsStatusBanner::FoundationModelsStatusBanner(QWidget* parent) : QW
 
     message_ = new QLabel(this);
     message_->setWordWrap(true);
-    QFont body = DS::fontBody();
+    QFont body = ui::DS::fontBody();
     body.setWeight(QFont::Medium);
     message_->setFont(body);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -36,7 +36,7 @@ FoundationModelsStatusBanner::FoundationModelsStatusBanner(QWidget* parent) : QW
     action_ = new QPushButton(this);
     action_->setProperty("dsStyle", "prominent");
     action_->setProperty("dsSize", "small");
-    action_->setFont(DS::fontCaptionStrong());
+    action_->setFont(ui::DS::fontCaptionStrong());
     action_->setCursor(Qt::PointingHandCursor);
     action_->hide();
     row->addWidget(action_, 0, Qt::AlignVCenter);
@@ -57,15 +57,15 @@ FoundationModelsStatusBanner::FoundationModelsStatusBanner(QWidget* parent) : QW
 
     connect(action_, &QPushButton::clicked, this, &FoundationModelsStatusBanner::actionTriggered);
     connect(dismiss_, &QPushButton::clicked, this, &FoundationModelsStatusBanner::dismissed);
-    connect(&Theme::shared(), &Theme::changed, this, &FoundationModelsStatusBanner::restyle);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &FoundationModelsStatusBanner::restyle);
     restyle();
 }
 
 void FoundationModelsStatusBanner::restyle() {
-    symbol_->setPixmap(Icons::pixmap(QStringLiteral("sparkles"), DS::accent(), 18));
-    dismiss_->setIcon(Icons::icon(QStringLiteral("xmark"), DS::textSecondary(), 14));
+    symbol_->setPixmap(ui::Icons::pixmap(QStringLiteral("sparkles"), ui::DS::accent(), 18));
+    dismiss_->setIcon(ui::Icons::icon(QStringLiteral("xmark"), ui::DS::textSecondary(), 14));
     QPalette pal = message_->palette();
-    pal.setColor(QPalette::WindowText, DS::textPrimary());
+    pal.setColor(QPalette::WindowText, ui::DS::textPrimary());
     message_->setPalette(pal);
     update();
 }
@@ -86,8 +86,8 @@ void FoundationModelsStatusBanner::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p.fillPath(path, DS::controlBackground());
-    p.setPen(QPen(DS::separator(), 1));
+    p.fillPath(path, ui::DS::controlBackground());
+    p.setPen(QPen(ui::DS::separator(), 1));
     p.drawPath(path);
 }
 

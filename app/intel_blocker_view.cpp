@@ -1,8 +1,8 @@
 #include "app/intel_blocker_view.h"
 
-#include "app/design_tokens.h"
-#include "app/icons.h"
-#include "app/theme_binding.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+#include "ui/theme_binding.h"
 #include "platform/desktop.h"
 #include "platform/platform_info.h"
 
@@ -23,17 +23,17 @@ IntelBlockerView::IntelBlockerView(QWidget* parent) : QWidget(parent) {
 
     auto* symbol = new QLabel(this);
     symbol->setPixmap(
-        Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), DS::danger(), 72));
+        ui::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), ui::DS::danger(), 72));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
 
-    QFont title = DS::fontTitle();
-    auto* heading = makeLabel(tr("Vantorel requires a 64-bit x86-64 or ARM64 computer."), title,
-                              DS::textPrimary, this, true);
+    QFont title = ui::DS::fontTitle();
+    auto* heading = ui::makeLabel(tr("Vantorel requires a 64-bit x86-64 or ARM64 computer."), title,
+                              ui::DS::textPrimary, this, true);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    auto* detail = makeLabel(
+    auto* detail = ui::makeLabel(
         tr("This computer's processor (%1) is not supported.").arg(platform::cpuArchitecture()),
-        DS::fontBody(), DS::textSecondary, this, true);
+        ui::DS::fontBody(), ui::DS::textSecondary, this, true);
     detail->setAlignment(Qt::AlignCenter);
     column->addWidget(detail);
 
@@ -44,7 +44,7 @@ IntelBlockerView::IntelBlockerView(QWidget* parent) : QWidget(parent) {
     quit_ = new QPushButton(tr("Quit"), this);
     quit_->setProperty("dsStyle", "prominent");
     quit_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-color: %1; }")
-                             .arg(DS::danger().name()));
+                             .arg(ui::DS::danger().name()));
     row->addWidget(learnMore_);
     row->addWidget(quit_);
     row->addStretch(1);
@@ -58,7 +58,7 @@ IntelBlockerView::IntelBlockerView(QWidget* parent) : QWidget(parent) {
 
 void IntelBlockerView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), DS::windowBackground());
+    p.fillRect(rect(), ui::DS::windowBackground());
 }
 
 }  // namespace vantorel::app

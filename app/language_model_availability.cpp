@@ -6,27 +6,27 @@
 
 namespace vantorel::app {
 
-LanguageModelAvailability mapLanguageModelAvailability(
+ui::LanguageModelAvailability mapLanguageModelAvailability(
     const platform::LanguageModelAvailability& availability, bool addressConfigured) {
     using Reason = platform::LanguageModelAvailability::Reason;
     switch (availability.reason) {
         case Reason::available:
-            return LanguageModelAvailability::available;
+            return ui::LanguageModelAvailability::available;
         case Reason::noModel:
-            return LanguageModelAvailability::notReady;
+            return ui::LanguageModelAvailability::notReady;
         case Reason::checking:
-            return LanguageModelAvailability::notReady;
+            return ui::LanguageModelAvailability::notReady;
         case Reason::serverNotFound:
-            return addressConfigured ? LanguageModelAvailability::unavailable
-                                     : LanguageModelAvailability::notEnabled;
+            return addressConfigured ? ui::LanguageModelAvailability::unavailable
+                                     : ui::LanguageModelAvailability::notEnabled;
         case Reason::modelNotFound:
-            return LanguageModelAvailability::unavailable;
+            return ui::LanguageModelAvailability::unavailable;
     }
-    return LanguageModelAvailability::unavailable;
+    return ui::LanguageModelAvailability::unavailable;
 }
 
-AppErrorHandler::AvailabilityProbe languageModelAvailabilityProbe() {
-    return [](std::function<void(LanguageModelAvailability)> answer) {
+ui::AppErrorHandler::AvailabilityProbe languageModelAvailabilityProbe() {
+    return [](std::function<void(ui::LanguageModelAvailability)> answer) {
         const bool configured =
             !QSettings()
                  .value(QString::fromLatin1(platform::LanguageModelSettingsKeys::baseURL))
@@ -37,7 +37,7 @@ AppErrorHandler::AvailabilityProbe languageModelAvailabilityProbe() {
         // Off the GUI thread the backend probes and blocks until it knows.
         QThreadPool::globalInstance()->start([backend, configured, answer = std::move(answer)] {
             const auto availability = backend->availability();
-            const LanguageModelAvailability mapped =
+            const ui::LanguageModelAvailability mapped =
                 mapLanguageModelAvailability(availability, configured);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [answer, mapped] { answer(mapped); },

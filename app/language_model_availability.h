@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_error_handler.h"
+#include "ui/app_error_handler.h"
 #include "platform/language_model.h"
 
 namespace vantorel::app {
@@ -9,10 +9,10 @@ namespace vantorel::app {
 // no server found with no address set -> not enabled; a server without a
 // loaded model -> not ready; a set address that does not answer, or a
 // missing model -> unavailable.
-LanguageModelAvailability mapLanguageModelAvailability(
+ui::LanguageModelAvailability mapLanguageModelAvailability(
     const platform::LanguageModelAvailability& availability, bool addressConfigured);
 
 // The error handler's probe: asks the shared backend off the GUI thread.
-AppErrorHandler::AvailabilityProbe languageModelAvailabilityProbe();
+ui::AppErrorHandler::AvailabilityProbe languageModelAvailabilityProbe();
 
 }  // namespace vantorel::app

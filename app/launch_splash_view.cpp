@@ -1,7 +1,7 @@
 #include "app/launch_splash_view.h"
 
-#include "app/brand_logo_mark.h"
-#include "app/design_tokens.h"
+#include "ui/brand_logo_mark.h"
+#include "ui/design_tokens.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -14,7 +14,7 @@ constexpr int kStepDelaysMs[] = {350, 1150, 1950, 3350, 3950, 5350, 6150};
 constexpr int kPhraseSpacing = 22;
 
 QFont phraseFont() {
-    QFont f(DS::fontFamily());
+    QFont f(ui::DS::fontFamily());
     f.setPixelSize(34);
     f.setWeight(QFont::DemiBold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
@@ -30,9 +30,9 @@ const QStringList& LaunchSplashView::phrases() {
 }
 
 LaunchSplashView::LaunchSplashView(std::function<void()> onComplete,
-                                   std::unique_ptr<TimerSource> timers, QWidget* parent)
+                                   std::unique_ptr<ui::TimerSource> timers, QWidget* parent)
     : QWidget(parent), onComplete_(std::move(onComplete)), timers_(std::move(timers)) {
-    if (!timers_) timers_ = std::make_unique<QtTimerSource>();
+    if (!timers_) timers_ = std::make_unique<ui::QtTimerSource>();
     setObjectName(QStringLiteral("vantorel.launchSplash"));
     setAccessibleName(QStringLiteral("vantorel.launchSplash"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -153,7 +153,7 @@ void LaunchSplashView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setOpacity(drawn_.overlay);
-    p.fillRect(rect(), DS::darkWindowBackground());
+    p.fillRect(rect(), ui::DS::darkWindowBackground());
     p.setOpacity(1.0);
 
     if (state_.visiblePhraseCount >= 1) {
@@ -165,7 +165,7 @@ void LaunchSplashView::paintEvent(QPaintEvent*) {
         double x = (width() - total) / 2.0;
         const double baseline = height() / 2.0 + fm.ascent() / 2.5;
         p.setFont(font);
-        p.setPen(DS::darkTextPrimary());
+        p.setPen(ui::DS::darkTextPrimary());
         for (int i = 0; i < phrases().size(); ++i) {
             const bool shown = i < state_.visiblePhraseCount;
             p.setOpacity(drawn_.phrases * (shown ? drawn_.phrase[i] : 0.0));
@@ -177,12 +177,12 @@ void LaunchSplashView::paintEvent(QPaintEvent*) {
 
     if (state_.showLogoBlock) {
         if (logo_.isNull()) {
-            BrandLogoMark mark(208, std::nullopt, true, 1.0);
+            ui::BrandLogoMark mark(208, std::nullopt, true, 1.0);
             mark.setAttribute(Qt::WA_DontShowOnScreen);
             logo_ = mark.grab();
         }
         const QFont title = [] {
-            QFont f = DS::fontLargeTitle();
+            QFont f = ui::DS::fontLargeTitle();
             f.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
             return f;
         }();
@@ -200,7 +200,7 @@ void LaunchSplashView::paintEvent(QPaintEvent*) {
         p.restore();
         p.setOpacity(drawn_.title);
         p.setFont(title);
-        p.setPen(drawn_.overlay > 0.5 ? DS::darkTextPrimary() : DS::textPrimary());
+        p.setPen(drawn_.overlay > 0.5 ? ui::DS::darkTextPrimary() : ui::DS::textPrimary());
         p.drawText(QRectF(0, top + logoSize.height() + 18, width(), fm.height()),
                    Qt::AlignHCenter | Qt::AlignTop, tr("Vantorel.ai"));
     }

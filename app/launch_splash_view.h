@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/timer_source.h"
+#include "ui/timer_source.h"
 
 #include <QEasingCurve>
 #include <QPixmap>
@@ -38,7 +38,7 @@ public:
     // `timers` drives the timeline (a manual clock in tests); animations can be
     // switched off so drawn values equal the state at once.
     explicit LaunchSplashView(std::function<void()> onComplete,
-                              std::unique_ptr<TimerSource> timers = nullptr,
+                              std::unique_ptr<ui::TimerSource> timers = nullptr,
                               QWidget* parent = nullptr);
     ~LaunchSplashView() override;
 
@@ -62,7 +62,7 @@ private:
     void runStep(int step);
 
     std::function<void()> onComplete_;
-    std::unique_ptr<TimerSource> timers_;
+    std::unique_ptr<ui::TimerSource> timers_;
     State state_;
     Drawn drawn_;
     bool animate_ = true;

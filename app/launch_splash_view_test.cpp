@@ -1,9 +1,10 @@
 #include "app/launch_splash_view.h"
-#include "app/appearance.h"
+#include "ui/appearance.h"
 
 #include <gtest/gtest.h>
 
 using namespace vantorel::app;
+using namespace vantorel::ui;
 
 namespace {
 struct Splash {

@@ -1,8 +1,5 @@
-#include "app/root_screens.h"
+#include "app/launch_options.h"
 #include "app/url_router.h"
-#include "clips/clips_screens.h"
-#include "import/import_screens.h"
-#include "projects/projects_screens.h"
 #include "app/vantorel_app.h"
 #include "core/logging.h"
 #include "platform/single_instance.h"
@@ -29,12 +26,7 @@ int main(int argc, char** argv) {
     if (instance.forwardToRunningInstance(items)) return 0;
     instance.listen();
 
-    auto& screens = vantorel::app::RootScreens::registry();
-    vantorel::import::registerScreens(screens);
-    vantorel::projects::registerScreens(screens);
-    vantorel::clips::registerScreens(screens);
-
-    vantorel::app::VantorelApp vantorel(arguments);
+    vantorel::app::VantorelApp vantorel(vantorel::app::LaunchOptions::parse(arguments));
     QObject::connect(&instance, &vantorel::platform::SingleInstance::messageReceived, &vantorel,
                      &vantorel::app::VantorelApp::handleForwarded);
     vantorel.start(opened);

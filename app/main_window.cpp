@@ -1,17 +1,20 @@
 #include "app/main_window.h"
 
-#include "app/app_error_handler.h"
 #include "app/app_state.h"
 #include "app/content_view.h"
-#include "app/design_tokens.h"
-#include "app/icons.h"
 #include "app/intel_blocker_view.h"
 #include "app/menu_commands.h"
 #include "app/onboarding_view.h"
-#include "app/root_screens.h"
 #include "app/settings_view.h"
 #include "app/update_checker.h"
+#include "import/batch_queue_view.h"
+#include "import/batch_queue_view_model.h"
+#include "import/import_logging.h"
 #include "platform/desktop.h"
+#include "platform/notifier.h"
+#include "ui/app_error_handler.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,10 +25,10 @@
 
 namespace vantorel::app {
 
-MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), arguments_(arguments) {
+MainWindow::MainWindow(const LaunchOptions& options, QWidget* parent)
+    : QMainWindow(parent), options_(options) {
     setWindowTitle(QStringLiteral("Vantorel"));
-    setWindowIcon(QIcon(Icons::logo(256)));
+    setWindowIcon(QIcon(ui::Icons::logo(256)));
     resize(1280, 860);
     stack_ = new QStackedWidget(this);
     setCentralWidget(stack_);
@@ -45,7 +48,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
         box.exec();
         if (download && box.clickedButton() == download) platform::desktop::openUrl(r.downloadUrl);
     });
-    connect(&AppErrorHandler::shared(), &AppErrorHandler::openLanguageModelSettingsRequested, this,
+    connect(&ui::AppErrorHandler::shared(), &ui::AppErrorHandler::openLanguageModelSettingsRequested, this,
             [this] { showSettings(true); });
     connect(&AppState::shared(), &AppState::showIntelBlockerChanged, this,
             &MainWindow::showBlockerIfNeeded);
@@ -54,7 +57,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
 
     const bool onboarded =
         QSettings().value(QStringLiteral("hasCompletedOnboarding"), false).toBool();
-    if (!onboarded && !arguments_.contains(QStringLiteral("-uitest-skip-onboarding"))) {
+    if (!onboarded && !options_.skipOnboarding) {
         onboarding_ = new OnboardingView(stack_);
         stack_->addWidget(onboarding_);
         connect(onboarding_, &OnboardingView::completed, this, &MainWindow::showMainContent);
@@ -74,7 +77,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::showMainContent() {
     if (content_) return;
-    content_ = new ContentView(arguments_, stack_);
+    content_ = new ContentView(options_, stack_);
     stack_->addWidget(content_);
     stack_->setCurrentWidget(content_);
     if (onboarding_) {
@@ -107,12 +110,18 @@ SettingsView* MainWindow::showSettings(bool atLanguageModel) {
 
 void MainWindow::presentBatchQueue(bool shown) {
     if (!shown) return;
-    auto& screens = RootScreens::registry();
-    if (!screens.makeBatchQueue) {
-        AppState::shared().setShowBatchQueue(false);
-        return;
-    }
-    QDialog* sheet = screens.makeBatchQueue(this);
+    // A new queue each time the sheet opens.
+    auto* sheet = new importer::BatchQueueView({}, this);
+    // A desktop notice per finished video; it outlives the sheet with the queue.
+    connect(&sheet->viewModel(), &importer::BatchQueueViewModel::videoCompleted,
+            &sheet->viewModel(), [](const QString& filename, int clipCount) {
+                auto& notifier = platform::Notifier::shared();
+                const QString body =
+                    importer::BatchQueueViewModel::completionNoticeBody(filename, clipCount);
+                if (!notifier.isAvailable() ||
+                    notifier.notify(QStringLiteral("Processing Complete"), body) == 0)
+                    qCInfo(lcImport).noquote() << "[Import] Batch video done:" << body;
+            });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, this, [] { AppState::shared().setShowBatchQueue(false); });
     sheet->open();

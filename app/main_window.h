@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "app/launch_options.h"
 #include "app/settings_view.h"
 
 class QStackedWidget;
@@ -21,7 +22,7 @@ class UpdateChecker;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(const QStringList& arguments, QWidget* parent = nullptr);
+    explicit MainWindow(const LaunchOptions& options, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     OnboardingView* onboarding() const { return onboarding_; }
@@ -48,7 +49,7 @@ private:
     void presentBatchQueue(bool shown);
     void showAbout();
 
-    QStringList arguments_;
+    LaunchOptions options_;
     QStackedWidget* stack_ = nullptr;
     OnboardingView* onboarding_ = nullptr;
     ContentView* content_ = nullptr;

@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 #include "app/app_state.h"
-#include "app/appearance.h"
+#include "ui/appearance.h"
 #include "app/content_view.h"
 #include "app/intel_blocker_view.h"
 #include "app/menu_commands.h"
@@ -17,11 +17,12 @@
 #include <QTest>
 
 using namespace vantorel::app;
+using namespace vantorel::ui;
 
 TEST(MainWindow, StartsIntoOnboardingThenTheRootView) {
     QSettings().remove(QStringLiteral("hasCompletedOnboarding"));
     Theme::shared().apply(AppearancePreference::light);
-    MainWindow window({QStringLiteral("-uitest-skip-splash")});
+    MainWindow window(LaunchOptions::parse({QStringLiteral("-uitest-skip-splash")}));
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Vantorel"));
     ASSERT_TRUE(window.onboarding());
@@ -35,13 +36,13 @@ TEST(MainWindow, StartsIntoOnboardingThenTheRootView) {
 
 TEST(MainWindow, SkipOnboardingArgumentShowsTheRootAtOnce) {
     QSettings().remove(QStringLiteral("hasCompletedOnboarding"));
-    MainWindow window({QStringLiteral("-uitest-skip-onboarding")});
+    MainWindow window(LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
     EXPECT_FALSE(window.onboarding());
     EXPECT_TRUE(window.content());
 }
 
 TEST(MainWindow, MenuCommandsPostOneNoticeEach) {
-    MainWindow window({QStringLiteral("-uitest-skip-onboarding")});
+    MainWindow window(LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
     struct Case {
         const char* title;
         QString notice;
@@ -76,7 +77,7 @@ TEST(MainWindow, MenuCommandsPostOneNoticeEach) {
 
 TEST(MainWindow, UpdateItemFollowsTheFeedSetting) {
     QSettings().remove(QString::fromLatin1(UpdateChecker::kFeedKey));
-    MainWindow window({QStringLiteral("-uitest-skip-onboarding")});
+    MainWindow window(LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
     QAction* check = window.menus()->action(QStringLiteral("Check for Updates…"));
     ASSERT_TRUE(check);
     EXPECT_FALSE(check->isEnabled());
@@ -91,7 +92,7 @@ TEST(MainWindow, UpdateItemFollowsTheFeedSetting) {
 
 TEST(MainWindow, UnsupportedHardwareGetsTheBlockingScreen) {
     Theme::shared().apply(AppearancePreference::light);
-    MainWindow window({QStringLiteral("-uitest-skip-onboarding")});
+    MainWindow window(LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
     window.resize(1100, 820);
     window.show();
     AppState::shared().setShowIntelBlocker(true);

@@ -1,9 +1,9 @@
 #include "app/onboarding_view.h"
 
-#include "app/appearance.h"
-#include "app/design_tokens.h"
-#include "app/icons.h"
-#include "app/theme_binding.h"
+#include "ui/appearance.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+#include "ui/theme_binding.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,11 +21,11 @@ namespace {
 QLabel* heroSymbol(const QString& icon, bool gradient, QWidget* parent) {
     auto* label = new QLabel(parent);
     const int size = 72;
-    QPixmap pm = Icons::pixmap(icon, DS::accent(), size);
+    QPixmap pm = ui::Icons::pixmap(icon, ui::DS::accent(), size);
     if (gradient) {
         QPainter p(&pm);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(QRectF(0, 0, size, size), DS::accentGradient(QRectF(0, 0, size, size)));
+        p.fillRect(QRectF(0, 0, size, size), ui::DS::accentGradient(QRectF(0, 0, size, size)));
     }
     label->setPixmap(pm);
     label->setAlignment(Qt::AlignCenter);
@@ -33,7 +33,7 @@ QLabel* heroSymbol(const QString& icon, bool gradient, QWidget* parent) {
 }
 
 QLabel* text(const QString& s, const QFont& font, QColor (*color)(), QWidget* parent) {
-    auto* label = makeLabel(s, font, color, parent, true);
+    auto* label = ui::makeLabel(s, font, color, parent, true);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -51,7 +51,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         for (int i = 0; i < OnboardingView::kPageCount; ++i) {
-            p.setBrush(i == view_->highlightedDot() ? DS::accent() : DS::separator());
+            p.setBrush(i == view_->highlightedDot() ? ui::DS::accent() : ui::DS::separator());
             p.drawEllipse(QRectF(i * 16, 0, 8, 8));
         }
     }
@@ -71,8 +71,8 @@ OnboardingPage::OnboardingPage(const QString& icon, const QString& title,
     column->addWidget(heroSymbol(icon, true, this), 0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(16);
-    texts->addWidget(text(title, DS::fontLargeTitle(), DS::textPrimary, this));
-    auto* body = text(description, DS::fontBody(), DS::textSecondary, this);
+    texts->addWidget(text(title, ui::DS::fontLargeTitle(), ui::DS::textPrimary, this));
+    auto* body = text(description, ui::DS::fontBody(), ui::DS::textSecondary, this);
     body->setFixedWidth(500);
     body->setMinimumHeight(body->heightForWidth(500));  // the wrapped text keeps its lines
     texts->addWidget(body, 0, Qt::AlignHCenter);
@@ -107,9 +107,9 @@ OnboardingView::OnboardingView(QWidget* parent) : QWidget(parent) {
     lastColumn->addWidget(heroSymbol(QStringLiteral("sparkles"), false, last), 0, Qt::AlignHCenter);
     auto* lastTexts = new QVBoxLayout();
     lastTexts->setSpacing(16);
-    lastTexts->addWidget(text(tr("Ready to clip?"), DS::fontLargeTitle(), DS::textPrimary, last));
+    lastTexts->addWidget(text(tr("Ready to clip?"), ui::DS::fontLargeTitle(), ui::DS::textPrimary, last));
     lastTexts->addWidget(
-        text(tr("Let's create some amazing clips."), DS::fontBody(), DS::textSecondary, last));
+        text(tr("Let's create some amazing clips."), ui::DS::fontBody(), ui::DS::textSecondary, last));
     lastColumn->addLayout(lastTexts);
     getStarted_ = new QPushButton(tr("Get Started"), last);
     getStarted_->setProperty("dsStyle", "prominent");
@@ -124,12 +124,12 @@ OnboardingView::OnboardingView(QWidget* parent) : QWidget(parent) {
     bar->setContentsMargins(40, 0, 40, 40);
     back_ = new QPushButton(this);
     back_->setProperty("dsSize", "small");
-    back_->setIcon(Icons::icon(QStringLiteral("chevron.left"), DS::textPrimary(), 16));
+    back_->setIcon(ui::Icons::icon(QStringLiteral("chevron.left"), ui::DS::textPrimary(), 16));
     back_->setFixedSize(44, 32);
     back_->setAccessibleName(tr("Back"));
     forward_ = new QPushButton(this);
     forward_->setProperty("dsSize", "small");
-    forward_->setIcon(Icons::icon(QStringLiteral("chevron.right"), DS::textPrimary(), 16));
+    forward_->setIcon(ui::Icons::icon(QStringLiteral("chevron.right"), ui::DS::textPrimary(), 16));
     forward_->setFixedSize(44, 32);
     forward_->setAccessibleName(tr("Next"));
     backSpacer_ = new QWidget(this);
@@ -205,7 +205,7 @@ void OnboardingView::updateChrome() {
 
 void OnboardingView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), DS::windowBackground());
+    p.fillRect(rect(), ui::DS::windowBackground());
 }
 
 }  // namespace vantorel::app

@@ -1,5 +1,5 @@
 #include "app/onboarding_view.h"
-#include "app/appearance.h"
+#include "ui/appearance.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace vantorel::app;
+using namespace vantorel::ui;
 
 TEST(OnboardingView, ArrowsDotsAndPages) {
     Theme::shared().apply(AppearancePreference::light);

@@ -1,12 +1,12 @@
 #include "app/settings_view.h"
 
-#include "app/appearance.h"
-#include "app/design_tokens.h"
-#include "app/icons.h"
-#include "app/settings_form.h"
 #include "app/settings_view_model.h"
-#include "app/theme_binding.h"
-#include "app/toggle_switch.h"
+#include "ui/appearance.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+#include "ui/settings_form.h"
+#include "ui/theme_binding.h"
+#include "ui/toggle_switch.h"
 #include "platform/language_model.h"
 
 #include <QCheckBox>
@@ -85,14 +85,14 @@ SettingsView::SettingsView(QWidget* parent) : QDialog(parent) {
             const QString symbol = i < symbols.size()
                                        ? symbols.at(i)
                                        : SettingsTab::registry().at(i - symbols.size()).symbol;
-            tabs_->setTabIcon(i, Icons::icon(symbol, DS::textSecondary(), 16));
+            tabs_->setTabIcon(i, ui::Icons::icon(symbol, ui::DS::textSecondary(), 16));
         }
     };
     refreshIcons();
-    connect(&Theme::shared(), &Theme::changed, this, refreshIcons);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, refreshIcons);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, DS::Spacing::m, 0, 0);
+    column->setContentsMargins(0, ui::DS::Spacing::m, 0, 0);
     column->addWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         leaveTab(lastIndex_);
@@ -106,33 +106,33 @@ SettingsView::~SettingsView() = default;
 
 QWidget* SettingsView::buildGeneralTab() {
     QVBoxLayout* column = nullptr;
-    QWidget* page = makeSettingsPage(this, &column);
+    QWidget* page = ui::makeSettingsPage(this, &column);
     QWidget* host = column->parentWidget();
 
-    auto* app = new SettingsSection(tr("App"), host);
+    auto* app = new ui::SettingsSection(tr("App"), host);
     appearance_ = new QComboBox();
     appearance_->addItems({tr("System"), tr("Light"), tr("Dark")});
     appearance_->setMinimumWidth(140);
     app->addRow(tr("Appearance"), appearance_);
-    launchAtLogin_ = new ToggleSwitch();
+    launchAtLogin_ = new ui::ToggleSwitch();
     app->addRow(tr("Launch at Login"), launchAtLogin_);
-    autoOpen_ = new ToggleSwitch();
+    autoOpen_ = new ui::ToggleSwitch();
     app->addRow(tr("Open export folder after export"), autoOpen_);
     column->addWidget(app);
 
-    auto* ai = new SettingsSection(tr("AI Clip Selection"), host);
+    auto* ai = new ui::SettingsSection(tr("AI Clip Selection"), host);
     auto* wordBlock = new QWidget();
     auto* wv = new QVBoxLayout(wordBlock);
     wv->setContentsMargins(0, 0, 0, 0);
-    wv->setSpacing(DS::Spacing::s);
-    wordLabel_ = makeLabel({}, DS::fontBody(), DS::textPrimary, wordBlock);
+    wv->setSpacing(ui::DS::Spacing::s);
+    wordLabel_ = ui::makeLabel({}, ui::DS::fontBody(), ui::DS::textPrimary, wordBlock);
     wordSlider_ = new QSlider(Qt::Horizontal, wordBlock);
     wordSlider_->setRange(10, 200);
     wordSlider_->setSingleStep(5);
     wordSlider_->setPageStep(5);
     wv->addWidget(wordLabel_);
     wv->addWidget(wordSlider_);
-    wv->addWidget(makeHelpText(
+    wv->addWidget(ui::makeHelpText(
         tr("Clips from videos with more words than this threshold will be selected based on spoken "
            "content quality (profundity, ideas). Below this threshold, visual & audio energy is "
            "used (best for ASMR/silent videos)."),
@@ -141,31 +141,31 @@ QWidget* SettingsView::buildGeneralTab() {
     auto* cohesionBlock = new QWidget();
     auto* cv = new QVBoxLayout(cohesionBlock);
     cv->setContentsMargins(0, 0, 0, 0);
-    cv->setSpacing(DS::Spacing::s);
-    cohesionLabel_ = makeLabel({}, DS::fontBody(), DS::textPrimary, cohesionBlock);
+    cv->setSpacing(ui::DS::Spacing::s);
+    cohesionLabel_ = ui::makeLabel({}, ui::DS::fontBody(), ui::DS::textPrimary, cohesionBlock);
     cohesionSlider_ = new QSlider(Qt::Horizontal, cohesionBlock);
     cohesionSlider_->setRange(25, 75);  // hundredths
     cohesionSlider_->setSingleStep(5);
     cohesionSlider_->setPageStep(5);
     cv->addWidget(cohesionLabel_);
     cv->addWidget(cohesionSlider_);
-    cv->addWidget(makeHelpText(
+    cv->addWidget(ui::makeHelpText(
         tr("Controls how strictly the AI groups related sentences together. Higher values create "
            "shorter, more focused clips. Lower values allow broader topics in a single clip."),
         cohesionBlock));
     ai->addWidget(cohesionBlock);
     column->addWidget(ai);
 
-    auto* updates = new SettingsSection(tr("Updates"), host);
+    auto* updates = new ui::SettingsSection(tr("Updates"), host);
     auto* feedBlock = new QWidget();
     auto* fv = new QVBoxLayout(feedBlock);
     fv->setContentsMargins(0, 0, 0, 0);
-    fv->setSpacing(DS::Spacing::s);
-    fv->addWidget(makeLabel(tr("Update feed address"), DS::fontBody(), DS::textPrimary, feedBlock));
+    fv->setSpacing(ui::DS::Spacing::s);
+    fv->addWidget(ui::makeLabel(tr("Update feed address"), ui::DS::fontBody(), ui::DS::textPrimary, feedBlock));
     updateFeed_ = new QLineEdit(feedBlock);
     updateFeed_->setPlaceholderText(tr("None — Check for Updates… stays off"));
     fv->addWidget(updateFeed_);
-    fv->addWidget(makeHelpText(tr("Packages from your distribution update through its package "
+    fv->addWidget(ui::makeHelpText(tr("Packages from your distribution update through its package "
                                   "manager; a feed is only needed for other installs."),
                                feedBlock));
     updates->addWidget(feedBlock);
@@ -173,9 +173,9 @@ QWidget* SettingsView::buildGeneralTab() {
     column->addStretch(1);
 
     connect(appearance_, &QComboBox::activated, this, [](int index) {
-        const AppearancePreference pref = allAppearancePreferences().at(index);
-        storeAppearancePreference(pref);
-        Theme::shared().apply(pref);
+        const ui::AppearancePreference pref = ui::allAppearancePreferences().at(index);
+        ui::storeAppearancePreference(pref);
+        ui::Theme::shared().apply(pref);
     });
     connect(launchAtLogin_, &QCheckBox::toggled, model_, &SettingsViewModel::setLaunchAtLogin);
     connect(autoOpen_, &QCheckBox::toggled, model_, &SettingsViewModel::setAutoOpenExportFolder);
@@ -203,14 +203,14 @@ QWidget* SettingsView::buildGeneralTab() {
 
 QWidget* SettingsView::buildModelsTab() {
     QVBoxLayout* column = nullptr;
-    QWidget* page = makeSettingsPage(this, &column);
+    QWidget* page = ui::makeSettingsPage(this, &column);
     QWidget* host = column->parentWidget();
-    auto* speech = new SettingsSection(tr("Speech Recognition"), host);
-    auto* state = makeLabel(tr("Built in"), DS::fontCaptionStrong(), DS::success, nullptr);
+    auto* speech = new ui::SettingsSection(tr("Speech Recognition"), host);
+    auto* state = ui::makeLabel(tr("Built in"), ui::DS::fontCaptionStrong(), ui::DS::success, nullptr);
     speech->addRow(tr("PocketSphinx · US English"), state);
     column->addWidget(speech);
 
-    column->addWidget(makeHelpText(
+    column->addWidget(ui::makeHelpText(
         tr("Transcription runs on this computer with PocketSphinx, which comes with Vantorel; "
            "nothing needs downloading."),
         host));
@@ -220,20 +220,20 @@ QWidget* SettingsView::buildModelsTab() {
 
 QWidget* SettingsView::buildLanguageModelTab() {
     QVBoxLayout* column = nullptr;
-    QWidget* page = makeSettingsPage(this, &column);
+    QWidget* page = ui::makeSettingsPage(this, &column);
     QWidget* host = column->parentWidget();
-    auto* server = new SettingsSection(tr("Local Language Model"), host);
+    auto* server = new ui::SettingsSection(tr("Local Language Model"), host);
     auto* fields = new QWidget();
     auto* fv = new QVBoxLayout(fields);
     fv->setContentsMargins(0, 0, 0, 0);
-    fv->setSpacing(DS::Spacing::s);
-    fv->addWidget(makeLabel(tr("Server address"), DS::fontBody(), DS::textPrimary, fields));
+    fv->setSpacing(ui::DS::Spacing::s);
+    fv->addWidget(ui::makeLabel(tr("Server address"), ui::DS::fontBody(), ui::DS::textPrimary, fields));
     lmAddress_ = new QLineEdit(fields);
     lmAddress_->setPlaceholderText(
         tr("Automatic — llama.cpp (127.0.0.1:8080), then Ollama (127.0.0.1:11434)"));
     fv->addWidget(lmAddress_);
-    fv->addSpacing(DS::Spacing::xs);
-    fv->addWidget(makeLabel(tr("Model"), DS::fontBody(), DS::textPrimary, fields));
+    fv->addSpacing(ui::DS::Spacing::xs);
+    fv->addWidget(ui::makeLabel(tr("Model"), ui::DS::fontBody(), ui::DS::textPrimary, fields));
     lmModel_ = new QLineEdit(fields);
     lmModel_->setPlaceholderText(tr("The server's first model"));
     fv->addWidget(lmModel_);
@@ -242,10 +242,10 @@ QWidget* SettingsView::buildLanguageModelTab() {
     auto* statusRow = new QWidget();
     auto* sh = new QHBoxLayout(statusRow);
     sh->setContentsMargins(0, 0, 0, 0);
-    sh->setSpacing(DS::Spacing::s);
+    sh->setSpacing(ui::DS::Spacing::s);
     lmStatusDot_ = new StatusDot(statusRow);
     lmStatus_ =
-        makeLabel(tr("Not checked yet"), DS::fontCaption(), DS::textSecondary, statusRow, true);
+        ui::makeLabel(tr("Not checked yet"), ui::DS::fontCaption(), ui::DS::textSecondary, statusRow, true);
     auto* check = new QPushButton(tr("Check Now"), statusRow);
     check->setProperty("dsSize", "small");
     sh->addWidget(lmStatusDot_, 0, Qt::AlignVCenter);
@@ -253,7 +253,7 @@ QWidget* SettingsView::buildLanguageModelTab() {
     sh->addWidget(check, 0, Qt::AlignVCenter);
     server->addWidget(statusRow);
     column->addWidget(server);
-    column->addWidget(makeHelpText(
+    column->addWidget(ui::makeHelpText(
         tr("Vantorel scores clips and writes titles with an OpenAI-compatible server such as "
            "llama.cpp's server or Ollama. When none answers, clips are scored offline. An address "
            "on another computer sends transcripts there; no API key is stored."),
@@ -277,7 +277,7 @@ QWidget* SettingsView::buildLanguageModelTab() {
 void SettingsView::refreshLanguageModelStatus() {
     const int request = ++statusRequest_;
     lmStatus_->setText(tr("Looking for a language model…"));
-    static_cast<StatusDot*>(lmStatusDot_)->setColor(DS::warning());
+    static_cast<StatusDot*>(lmStatusDot_)->setColor(ui::DS::warning());
     auto* watcher = new QFutureWatcher<platform::LanguageModelAvailability>(this);
     QPointer<SettingsView> self(this);
     connect(watcher, &QFutureWatcher<platform::LanguageModelAvailability>::finished, this,
@@ -287,7 +287,7 @@ void SettingsView::refreshLanguageModelStatus() {
                 const auto availability = watcher->result();
                 self->lmStatus_->setText(availability.description());
                 static_cast<StatusDot*>(self->lmStatusDot_)
-                    ->setColor(availability.isAvailable() ? DS::success() : DS::danger());
+                    ->setColor(availability.isAvailable() ? ui::DS::success() : ui::DS::danger());
             });
     auto backend = platform::LanguageModelBackend::shared();
     backend->invalidateAvailability();
@@ -298,12 +298,12 @@ void SettingsView::syncFromModel() {
     // Showing stored values must not write them back (a stored 500 words stays 500).
     const QSignalBlocker b1(appearance_), b2(launchAtLogin_), b3(autoOpen_), b4(wordSlider_),
         b5(cohesionSlider_);
-    const auto pref = appearancePreferenceFromRaw(
+    const auto pref = ui::appearancePreferenceFromRaw(
         QSettings()
             .value(QStringLiteral("appearancePreference"), QStringLiteral("system"))
             .toString());
     appearance_->setCurrentIndex(static_cast<int>(
-        allAppearancePreferences().indexOf(pref.value_or(AppearancePreference::system))));
+        ui::allAppearancePreferences().indexOf(pref.value_or(ui::AppearancePreference::system))));
     launchAtLogin_->setChecked(model_->launchAtLogin());
     autoOpen_->setChecked(model_->autoOpenExportFolder());
     wordSlider_->setValue(std::clamp(model_->speechRichnessWordThreshold(), 10, 200));

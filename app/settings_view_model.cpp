@@ -1,6 +1,6 @@
 #include "app/settings_view_model.h"
 
-#include "app/app_error_handler.h"
+#include "ui/app_error_handler.h"
 #include "app/update_checker.h"
 #include "platform/desktop.h"
 #include "platform/language_model.h"
@@ -81,7 +81,7 @@ void SettingsViewModel::save() {
     try {
         if (loginWriter_) loginWriter_(launchAtLogin_);
     } catch (const std::exception& e) {
-        AppErrorHandler::shared().showError(e);
+        ui::AppErrorHandler::shared().showError(e);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "app/settings_view.h"
-#include "app/appearance.h"
-#include "app/design_tokens.h"
+#include "ui/appearance.h"
+#include "ui/design_tokens.h"
 #include "app/settings_view_model.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <QTest>
 
 using namespace vantorel::app;
+using namespace vantorel::ui;
 
 namespace {
 void clearSettings() {

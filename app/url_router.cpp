@@ -1,5 +1,6 @@
 #include "app/url_router.h"
 
+#include "app/launch_options.h"
 #include "core/notification_center.h"
 #include "core/logging.h"
 #include "platform/desktop.h"
@@ -84,7 +85,7 @@ QList<QUrl> UrlRouter::urlsFromArguments(const QStringList& arguments,
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
         if (arg.isEmpty()) continue;
-        if (arg == QLatin1String("-uitest-audit-video")) {
+        if (arg == LaunchOptions::kAuditVideo) {
             ++i;  // its value is a fixture path, not an opened file
             continue;
         }

@@ -1,9 +1,9 @@
 #include "app/vantorel_app.h"
 
 #include "app/app_delegate.h"
-#include "app/app_error_handler.h"
+#include "ui/app_error_handler.h"
 #include "app/app_state.h"
-#include "app/appearance.h"
+#include "ui/appearance.h"
 #include "app/audit_fixture_seeder.h"
 #include "app/content_view.h"
 #include "app/language_model_availability.h"
@@ -27,12 +27,12 @@
 
 namespace vantorel::app {
 
-VantorelApp::VantorelApp(const QStringList& arguments, QObject* parent)
-    : QObject(parent), arguments_(arguments) {
+VantorelApp::VantorelApp(const LaunchOptions& options, QObject* parent)
+    : QObject(parent), options_(options) {
     delegate_ = new AppDelegate(this);
     AppState::shared();
-    AppErrorHandler::shared().setAvailabilityProbe(languageModelAvailabilityProbe());
-    Theme::shared().applyStored();
+    ui::AppErrorHandler::shared().setAvailabilityProbe(languageModelAvailabilityProbe());
+    ui::Theme::shared().applyStored();
     // While onboarding shows, no root view listens yet: opened files wait in
     // the shared queue for the import screen.
     core::NotificationCenter::shared().observe(
@@ -50,7 +50,7 @@ QString VantorelApp::buildAuditLine() {
 }
 
 void VantorelApp::start(const QList<QUrl>& openedUrls) {
-    window_ = std::make_unique<MainWindow>(arguments_);
+    window_ = std::make_unique<MainWindow>(options_);
     connect(window_.get(), &MainWindow::rootShown, this, &VantorelApp::performLaunchTasks);
     delegate_->applicationDidFinishLaunching();
     window_->show();
@@ -85,18 +85,21 @@ void VantorelApp::performLaunchTasks() {
         watcher->deleteLater();
         finishDatabaseSetUp(watcher->result());
     });
-    const QStringList arguments = arguments_;
-    watcher->setFuture(QtConcurrent::run([arguments]() -> QString {
+    const LaunchOptions options = options_;
+    watcher->setFuture(QtConcurrent::run([options]() -> QString {
         QString error;
         try {
-            core::DatabaseService::shared().setUp();
+            // The fixture run keeps its own store, away from the user's projects.
+            core::DatabaseService::shared().setUp(
+                options.seedAuditFixtures ? core::DatabaseService::auditFixturesDatabasePath()
+                                          : core::DatabaseService::databasePath());
         } catch (const std::exception& e) {
             error = core::userMessage(e);
         }
-        AuditFixtureSeeder::seedAuditFixturesIfRequested(arguments);
+        AuditFixtureSeeder::seedAuditFixturesIfRequested(options);
         return error;
     }));
-    if (arguments_.contains(QStringLiteral("-uitest-skip-onboarding")))
+    if (options_.skipOnboarding)
         QSettings().setValue(QStringLiteral("hasCompletedOnboarding"), true);
 }
 
@@ -105,12 +108,12 @@ void VantorelApp::finishDatabaseSetUp(const QString& error) {
         // Shown once; analyses stay off because nothing could be saved.
         qCWarning(lcApp).noquote() << "[Vantorel] Project store unavailable:" << error;
         AppState::shared().setStoreAvailable(false);
-        AppErrorHandler::shared().showError(AppError::generic(
+        ui::AppErrorHandler::shared().showError(ui::AppError::generic(
             tr("Vantorel could not open its project store, so analyses are off until it can.\n\n%1")
                 .arg(error)));
     }
     core::NotificationCenter::shared().post(core::Notice::databaseInitialized);
-    if (arguments_.contains(AuditFixtureSeeder::kSeedArgument))
+    if (options_.seedAuditFixtures)
         core::NotificationCenter::shared().post(core::Notice::auditFixturesReady);
     emit launchTasksFinished();
 }

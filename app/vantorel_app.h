@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/launch_options.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -17,7 +19,7 @@ class MainWindow;
 class VantorelApp : public QObject {
     Q_OBJECT
 public:
-    explicit VantorelApp(const QStringList& arguments, QObject* parent = nullptr);
+    explicit VantorelApp(const LaunchOptions& options, QObject* parent = nullptr);
     ~VantorelApp() override;
 
     // Creates and shows the main window; opened files and URLs of this launch
@@ -39,7 +41,7 @@ private:
     void performLaunchTasks();
     void finishDatabaseSetUp(const QString& error);
 
-    QStringList arguments_;
+    LaunchOptions options_;
     AppDelegate* delegate_ = nullptr;
     std::unique_ptr<MainWindow> window_;
 };

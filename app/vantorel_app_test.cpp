@@ -1,5 +1,5 @@
 #include "app/vantorel_app.h"
-#include "app/app_error_handler.h"
+#include "ui/app_error_handler.h"
 #include "app/app_state.h"
 #include "app/content_view.h"
 #include "app/content_view_model.h"
@@ -19,13 +19,14 @@
 #include <QTest>
 
 using namespace vantorel::app;
+using namespace vantorel::ui;
 
 TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     const QStringList args{QStringLiteral("-uitest-skip-onboarding"),
                            QStringLiteral("-uitest-skip-splash")};
     vantorel::platform::SingleInstance instance;
     ASSERT_TRUE(instance.listen());
-    VantorelApp app(args);
+    VantorelApp app(LaunchOptions::parse(args));
     QObject::connect(&instance, &vantorel::platform::SingleInstance::messageReceived, &app,
                      &VantorelApp::handleForwarded);
     QSignalSpy launched(&app, &VantorelApp::launchTasksFinished);
@@ -74,10 +75,10 @@ TEST(VantorelApp, AStoreThatCannotOpenIsShownOnceAndBlocksAnalyses) {
     QFile::remove(dbPath);
     ASSERT_TRUE(QDir().mkpath(dbPath));  // a folder where the file should be
     AppState::shared().setStoreAvailable(true);
-    VantorelApp app(
-        {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")});
+    VantorelApp app(LaunchOptions::parse(
+        {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")}));
     QSignalSpy launched(&app, &VantorelApp::launchTasksFinished);
-    QSignalSpy errors(&vantorel::app::AppErrorHandler::shared(), &AppErrorHandler::errorChanged);
+    QSignalSpy errors(&vantorel::ui::AppErrorHandler::shared(), &AppErrorHandler::errorChanged);
     app.start();
     ASSERT_TRUE(launched.wait(20000));
     QTest::qWait(50);

@@ -14,7 +14,7 @@
 #include "pipeline/analysis_run.h"
 #include "pipeline/processing_view_model.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSettings>
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: %s <video> [maxClips] [targetSeconds] "

@@ -1,5 +1,5 @@
 #include "captions/caption_translation_catalog.h"
-#include "captions/caption_translation_picker.h"
+#include "captions/caption_translation_picker_view_model.h"
 #include "captions/translation_provider.h"
 
 #include "platform/language_model_http.h"
@@ -7,10 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QLabel>
-#include <QPromise>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,19 +36,6 @@ void waitForRefresh(Catalog& catalog) {
     QSignalSpy spy(&catalog, &Catalog::refreshFinished);
     ASSERT_TRUE(spy.wait(5000));
 }
-
-// A provider whose answers the test controls.
-class FakeProvider : public TranslationProvider {
-public:
-    bool isAvailable() override { return true; }
-    QStringList supportedLanguages() override { return {"de"}; }
-    QStringList translate(const QStringList& texts, const QString&, const QString& target,
-                          const core::CancellationToken&) override {
-        QStringList out;
-        for (const auto& t : texts) out << target + ":" + t;
-        return out;
-    }
-};
 
 }  // namespace
 
@@ -93,85 +76,6 @@ TEST(CaptionTranslationCatalog, RefreshOnceAndLookups) {
     model.appear();
     EXPECT_FALSE(catalog.isRefreshing());
     EXPECT_EQ(calls.load(), 1);
-}
-
-TEST(CaptionTranslationPicker, NoteButtonAndTranslatingState) {
-    Catalog catalog(sampleSources());
-    TranslationProvider::setShared(std::make_shared<FakeProvider>());
-    QPromise<void>* running = nullptr;
-    std::shared_ptr<TranslationSession> received;
-    CaptionTranslationPicker picker(catalog, "en", [&](std::shared_ptr<TranslationSession> s) {
-        received = s;
-        running->start();
-        return running->future();
-    });
-    picker.resize(360, 120);
-    picker.show();
-    waitForRefresh(catalog);
-    QCoreApplication::processEvents();
-
-    QComboBox* menu = picker.languageMenu();
-    ASSERT_EQ(menu->count(), 5);
-    EXPECT_EQ(menu->itemText(0), "Off");
-    EXPECT_TRUE(picker.translateButton()->isHidden());
-    EXPECT_TRUE(picker.noteLabel()->isHidden());
-
-    menu->setCurrentIndex(menu->findData("ja"));
-    EXPECT_FALSE(picker.noteLabel()->isHidden());
-    EXPECT_FALSE(picker.translateButton()->isHidden());
-    menu->setCurrentIndex(menu->findData("de"));
-    EXPECT_TRUE(picker.noteLabel()->isHidden());
-
-    // Translating: the button reads "Translating…" and cannot be pressed.
-    QPromise<void> first;
-    running = &first;
-    QTest::mouseClick(picker.translateButton(), Qt::LeftButton);
-    ASSERT_TRUE(received);
-    EXPECT_EQ(received->sourceLanguage(), "en");
-    EXPECT_EQ(received->targetLanguage(), "de");
-    EXPECT_EQ(received->translate({"hello"}), QStringList{"de:hello"});
-    EXPECT_EQ(picker.translateButton()->text(), "Translating…");
-    EXPECT_FALSE(picker.translateButton()->isEnabled());
-    picker.grab().save("/tmp/caption_translation_picker_busy.png");
-    first.finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.translateButton()->isEnabled(); }, 5000));
-    EXPECT_EQ(picker.translateButton()->text(), "Translate captions");
-
-    // A failed translation also gives the button back.
-    QPromise<void> second;
-    running = &second;
-    received.reset();
-    QTest::mouseClick(picker.translateButton(), Qt::LeftButton);
-    ASSERT_TRUE(received);
-    EXPECT_FALSE(picker.translateButton()->isEnabled());
-    second.setException(std::make_exception_ptr(TranslationError("failed")));
-    second.finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.translateButton()->isEnabled(); }, 5000));
-
-    menu->setCurrentIndex(menu->findData("ja"));
-    picker.grab().save("/tmp/caption_translation_picker.png");
-    menu->setCurrentIndex(0);
-    EXPECT_TRUE(picker.translateButton()->isHidden());
-    TranslationProvider::setShared(nullptr);
-}
-
-TEST(CaptionTranslationPicker, SaysWhenTranslationIsUnavailable) {
-    Catalog::Sources none = sampleSources();
-    none.translationLanguages = [] { return QStringList{}; };
-    Catalog catalog(none);
-    CaptionTranslationPicker picker(catalog, "en", {});
-    picker.resize(360, 100);
-    picker.show();
-    waitForRefresh(catalog);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(picker.languageMenu()->count(), 1);
-    EXPECT_TRUE(picker.viewModel().isUnavailable());
-    const auto labels = picker.findChildren<QLabel*>();
-    const bool shown = std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
-        return !l->isHidden() && l->text().startsWith("Translation is unavailable");
-    });
-    EXPECT_TRUE(shown);
-    picker.grab().save("/tmp/caption_translation_picker_unavailable.png");
 }
 
 TEST(TranslationProvider, TranslatesThroughTheLanguageModel) {

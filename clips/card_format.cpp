@@ -1,6 +1,6 @@
 #include "clips/card_format.h"
 
-#include "app/design_tokens.h"
+#include "ui/design_tokens.h"
 
 #include <cmath>
 
@@ -21,10 +21,10 @@ QString formatTimecode(double seconds) {
 }
 
 QColor scoreColor(qint64 score) {
-    if (score >= 80) return app::DS::success();
-    if (score >= 60) return app::DS::accent();
-    if (score >= 40) return app::DS::warning();
-    return app::DS::danger();
+    if (score >= 80) return ui::DS::success();
+    if (score >= 60) return ui::DS::accent();
+    if (score >= 40) return ui::DS::warning();
+    return ui::DS::danger();
 }
 
 }  // namespace vantorel::clips

@@ -1,6 +1,6 @@
 #include "clips/category_filter_pill.h"
 
-#include "app/design_tokens.h"
+#include "ui/design_tokens.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,8 +11,8 @@ CategoryFilterPill::CategoryFilterPill(core::ClipCategory category, bool isSelec
                                        std::function<void()> onTap, QWidget* parent)
     : QPushButton(title(category), parent), category_(category), selected_(isSelected) {
     setCursor(Qt::PointingHandCursor);
-    setFont(app::DS::fontCaptionStrong());
-    const int width = fontMetrics().horizontalAdvance(text()) + 2 * app::DS::Spacing::m;
+    setFont(ui::DS::fontCaptionStrong());
+    const int width = fontMetrics().horizontalAdvance(text()) + 2 * ui::DS::Spacing::m;
     setFixedSize(width, 26);
     connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap) onTap();
@@ -36,15 +36,15 @@ void CategoryFilterPill::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    QColor fill = selected_ ? app::DS::accent() : app::DS::controlBackground();
-    if (!selected_ && underMouse()) fill = app::DS::controlHover();
-    if (isDown()) fill = selected_ ? fill.darker(115) : app::DS::controlPressed();
+    QColor fill = selected_ ? ui::DS::accent() : ui::DS::controlBackground();
+    if (!selected_ && underMouse()) fill = ui::DS::controlHover();
+    if (isDown()) fill = selected_ ? fill.darker(115) : ui::DS::controlPressed();
     p.fillPath(path, fill);
     if (!selected_) {
-        p.setPen(QPen(app::DS::separator(), 1.0));
+        p.setPen(QPen(ui::DS::separator(), 1.0));
         p.drawPath(path);
     }
-    p.setPen(selected_ ? QColor(Qt::white) : app::DS::textPrimary());
+    p.setPen(selected_ ? QColor(Qt::white) : ui::DS::textPrimary());
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -1,8 +1,8 @@
 #include "clips/clip_card.h"
 
-#include "app/appearance.h"
-#include "app/category_pill.h"
-#include "app/design_tokens.h"
+#include "ui/appearance.h"
+#include "ui/category_pill.h"
+#include "ui/design_tokens.h"
 #include "clips/card_format.h"
 #include "clips/clip_card_glyphs.h"
 #include "clips/players/video_frame_hook.h"
@@ -28,7 +28,7 @@ Q_LOGGING_CATEGORY(lcClipCard, "vantorel.clips.card")
 
 namespace vantorel::clips {
 
-namespace DS = app::DS;
+namespace DS = ui::DS;
 using glyphs::Glyph;
 
 namespace {
@@ -172,7 +172,7 @@ private:
             .arg(state.isFavorite)
             .arg(state.isExported)
             .arg(state.hovered)
-            .arg(app::Theme::shared().isDark());
+            .arg(ui::Theme::shared().isDark());
     }
 
     void compose(QPainter& p) {
@@ -208,7 +208,7 @@ private:
             return;
         }
         QLinearGradient g(r.topLeft(), r.bottomRight());
-        const QColor base = app::CategoryPill::color(state.category);
+        const QColor base = ui::CategoryPill::color(state.category);
         g.setColorAt(0, base.darker(260));
         g.setColorAt(1, QColor(18, 18, 22));
         p.fillRect(r, g);
@@ -257,7 +257,7 @@ private:
             drawPill(p, QRectF(x, y, w, h), fill, ink, text, small);
             x += w + DS::Spacing::xs;
         };
-        pill(app::CategoryPill::title(state.category), app::CategoryPill::color(state.category),
+        pill(ui::CategoryPill::title(state.category), ui::CategoryPill::color(state.category),
              Qt::white);
         if (state.isNew) pill(QObject::tr("New"), DS::success(), Qt::white);
         if (state.isCustom) pill(QObject::tr("Custom"), DS::purple(), Qt::white);
@@ -296,7 +296,7 @@ ClipCard::ClipCard(core::Clip clip, QString videoPath, bool isNew, bool isCustom
     buildUi();
     refreshTexts();
     updateActionVisibility();
-    connect(&app::Theme::shared(), &app::Theme::changed, this, [this] {
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, [this] {
         refreshTexts();
         update();
     });

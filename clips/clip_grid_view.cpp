@@ -1,8 +1,8 @@
 #include "clips/clip_grid_view.h"
 
-#include "app/category_pill.h"
-#include "app/design_tokens.h"
-#include "app/icons.h"
+#include "ui/category_pill.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
 #include "clips/category_filter_pill.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_flow_layout.h"
@@ -31,7 +31,7 @@
 
 namespace vantorel::clips {
 
-namespace DS = app::DS;
+namespace DS = ui::DS;
 
 namespace {
 
@@ -198,7 +198,7 @@ QWidget* ClipGridView::buildToolbar() {
 
     if (actions_.onOpenProjects) {
         auto* projects = new QPushButton(QStringLiteral("All Projects"), bar);
-        projects->setIcon(app::Icons::icon(QStringLiteral("rectangle.stack"), DS::textPrimary()));
+        projects->setIcon(ui::Icons::icon(QStringLiteral("rectangle.stack"), DS::textPrimary()));
         connect(projects, &QPushButton::clicked, this, [this] { actions_.onOpenProjects(); });
         row->addWidget(projects);
     }
@@ -247,7 +247,7 @@ QWidget* ClipGridView::buildToolbar() {
     row->addWidget(sortButton_);
 
     generateMore_ = new QPushButton(QStringLiteral("Generate More"), bar);
-    generateMore_->setIcon(app::Icons::icon(QStringLiteral("sparkles"), DS::accent()));
+    generateMore_->setIcon(ui::Icons::icon(QStringLiteral("sparkles"), DS::accent()));
     generateMore_->setToolTip(QStringLiteral("Look for additional clips in uncovered moments"));
     connect(generateMore_, &QPushButton::clicked, this, [this] { model_->generateMore(); });
     row->addWidget(generateMore_);
@@ -296,7 +296,7 @@ QWidget* ClipGridView::buildBannerArea() {
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     auto* icon = new QLabel(progressCard_);
-    icon->setPixmap(app::Icons::pixmap(QStringLiteral("sparkles"), DS::accent(), 18));
+    icon->setPixmap(ui::Icons::pixmap(QStringLiteral("sparkles"), DS::accent(), 18));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Generating More"), progressCard_);
@@ -342,7 +342,7 @@ QWidget* ClipGridView::buildBannerArea() {
     bannerText_->setWordWrap(true);
     auto* close = new QToolButton(banner_);
     close->setAutoRaise(true);
-    close->setIcon(app::Icons::icon(QStringLiteral("xmark"), DS::textSecondary(), 12));
+    close->setIcon(ui::Icons::icon(QStringLiteral("xmark"), DS::textSecondary(), 12));
     close->setToolTip(QStringLiteral("Dismiss"));
     connect(close, &QToolButton::clicked, this, [this] {
         if (bannerDismiss_) bannerDismiss_();
@@ -507,7 +507,7 @@ void ClipGridView::syncBanner() {
     if (text.isEmpty()) return;
     bannerText_->setText(text);
     bannerIcon_->setPixmap(
-        positive ? app::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 18)
+        positive ? ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 18)
                  : infoGlyph(tint, 18));
 }
 
@@ -671,7 +671,7 @@ QWidget* ClipGridView::makeListRow(const core::Clip& clip) {
     texts->addWidget(hook);
     layout->addLayout(texts, 1);
 
-    layout->addWidget(new app::CategoryPill(core::rawValue(clip.category), row));
+    layout->addWidget(new ui::CategoryPill(core::rawValue(clip.category), row));
     auto* length = new QLabel(durationText(clip), row);
     length->setFont(DS::fontMono());
     length->setPalette(secondaryPalette(length));
@@ -689,7 +689,7 @@ QWidget* ClipGridView::makeListRow(const core::Clip& clip) {
     });
     auto* remove = new QToolButton(row);
     remove->setAutoRaise(true);
-    remove->setIcon(app::Icons::icon(QStringLiteral("xmark"), DS::danger(), 12));
+    remove->setIcon(ui::Icons::icon(QStringLiteral("xmark"), DS::danger(), 12));
     remove->setToolTip(QStringLiteral("Delete clip"));
     connect(remove, &QToolButton::clicked, this, [this, id] {
         for (const core::Clip& c : model_->clips())

@@ -1,6 +1,6 @@
 #include "clips/clip_grid_view_model.h"
 
-#include "app/app_error_handler.h"
+#include "ui/app_error_handler.h"
 #include "clips/clip_grid_logging.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
@@ -89,7 +89,7 @@ void ClipGridViewModel::reportError(const QString& message) const {
         services_.showError(message);
         return;
     }
-    app::AppErrorHandler::shared().showError(core::Error(message));
+    ui::AppErrorHandler::shared().showError(core::Error(message));
 }
 
 // ---- Inputs ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "clips/clip_grid_view.h"
 
-#include "app/app_error_handler.h"
+#include "ui/app_error_handler.h"
 #include "clips/category_filter_pill.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_test_support.h"
@@ -196,8 +196,8 @@ TEST_F(ClipGridViewTest, EmptyProjectShowsNoHeatMapAndAFailedReAnalysisFreesTheG
     EXPECT_EQ(view->reAnalysisOverlay(), nullptr);
     EXPECT_FALSE(view->viewModel().isReAnalyzing());
     EXPECT_TRUE(view->generateMoreButton()->isEnabled());
-    EXPECT_TRUE(app::AppErrorHandler::shared().isShowingError());
-    app::AppErrorHandler::shared().acknowledgeError();
+    EXPECT_TRUE(ui::AppErrorHandler::shared().isShowingError());
+    ui::AppErrorHandler::shared().acknowledgeError();
 }
 
 TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {

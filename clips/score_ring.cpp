@@ -1,6 +1,6 @@
 #include "clips/score_ring.h"
 
-#include "app/design_tokens.h"
+#include "ui/design_tokens.h"
 #include "clips/card_format.h"
 
 #include <QPainter>
@@ -52,11 +52,11 @@ void ScoreRing::paintEvent(QPaintEvent*) {
     const int span = -static_cast<int>(360.0 * 16.0 * static_cast<double>(score_) / 100.0);
     p.drawArc(box, 90 * 16, span);
 
-    QFont font = app::DS::fontCaptionStrong();
+    QFont font = ui::DS::fontCaptionStrong();
     font.setPixelSize(std::max(9, diameter_ * 3 / 8));
     font.setBold(true);
     p.setFont(font);
-    p.setPen(onPicture_ ? QColor(Qt::white) : app::DS::textPrimary());
+    p.setPen(onPicture_ ? QColor(Qt::white) : ui::DS::textPrimary());
     p.drawText(rect(), Qt::AlignCenter, QString::number(score_));
 }
 

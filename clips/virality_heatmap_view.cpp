@@ -1,6 +1,6 @@
 #include "clips/virality_heatmap_view.h"
 
-#include "app/design_tokens.h"
+#include "ui/design_tokens.h"
 #include "clips/card_format.h"
 
 #include <QMouseEvent>
@@ -13,7 +13,7 @@
 
 namespace vantorel::clips {
 
-namespace DS = app::DS;
+namespace DS = ui::DS;
 
 namespace {
 constexpr double kSidePadding = 8;

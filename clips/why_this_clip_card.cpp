@@ -1,7 +1,7 @@
 #include "clips/why_this_clip_card.h"
 
-#include "app/category_pill.h"
-#include "app/design_tokens.h"
+#include "ui/category_pill.h"
+#include "ui/design_tokens.h"
 #include "clips/card_format.h"
 #include "clips/clip_card_glyphs.h"
 #include "clips/score_ring.h"
@@ -18,7 +18,7 @@
 
 namespace vantorel::clips {
 
-namespace DS = app::DS;
+namespace DS = ui::DS;
 
 namespace {
 
@@ -179,7 +179,7 @@ void WhyThisClipCard::addHeader() {
     column->addWidget(title);
     auto* tags = new QHBoxLayout();
     tags->setSpacing(DS::Spacing::xs);
-    tags->addWidget(new app::CategoryPill(core::rawValue(clip_.category), this));
+    tags->addWidget(new ui::CategoryPill(core::rawValue(clip_.category), this));
     QString facts = tr("%1 long · %2 – %3")
                         .arg(formatCardDuration(clip_.effectiveDuration()),
                              formatTimecode(clip_.startTime), formatTimecode(clip_.endTime));

@@ -1,4 +1,5 @@
-# vantorel_area(<area> [DEPS targets...] [MODEL_DEPS targets...] [TEST_DEPS targets...])
+# vantorel_area(<area> [DEPS targets...] [MODEL_DEPS targets...] [VIEWS_DEPS targets...]
+#               [TEST_DEPS targets...])
 #
 # Builds the area folder into the static library `vantorel_<area>` from every
 # .cpp below it except *_test.cpp and the area's main.cpp, and (when tests are
@@ -10,6 +11,12 @@
 # library `vantorel_<area>_model`, linked only to core (plus MODEL_DEPS), so a
 # service lower on the road can use the values without depending on the area's
 # services.
+#
+# A service area that owns a picker or panel keeps those widgets in a `views/`
+# subfolder. It becomes the library `vantorel_<area>_views` (the area's library,
+# Qt Widgets and VIEWS_DEPS, such as vantorel_ui), so the service library
+# itself, which the analysis run links, stays free of widgets. Its tests join
+# the area's test executable; the screens that show the widgets link it.
 function(_vantorel_split_sources dir out_sources out_tests)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
   set(tests ${all})
@@ -20,7 +27,7 @@ function(_vantorel_split_sources dir out_sources out_tests)
 endfunction()
 
 function(vantorel_area area)
-  cmake_parse_arguments(ARG "" "" "DEPS;MODEL_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;MODEL_DEPS;VIEWS_DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   _vantorel_split_sources(${dir} sources tests)
   list(FILTER sources EXCLUDE REGEX "/${area}/main\\.cpp$")
@@ -45,6 +52,14 @@ function(vantorel_area area)
     endif()
   endif()
 
+  set(views_sources)
+  set(views_tests)
+  if(IS_DIRECTORY ${dir}/views)
+    list(FILTER sources EXCLUDE REGEX "/${area}/views/")
+    list(FILTER tests EXCLUDE REGEX "/${area}/views/")
+    _vantorel_split_sources(${dir}/views views_sources views_tests)
+  endif()
+
   list(FILTER sources INCLUDE REGEX "\\.cpp$|\\.h$|\\.qrc$")
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
@@ -60,6 +75,16 @@ function(vantorel_area area)
     target_link_libraries(${lib} INTERFACE ${model_lib} ${ARG_DEPS})
   endif()
 
+  set(views_lib)
+  if(views_sources)
+    set(views_lib vantorel_${area}_views)
+    add_library(${views_lib} STATIC ${views_sources})
+    target_include_directories(${views_lib} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${views_lib} PRIVATE -Wall -Wextra -Werror)
+    target_link_libraries(${views_lib} PUBLIC ${lib} Qt6::Widgets ${ARG_VIEWS_DEPS})
+    list(APPEND tests ${views_tests})
+  endif()
+
   if(VANTOREL_BUILD_TESTS AND tests)
     # Qt's own test macros (QVERIFY, QCOMPARE, QTRY_*) only return from the
     # function when they fail; under GoogleTest the case then passes silently.
@@ -73,7 +98,7 @@ function(vantorel_area area)
     set(exe ${area}_tests)
     add_executable(${exe} ${tests})
     target_compile_options(${exe} PRIVATE -Wall -Wextra -Werror)
-    target_link_libraries(${exe} PRIVATE ${lib} vantorel_testing ${ARG_TEST_DEPS})
+    target_link_libraries(${exe} PRIVATE ${lib} ${views_lib} vantorel_testing ${ARG_TEST_DEPS})
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

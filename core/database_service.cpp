@@ -147,14 +147,14 @@ const SqlMigrator& DatabaseService::migrator() {
 }
 
 QString DatabaseService::databasePath() {
-    if (QCoreApplication::arguments().contains(QStringLiteral("-uitest-seed-audit-fixtures"))) {
-        return QDir(AppPaths::dataDir()).filePath(QStringLiteral("audit-fixtures/vantorel.db"));
-    }
     return AppPaths::databasePath();
 }
 
-void DatabaseService::setUp() {
-    const QString path = databasePath();
+QString DatabaseService::auditFixturesDatabasePath() {
+    return QDir(AppPaths::dataDir()).filePath(QStringLiteral("audit-fixtures/vantorel.db"));
+}
+
+void DatabaseService::setUp(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     qCInfo(lcDb).noquote() << "[CACHE PATH]" << QUrl::fromLocalFile(folder).toString();
     try {

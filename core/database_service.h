@@ -43,13 +43,16 @@ public:
     explicit DatabaseService(QObject* parent = nullptr);
     ~DatabaseService() override;
 
-    // Where set-up opens the store: AppPaths::databasePath(), or the
-    // "audit-fixtures" folder when launched with -uitest-seed-audit-fixtures.
+    // Where set-up opens the store: AppPaths::databasePath().
     static QString databasePath();
-    // Creates the folder, opens the file, turns on WAL, runs the migrations,
-    // checkpoints and runs the one-time purge. Throws DatabaseError with the
-    // text the shell shows; the message is also kept in setUpError().
-    void setUp();
+    // The separate store of the interface-test fixtures, in the
+    // "audit-fixtures" folder, so seeding never touches the user's projects.
+    static QString auditFixturesDatabasePath();
+    // Creates the folder, opens the file at `path`, turns on WAL, runs the
+    // migrations, checkpoints and runs the one-time purge. Throws
+    // DatabaseError with the text the shell shows; the message is also kept in
+    // setUpError().
+    void setUp(const QString& path = databasePath());
     // Opens a store at a given path (tests, tools). Throws DatabaseError.
     void open(const QString& path, const DatabaseOpenOptions& options = {});
     void close();

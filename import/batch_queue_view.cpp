@@ -1,9 +1,9 @@
 #include "import/batch_queue_view.h"
 
-#include "app/design_tokens.h"
-#include "app/icons.h"
-#include "app/solid_card.h"
-#include "app/theme_binding.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+#include "ui/solid_card.h"
+#include "ui/theme_binding.h"
 #include "import/import_view_model.h"
 #include "import/time_remaining_format.h"
 
@@ -24,9 +24,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
-namespace DS = app::DS;
+namespace DS = ui::DS;
 using Status = BatchQueueViewModel::BatchStatus;
 
 namespace {
@@ -61,7 +61,7 @@ public:
         row->addWidget(icon_);
         auto* text = new QVBoxLayout;
         text->setSpacing(3);
-        name_ = app::makeLabel(QString(), DS::fontBody(), DS::textPrimary, this);
+        name_ = ui::makeLabel(QString(), DS::fontBody(), DS::textPrimary, this);
         name_->setTextFormat(Qt::PlainText);
         name_->setMinimumWidth(10);
         text->addWidget(name_);
@@ -70,7 +70,7 @@ public:
         status_ = new QLabel(this);
         status_->setFont(DS::fontCaption());
         statusRow->addWidget(status_);
-        error_ = app::makeLabel(QString(), DS::fontCaption(), DS::danger, this);
+        error_ = ui::makeLabel(QString(), DS::fontCaption(), DS::danger, this);
         error_->setTextFormat(Qt::PlainText);
         error_->setMinimumWidth(10);
         statusRow->addWidget(error_, 1);
@@ -83,14 +83,14 @@ public:
         row->addWidget(progress_);
         done_ = new QLabel(this);
         done_->setPixmap(
-            app::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
+            ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
         row->addWidget(done_);
         retry_ = new QPushButton(tr("Retry"), this);
         retry_->setProperty("dsSize", "small");
         row->addWidget(retry_);
         remove_ = new QPushButton(this);
         remove_->setProperty("dsStyle", "plain");
-        remove_->setIcon(app::Icons::icon(QStringLiteral("xmark"), DS::textSecondary(), 14));
+        remove_->setIcon(ui::Icons::icon(QStringLiteral("xmark"), DS::textSecondary(), 14));
         remove_->setToolTip(tr("Remove from the queue"));
         remove_->setCursor(Qt::PointingHandCursor);
         row->addWidget(remove_);
@@ -101,15 +101,15 @@ public:
     void setItem(const BatchQueueViewModel::BatchItem& item, bool current) {
         const Status s = item.status;
         if (s == Status::transcribing || s == Status::analyzing) {
-            icon_->setPixmap(app::Icons::pixmap(QStringLiteral("waveform"), DS::accent(), 16));
+            icon_->setPixmap(ui::Icons::pixmap(QStringLiteral("waveform"), DS::accent(), 16));
         } else if (s == Status::ready) {
             icon_->setPixmap(
-                app::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
+                ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
         } else if (s == Status::error) {
-            icon_->setPixmap(app::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
+            icon_->setPixmap(ui::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
                                                 DS::danger(), 16));
         } else {
-            icon_->setPixmap(app::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 16));
+            icon_->setPixmap(ui::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 16));
         }
         name_->setText(name_->fontMetrics().elidedText(item.filename, Qt::ElideMiddle,
                                                        std::max(120, name_->width())));
@@ -164,13 +164,13 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     header->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(app::makeLabel(tr("Batch Queue"), DS::fontTitle(), DS::textPrimary, this));
-    titles->addWidget(app::makeLabel(tr("Each video becomes a project with up to 10 clips."),
+    titles->addWidget(ui::makeLabel(tr("Batch Queue"), DS::fontTitle(), DS::textPrimary, this));
+    titles->addWidget(ui::makeLabel(tr("Each video becomes a project with up to 10 clips."),
                                      DS::fontCaption(), DS::textSecondary, this));
     header->addLayout(titles, 1);
     start_ = new QPushButton(tr("Start Processing"), this);
     start_->setProperty("dsStyle", "prominent");
-    start_->setIcon(app::Icons::icon(QStringLiteral("sparkles"), DS::white(), 14));
+    start_->setIcon(ui::Icons::icon(QStringLiteral("sparkles"), DS::white(), 14));
     stop_ = new QPushButton(tr("Stop"), this);
     stop_->setStyleSheet(QStringLiteral("QPushButton { color: #FFFFFF; background: %1; "
                                         "border-color: %1; font-weight: 600; }")
@@ -198,13 +198,13 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     progressText->setSpacing(3);
     QFont strong = DS::fontBody();
     strong.setWeight(QFont::DemiBold);
-    stepLabel_ = app::makeLabel(QString(), strong, DS::textPrimary, progressSection_);
+    stepLabel_ = ui::makeLabel(QString(), strong, DS::textPrimary, progressSection_);
     stepLabel_->setTextFormat(Qt::PlainText);
     progressText->addWidget(stepLabel_);
-    timeLeft_ = app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, progressSection_);
+    timeLeft_ = ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, progressSection_);
     progressText->addWidget(timeLeft_);
     progressTop->addLayout(progressText, 1);
-    percent_ = app::makeLabel(QString(), DS::fontMono(), DS::textSecondary, progressSection_);
+    percent_ = ui::makeLabel(QString(), DS::fontMono(), DS::textSecondary, progressSection_);
     progressTop->addWidget(percent_, 0, Qt::AlignTop);
     progress->addLayout(progressTop);
     bar_ = new QProgressBar(progressSection_);
@@ -212,7 +212,7 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     bar_->setTextVisible(false);
     progress->addWidget(bar_);
     inhibit_ =
-        app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, progressSection_, true);
+        ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, progressSection_, true);
     progress->addWidget(inhibit_);
     column->addWidget(progressSection_);
 
@@ -224,9 +224,9 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     zone->setSpacing(16);
     zone->addStretch(1);
     auto* tray = new QLabel(dropZone_);
-    tray->setPixmap(app::Icons::pixmap(QStringLiteral("rectangle.stack"), DS::textSecondary(), 44));
+    tray->setPixmap(ui::Icons::pixmap(QStringLiteral("rectangle.stack"), DS::textSecondary(), 44));
     zone->addWidget(tray, 0, Qt::AlignHCenter);
-    zone->addWidget(app::makeLabel(tr("Drop videos here or click Add Videos"), DS::fontBody(),
+    zone->addWidget(ui::makeLabel(tr("Drop videos here or click Add Videos"), DS::fontBody(),
                                    DS::textSecondary, dropZone_),
                     0, Qt::AlignHCenter);
     auto* add = new QPushButton(tr("Add Videos"), dropZone_);
@@ -251,7 +251,7 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     auto* addMore = new QPushButton(tr("Add More Videos"), queue);
     footer->addWidget(addMore);
     footer->addStretch(1);
-    count_ = app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, queue);
+    count_ = ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, queue);
     footer->addWidget(count_);
     queueLayout->addLayout(footer);
     content_->addWidget(queue);
@@ -397,4 +397,4 @@ void BatchQueueView::dropEvent(QDropEvent* event) {
     viewModel_->addFiles(acceptedFiles(paths));
 }
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

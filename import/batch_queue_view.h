@@ -12,7 +12,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 // The batch queue sheet: collect several videos (picker or drop), run them one
 // after another and follow the run. Each sheet gets a new, empty queue. A run
@@ -65,4 +65,4 @@ private:
     QLabel* count_ = nullptr;
 };
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

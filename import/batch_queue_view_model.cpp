@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 using Step = pipeline::ProcessingViewModel::ProcessingStep;
 
@@ -337,4 +337,4 @@ void BatchQueueViewModel::finishRun(const QString& label) {
     emit runFinished();
 }
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

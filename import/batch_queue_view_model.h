@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 // The batch queue: several videos run one after another through the analysis
 // pipeline with fixed settings. Rows are addressed by id, so the sheet may
@@ -113,4 +113,4 @@ private:
     std::unique_ptr<pipeline::ProcessingViewModel> pipeline_;
 };
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace vantorel;
-using import::BatchQueueViewModel;
+using importer::BatchQueueViewModel;
 using Status = BatchQueueViewModel::BatchStatus;
 
 namespace {

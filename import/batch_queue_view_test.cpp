@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using vantorel::import::BatchQueueView;
-using vantorel::import::formatTimeRemaining;
+using vantorel::importer::BatchQueueView;
+using vantorel::importer::formatTimeRemaining;
 
 TEST(BatchQueueSheet, RemainingTimeText) {
     const std::pair<double, const char*> cases[] = {

@@ -1,6 +1,6 @@
 #include "import/import_choices.h"
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 QString rawValue(ClipLength length) {
     switch (length) {
@@ -87,4 +87,4 @@ int requestedCount(ClipCount count) {
     return 5;
 }
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

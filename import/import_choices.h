@@ -6,7 +6,7 @@
 #include <vector>
 
 // The import screen's two option lists: target clip length and clip count.
-namespace vantorel::import {
+namespace vantorel::importer {
 
 // "15s", "30s", "60s", "90s", "Auto" (C++ keywords get a trailing underscore).
 enum class ClipLength { short_, medium, long_, extended, auto_ };
@@ -26,4 +26,4 @@ double targetSeconds(ClipLength length);
 // 3, 5, 10; 90 for max.
 int requestedCount(ClipCount count);
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

@@ -2,7 +2,7 @@
 
 #include "core/error.h"
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 // The error of the import area (downloads, file checks, batch queue); its
 // message is the text the user sees.
@@ -11,4 +11,4 @@ public:
     using core::Error::Error;
 };
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

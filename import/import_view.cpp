@@ -1,11 +1,11 @@
 #include "import/import_view.h"
 
-#include "app/brand_logo_mark.h"
-#include "app/design_tokens.h"
-#include "app/icons.h"
-#include "app/solid_card.h"
-#include "app/theme_binding.h"
-#include "app/toggle_switch.h"
+#include "ui/brand_logo_mark.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+#include "ui/solid_card.h"
+#include "ui/theme_binding.h"
+#include "ui/toggle_switch.h"
 #include "core/database_service.h"
 #include "import/yt_dlp_downloader.h"
 
@@ -31,9 +31,9 @@
 #include <QtConcurrent>
 #include <algorithm>
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
-namespace DS = app::DS;
+namespace DS = ui::DS;
 
 namespace {
 
@@ -55,9 +55,9 @@ public:
         row->setSpacing(6);
         auto* symbol = new QLabel(this);
         symbol->setPixmap(
-            app::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), DS::danger(), 13));
+            ui::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), DS::danger(), 13));
         row->addWidget(symbol, 0, Qt::AlignTop);
-        *text = app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, this, true);
+        *text = ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, this, true);
         (*text)->setTextFormat(Qt::PlainText);
         row->addWidget(*text, 1);
         *close = new QPushButton(QStringLiteral("✕"), this);
@@ -84,7 +84,7 @@ protected:
 
 // A text chip of the selected-file card.
 QLabel* chip(QWidget* parent) {
-    auto* label = app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, parent);
+    auto* label = ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -147,7 +147,7 @@ protected:
         p.drawPath(roundedPath(r, DS::Radius::card));
         const QColor symbolColor = over_ ? DS::success() : DS::textSecondary();
         p.drawPixmap(QRect(12, (height() - 18) / 2, 18, 18),
-                     app::Icons::pixmap(
+                     ui::Icons::pixmap(
                          over_ ? QStringLiteral("square.and.arrow.down") : QStringLiteral("film"),
                          symbolColor, 18));
         const int x = 12 + 18 + 9;
@@ -168,10 +168,10 @@ private:
 };
 
 // The chosen file: thumbnail, name, duration and format chips, "Change".
-class SelectedFileCard : public app::SolidCard {
+class SelectedFileCard : public ui::SolidCard {
 public:
     SelectedFileCard(ImportViewModel& model, QWidget* parent)
-        : app::SolidCard(DS::Radius::card, parent), model_(model) {
+        : ui::SolidCard(DS::Radius::card, parent), model_(model) {
         setFixedHeight(kIntakeHeight);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
@@ -182,7 +182,7 @@ public:
         row->addWidget(thumb_);
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
-        name_ = app::makeLabel(QString(), DS::fontCaptionStrong(), DS::textPrimary, this);
+        name_ = ui::makeLabel(QString(), DS::fontCaptionStrong(), DS::textPrimary, this);
         name_->setTextFormat(Qt::PlainText);
         name_->setMinimumWidth(0);
         text->addWidget(name_);
@@ -202,7 +202,7 @@ public:
         row->addLayout(text, 1);
         auto* check = new QLabel(this);
         check->setPixmap(
-            app::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
+            ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
         row->addWidget(check);
         change_ = new QPushButton(tr("Change"), this);
         change_->setProperty("dsSize", "small");
@@ -231,7 +231,7 @@ public:
             thumb_->setStyleSheet(QString());
         } else {
             thumb_->setPixmap(
-                app::Icons::pixmap(audio ? QStringLiteral("waveform") : QStringLiteral("film"),
+                ui::Icons::pixmap(audio ? QStringLiteral("waveform") : QStringLiteral("film"),
                                    DS::textSecondary(), 14));
             thumb_->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; "
                                                  "border-radius: 8px; }")
@@ -282,7 +282,7 @@ protected:
         p.setPen(pen);
         p.drawPath(roundedPath(card.adjusted(1, 1, -1, -1), DS::Radius::card));
         p.drawPixmap(QRect(int(card.center().x()) - 24, int(card.top()) + 40, 48, 48),
-                     app::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::accent(), 48));
+                     ui::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::accent(), 48));
         QFont title = DS::fontTitle();
         p.setFont(title);
         p.setPen(DS::textPrimary());
@@ -312,7 +312,7 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     projectsButton_ = new QPushButton(tr("Projects"), this);
     projectsButton_->setObjectName(QStringLiteral("vantorel.openProjects"));
     projectsButton_->setIcon(
-        app::Icons::icon(QStringLiteral("rectangle.stack"), DS::textPrimary(), 16));
+        ui::Icons::icon(QStringLiteral("rectangle.stack"), DS::textPrimary(), 16));
     projectsButton_->setToolTip(tr("Browse and open your saved projects"));
     projectsButton_->setCursor(Qt::PointingHandCursor);
     projectsButton_->hide();
@@ -335,15 +335,15 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     // Header group.
     auto* header = new QVBoxLayout;
     header->setSpacing(DS::Spacing::s);
-    header->addWidget(new app::BrandLogoMark(96, std::nullopt, true, 1.0, columnHost), 0,
+    header->addWidget(new ui::BrandLogoMark(96, std::nullopt, true, 1.0, columnHost), 0,
                       Qt::AlignHCenter);
-    auto* title = app::makeLabel(QStringLiteral("Vantorel.ai"), DS::fontLargeTitle(),
+    auto* title = ui::makeLabel(QStringLiteral("Vantorel.ai"), DS::fontLargeTitle(),
                                  DS::textPrimary, columnHost);
     title->setAlignment(Qt::AlignCenter);
     header->addWidget(title);
     QFont tagFont = DS::fontBody();
     tagFont.setPixelSize(tagFont.pixelSize() + 3);
-    tagLine_ = app::makeLabel(tr("Turn long videos into short clips people finish watching"),
+    tagLine_ = ui::makeLabel(tr("Turn long videos into short clips people finish watching"),
                               tagFont, DS::textSecondary, columnHost);
     tagLine_->setAlignment(Qt::AlignCenter);
     header->addWidget(tagLine_);
@@ -360,18 +360,18 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
             [this] { viewModel_.setErrorMessage(std::nullopt); });
 
     // Custom instructions.
-    auto* instructionsCard = new app::SolidCard(DS::Radius::control, columnHost);
+    auto* instructionsCard = new ui::SolidCard(DS::Radius::control, columnHost);
     auto* instructionsLayout = new QVBoxLayout(instructionsCard);
     instructionsLayout->setContentsMargins(14, 14, 14, 14);
     instructionsLayout->setSpacing(6);
     auto* instructionsTitle = new QHBoxLayout;
     auto* sparkle = new QLabel(instructionsCard);
-    sparkle->setPixmap(app::Icons::pixmap(QStringLiteral("sparkles"), DS::accent(), 14));
+    sparkle->setPixmap(ui::Icons::pixmap(QStringLiteral("sparkles"), DS::accent(), 14));
     instructionsTitle->addWidget(sparkle);
-    instructionsTitle->addWidget(app::makeLabel(tr("Custom Instructions"), DS::fontCaptionStrong(),
+    instructionsTitle->addWidget(ui::makeLabel(tr("Custom Instructions"), DS::fontCaptionStrong(),
                                                 DS::textPrimary, instructionsCard));
     instructionsTitle->addWidget(
-        app::makeLabel(tr("optional"), DS::fontCaption(), DS::textSecondary, instructionsCard));
+        ui::makeLabel(tr("optional"), DS::fontCaption(), DS::textSecondary, instructionsCard));
     instructionsTitle->addStretch(1);
     instructionsLayout->addLayout(instructionsTitle);
     instructions_ = new QPlainTextEdit(instructionsCard);
@@ -387,7 +387,7 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     column->addWidget(instructionsCard);
 
     auto* settingsLabel =
-        app::makeLabel(tr("AI Settings"), DS::fontLabel(), DS::textSecondary, columnHost);
+        ui::makeLabel(tr("AI Settings"), DS::fontLabel(), DS::textSecondary, columnHost);
     settingsLabel->setContentsMargins(0, 4, 0, 0);
     column->addWidget(settingsLabel);
     column->addWidget(buildSettingsCard());
@@ -395,7 +395,7 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     startButton_ = new QPushButton(tr("Start Analysis"), columnHost);
     startButton_->setProperty("dsStyle", "prominent");
     startButton_->setProperty("dsSize", "large");
-    startButton_->setIcon(app::Icons::icon(QStringLiteral("sparkles"), DS::white(), 16));
+    startButton_->setIcon(ui::Icons::icon(QStringLiteral("sparkles"), DS::white(), 16));
     startButton_->setCursor(Qt::PointingHandCursor);
     startButton_->setMinimumHeight(44);
     column->addSpacing(4);
@@ -431,7 +431,7 @@ QWidget* ImportView::buildIntakeRow() {
     upload_ = new UploadCard(row);
     fileRow->addWidget(upload_, 1);
     auto* browse = new QPushButton(tr("Browse"), row);
-    browse->setIcon(app::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
+    browse->setIcon(ui::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
     browse->setFixedHeight(kIntakeHeight);
     browse->setCursor(Qt::PointingHandCursor);
     browse->setFont(DS::fontCaptionStrong());
@@ -458,7 +458,7 @@ QWidget* ImportView::buildIntakeRow() {
     };
     divider->addStretch(1);
     divider->addWidget(line(), 0, Qt::AlignHCenter);
-    divider->addWidget(app::makeLabel(tr("or"), DS::fontCaptionStrong(), DS::textSecondary, row), 0,
+    divider->addWidget(ui::makeLabel(tr("or"), DS::fontCaptionStrong(), DS::textSecondary, row), 0,
                        Qt::AlignHCenter);
     divider->addWidget(line(), 0, Qt::AlignHCenter);
     divider->addStretch(1);
@@ -470,14 +470,14 @@ QWidget* ImportView::buildIntakeRow() {
     // URL column.
     auto* urlColumn = new QVBoxLayout;
     urlColumn->setSpacing(6);
-    auto* urlCard = new app::SolidCard(DS::Radius::card, row);
+    auto* urlCard = new ui::SolidCard(DS::Radius::card, row);
     urlCard->setFixedHeight(kIntakeHeight);
     auto* urlRow = new QHBoxLayout(urlCard);
     urlRow->setContentsMargins(12, 0, 12, 0);
     urlRow->setSpacing(8);
     auto* globe = new QLabel(urlCard);
     globe->setPixmap(
-        app::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::textSecondary(), 16));
+        ui::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::textSecondary(), 16));
     urlRow->addWidget(globe);
     urlField_ = new QLineEdit(urlCard);
     urlField_->setPlaceholderText(tr("Paste a YouTube or web video URL…"));
@@ -487,7 +487,7 @@ QWidget* ImportView::buildIntakeRow() {
     urlButton_->setCursor(Qt::PointingHandCursor);
     urlRow->addWidget(urlButton_);
     urlColumn->addWidget(urlCard);
-    urlProgress_ = app::makeLabel(QString(), DS::fontMono(), DS::textSecondary, row);
+    urlProgress_ = ui::makeLabel(QString(), DS::fontMono(), DS::textSecondary, row);
     urlProgress_->setContentsMargins(2, 0, 0, 0);
     urlColumn->addWidget(urlProgress_);
     QPushButton* dismiss = nullptr;
@@ -511,7 +511,7 @@ QWidget* ImportView::buildIntakeRow() {
 }
 
 QWidget* ImportView::buildSettingsCard() {
-    auto* card = new app::SolidCard(DS::Radius::control, this);
+    auto* card = new ui::SolidCard(DS::Radius::control, this);
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(20);
@@ -521,8 +521,8 @@ QWidget* ImportView::buildSettingsCard() {
         auto* l = new QVBoxLayout(box);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(1);
-        l->addWidget(app::makeLabel(text, DS::fontCaptionStrong(), DS::textPrimary, box));
-        l->addWidget(app::makeLabel(detail, DS::fontCaption(), DS::textSecondary, box));
+        l->addWidget(ui::makeLabel(text, DS::fontCaptionStrong(), DS::textPrimary, box));
+        l->addWidget(ui::makeLabel(detail, DS::fontCaption(), DS::textSecondary, box));
         return box;
     };
 
@@ -545,7 +545,7 @@ QWidget* ImportView::buildSettingsCard() {
     grid->addWidget(label(tr("Language"), tr("Spoken language of the video")), 2, 0);
     grid->addWidget(language_, 2, 1, Qt::AlignLeft);
 
-    captionsOnly_ = new app::ToggleSwitch(card);
+    captionsOnly_ = new ui::ToggleSwitch(card);
     grid->addWidget(label(tr("Captions only"), tr("Write an .srt subtitle file, no clips")), 3, 0);
     grid->addWidget(captionsOnly_, 3, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
@@ -716,4 +716,4 @@ void ImportView::startAnalysis(core::DatabaseService* store) {
     }
 }
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

@@ -14,11 +14,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace vantorel::app {
+namespace vantorel::ui {
 class ToggleSwitch;
 }
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 class SelectedFileCard;
 class UploadCard;
@@ -92,11 +92,11 @@ private:
     QButtonGroup* clipCountGroup_ = nullptr;
     QButtonGroup* clipLengthGroup_ = nullptr;
     QComboBox* language_ = nullptr;
-    app::ToggleSwitch* captionsOnly_ = nullptr;
+    ui::ToggleSwitch* captionsOnly_ = nullptr;
     QPlainTextEdit* instructions_ = nullptr;
     QPushButton* startButton_ = nullptr;
     QPushButton* projectsButton_ = nullptr;
     QWidget* dropOverlay_ = nullptr;
 };
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

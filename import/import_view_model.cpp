@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 namespace {
 
@@ -248,4 +248,4 @@ core::Project ImportViewModel::createProject(core::DatabaseService& store) const
     return project;
 }
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

@@ -18,7 +18,7 @@ namespace vantorel::core {
 class DatabaseService;
 }
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 // The import screen's state: the chosen file and its metadata, the language,
 // the custom prompt and the export mode. Lives on the GUI thread; reading a
@@ -107,4 +107,4 @@ private:
     quint64 importGeneration_ = 0;
 };
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 using vantorel::core::ExportMode;
-using vantorel::import::ClipCount;
-using vantorel::import::ClipLength;
-using vantorel::import::ImportViewModel;
+using vantorel::importer::ClipCount;
+using vantorel::importer::ClipLength;
+using vantorel::importer::ImportViewModel;
 namespace fixtures = vantorel::testing;
 
 namespace {
@@ -37,15 +37,15 @@ protected:
 }  // namespace
 
 TEST(ImportChoices, RawValuesRoundTripAndMapToRunValues) {
-    EXPECT_EQ(vantorel::import::clipLengthFromRawValue(QStringLiteral("Auto")), ClipLength::auto_);
-    EXPECT_FALSE(vantorel::import::clipLengthFromRawValue(QStringLiteral("auto")));
-    EXPECT_EQ(vantorel::import::clipCountFromRawValue(QStringLiteral("Max")), ClipCount::max);
-    EXPECT_FALSE(vantorel::import::clipCountFromRawValue(QStringLiteral("max")));
-    for (ClipLength length : vantorel::import::allClipLengths())
-        EXPECT_EQ(vantorel::import::clipLengthFromRawValue(vantorel::import::rawValue(length)),
+    EXPECT_EQ(vantorel::importer::clipLengthFromRawValue(QStringLiteral("Auto")), ClipLength::auto_);
+    EXPECT_FALSE(vantorel::importer::clipLengthFromRawValue(QStringLiteral("auto")));
+    EXPECT_EQ(vantorel::importer::clipCountFromRawValue(QStringLiteral("Max")), ClipCount::max);
+    EXPECT_FALSE(vantorel::importer::clipCountFromRawValue(QStringLiteral("max")));
+    for (ClipLength length : vantorel::importer::allClipLengths())
+        EXPECT_EQ(vantorel::importer::clipLengthFromRawValue(vantorel::importer::rawValue(length)),
                   length);
-    EXPECT_EQ(vantorel::import::targetSeconds(ClipLength::auto_), 45.0);
-    EXPECT_EQ(vantorel::import::requestedCount(ClipCount::max), 90);
+    EXPECT_EQ(vantorel::importer::targetSeconds(ClipLength::auto_), 45.0);
+    EXPECT_EQ(vantorel::importer::requestedCount(ClipCount::max), 90);
 }
 
 TEST(ImportViewModelStatic, FormatsDurationsAndSizes) {
@@ -136,7 +136,7 @@ TEST_F(ImportViewModelTest, CreatesTheProjectRowAndRemembersTheLanguage) {
     vantorel::core::DatabaseService store;
     store.open(path(QStringLiteral("store.db")));
     ImportViewModel model;
-    EXPECT_THROW(model.createProject(store), vantorel::import::ImportError);
+    EXPECT_THROW(model.createProject(store), vantorel::importer::ImportError);
 
     const QString video =
         fixtures::makeVideo(path(QStringLiteral("My Talk.mp4")), {.seconds = 1.5});

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-using vantorel::import::ImportView;
+using vantorel::importer::ImportView;
 
 TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
     QTemporaryDir dir;
@@ -35,7 +35,7 @@ TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
     QTest::keyClick(view.urlField(), Qt::Key_A);
     EXPECT_TRUE(view.urlErrorLabel()->text().isEmpty());
 
-    QSignalSpy imported(&view.viewModel(), &vantorel::import::ImportViewModel::importFinished);
+    QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
     view.viewModel().importFile(video);
     ASSERT_TRUE(imported.wait(30000));
     EXPECT_TRUE(view.startButton()->isEnabled());
@@ -64,7 +64,7 @@ TEST(ImportViewTest, ADropImportsOnlyTheFirstFile) {
     EXPECT_TRUE(view.isDragOver());
     view.grab().save(QStringLiteral("/tmp/import_view_drop.png"));
 
-    QSignalSpy imported(&view.viewModel(), &vantorel::import::ImportViewModel::importFinished);
+    QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
     QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &drop);
     EXPECT_FALSE(view.isDragOver());

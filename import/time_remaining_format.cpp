@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 QString formatTimeRemaining(double seconds) {
     const qint64 s = std::isfinite(seconds) && seconds > 0 ? qint64(seconds) : 0;
@@ -11,4 +11,4 @@ QString formatTimeRemaining(double seconds) {
     return QStringLiteral("%1h %2m").arg(s / 3600).arg((s / 60) % 60);
 }
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 namespace {
 
@@ -198,4 +198,4 @@ QString YtDlpDownloader::downloadVideo(const QString& urlText, const ProgressTex
     return QFileInfo(*path).canonicalFilePath();
 }
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace vantorel::import {
+namespace vantorel::importer {
 
 // Fetches a web video with the external yt-dlp tool into our downloads folder.
 // Stateless apart from its settings; safe to use from any thread.
@@ -61,4 +61,4 @@ private:
     Settings settings_;
 };
 
-}  // namespace vantorel::import
+}  // namespace vantorel::importer

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-using vantorel::import::ImportError;
-using vantorel::import::YtDlpDownloader;
+using vantorel::importer::ImportError;
+using vantorel::importer::YtDlpDownloader;
 
 namespace {
 

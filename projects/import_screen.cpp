@@ -1,15 +1,13 @@
 #include "projects/import_screen.h"
 
-#include "app/app_error.h"
-#include "app/app_error_handler.h"
-#include "app/app_state.h"
-#include "app/content_view_model.h"
 #include "core/database_service.h"
 #include "core/error.h"
 #include "core/notification_center.h"
 #include "import/import_view.h"
 #include "projects/processing_view.h"
 #include "projects/projects_logging.h"
+#include "ui/app_error.h"
+#include "ui/app_error_handler.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -17,18 +15,17 @@
 
 namespace vantorel::projects {
 
-ImportScreen::ImportScreen(app::ContentViewModel& root, QWidget* parent)
-    : QWidget(parent), root_(&root), import_(new import::ImportView(this)) {
+ImportScreen::ImportScreen(ImportScreenActions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)), import_(new importer::ImportView(this)) {
     setObjectName(QStringLiteral("vantorel.importScreen"));
-    connect(import_, &import::ImportView::analysisRequested, this,
+    connect(import_, &importer::ImportView::analysisRequested, this,
             [this](const core::Project& project, const pipeline::ProcessingOptions& options) {
                 startProcessing(project, options);
             });
     core::NotificationCenter::shared().observe(
         core::Notice::importVideoFile, this,
         [this](const QVariantMap&, const QVariant&) { takeQueuedFiles(); });
-    connect(&root, &app::ContentViewModel::changed, this, &ImportScreen::syncProjectsButton);
-    syncProjectsButton();
+    setProjectCount(0);
 }
 
 ImportScreen::~ImportScreen() = default;
@@ -48,25 +45,25 @@ void ImportScreen::showEvent(QShowEvent* event) {
 void ImportScreen::takeQueuedFiles() {
     // Files wait in the shared queue; the last one handed over wins, as each
     // import supersedes the one before it.
-    auto& state = app::AppState::shared();
-    while (const auto url = state.takeQueuedImportFile()) {
+    if (!actions_.takeQueuedFile) return;
+    while (const auto url = actions_.takeQueuedFile()) {
         if (url->isLocalFile()) import_->viewModel().importFile(url->toLocalFile());
     }
 }
 
-void ImportScreen::syncProjectsButton() {
-    if (!root_) return;
-    QPointer<app::ContentViewModel> root = root_;
-    import_->setOpenProjects(int(root_->projects().size()), [root] {
-        if (root) root->presentProjectsHub();
-    });
+void ImportScreen::setProjectCount(int count) {
+    import_->setOpenProjects(count, actions_.onOpenProjects);
+}
+
+void ImportScreen::leaveImport() {
+    if (actions_.onLeaveImport) actions_.onLeaveImport();
 }
 
 void ImportScreen::startProcessing(const core::Project& project,
                                    const pipeline::ProcessingOptions& options) {
     if (processing_) return;  // one run at a time from this screen
-    if (!app::AppState::shared().canStartAnalysis()) {
-        app::AppErrorHandler::shared().showError(app::AppError::generic(
+    if (actions_.canStartAnalysis && !actions_.canStartAnalysis()) {
+        ui::AppErrorHandler::shared().showError(ui::AppError::generic(
             tr("Analyses are off because the project store could not be opened.")));
         return;
     }
@@ -116,7 +113,7 @@ void ImportScreen::runCompleted(const core::Project& project) {
     }
     // The file has become a project: the next visit starts from a clean screen.
     import_->viewModel().clearSelection();
-    if (root_) root_->setShowImport(false);
+    leaveImport();
     std::optional<core::Project> stored;
     try {
         stored = core::DatabaseService::shared().fetchProject(project.id);
@@ -131,7 +128,7 @@ void ImportScreen::runCompleted(const core::Project& project) {
 
 void ImportScreen::earlyResultsReady(const core::Project& project) {
     if (import_->viewModel().exportMode() == core::ExportMode::captionsOnly) return;
-    if (root_) root_->setShowImport(false);
+    leaveImport();
     auto& center = core::NotificationCenter::shared();
     center.post(core::Notice::projectProcessingCompleted, {}, QVariant::fromValue(project));
     // After the root has switched to the clip grid, so the grid hears this one.

@@ -4,14 +4,13 @@
 #include "pipeline/processing_view_model.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
-namespace vantorel::app {
-class ContentViewModel;
-}
-namespace vantorel::import {
+namespace vantorel::importer {
 class ImportView;
 }
 
@@ -19,43 +18,56 @@ namespace vantorel::projects {
 
 class ProcessingView;
 
+// What the import screen asks of the application around it.
+struct ImportScreenActions {
+    // The next file handed to the application (opened from the desktop or a
+    // second launch), or nothing when none waits.
+    std::function<std::optional<QUrl>()> takeQueuedFile;
+    // False when analyses are off (the project store could not be opened).
+    std::function<bool()> canStartAnalysis;
+    // "Open Projects" on the import view.
+    std::function<void()> onOpenProjects;
+    // A run has results to show: the application leaves the import screen.
+    std::function<void()> onLeaveImport;
+};
+
 // The import screen as the main window shows it: the import view with, while
 // an analysis it started runs, the processing screen laid over it. Reports
-// the end of a run to the root model ("projectProcessingCompleted", then the
-// clip grid). Takes files handed to the application when it appears and on
-// "importVideoFile".
+// the end of a run ("projectProcessingCompleted", then the clip grid) and
+// asks the application to leave the import screen. Takes files handed to the
+// application when it appears and on "importVideoFile".
 class ImportScreen : public QWidget {
     Q_OBJECT
 public:
-    ImportScreen(app::ContentViewModel& root, QWidget* parent = nullptr);
+    explicit ImportScreen(ImportScreenActions actions, QWidget* parent = nullptr);
     ~ImportScreen() override;
 
-    import::ImportView* importView() const { return import_;
-} ProcessingView* processingView() const {
-    return processing_;
-}
-const std::optional<core::Project>& processingProject() const {
-    return processingProject_;
-}
+    importer::ImportView* importView() const { return import_; }
+    ProcessingView* processingView() const { return processing_; }
+    const std::optional<core::Project>& processingProject() const { return processingProject_; }
 
-// Lays the processing screen of this run over the import view.
-void startProcessing(const core::Project& project, const pipeline::ProcessingOptions& options);
+    // How many projects the library holds; the import view offers them when
+    // there are any.
+    void setProjectCount(int count);
+
+    // Lays the processing screen of this run over the import view.
+    void startProcessing(const core::Project& project, const pipeline::ProcessingOptions& options);
 
 protected:
-void resizeEvent(QResizeEvent* event) override;
-void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-void takeQueuedFiles();
-void syncProjectsButton();
-void clearOverlay();
-void runCompleted(const core::Project& project);
-void earlyResultsReady(const core::Project& project);
+    void takeQueuedFiles();
+    void clearOverlay();
+    void runCompleted(const core::Project& project);
+    void earlyResultsReady(const core::Project& project);
+    void leaveImport();
 
-QPointer<app::ContentViewModel> root_;
-import::ImportView* import_ = nullptr;
-QPointer<ProcessingView> processing_;
-std::optional<core::Project> processingProject_;
-};  // namespace vantorel::projects
+    ImportScreenActions actions_;
+    importer::ImportView* import_ = nullptr;
+    QPointer<ProcessingView> processing_;
+    std::optional<core::Project> processingProject_;
+};
 
 }  // namespace vantorel::projects

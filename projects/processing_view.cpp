@@ -1,11 +1,11 @@
 #include "projects/processing_view.h"
 
-#include "app/app_error.h"
-#include "app/app_error_handler.h"
-#include "app/design_tokens.h"
-#include "app/icons.h"
-#include "app/solid_card.h"
-#include "app/theme_binding.h"
+#include "ui/app_error.h"
+#include "ui/app_error_handler.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+#include "ui/solid_card.h"
+#include "ui/theme_binding.h"
 #include "core/notification_center.h"
 #include "import/time_remaining_format.h"
 #include "language/clip_metadata_generator.h"
@@ -69,28 +69,28 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF mark(2, (height() - 18) / 2.0, 18, 18);
         if (state_ == State::done) {
-            p.drawPixmap(mark.toRect(), app::Icons::pixmap(QStringLiteral("checkmark.circle.fill"),
-                                                           app::DS::success(), 18));
+            p.drawPixmap(mark.toRect(), ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"),
+                                                           ui::DS::success(), 18));
         } else if (state_ == State::active) {
-            p.setPen(QPen(app::DS::separator(), 2.5));
+            p.setPen(QPen(ui::DS::separator(), 2.5));
             p.drawEllipse(mark.adjusted(1.5, 1.5, -1.5, -1.5));
-            p.setPen(QPen(app::DS::accent(), 2.5, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(QPen(ui::DS::accent(), 2.5, Qt::SolidLine, Qt::RoundCap));
             const int span = -int(std::max(0.08, fraction_) * 360 * 16);
             p.drawArc(mark.adjusted(1.5, 1.5, -1.5, -1.5), 90 * 16, span);
         } else {
-            p.setPen(QPen(app::DS::separator(), 1.5));
+            p.setPen(QPen(ui::DS::separator(), 1.5));
             p.drawEllipse(mark.adjusted(2, 2, -2, -2));
         }
-        QFont font = app::DS::fontBody();
+        QFont font = ui::DS::fontBody();
         if (state_ == State::active) font.setWeight(QFont::DemiBold);
         p.setFont(font);
-        p.setPen(state_ == State::pending ? app::DS::textSecondary() : app::DS::textPrimary());
+        p.setPen(state_ == State::pending ? ui::DS::textSecondary() : ui::DS::textPrimary());
         const QRectF text(30, 0, width() - 80, height());
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(title_, Qt::ElideRight, int(text.width())));
         if (state_ == State::active) {
-            p.setFont(app::DS::fontMono());
-            p.setPen(app::DS::textSecondary());
+            p.setFont(ui::DS::fontMono());
+            p.setPen(ui::DS::textSecondary());
             p.drawText(QRectF(width() - 50, 0, 48, height()), Qt::AlignVCenter | Qt::AlignRight,
                        QString::number(int(fraction_ * 100)) + QLatin1Char('%'));
         }
@@ -102,8 +102,8 @@ private:
     double fraction_ = 0.0;
 };
 
-app::SolidCard* card(QWidget* parent, QVBoxLayout** layout, int spacing = 10) {
-    auto* c = new app::SolidCard(app::DS::Radius::card, parent);
+ui::SolidCard* card(QWidget* parent, QVBoxLayout** layout, int spacing = 10) {
+    auto* c = new ui::SolidCard(ui::DS::Radius::card, parent);
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(18, 16, 18, 16);
     l->setSpacing(spacing);
@@ -139,8 +139,8 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     captionsOnly_ = options.exportMode == core::ExportMode::captionsOnly;
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(app::DS::Spacing::xxl, app::DS::Spacing::xxl, app::DS::Spacing::xxl,
-                              app::DS::Spacing::xxl);
+    outer->setContentsMargins(ui::DS::Spacing::xxl, ui::DS::Spacing::xxl, ui::DS::Spacing::xxl,
+                              ui::DS::Spacing::xxl);
     pages_ = new QStackedWidget(this);
     outer->addWidget(pages_);
 
@@ -155,26 +155,26 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     center->addStretch(1);
     auto* column = new QVBoxLayout(columnHost);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(app::DS::Spacing::l);
+    column->setSpacing(ui::DS::Spacing::l);
     column->addStretch(1);
 
     auto* heading = new QHBoxLayout;
-    heading->setSpacing(app::DS::Spacing::m);
+    heading->setSpacing(ui::DS::Spacing::m);
     auto* icon = new QLabel(columnHost);
-    icon->setPixmap(app::Icons::pixmap(QStringLiteral("sparkles"), app::DS::accent(), 28));
+    icon->setPixmap(ui::Icons::pixmap(QStringLiteral("sparkles"), ui::DS::accent(), 28));
     heading->addWidget(icon, 0, Qt::AlignTop);
     auto* headingText = new QVBoxLayout;
     headingText->setSpacing(2);
-    title_ = app::makeLabel(captionsOnly_ ? tr("Making captions") : tr("Analyzing your video"),
-                            app::DS::fontTitle(), app::DS::textPrimary, columnHost);
+    title_ = ui::makeLabel(captionsOnly_ ? tr("Making captions") : tr("Analyzing your video"),
+                            ui::DS::fontTitle(), ui::DS::textPrimary, columnHost);
     headingText->addWidget(title_);
     auto* subtitle =
-        app::makeLabel(project_.title, app::DS::fontBody(), app::DS::textSecondary, columnHost);
+        ui::makeLabel(project_.title, ui::DS::fontBody(), ui::DS::textSecondary, columnHost);
     subtitle->setTextFormat(Qt::PlainText);
     headingText->addWidget(subtitle);
     heading->addLayout(headingText, 1);
     elapsed_ =
-        app::makeLabel(clockText(0), app::DS::fontMono(), app::DS::textSecondary, columnHost);
+        ui::makeLabel(clockText(0), ui::DS::fontMono(), ui::DS::textSecondary, columnHost);
     elapsed_->setToolTip(tr("Time elapsed"));
     heading->addWidget(elapsed_, 0, Qt::AlignTop);
     column->addLayout(heading);
@@ -182,11 +182,11 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     // Progress card: the current step, its message, the bar and the numbers.
     QVBoxLayout* progressLayout = nullptr;
     column->addWidget(card(columnHost, &progressLayout, 8));
-    QFont strong = app::DS::fontBody();
+    QFont strong = ui::DS::fontBody();
     strong.setWeight(QFont::DemiBold);
-    stepTitle_ = app::makeLabel(QString(), strong, app::DS::textPrimary, columnHost);
+    stepTitle_ = ui::makeLabel(QString(), strong, ui::DS::textPrimary, columnHost);
     progressLayout->addWidget(stepTitle_);
-    status_ = app::makeLabel(QString(), app::DS::fontCaption(), app::DS::textSecondary, columnHost);
+    status_ = ui::makeLabel(QString(), ui::DS::fontCaption(), ui::DS::textSecondary, columnHost);
     status_->setTextFormat(Qt::PlainText);
     status_->setMinimumWidth(1);
     progressLayout->addWidget(status_);
@@ -200,26 +200,26 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     progressLayout->addSpacing(4);
     progressLayout->addWidget(bar_);
     auto* numbers = new QHBoxLayout;
-    percent_ = app::makeLabel(QStringLiteral("0%"), app::DS::fontCaptionStrong(),
-                              app::DS::textPrimary, columnHost);
+    percent_ = ui::makeLabel(QStringLiteral("0%"), ui::DS::fontCaptionStrong(),
+                              ui::DS::textPrimary, columnHost);
     numbers->addWidget(percent_);
     numbers->addStretch(1);
-    timeLeft_ = app::makeLabel(tr("Estimating time left…"), app::DS::fontCaption(),
-                               app::DS::textSecondary, columnHost);
+    timeLeft_ = ui::makeLabel(tr("Estimating time left…"), ui::DS::fontCaption(),
+                               ui::DS::textSecondary, columnHost);
     numbers->addWidget(timeLeft_);
     progressLayout->addLayout(numbers);
 
     // Steps beside the activity log.
     auto* middle = new QHBoxLayout;
-    middle->setSpacing(app::DS::Spacing::l);
+    middle->setSpacing(ui::DS::Spacing::l);
     QVBoxLayout* stepsLayout = nullptr;
     auto* stepsCard = card(columnHost, &stepsLayout, 2);
     stepsLayout->addWidget(
-        app::makeLabel(tr("STEPS"), app::DS::fontLabel(), app::DS::textSecondary, columnHost));
+        ui::makeLabel(tr("STEPS"), ui::DS::fontLabel(), ui::DS::textSecondary, columnHost));
     stepsLayout->addSpacing(4);
     buildSteps(stepsLayout);
     segments_ =
-        app::makeLabel(QString(), app::DS::fontCaption(), app::DS::textSecondary, columnHost, true);
+        ui::makeLabel(QString(), ui::DS::fontCaption(), ui::DS::textSecondary, columnHost, true);
     segments_->hide();
     stepsLayout->addWidget(segments_);
     stepsLayout->addStretch(1);
@@ -228,12 +228,12 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     QVBoxLayout* logLayout = nullptr;
     auto* logCard = card(columnHost, &logLayout, 6);
     logLayout->addWidget(
-        app::makeLabel(tr("ACTIVITY"), app::DS::fontLabel(), app::DS::textSecondary, columnHost));
+        ui::makeLabel(tr("ACTIVITY"), ui::DS::fontLabel(), ui::DS::textSecondary, columnHost));
     log_ = plainList(columnHost);
-    log_->setFont(app::DS::fontMono());
+    log_->setFont(ui::DS::fontMono());
     log_->setWordWrap(true);
     log_->setMinimumHeight(190);
-    app::bindForeground(log_, app::DS::textSecondary);
+    ui::bindForeground(log_, ui::DS::textSecondary);
     logLayout->addWidget(log_, 1);
     middle->addWidget(logCard, 6);
     column->addLayout(middle);
@@ -242,8 +242,8 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     QVBoxLayout* resultsLayout = nullptr;
     auto* resultsCard = card(columnHost, &resultsLayout, 6);
     resultsCard_ = resultsCard;
-    resultsTitle_ = app::makeLabel(tr("CLIPS READY SO FAR"), app::DS::fontLabel(),
-                                   app::DS::textSecondary, columnHost);
+    resultsTitle_ = ui::makeLabel(tr("CLIPS READY SO FAR"), ui::DS::fontLabel(),
+                                   ui::DS::textSecondary, columnHost);
     resultsLayout->addWidget(resultsTitle_);
     results_ = plainList(columnHost);
     results_->setMaximumHeight(150);
@@ -267,15 +267,15 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     finaleColumn->addStretch(1);
     auto* check = new QLabel(finale);
     check->setPixmap(
-        app::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), app::DS::success(), 72));
+        ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), ui::DS::success(), 72));
     finaleColumn->addWidget(check, 0, Qt::AlignHCenter);
-    finaleColumn->addSpacing(app::DS::Spacing::l);
+    finaleColumn->addSpacing(ui::DS::Spacing::l);
     finaleTitle_ =
-        app::makeLabel(QString(), app::DS::fontLargeTitle(), app::DS::textPrimary, finale);
+        ui::makeLabel(QString(), ui::DS::fontLargeTitle(), ui::DS::textPrimary, finale);
     finaleTitle_->setAlignment(Qt::AlignCenter);
     finaleColumn->addWidget(finaleTitle_);
     finaleDetail_ =
-        app::makeLabel(QString(), app::DS::fontBody(), app::DS::textSecondary, finale, true);
+        ui::makeLabel(QString(), ui::DS::fontBody(), ui::DS::textSecondary, finale, true);
     finaleDetail_->setAlignment(Qt::AlignCenter);
     finaleColumn->addWidget(finaleDetail_);
     finaleColumn->addStretch(1);
@@ -359,7 +359,7 @@ void ProcessingView::showEvent(QShowEvent* event) {
 
 void ProcessingView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), app::DS::windowBackground());
+    p.fillRect(rect(), ui::DS::windowBackground());
 }
 
 QList<Step> ProcessingView::visibleSteps() const {
@@ -392,7 +392,7 @@ void ProcessingView::sync() {
     percent_->setText(QString::number(int(progress * 100)) + QLatin1Char('%'));
     elapsed_->setText(clockText(vm.elapsedSeconds()));
     if (const auto left = estimateTimeRemaining(progress, vm.elapsedSeconds())) {
-        timeLeft_->setText(tr("About %1 remaining").arg(import::formatTimeRemaining(*left)));
+        timeLeft_->setText(tr("About %1 remaining").arg(importer::formatTimeRemaining(*left)));
     } else {
         timeLeft_->setText(vm.isRunning() ? tr("Estimating time left…") : QString());
     }
@@ -473,7 +473,7 @@ void ProcessingView::syncResults() {
                                          span(clip.startTime), span(clip.endTime))
                                     .arg(clip.viralityScore),
                                 results_);
-        item->setIcon(app::Icons::icon(QStringLiteral("film"), app::DS::accent(), 16));
+        item->setIcon(ui::Icons::icon(QStringLiteral("film"), ui::DS::accent(), 16));
     }
     resultsTitle_->setText(tr("CLIPS READY SO FAR (%1)").arg(clips.size()));
     resultsCard_->setVisible(!clips.empty());
@@ -511,8 +511,8 @@ void ProcessingView::onRunFinished() {
     if (!vm.errorMessage().isEmpty()) {
         // A failed run never leaves the screen up: the error goes to the
         // alert and the screen's owner takes it down.
-        app::AppErrorHandler::shared().showError(
-            app::AppError::generic(alertText(vm.errorMessage())));
+        ui::AppErrorHandler::shared().showError(
+            ui::AppError::generic(alertText(vm.errorMessage())));
     }
     if (onEnded) onEnded();
 }

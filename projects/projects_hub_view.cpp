@@ -1,8 +1,8 @@
 #include "projects/projects_hub_view.h"
 
-#include "app/design_tokens.h"
-#include "app/icons.h"
-#include "app/theme_binding.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+#include "ui/theme_binding.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -19,7 +19,7 @@
 
 namespace vantorel::projects {
 
-namespace DS = app::DS;
+namespace DS = ui::DS;
 
 namespace {
 
@@ -101,7 +101,7 @@ public:
             p->restore();
         } else {
             p->drawPixmap(QRect(int(thumb.center().x()) - 11, int(thumb.center().y()) - 11, 22, 22),
-                          app::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 22));
+                          ui::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 22));
         }
         p->setPen(QPen(DS::separator(), 1));
         p->drawPath(thumbPath);
@@ -149,8 +149,8 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     header->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(app::makeLabel(tr("Projects"), DS::fontTitle(), DS::textPrimary, this));
-    count_ = app::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, this);
+    titles->addWidget(ui::makeLabel(tr("Projects"), DS::fontTitle(), DS::textPrimary, this));
+    count_ = ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, this);
     titles->addWidget(count_);
     header->addLayout(titles, 1);
     auto* newButton = new QPushButton(tr("New Project"), this);
@@ -179,9 +179,9 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch(1);
     auto* emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(app::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 40));
+    emptyIcon->setPixmap(ui::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 40));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    auto* emptyText = app::makeLabel(tr("No projects yet. Import a video to make your first one."),
+    auto* emptyText = ui::makeLabel(tr("No projects yet. Import a video to make your first one."),
                                      DS::fontBody(), DS::textSecondary, empty);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyText);
@@ -197,12 +197,12 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(22, 12, 22, 14);
     buttons->setSpacing(8);
-    auto* hint = app::makeLabel(tr("Double-click a name to rename · drag to reorder"),
+    auto* hint = ui::makeLabel(tr("Double-click a name to rename · drag to reorder"),
                                 DS::fontCaption(), DS::textSecondary, this);
     buttons->addWidget(hint);
     buttons->addStretch(1);
     revealButton_ = new QPushButton(tr("Show in Files"), this);
-    revealButton_->setIcon(app::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
+    revealButton_->setIcon(ui::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
     deleteButton_ = new QPushButton(tr("Delete"), this);
     deleteButton_->setStyleSheet(
         QStringLiteral("QPushButton:enabled { color: %1; }").arg(DS::danger().name()));

@@ -1,7 +1,7 @@
 #include "clips/players/dual_speaker_live_preview.h"
 
-#include "app/color_helpers.h"
-#include "app/design_tokens.h"
+#include "ui/color_helpers.h"
+#include "ui/design_tokens.h"
 #include "clips/players/dual_player_sync.h"
 #include "clips/players/video_frame_hook.h"
 
@@ -122,11 +122,11 @@ void DualSpeakerLivePreview::paintPanel(QPainter& p, bool isA) {
     const QImage frame = hook.hasFrame() ? hook.currentFrame() : hookA_->currentFrame();
     drawAspectFill(p, panel, frame, QRectF(crop.x, crop.y, crop.width, crop.height));
 
-    const QColor color = app::colorFromHex(isA ? colorA_ : colorB_);
+    const QColor color = ui::colorFromHex(isA ? colorA_ : colorB_);
     const QString name = isA ? nameA_ : nameB_;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QFont font = app::DS::fontCaptionStrong();
+    const QFont font = ui::DS::fontCaptionStrong();
     const QFontMetricsF fm(font);
     const QRectF tag(panel.left() + 10, panel.top() + 10, fm.horizontalAdvance(name) + 26,
                      fm.height() + 8);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vantorel::app {
+
+// The launch flags for automated interface tests ("-uitest-…"), read once from
+// the command line and handed to what needs them. Nothing below the
+// application reads the command line for them.
+struct LaunchOptions {
+    static inline const QString kSkipOnboarding = QStringLiteral("-uitest-skip-onboarding");
+    static inline const QString kSkipSplash = QStringLiteral("-uitest-skip-splash");
+    static inline const QString kForceImport = QStringLiteral("-uitest-force-import");
+    static inline const QString kOpenAuditGrid = QStringLiteral("-uitest-open-audit-grid");
+    static inline const QString kSeedAuditFixtures = QStringLiteral("-uitest-seed-audit-fixtures");
+    // Takes a value: the fixture video's path.
+    static inline const QString kAuditVideo = QStringLiteral("-uitest-audit-video");
+
+    bool skipOnboarding = false;  // start as if onboarding were done, and record it
+    bool skipSplash = false;      // no launch splash
+    bool forceImport = false;     // open on the import screen
+    bool openAuditGrid = false;   // open the seeded fixture project's clip grid
+    // Seed the fixture project into the separate fixture store, which the
+    // launch then opens instead of the user's.
+    bool seedAuditFixtures = false;
+    QString auditVideo;  // the fixture video given with kAuditVideo; empty if none
+
+    // The flags among the launch arguments (without the program name); other
+    // arguments (opened files and URLs) are left to the URL router.
+    static LaunchOptions parse(const QStringList& arguments);
+};
+
+}  // namespace vantorel::app

@@ -1,0 +1,479 @@
+#include "language/views/seo_title_suggestions_view.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace vantorel::language {
+namespace {
+
+QFont pixelFont(int size, int weight = QFont::Normal) {
+    QFont f;
+    f.setPixelSize(size);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+// One suggestion: selection bar and mark, the title, score, tags and badge,
+// and the angle explanation.
+class SuggestionRow : public QAbstractButton {
+public:
+    SuggestionRow(const GeneratedTitle& title, bool selected,
+                  const SEOTitleSuggestionsView::Look& look, QColor scoreColor, QWidget* parent)
+        : QAbstractButton(parent),
+          title_(title),
+          selected_(selected),
+          look_(look),
+          scoreColor_(scoreColor) {
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(title.text);
+        setCheckable(false);
+        setMinimumHeight(heightForWidth(320));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    }
+
+    bool isSelectedRow() const { return selected_; }
+    const GeneratedTitle& entry() const { return title_; }
+
+    QSize sizeHint() const override { return {320, heightForWidth(320)}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QFontMetrics fm(titleFont());
+        const int textWidth = std::max(60, width - 40);
+        const QRect r =
+            fm.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, title_.text);
+        const int lines = std::min(2, std::max(1, r.height() / std::max(1, fm.lineSpacing())));
+        int h = 7 + lines * fm.lineSpacing() + 4 + 18;
+        if (!title_.angleExplanation.isEmpty()) h += 4 + QFontMetrics(captionFont()).height();
+        return std::max(56, h + 7);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QAbstractButton::resizeEvent(event);
+        const int h = heightForWidth(width());
+        if (minimumHeight() != h) setMinimumHeight(h);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 6, 6);
+        p.fillPath(shape, selected_ ? look_.controlBackground : look_.windowBackground);
+        p.setClipPath(shape);
+        if (selected_) p.fillRect(QRectF(box.left(), box.top(), 3, box.height()), look_.accent);
+        p.setClipping(false);
+        p.setPen(QPen(selected_ ? look_.accent : look_.separator, selected_ ? 1.5 : 1.0));
+        p.drawPath(shape);
+
+        // Selection mark.
+        const QRectF mark(11, 9, 12, 12);
+        if (selected_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(look_.accent);
+            p.drawEllipse(mark);
+            p.setPen(QPen(Qt::white, 1.6));
+            p.drawPolyline(
+                QPolygonF({mark.topLeft() + QPointF(3, 6.3), mark.topLeft() + QPointF(5.3, 8.6),
+                           mark.topLeft() + QPointF(9.2, 3.8)}));
+        } else {
+            QColor ring = Qt::white;
+            ring.setAlphaF(0.35);
+            p.setPen(QPen(ring, 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(mark);
+        }
+
+        const int left = 31;
+        const int width = this->width() - left - 6;
+        int y = 7;
+        p.setPen(look_.textPrimary);
+        p.setFont(titleFont());
+        const QFontMetrics fm(titleFont());
+        const QRect textRect(left, y, width, fm.lineSpacing() * 2);
+        const QRect used = fm.boundingRect(textRect, Qt::TextWordWrap, title_.text);
+        p.drawText(textRect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title_.text);
+        y += std::min(used.height(), fm.lineSpacing() * 2) + 4;
+
+        // Score, tags, badge.
+        int x = left;
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPixelSize(look_.captionPixelSize);
+        p.setFont(mono);
+        p.setPen(scoreColor_);
+        const QString score = QString::number(title_.hookScore);
+        p.drawText(QPoint(x, y + 13), score);
+        x += QFontMetrics(mono).horizontalAdvance(score) + 6;
+        const QFont chip = pixelFont(look_.captionPixelSize, QFont::Medium);
+        p.setFont(chip);
+        for (const QString& tag : title_.styleTags.mid(0, 3)) {
+            const int w = QFontMetrics(chip).horizontalAdvance(tag) + 10;
+            const QRectF capsule(x, y, w, 18);
+            p.setPen(Qt::NoPen);
+            p.setBrush(look_.controlBackground.lighter(selected_ ? 130 : 100));
+            p.drawRoundedRect(capsule, 9, 9);
+            p.setPen(look_.textSecondary);
+            p.drawText(capsule, Qt::AlignCenter, tag);
+            x += w + 6;
+        }
+        QString badge;
+        QColor badgeColor;
+        if (title_.aggressiveness == QLatin1String("aggressiveHook")) {
+            badge = QStringLiteral("Hook");
+            badgeColor = look_.orange;
+        } else if (title_.aggressiveness == QLatin1String("safeSEO")) {
+            badge = QStringLiteral("Safe SEO");
+            badgeColor = look_.green;
+        }
+        if (!badge.isEmpty()) {
+            p.setFont(pixelFont(look_.captionPixelSize, QFont::DemiBold));
+            p.setPen(badgeColor);
+            p.drawText(QPoint(x, y + 13), badge);
+        }
+        y += 18;
+        if (!title_.angleExplanation.isEmpty()) {
+            y += 4;
+            p.setFont(captionFont());
+            p.setPen(look_.textSecondary);
+            const QFontMetrics cm(captionFont());
+            p.drawText(QPoint(left, y + cm.ascent()),
+                       cm.elidedText(title_.angleExplanation, Qt::ElideRight, width));
+        }
+    }
+
+private:
+    QFont titleFont() const {
+        return pixelFont(look_.captionPixelSize, selected_ ? QFont::DemiBold : QFont::Normal);
+    }
+    QFont captionFont() const { return pixelFont(look_.captionPixelSize); }
+
+    GeneratedTitle title_;
+    bool selected_;
+    SEOTitleSuggestionsView::Look look_;
+    QColor scoreColor_;
+};
+
+// A small chevron drawn in the given colour, pointing down or up.
+QIcon chevronIcon(const QColor& color, bool down) {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (down)
+        p.drawPolyline(QPolygonF({QPointF(2.5, 4.5), QPointF(6, 8), QPointF(9.5, 4.5)}));
+    else
+        p.drawPolyline(QPolygonF({QPointF(2.5, 7.5), QPointF(6, 4), QPointF(9.5, 7.5)}));
+    return QIcon(pixmap);
+}
+
+QString labelStyle(const QColor& color, int pixelSize, int weight = 400) {
+    return QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
+        .arg(color.name(QColor::HexArgb))
+        .arg(pixelSize)
+        .arg(weight);
+}
+
+}  // namespace
+
+SEOTitleSuggestionsView::SEOTitleSuggestionsView(const Inputs& inputs, QWidget* parent)
+    : QWidget(parent), inputs_(inputs) {
+    build();
+    refreshState();
+}
+
+void SEOTitleSuggestionsView::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    header_ = new QLabel(inputs_.headerTitle, this);
+    column->addWidget(header_);
+
+    auto* styles = new QWidget(this);
+    auto* stylesRow = new QHBoxLayout(styles);
+    stylesRow->setContentsMargins(0, 0, 0, 0);
+    stylesRow->setSpacing(0);
+    styleGroup_ = new QButtonGroup(this);
+    const TitleGenerationStyle all[] = {TitleGenerationStyle::viral,
+                                        TitleGenerationStyle::professional,
+                                        TitleGenerationStyle::descriptive};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(rawValue(all[i]), styles);
+        b->setCheckable(true);
+        b->setChecked(all[i] == style_);
+        styleGroup_->addButton(b, i);
+        stylesRow->addWidget(b);
+    }
+    styles->setAccessibleName(QStringLiteral("Title Style"));
+    connect(styleGroup_, &QButtonGroup::idClicked, this, [this, all](int id) {
+        if (style_ == all[id]) return;
+        style_ = all[id];
+        emit selectedStyleChanged(style_);
+    });
+    column->addWidget(styles);
+
+    generateButton_ = new QPushButton(this);
+    generateButton_->setMinimumHeight(36);
+    connect(generateButton_, &QPushButton::clicked, this, [this] {
+        if (!loading_) emit regenerateRequested();
+    });
+    column->addWidget(generateButton_);
+
+    if (inputs_.multiline) {
+        textEdit_ = new QPlainTextEdit(this);
+        textEdit_->setPlaceholderText(inputs_.placeholder);
+        textEdit_->setMinimumHeight(72);
+        textEdit_->setAccessibleName(inputs_.headerTitle);
+        connect(textEdit_, &QPlainTextEdit::textChanged, this,
+                [this] { onTitleEdited(textEdit_->toPlainText()); });
+        column->addWidget(textEdit_);
+    } else {
+        lineEdit_ = new QLineEdit(this);
+        lineEdit_->setPlaceholderText(inputs_.placeholder);
+        lineEdit_->setMinimumHeight(44);
+        lineEdit_->setAccessibleName(inputs_.headerTitle);
+        connect(lineEdit_, &QLineEdit::textEdited, this, &SEOTitleSuggestionsView::onTitleEdited);
+        column->addWidget(lineEdit_);
+    }
+
+    editedScoreLabel_ = new QLabel(this);
+    editedScoreLabel_->setTextFormat(Qt::RichText);
+    column->addWidget(editedScoreLabel_);
+
+    loadingBlock_ = new QWidget(this);
+    auto* loadingColumn = new QVBoxLayout(loadingBlock_);
+    loadingColumn->setContentsMargins(0, 0, 0, 0);
+    loadingColumn->setSpacing(8);
+    auto* crafting = new QLabel(QStringLiteral("✨ AI is crafting title options…"), loadingBlock_);
+    crafting->setObjectName(QStringLiteral("craftingLabel"));
+    loadingColumn->addWidget(crafting);
+    for (int n = 0; n < 3; ++n) {
+        auto* bar = new QFrame(loadingBlock_);
+        bar->setFixedHeight(38);
+        bar->setStyleSheet(QStringLiteral("background: rgba(255,255,255,%1); border-radius: 8px;")
+                               .arg(int(255 * 0.11 * (1.0 - 0.15 * n))));
+        loadingColumn->addWidget(bar);
+    }
+    column->addWidget(loadingBlock_);
+
+    listBlock_ = new QWidget(this);
+    auto* listColumn = new QVBoxLayout(listBlock_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(8);
+    auto* heading = new QLabel(QStringLiteral("TOP SUGGESTIONS"), listBlock_);
+    heading->setObjectName(QStringLiteral("suggestionsHeading"));
+    listColumn->addWidget(heading);
+    auto* rows = new QWidget(listBlock_);
+    rowsLayout_ = new QVBoxLayout(rows);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(6);
+    listColumn->addWidget(rows);
+    showAllButton_ = new QPushButton(listBlock_);
+    showAllButton_->setFlat(true);
+    showAllButton_->setLayoutDirection(Qt::RightToLeft);  // the chevron follows the text
+    connect(showAllButton_, &QPushButton::clicked, this, [this] {
+        showAll_ = !showAll_;
+        rebuildRows();
+    });
+    listColumn->addWidget(showAllButton_);
+    column->addWidget(listBlock_);
+    column->addStretch(1);
+    setLook(look_);
+}
+
+void SEOTitleSuggestionsView::setLook(const Look& look) {
+    look_ = look;
+    header_->setStyleSheet(labelStyle(look_.textSecondary, look_.labelPixelSize, 600));
+    const QString field =
+        QStringLiteral(
+            "background: %1; border: 1px solid %2; border-radius: 8px; padding: 0 12px;"
+            " color: %3; font-size: %4px; font-weight: 500;")
+            .arg(look_.controlBackground.name(), look_.separator.name(), look_.textPrimary.name())
+            .arg(look_.bodyPixelSize);
+    if (lineEdit_) lineEdit_->setStyleSheet(field);
+    if (textEdit_) textEdit_->setStyleSheet(field);
+    const QString segment =
+        QStringLiteral(
+            "QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 5px;"
+            " font-size: %5px; } QPushButton:checked { background: %4; color: white; }")
+            .arg(look_.controlBackground.name(), look_.textPrimary.name(), look_.separator.name(),
+                 look_.accent.name())
+            .arg(look_.captionPixelSize);
+    for (auto* b : styleGroup_->buttons()) b->setStyleSheet(segment);
+    generateButton_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2;"
+                       " border-radius: 8px; font-size: %3px; font-weight: 600; }"
+                       " QPushButton:disabled { color: %4; border-color: %4; }")
+            .arg(look_.controlBackground.name(), look_.accent.name())
+            .arg(look_.bodyPixelSize)
+            .arg(look_.textSecondary.name()));
+    if (auto* l = loadingBlock_->findChild<QLabel*>(QStringLiteral("craftingLabel")))
+        l->setStyleSheet(labelStyle(QColor(255, 255, 255, 140), look_.captionPixelSize, 500));
+    if (auto* l = listBlock_->findChild<QLabel*>(QStringLiteral("suggestionsHeading")))
+        l->setStyleSheet(labelStyle(look_.textSecondary, look_.labelPixelSize, 600));
+    showAllButton_->setStyleSheet(labelStyle(look_.textSecondary, look_.captionPixelSize, 500) +
+                                  QStringLiteral(" border: none; text-align: center;"));
+    rebuildRows();
+    refreshEditedScore();
+}
+
+QList<GeneratedTitle> SEOTitleSuggestionsView::displayTitles() const {
+    if (!generated_.isEmpty()) return generated_;
+    QList<GeneratedTitle> out;
+    for (const QString& option : options_)
+        out << GeneratedTitle{option,
+                              0,
+                              {},
+                              QStringLiteral("Standard"),
+                              QString(),
+                              QStringLiteral("legacy"),
+                              QStringLiteral("safeSEO")};
+    return out;
+}
+
+QColor SEOTitleSuggestionsView::scoreColor(int hookScore) const {
+    if (hookScore < 45) return look_.textSecondary;
+    if (hookScore < 70) return look_.orange;
+    return look_.green;
+}
+
+QList<QAbstractButton*> SEOTitleSuggestionsView::suggestionRows() const {
+    return rows_;
+}
+
+void SEOTitleSuggestionsView::setGeneratedTitles(const QList<GeneratedTitle>& titles) {
+    generated_ = titles;
+    refreshState();
+}
+
+void SEOTitleSuggestionsView::setOptions(const QStringList& options) {
+    options_ = options;
+    refreshState();
+}
+
+void SEOTitleSuggestionsView::setSelectedIndex(int index) {
+    selectedIndex_ = index;
+    rebuildRows();
+}
+
+void SEOTitleSuggestionsView::setCustomTitle(const QString& title) {
+    if (title == customTitle_) return;
+    customTitle_ = title;
+    if (lineEdit_ && lineEdit_->text() != title) lineEdit_->setText(title);
+    if (textEdit_ && textEdit_->toPlainText() != title) {
+        const QSignalBlocker block(textEdit_);
+        textEdit_->setPlainText(title);
+    }
+    if (rescore_) editedScore_ = rescore_(title);
+    refreshEditedScore();
+}
+
+void SEOTitleSuggestionsView::setSelectedStyle(TitleGenerationStyle style) {
+    style_ = style;
+    const int id = style == TitleGenerationStyle::viral          ? 0
+                   : style == TitleGenerationStyle::professional ? 1
+                                                                 : 2;
+    styleGroup_->button(id)->setChecked(true);
+}
+
+void SEOTitleSuggestionsView::setLoading(bool loading) {
+    loading_ = loading;
+    refreshState();
+}
+
+void SEOTitleSuggestionsView::setRescore(std::function<GeneratedTitle(const QString&)> rescore) {
+    rescore_ = std::move(rescore);
+}
+
+void SEOTitleSuggestionsView::onTitleEdited(const QString& text) {
+    if (text == customTitle_) return;
+    customTitle_ = text;
+    if (rescore_) editedScore_ = rescore_(text);
+    refreshEditedScore();
+    emit customTitleChanged(text);
+}
+
+void SEOTitleSuggestionsView::choose(int index) {
+    const auto titles = displayTitles();
+    if (index < 0 || index >= titles.size()) return;
+    selectedIndex_ = index;
+    editedScore_ = titles[index];
+    emit selectedIndexChanged(index);
+    const QString text = titles[index].text;
+    if (text != customTitle_) {
+        customTitle_ = text;
+        if (lineEdit_) lineEdit_->setText(text);
+        if (textEdit_) {
+            const QSignalBlocker block(textEdit_);
+            textEdit_->setPlainText(text);
+        }
+        if (rescore_) editedScore_ = rescore_(text);
+        emit customTitleChanged(text);
+    }
+    refreshEditedScore();
+    rebuildRows();
+}
+
+void SEOTitleSuggestionsView::refreshEditedScore() {
+    const bool show = editedScore_.has_value() && !customTitle_.isEmpty();
+    editedScoreLabel_->setVisible(show);
+    if (!show) return;
+    editedScoreLabel_->setText(
+        QStringLiteral(
+            "<span style=\"color:%1; font-weight:600; font-size:%2px\">Hook %3</span>"
+            "&nbsp;&nbsp;<span style=\"color:%4; font-weight:500; font-size:%2px\">%5</span>")
+            .arg(scoreColor(editedScore_->hookScore).name())
+            .arg(look_.captionPixelSize)
+            .arg(editedScore_->hookScore)
+            .arg(look_.textSecondary.name(), editedScore_->lengthClass.toHtmlEscaped()));
+}
+
+void SEOTitleSuggestionsView::refreshState() {
+    generateButton_->setEnabled(!loading_);
+    generateButton_->setText(loading_ ? QStringLiteral("⏳ ") + inputs_.loadingButtonLabel
+                                      : QStringLiteral("✨ ") + inputs_.generateButtonLabel);
+    const bool hasTitles = !displayTitles().isEmpty();
+    loadingBlock_->setVisible(loading_);
+    listBlock_->setVisible(!loading_ && hasTitles);
+    if (!loading_ && hasTitles) suggestionsVisible_ = true;
+    rebuildRows();
+}
+
+void SEOTitleSuggestionsView::rebuildRows() {
+    // A row may be the sender of the click that got us here: hide it now, free it later.
+    for (auto* row : rows_) {
+        rowsLayout_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    rows_.clear();
+    const auto titles = displayTitles();
+    const int shown = showAll_ ? int(titles.size()) : std::min<int>(3, titles.size());
+    for (int i = 0; i < shown; ++i) {
+        auto* row = new SuggestionRow(titles[i], selectedIndex_ == i, look_,
+                                      scoreColor(titles[i].hookScore), this);
+        connect(row, &QAbstractButton::clicked, this, [this, i] { choose(i); });
+        rowsLayout_->addWidget(row);
+        rows_ << row;
+    }
+    showAllButton_->setVisible(titles.size() >= 4);
+    showAllButton_->setText(showAll_ ? QStringLiteral("Show less")
+                                     : QStringLiteral("Show all %1").arg(titles.size()));
+    showAllButton_->setIcon(chevronIcon(look_.textSecondary, !showAll_));
+}
+
+}  // namespace vantorel::language

@@ -1,0 +1,198 @@
+#include "ui/appearance.h"
+
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QPalette>
+#include <QSettings>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace vantorel::ui {
+
+namespace {
+const QString kKey = QStringLiteral("appearancePreference");
+
+QString css(const QColor& c) {
+    return c.name(c.alpha() < 255 ? QColor::HexArgb : QColor::HexRgb);
+}
+}  // namespace
+
+QString rawValue(AppearancePreference preference) {
+    switch (preference) {
+        case AppearancePreference::system:
+            return QStringLiteral("system");
+        case AppearancePreference::light:
+            return QStringLiteral("light");
+        case AppearancePreference::dark:
+            return QStringLiteral("dark");
+    }
+    return QStringLiteral("system");
+}
+
+std::optional<AppearancePreference> appearancePreferenceFromRaw(const QString& raw) {
+    for (AppearancePreference p : allAppearancePreferences())
+        if (rawValue(p) == raw) return p;
+    return std::nullopt;
+}
+
+QList<AppearancePreference> allAppearancePreferences() {
+    return {AppearancePreference::system, AppearancePreference::light, AppearancePreference::dark};
+}
+
+AppearancePreference storedAppearancePreference() {
+    const QString raw = QSettings().value(kKey, QStringLiteral("system")).toString();
+    return appearancePreferenceFromRaw(raw).value_or(AppearancePreference::system);
+}
+
+void storeAppearancePreference(AppearancePreference preference) {
+    QSettings().setValue(kKey, rawValue(preference));
+}
+
+Theme& Theme::shared() {
+    static Theme* instance = new Theme();
+    return *instance;
+}
+
+bool Theme::systemPrefersDark() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.portal.Desktop"),
+            QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+        call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 300);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            QVariant v = reply.arguments().first();
+            // The value comes wrapped in one or two variants.
+            while (v.canConvert<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+            return v.toUInt() == 1;  // 1: prefer dark
+        }
+    }
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightnessF() < 0.5;
+}
+
+void Theme::apply(AppearancePreference preference) {
+    preference_ = preference;
+    switch (preference) {
+        case AppearancePreference::light:
+            dark_ = false;
+            break;
+        case AppearancePreference::dark:
+            dark_ = true;
+            break;
+        case AppearancePreference::system:
+            dark_ = systemPrefersDark();
+            break;
+    }
+    install();
+    emit changed();
+}
+
+void Theme::applyStored() {
+    apply(storedAppearancePreference());
+}
+
+void Theme::install() {
+    Icons::logo(1);  // registers the application resources the style sheet uses
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app->setStyle(fusion);
+
+    QPalette p;
+    p.setColor(QPalette::Window, DS::windowBackground());
+    p.setColor(QPalette::WindowText, DS::textPrimary());
+    p.setColor(QPalette::Base, DS::controlBackground());
+    p.setColor(QPalette::AlternateBase, DS::controlHover());
+    p.setColor(QPalette::Text, DS::textPrimary());
+    p.setColor(QPalette::PlaceholderText, DS::textSecondary());
+    p.setColor(QPalette::Button, DS::controlBackground());
+    p.setColor(QPalette::ButtonText, DS::textPrimary());
+    p.setColor(QPalette::BrightText, DS::white());
+    p.setColor(QPalette::Highlight, DS::accent());
+    p.setColor(QPalette::HighlightedText, DS::white());
+    p.setColor(QPalette::Link, DS::accent());
+    p.setColor(QPalette::ToolTipBase, DS::controlBackground());
+    p.setColor(QPalette::ToolTipText, DS::textPrimary());
+    p.setColor(QPalette::Mid, DS::separator());
+    p.setColor(QPalette::Midlight, DS::separator());
+    p.setColor(QPalette::Dark, DS::separator().darker(130));
+    p.setColor(QPalette::Light, DS::controlBackground());
+    QColor disabled = DS::textSecondary();
+    disabled.setAlphaF(0.55);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+    p.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    app->setPalette(p);
+
+    QFont font = DS::fontBody();
+    app->setFont(font);
+    app->setStyleSheet(styleSheet());
+    for (QWidget* w : QApplication::allWidgets()) w->update();
+}
+
+QString Theme::styleSheet() {
+    const QString tpl = QStringLiteral(R"(
+QToolTip { color: %2; background: %3; border: 1px solid %4; border-radius: 6px; padding: 4px 8px; }
+QPushButton { color: %2; background: %3; border: 1px solid %4; border-radius: 8px;
+  padding: 6px 14px; min-height: 18px; }
+QPushButton:hover { background: %7; }
+QPushButton:pressed { background: %8; }
+QPushButton:disabled { color: %9; }
+QPushButton[dsStyle="prominent"] { color: #FFFFFF; background: %5; border: 1px solid %5; font-weight: 600; }
+QPushButton[dsStyle="prominent"]:hover { background: %6; border-color: %6; }
+QPushButton[dsStyle="prominent"]:disabled { background: %4; border-color: %4; color: %9; }
+QPushButton[dsStyle="plain"] { background: transparent; border: none; padding: 4px; }
+QPushButton[dsStyle="plain"]:hover { background: %7; }
+QPushButton[dsSize="large"] { padding: 9px 20px; font-size: 15px; border-radius: 10px; }
+QPushButton[dsSize="small"] { padding: 3px 10px; font-size: 12px; border-radius: 6px; min-height: 14px; }
+QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox { color: %2; background: %3; border: 1px solid %4;
+  border-radius: 7px; padding: 5px 8px; selection-background-color: %5; }
+QLineEdit:focus, QComboBox:focus { border: 1px solid %5; }
+QComboBox::drop-down { border: none; width: 22px; }
+QComboBox::down-arrow { image: url(:/vantorel/chevron_down.svg); width: 10px; height: 10px; }
+QComboBox QAbstractItemView { background: %3; border: 1px solid %4; selection-background-color: %5;
+  selection-color: #FFFFFF; outline: none; padding: 4px; }
+QTabWidget::pane { border: none; }
+QTabWidget::tab-bar { alignment: center; }
+QTabBar::tab { color: %10; background: transparent; border: none; padding: 8px 14px;
+  margin: 0 2px; border-radius: 8px; }
+QTabBar::tab:selected { color: %2; background: %7; }
+QTabBar::tab:hover:!selected { color: %2; }
+QSlider::groove:horizontal { height: 4px; background: %4; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: %5; border-radius: 2px; }
+QSlider::handle:horizontal { background: #FFFFFF; border: 1px solid %4; width: 16px; height: 16px;
+  margin: -7px 0; border-radius: 8px; }
+QCheckBox { spacing: 8px; }
+QProgressBar { background: %4; border: none; border-radius: 3px; max-height: 6px; text-align: center; }
+QProgressBar::chunk { background: %5; border-radius: 3px; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: %4; border-radius: 4px; min-height: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
+QMenu { background: %3; border: 1px solid %4; border-radius: 8px; padding: 4px; }
+QMenu::item { padding: 5px 24px 5px 12px; border-radius: 5px; color: %2; }
+QMenu::item:selected { background: %5; color: #FFFFFF; }
+QMenu::item:disabled { color: %9; }
+QMenu::separator { height: 1px; background: %4; margin: 4px 8px; }
+QMenuBar { background: %1; color: %2; }
+QMenuBar::item:selected { background: %7; border-radius: 5px; }
+QMessageBox { background: %1; }
+)");
+    QColor hoverAccent = DS::accent().lighter(112);
+    QColor disabled = DS::textSecondary();
+    disabled.setAlphaF(0.55);
+    return tpl
+        .arg(css(DS::windowBackground()), css(DS::textPrimary()), css(DS::controlBackground()),
+             css(DS::separator()), css(DS::accent()), css(hoverAccent), css(DS::controlHover()),
+             css(DS::controlPressed()), css(disabled))
+        .arg(css(DS::textSecondary()));
+}
+
+}  // namespace vantorel::ui
