@@ -1,6 +1,7 @@
 #include "testing/shared_fixture.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,14 @@ QString sharedFixtureFolder(const QString& name, const std::function<bool(const 
     const QString root = QDir(QDir::tempPath()).filePath(QStringLiteral("vantorel-test-fixtures"));
     QDir().mkpath(root);
     // A rebuilt test binary may make different fixtures: its build time is part of the key.
+    // Its path is too, so two checkouts testing at once never clear each other's fixtures.
     const QFileInfo binary(QCoreApplication::applicationFilePath());
-    const QString key =
-        name + QLatin1Char('-') + QString::number(binary.lastModified().toMSecsSinceEpoch());
+    const QString binaryTag = QString::fromLatin1(
+        QCryptographicHash::hash(binary.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(10));
+    const QString prefix = name + QLatin1Char('-') + binaryTag + QLatin1Char('-');
+    const QString key = prefix + QString::number(binary.lastModified().toMSecsSinceEpoch());
     const QString folder = QDir(root).filePath(key);
     const QString doneMarker = QDir(folder).filePath(QStringLiteral(".complete"));
 
@@ -27,7 +33,7 @@ QString sharedFixtureFolder(const QString& name, const std::function<bool(const 
 
     // Fixtures of earlier builds of this binary are of no further use.
     const QStringList older =
-        QDir(root).entryList({name + QStringLiteral("-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        QDir(root).entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& old : older) {
         if (old != key) QDir(QDir(root).filePath(old)).removeRecursively();
     }
