@@ -234,25 +234,19 @@ std::optional<QFont> resolveBrandFont(const QString& name, bool bold, double poi
     }
     if (family.isEmpty()) return std::nullopt;
     const QStringList styles = QFontDatabase::styles(family);
-    QString boldStyle;
-    if (bold) {
-        for (const QString& style : styles) {
-            if (QFontDatabase::bold(family, style)) {
-                boldStyle = style;
-                break;
-            }
+    // Bold: a bold face of the family. Regular: an upright face that is not
+    // bold. Else the family's first member, as it is.
+    QString chosen;
+    for (const QString& style : styles) {
+        const bool isBold = QFontDatabase::bold(family, style);
+        if (bold ? isBold : (!isBold && !QFontDatabase::italic(family, style))) {
+            chosen = style;
+            break;
         }
     }
+    if (chosen.isEmpty() && !styles.isEmpty()) chosen = styles.front();
     const int size = qMax(1, qRound(pointSize));
-    QFont font;
-    if (!boldStyle.isEmpty()) {
-        font = QFontDatabase::font(family, boldStyle, size);
-    } else if (!styles.isEmpty()) {
-        // No bold face: the family's first member, as it is.
-        font = QFontDatabase::font(family, styles.front(), size);
-    } else {
-        font = QFont(family);
-    }
+    QFont font = chosen.isEmpty() ? QFont(family) : QFontDatabase::font(family, chosen, size);
     if (pointSize > 0) font.setPointSizeF(pointSize);
     return font;
 }
