@@ -193,7 +193,7 @@ bool BrandKitStore::saveKit(const BrandKit& kit) {
         library.upsertKit(kit);
         stored = persistLocked(std::move(library));
     }
-    postDidChange();
+    if (stored) postDidChange();
     return stored;
 }
 
@@ -203,7 +203,7 @@ bool BrandKitStore::saveLibrary(const BrandKitLibrary& library) {
         std::lock_guard lock(mutex_);
         stored = persistLocked(library);
     }
-    postDidChange();
+    if (stored) postDidChange();
     return stored;
 }
 

@@ -18,8 +18,10 @@ namespace vantorel::brandkit {
 // every read and write take its turn; each turn opens its own connection to
 // the database file (never creating it) and closes it again.
 //
-// Every save is followed by "brandKitDidChange", posted on the GUI thread
-// after the call has returned. Safe to call from any thread.
+// Every save that stored the library is followed by "brandKitDidChange",
+// posted on the GUI thread after the call has returned; a save that reached
+// neither place returns false and posts nothing, since nothing changed.
+// Safe to call from any thread.
 class BrandKitStore {
 public:
     static BrandKitStore& shared();
