@@ -2,6 +2,7 @@
 
 #include "captions/caption_style.h"
 
+#include <QJsonObject>
 #include <QString>
 
 namespace vantorel::brandkit {
@@ -18,6 +19,12 @@ struct BrandHeadlineStyle {
     double duration = 1.5;       // seconds
 
     bool operator==(const BrandHeadlineStyle&) const = default;
+
+    // All eight keys, always written.
+    QJsonObject toJson() const;
+    // Every key is required; throws core::json::DecodeError on a missing, null
+    // or mistyped key or a font name that is not a built-in caption font.
+    static BrandHeadlineStyle fromJson(const QJsonObject& object);
 };
 
 }  // namespace vantorel::brandkit

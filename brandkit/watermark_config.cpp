@@ -2,8 +2,25 @@
 
 #include "core/json.h"
 #include "core/number_format.h"
+#include "core/record_coding.h"
 
 namespace vantorel::brandkit {
+
+namespace coding = core::coding;
+namespace json = core::json;
+
+const std::vector<WatermarkPosition>& allWatermarkPositions() {
+    static const std::vector<WatermarkPosition> all = {
+        WatermarkPosition::topLeft, WatermarkPosition::topRight, WatermarkPosition::bottomLeft,
+        WatermarkPosition::bottomRight};
+    return all;
+}
+
+const std::vector<WatermarkSize>& allWatermarkSizes() {
+    static const std::vector<WatermarkSize> all = {WatermarkSize::small, WatermarkSize::medium,
+                                                   WatermarkSize::large};
+    return all;
+}
 
 QString cornerExpression(WatermarkPosition position) {
     switch (position) {
@@ -38,13 +55,13 @@ QString ctaOverlayPositionExpression(double x, double y) {
 QString rawValue(WatermarkPosition value) {
     switch (value) {
         case WatermarkPosition::topLeft:
-            return QStringLiteral("topLeft");
+            return QStringLiteral("Top Left");
         case WatermarkPosition::topRight:
-            return QStringLiteral("topRight");
+            return QStringLiteral("Top Right");
         case WatermarkPosition::bottomLeft:
-            return QStringLiteral("bottomLeft");
+            return QStringLiteral("Bottom Left");
         case WatermarkPosition::bottomRight:
-            return QStringLiteral("bottomRight");
+            return QStringLiteral("Bottom Right");
     }
     return {};
 }
@@ -52,54 +69,62 @@ QString rawValue(WatermarkPosition value) {
 QString rawValue(WatermarkSize value) {
     switch (value) {
         case WatermarkSize::small:
-            return QStringLiteral("small");
+            return QStringLiteral("Small");
         case WatermarkSize::medium:
-            return QStringLiteral("medium");
+            return QStringLiteral("Medium");
         case WatermarkSize::large:
-            return QStringLiteral("large");
+            return QStringLiteral("Large");
     }
     return {};
 }
 
-namespace {
-
-WatermarkPosition positionFrom(const QString& text) {
-    for (auto p : {WatermarkPosition::topLeft, WatermarkPosition::topRight,
-                   WatermarkPosition::bottomLeft, WatermarkPosition::bottomRight}) {
-        if (rawValue(p) == text) return p;
-    }
-    throw core::json::DecodeError(QStringLiteral("position"));
-}
-
-WatermarkSize sizeFrom(const QString& text) {
-    for (auto s : {WatermarkSize::small, WatermarkSize::medium, WatermarkSize::large}) {
-        if (rawValue(s) == text) return s;
-    }
-    throw core::json::DecodeError(QStringLiteral("size"));
-}
-
-}  // namespace
-
 QJsonObject WatermarkConfig::toJson() const {
     QJsonObject o;
-    o.insert("imagePath", imagePath);
-    o.insert("position", rawValue(position));
-    o.insert("opacity", opacity);
-    o.insert("size", rawValue(size));
-    core::json::put(o, "overlayExpression", overlayExpression);
-    core::json::put(o, "customScaleFraction", customScaleFraction);
+    o.insert(QStringLiteral("imagePath"), imagePath);
+    o.insert(QStringLiteral("position"), rawValue(position));
+    o.insert(QStringLiteral("opacity"), opacity);
+    o.insert(QStringLiteral("size"), rawValue(size));
+    json::put(o, QStringLiteral("overlayExpression"), overlayExpression);
+    json::put(o, QStringLiteral("customScaleFraction"), customScaleFraction);
     return o;
 }
 
 WatermarkConfig WatermarkConfig::fromJson(const QJsonObject& o) {
     WatermarkConfig config;
-    config.imagePath = core::json::requireString(o, "imagePath");
-    config.position = positionFrom(core::json::requireString(o, "position"));
-    config.opacity = core::json::requireNumber(o, "opacity");
-    config.size = sizeFrom(core::json::requireString(o, "size"));
-    config.overlayExpression = core::json::optString(o, "overlayExpression");
-    config.customScaleFraction = core::json::optNumber(o, "customScaleFraction");
+    config.imagePath = json::requireString(o, QStringLiteral("imagePath"));
+    const auto position = core::fromRawValue<WatermarkPosition>(
+        json::requireString(o, QStringLiteral("position")));
+    if (!position) throw core::json::DecodeError(QStringLiteral("position"));
+    config.position = *position;
+    config.opacity = json::requireNumber(o, QStringLiteral("opacity"));
+    const auto size =
+        core::fromRawValue<WatermarkSize>(json::requireString(o, QStringLiteral("size")));
+    if (!size) throw core::json::DecodeError(QStringLiteral("size"));
+    config.size = *size;
+    config.overlayExpression = json::optionalString(o, QStringLiteral("overlayExpression"));
+    config.customScaleFraction = json::optionalNumber(o, QStringLiteral("customScaleFraction"));
     return config;
 }
 
 }  // namespace vantorel::brandkit
+
+namespace vantorel::core {
+
+template <>
+std::optional<brandkit::WatermarkPosition> fromRawValue<brandkit::WatermarkPosition>(
+    const QString& text) {
+    for (auto p : brandkit::allWatermarkPositions()) {
+        if (brandkit::rawValue(p) == text) return p;
+    }
+    return std::nullopt;
+}
+
+template <>
+std::optional<brandkit::WatermarkSize> fromRawValue<brandkit::WatermarkSize>(const QString& text) {
+    for (auto s : brandkit::allWatermarkSizes()) {
+        if (brandkit::rawValue(s) == text) return s;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vantorel::core

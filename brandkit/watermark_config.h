@@ -1,14 +1,23 @@
 #pragma once
 
+#include "core/raw_value.h"
+
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace vantorel::brandkit {
 
+// The logo overlay's preset corner and size. Raw values ("Top Left",
+// "Small", ...) are both the stored form and the text the pickers show.
 enum class WatermarkPosition { topLeft, topRight, bottomLeft, bottomRight };
 enum class WatermarkSize { small, medium, large };
+
+// Every case in declaration order, for pickers.
+const std::vector<WatermarkPosition>& allWatermarkPositions();
+const std::vector<WatermarkSize>& allWatermarkSizes();
 
 // The fixed overlay position of a corner ("10:10", "W-w-10:10", ...).
 QString cornerExpression(WatermarkPosition position);
@@ -22,7 +31,7 @@ QString ctaOverlayPositionExpression(double x, double y);
 struct WatermarkConfig {
     QString imagePath;
     WatermarkPosition position = WatermarkPosition::bottomRight;
-    double opacity = 1.0;
+    double opacity = 1.0;  // multiplies the image's alpha; not clamped here
     WatermarkSize size = WatermarkSize::medium;
     std::optional<QString> overlayExpression;   // replaces the corner position
     std::optional<double> customScaleFraction;  // overlay width / output width
@@ -38,3 +47,12 @@ QString rawValue(WatermarkPosition value);
 QString rawValue(WatermarkSize value);
 
 }  // namespace vantorel::brandkit
+
+namespace vantorel::core {
+// Exact, case-sensitive matches of the raw values; "top left" is not one.
+template <>
+std::optional<brandkit::WatermarkPosition> fromRawValue<brandkit::WatermarkPosition>(
+    const QString& text);
+template <>
+std::optional<brandkit::WatermarkSize> fromRawValue<brandkit::WatermarkSize>(const QString& text);
+}  // namespace vantorel::core

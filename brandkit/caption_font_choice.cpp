@@ -1,0 +1,64 @@
+#include "brandkit/caption_font_choice.h"
+
+#include "core/record_coding.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+
+namespace vantorel::brandkit {
+
+CaptionFontChoice CaptionFontChoice::builtin(captions::CaptionFont font) {
+    return CaptionFontChoice(font);
+}
+
+CaptionFontChoice CaptionFontChoice::custom(const QUuid& fontId) {
+    return CaptionFontChoice(fontId);
+}
+
+CaptionFontChoice CaptionFontChoice::of(const captions::CaptionStyle& style) {
+    if (style.customFontId) return custom(*style.customFontId);
+    return builtin(style.fontName);
+}
+
+std::optional<captions::CaptionFont> CaptionFontChoice::builtinFont() const {
+    if (const auto* font = std::get_if<captions::CaptionFont>(&value_)) return *font;
+    return std::nullopt;
+}
+
+std::optional<QUuid> CaptionFontChoice::customFontId() const {
+    if (const auto* id = std::get_if<QUuid>(&value_)) return *id;
+    return std::nullopt;
+}
+
+QString CaptionFontChoice::id() const {
+    if (const auto font = builtinFont()) {
+        return QStringLiteral("builtin:") + captions::rawValue(*font);
+    }
+    return QStringLiteral("custom:") + core::coding::uuidText(*customFontId());
+}
+
+size_t qHash(const CaptionFontChoice& choice, size_t seed) {
+    if (const auto font = choice.builtinFont()) {
+        return core::coding::combine(::qHash(0, seed), ::qHash(captions::rawValue(*font)));
+    }
+    return core::coding::combine(::qHash(1, seed), ::qHash(*choice.customFontId()));
+}
+
+void applyBrandFont(captions::CaptionStyle& style, const CaptionFontChoice& choice,
+                    const std::vector<BrandCustomFont>& fonts) {
+    if (const auto font = choice.builtinFont()) {
+        style.applyBuiltinFont(*font);
+        return;
+    }
+    const QUuid id = *choice.customFontId();
+    const auto it = std::find_if(fonts.begin(), fonts.end(),
+                                 [&](const BrandCustomFont& f) { return f.id == id; });
+    if (it == fonts.end()) {
+        style.applyCustomFont(std::nullopt);
+        return;
+    }
+    style.applyCustomFont(captions::CaptionCustomFontRef{it->id, it->displayName, it->familyName});
+}
+
+}  // namespace vantorel::brandkit
