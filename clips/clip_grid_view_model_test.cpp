@@ -235,10 +235,11 @@ TEST_F(ClipGridViewModelTest, StoppedGenerateMoreSavesNothing) {
         auto model = makeModel();
         QSignalSpy done(model.get(), &ClipGridViewModel::generateMoreFinished);
         model->generateMore();
-        if (!c.stopAt.isEmpty())
+        if (!c.stopAt.isEmpty()) {
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] { return model->generateMoreStatus() == c.stopAt || !done.isEmpty(); },
                 180000));
+        }
         ASSERT_TRUE(done.isEmpty()) << "finished before it could be stopped";
         model->cancelGenerateMore();
         ASSERT_TRUE(done.wait(180000));
