@@ -98,7 +98,8 @@ TEST(VisualUnderstanding, LabelsAndPrints) {
     segments[4].activityLabel = QStringLiteral("Kept");
     std::vector<double> fractions;
     const auto enriched = VisualUnderstandingService().analyzeFrames(
-        segments, video, {}, [&](double f) { fractions.push_back(f); });
+        segments, video, {},
+        [&](const vantorel::core::Progress& p) { fractions.push_back(p.fraction); });
     ASSERT_EQ(enriched.size(), 5u);
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(enriched[std::size_t(i)].featurePrintData.has_value()) << i;

@@ -72,7 +72,7 @@ core::ActivitySegment VisualUnderstandingService::analyzeSegment(
 
 std::vector<core::ActivitySegment> VisualUnderstandingService::analyzeFrames(
     const std::vector<core::ActivitySegment>& segments, const QString& path,
-    const std::optional<QString>&, const std::function<void(double)>& progress,
+    const std::optional<QString>&, const core::ProgressCallback& progress,
     const core::CancellationToken& token) const {
     const std::size_t n = segments.size();
     std::vector<core::ActivitySegment> results(segments);
@@ -97,12 +97,13 @@ std::vector<core::ActivitySegment> VisualUnderstandingService::analyzeFrames(
                 results[i] = analyzeSegment(segments[i], path, info, token);
                 std::lock_guard lock(progressMutex);
                 ++completed;
-                if (progress) progress(double(completed) / double(std::max<std::size_t>(n, 1)));
+                core::reportFraction(progress,
+                                     double(completed) / double(std::max<std::size_t>(n, 1)));
             }
         });
     }
     for (auto& thread : threads) thread.join();
-    if (progress) progress(1.0);
+    core::reportFraction(progress, 1.0);
     return results;
 }
 

@@ -2,6 +2,7 @@
 
 #include "analysis/media_pipes.h"
 #include "core/cancellation.h"
+#include "core/progress.h"
 #include "core/scored_moment.h"
 #include "platform/image_frame.h"
 
@@ -29,7 +30,7 @@ public:
     // done ÷ n as segments finish, then 1.0 once more.
     std::vector<core::ActivitySegment> analyzeFrames(
         const std::vector<core::ActivitySegment>& segments, const QString& path,
-        const std::optional<QString>& focusPrompt, const std::function<void(double)>& progress = {},
+        const std::optional<QString>& focusPrompt, const core::ProgressCallback& progress = {},
         const core::CancellationToken& token = core::CancellationToken::none()) const;
 
     core::ActivitySegment analyzeSegment(

@@ -116,7 +116,8 @@ void AnalysisRun::captionsOnlyRoad(const Source& source) {
     const auto master = stages_.run(QStringLiteral("Audio master"), [&] {
         return transcription::CoreAudioExtractionService::extractMasterAudio(
             source.path,
-            [this, &overall](double f) {
+            [this, &overall](const core::Progress& p) {
+                const double f = p.fraction;
                 stages_.report(RunPhase::extractingAudio,
                                percentText(QStringLiteral("Extracting audio… "), f), f);
                 overall.overallProgress(0.05 + 0.2 * f);

@@ -64,10 +64,8 @@ AnalysisRun::AudioMaster AnalysisRun::extractAudioMaster(const Source& source) {
                        QStringLiteral("Extracting mono 16kHz audio master…"), 0.0);
     const auto master = transcription::CoreAudioExtractionService::extractMasterAudio(
         source.path,
-        [this](double f) {
-            stages_.report(RunPhase::extractingAudio, QStringLiteral("Extracting audio master…"),
-                           f * 0.5);
-        },
+        stages_.reporter(RunPhase::extractingAudio, 0.0, 0.5,
+                         [](double) { return QStringLiteral("Extracting audio master…"); }),
         token_);
     AudioMaster out;
     out.path = master.audioPath;
@@ -155,10 +153,10 @@ std::vector<core::ScoredMoment> AnalysisRun::scoreMoments(const Source& source,
                        QStringLiteral("Understanding video content…"), 0.0);
     const auto understood = analysis::VisualUnderstandingService().analyzeFrames(
         scans.activities, source.path, options_.customPrompt,
-        [this](double f) {
-            stages_.report(RunPhase::understandingVisuals,
-                           percentText(QStringLiteral("Identifying activities… "), f), f);
-        },
+        stages_.reporter(RunPhase::understandingVisuals, 0.0, 1.0,
+                         [](double f) {
+                             return percentText(QStringLiteral("Identifying activities… "), f);
+                         }),
         token_);
     analysis::MomentScoringEngine::Preferences preferences;
     try {

@@ -130,11 +130,8 @@ QString AnalysisRun::segmentAudio(const Source& source, const SourceSegmentPlann
     try {
         return transcription::CoreAudioExtractionService::extractSegmentAudio(
                    source.path, segment.start, std::max(segment.end - segment.start, 0.0),
-                   [this, tag, base, n](double x) {
-                       stages_.report(RunPhase::extractingAudio,
-                                      tag + QStringLiteral("extracting audio…"),
-                                      base + 0.15 * x / n);
-                   },
+                   stages_.reporter(RunPhase::extractingAudio, base, base + 0.15 / n,
+                                    [tag](double) { return tag + QStringLiteral("extracting audio…"); }),
                    token_)
             .audioPath;
     } catch (const core::CancelledError&) {

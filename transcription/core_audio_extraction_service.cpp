@@ -36,7 +36,8 @@ QString freshUuid() {
 
 }  // namespace
 
-AudioExtractionResult extractMasterAudio(const QString& sourcePath, const FractionHandler& progress,
+AudioExtractionResult extractMasterAudio(const QString& sourcePath,
+                                         const core::ProgressCallback& progress,
                                          const core::CancellationToken& token) {
     QElapsedTimer timer;
     timer.start();
@@ -55,7 +56,8 @@ AudioExtractionResult extractMasterAudio(const QString& sourcePath, const Fracti
     media::runFFmpeg({QStringLiteral("Extracting the speech audio"), {}},
                      {"-i", sourcePath, "-vn", "-ac", "1", "-ar", "16000", "-acodec", "pcm_s16le",
                       "-y", destination},
-                     duration, progress, token);
+                     duration, [&progress](double f) { core::reportFraction(progress, f); },
+                     token);
     qCInfo(lcAudioExtraction).noquote() << "[AudioExtractionEngine] Completed in " +
                                                core::fixed(timer.nsecsElapsed() / 1e9, 2) +
                                                "s for " + core::fixed(duration, 1) + "s source";
@@ -63,7 +65,7 @@ AudioExtractionResult extractMasterAudio(const QString& sourcePath, const Fracti
 }
 
 AudioExtractionResult extractSegmentAudio(const QString& sourcePath, double start, double length,
-                                          const FractionHandler& progress,
+                                          const core::ProgressCallback& progress,
                                           const core::CancellationToken& token) {
     const QString folder = ensureTempFolder();
     const double clampedStart = std::max(start, 0.0);
@@ -73,7 +75,7 @@ AudioExtractionResult extractSegmentAudio(const QString& sourcePath, double star
     QFile::remove(destination);
     const double clampedLength = std::max(length, kMinimumLength);
     media::extractAudio(sourcePath, destination, clampedStart, clampedLength, token);
-    if (progress) progress(1.0);
+    core::reportFraction(progress, 1.0);
     return {destination, {clampedLength, 16000, 1}};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancellation.h"
+#include "core/progress.h"
 #include "core/error.h"
 
 #include <QString>
@@ -37,18 +38,17 @@ private:
     int code_;
 };
 
-using FractionHandler = std::function<void(double)>;
-
 // Writes "master_audio_<UUID>.wav" into the temporary folder with ffmpeg.
 // Throws the media engine's errors unchanged, core::CancelledError.
 AudioExtractionResult extractMasterAudio(
-    const QString& sourcePath, const FractionHandler& progress = {},
+    const QString& sourcePath, const core::ProgressCallback& progress = {},
     const core::CancellationToken& token = core::CancellationToken::none());
 
 // Writes "segment_audio_<start ms>_<UUID>.wav" for [start, start + length] of
 // the source (start at least 0, length at least 0.05 s).
 AudioExtractionResult extractSegmentAudio(
-    const QString& sourcePath, double start, double length, const FractionHandler& progress = {},
+    const QString& sourcePath, double start, double length,
+    const core::ProgressCallback& progress = {},
     const core::CancellationToken& token = core::CancellationToken::none());
 
 // Writes the window [start, start + length] of `masterPath` to `destination`:
