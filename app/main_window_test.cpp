@@ -7,6 +7,7 @@
 #include "core/notification_center.h"
 #include "app/onboarding_view.h"
 #include "app/update_checker.h"
+#include "import/batch_queue_view.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,15 @@ TEST(MainWindow, MenuCommandsPostOneNoticeEach) {
 
     AppState::shared().setShowBatchQueue(false);
     window.menus()->action(QStringLiteral("Batch Queue…"))->trigger();
-    // No batch queue sheet is installed in the shell alone: the flag falls back.
-    EXPECT_FALSE(AppState::shared().showBatchQueue());
+    // The menu opens the batch queue sheet; closing the sheet lowers the flag.
+    vantorel::importer::BatchQueueView* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sheet = window.findChild<vantorel::importer::BatchQueueView*>();
+        return sheet && sheet->isVisible();
+    }));
+    EXPECT_TRUE(AppState::shared().showBatchQueue());
+    sheet->reject();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !AppState::shared().showBatchQueue(); }));
 }
 
 TEST(MainWindow, UpdateItemFollowsTheFeedSetting) {

@@ -1,4 +1,8 @@
 #include "app/vantorel_app.h"
+#include "import/import_view.h"
+#include "import/import_view_model.h"
+#include "projects/import_screen.h"
+#include "projects/processing_view.h"
 #include "ui/app_error_handler.h"
 #include "app/app_state.h"
 #include "app/content_view.h"
@@ -58,13 +62,26 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     }
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedChannels);
+    ASSERT_TRUE(app.window()->content());
+    auto* screen =
+        qobject_cast<vantorel::projects::ImportScreen*>(app.window()->content()->baseWidget());
+    ASSERT_NE(screen, nullptr);
+    QSignalSpy imported(&screen->importView()->viewModel(),
+                        &vantorel::importer::ImportViewModel::importFinished);
+    posted.clear();
     second.start(QStringLiteral(VANTOREL_BINARY), {video});
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return AppState::shared().queuedImportFileCount() == 1; }, 20000));
+    // The root view hands the file to the import screen, which takes it from
+    // the queue and imports it (this stand-in file is then refused as unreadable).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return imported.count() >= 1; }, 20000));
     ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(AppState::shared().takeQueuedImportFile(), QUrl::fromLocalFile(video));
-    ASSERT_TRUE(app.window()->content());
+    QList<QUrl> handed;
+    for (const auto& p : posted) {
+        if (p.at(0).toString() == vantorel::core::Notice::importVideoFile)
+            handed << p.at(1).toMap().value(QStringLiteral("url")).toUrl();
+    }
+    EXPECT_EQ(handed, QList<QUrl>{QUrl::fromLocalFile(video)});
+    EXPECT_EQ(AppState::shared().queuedImportFileCount(), 0);
     EXPECT_FALSE(app.window()->content()->model().showsClipGrid());  // the import screen
     vantorel::core::DatabaseService::shared().close();
 }
