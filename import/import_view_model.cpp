@@ -25,18 +25,6 @@ QString lowerSuffix(const QString& path) {
     return QFileInfo(path).suffix().toLower();
 }
 
-// The first stream's codec name of the given kind ("v" or "a"), upper case;
-// empty when it cannot be told.
-QString probeCodec(const QString& path, const QString& kind) {
-    try {
-        const media::MediaInfo info = media::probeMedia(QFileInfo(path).absoluteFilePath());
-        return (kind == QLatin1String("v") ? info.videoCodec : info.audioCodec).toUpper();
-    } catch (const media::FFmpegError& error) {
-        qCInfo(lcImport).noquote() << "[Import] Codec unknown: " + error.userMessage();
-        return {};
-    }
-}
-
 }  // namespace
 
 ImportViewModel::ImportViewModel(QObject* parent) : QObject(parent) {}
@@ -105,21 +93,21 @@ ImportViewModel::VideoMetadata ImportViewModel::readMetadata(const QString& path
     VideoMetadata metadata;
     metadata.filename = info.fileName();
     metadata.fileSize = formattedFileSize(info.size());
-    metadata.duration = media::probeDuration(path);  // throws FFmpegError for unreadable files
+    // One read of the file answers length, picture size and codec.
+    const media::MediaInfo probe = media::probeMedia(info.absoluteFilePath());  // FFmpegError
+    metadata.duration = probe.duration;
     if (!(metadata.duration > 0.0))
         throw ImportError(QStringLiteral("no playable audio or video was found in it."));
 
     metadata.isAudioOnly = isAudioExtension(path);
     if (!metadata.isAudioOnly) {
-        try {
-            const media::VideoSize size = media::probeVideoSize(path);
+        const media::VideoSize size = probe.storedSize();
+        if (probe.hasVideo && size.width > 0 && size.height > 0)
             metadata.resolution = QStringLiteral("%1×%2").arg(size.width).arg(size.height);
-        } catch (const std::exception&) {
+        else
             metadata.isAudioOnly = true;  // a video container with sound only
-        }
     }
-    metadata.codec =
-        probeCodec(path, metadata.isAudioOnly ? QStringLiteral("a") : QStringLiteral("v"));
+    metadata.codec = (metadata.isAudioOnly ? probe.audioCodec : probe.videoCodec).toUpper();
     if (metadata.codec.isEmpty()) metadata.codec = info.suffix().toUpper();
     if (!metadata.isAudioOnly) {
         try {

@@ -91,6 +91,21 @@ TEST_F(ImportViewModelTest, AnAudioFileChoosesCaptionsOnlyAndChangeUndoesIt) {
     EXPECT_EQ(model.exportMode(), ExportMode::fullPipeline);
 }
 
+TEST_F(ImportViewModelTest, AVideoContainerWithOnlySoundIsTakenAsAudio) {
+    const QString sound = path(QStringLiteral("interview.mp4"));
+    ASSERT_TRUE(fixtures::runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                     QStringLiteral("-i"), QStringLiteral("sine=frequency=330:duration=1.5"),
+                                     QStringLiteral("-c:a"), QStringLiteral("aac"), sound}));
+    ImportViewModel model;
+    importAndWait(model, sound);
+    ASSERT_TRUE(model.videoMetadata().has_value())
+        << model.errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(model.videoMetadata()->isAudioOnly);
+    EXPECT_TRUE(model.videoMetadata()->resolution.isEmpty());
+    EXPECT_EQ(model.videoMetadata()->codec, QStringLiteral("AAC"));
+    EXPECT_NEAR(model.videoMetadata()->duration, 1.5, 0.2);
+}
+
 TEST_F(ImportViewModelTest, RefusalsKeepAnEarlierFile) {
     const QString video = fixtures::makeVideo(path(QStringLiteral("good.mp4")), {.seconds = 1.0});
     const QString garbage = fixtures::makeGarbageFile(path(QStringLiteral("broken.mp4")));
