@@ -2,15 +2,15 @@
 
 #include "app/first_open_logger.h"
 #include "app/url_router.h"
+#include "brandkit/brand_fonts.h"
+#include "brandkit/brand_kit_store.h"
 #include "core/app_paths.h"
 #include "core/logging.h"
 #include "platform/notifier.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QNetworkAccessManager>
 #include <QScreen>
 #include <QTimer>
@@ -43,15 +43,10 @@ void AppDelegate::ensureApplicationSupportFolders() {
     }
 }
 
-int AppDelegate::registerBrandKitFonts() {
-    int registered = 0;
-    QDirIterator it(core::AppPaths::brandkitFontsDir(),
-                    {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.TTF"),
-                     QStringLiteral("*.OTF")},
-                    QDir::Files);
-    while (it.hasNext())
-        if (QFontDatabase::addApplicationFont(it.next()) >= 0) ++registered;
-    return registered;
+void AppDelegate::registerBrandKitFonts() {
+    // Only the fonts the kits list: a file left in the folder by a deleted
+    // kit or copied there by hand is not the user's brand and stays unloaded.
+    brandkit::registerBrandKitFonts(brandkit::BrandKitStore::shared().load());
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

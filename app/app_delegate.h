@@ -29,8 +29,8 @@ public:
     static QStringList applicationSupportFolders();
     // Makes each folder where nothing exists yet; failures are skipped silently.
     static void ensureApplicationSupportFolders();
-    // Registers every font file in the brand-kit fonts folder; returns how many.
-    static int registerBrandKitFonts();
+    // Registers the fonts of the stored brand kits with Qt (each file once).
+    static void registerBrandKitFonts();
 
     // Sizes the first qualifying window (normal, resizable, not full screen)
     // to its screen's available area, once per run. True when it did.

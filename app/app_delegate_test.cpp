@@ -2,6 +2,8 @@
 #include "ui/appearance.h"
 #include "app/language_model_availability.h"
 #include "app/supported_hardware.h"
+#include "brandkit/brand_fonts.h"
+#include "brandkit/brand_kit_store.h"
 #include "core/app_paths.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QStringList>
+#include <QUuid>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -32,6 +39,58 @@ TEST(AppDelegate, FolderTreeIsMadeOnceAndAPlainFileIsLeftAlone) {
         EXPECT_TRUE(QFileInfo(root.filePath(QString::fromLatin1(folder))).isDir()) << folder;
     EXPECT_EQ(AppDelegate::applicationSupportFolders().size(), 6);
     QFile::remove(root.filePath(QStringLiteral("temp")));
+}
+
+namespace {
+
+// Families of the fonts this process registered with Qt, one entry per
+// registration (ids are handed out in order from 0).
+QStringList applicationFontFamilies() {
+    QStringList families;
+    for (int id = 0; id < 256; ++id) families << QFontDatabase::applicationFontFamilies(id);
+    return families;
+}
+
+}  // namespace
+
+// Launch registers the fonts the brand kits list, each once, and not every
+// file that happens to sit in the fonts folder.
+TEST(AppDelegate, RegistersOnlyTheFontsTheKitsList) {
+    namespace bk = vantorel::brandkit;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    QSettings().remove(bk::BrandKitStore::settingsKey());
+    QSettings().remove(bk::BrandKitStore::settingsNewerKey());
+
+    // Font files from the Debian packages the project installs.
+    bk::ensureBrandFontsFolder();
+    const QDir fonts(bk::brandFontsFolderPath());
+    const QString kitFile = fonts.filePath(QStringLiteral("Lato-Regular-1A2B3C4D.ttf"));
+    const QString strayFile = fonts.filePath(QStringLiteral("ComicNeue-Bold-5E6F7A8B.otf"));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral("/usr/share/fonts/truetype/lato/Lato-Regular.ttf"), kitFile));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral("/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf"), strayFile));
+    ASSERT_TRUE(applicationFontFamilies().isEmpty());
+
+    bk::BrandKit kit = bk::BrandKit::makeDefault();
+    kit.customFonts = {{QUuid::createUuid(), QStringLiteral("Lato"), kitFile,
+                        QStringLiteral("Lato"), true}};
+    bk::BrandKitLibrary library;
+    library.kits = {kit};
+    ASSERT_TRUE(bk::BrandKitStore::shared().saveLibrary(library));
+
+    AppDelegate::registerBrandKitFonts();
+    AppDelegate::registerBrandKitFonts();  // a second run reuses the registration
+    EXPECT_EQ(applicationFontFamilies(), QStringList{QStringLiteral("Lato")})
+        << applicationFontFamilies().join(", ").toStdString();
+
+    bk::unregisterBrandFontFile(kitFile);
+    QSettings().remove(bk::BrandKitStore::settingsKey());
+    QSettings().remove(bk::BrandKitStore::settingsNewerKey());
+    qputenv("XDG_DATA_HOME", savedDataHome);
 }
 
 TEST(AppDelegate, SizesTheFirstQualifyingWindowOnce) {

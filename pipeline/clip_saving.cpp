@@ -13,6 +13,7 @@
 #include "language/title_slots.h"
 #include "media/frame_grab.h"
 #include "media/thumbnail_cache.h"
+#include "pipeline/new_clip_styles.h"
 #include "pipeline/pipeline_logging.h"
 #include "transcription/project_transcription_preferences.h"
 
@@ -80,6 +81,7 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
     const std::optional<QString> projectTitle =
         project_.title.isEmpty() ? std::nullopt : std::optional<QString>(project_.title);
     const QString captionStyle = newClipCaptionStyleJSON(project_.id);
+    const NewClipStyles brandStyles = NewClipStyles::fromBrandKit();
     QSet<QString> used;
     for (const auto& c : stored) used.insert(titleKey(c.title));
     std::vector<core::Clip> rows;
@@ -119,6 +121,7 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
         clip.startTime = r.startTime;
         clip.endTime = r.endTime;
         clip.captionStyleJSON = captionStyle;
+        brandStyles.applyTo(clip);
         clip.createdAt = QDateTime::currentDateTimeUtc();
         clip.suggestedHashtags =
             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(r.suggestedHashtags))

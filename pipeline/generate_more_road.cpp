@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/source_video_access.h"
 #include "pipeline/generate_more_rules.h"
+#include "pipeline/new_clip_styles.h"
 #include "pipeline/pipeline_logging.h"
 
 #include <QUuid>
@@ -117,11 +118,13 @@ GenerateMoreOutcome AnalysisRun::generateMore(const std::vector<core::Clip>& exi
         outcome.reachedSaving = true;
         stages_.run(QStringLiteral("Saving clips"), [&] {
             std::vector<QUuid> saved;
+            const NewClipStyles brandStyles = NewClipStyles::fromBrandKit();
             for (const core::ClipResult& result : fresh) {
                 if (token_.isCancelled()) break;
                 try {
-                    const core::Clip clip = clipFromResult(result, source.project.id,
-                                                           QDateTime::currentDateTime());
+                    core::Clip clip = clipFromResult(result, source.project.id,
+                                                     QDateTime::currentDateTime());
+                    brandStyles.applyTo(clip);
                     store().saveClip(clip);
                     saved.push_back(clip.id);
                 } catch (const std::exception& e) {

@@ -1,12 +1,16 @@
 #include "pipeline/processing_view_model.h"
 
 #include "analysis/analysis_error.h"
+#include "brandkit/brand_kit_store.h"
+#include "captions/caption_style.h"
 #include "core/app_paths.h"
 #include "core/clip_rationale.h"
 #include "core/database_service.h"
 #include "core/hardware_resource_coordinator.h"
 #include "core/notification_center.h"
 #include "language/llm_service.h"
+#include "pipeline/generate_more_rules.h"
+#include "pipeline/new_clip_styles.h"
 #include "platform/language_model.h"
 #include "testing/no_language_model.h"
 #include "testing/media_fixtures.h"
@@ -168,6 +172,66 @@ TEST(ProcessingViewModelTest, SrtTextAndCues) {
     ASSERT_EQ(cues.size(), 1u);
     EXPECT_EQ(srtText(cues), "1\n00:00:01,000 --> 00:00:02,500\nhello there\n\n");
     EXPECT_TRUE(srtText({}).isEmpty());
+}
+
+// New clips take the active brand kit's caption and border styles when the
+// kit applies to all new clips, and keep the plain look otherwise: the analysis
+// run's saving stage and Generate More's (a clip from a result, then the styles).
+TEST(NewClipStylesTest, SavedClipsTakeTheKitStylesOnlyWhenItAppliesToAllNewClips) {
+    namespace bk = vantorel::brandkit;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    struct Case {
+        const char* name;
+        bool applyToAllNewClips;
+    };
+    for (const Case& c : {Case{"kit applies to new clips", true}, Case{"kit off", false}}) {
+        SCOPED_TRACE(c.name);
+        QSettings().remove(bk::BrandKitStore::settingsKey());
+        QSettings().remove(bk::BrandKitStore::settingsNewerKey());
+        bk::BrandKit kit = bk::BrandKit::makeDefault();
+        kit.applyToAllNewClips = c.applyToAllNewClips;
+        kit.defaultBorderStyle.isEnabled = true;
+        kit.defaultBorderStyle.colorHex = QStringLiteral("#12AB34");
+        ASSERT_TRUE(bk::BrandKitStore::shared().saveKit(kit));
+        const bk::BrandKit stored = bk::BrandKitStore::shared().load().activeKit();
+        ASSERT_EQ(stored.applyToAllNewClips, c.applyToAllNewClips);
+        const QString kitCaption = stored.makeCaptionStyle().toJsonText();
+        const QString kitBorder = stored.defaultBorderStyle.toJsonText();
+        const QString plainCaption = captions::CaptionStyle().toJsonText();
+        ASSERT_NE(kitCaption, plainCaption);
+
+        PipelineRun run(QStringLiteral("/nowhere/source.mp4"), 120.0);
+        ProcessingViewModel vm(run.project, ProcessingOptions{}, run.services);
+        core::ClipResult result;
+        result.startTime = 10.0;
+        result.endTime = 40.0;
+        result.score = 70;
+        result.transcriptText = QStringLiteral("The garden needs water every single morning.");
+        vm.saveClips({result});
+        const auto clips = run.store.fetchClips(run.project.id);
+        ASSERT_EQ(clips.size(), 1u);
+
+        core::Clip more = clipFromResult(result, run.project.id, QDateTime::currentDateTime());
+        NewClipStyles::fromBrandKit().applyTo(more);
+
+        if (c.applyToAllNewClips) {
+            EXPECT_EQ(clips[0].captionStyleJSON, kitCaption);
+            EXPECT_EQ(clips[0].borderStyleJSON, kitBorder);
+            EXPECT_EQ(more.captionStyleJSON, kitCaption);
+            EXPECT_EQ(more.borderStyleJSON, kitBorder);
+        } else {
+            EXPECT_EQ(clips[0].captionStyleJSON, plainCaption);
+            EXPECT_FALSE(clips[0].borderStyleJSON.has_value());
+            EXPECT_FALSE(more.captionStyleJSON.has_value());
+            EXPECT_FALSE(more.borderStyleJSON.has_value());
+        }
+    }
+    QSettings().remove(bk::BrandKitStore::settingsKey());
+    QSettings().remove(bk::BrandKitStore::settingsNewerKey());
+    qputenv("XDG_DATA_HOME", savedDataHome);
 }
 
 TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {

@@ -115,6 +115,12 @@ RenderGraph buildLayoutStage(const ClipRenderRequest& request, const RenderGeome
     return singleCropStage(request, g);
 }
 
+double overlayOpacity(double stored) {
+    // ffmpeg refuses an "aa" outside -2...2, and above 1 means nothing to us:
+    // a stored 3.5 draws the logo opaque instead of failing the render.
+    return std::isfinite(stored) ? std::clamp(stored, 0.0, 1.0) : 1.0;
+}
+
 int emojiOverlaySize(int outputWidth) {
     return std::clamp(static_cast<int>(outputWidth * 0.22), 72, 260);
 }
@@ -162,8 +168,9 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
     const int hookInput = o.hookCardPath ? nextInput++ : -1;
 
     if (o.assPath) {
-        chains << label + QStringLiteral("ass=") + quoteFilterPath(*o.assPath) +
-                      QStringLiteral("[vsub]");
+        QString ass = QStringLiteral("ass=") + quoteFilterPath(*o.assPath);
+        if (o.fontsDir) ass += QStringLiteral(":fontsdir=") + quoteFilterPath(*o.fontsDir);
+        chains << label + ass + QStringLiteral("[vsub]");
         label = QStringLiteral("[vsub]");
     }
     for (size_t i = 0; i < o.emojis.size(); ++i) {
@@ -239,7 +246,7 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
                                "[%1:v]scale=%2:-1,format=rgba,colorchannelmixer=aa=%3[ov%4]")
                                .arg(firstWatermarkInput + static_cast<int>(i))
                                .arg(width)
-                               .arg(core::shortest(w.opacity))
+                               .arg(core::shortest(overlayOpacity(w.opacity)))
                                .arg(i);
         watermarkChains << previous + QStringLiteral("[ov%1]overlay=").arg(i) + overlayPosition(w) +
                                next;

@@ -57,6 +57,9 @@ struct RenderOverlays {
     std::optional<QString> hookCardPath;
     double hookDuration = 0.0;  // seconds the card shows (at most 2)
     std::optional<QString> assPath;
+    // The brand fonts folder handed to libass, which does not see fonts
+    // registered with Qt; none leaves libass to the system fonts alone.
+    std::optional<QString> fontsDir;
     std::vector<captions::EmojiExportEvent> emojis;
     int emojiSize = 72;
     int emojiY = 0;
@@ -65,6 +68,10 @@ struct RenderOverlays {
     std::optional<BorderLine> borderLine;
     std::vector<brandkit::WatermarkConfig> watermarks;
 };
+
+// A stored overlay opacity as colorchannelmixer accepts it: clamped to
+// 0...1, and fully opaque when the stored value is not a number.
+double overlayOpacity(double stored);
 
 // Emoji overlay width: 22 % of the output width, clamped to 72...260.
 int emojiOverlaySize(int outputWidth);

@@ -1,4 +1,5 @@
 #include "render/clip_render_service.h"
+#include "brandkit/brand_fonts.h"
 
 #include "captions/core_ass_generator.h"
 #include "core/number_format.h"
@@ -123,6 +124,9 @@ void prepareCaptions(const ClipRenderRequest& request, const RenderGeometry& g,
             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
     writeScript(assPath, script);
     o.assPath = assPath;
+    // Brand kit fonts live in one folder; libass finds them only through it.
+    const QString fontsDir = brandkit::brandFontsDirForBurnIn();
+    if (QFileInfo(fontsDir).isDir()) o.fontsDir = fontsDir;
     qCInfo(lcFFmpeg).noquote()
         << QStringLiteral(
                "[FFmpeg] Burning %1 caption segment(s) via ASS — %2 dialogue line(s) — %3")

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 using namespace vantorel;
 using namespace vantorel::media;
@@ -154,6 +156,66 @@ TEST(ClipRenderGraph, OverlayInputsAreNumberedInOrder) {
     EXPECT_EQ(args[args.indexOf("-map") + 1], "[out]");
     EXPECT_FALSE(args.contains("-async"));
     EXPECT_EQ(args.mid(args.indexOf("-vsync"), 4), (QStringList{"-vsync", "cfr", "-r", "30"}));
+}
+
+// The caption burn-in chain: libass gets the brand fonts folder when there is
+// one, quoted like the script path.
+TEST(ClipRenderGraph, CaptionChainNamesTheFontsFolder) {
+    struct Case {
+        const char* name;
+        std::optional<QString> fontsDir;
+        QString chain;
+    };
+    const Case cases[] = {
+        {"no fonts folder", std::nullopt, "[vid]ass='/t/c.ass'[vsub]"},
+        {"fonts folder", QString("/data/Vantorel.ai/brandkit/fonts"),
+         "[vid]ass='/t/c.ass':fontsdir='/data/Vantorel.ai/brandkit/fonts'[vsub]"},
+        {"spaces and colons escaped", QString("/home/a b/x:y/fonts"),
+         "[vid]ass='/t/c.ass':fontsdir='/home/a\\ b/x\\:y/fonts'[vsub]"},
+    };
+    const ClipRenderRequest request = workedExample();
+    const RenderGeometry g = planRenderGeometry(request, {1920, 1080}, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderOverlays o;
+        o.assPath = "/t/c.ass";
+        o.fontsDir = c.fontsDir;
+        const RenderCommand command =
+            buildRenderCommand(request, g, buildLayoutStage(request, g), o,
+                               softwareEncoderProfile(VideoCodec::h264, EncodePurpose::high));
+        const QStringList chains = command.loggedGraph.split(';');
+        ASSERT_GE(chains.size(), 2);
+        EXPECT_EQ(chains[1], c.chain);
+    }
+}
+
+// A stored opacity outside 0...1 reaches colorchannelmixer clamped, so ffmpeg
+// never refuses the graph.
+TEST(ClipRenderGraph, OverlayOpacityIsClamped) {
+    struct Case {
+        double stored;
+        QString aa;
+    };
+    const Case cases[] = {{3.5, "1"},  {1.0, "1"},  {0.45, "0.45"},
+                          {0.0, "0"},  {-0.2, "0"}, {std::nan(""), "1"}};
+    const ClipRenderRequest request = workedExample();
+    const RenderGeometry g = planRenderGeometry(request, {1920, 1080}, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        brandkit::WatermarkConfig logo;
+        logo.imagePath = "/t/logo.png";
+        logo.size = brandkit::WatermarkSize::small;
+        logo.opacity = c.stored;
+        RenderOverlays o;
+        o.watermarks = {logo};
+        const RenderCommand command =
+            buildRenderCommand(request, g, buildLayoutStage(request, g), o,
+                               softwareEncoderProfile(VideoCodec::h264, EncodePurpose::high));
+        const QString graph = command.arguments[command.arguments.indexOf("-filter_complex") + 1];
+        EXPECT_TRUE(graph.contains("[1:v]scale=86:-1,format=rgba,colorchannelmixer=aa=" + c.aa +
+                                   "[ov0]"))
+            << graph.toStdString();
+    }
 }
 
 TEST(ClipRenderGraph, SplitLayoutPanels) {
@@ -315,6 +377,7 @@ TEST(ClipRender, HookCardBorderLogoAndJumpCuts) {
     brandkit::WatermarkConfig logo;
     logo.imagePath = writeLogo(dir.filePath("logo.png"));
     logo.overlayExpression = brandkit::ctaOverlayPositionExpression(0.5, 0.5);
+    logo.opacity = 3.5;  // out of range as stored: drawn opaque, the render goes through
     request.watermark = logo;
     request.keepSegments = KeepSegments{{0.0, 1.0}, {2.0, 2.8}};
     exportClip(request);
