@@ -36,22 +36,22 @@ TEST(Cancellation, HandlersRunOnceAndChildFollowsParent) {
     EXPECT_FALSE(other.isCancelled());
 }
 
-TEST(Progress, WeightedRangesNeverGoBackwards) {
-    std::vector<double> seen;
-    ProgressReporter reporter([&](const Progress& p) { seen.push_back(p.fraction); });
-    auto first = reporter.range(0.0, 0.25);
-    auto second = reporter.range(0.25, 1.0);
-    first({"audio", "", 0.5});
-    first({"audio", "", 1.0});
-    second({"scan", "", 0.0});
-    second({"scan", "", std::nan("")});
-    second({"scan", "", 0.5});
-    ASSERT_EQ(seen.size(), 5u);
-    EXPECT_DOUBLE_EQ(seen[0], 0.125);
-    EXPECT_DOUBLE_EQ(seen[1], 0.25);
-    EXPECT_DOUBLE_EQ(seen[2], 0.25);
-    EXPECT_DOUBLE_EQ(seen[3], 0.25);
-    EXPECT_DOUBLE_EQ(seen[4], 0.625);
+TEST(Progress, FractionsAreClampedAndBareReportsKeepTheMessage) {
+    const struct {
+        double in, out;
+    } cases[] = {{0.5, 0.5}, {-0.2, 0.0}, {1.7, 1.0}, {std::nan(""), 0.0}, {INFINITY, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_DOUBLE_EQ(clampFraction(c.in), c.out);
+    }
+    std::vector<Progress> seen;
+    reportFraction([&](const Progress& p) { seen.push_back(p); }, 0.4);
+    reportFraction({}, 0.6);  // no callback: nothing happens
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].phase.isEmpty());
+    EXPECT_TRUE(seen[0].message.isEmpty());
+    EXPECT_DOUBLE_EQ(seen[0].fraction, 0.4);
+    EXPECT_FALSE(seen[0].startsPhase);
 }
 
 TEST(Json, PerKeyDefaultsAndStrictReads) {

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <functional>
-#include <mutex>
 
 namespace vantorel::core {
 
@@ -21,28 +20,6 @@ using ProgressCallback = std::function<void(const Progress&)>;
 
 // Reports a bare fraction (no phase, the message kept) when `callback` is set.
 void reportFraction(const ProgressCallback& callback, double fraction);
-
-// Maps the 0...1 progress of sub-steps into one overall fraction. Each step
-// gets a weight; a step's callback reports within its share of the whole.
-// The overall fraction never moves backwards. Thread-safe.
-class ProgressReporter {
-public:
-    explicit ProgressReporter(ProgressCallback sink);
-
-    // Callback for a step covering [start, end] of the overall fraction.
-    ProgressCallback range(double start, double end);
-    // Reports directly, with a fraction of the whole.
-    void report(const QString& phase, const QString& message, double fraction);
-    double fraction() const;
-
-private:
-    struct Shared {
-        ProgressCallback sink;
-        std::mutex mutex;
-        double last = 0.0;
-    };
-    std::shared_ptr<Shared> shared_;
-};
 
 // Clamps to 0...1 and maps NaN to 0.
 double clampFraction(double value);

@@ -687,8 +687,8 @@ void ImportView::startURLImport() {
     });
     watcher->setFuture(QtConcurrent::run([text, token, self]() -> std::pair<QString, QString> {
         try {
-            auto progress = [self](const QString& line) {
-                QMetaObject::invokeMethod(qApp, [self, line] {
+            auto progress = [self](const core::Progress& p) {
+                QMetaObject::invokeMethod(qApp, [self, line = p.message] {
                     if (self) {
                         self->urlProgress_->setText(line);
                         self->refresh();

@@ -133,7 +133,7 @@ QString YtDlpDownloader::outputFolder() const {
                                             : settings_.outputFolder;
 }
 
-QString YtDlpDownloader::downloadVideo(const QString& urlText, const ProgressTextCallback& progress,
+QString YtDlpDownloader::downloadVideo(const QString& urlText, const core::ProgressCallback& progress,
                                        const core::CancellationToken& token) const {
     const auto url = validatedUrl(urlText);
     if (!url) throw ImportError(invalidUrlMessage());
@@ -148,9 +148,15 @@ QString YtDlpDownloader::downloadVideo(const QString& urlText, const ProgressTex
     if (!QDir().mkpath(folder))
         throw ImportError(QStringLiteral("Could not create the downloads folder %1.").arg(folder));
 
-    auto emitProgress = [&progress](const QString& line) {
+    // Lines come from both output streams, one at a time (the runner reads
+    // them on one thread), so the fraction reached needs no lock.
+    double reached = 0.0;
+    auto emitProgress = [&progress, &reached](const QString& line) {
         if (!progress) return;
-        if (const auto text = progressText(line)) progress(*text);
+        const auto text = progressText(line);
+        if (!text) return;
+        if (const auto percent = progressPercent(line)) reached = *percent / 100.0;
+        progress({{}, *text, reached});
     };
 
     QByteArray stdoutKept;
@@ -172,7 +178,7 @@ QString YtDlpDownloader::downloadVideo(const QString& urlText, const ProgressTex
     request.onStderrLine = emitProgress;
 
     qCInfo(lcYtDlp) << "[YTDLP] Downloading" << url->toDisplayString(QUrl::RemoveUserInfo);
-    if (progress) progress(QStringLiteral("Starting download…"));
+    if (progress) progress({{}, QStringLiteral("Starting download…"), 0.0});
     const core::ProcessResult result = core::runProcess(request, token);
     if (result.cancelled || token.isCancelled()) throw core::CancelledError();
     if (!result.started) throw ImportError(notInstalledMessage());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancellation.h"
+#include "core/progress.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,6 @@ public:
         QString outputFolder{};  // empty: core::AppPaths::downloadsDir()
         int stallTimeoutMs = 120000;
     };
-
-    using ProgressTextCallback = std::function<void(const QString& text)>;
 
     YtDlpDownloader() = default;
     explicit YtDlpDownloader(Settings settings) : settings_(std::move(settings)) {}
@@ -46,11 +45,13 @@ public:
     static QString failureText(const QString& output);
 
     // Downloads the video at `urlText` (trimmed) and returns the local path of
-    // the file, which lies inside the output folder. Reports progress texts
-    // as they come. Throws ImportError (invalid address, yt-dlp missing,
-    // download failure, file not found) or core::CancelledError.
+    // the file, which lies inside the output folder. Reports progress as it
+    // comes: the message is the progress text of the line, the fraction the
+    // line's percentage (lines without one keep the fraction reached so far).
+    // Throws ImportError (invalid address, yt-dlp missing, download failure,
+    // file not found) or core::CancelledError.
     QString downloadVideo(
-        const QString& urlText, const ProgressTextCallback& progress,
+        const QString& urlText, const core::ProgressCallback& progress,
         const core::CancellationToken& token = core::CancellationToken::none()) const;
 
     static QString notInstalledMessage();

@@ -111,8 +111,12 @@ TEST_F(YtDlpDownloadTest, DownloadsAServedVideoIntoTheDownloadsFolder) {
         GTEST_SKIP() << "yt-dlp missing";
     YtDlpDownloader downloader({.outputFolder = downloads_});
     QStringList texts;
+    std::vector<double> fractions;
     const QString path = downloader.downloadVideo(server_->url(QStringLiteral("/media/talk.mp4")),
-                                                  [&texts](const QString& text) { texts << text; });
+                                                  [&](const vantorel::core::Progress& p) {
+                                                      texts << p.message;
+                                                      fractions.push_back(p.fraction);
+                                                  });
     EXPECT_TRUE(path.startsWith(QFileInfo(downloads_).canonicalFilePath() + QLatin1Char('/')))
         << path.toStdString();
     EXPECT_EQ(readAll(path), readAll(video_));
@@ -121,6 +125,9 @@ TEST_F(YtDlpDownloadTest, DownloadsAServedVideoIntoTheDownloadsFolder) {
     EXPECT_EQ(texts.first(), QStringLiteral("Starting download…"));
     EXPECT_TRUE(texts.contains(QStringLiteral("Downloading 100.0%")))
         << texts.join(QLatin1Char('|')).toStdString();
+    // The fraction follows yt-dlp's percentage and ends the download at 1.
+    EXPECT_EQ(fractions.front(), 0.0);
+    EXPECT_EQ(fractions.back(), 1.0);
 }
 
 TEST_F(YtDlpDownloadTest, AMissingPageGivesTheFailureText) {

@@ -39,7 +39,7 @@ bool hasAudioStream(const QString& path) {
 
 void extractAudio(const QString& from, const QString& to, double startTime,
                   std::optional<double> maxDuration, const core::CancellationToken& token,
-                  const FractionHandler& progress) {
+                  const core::ProgressCallback& progress) {
     if (!QFileInfo::exists(from)) {
         throw FFmpegError::extractionFailed(QStringLiteral("Source file not found: ") + from);
     }

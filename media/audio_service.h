@@ -19,7 +19,7 @@ namespace vantorel::media {
 void extractAudio(const QString& from, const QString& to, double startTime = 0.0,
                   std::optional<double> maxDuration = std::nullopt,
                   const core::CancellationToken& token = core::CancellationToken::none(),
-                  const FractionHandler& progress = {});
+                  const core::ProgressCallback& progress = {});
 
 // Scales the loudness of a rendered clip; copies the file untouched when the
 // gain is 1 (within 0.001). Negative or NaN gains count as 0.

@@ -36,7 +36,7 @@ QString failureMessage(const core::ProcessResult& result, const QByteArray& log)
 // ever sees rising fractions.
 class ProgressTracker {
 public:
-    ProgressTracker(std::optional<double> duration, const FractionHandler& handler)
+    ProgressTracker(std::optional<double> duration, const core::ProgressCallback& handler)
         : duration_(duration), handler_(handler) {}
 
     void onLine(const QString& line) {
@@ -46,16 +46,16 @@ public:
         std::lock_guard lock(mutex_);
         if (*value <= last_) return;
         last_ = *value;
-        handler_(*value);
+        core::reportFraction(handler_, *value);
     }
 
     void finish() {
-        if (handler_) handler_(1.0);
+        core::reportFraction(handler_, 1.0);
     }
 
 private:
     std::optional<double> duration_;
-    const FractionHandler& handler_;
+    const core::ProgressCallback& handler_;
     std::mutex mutex_;
     double last_ = 0.0;
 };
@@ -142,10 +142,10 @@ core::ProcessResult runTool(MediaTool tool, const ToolRun& run,
 }
 
 void runFFmpeg(const RunPurpose& purpose, const QStringList& arguments,
-               std::optional<double> clipDuration, const FractionHandler& progressHandler,
+               std::optional<double> clipDuration, const core::ProgressCallback& progress,
                const core::CancellationToken& token) {
     const double limit = stallLimitSeconds(clipDuration);
-    ProgressTracker tracker(clipDuration, progressHandler);
+    ProgressTracker tracker(clipDuration, progress);
 
     ToolRun run;
     run.purpose = purpose;

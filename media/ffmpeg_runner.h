@@ -2,6 +2,7 @@
 
 #include "core/cancellation.h"
 #include "core/process_runner.h"
+#include "core/progress.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,9 +16,6 @@
 // run owns its own process: cancelling the token handed to a run asks that
 // run's process to stop (and kills it after a short grace) and no other.
 namespace vantorel::media {
-
-// Progress of one run as a fraction in 0...1, called on the running thread.
-using FractionHandler = std::function<void(double)>;
 
 // What a run is for, so the texts around its failure fit the work that
 // failed: `activity` names it ("Exporting the clip", "Reading the video's
@@ -71,13 +69,14 @@ core::ProcessResult runTool(MediaTool tool, const ToolRun& run,
                             const core::CancellationToken& token = core::CancellationToken::none());
 
 // Runs ffmpeg with `arguments` (only "-hide_banner" is added). Reports rising
-// progress when `clipDuration` > 0 and ends with 1.0 on success.
+// fractions (no phase, no message) on the running thread when `clipDuration`
+// > 0 and ends with 1.0 on success.
 // Throws FFmpegError::binaryNotFound / processFailed (non-zero exit, launch
 // failure, stall time-out named after `purpose`) and core::CancelledError
 // when `token` is cancelled.
 void runFFmpeg(const RunPurpose& purpose, const QStringList& arguments,
                std::optional<double> clipDuration = std::nullopt,
-               const FractionHandler& progressHandler = {},
+               const core::ProgressCallback& progress = {},
                const core::CancellationToken& token = core::CancellationToken::none());
 
 // Runs ffprobe to its end and returns its standard output. The one media

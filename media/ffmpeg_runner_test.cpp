@@ -62,7 +62,7 @@ TEST(FFmpegRunner, ReportsRisingProgressAndEndsWithOne) {
     runFFmpeg(kPurpose,
               {"-hide_banner", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2",
                "-c:v", "libx264", "-preset", "ultrafast", "-y", dir.filePath("out.mp4")},
-              2.0, [&](double f) { reports.push_back(f); });
+              2.0, [&](const core::Progress& p) { reports.push_back(p.fraction); });
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), 1.0);
     for (size_t i = 1; i + 1 < reports.size(); ++i) EXPECT_GT(reports[i], reports[i - 1]);
@@ -127,7 +127,7 @@ TEST(FFmpegRunner, CancellingOneRunLeavesAnotherRunning) {
         try {
             runFFmpeg(
                 kPurpose, slowArgs + QStringList{dir.filePath("doomed.mp4")}, 30.0,
-                [&](double f) { cancelledProgress = f; }, cancelled);
+                [&](const core::Progress& p) { cancelledProgress = p.fraction; }, cancelled);
         } catch (const core::CancelledError&) {
             cancelledThrew = true;
         }

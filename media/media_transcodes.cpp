@@ -21,7 +21,7 @@ namespace {
 
 // A failed or cancelled transcode leaves no half-written file behind.
 void runRemovingPartialOutput(const RunPurpose& purpose, const QStringList& args, std::optional<double> duration,
-                              const FractionHandler& progress, const core::CancellationToken& token,
+                              const core::ProgressCallback& progress, const core::CancellationToken& token,
                               const QString& output) {
     try {
         runFFmpeg(purpose, args, duration, progress, token);
@@ -39,7 +39,7 @@ int cfrTargetRate(double nominalRate) {
 }
 
 CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
-                              const FractionHandler& progress,
+                              const core::ProgressCallback& progress,
                               const core::CancellationToken& token) {
     const QString folder = core::AppPaths::mediaDir();
     QDir().mkpath(folder);
@@ -72,7 +72,7 @@ CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
 }
 
 void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
-                      const core::CancellationToken& token, const FractionHandler& progress,
+                      const core::CancellationToken& token, const core::ProgressCallback& progress,
                       double durationSeconds) {
     const EncoderProfile profile = encoderProfile(VideoCodec::h264, EncodePurpose::proxy);
     QString videoFilter = QStringLiteral("scale='min(854,iw)':-2");

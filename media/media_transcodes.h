@@ -20,14 +20,14 @@ int cfrTargetRate(double nominalRate);
 // source audio copied, as "cfr_master_<UUID>.mp4" in the media folder.
 // Throws the runner's FFmpegError unchanged.
 CFRMasterResult makeCFRMaster(
-    const QString& sourcePath, double durationSeconds, const FractionHandler& progress = {},
+    const QString& sourcePath, double durationSeconds, const core::ProgressCallback& progress = {},
     const core::CancellationToken& token = core::CancellationToken::none());
 
 // Writes the editing proxy: H.264 + AAC, at most 854 wide, 30 fps, a keyframe
 // every 15 frames. Throws the runner's FFmpegError unchanged.
 void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
                       const core::CancellationToken& token = core::CancellationToken::none(),
-                      const FractionHandler& progress = {}, double durationSeconds = 0.0);
+                      const core::ProgressCallback& progress = {}, double durationSeconds = 0.0);
 
 // Throws FFmpegError::diskSpaceInsufficient when the volume of the home folder
 // has fewer than `requiredBytes` available.

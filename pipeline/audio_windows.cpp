@@ -52,15 +52,16 @@ std::optional<ExtractedAudioChunk> extractSpeechChunkAudio(
     }
 }
 
-std::function<void(double)> windowTranscriptionProgress(
-    int index, int count, transcription::TranscriptionPassReporter reporter) {
+core::ProgressCallback windowTranscriptionProgress(int index, int count,
+                                                   core::ProgressCallback reporter) {
     const double i = double(index);
     const double n = double(std::max(count, 1));
-    return [i, n, reporter = std::move(reporter)](double f) {
+    return [i, n, reporter = std::move(reporter)](const core::Progress& p) {
+        const double f = p.fraction;
         const double a = std::min((i + 0.85) / n, 1.0);
         const double b = i / n + f * (1.0 / n);
         const double v = std::min(0.12 * a + 0.88 * b, 1.0);
-        if (reporter) reporter(transcription::TranscriptionProgressPhase::transcribing, v);
+        if (reporter) reporter({transcription::TranscriptionProgressPhase::transcribing, {}, v});
     };
 }
 

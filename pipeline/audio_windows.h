@@ -49,8 +49,8 @@ std::optional<ExtractedAudioChunk> extractSpeechChunkAudio(
 // Maps the progress f of window i of n onto the whole pass:
 // min(0.12 × min((i + 0.85) / n, 1) + 0.88 × (i + f) / n, 1), reported to
 // `reporter` in the transcribing phase. Windows never report a finished pass.
-std::function<void(double)> windowTranscriptionProgress(
-    int index, int count, transcription::TranscriptionPassReporter reporter);
+core::ProgressCallback windowTranscriptionProgress(int index, int count,
+                                                   core::ProgressCallback reporter);
 
 }  // namespace AudioWindows
 }  // namespace vantorel::pipeline

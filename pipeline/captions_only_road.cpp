@@ -131,17 +131,28 @@ void AnalysisRun::captionsOnlyRoad(const Source& source) {
 
     stages_.startPhase(RunPhase::transcribing, QStringLiteral("Transcribing…"), 0.0);
     overall.overallProgress(0.3);
+    // The status line shows the transcriber's own line ("Downloading
+    // models...") or the percentage, and then the latest partial transcript,
+    // which arrives right after the fraction it belongs to.
+    double transcribed = 0.0;
     const auto job = stages_.run(QStringLiteral("Transcription"), [&] {
         return transcription().transcribeJob(
             master.audioPath, options_.language,
-            [this, &overall](const std::optional<QString>& text, double f) {
-                const bool said = text && !text->isEmpty();
+            [this, &overall, &transcribed](const core::Progress& p) {
+                const double f = p.fraction;
+                transcribed = f;
                 stages_.report(RunPhase::transcribing,
-                               said ? *text : percentText(QStringLiteral("Transcribing… "), f), f);
+                               p.message.isEmpty()
+                                   ? percentText(QStringLiteral("Transcribing… "), f)
+                                   : p.message,
+                               f);
                 overall.overallProgress(0.3 + 0.45 * f);
-                if (said) overall.liveTranscript(*text);
             },
-            token_);
+            token_,
+            [this, &overall, &transcribed](const QString& text) {
+                stages_.report(RunPhase::transcribing, text, transcribed);
+                overall.liveTranscript(text);
+            });
     });
     transcription::ProjectTranscriptionPreferences::save(job, source.project.id);
     overall.transcript(job.segments);

@@ -40,10 +40,11 @@ core::TranscriptSegments AnalysisRun::transcribe(const Source& source, const QSt
     context.database = &store();
     context.windowFolder = source.windowFolder;
     transcription::CachedTranscriptionPass pass(context);
-    using Phase = transcription::TranscriptionProgressPhase;
+    namespace Phase = transcription::TranscriptionProgressPhase;
     return pass.transcribeWithCache(
-        audioPath, source.path, ranges, [this, retry](Phase phase, double f) {
-            if (phase == Phase::extractingAudio) {
+        audioPath, source.path, ranges, [this, retry](const core::Progress& p) {
+            const double f = p.fraction;
+            if (p.phase == Phase::extractingAudio) {
                 const QString message =
                     retry     ? QStringLiteral("Retrying speech audio…")
                     : f < 1.0 ? percentText(QStringLiteral("Preparing speech audio… "), f)

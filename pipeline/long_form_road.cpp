@@ -155,18 +155,15 @@ core::TranscriptSegments AnalysisRun::segmentTranscript(
     try {
         // The segment is transcribed as one window: window 0 of 1.
         const auto window = AudioWindows::windowTranscriptionProgress(
-            0, 1, [this, tag, base, n](transcription::TranscriptionProgressPhase, double f) {
+            0, 1, [this, tag, base, n](const core::Progress& p) {
+                const double f = p.fraction;
                 stages_.report(RunPhase::transcribing,
                                tag + QStringLiteral("transcribing… %1%").arg(int(std::trunc(f * 100.0))),
                                std::min(base + (0.15 + 0.55 * f) / n, 1.0));
             });
         const auto job = transcription().transcribeJob(
-            audio, options_.language,
-            [this, window](const std::optional<QString>& text, double f) {
-                window(f);
-                if (text && !text->isEmpty()) observer().liveTranscript(*text);
-            },
-            token_);
+            audio, options_.language, window, token_,
+            [this](const QString& text) { observer().liveTranscript(text); });
         transcription::ProjectTranscriptionPreferences::save(job, source.project.id);
         return shifted(job.segments, segment.start);
     } catch (const core::CancelledError&) {

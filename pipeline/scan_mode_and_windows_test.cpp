@@ -13,7 +13,7 @@
 
 using namespace vantorel;
 using namespace vantorel::pipeline;
-using Phase = transcription::TranscriptionProgressPhase;
+namespace Phase = transcription::TranscriptionProgressPhase;
 
 namespace {
 
@@ -105,9 +105,10 @@ TEST(AudioWindowsTest, WindowProgressNeverReportsAFinishedPass) {
         {2, 4, 0.5, 0.6355}, {3, 4, 1.0, 0.9955}, {0, 0, 1.0, 0.982},  // n 0 counts as 1
     };
     for (const auto& c : cases) {
-        std::vector<std::pair<Phase, double>> seen;
-        AudioWindows::windowTranscriptionProgress(
-            c.i, c.n, [&](Phase p, double v) { seen.emplace_back(p, v); })(c.f);
+        std::vector<std::pair<QString, double>> seen;
+        AudioWindows::windowTranscriptionProgress(c.i, c.n, [&](const core::Progress& p) {
+            seen.emplace_back(p.phase, p.fraction);
+        })({{}, {}, c.f});
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].first, Phase::transcribing);
         EXPECT_NEAR(seen[0].second, c.expected, 1e-12) << c.i << "/" << c.n << " at " << c.f;

@@ -103,7 +103,7 @@ void PocketSphinxRecognizer::returnDecoder(std::unique_ptr<Decoder> decoder) {
 void PocketSphinxRecognizer::analyze(const QString& audioPath, const SpeechLocale&,
                                      const std::function<void(const SpeechResult&)>& onResult,
                                      const core::CancellationToken& token,
-                                     const std::function<void(double)>& onAudioProgress) {
+                                     const core::ProgressCallback& onAudioProgress) {
     token.throwIfCancelled();
     const std::vector<std::int16_t> samples = readSpeechSamples(audioPath);
     analyzeSamples(samples, onResult, token, onAudioProgress);
@@ -146,7 +146,7 @@ SpeechResult utteranceResult(ps_decoder_t* ps, double utteranceStart, double utt
 void PocketSphinxRecognizer::analyzeSamples(
     const std::vector<std::int16_t>& samples,
     const std::function<void(const SpeechResult&)>& onResult, const core::CancellationToken& token,
-    const std::function<void(double)>& onAudioProgress) {
+    const core::ProgressCallback& onAudioProgress) {
     auto decoder = borrowDecoder();
     ps_decoder_t* ps = decoder->ps;
     bool inUtterance = false;
@@ -169,7 +169,8 @@ void PocketSphinxRecognizer::analyzeSamples(
             if (ps_process_raw(ps, samples.data() + offset, n, FALSE, FALSE) < 0)
                 throw SpeechEngineError(QStringLiteral("The speech decoder failed."));
             if (onAudioProgress && (offset / kFeedSamples) % 10 == 9)
-                onAudioProgress(double(offset + n) / double(samples.size()));
+                core::reportFraction(onAudioProgress,
+                                     double(offset + n) / double(samples.size()));
             const bool inSpeech = ps_get_in_speech(ps) != 0;
             if (inSpeech) heardSpeech = true;
             if (inSpeech || !heardSpeech) continue;

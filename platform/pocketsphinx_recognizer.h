@@ -37,12 +37,12 @@ public:
     void analyze(const QString& audioPath, const SpeechLocale& locale,
                  const std::function<void(const SpeechResult&)>& onResult,
                  const core::CancellationToken& token,
-                 const std::function<void(double)>& onAudioProgress = {}) override;
+                 const core::ProgressCallback& onAudioProgress = {}) override;
     // The same over samples already in memory (16 kHz mono 16-bit).
     void analyzeSamples(const std::vector<std::int16_t>& samples,
                         const std::function<void(const SpeechResult&)>& onResult,
                         const core::CancellationToken& token,
-                        const std::function<void(double)>& onAudioProgress = {});
+                        const core::ProgressCallback& onAudioProgress = {});
 
 private:
     struct Decoder;

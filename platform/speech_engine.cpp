@@ -85,7 +85,7 @@ std::unique_ptr<SpeechAssetInstallation> UnavailableSpeechModule::assetInstallat
 void UnavailableSpeechModule::analyze(const QString&, const SpeechLocale& locale,
                                       const std::function<void(const SpeechResult&)>&,
                                       const core::CancellationToken&,
-                                      const std::function<void(double)>&) {
+                                      const core::ProgressCallback&) {
     throw SpeechEngineError(
         QStringLiteral("No on-device recogniser for %1 on this computer.").arg(locale.bcp47()));
 }

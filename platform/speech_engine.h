@@ -2,6 +2,7 @@
 
 #include "core/cancellation.h"
 #include "core/error.h"
+#include "core/progress.h"
 
 #include <QString>
 
@@ -63,12 +64,12 @@ struct SpeechResult {
     QString text() const;
 };
 
-// Installs the assets a recogniser needs for a locale. `onFraction` receives
+// Installs the assets a recogniser needs for a locale. `progress` receives
 // the completed fraction in 0...1 as the installation advances.
 class SpeechAssetInstallation {
 public:
     virtual ~SpeechAssetInstallation() = default;
-    virtual void downloadAndInstall(const std::function<void(double)>& onFraction,
+    virtual void downloadAndInstall(const core::ProgressCallback& progress,
                                     const core::CancellationToken& token) = 0;
 };
 
@@ -92,14 +93,14 @@ public:
     // Recognises the audio file (a WAV; 16 kHz mono 16-bit is read directly,
     // other PCM WAVs are converted) and hands every result over as it is
     // made, in time order, on the calling thread. `onAudioProgress`, when set,
-    // receives the fraction of the audio consumed, about once per second of
+    // receives the fraction of the audio consumed (no phase, no message), about once per second of
     // audio, so a caller can tell a long utterance from a hung decoder.
     // Throws SpeechEngineError or SpeechAudioError, and core::CancelledError
     // when `token` is cancelled.
     virtual void analyze(const QString& audioPath, const SpeechLocale& locale,
                          const std::function<void(const SpeechResult&)>& onResult,
                          const core::CancellationToken& token,
-                         const std::function<void(double)>& onAudioProgress = {}) = 0;
+                         const core::ProgressCallback& onAudioProgress = {}) = 0;
 };
 
 // The recognisers of this machine, one per kind.
@@ -125,7 +126,7 @@ public:
     void analyze(const QString& audioPath, const SpeechLocale& locale,
                  const std::function<void(const SpeechResult&)>& onResult,
                  const core::CancellationToken& token,
-                 const std::function<void(double)>& onAudioProgress = {}) override;
+                 const core::ProgressCallback& onAudioProgress = {}) override;
 };
 
 }  // namespace vantorel::platform

@@ -20,7 +20,6 @@
 namespace vantorel::render {
 
 using media::FFmpegError;
-using media::FractionHandler;
 using media::VideoSize;
 using media::EncoderProfile;
 using media::encoderProfile;
@@ -180,7 +179,7 @@ void prepareBorder(const ClipRenderRequest& request, const RenderGeometry& g, co
 
 }  // namespace
 
-void exportClip(const ClipRenderRequest& request, const FractionHandler& progress,
+void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& progress,
                 const core::CancellationToken& token) {
     const VideoSize source = probeVideoSize(request.sourcePath);
     const bool hasAudio = probeHasAudioStream(request.sourcePath);

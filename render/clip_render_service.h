@@ -10,7 +10,7 @@ namespace vantorel::render {
 // run: framing, captions, overlays, border and brand images. Temporary files
 // live in a private folder of this render and are gone when it returns.
 // Throws FFmpegError (probe, caption burn-in, runner) or core::CancelledError.
-void exportClip(const ClipRenderRequest& request, const media::FractionHandler& progress = {},
+void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& progress = {},
                 const core::CancellationToken& token = core::CancellationToken::none());
 
 }  // namespace vantorel::render

@@ -262,7 +262,7 @@ TEST(ClipRender, RendersPortraitClipWithBurnedInCaptions) {
     request.captionScriptPath = writeCaptionScript(dir.filePath("captions.ass"));
 
     std::vector<double> progress;
-    exportClip(request, [&](double f) { progress.push_back(f); });
+    exportClip(request, [&](const core::Progress& p) { progress.push_back(p.fraction); });
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 1.0);
     EXPECT_EQ(fx::probeVideoSize(request.outputPath), (std::pair<int, int>{360, 640}));

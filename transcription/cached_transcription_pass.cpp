@@ -36,10 +36,10 @@ CachedTranscriptionPass::CachedTranscriptionPass(TranscriptionPassContext contex
 std::vector<core::TranscriptSegment> CachedTranscriptionPass::transcribeWithCache(
     const QString& masterAudioPath, const QString& sourceVideoPath,
     const std::vector<core::ScoredTimeRange>& clipRanges,
-    const TranscriptionPassReporter& reporter) {
+    const core::ProgressCallback& reporter) {
     const TranscriptionPassContext& context = windowed_.context();
-    auto report = [&](TranscriptionProgressPhase phase, double fraction) {
-        if (reporter) reporter(phase, fraction);
+    auto report = [&](const QString& phase, double fraction) {
+        if (reporter) reporter({phase, {}, fraction});
     };
     const double duration = context.effectiveDuration();
 
@@ -162,9 +162,9 @@ std::vector<core::TranscriptSegment> CachedTranscriptionPass::loadReusableTransc
 }
 
 std::vector<core::TranscriptSegment> CachedTranscriptionPass::fullVideoPass(
-    const QString& masterAudioPath, double duration, const TranscriptionPassReporter& reporter) {
-    auto report = [&](TranscriptionProgressPhase phase, double fraction) {
-        if (reporter) reporter(phase, fraction);
+    const QString& masterAudioPath, double duration, const core::ProgressCallback& reporter) {
+    auto report = [&](const QString& phase, double fraction) {
+        if (reporter) reporter({phase, {}, fraction});
     };
     report(TranscriptionProgressPhase::extractingAudio, 0.1);
     WindowedTranscription::ExtractedAudioChunk chunk;
@@ -177,7 +177,9 @@ std::vector<core::TranscriptSegment> CachedTranscriptionPass::fullVideoPass(
     }
     report(TranscriptionProgressPhase::extractingAudio, 1.0);
     auto segments = windowed_.transcribeWithSpeechAnalyzer(
-        chunk.path, [&](double x) { report(TranscriptionProgressPhase::transcribing, x); }, 0.0);
+        chunk.path,
+        [&](const core::Progress& p) { report(TranscriptionProgressPhase::transcribing, p.fraction); },
+        0.0);
     if (chunk.isTemporary) QFile::remove(chunk.path);
     auto list = core::TranscriptQualityFilter::cleanTranscriptSegments(segments);
     windowed_.persist(list, "ggml-base.en",

@@ -23,7 +23,7 @@ public:
     std::vector<core::TranscriptSegment> transcribeWithCache(
         const QString& masterAudioPath, const QString& sourceVideoPath,
         const std::vector<core::ScoredTimeRange>& clipRanges,
-        const TranscriptionPassReporter& reporter);
+        const core::ProgressCallback& reporter);
 
     // The cleaned cached transcript on a hit (also saved for this project as
     // "cache-reuse"); empty on a miss. Each failing gate logs one line.
@@ -37,7 +37,7 @@ public:
 private:
     std::vector<core::TranscriptSegment> fullVideoPass(const QString& masterAudioPath,
                                                        double duration,
-                                                       const TranscriptionPassReporter& reporter);
+                                                       const core::ProgressCallback& reporter);
 
     WindowedTranscription windowed_;
 };

@@ -56,8 +56,7 @@ AudioExtractionResult extractMasterAudio(const QString& sourcePath,
     media::runFFmpeg({QStringLiteral("Extracting the speech audio"), {}},
                      {"-i", sourcePath, "-vn", "-ac", "1", "-ar", "16000", "-acodec", "pcm_s16le",
                       "-y", destination},
-                     duration, [&progress](double f) { core::reportFraction(progress, f); },
-                     token);
+                     duration, progress, token);
     qCInfo(lcAudioExtraction).noquote() << "[AudioExtractionEngine] Completed in " +
                                                core::fixed(timer.nsecsElapsed() / 1e9, 2) +
                                                "s for " + core::fixed(duration, 1) + "s source";

@@ -74,16 +74,18 @@ core::HardwareResourceCoordinator& CoreTranscriptionService::slot() const {
 
 std::vector<core::TranscriptSegment> CoreTranscriptionService::transcribe(
     const QString& audioPath, TranscriptionLanguage language,
-    const TranscriptionProgressCallback& progress, const core::CancellationToken& token) {
-    return transcribeJob(audioPath, language, progress, token).segments;
+    const core::ProgressCallback& progress, const core::CancellationToken& token,
+    const LiveTranscriptCallback& liveText) {
+    return transcribeJob(audioPath, language, progress, token, liveText).segments;
 }
 
 TranscriptionJobResult CoreTranscriptionService::transcribeJob(
     const QString& audioPath, TranscriptionLanguage language,
-    const TranscriptionProgressCallback& progress, const core::CancellationToken& token) {
+    const core::ProgressCallback& progress, const core::CancellationToken& token,
+    const LiveTranscriptCallback& liveText) {
     if (!QFileInfo::exists(audioPath)) throw TranscriptionError::audioFileNotFound(audioPath);
     auto guard = acquireSlot(token);
-    return runEngineHoldingSlot(*guard, audioPath, language, progress, token);
+    return runEngineHoldingSlot(*guard, audioPath, language, progress, token, liveText);
 }
 
 std::unique_ptr<core::HardwareSlotGuard> CoreTranscriptionService::acquireSlot(
@@ -94,13 +96,15 @@ std::unique_ptr<core::HardwareSlotGuard> CoreTranscriptionService::acquireSlot(
 
 TranscriptionJobResult CoreTranscriptionService::runEngineHoldingSlot(
     core::HardwareSlotGuard& guard, const QString& audioPath, TranscriptionLanguage language,
-    const TranscriptionProgressCallback& progress, const core::CancellationToken& token) {
+    const core::ProgressCallback& progress, const core::CancellationToken& token,
+    const LiveTranscriptCallback& liveText) {
     if (!QFileInfo::exists(audioPath)) throw TranscriptionError::audioFileNotFound(audioPath);
     // The run stops when the caller cancels or when the watchdog ends the hold.
     core::CancellationToken runToken = guard.token().child();
     core::CancelHandlerScope follow(token, [runToken] { runToken.cancel(); });
     try {
-        return runEngine(audioPath, language, progress, runToken, [&guard] { guard.heartbeat(); });
+        return runEngine(audioPath, language, progress, liveText, runToken,
+                         [&guard] { guard.heartbeat(); });
     } catch (const core::CancelledError&) {
         if (guard.endedByWatchdog() && !token.isCancelled())
             throw TranscriptionError::transcriptionTimedOut();
@@ -110,12 +114,12 @@ TranscriptionJobResult CoreTranscriptionService::runEngineHoldingSlot(
 
 TranscriptionJobResult CoreTranscriptionService::runEngine(
     const QString& audioPath, TranscriptionLanguage language,
-    const TranscriptionProgressCallback& progress, const core::CancellationToken& token,
-    const std::function<void()>& onAlive) {
+    const core::ProgressCallback& progress, const LiveTranscriptCallback& liveText,
+    const core::CancellationToken& token, const std::function<void()>& onAlive) {
     QElapsedTimer timer;
     timer.start();
     TranscriptionJobResult result =
-        engine().transcribe(audioPath, language, progress, token, onAlive);
+        engine().transcribe(audioPath, language, progress, token, liveText, onAlive);
     result.segments = sanitizeSegments(result.segments);
     result.hasWordLevelTimings = detectWordLevelTimings(result.segments);
     if (result.outcome == TranscriptionJobOutcome::success && !hasVisibleText(result.segments)) {

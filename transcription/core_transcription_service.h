@@ -52,12 +52,14 @@ public:
     // waiting for the slot).
     std::vector<core::TranscriptSegment> transcribe(
         const QString& audioPath, TranscriptionLanguage language,
-        const TranscriptionProgressCallback& progress = {},
-        const core::CancellationToken& token = core::CancellationToken::none());
+        const core::ProgressCallback& progress = {},
+        const core::CancellationToken& token = core::CancellationToken::none(),
+        const LiveTranscriptCallback& liveText = {});
     TranscriptionJobResult transcribeJob(
         const QString& audioPath, TranscriptionLanguage language,
-        const TranscriptionProgressCallback& progress = {},
-        const core::CancellationToken& token = core::CancellationToken::none());
+        const core::ProgressCallback& progress = {},
+        const core::CancellationToken& token = core::CancellationToken::none(),
+        const LiveTranscriptCallback& liveText = {});
 
     // Takes the slot for a job of several runs (the windowed passes): every
     // runEngineHoldingSlot call under the returned guard shares that one hold.
@@ -69,8 +71,9 @@ public:
     TranscriptionJobResult runEngineHoldingSlot(core::HardwareSlotGuard& slot,
                                                 const QString& audioPath,
                                                 TranscriptionLanguage language,
-                                                const TranscriptionProgressCallback& progress,
-                                                const core::CancellationToken& token);
+                                                const core::ProgressCallback& progress,
+                                                const core::CancellationToken& token,
+                                                const LiveTranscriptCallback& liveText = {});
 
     // Keeps order; drops blank words; words never go backwards, never overlap
     // and last at least 0.04 s; a segment with words spans them exactly; a
@@ -81,7 +84,8 @@ public:
 
 private:
     TranscriptionJobResult runEngine(const QString& audioPath, TranscriptionLanguage language,
-                                     const TranscriptionProgressCallback& progress,
+                                     const core::ProgressCallback& progress,
+                                     const LiveTranscriptCallback& liveText,
                                      const core::CancellationToken& token,
                                      const std::function<void()>& onAlive);
 

@@ -38,8 +38,8 @@ SpeechAnalyzerTranscriptionService& SpeechAnalyzerTranscriptionService::shared()
 
 TranscriptionJobResult SpeechAnalyzerTranscriptionService::transcribe(
     const QString& audioPath, TranscriptionLanguage language,
-    const TranscriptionProgressCallback& progress, const core::CancellationToken& token,
-    const std::function<void()>& onAlive) {
+    const core::ProgressCallback& progress, const core::CancellationToken& token,
+    const LiveTranscriptCallback& liveText, const std::function<void()>& onAlive) {
     platform::SpeechEngine& engine = engine_ ? *engine_ : platform::SpeechEngine::shared();
     auto& speechModule = engine.module(platform::SpeechModuleKind::speechTranscriber);
     auto& dictationModule = engine.module(platform::SpeechModuleKind::dictationTranscriber);
@@ -71,15 +71,16 @@ TranscriptionJobResult SpeechAnalyzerTranscriptionService::transcribe(
 
     if (auto installation = module.assetInstallationRequest(locale)) {
         installation->downloadAndInstall(
-            [&](double fraction) {
+            [&](const core::Progress& download) {
                 if (onAlive) onAlive();
-                if (progress) progress(QStringLiteral("Downloading models..."), fraction * 0.1);
+                if (progress)
+                    progress({{}, QStringLiteral("Downloading models..."), download.fraction * 0.1});
             },
             token);
     }
 
     TranscriptionJobResult result;
-    result.segments = collectResults(module, audioPath, locale, progress, token, onAlive);
+    result.segments = collectResults(module, audioPath, locale, progress, liveText, token, onAlive);
     result.engine = resolution->engine;
     result.requestedLanguage = raw;
     result.resolvedLocale = resolvedLocale;
@@ -95,8 +96,9 @@ TranscriptionJobResult SpeechAnalyzerTranscriptionService::transcribe(
 
 std::vector<core::TranscriptSegment> SpeechAnalyzerTranscriptionService::collectResults(
     platform::SpeechRecognizerModule& module, const QString& audioPath,
-    const platform::SpeechLocale& locale, const TranscriptionProgressCallback& progress,
-    const core::CancellationToken& token, const std::function<void()>& onAlive) {
+    const platform::SpeechLocale& locale, const core::ProgressCallback& progress,
+    const LiveTranscriptCallback& liveText, const core::CancellationToken& token,
+    const std::function<void()>& onAlive) {
     std::vector<core::TranscriptSegment> segments;
     QElapsedTimer sinceReport;
     sinceReport.start();
@@ -104,14 +106,16 @@ std::vector<core::TranscriptSegment> SpeechAnalyzerTranscriptionService::collect
         audioPath, locale,
         [&](const platform::SpeechResult& result) {
             if (onAlive) onAlive();
-            if (progress && sinceReport.elapsed() > kProgressIntervalMs) {
-                progress(result.text(), 0.5);
+            if ((progress || liveText) && sinceReport.elapsed() > kProgressIntervalMs) {
+                core::reportFraction(progress, 0.5);
+                const QString text = result.text();
+                if (liveText && !text.isEmpty()) liveText(text);
                 sinceReport.restart();
             }
             segments.push_back(segmentFromResult(result));
         },
         token,
-        [&](double) {
+        [&](const core::Progress&) {
             if (onAlive) onAlive();
         });
     return segments;

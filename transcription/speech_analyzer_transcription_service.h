@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancellation.h"
+#include "core/progress.h"
 #include "core/transcript_segment.h"
 #include "platform/speech_engine.h"
 #include "transcription/speech_locale_catalog.h"
@@ -13,11 +14,10 @@
 
 namespace vantorel::transcription {
 
-// Progress of a transcription: a status text or the latest partial transcript
-// (when there is one), and the fraction done in 0...1. Called from the thread
+// Receives the latest partial transcript (never empty) while a recogniser
+// runs. Like the progress of a transcription, it is called from the thread
 // that runs the recogniser, never assumed to be the GUI thread.
-using TranscriptionProgressCallback =
-    std::function<void(const std::optional<QString>& currentText, double progress)>;
+using LiveTranscriptCallback = std::function<void(const QString& text)>;
 
 // Runs the on-device recogniser over one audio file: picks engine and locale
 // for the language, refuses a language no engine supports, installs missing
@@ -35,13 +35,15 @@ public:
     static SpeechAnalyzerTranscriptionService& shared();
 
     // Throws TranscriptionError::localeNotSupported, the recogniser's errors
-    // unchanged, and core::CancelledError. `onAlive`, when set, is called
-    // whenever the recogniser shows progress (results or audio consumed).
+    // unchanged, and core::CancelledError. `progress` receives fractions (no
+    // phase; "Downloading models..." while assets install), `liveText` the
+    // partial transcript. `onAlive`, when set, is called whenever the
+    // recogniser shows progress (results or audio consumed).
     TranscriptionJobResult transcribe(
         const QString& audioPath, TranscriptionLanguage language,
-        const TranscriptionProgressCallback& progress,
+        const core::ProgressCallback& progress,
         const core::CancellationToken& token = core::CancellationToken::none(),
-        const std::function<void()>& onAlive = {});
+        const LiveTranscriptCallback& liveText = {}, const std::function<void()>& onAlive = {});
 
     // One result to one segment: each timed, visibly non-empty run becomes a
     // word; a result without timed runs but with text becomes one word over
@@ -51,8 +53,9 @@ public:
 private:
     std::vector<core::TranscriptSegment> collectResults(
         platform::SpeechRecognizerModule& module, const QString& audioPath,
-        const platform::SpeechLocale& locale, const TranscriptionProgressCallback& progress,
-        const core::CancellationToken& token, const std::function<void()>& onAlive);
+        const platform::SpeechLocale& locale, const core::ProgressCallback& progress,
+        const LiveTranscriptCallback& liveText, const core::CancellationToken& token,
+        const std::function<void()>& onAlive);
 
     platform::SpeechEngine* engine_;
     SpeechLocaleCatalog::PreferredLocalesProvider preferred_;

@@ -49,12 +49,12 @@ TEST(TranscriptionEndToEndTest, SpokenTextComesBackWithOrderedWordTimings) {
     store.saveProject(context.project);
 
     std::mutex reportsMutex;
-    std::vector<std::pair<TranscriptionProgressPhase, double>> reports;
+    std::vector<std::pair<QString, double>> reports;
     CachedTranscriptionPass pass(context);
     const auto segments = pass.transcribeWithCache(master, context.project.sourceVideoURL, {},
-                                                   [&](TranscriptionProgressPhase phase, double f) {
+                                                   [&](const core::Progress& p) {
                                                        std::lock_guard lock(reportsMutex);
-                                                       reports.emplace_back(phase, f);
+                                                       reports.emplace_back(p.phase, p.fraction);
                                                    });
 
     ASSERT_FALSE(segments.empty());

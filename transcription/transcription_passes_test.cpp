@@ -218,9 +218,9 @@ TEST(WindowedTranscriptionTest, TranscribesWindowsInParallelAndJoinsThemInOrder)
     const std::vector<SpeechChunk> chunks = {{0, 5}, {10, 15}, {20, 25}, {30, 35}};
     WindowedTranscription windowed(f.context);
     std::vector<double> fractions;
-    const auto list = windowed.transcribeSpeechChunks(master, chunks, [&](auto phase, double x) {
+    const auto list = windowed.transcribeSpeechChunks(master, chunks, [&](const core::Progress& p) {
         std::lock_guard lock(mutex);
-        if (phase == TranscriptionProgressPhase::transcribing) fractions.push_back(x);
+        if (p.phase == TranscriptionProgressPhase::transcribing) fractions.push_back(p.fraction);
     });
     ASSERT_EQ(list.size(), 4u);
     for (size_t i = 0; i < list.size(); ++i) EXPECT_NEAR(list[i].startTime, 10.0 * i + 0.1, 1e-9);

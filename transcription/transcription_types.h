@@ -80,11 +80,4 @@ struct TranscriptionJobResult {
 // one whitespace-separated token (phrase-level timing shows that way).
 bool detectWordLevelTimings(const std::vector<core::TranscriptSegment>& segments);
 
-// The two values of a progress report: a status text or the latest partial
-// transcript, and the fraction done in 0...1.
-struct TranscriptionProgress {
-    std::optional<QString> currentText;
-    double progress = 0.0;
-};
-
 }  // namespace vantorel::transcription

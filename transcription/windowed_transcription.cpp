@@ -69,21 +69,17 @@ struct WindowRun {
     const TranscriptionPassContext& context;
 
     TranscriptionJobResult operator()(const QString& path,
-                                      const std::function<void(double)>& progress) const {
-        auto onProgress = [&](const std::optional<QString>& text, double fraction) {
-            if (progress) progress(fraction);
-            if (text && !text->isEmpty() && context.setLiveTranscriptText)
-                context.setLiveTranscriptText(*text);
-        };
+                                      const core::ProgressCallback& progress) const {
         if (slot)
-            return service.runEngineHoldingSlot(*slot, path, context.language, onProgress,
-                                                context.token);
-        return service.transcribeJob(path, context.language, onProgress, context.token);
+            return service.runEngineHoldingSlot(*slot, path, context.language, progress,
+                                                context.token, context.setLiveTranscriptText);
+        return service.transcribeJob(path, context.language, progress, context.token,
+                                     context.setLiveTranscriptText);
     }
 };
 
 std::vector<core::TranscriptSegment> transcribeWindow(const WindowRun& run, const QString& path,
-                                                      const std::function<void(double)>& progress,
+                                                      const core::ProgressCallback& progress,
                                                       double offset) {
     try {
         const TranscriptionJobResult job = run(path, progress);
@@ -112,7 +108,7 @@ std::vector<core::TranscriptSegment> transcribeWindow(const WindowRun& run, cons
 }  // namespace
 
 std::vector<core::TranscriptSegment> WindowedTranscription::transcribeWithSpeechAnalyzer(
-    const QString& audioPath, const std::function<void(double)>& progress, double offset) {
+    const QString& audioPath, const core::ProgressCallback& progress, double offset) {
     const WindowRun run{context_.transcriptionService(), nullptr, context_};
     return transcribeWindow(run, audioPath, progress, offset);
 }
@@ -193,7 +189,7 @@ std::vector<SpeechActivityDetector::SpeechChunk> WindowedTranscription::splitAtP
 
 std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
     const QString& audioPath, const std::vector<TranscriptionWindow>& windows,
-    const TranscriptionPassReporter& reporter, const LoopLabels& labels,
+    const core::ProgressCallback& reporter, const LoopLabels& labels,
     std::vector<size_t>* segmentsPerWindow) {
     const size_t n = windows.size();
     const double d = std::max<double>(double(n), 1.0);
@@ -202,8 +198,8 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
     std::vector<double> fractions(n, 0.0);
     size_t started = 0;
     size_t finished = 0;
-    auto report = [&](TranscriptionProgressPhase phase, double fraction) {
-        if (reporter) reporter(phase, std::min(fraction, 1.0));
+    auto report = [&](const QString& phase, double fraction) {
+        if (reporter) reporter({phase, {}, std::min(fraction, 1.0)});
     };
     auto reportTranscribing = [&](size_t i, double x) {
         std::lock_guard lock(reportMutex);
@@ -259,7 +255,9 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
             if (!chunk) continue;
             report(TranscriptionProgressPhase::extractingAudio, (double(i) + 0.85) / d);
             auto segments = transcribeWindow(
-                run, chunk->path, [&, i](double x) { reportTranscribing(i, x); }, window.offset);
+                run, chunk->path,
+                [&, i](const core::Progress& p) { reportTranscribing(i, p.fraction); },
+                window.offset);
             if (chunk->isTemporary) QFile::remove(chunk->path);
             std::lock_guard lock(reportMutex);
             if (segmentsPerWindow) (*segmentsPerWindow)[i] = segments.size();
@@ -287,7 +285,7 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
 
 std::vector<core::TranscriptSegment> WindowedTranscription::transcribeSpeechWindows(
     const QString& segmentAudioPath, int segmentIndex, int segmentCount, double segmentStart,
-    double segmentDuration, const TranscriptionPassReporter& reporter) {
+    double segmentDuration, const core::ProgressCallback& reporter) {
     Q_UNUSED(segmentIndex);
     Q_UNUSED(segmentCount);
     std::vector<SpeechActivityDetector::SpeechChunk> chunks;
@@ -320,7 +318,7 @@ std::vector<core::TranscriptSegment> WindowedTranscription::transcribeSpeechWind
 
 std::vector<core::TranscriptSegment> WindowedTranscription::transcribeSpeechChunks(
     const QString& masterPath, const std::vector<SpeechActivityDetector::SpeechChunk>& chunks,
-    const TranscriptionPassReporter& reporter,
+    const core::ProgressCallback& reporter,
     const std::optional<SpeechActivityDetector::EnergyLevels>& levels) {
     std::vector<TranscriptionWindow> windows;
     for (const auto& chunk : levels ? splitAtPauses(chunks, *levels) : chunks)
@@ -336,7 +334,7 @@ std::vector<core::TranscriptSegment> WindowedTranscription::transcribeSpeechChun
 
 std::vector<core::TranscriptSegment> WindowedTranscription::transcribeClipRanges(
     const QString& masterPath, const std::vector<std::pair<double, double>>& ranges,
-    double sourceDuration, const TranscriptionPassReporter& reporter) {
+    double sourceDuration, const core::ProgressCallback& reporter) {
     std::vector<TranscriptionWindow> windows;
     for (const auto& [start, end] : ranges) {
         const double paddedStart = std::max(start - 2.0, 0.0);

@@ -2,6 +2,7 @@
 
 #include "core/cancellation.h"
 #include "core/database_service.h"
+#include "core/progress.h"
 #include "core/project.h"
 #include "core/transcript_segment.h"
 #include "transcription/core_transcription_service.h"
@@ -16,11 +17,13 @@
 
 namespace vantorel::transcription {
 
-enum class TranscriptionProgressPhase { extractingAudio, transcribing };
-
-// Receives (phase, fraction 0...1) from a transcription pass; called from
-// worker threads, so a GUI receiver queues the update itself.
-using TranscriptionPassReporter = std::function<void(TranscriptionProgressPhase, double)>;
+// The phases a transcription pass reports (core::Progress::phase, with the
+// fraction 0...1 of that phase and no message). Reports come from worker
+// threads, so a GUI receiver queues the update itself.
+namespace TranscriptionProgressPhase {
+inline const QString extractingAudio = QStringLiteral("extractingAudio");
+inline const QString transcribing = QStringLiteral("transcribing");
+}  // namespace TranscriptionProgressPhase
 
 // What a transcription pass works with: the project being analysed, the
 // language, and where its status lines go. Callbacks may come from any thread.
@@ -71,25 +74,25 @@ public:
     // throws: a failure is logged, sets the status line and gives no segment.
     // Saves the project's transcription preferences on success.
     std::vector<core::TranscriptSegment> transcribeWithSpeechAnalyzer(
-        const QString& audioPath, const std::function<void(double)>& progress, double offset);
+        const QString& audioPath, const core::ProgressCallback& progress, double offset);
 
     // A long-form segment's WAV (time 0 = `segmentStart` on the source):
     // its speech chunks, or the whole segment when none is found.
     std::vector<core::TranscriptSegment> transcribeSpeechWindows(
         const QString& segmentAudioPath, int segmentIndex, int segmentCount, double segmentStart,
-        double segmentDuration, const TranscriptionPassReporter& reporter);
+        double segmentDuration, const core::ProgressCallback& reporter);
 
     // The speech chunks of the master (offset = chunk start). `levels`, when
     // given, lets long chunks be split at pauses for the worker threads.
     std::vector<core::TranscriptSegment> transcribeSpeechChunks(
         const QString& masterPath, const std::vector<SpeechActivityDetector::SpeechChunk>& chunks,
-        const TranscriptionPassReporter& reporter,
+        const core::ProgressCallback& reporter,
         const std::optional<SpeechActivityDetector::EnergyLevels>& levels = std::nullopt);
 
     // Clip ranges padded by 2 s each side (within the source duration).
     std::vector<core::TranscriptSegment> transcribeClipRanges(
         const QString& masterPath, const std::vector<std::pair<double, double>>& ranges,
-        double sourceDuration, const TranscriptionPassReporter& reporter);
+        double sourceDuration, const core::ProgressCallback& reporter);
 
     // Writes a window's audio into its own file: a fresh name per call, so a
     // window being read is never overwritten by the next one. When a WAV
@@ -121,7 +124,7 @@ public:
     };
     std::vector<core::TranscriptSegment> runWindowLoop(
         const QString& audioPath, const std::vector<TranscriptionWindow>& windows,
-        const TranscriptionPassReporter& reporter, const LoopLabels& labels,
+        const core::ProgressCallback& reporter, const LoopLabels& labels,
         std::vector<size_t>* segmentsPerWindow = nullptr);
 
 private:
