@@ -28,7 +28,6 @@ const QStringList kEncode{QStringLiteral("-c:v"),     QStringLiteral("libx264"),
                           QStringLiteral("-preset"),  QStringLiteral("ultrafast"),
                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
 
-
 }  // namespace
 
 QString scenesVideo(const QString& folder) {

@@ -1,10 +1,10 @@
 #include "app/app_delegate.h"
-#include "ui/appearance.h"
 #include "app/language_model_availability.h"
 #include "app/supported_hardware.h"
 #include "brandkit/brand_fonts.h"
 #include "brandkit/brand_kit_store.h"
 #include "core/app_paths.h"
+#include "ui/appearance.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QStringList>
-#include <QUuid>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUuid>
 
 using namespace vantorel::app;
 using namespace vantorel::ui;
@@ -76,8 +76,8 @@ TEST(AppDelegate, RegistersOnlyTheFontsTheKitsList) {
     ASSERT_TRUE(applicationFontFamilies().isEmpty());
 
     bk::BrandKit kit = bk::BrandKit::makeDefault();
-    kit.customFonts = {{QUuid::createUuid(), QStringLiteral("Lato"), kitFile,
-                        QStringLiteral("Lato"), true}};
+    kit.customFonts = {
+        {QUuid::createUuid(), QStringLiteral("Lato"), kitFile, QStringLiteral("Lato"), true}};
     bk::BrandKitLibrary library;
     library.kits = {kit};
     ASSERT_TRUE(bk::BrandKitStore::shared().saveLibrary(library));

@@ -107,15 +107,14 @@ void writeFixtureVideo(const QString& path, double seconds) {
     const int frames = std::max(30, static_cast<int>(std::trunc(seconds * 30)));
     media::ToolRun run;
     run.purpose = {QStringLiteral("Writing the fixture video"), {}};
-    run.arguments = {
-        QStringLiteral("-nostdin"),  QStringLiteral("-y"),
-        QStringLiteral("-v"),        QStringLiteral("error"),
-        QStringLiteral("-f"),        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),        QStringLiteral("color=c=0x202430:s=640x360:r=30"),
-        QStringLiteral("-frames:v"), QString::number(frames),
-        QStringLiteral("-c:v"),      QStringLiteral("libx264"),
-        QStringLiteral("-pix_fmt"),  QStringLiteral("yuv420p"),
-        QStringLiteral("-an"),       QStringLiteral("file:") + path};
+    run.arguments = {QStringLiteral("-nostdin"),  QStringLiteral("-y"),
+                     QStringLiteral("-v"),        QStringLiteral("error"),
+                     QStringLiteral("-f"),        QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),        QStringLiteral("color=c=0x202430:s=640x360:r=30"),
+                     QStringLiteral("-frames:v"), QString::number(frames),
+                     QStringLiteral("-c:v"),      QStringLiteral("libx264"),
+                     QStringLiteral("-pix_fmt"),  QStringLiteral("yuv420p"),
+                     QStringLiteral("-an"),       QStringLiteral("file:") + path};
     run.totalTimeoutMs = 60000;
     core::ProcessResult result;
     try {

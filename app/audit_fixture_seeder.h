@@ -11,8 +11,9 @@
 
 #include <vector>
 
-// Fixtures for automated interface tests: when asked at launch, it writes a fixed project with four scored clips into the separate
-// fixture store, so screens that show clips look the same on every run.
+// Fixtures for automated interface tests: when asked at launch, it writes a fixed project with four
+// scored clips into the separate fixture store, so screens that show clips look the same on every
+// run.
 namespace vantorel::app::AuditFixtureSeeder {
 
 class AuditFixtureError : public core::Error {

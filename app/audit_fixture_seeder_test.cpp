@@ -65,8 +65,7 @@ TEST(AuditFixtureSeeder, VideoSourcePrecedence) {
     const QString given = dir.filePath(QStringLiteral("given.mp4"));
     QFile(given).open(QIODevice::WriteOnly);
     qputenv("VANTOREL_AUDIT_FIXTURE_VIDEO", dir.filePath(QStringLiteral("missing.mp4")).toUtf8());
-    EXPECT_EQ(AuditFixtureSeeder::fixtureVideoPath(given),
-              given);
+    EXPECT_EQ(AuditFixtureSeeder::fixtureVideoPath(given), given);
     qunsetenv("VANTOREL_AUDIT_FIXTURE_VIDEO");
 }
 

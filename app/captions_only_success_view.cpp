@@ -1,9 +1,9 @@
 #include "app/captions_only_success_view.h"
 
+#include "platform/desktop.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/theme_binding.h"
-#include "platform/desktop.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -26,13 +26,15 @@ CaptionsOnlySuccessView::CaptionsOnlySuccessView(const QString& filePath,
     column->addStretch(1);
 
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), ui::DS::success(), 56));
+    symbol->setPixmap(
+        ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), ui::DS::success(), 56));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* title = ui::makeLabel(tr("Captions Exported"), ui::DS::fontTitle(), ui::DS::textPrimary, this);
+    auto* title =
+        ui::makeLabel(tr("Captions Exported"), ui::DS::fontTitle(), ui::DS::textPrimary, this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* subtitle = ui::makeLabel(tr("Saved standalone .srt subtitle file"), ui::DS::fontBody(),
-                               ui::DS::textSecondary, this);
+                                   ui::DS::textSecondary, this);
     subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(subtitle);
     auto* path = ui::makeLabel(filePath, ui::DS::fontCaption(), ui::DS::textSecondary, this, true);

@@ -1,11 +1,11 @@
 #include "app/content_view_model.h"
 
-#include "ui/app_error_handler.h"
 #include "app/app_state.h"
 #include "core/database_service.h"
 #include "core/error.h"
 #include "core/logging.h"
 #include "core/notification_center.h"
+#include "ui/app_error_handler.h"
 
 #include <QPointer>
 
@@ -52,9 +52,9 @@ void ContentViewModel::observeNotices() {
                    [this](const QVariantMap&, const QVariant&) { presentProjectsHub(); });
     center.observe(core::Notice::exportCaptionsOnlyRequested, this,
                    [this](const QVariantMap&, const QVariant&) { requestCaptionsOnlyExport(); });
-    center.observe(core::Notice::videoFileOpened, this, [this](const QVariantMap& info, const QVariant&) {
-        handleVideoFileOpened(info);
-    });
+    center.observe(
+        core::Notice::videoFileOpened, this,
+        [this](const QVariantMap& info, const QVariant&) { handleVideoFileOpened(info); });
     center.observe(core::Notice::projectProcessingCompleted, this,
                    [this](const QVariantMap& info, const QVariant& object) {
                        handleProjectProcessingCompleted(object, info);
@@ -246,7 +246,8 @@ void ContentViewModel::handleVideoFileOpened(const QVariantMap& userInfo) {
     // The file waits in the shared queue until the import screen takes it, so
     // it is not lost when that screen is only now coming on screen.
     AppState::shared().queueImportFile(url);
-    core::NotificationCenter::shared().post(core::Notice::importVideoFile, {{QStringLiteral("url"), url}});
+    core::NotificationCenter::shared().post(core::Notice::importVideoFile,
+                                            {{QStringLiteral("url"), url}});
 }
 
 void ContentViewModel::handleProjectProcessingCompleted(const QVariant& object,

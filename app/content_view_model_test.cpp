@@ -72,7 +72,8 @@ TEST(ContentViewModel, OpenedFilesWaitForTheImportScreen) {
     m->openProject(a);
     while (AppState::shared().takeQueuedImportFile()) {
     }
-    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
+    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
+                      &vantorel::core::NotificationCenter::posted);
 
     m->handleVideoFileOpened({});  // no url: nothing
     m->handleVideoFileOpened({{QStringLiteral("url"), QStringLiteral("not a url value")}});

@@ -1,9 +1,9 @@
 #include "app/content_view.h"
-#include "ui/app_error_handler.h"
 #include "app/app_state.h"
-#include "ui/appearance.h"
 #include "app/content_view_model.h"
 #include "app/foundation_models_status_banner.h"
+#include "ui/app_error_handler.h"
+#include "ui/appearance.h"
 
 #include <gtest/gtest.h>
 

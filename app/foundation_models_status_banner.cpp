@@ -57,7 +57,8 @@ FoundationModelsStatusBanner::FoundationModelsStatusBanner(QWidget* parent) : QW
 
     connect(action_, &QPushButton::clicked, this, &FoundationModelsStatusBanner::actionTriggered);
     connect(dismiss_, &QPushButton::clicked, this, &FoundationModelsStatusBanner::dismissed);
-    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &FoundationModelsStatusBanner::restyle);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this,
+            &FoundationModelsStatusBanner::restyle);
     restyle();
 }
 

@@ -1,10 +1,10 @@
 #include "app/intel_blocker_view.h"
 
+#include "platform/desktop.h"
+#include "platform/platform_info.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/theme_binding.h"
-#include "platform/desktop.h"
-#include "platform/platform_info.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -28,7 +28,7 @@ IntelBlockerView::IntelBlockerView(QWidget* parent) : QWidget(parent) {
 
     QFont title = ui::DS::fontTitle();
     auto* heading = ui::makeLabel(tr("Vantorel requires a 64-bit x86-64 or ARM64 computer."), title,
-                              ui::DS::textPrimary, this, true);
+                                  ui::DS::textPrimary, this, true);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
     auto* detail = ui::makeLabel(

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/app_error_handler.h"
 #include "platform/language_model.h"
+#include "ui/app_error_handler.h"
 
 namespace vantorel::app {
 

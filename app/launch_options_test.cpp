@@ -17,7 +17,12 @@ TEST(LaunchOptions, EachFlagSetsItsOptionAndOthersAreLeftAlone) {
         {{"-uitest-skip-splash"}, false, true, false, false, false, {}},
         {{"-uitest-force-import", "-uitest-open-audit-grid"}, false, false, true, true, false, {}},
         {{"-uitest-seed-audit-fixtures", "-uitest-audit-video", "/fixture.mp4", "talk.mp4"},
-         false, false, false, false, true, "/fixture.mp4"},
+         false,
+         false,
+         false,
+         false,
+         true,
+         "/fixture.mp4"},
         // The video flag at the end has no value to take.
         {{"-uitest-audit-video"}, false, false, false, false, false, {}},
     };

@@ -48,7 +48,8 @@ MainWindow::MainWindow(const LaunchOptions& options, QWidget* parent)
         box.exec();
         if (download && box.clickedButton() == download) platform::desktop::openUrl(r.downloadUrl);
     });
-    connect(&ui::AppErrorHandler::shared(), &ui::AppErrorHandler::openLanguageModelSettingsRequested, this,
+    connect(&ui::AppErrorHandler::shared(),
+            &ui::AppErrorHandler::openLanguageModelSettingsRequested, this,
             [this] { showSettings(true); });
     connect(&AppState::shared(), &AppState::showIntelBlockerChanged, this,
             &MainWindow::showBlockerIfNeeded);

@@ -1,13 +1,13 @@
 #include "app/main_window.h"
 #include "app/app_state.h"
-#include "ui/appearance.h"
 #include "app/content_view.h"
 #include "app/intel_blocker_view.h"
 #include "app/menu_commands.h"
-#include "core/notification_center.h"
 #include "app/onboarding_view.h"
 #include "app/update_checker.h"
+#include "core/notification_center.h"
 #include "import/batch_queue_view.h"
+#include "ui/appearance.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,8 @@ TEST(MainWindow, MenuCommandsPostOneNoticeEach) {
     for (const Case& c : cases) {
         QAction* action = window.menus()->action(QString::fromUtf8(c.title));
         ASSERT_TRUE(action) << c.title;
-        QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
+        QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
+                          &vantorel::core::NotificationCenter::posted);
         action->trigger();
         ASSERT_EQ(posted.count(), 1) << c.title;
         EXPECT_EQ(posted.at(0).at(0).toString(), c.notice) << c.title;

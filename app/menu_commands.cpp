@@ -1,10 +1,10 @@
 #include "app/menu_commands.h"
 
 #include "app/app_state.h"
-#include "core/notification_center.h"
 #include "app/update_checker.h"
 #include "core/app_paths.h"
 #include "core/json.h"
+#include "core/notification_center.h"
 #include "platform/desktop.h"
 
 #include <QAction>

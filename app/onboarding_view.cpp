@@ -107,9 +107,10 @@ OnboardingView::OnboardingView(QWidget* parent) : QWidget(parent) {
     lastColumn->addWidget(heroSymbol(QStringLiteral("sparkles"), false, last), 0, Qt::AlignHCenter);
     auto* lastTexts = new QVBoxLayout();
     lastTexts->setSpacing(16);
-    lastTexts->addWidget(text(tr("Ready to clip?"), ui::DS::fontLargeTitle(), ui::DS::textPrimary, last));
     lastTexts->addWidget(
-        text(tr("Let's create some amazing clips."), ui::DS::fontBody(), ui::DS::textSecondary, last));
+        text(tr("Ready to clip?"), ui::DS::fontLargeTitle(), ui::DS::textPrimary, last));
+    lastTexts->addWidget(text(tr("Let's create some amazing clips."), ui::DS::fontBody(),
+                              ui::DS::textSecondary, last));
     lastColumn->addLayout(lastTexts);
     getStarted_ = new QPushButton(tr("Get Started"), last);
     getStarted_->setProperty("dsStyle", "prominent");

@@ -1,13 +1,13 @@
 #include "app/settings_view.h"
 
 #include "app/settings_view_model.h"
+#include "platform/language_model.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/settings_form.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
-#include "platform/language_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -161,13 +161,14 @@ QWidget* SettingsView::buildGeneralTab() {
     auto* fv = new QVBoxLayout(feedBlock);
     fv->setContentsMargins(0, 0, 0, 0);
     fv->setSpacing(ui::DS::Spacing::s);
-    fv->addWidget(ui::makeLabel(tr("Update feed address"), ui::DS::fontBody(), ui::DS::textPrimary, feedBlock));
+    fv->addWidget(ui::makeLabel(tr("Update feed address"), ui::DS::fontBody(), ui::DS::textPrimary,
+                                feedBlock));
     updateFeed_ = new QLineEdit(feedBlock);
     updateFeed_->setPlaceholderText(tr("None — Check for Updates… stays off"));
     fv->addWidget(updateFeed_);
     fv->addWidget(ui::makeHelpText(tr("Packages from your distribution update through its package "
-                                  "manager; a feed is only needed for other installs."),
-                               feedBlock));
+                                      "manager; a feed is only needed for other installs."),
+                                   feedBlock));
     updates->addWidget(feedBlock);
     column->addWidget(updates);
     column->addStretch(1);
@@ -206,7 +207,8 @@ QWidget* SettingsView::buildModelsTab() {
     QWidget* page = ui::makeSettingsPage(this, &column);
     QWidget* host = column->parentWidget();
     auto* speech = new ui::SettingsSection(tr("Speech Recognition"), host);
-    auto* state = ui::makeLabel(tr("Built in"), ui::DS::fontCaptionStrong(), ui::DS::success, nullptr);
+    auto* state =
+        ui::makeLabel(tr("Built in"), ui::DS::fontCaptionStrong(), ui::DS::success, nullptr);
     speech->addRow(tr("PocketSphinx · US English"), state);
     column->addWidget(speech);
 
@@ -227,7 +229,8 @@ QWidget* SettingsView::buildLanguageModelTab() {
     auto* fv = new QVBoxLayout(fields);
     fv->setContentsMargins(0, 0, 0, 0);
     fv->setSpacing(ui::DS::Spacing::s);
-    fv->addWidget(ui::makeLabel(tr("Server address"), ui::DS::fontBody(), ui::DS::textPrimary, fields));
+    fv->addWidget(
+        ui::makeLabel(tr("Server address"), ui::DS::fontBody(), ui::DS::textPrimary, fields));
     lmAddress_ = new QLineEdit(fields);
     lmAddress_->setPlaceholderText(
         tr("Automatic — llama.cpp (127.0.0.1:8080), then Ollama (127.0.0.1:11434)"));
@@ -244,8 +247,8 @@ QWidget* SettingsView::buildLanguageModelTab() {
     sh->setContentsMargins(0, 0, 0, 0);
     sh->setSpacing(ui::DS::Spacing::s);
     lmStatusDot_ = new StatusDot(statusRow);
-    lmStatus_ =
-        ui::makeLabel(tr("Not checked yet"), ui::DS::fontCaption(), ui::DS::textSecondary, statusRow, true);
+    lmStatus_ = ui::makeLabel(tr("Not checked yet"), ui::DS::fontCaption(), ui::DS::textSecondary,
+                              statusRow, true);
     auto* check = new QPushButton(tr("Check Now"), statusRow);
     check->setProperty("dsSize", "small");
     sh->addWidget(lmStatusDot_, 0, Qt::AlignVCenter);

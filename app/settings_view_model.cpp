@@ -1,10 +1,10 @@
 #include "app/settings_view_model.h"
 
-#include "ui/app_error_handler.h"
 #include "app/update_checker.h"
 #include "platform/desktop.h"
 #include "platform/language_model.h"
 #include "platform/language_model_http.h"
+#include "ui/app_error_handler.h"
 
 #include <QCoreApplication>
 #include <QSettings>

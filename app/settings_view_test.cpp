@@ -1,7 +1,7 @@
 #include "app/settings_view.h"
+#include "app/settings_view_model.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
-#include "app/settings_view_model.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,7 @@
 // analysis, find the project in the hub; a second video through the batch
 // queue; a broken file and a cancelled run that leave the import screen clean.
 
-#include "ui/app_error_handler.h"
 #include "app/app_state.h"
-#include "ui/appearance.h"
 #include "app/content_view.h"
 #include "app/content_view_model.h"
 #include "app/main_window.h"
@@ -19,6 +17,8 @@
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
 #include "testing/widget_lookup.h"
+#include "ui/app_error_handler.h"
+#include "ui/appearance.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -161,8 +161,9 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
 
     // A second video through the batch queue.
     const QString second = path(QStringLiteral("second talk.mov"));
-    ASSERT_TRUE(vantorel::testing::runFFmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), video,
-         QStringLiteral("-c"), QStringLiteral("copy"), second}));
+    ASSERT_TRUE(vantorel::testing::runFFmpeg({QStringLiteral("-v"), QStringLiteral("error"),
+                                              QStringLiteral("-i"), video, QStringLiteral("-c"),
+                                              QStringLiteral("copy"), second}));
     app::AppState::shared().setShowBatchQueue(true);
     auto* sheet = vantorel::testing::findVisible<importer::BatchQueueView>();
     ASSERT_NE(sheet, nullptr);

@@ -2,9 +2,7 @@
 // analysis, land on the clip grid, mark a favourite, ask why a clip was
 // chosen, and find the project in the hub from the grid's toolbar.
 
-#include "ui/app_error_handler.h"
 #include "app/app_state.h"
-#include "ui/appearance.h"
 #include "app/content_view.h"
 #include "app/content_view_model.h"
 #include "app/main_window.h"
@@ -22,6 +20,8 @@
 #include "projects/projects_hub_view.h"
 #include "testing/media_fixtures.h"
 #include "testing/widget_lookup.h"
+#include "ui/app_error_handler.h"
+#include "ui/appearance.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -110,9 +110,8 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
         }
     } closer;
 
-    auto window =
-        std::make_unique<app::MainWindow>(
-            app::LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
+    auto window = std::make_unique<app::MainWindow>(
+        app::LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
     window->resize(1100, 820);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

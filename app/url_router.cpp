@@ -1,8 +1,8 @@
 #include "app/url_router.h"
 
 #include "app/launch_options.h"
-#include "core/notification_center.h"
 #include "core/logging.h"
+#include "core/notification_center.h"
 #include "platform/desktop.h"
 #include "platform/notifier.h"
 
@@ -35,7 +35,7 @@ void UrlRouter::handleOpenedURLs(const QList<QUrl>& urls) {
         if (url.scheme() != QLatin1String("vantorel")) {
             if (isImportableVideoFile(url)) {
                 core::NotificationCenter::shared().post(core::Notice::videoFileOpened,
-                                                  {{QStringLiteral("url"), url}});
+                                                        {{QStringLiteral("url"), url}});
             } else {
                 qCInfo(lcApp).noquote()
                     << "[Vantorel] Ignored opened item (not a local video file):"
@@ -63,7 +63,7 @@ void UrlRouter::handleNotificationResponse(const QString& actionIdentifier,
             const QUuid id = QUuid::fromString(clip.toString());
             if (!id.isNull())
                 core::NotificationCenter::shared().post(core::Notice::scheduledPostTriggered,
-                                                  {{QStringLiteral("clipId"), id}});
+                                                        {{QStringLiteral("clipId"), id}});
         }
     }
     const QVariant video = userInfo.value(QStringLiteral("videoURL"));

@@ -32,7 +32,8 @@ TEST(UrlRouter, RoutingTable) {
     const QUrl text = QUrl::fromLocalFile(touch(dir, "notes.txt"));
 
     UrlRouter router;
-    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
+    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
+                      &vantorel::core::NotificationCenter::posted);
     QSignalSpy instagram(&router, &UrlRouter::instagramRedirectReceived);
     router.handleOpenedURLs({
         a,
@@ -94,7 +95,8 @@ TEST(UrlRouter, NotificationResponseTable) {
             opened << url.toString();
             return true;
         });
-        QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
+        QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
+                          &vantorel::core::NotificationCenter::posted);
         router.handleNotificationResponse(c.action, c.info);
         const auto posts = postsNamed(posted, vantorel::core::Notice::scheduledPostTriggered);
         EXPECT_EQ(posts.size(), c.scheduledPosts) << c.name;

@@ -1,18 +1,18 @@
 #include "app/vantorel_app.h"
 
 #include "app/app_delegate.h"
-#include "ui/app_error_handler.h"
 #include "app/app_state.h"
-#include "ui/appearance.h"
 #include "app/audit_fixture_seeder.h"
 #include "app/content_view.h"
 #include "app/language_model_availability.h"
 #include "app/main_window.h"
-#include "core/notification_center.h"
 #include "app/supported_hardware.h"
 #include "app/url_router.h"
 #include "core/database_service.h"
 #include "core/logging.h"
+#include "core/notification_center.h"
+#include "ui/app_error_handler.h"
+#include "ui/appearance.h"
 
 #include <QApplication>
 #include <QFutureWatcher>

@@ -1,9 +1,4 @@
 #include "app/vantorel_app.h"
-#include "import/import_view.h"
-#include "import/import_view_model.h"
-#include "projects/import_screen.h"
-#include "projects/processing_view.h"
-#include "ui/app_error_handler.h"
 #include "app/app_state.h"
 #include "app/content_view.h"
 #include "app/content_view_model.h"
@@ -11,7 +6,12 @@
 #include "core/app_paths.h"
 #include "core/database_service.h"
 #include "core/notification_center.h"
+#include "import/import_view.h"
+#include "import/import_view_model.h"
 #include "platform/single_instance.h"
+#include "projects/import_screen.h"
+#include "projects/processing_view.h"
+#include "ui/app_error_handler.h"
 
 #include <gtest/gtest.h>
 

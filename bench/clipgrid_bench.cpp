@@ -11,8 +11,8 @@
 #include "clips/clip_thumbnail_loader.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
-#include "media/ffmpeg_runner.h"
 #include "language/llm_service.h"
+#include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
 #include "media/thumbnail_cache.h"
 #include "platform/language_model.h"
@@ -39,23 +39,23 @@ QString makePicture(const QString& path) {
     media::ToolRun run;
     run.purpose = {QStringLiteral("Making the benchmark video"), {}};
     run.arguments = {"-y",
-                         "-v",
-                         "error",
-                         "-f",
-                         "lavfi",
-                         "-i",
-                         "testsrc2=size=640x360:rate=25",
-                         "-t",
-                         "120",
-                         "-c:v",
-                         "libx264",
-                         "-preset",
-                         "ultrafast",
-                         "-g",
-                         "25",
-                         "-pix_fmt",
-                         "yuv420p",
-                         path};
+                     "-v",
+                     "error",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "testsrc2=size=640x360:rate=25",
+                     "-t",
+                     "120",
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "ultrafast",
+                     "-g",
+                     "25",
+                     "-pix_fmt",
+                     "yuv420p",
+                     path};
     try {
         return media::runTool(media::MediaTool::ffmpeg, run).succeeded() ? path : QString();
     } catch (const std::exception& error) {

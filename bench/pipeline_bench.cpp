@@ -14,9 +14,9 @@
 #include "pipeline/analysis_run.h"
 #include "pipeline/processing_view_model.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -101,9 +101,7 @@ int main(int argc, char** argv) {
             lastStep = step;
             print(pipeline::ProcessingViewModel::title(Step(step)));
         }
-        void transcript(const core::TranscriptSegments& segments) override {
-            heard = segments;
-        }
+        void transcript(const core::TranscriptSegments& segments) override { heard = segments; }
         void completed(const QString&, const QString&) override {
             print(pipeline::ProcessingViewModel::title(
                 pipeline::ProcessingViewModel::ProcessingStep::complete));
@@ -131,8 +129,7 @@ int main(int argc, char** argv) {
         std::printf("real-time factor: %.3f (processing seconds per video second)\n",
                     total / duration);
     const auto clips = store.fetchClips(project.id);
-    std::printf("\n%zu clip(s), transcript segments: %zu\n", clips.size(),
-                printer.heard.size());
+    std::printf("\n%zu clip(s), transcript segments: %zu\n", clips.size(), printer.heard.size());
     for (const auto& c : clips)
         std::printf("  %3lld  %8.2f – %8.2f  %s\n", static_cast<long long>(c.viralityScore),
                     c.startTime, c.endTime, qPrintable(c.title));

@@ -45,7 +45,8 @@ bool ffmpeg(const QStringList& arguments) {
     try {
         const auto result = media::runTool(media::MediaTool::ffmpeg, run);
         if (!result.succeeded())
-            std::fprintf(stderr, "ffmpeg failed: %s\n", result.standardError.right(500).constData());
+            std::fprintf(stderr, "ffmpeg failed: %s\n",
+                         result.standardError.right(500).constData());
         return result.succeeded();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
@@ -88,8 +89,8 @@ int main(int argc, char** argv) {
     if (!run("espeak-ng", {"-v", "en-us", "-s", "150", "-w", speech, text})) return 1;
     // Ten minutes: the talk repeated, with a short pause between repeats.
     if (!ffmpeg({"-y", "-loglevel", "error", "-stream_loop", "-1", "-i", speech, "-af",
-                        "aresample=16000,apad=pad_dur=0.8", "-t", "600", "-ac", "1", "-ar", "16000",
-                        "-c:a", "pcm_s16le", master}))
+                 "aresample=16000,apad=pad_dur=0.8", "-t", "600", "-ac", "1", "-ar", "16000",
+                 "-c:a", "pcm_s16le", master}))
         return 1;
     const double duration = platform::readWavFormat(master).durationSeconds();
 

@@ -159,9 +159,9 @@ std::optional<BrandCustomFont> importBrandFont(const QString& sourcePath, bool i
     QString base = source.completeBaseName();
     base.replace(unsafe, QStringLiteral("_"));
     const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(8);
-    const QString destination = QDir(brandFontsFolderPath())
-                                    .filePath(base + QLatin1Char('-') + unique +
-                                              QLatin1Char('.') + extension);
+    const QString destination =
+        QDir(brandFontsFolderPath())
+            .filePath(base + QLatin1Char('-') + unique + QLatin1Char('.') + extension);
 
     QFile existing(destination);
     const bool cleared = !existing.exists() || existing.remove();

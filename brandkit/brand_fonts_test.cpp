@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@ using namespace vantorel::brandkit;
 namespace {
 
 // Font files from the Debian packages the project installs.
-const QString kOpenTypeFont = QStringLiteral("/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf");
+const QString kOpenTypeFont =
+    QStringLiteral("/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf");
 const QString kTrueTypeFont = QStringLiteral("/usr/share/fonts/truetype/lato/Lato-Regular.ttf");
 
 class BrandFontsTest : public ::testing::Test {
@@ -257,8 +258,9 @@ TEST(CaptionFontChoice, AppliedToACaptionStyle) {
 TEST_F(BrandFontsTest, StoredFamilyIsOneThatFontconfigMatches) {
     const QString fcScan = core::findExecutable("fc-scan");
     if (fcScan.isEmpty()) GTEST_SKIP() << "fc-scan (fontconfig) is not installed";
-    for (const QString& source : {kOpenTypeFont, kTrueTypeFont,
-                                  QStringLiteral("/usr/share/fonts/truetype/lato/Lato-Medium.ttf")}) {
+    for (const QString& source :
+         {kOpenTypeFont, kTrueTypeFont,
+          QStringLiteral("/usr/share/fonts/truetype/lato/Lato-Medium.ttf")}) {
         SCOPED_TRACE(source.toStdString());
         const auto font = importBrandFont(userFile(source, QFileInfo(source).fileName()), true);
         ASSERT_TRUE(font);
@@ -272,7 +274,6 @@ TEST_F(BrandFontsTest, StoredFamilyIsOneThatFontconfigMatches) {
         for (const QString& line : QString::fromUtf8(result.standardOutput).split('\n'))
             families << line.split(',');
         EXPECT_TRUE(families.contains(font->familyName))
-            << font->familyName.toStdString() << " not in "
-            << families.join('|').toStdString();
+            << font->familyName.toStdString() << " not in " << families.join('|').toStdString();
     }
 }

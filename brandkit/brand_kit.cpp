@@ -110,16 +110,17 @@ QString aspectRatioText(exporting::ExportAspectRatio value) {
 
 std::optional<exporting::ExportAspectRatio> aspectRatioFromText(const QString& text) {
     using exporting::ExportAspectRatio;
-    for (auto value : {ExportAspectRatio::source, ExportAspectRatio::portrait,
-                       ExportAspectRatio::portrait45, ExportAspectRatio::square,
-                       ExportAspectRatio::classic43, ExportAspectRatio::landscape}) {
+    for (auto value :
+         {ExportAspectRatio::source, ExportAspectRatio::portrait, ExportAspectRatio::portrait45,
+          ExportAspectRatio::square, ExportAspectRatio::classic43, ExportAspectRatio::landscape}) {
         if (aspectRatioText(value) == text) return value;
     }
     return std::nullopt;
 }
 
 const QUuid& BrandKit::defaultKitID() {
-    static const QUuid id = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-000000000001"));
+    static const QUuid id =
+        QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-000000000001"));
     return id;
 }
 
@@ -248,16 +249,13 @@ BrandKit BrandKit::fromJson(const QJsonObject& o) {
     k.ctaOpacity = json::optionalNumber(o, QStringLiteral("ctaOpacity")).value_or(d.ctaOpacity);
     k.introVideoPath = json::optionalString(o, QStringLiteral("introVideoPath"));
     k.outroVideoPath = json::optionalString(o, QStringLiteral("outroVideoPath"));
-    k.introEnabled =
-        json::optionalBool(o, QStringLiteral("introEnabled")).value_or(d.introEnabled);
-    k.outroEnabled =
-        json::optionalBool(o, QStringLiteral("outroEnabled")).value_or(d.outroEnabled);
+    k.introEnabled = json::optionalBool(o, QStringLiteral("introEnabled")).value_or(d.introEnabled);
+    k.outroEnabled = json::optionalBool(o, QStringLiteral("outroEnabled")).value_or(d.outroEnabled);
     k.aiEmojisEnabled = json::optionalBool(o, QStringLiteral("aiEmojisEnabled")).value_or(false);
     k.keywordHighlighterEnabled =
         json::optionalBool(o, QStringLiteral("keywordHighlighterEnabled")).value_or(false);
-    k.keywordHighlightColorHex =
-        json::optionalString(o, QStringLiteral("keywordHighlightColorHex"))
-            .value_or(d.keywordHighlightColorHex);
+    k.keywordHighlightColorHex = json::optionalString(o, QStringLiteral("keywordHighlightColorHex"))
+                                     .value_or(d.keywordHighlightColorHex);
     k.autoTransitionEnabled =
         json::optionalBool(o, QStringLiteral("autoTransitionEnabled")).value_or(false);
     k.autoTransition = optionalRaw<BrandAutoTransition>(o, QStringLiteral("autoTransition"),

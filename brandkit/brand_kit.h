@@ -51,8 +51,8 @@ struct BrandKit {
     WatermarkPosition watermarkPosition = WatermarkPosition::bottomRight;
     double watermarkOpacity = 0.8;
     WatermarkSize watermarkSize = WatermarkSize::medium;
-    double logoOffsetX = 0.85;  // centre of the logo, fraction of the frame width
-    double logoOffsetY = 0.88;  // centre of the logo, fraction of the frame height
+    double logoOffsetX = 0.85;       // centre of the logo, fraction of the frame width
+    double logoOffsetY = 0.88;       // centre of the logo, fraction of the frame height
     double logoSizeFraction = 0.15;  // logo width / output width
     bool useCustomPosition = false;
     bool isEnabled = true;  // the logo overlay is shown

@@ -46,8 +46,8 @@ std::vector<BrandCustomFont> BrandKitLibrary::allCustomFonts() const {
 
 void BrandKitLibrary::upsertKit(BrandKit kit) {
     kit.updatedAt = QDateTime::currentDateTimeUtc();
-    const auto it = std::find_if(kits.begin(), kits.end(),
-                                 [&](const BrandKit& k) { return k.id == kit.id; });
+    const auto it =
+        std::find_if(kits.begin(), kits.end(), [&](const BrandKit& k) { return k.id == kit.id; });
     if (it != kits.end()) {
         *it = std::move(kit);
     } else {
@@ -149,7 +149,7 @@ BrandKitLibrary::Decoded BrandKitLibrary::decodeStored(const QByteArray& utf8) {
             library.activeKitID = active ? *active : library.kits.front().id;
             result.library = std::move(library);
             result.outcome = (result.skippedKits > 0 || !active) ? DecodeOutcome::repairedLibrary
-                                                                  : DecodeOutcome::library;
+                                                                 : DecodeOutcome::library;
             return result;
         }
         if (result.skippedKits == 0) {

@@ -44,10 +44,10 @@ struct BrandKitLibrary {
 
     // How a stored document read.
     enum class DecodeOutcome {
-        library,         // a library, taken as stored
-        repairedLibrary, // a library of which some kits or the active id could not be read
-        legacyKit,       // a single kit from before libraries
-        unreadable,      // nothing could be read: the default library
+        library,          // a library, taken as stored
+        repairedLibrary,  // a library of which some kits or the active id could not be read
+        legacyKit,        // a single kit from before libraries
+        unreadable,       // nothing could be read: the default library
     };
     struct Decoded;
     // Reads a stored document: a library, else a legacy single kit (its name

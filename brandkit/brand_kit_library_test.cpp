@@ -151,8 +151,7 @@ TEST(BrandKitLibrary, LegacyKitNameAndCaptionStyle) {
     EXPECT_EQ(kit.defaultCaptionStyle.position, vantorel::captions::CaptionPosition::top);
 
     legacy.name = " Acme ";
-    EXPECT_EQ(BrandKitLibrary::decodeStored(text(legacy.toJson())).library.kits[0].name,
-              " Acme ");
+    EXPECT_EQ(BrandKitLibrary::decodeStored(text(legacy.toJson())).library.kits[0].name, " Acme ");
 }
 
 TEST(BrandKitLibrary, NormaliseGivesAtLeastOneKitAndAValidActiveId) {

@@ -103,7 +103,8 @@ void keepBackup(const QByteArray& document) {
     if (!QDir().mkpath(folder)) return;
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex().left(16));
-    const QString path = QDir(folder).filePath(QStringLiteral("unreadable-library-%1.json").arg(hash));
+    const QString path =
+        QDir(folder).filePath(QStringLiteral("unreadable-library-%1.json").arg(hash));
     if (QFileInfo::exists(path)) return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
@@ -181,8 +182,7 @@ bool BrandKitStore::persist(BrandKitLibrary library) {
 void BrandKitStore::postDidChange() {
     auto& center = core::NotificationCenter::shared();
     QMetaObject::invokeMethod(
-        &center, [&center] { center.post(core::Notice::brandKitDidChange); },
-        Qt::QueuedConnection);
+        &center, [&center] { center.post(core::Notice::brandKitDidChange); }, Qt::QueuedConnection);
 }
 
 bool BrandKitStore::saveKit(const BrandKit& kit) {

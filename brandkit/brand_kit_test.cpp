@@ -113,7 +113,8 @@ TEST(BrandKit, DecodingTable) {
         QJsonValue value;  // undefined: remove the key
         bool decodes;
     } cases[] = {
-        {"every required key missing fails: secondary colour", "secondaryColorHex", QJsonValue::Undefined, false},
+        {"every required key missing fails: secondary colour", "secondaryColorHex",
+         QJsonValue::Undefined, false},
         {"required font missing", "defaultFont", QJsonValue::Undefined, false},
         {"required caption style missing", "defaultCaptionStyle", QJsonValue::Undefined, false},
         {"required bool null", "isEnabled", QJsonValue::Null, false},
@@ -135,7 +136,8 @@ TEST(BrandKit, DecodingTable) {
         {"aspect ratio case name", "aspectRatio", "portrait45", false},
         {"headline style not an object", "headlineStyle", 1, false},
         {"headline style incomplete", "headlineStyle", QJsonObject{{"isBold", true}}, false},
-        {"border style with unknown mode", "defaultBorderStyle", QJsonObject{{"mode", "zigzag"}}, false},
+        {"border style with unknown mode", "defaultBorderStyle", QJsonObject{{"mode", "zigzag"}},
+         false},
         {"border style empty object", "defaultBorderStyle", QJsonObject{}, true},
         {"custom fonts not a list", "customFonts", "none", false},
         {"custom fonts null", "customFonts", QJsonValue::Null, true},

@@ -92,8 +92,8 @@ QJsonObject WatermarkConfig::toJson() const {
 WatermarkConfig WatermarkConfig::fromJson(const QJsonObject& o) {
     WatermarkConfig config;
     config.imagePath = json::requireString(o, QStringLiteral("imagePath"));
-    const auto position = core::fromRawValue<WatermarkPosition>(
-        json::requireString(o, QStringLiteral("position")));
+    const auto position =
+        core::fromRawValue<WatermarkPosition>(json::requireString(o, QStringLiteral("position")));
     if (!position) throw core::json::DecodeError(QStringLiteral("position"));
     config.position = *position;
     config.opacity = json::requireNumber(o, QStringLiteral("opacity"));

@@ -47,7 +47,8 @@ QImage renderFrame(const QString& folder, const QString& script, int w, int h, d
     const QString pngPath = folder + "/frame.png";
     if (!writeText(assPath, script)) return {};
     QString error;
-    const bool ok = vantorel::testing::runFFmpeg({"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+    const bool ok = vantorel::testing::runFFmpeg(
+        {"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
          QString("color=c=black:s=%1x%2:r=25:d=%3").arg(w).arg(h).arg(time + 0.5), "-vf",
          "ass=filename=" + filterPathArgument(assPath), "-ss", QString::number(time, 'f', 3),
          "-frames:v", "1", pngPath},
@@ -268,7 +269,8 @@ TEST(AssRender, RandomHostileTextAlwaysGivesAValidScript) {
         const QString assPath = dir.filePath(QString("fuzz%1.ass").arg(round));
         ASSERT_TRUE(writeText(assPath, script));
         QString error;
-        EXPECT_TRUE(vantorel::testing::runFFmpeg({"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+        EXPECT_TRUE(vantorel::testing::runFFmpeg(
+            {"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
              QString("color=c=black:s=160x90:r=5:d=%1").arg(t + 1.5, 0, 'f', 2), "-vf",
              "ass=filename=" + filterPathArgument(assPath), "-f", "null", "-"},
             &error))

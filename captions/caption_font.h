@@ -44,7 +44,6 @@ bool isFontFamilyInstalled(const QString& family);
 
 // Logs the brand-font fallback line (naming the face drawn instead) under the
 // "BrandKitFonts" category.
-void logBrandFontFallback(const QString& family, const QString& drawnFamily,
-                          const QString& reason);
+void logBrandFontFallback(const QString& family, const QString& drawnFamily, const QString& reason);
 
 }  // namespace vantorel::captions

@@ -5,7 +5,6 @@
 #include "core/json.h"
 #include "core/record_coding.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -357,7 +356,8 @@ CaptionStyle CaptionStyle::fromJson(const QJsonObject& o) {
     s.isEnabled = json::boolean(o, "isEnabled", d.isEnabled, unreadable);
     s.hasEmojiReact = json::boolean(o, "hasEmojiReact", d.hasEmojiReact, unreadable);
     s.emojiReactEnabled = json::boolean(o, "emojiReactEnabled", d.emojiReactEnabled, unreadable);
-    s.smartEmphasisEnabled = json::boolean(o, "smartEmphasisEnabled", d.smartEmphasisEnabled, unreadable);
+    s.smartEmphasisEnabled =
+        json::boolean(o, "smartEmphasisEnabled", d.smartEmphasisEnabled, unreadable);
     s.verticalOffset = json::number(o, "verticalOffset", d.verticalOffset, unreadable);
     s.forceAllCaps = json::boolean(o, "forceAllCaps", false, unreadable);
     if (const auto words = json::optInt64(o, "wordsPerRow", unreadable)) {
@@ -377,9 +377,12 @@ CaptionStyle CaptionStyle::fromJson(const QJsonObject& o) {
     } else {
         s.textEffect = CaptionTextEffect::none;
     }
-    s.textEffectIntensity = std::clamp(json::number(o, "textEffectIntensity", 0.7, unreadable), 0.0, 1.0);
-    s.pillBackdropEnabled = json::boolean(o, "pillBackdropEnabled", d.pillBackdropEnabled, unreadable);
-    s.pillBackdropOpacity = json::number(o, "pillBackdropOpacity", d.pillBackdropOpacity, unreadable);
+    s.textEffectIntensity =
+        std::clamp(json::number(o, "textEffectIntensity", 0.7, unreadable), 0.0, 1.0);
+    s.pillBackdropEnabled =
+        json::boolean(o, "pillBackdropEnabled", d.pillBackdropEnabled, unreadable);
+    s.pillBackdropOpacity =
+        json::number(o, "pillBackdropOpacity", d.pillBackdropOpacity, unreadable);
     s.backdropShape =
         readEnum<CaptionBackdropShape>(o, "backdropShape").value_or(CaptionBackdropShape::bar);
     s.backdropCornerRoundness = std::clamp(

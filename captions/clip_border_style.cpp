@@ -76,16 +76,18 @@ ClipBorderStyle ClipBorderStyle::fromJson(const QJsonObject& o) {
     // makes the style undecodable.
     ClipBorderStyle s;
     s.isEnabled = json::optionalBool(o, "isEnabled").value_or(false);
-    const QString modeText = json::optionalString(o, "mode").value_or(rawValue(ClipBorderMode::static_));
+    const QString modeText =
+        json::optionalString(o, "mode").value_or(rawValue(ClipBorderMode::static_));
     const auto mode = clipBorderModeFromRaw(modeText);
     if (!mode) throw json::DecodeError("mode");
     s.mode = *mode;
     // A colour that is not six hex digits never reaches the filter graph.
-    s.colorHex = validHexColorOr(json::optionalString(o, "colorHex").value_or("#FFFFFF"), "#FFFFFF");
+    s.colorHex =
+        validHexColorOr(json::optionalString(o, "colorHex").value_or("#FFFFFF"), "#FFFFFF");
     s.width = std::clamp(finiteNumber(o, "width", 24.0), 2.0, 80.0);
     s.glowEnabled = json::optionalBool(o, "glowEnabled").value_or(false);
-    const QString paletteText =
-        json::optionalString(o, "revolvingPalette").value_or(rawValue(RevolvingBorderPalette::rainbow));
+    const QString paletteText = json::optionalString(o, "revolvingPalette")
+                                    .value_or(rawValue(RevolvingBorderPalette::rainbow));
     const auto palette = revolvingBorderPaletteFromRaw(paletteText);
     if (!palette) throw json::DecodeError("revolvingPalette");
     s.revolvingPalette = *palette;

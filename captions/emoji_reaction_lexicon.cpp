@@ -38,14 +38,15 @@ WordTable buildTable(std::initializer_list<Row> rows) {
 // The common stop words, and the discourse, ordering and everyday verbs that
 // would otherwise pick an emoji for a word that says nothing.
 const QSet<QString>& stopWords() {
-    static const QSet<QString> set = core::stopWordsWith({
-        "above", "after", "although", "around", "back", "basically", "because", "before",
-        "below", "both", "came", "come", "down", "during", "else", "first", "go", "however",
-        "im", "know", "like", "literally", "look", "made", "make", "need", "next", "no", "not",
-        "now", "ok", "okay", "only", "out", "over", "put", "said", "say", "second", "see",
-        "shall", "since", "still", "take", "tell", "therefore", "think", "third", "through",
-        "thus", "today", "told", "took", "up", "use", "used", "want", "well", "went", "where",
-        "while", "why", "yes", "yet"});
+    static const QSet<QString> set = core::stopWordsWith(
+        {"above",   "after",   "although", "around", "back",  "basically", "because", "before",
+         "below",   "both",    "came",     "come",   "down",  "during",    "else",    "first",
+         "go",      "however", "im",       "know",   "like",  "literally", "look",    "made",
+         "make",    "need",    "next",     "no",     "not",   "now",       "ok",      "okay",
+         "only",    "out",     "over",     "put",    "said",  "say",       "second",  "see",
+         "shall",   "since",   "still",    "take",   "tell",  "therefore", "think",   "third",
+         "through", "thus",    "today",    "told",   "took",  "up",        "use",     "used",
+         "want",    "well",    "went",     "where",  "while", "why",       "yes",     "yet"});
     return set;
 }
 
@@ -257,9 +258,9 @@ const QSet<QString>& cleaningContextWords() {
 
 const QSet<QString>& restorationContextWords() {
     static const QSet<QString> set =
-        core::wordSet({"restore", "restoring", "restored", "revive", "reviving", "revived", "transform",
-                  "transforming", "transformed", "bring", "brought", "back", "rescue", "save",
-                  "saved", "refresh"});
+        core::wordSet({"restore", "restoring", "restored", "revive", "reviving", "revived",
+                       "transform", "transforming", "transformed", "bring", "brought", "back",
+                       "rescue", "save", "saved", "refresh"});
     return set;
 }
 

@@ -94,16 +94,16 @@ QString normalizedToken(const QString& word) {
 
 const QSet<QString>& baseFillerWords() {
     static const QSet<QString> set =
-        core::wordSet({"um", "uh", "er", "ah", "hmm", "hm", "like", "basically", "literally", "actually",
-               "well", "okay", "ok", "anyway"});
+        core::wordSet({"um", "uh", "er", "ah", "hmm", "hm", "like", "basically", "literally",
+                       "actually", "well", "okay", "ok", "anyway"});
     return set;
 }
 
 const QSet<QString>& editorFillerWords() {
     static const QSet<QString> set = [] {
         QSet<QString> s = baseFillerWords();
-        s.unite(core::wordSet({"right", "so", "whatever", "gonna", "kinda", "sorta", "stuff", "things",
-                       "thing", "just", "very", "really"}));
+        s.unite(core::wordSet({"right", "so", "whatever", "gonna", "kinda", "sorta", "stuff",
+                               "things", "thing", "just", "very", "really"}));
         return s;
     }();
     return set;

@@ -17,13 +17,13 @@ namespace {
 // The common stop words, and the pronoun forms, contractions, modals and small
 // numbers that never make a caption word worth emphasising.
 const QSet<QString>& stopWords() {
-    static const QSet<QString> set = core::stopWordsWith({
-        "another", "as", "didn't", "doesn't", "don't", "five", "four", "give", "go", "going",
-        "he's", "hers", "him", "i'm", "i've", "it's", "know", "like", "made", "make", "may",
-        "me", "might", "mine", "must", "need", "no", "nor", "not", "one", "other", "ought",
-        "ours", "same", "shall", "she's", "than", "that's", "theirs", "them", "they're",
-        "they've", "those", "three", "two", "up", "us", "we're", "we've", "where", "yet",
-        "you're", "yours"});
+    static const QSet<QString> set = core::stopWordsWith(
+        {"another", "as",     "didn't", "doesn't", "don't",   "five",    "four",   "give",  "go",
+         "going",   "he's",   "hers",   "him",     "i'm",     "i've",    "it's",   "know",  "like",
+         "made",    "make",   "may",    "me",      "might",   "mine",    "must",   "need",  "no",
+         "nor",     "not",    "one",    "other",   "ought",   "ours",    "same",   "shall", "she's",
+         "than",    "that's", "theirs", "them",    "they're", "they've", "those",  "three", "two",
+         "up",      "us",     "we're",  "we've",   "where",   "yet",     "you're", "yours"});
     return set;
 }
 

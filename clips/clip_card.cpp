@@ -1,12 +1,12 @@
 #include "clips/clip_card.h"
 
-#include "ui/appearance.h"
-#include "ui/category_pill.h"
-#include "ui/design_tokens.h"
 #include "clips/card_format.h"
 #include "clips/clip_card_glyphs.h"
 #include "clips/players/video_frame_hook.h"
 #include "clips/score_ring.h"
+#include "ui/appearance.h"
+#include "ui/category_pill.h"
+#include "ui/design_tokens.h"
 
 #include <QAbstractButton>
 #include <QAudioOutput>

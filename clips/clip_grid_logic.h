@@ -49,25 +49,25 @@ std::vector<core::ScoredMoment> momentsFromClips(const std::vector<core::Clip>& 
 
 // ---- Generate More (the rules live with the run, in pipeline) ----------------
 
-using pipeline::TimeRange;
-using pipeline::kMinimumGap;
-using pipeline::kShortestBoundingClip;
-using pipeline::kMaxWindows;
-using pipeline::kMinWindowLength;
-using pipeline::kMaxWindowLength;
+using pipeline::addedBanner;
+using pipeline::clipFromResult;
 using pipeline::clipRanges;
-using pipeline::findUncoveredGaps;
-using pipeline::windowLength;
-using pipeline::windowCap;
-using pipeline::scanRotation;
 using pipeline::fallbackWindows;
+using pipeline::findUncoveredGaps;
+using pipeline::kMaxWindowLength;
+using pipeline::kMaxWindows;
+using pipeline::kMinimumGap;
+using pipeline::kMinWindowLength;
+using pipeline::kShortestBoundingClip;
 using pipeline::overlapsStrictly;
 using pipeline::resultsOutside;
-using pipeline::clipFromResult;
 using pipeline::savingStatus;
-using pipeline::addedBanner;
 using pipeline::scanProgress;
+using pipeline::scanRotation;
 using pipeline::scoringProgress;
+using pipeline::TimeRange;
+using pipeline::windowCap;
+using pipeline::windowLength;
 namespace GenerateMoreText = pipeline::GenerateMoreText;
 
 // ---- Titles -------------------------------------------------------------------

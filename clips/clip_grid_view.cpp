@@ -1,8 +1,5 @@
 #include "clips/clip_grid_view.h"
 
-#include "ui/category_pill.h"
-#include "ui/design_tokens.h"
-#include "ui/icons.h"
 #include "clips/category_filter_pill.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_flow_layout.h"
@@ -12,6 +9,9 @@
 #include "core/notification_center.h"
 #include "language/clip_metadata_generator.h"
 #include "projects/processing_view.h"
+#include "ui/category_pill.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,5 @@
 #include "clips/clip_grid_view_model.h"
 
-#include "ui/app_error_handler.h"
 #include "clips/clip_grid_logging.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
@@ -14,6 +13,7 @@
 #include "language/title_slots.h"
 #include "pipeline/analysis_run.h"
 #include "transcription/project_transcription_preferences.h"
+#include "ui/app_error_handler.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -289,8 +289,8 @@ struct ClipGridViewModel::GenerateMoreRun : pipeline::RunObserver {
 
     void progress(const core::Progress& p) override {
         postToModel(model, [model = model, p] {
-            static_cast<ClipGridViewModel*>(model.data())->setGenerateMoreState(p.fraction,
-                                                                                p.message);
+            static_cast<ClipGridViewModel*>(model.data())
+                ->setGenerateMoreState(p.fraction, p.message);
         });
     }
 };

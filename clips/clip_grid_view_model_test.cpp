@@ -230,7 +230,8 @@ TEST_F(ClipGridViewModelTest, StoppedGenerateMoreSavesNothing) {
         const char* name;
         QString stopAt;  // the status at which the user stops; empty: at once
     };
-    for (const Case& c : {Case{"at once", {}}, Case{"while scanning", GenerateMoreText::scanning}}) {
+    for (const Case& c :
+         {Case{"at once", {}}, Case{"while scanning", GenerateMoreText::scanning}}) {
         SCOPED_TRACE(c.name);
         auto model = makeModel();
         QSignalSpy done(model.get(), &ClipGridViewModel::generateMoreFinished);

@@ -1,12 +1,12 @@
 #include "clips/clip_grid_view.h"
 
-#include "ui/app_error_handler.h"
 #include "clips/category_filter_pill.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_test_support.h"
 #include "clips/clip_thumbnail_loader.h"
 #include "core/notification_center.h"
 #include "projects/processing_view.h"
+#include "ui/app_error_handler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "clips/score_ring.h"
 
-#include "ui/design_tokens.h"
 #include "clips/card_format.h"
+#include "ui/design_tokens.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "clips/virality_heatmap_view.h"
 
-#include "ui/design_tokens.h"
 #include "clips/card_format.h"
+#include "ui/design_tokens.h"
 
 #include <QMouseEvent>
 #include <QPainter>

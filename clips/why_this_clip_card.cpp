@@ -1,10 +1,10 @@
 #include "clips/why_this_clip_card.h"
 
-#include "ui/category_pill.h"
-#include "ui/design_tokens.h"
 #include "clips/card_format.h"
 #include "clips/clip_card_glyphs.h"
 #include "clips/score_ring.h"
+#include "ui/category_pill.h"
+#include "ui/design_tokens.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -6,7 +6,9 @@
 namespace vantorel::core::AppPaths {
 
 namespace {
-QString sub(const QString& relative) { return QDir(dataDir()).filePath(relative); }
+QString sub(const QString& relative) {
+    return QDir(dataDir()).filePath(relative);
+}
 }  // namespace
 
 QString dataDir() {
@@ -14,18 +16,42 @@ QString dataDir() {
     return QDir(base).filePath(QStringLiteral("Vantorel.ai"));
 }
 
-QString databasePath() { return sub(QStringLiteral("vantorel.db")); }
-QString tempDir() { return sub(QStringLiteral("temp")); }
-QString mediaDir() { return sub(QStringLiteral("media")); }
-QString thumbnailsDir() { return sub(QStringLiteral("thumbnails")); }
-QString exportsDir() { return sub(QStringLiteral("exports")); }
-QString voiceoversDir() { return sub(QStringLiteral("voiceovers")); }
-QString brandkitDir() { return sub(QStringLiteral("brandkit")); }
-QString brandkitFontsDir() { return sub(QStringLiteral("brandkit/fonts")); }
-QString whisperModelsDir() { return sub(QStringLiteral("models/whisper")); }
-QString binariesDir() { return sub(QStringLiteral("Binaries")); }
-QString proxiesDir() { return sub(QStringLiteral("proxies/v3")); }
-QString downloadsDir() { return sub(QStringLiteral("downloads")); }
+QString databasePath() {
+    return sub(QStringLiteral("vantorel.db"));
+}
+QString tempDir() {
+    return sub(QStringLiteral("temp"));
+}
+QString mediaDir() {
+    return sub(QStringLiteral("media"));
+}
+QString thumbnailsDir() {
+    return sub(QStringLiteral("thumbnails"));
+}
+QString exportsDir() {
+    return sub(QStringLiteral("exports"));
+}
+QString voiceoversDir() {
+    return sub(QStringLiteral("voiceovers"));
+}
+QString brandkitDir() {
+    return sub(QStringLiteral("brandkit"));
+}
+QString brandkitFontsDir() {
+    return sub(QStringLiteral("brandkit/fonts"));
+}
+QString whisperModelsDir() {
+    return sub(QStringLiteral("models/whisper"));
+}
+QString binariesDir() {
+    return sub(QStringLiteral("Binaries"));
+}
+QString proxiesDir() {
+    return sub(QStringLiteral("proxies/v3"));
+}
+QString downloadsDir() {
+    return sub(QStringLiteral("downloads"));
+}
 
 bool ensureTree() {
     bool ok = true;

@@ -6,19 +6,19 @@
 // $XDG_DATA_HOME/Vantorel.ai (default ~/.local/share/Vantorel.ai).
 namespace vantorel::core::AppPaths {
 
-QString dataDir();          // .../Vantorel.ai
-QString databasePath();     // .../Vantorel.ai/vantorel.db
-QString tempDir();          // .../temp
-QString mediaDir();         // .../media (constant-frame-rate masters)
-QString thumbnailsDir();    // .../thumbnails
-QString exportsDir();       // .../exports
-QString voiceoversDir();    // .../voiceovers
-QString brandkitDir();      // .../brandkit
-QString brandkitFontsDir(); // .../brandkit/fonts
-QString whisperModelsDir(); // .../models/whisper
-QString binariesDir();      // .../Binaries
-QString proxiesDir();       // .../proxies/v3
-QString downloadsDir();     // .../downloads (web videos fetched with yt-dlp)
+QString dataDir();           // .../Vantorel.ai
+QString databasePath();      // .../Vantorel.ai/vantorel.db
+QString tempDir();           // .../temp
+QString mediaDir();          // .../media (constant-frame-rate masters)
+QString thumbnailsDir();     // .../thumbnails
+QString exportsDir();        // .../exports
+QString voiceoversDir();     // .../voiceovers
+QString brandkitDir();       // .../brandkit
+QString brandkitFontsDir();  // .../brandkit/fonts
+QString whisperModelsDir();  // .../models/whisper
+QString binariesDir();       // .../Binaries
+QString proxiesDir();        // .../proxies/v3
+QString downloadsDir();      // .../downloads (web videos fetched with yt-dlp)
 
 // Creates every folder above; returns false when one cannot be made.
 bool ensureTree();

@@ -27,7 +27,9 @@ void CancellationToken::cancel() const {
     for (auto& handler : toRun) handler();
 }
 
-bool CancellationToken::isCancelled() const { return state_->cancelled.load(); }
+bool CancellationToken::isCancelled() const {
+    return state_->cancelled.load();
+}
 
 void CancellationToken::throwIfCancelled() const {
     if (isCancelled()) throw CancelledError();
@@ -74,6 +76,8 @@ CancelHandlerScope::CancelHandlerScope(const CancellationToken& token,
                                        std::function<void()> handler)
     : token_(token), id_(token.onCancel(std::move(handler))) {}
 
-CancelHandlerScope::~CancelHandlerScope() { token_.removeOnCancel(id_); }
+CancelHandlerScope::~CancelHandlerScope() {
+    token_.removeOnCancel(id_);
+}
 
 }  // namespace vantorel::core

@@ -175,10 +175,10 @@ ClipReframeData ClipReframeData::fromJsonObject(const QJsonObject& o) {
         json::optionalNumber(o, QStringLiteral("speakerAZoom")).value_or(1.0), 1.0, 5.0);
     d.speakerBZoom = clampNumber(
         json::optionalNumber(o, QStringLiteral("speakerBZoom")).value_or(1.0), 1.0, 5.0);
-    d.speakerAColorHex = parseHexColor(
-        json::optionalString(o, QStringLiteral("speakerAColorHex")), QStringLiteral("#00D9FF"));
-    d.speakerBColorHex = parseHexColor(
-        json::optionalString(o, QStringLiteral("speakerBColorHex")), QStringLiteral("#FF738C"));
+    d.speakerAColorHex = parseHexColor(json::optionalString(o, QStringLiteral("speakerAColorHex")),
+                                       QStringLiteral("#00D9FF"));
+    d.speakerBColorHex = parseHexColor(json::optionalString(o, QStringLiteral("speakerBColorHex")),
+                                       QStringLiteral("#FF738C"));
     d.sceneAwareEnabled =
         json::optionalBool(o, QStringLiteral("sceneAwareEnabled")).value_or(false);
     if (!json::isAbsent(o, QStringLiteral("timelineSegments"))) {

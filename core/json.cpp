@@ -73,7 +73,7 @@ auto optionalRead(const QJsonObject& o, const QString& key, Read read)
 // Lenient: absent for anything unreadable, reporting what was present.
 template <typename Read>
 auto lenientRead(const QJsonObject& o, const QString& key, Read read,
-             const UnreadableReport& unreadable) -> decltype(read(QJsonValue())) {
+                 const UnreadableReport& unreadable) -> decltype(read(QJsonValue())) {
     auto v = read(o.value(key));
     if (!v && unreadable && !isAbsent(o, key)) unreadable(key);
     return v;
@@ -107,14 +107,18 @@ std::optional<QJsonObject> parseObject(const QByteArray& text) {
     if (!doc.isObject()) return std::nullopt;
     return doc.object();
 }
-std::optional<QJsonObject> parseObject(const QString& text) { return parseObject(text.toUtf8()); }
+std::optional<QJsonObject> parseObject(const QString& text) {
+    return parseObject(text.toUtf8());
+}
 
 std::optional<QJsonArray> parseArray(const QByteArray& text) {
     const auto doc = parse(text);
     if (!doc.isArray()) return std::nullopt;
     return doc.array();
 }
-std::optional<QJsonArray> parseArray(const QString& text) { return parseArray(text.toUtf8()); }
+std::optional<QJsonArray> parseArray(const QString& text) {
+    return parseArray(text.toUtf8());
+}
 
 QString toText(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -139,7 +143,9 @@ double requireNumber(const QJsonObject& o, const QString& key) {
 qint64 requireInt64(const QJsonObject& o, const QString& key) {
     return requiredRead(o, key, asInt64);
 }
-bool requireBool(const QJsonObject& o, const QString& key) { return requiredRead(o, key, asBool); }
+bool requireBool(const QJsonObject& o, const QString& key) {
+    return requiredRead(o, key, asBool);
+}
 QJsonObject requireObject(const QJsonObject& o, const QString& key) {
     return requiredRead(o, key, asObject);
 }

@@ -55,7 +55,8 @@ TEST(Progress, FractionsAreClampedAndBareReportsKeepTheMessage) {
 }
 
 TEST(Json, PerKeyDefaultsAndStrictReads) {
-    const auto o = json::parseObject(QByteArray(R"({"a":"x","n":2.5,"i":3,"b":true,"l":["p","q"],"bad":"7"})"));
+    const auto o = json::parseObject(
+        QByteArray(R"({"a":"x","n":2.5,"i":3,"b":true,"l":["p","q"],"bad":"7"})"));
     ASSERT_TRUE(o);
     EXPECT_EQ(json::string(*o, "a"), "x");
     EXPECT_EQ(json::string(*o, "missing", "d"), "d");
@@ -180,7 +181,8 @@ TEST(ProcessRunner, StopAsksTheChildFirstAndKillsOnlyAfterTheGrace) {
         CancellationToken token;
         ProcessRequest request;
         request.program = "sh";
-        request.arguments = {"-c", QString("%1; echo ready; while :; do sleep 0.05; done").arg(c.trap)};
+        request.arguments = {"-c",
+                             QString("%1; echo ready; while :; do sleep 0.05; done").arg(c.trap)};
         request.stopGraceMs = 300;
         if (!c.cancel) request.totalTimeoutMs = 300;
         QByteArray seen;

@@ -99,8 +99,7 @@ ProcessResult runProcess(const ProcessRequest& request, const CancellationToken&
 
     if (!request.standardInput.isEmpty()) {
         process.write(request.standardInput);
-        while (process.bytesToWrite() > 0 && process.state() == QProcess::Running &&
-               !cancelled) {
+        while (process.bytesToWrite() > 0 && process.state() == QProcess::Running && !cancelled) {
             process.waitForBytesWritten(kPollMs);
         }
     }
@@ -117,8 +116,10 @@ ProcessResult runProcess(const ProcessRequest& request, const CancellationToken&
         const QByteArray out = process.readAllStandardOutput();
         if (!out.isEmpty()) {
             any = true;
-            if (request.onStdout) request.onStdout(out);
-            else result.standardOutput.append(out);
+            if (request.onStdout)
+                request.onStdout(out);
+            else
+                result.standardOutput.append(out);
         }
         const QByteArray err = process.readAllStandardError();
         if (!err.isEmpty()) {
@@ -148,7 +149,8 @@ ProcessResult runProcess(const ProcessRequest& request, const CancellationToken&
     drain();
     result.standardError = stderrCollector.finish();
     result.cancelled = cancelled.load() || token.isCancelled();
-    result.crashed = process.exitStatus() == QProcess::CrashExit && !result.cancelled && !result.timedOut;
+    result.crashed =
+        process.exitStatus() == QProcess::CrashExit && !result.cancelled && !result.timedOut;
     result.exitCode = process.exitCode();
     if (result.crashed) result.errorString = process.errorString();
     return result;
@@ -157,7 +159,8 @@ ProcessResult runProcess(const ProcessRequest& request, const CancellationToken&
 QString findExecutable(const QString& name) {
     QStringList folders;
     if (QCoreApplication::instance()) {
-        folders << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Binaries"));
+        folders
+            << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Binaries"));
     }
     for (const QString& folder : folders) {
         const QFileInfo candidate(QDir(folder).filePath(name));

@@ -49,7 +49,9 @@ struct ProcessResult {
     QByteArray standardError;
     QString errorString;
 
-    bool succeeded() const { return started && !crashed && !timedOut && !cancelled && exitCode == 0; }
+    bool succeeded() const {
+        return started && !crashed && !timedOut && !cancelled && exitCode == 0;
+    }
 };
 
 // The one process runner. Runs the child to its end on the calling thread

@@ -107,8 +107,7 @@ Project Project::fromJson(const QJsonObject& o) {
     p.updatedAt = coding::requireDate(o, QStringLiteral("updatedAt"));
     p.thumbnailPath = json::optionalString(o, QStringLiteral("thumbnailPath"));
     p.transcriptPath = json::optionalString(o, QStringLiteral("transcriptPath"));
-    p.analysisDurationSeconds =
-        json::optionalNumber(o, QStringLiteral("analysisDurationSeconds"));
+    p.analysisDurationSeconds = json::optionalNumber(o, QStringLiteral("analysisDurationSeconds"));
     p.removeFillerWords = json::requireBool(o, QStringLiteral("removeFillerWords"));
     p.editingMediaURL = json::optionalString(o, QStringLiteral("editingMediaURL"));
     p.editingMediaStatus = json::requireString(o, QStringLiteral("editingMediaStatus"));

@@ -1,11 +1,11 @@
 #include "import/batch_queue_view.h"
 
+#include "import/import_view_model.h"
+#include "import/time_remaining_format.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/solid_card.h"
 #include "ui/theme_binding.h"
-#include "import/import_view_model.h"
-#include "import/time_remaining_format.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -107,7 +107,7 @@ public:
                 ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
         } else if (s == Status::error) {
             icon_->setPixmap(ui::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
-                                                DS::danger(), 16));
+                                               DS::danger(), 16));
         } else {
             icon_->setPixmap(ui::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 16));
         }
@@ -166,7 +166,7 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     titles->setSpacing(2);
     titles->addWidget(ui::makeLabel(tr("Batch Queue"), DS::fontTitle(), DS::textPrimary, this));
     titles->addWidget(ui::makeLabel(tr("Each video becomes a project with up to 10 clips."),
-                                     DS::fontCaption(), DS::textSecondary, this));
+                                    DS::fontCaption(), DS::textSecondary, this));
     header->addLayout(titles, 1);
     start_ = new QPushButton(tr("Start Processing"), this);
     start_->setProperty("dsStyle", "prominent");
@@ -227,7 +227,7 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     tray->setPixmap(ui::Icons::pixmap(QStringLiteral("rectangle.stack"), DS::textSecondary(), 44));
     zone->addWidget(tray, 0, Qt::AlignHCenter);
     zone->addWidget(ui::makeLabel(tr("Drop videos here or click Add Videos"), DS::fontBody(),
-                                   DS::textSecondary, dropZone_),
+                                  DS::textSecondary, dropZone_),
                     0, Qt::AlignHCenter);
     auto* add = new QPushButton(tr("Add Videos"), dropZone_);
     zone->addWidget(add, 0, Qt::AlignHCenter);

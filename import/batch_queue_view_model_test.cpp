@@ -3,9 +3,9 @@
 #include "core/database_service.h"
 #include "language/llm_service.h"
 #include "platform/language_model.h"
-#include "testing/no_language_model.h"
 #include "platform/power_inhibitor.h"
 #include "testing/media_fixtures.h"
+#include "testing/no_language_model.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

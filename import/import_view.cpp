@@ -1,13 +1,13 @@
 #include "import/import_view.h"
 
+#include "core/database_service.h"
+#include "import/yt_dlp_downloader.h"
 #include "ui/brand_logo_mark.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/solid_card.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
-#include "core/database_service.h"
-#include "import/yt_dlp_downloader.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -232,7 +232,7 @@ public:
         } else {
             thumb_->setPixmap(
                 ui::Icons::pixmap(audio ? QStringLiteral("waveform") : QStringLiteral("film"),
-                                   DS::textSecondary(), 14));
+                                  DS::textSecondary(), 14));
             thumb_->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; "
                                                  "border-radius: 8px; }")
                                       .arg(DS::windowBackground().name(), DS::separator().name()));
@@ -338,13 +338,13 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     header->addWidget(new ui::BrandLogoMark(96, std::nullopt, true, 1.0, columnHost), 0,
                       Qt::AlignHCenter);
     auto* title = ui::makeLabel(QStringLiteral("Vantorel.ai"), DS::fontLargeTitle(),
-                                 DS::textPrimary, columnHost);
+                                DS::textPrimary, columnHost);
     title->setAlignment(Qt::AlignCenter);
     header->addWidget(title);
     QFont tagFont = DS::fontBody();
     tagFont.setPixelSize(tagFont.pixelSize() + 3);
     tagLine_ = ui::makeLabel(tr("Turn long videos into short clips people finish watching"),
-                              tagFont, DS::textSecondary, columnHost);
+                             tagFont, DS::textSecondary, columnHost);
     tagLine_->setAlignment(Qt::AlignCenter);
     header->addWidget(tagLine_);
     header->addSpacing(DS::Spacing::m);
@@ -369,7 +369,7 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     sparkle->setPixmap(ui::Icons::pixmap(QStringLiteral("sparkles"), DS::accent(), 14));
     instructionsTitle->addWidget(sparkle);
     instructionsTitle->addWidget(ui::makeLabel(tr("Custom Instructions"), DS::fontCaptionStrong(),
-                                                DS::textPrimary, instructionsCard));
+                                               DS::textPrimary, instructionsCard));
     instructionsTitle->addWidget(
         ui::makeLabel(tr("optional"), DS::fontCaption(), DS::textSecondary, instructionsCard));
     instructionsTitle->addStretch(1);

@@ -37,7 +37,8 @@ protected:
 }  // namespace
 
 TEST(ImportChoices, RawValuesRoundTripAndMapToRunValues) {
-    EXPECT_EQ(vantorel::importer::clipLengthFromRawValue(QStringLiteral("Auto")), ClipLength::auto_);
+    EXPECT_EQ(vantorel::importer::clipLengthFromRawValue(QStringLiteral("Auto")),
+              ClipLength::auto_);
     EXPECT_FALSE(vantorel::importer::clipLengthFromRawValue(QStringLiteral("auto")));
     EXPECT_EQ(vantorel::importer::clipCountFromRawValue(QStringLiteral("Max")), ClipCount::max);
     EXPECT_FALSE(vantorel::importer::clipCountFromRawValue(QStringLiteral("max")));
@@ -93,9 +94,10 @@ TEST_F(ImportViewModelTest, AnAudioFileChoosesCaptionsOnlyAndChangeUndoesIt) {
 
 TEST_F(ImportViewModelTest, AVideoContainerWithOnlySoundIsTakenAsAudio) {
     const QString sound = path(QStringLiteral("interview.mp4"));
-    ASSERT_TRUE(fixtures::runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"),
-                                     QStringLiteral("-i"), QStringLiteral("sine=frequency=330:duration=1.5"),
-                                     QStringLiteral("-c:a"), QStringLiteral("aac"), sound}));
+    ASSERT_TRUE(
+        fixtures::runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("sine=frequency=330:duration=1.5"),
+                             QStringLiteral("-c:a"), QStringLiteral("aac"), sound}));
     ImportViewModel model;
     importAndWait(model, sound);
     ASSERT_TRUE(model.videoMetadata().has_value())

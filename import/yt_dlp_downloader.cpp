@@ -133,7 +133,8 @@ QString YtDlpDownloader::outputFolder() const {
                                             : settings_.outputFolder;
 }
 
-QString YtDlpDownloader::downloadVideo(const QString& urlText, const core::ProgressCallback& progress,
+QString YtDlpDownloader::downloadVideo(const QString& urlText,
+                                       const core::ProgressCallback& progress,
                                        const core::CancellationToken& token) const {
     const auto url = validatedUrl(urlText);
     if (!url) throw ImportError(invalidUrlMessage());

@@ -3,8 +3,8 @@
 #include "core/app_paths.h"
 #include "core/process_runner.h"
 #include "import/import_error.h"
-#include "testing/test_http_server.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_http_server.h"
 
 #include <QDir>
 #include <QFile>

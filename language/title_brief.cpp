@@ -20,13 +20,15 @@ const QSet<QString>& minorWords() {
 // The common stop words, and the words too general to name a clip's topic
 // ("video", "people", "thing", bare praise).
 const QSet<QString>& stopWords() {
-    static const QSet<QString> s = core::stopWordsWith({
-        "another", "anything", "as", "clip", "completely", "doing", "each", "effective",
-        "entire", "every", "everything", "first", "getting", "guy", "guys", "having", "he's",
-        "i'm", "i've", "incredibly", "it's", "maybe", "me", "new", "nothing", "now", "one",
-        "ones", "online", "only", "other", "own", "people", "perhaps", "same", "serious",
-        "she's", "simplest", "something", "such", "take", "than", "they've", "thing", "things",
-        "those", "today", "video", "way", "ways", "we've", "why", "you've", "yours"});
+    static const QSet<QString> s = core::stopWordsWith(
+        {"another",   "anything", "as",       "clip",       "completely", "doing",      "each",
+         "effective", "entire",   "every",    "everything", "first",      "getting",    "guy",
+         "guys",      "having",   "he's",     "i'm",        "i've",       "incredibly", "it's",
+         "maybe",     "me",       "new",      "nothing",    "now",        "one",        "ones",
+         "online",    "only",     "other",    "own",        "people",     "perhaps",    "same",
+         "serious",   "she's",    "simplest", "something",  "such",       "take",       "than",
+         "they've",   "thing",    "things",   "those",      "today",      "video",      "way",
+         "ways",      "we've",    "why",      "you've",     "yours"});
     return s;
 }
 

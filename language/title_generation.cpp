@@ -209,8 +209,7 @@ QList<GeneratedTitle> generateTitles(const TitleRequest& request, const LLMServi
             throw;
         } catch (const std::exception& e) {
             // The offline drafts below take over.
-            qCInfo(lcLanguage).noquote()
-                << "[Titles] model drafts failed:" << core::userMessage(e);
+            qCInfo(lcLanguage).noquote() << "[Titles] model drafts failed:" << core::userMessage(e);
             drafts.clear();
         }
     }

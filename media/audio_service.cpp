@@ -1,8 +1,8 @@
 #include "media/audio_service.h"
 
 #include "core/number_format.h"
-#include "media/ffmpeg_error.h"
 #include "media/ffmpeg_arguments.h"
+#include "media/ffmpeg_error.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
 
@@ -82,8 +82,8 @@ void extractAudio(const QString& from, const QString& to, double startTime,
          << "-y" << scratch;
 
     try {
-        runFFmpeg({QStringLiteral("Extracting the audio"), {}}, args, expected > 0 ? std::optional<double>(expected) : std::nullopt, progress,
-                  token);
+        runFFmpeg({QStringLiteral("Extracting the audio"), {}}, args,
+                  expected > 0 ? std::optional<double>(expected) : std::nullopt, progress, token);
     } catch (const FFmpegError& error) {
         QFile::remove(scratch);
         throw FFmpegError::extractionFailed(error.detail());
@@ -124,7 +124,8 @@ void applyAudioVolume(const QString& input, const QString& output, double gain,
         }
         return;
     }
-    runFFmpeg({QStringLiteral("Adjusting the clip's volume"), {}}, volumeFilterArguments(input, output, g), std::nullopt, {}, token);
+    runFFmpeg({QStringLiteral("Adjusting the clip's volume"), {}},
+              volumeFilterArguments(input, output, g), std::nullopt, {}, token);
 }
 
 QVector<float> reduceWaveform(QVector<float> samples, int targetCount) {

@@ -46,23 +46,23 @@ bool testEncode(const QString& device, VideoCodec codec) {
     ToolRun run;
     run.purpose = {QStringLiteral("Trying the hardware encoder"), {}};
     run.arguments = {"-hide_banner",
-                         "-v",
-                         "error",
-                         "-vaapi_device",
-                         device,
-                         "-f",
-                         "lavfi",
-                         "-i",
-                         "color=c=black:s=128x128:d=0.2",
-                         "-vf",
-                         "format=nv12,hwupload",
-                         "-c:v",
-                         codec == VideoCodec::h265 ? "hevc_vaapi" : "h264_vaapi",
-                         "-frames:v",
-                         "2",
-                         "-f",
-                         "null",
-                         "-"};
+                     "-v",
+                     "error",
+                     "-vaapi_device",
+                     device,
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "color=c=black:s=128x128:d=0.2",
+                     "-vf",
+                     "format=nv12,hwupload",
+                     "-c:v",
+                     codec == VideoCodec::h265 ? "hevc_vaapi" : "h264_vaapi",
+                     "-frames:v",
+                     "2",
+                     "-f",
+                     "null",
+                     "-"};
     run.totalTimeoutMs = 20000;
     try {
         return runTool(MediaTool::ffmpeg, run).succeeded();

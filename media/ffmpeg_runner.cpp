@@ -49,9 +49,7 @@ public:
         core::reportFraction(handler_, *value);
     }
 
-    void finish() {
-        core::reportFraction(handler_, 1.0);
-    }
+    void finish() { core::reportFraction(handler_, 1.0); }
 
 private:
     std::optional<double> duration_;
@@ -109,8 +107,8 @@ std::optional<double> parseProgress(const QString& log, double duration) {
 }
 
 QString timeoutMessage(const RunPurpose& purpose, double seconds) {
-    QString text = QStringLiteral("%1 timed out after %2 s.")
-                       .arg(purpose.activity, core::shortest(seconds));
+    QString text =
+        QStringLiteral("%1 timed out after %2 s.").arg(purpose.activity, core::shortest(seconds));
     if (!purpose.timeoutAdvice.isEmpty()) text += QLatin1Char(' ') + purpose.timeoutAdvice;
     return text;
 }

@@ -106,7 +106,7 @@ TEST(FFmpegRunner, ProbeReturnsStdoutAndFailsWithStderr) {
     EXPECT_TRUE(both.contains("No such file"));
     EXPECT_THROW(
         runFFmpegCapturingOutput(kPurpose, {"-hide_banner", "-i", "/nonexistent.mp4"}, false),
-                 FFmpegError);
+        FFmpegError);
 }
 
 // Cancelling one run ends that run's process only: another run started at the
@@ -134,8 +134,8 @@ TEST(FFmpegRunner, CancellingOneRunLeavesAnotherRunning) {
     });
     std::thread kept([&] {
         runFFmpeg(kPurpose, {"-hide_banner", "-re", "-f", "lavfi", "-i",
-                   "testsrc2=size=160x120:rate=25:duration=2", "-c:v", "libx264", "-preset",
-                   "ultrafast", "-y", dir.filePath("kept.mp4")});
+                             "testsrc2=size=160x120:rate=25:duration=2", "-c:v", "libx264",
+                             "-preset", "ultrafast", "-y", dir.filePath("kept.mp4")});
         keptFinished = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -159,7 +159,9 @@ TEST(FFmpegRunner, TimeOutTextsFitTheCallThatFailed) {
         {{"Exporting the clip", "Try disabling emoji reactions or captions."},
          180,
          "Exporting the clip timed out after 180 s. Try disabling emoji reactions or captions."},
-        {{"Reading the video's frames", {}}, 120, "Reading the video's frames timed out after 120 s."},
+        {{"Reading the video's frames", {}},
+         120,
+         "Reading the video's frames timed out after 120 s."},
         {{"Making the editing proxy", {}}, 600, "Making the editing proxy timed out after 600 s."},
     };
     for (const Case& c : cases) {
@@ -170,8 +172,10 @@ TEST(FFmpegRunner, TimeOutTextsFitTheCallThatFailed) {
     // A real silent run ended by its stall limit speaks of its own work.
     ToolRun run;
     run.purpose = {"Reading the video's frames", {}};
-    run.arguments = {"-nostdin", "-v",     "quiet", "-nostats", "-re", "-f", "lavfi", "-i",
-                     "testsrc2=size=64x64:rate=10:duration=60", "-f", "null", "-"};
+    run.arguments = {"-nostdin", "-v",   "quiet",
+                     "-nostats", "-re",  "-f",
+                     "lavfi",    "-i",   "testsrc2=size=64x64:rate=10:duration=60",
+                     "-f",       "null", "-"};
     run.stallTimeoutMs = 500;
     try {
         runTool(MediaTool::ffmpeg, run);

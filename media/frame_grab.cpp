@@ -1,8 +1,8 @@
 #include "media/frame_grab.h"
 
+#include "media/ffmpeg_arguments.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
-#include "media/ffmpeg_arguments.h"
 
 #include <QDir>
 #include <QFile>

@@ -83,8 +83,8 @@ std::optional<MediaInfo> parseMediaInfo(const QByteArray& ffprobeJson) {
     const auto object = core::json::parseObject(ffprobeJson);
     if (!object) return std::nullopt;
     MediaInfo info;
-    info.duration = seconds(object->value(QStringLiteral("format")).toObject().value(
-        QStringLiteral("duration")));
+    info.duration = seconds(
+        object->value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")));
     bool audioSeen = false;
     for (const auto& entry : object->value(QStringLiteral("streams")).toArray()) {
         const QJsonObject stream = entry.toObject();
@@ -112,11 +112,11 @@ std::optional<MediaInfo> parseMediaInfo(const QByteArray& ffprobeJson) {
 }
 
 MediaInfo probeMedia(const QString& path, const core::CancellationToken& token) {
-    const QString out = runProbe({QStringLiteral("-v"), QStringLiteral("error"),
-                                  QStringLiteral("-print_format"), QStringLiteral("json"),
-                                  QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
-                                  path},
-                                 token);
+    const QString out =
+        runProbe({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                  QStringLiteral("json"), QStringLiteral("-show_format"),
+                  QStringLiteral("-show_streams"), path},
+                 token);
     if (const auto info = parseMediaInfo(out.toUtf8())) return *info;
     qCWarning(lcFFmpeg).noquote() << "[FFmpeg] Unreadable probe of" << path;
     throw FFmpegError::processFailed(
@@ -140,9 +140,9 @@ VideoSize probeVideoSize(const QString& path) {
     if (const auto info = probeIfAvailable(path)) {
         if (info->hasVideo && info->width > 0 && info->height > 0) return info->storedSize();
     }
-    const QString text = runFFmpegCapturingOutput(
-        {QStringLiteral("Reading the picture size"), {}}, {"-i", path, "-hide_banner"},
-        /*allowNonZeroExit=*/true);
+    const QString text = runFFmpegCapturingOutput({QStringLiteral("Reading the picture size"), {}},
+                                                  {"-i", path, "-hide_banner"},
+                                                  /*allowNonZeroExit=*/true);
     if (const auto size = parseStreamSize(text)) return *size;
     qCWarning(lcFFmpeg).noquote() << "[FFmpeg] No picture size readable for" << path;
     throw FFmpegError::processFailed(

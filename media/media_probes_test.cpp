@@ -77,7 +77,8 @@ TEST(MediaProbes, StreamSizeIsReadOnlyFromTheVideoStreamLine) {
 
 TEST(MediaProbes, OneReadingAnswersEveryQuestion) {
     QTemporaryDir dir;
-    const QString video = fx::makeVideo(dir.filePath("a.mp4"), {.seconds = 2.0, .width = 320, .height = 180});
+    const QString video =
+        fx::makeVideo(dir.filePath("a.mp4"), {.seconds = 2.0, .width = 320, .height = 180});
     const MediaInfo info = probeMedia(video);
     EXPECT_TRUE(info.hasVideo);
     EXPECT_TRUE(info.hasAudio);

@@ -20,9 +20,10 @@ namespace vantorel::media {
 namespace {
 
 // A failed or cancelled transcode leaves no half-written file behind.
-void runRemovingPartialOutput(const RunPurpose& purpose, const QStringList& args, std::optional<double> duration,
-                              const core::ProgressCallback& progress, const core::CancellationToken& token,
-                              const QString& output) {
+void runRemovingPartialOutput(const RunPurpose& purpose, const QStringList& args,
+                              std::optional<double> duration,
+                              const core::ProgressCallback& progress,
+                              const core::CancellationToken& token, const QString& output) {
     try {
         runFFmpeg(purpose, args, duration, progress, token);
     } catch (...) {

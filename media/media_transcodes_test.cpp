@@ -27,8 +27,8 @@ TEST(MediaTranscodes, MasterIsConstantRateAndNeverOverwritten) {
     QTemporaryDir dir;
     const QString source = fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 2.0, .fps = 25});
     std::vector<double> progress;
-    const CFRMasterResult first =
-        makeCFRMaster(source, 2.0, [&](const core::Progress& p) { progress.push_back(p.fraction); });
+    const CFRMasterResult first = makeCFRMaster(
+        source, 2.0, [&](const core::Progress& p) { progress.push_back(p.fraction); });
     const CFRMasterResult second = makeCFRMaster(source, 2.0);
     EXPECT_EQ(first.frameRate, 30.0);
     EXPECT_NE(first.path, second.path);

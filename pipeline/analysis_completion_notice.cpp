@@ -34,20 +34,23 @@ void AnalysisRun::sendAnalysisCompleteNotification(const QString& projectTitle, 
     // The notifier talks to the session bus from the application's thread.
     auto* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(app, [title, body] {
-        auto& notifier = platform::Notifier::shared();
-        if (!notifier.isAvailable()) {
-            qCInfo(lcPipeline).noquote()
-                << "[Vantorel] No notification service; analysis complete:" << body;
-            return;
-        }
-        const quint32 id = notifier.notify(title, body);
-        if (id == 0)
-            qCInfo(lcPipeline).noquote()
-                << "[Vantorel] Notification not shown; analysis complete:" << body;
-        else
-            qCInfo(lcPipeline).noquote() << "[Vantorel] Notification delivered";
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [title, body] {
+            auto& notifier = platform::Notifier::shared();
+            if (!notifier.isAvailable()) {
+                qCInfo(lcPipeline).noquote()
+                    << "[Vantorel] No notification service; analysis complete:" << body;
+                return;
+            }
+            const quint32 id = notifier.notify(title, body);
+            if (id == 0)
+                qCInfo(lcPipeline).noquote()
+                    << "[Vantorel] Notification not shown; analysis complete:" << body;
+            else
+                qCInfo(lcPipeline).noquote() << "[Vantorel] Notification delivered";
+        },
+        Qt::QueuedConnection);
 }
 
 void postClipMetadataDidUpdate(const QUuid& projectId) {

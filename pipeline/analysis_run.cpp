@@ -107,10 +107,9 @@ RunOutcome AnalysisRun::run() {
     Source source;
     source.project = project_;
     try {
-        source.windowFolder =
-            QDir(core::AppPaths::tempDir())
-                .filePath(QStringLiteral("run_%1").arg(
-                    QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        source.windowFolder = QDir(core::AppPaths::tempDir())
+                                  .filePath(QStringLiteral("run_%1").arg(
+                                      QUuid::createUuid().toString(QUuid::WithoutBraces)));
         QDir().mkpath(source.windowFolder);
         addRunFolder(source.windowFolder);
         core::SourceVideoHandle handle = core::SourceVideoHandle::open(source.project);
@@ -126,7 +125,8 @@ RunOutcome AnalysisRun::run() {
     } catch (const core::CancelledError&) {
         outcome.kind = RunOutcome::Kind::cancelled;
     } catch (const std::exception& e) {
-        outcome.kind = token_.isCancelled() ? RunOutcome::Kind::cancelled : RunOutcome::Kind::failed;
+        outcome.kind =
+            token_.isCancelled() ? RunOutcome::Kind::cancelled : RunOutcome::Kind::failed;
         outcome.error = core::userMessage(e);
     }
     cleanUpRunFolders();
@@ -141,9 +141,8 @@ void AnalysisRun::fullRoad(Source& source) {
     if (plan.size() > 1) return longFormRoad(source, plan);
 
     QElapsedTimer speechClock;
-    const AudioMaster master = stages_.run(QStringLiteral("Audio master"), [&] {
-        return extractAudioMaster(source);
-    });
+    const AudioMaster master =
+        stages_.run(QStringLiteral("Audio master"), [&] { return extractAudioMaster(source); });
     source.duration = master.duration;
     struct RemoveMaster {
         QString path;
@@ -153,9 +152,8 @@ void AnalysisRun::fullRoad(Source& source) {
     speechClock.start();
     // Times "Visual and audio scans" and "Transcription after scans" itself.
     const ScansAndSpeech found = scanAndTranscribe(source, master);
-    const auto moments = stages_.run(QStringLiteral("Moment scoring"), [&] {
-        return scoreMoments(source, found.scans);
-    });
+    const auto moments = stages_.run(QStringLiteral("Moment scoring"),
+                                     [&] { return scoreMoments(source, found.scans); });
     const auto transcript = completeTranscript(source, master, found);
     stages_.record(QStringLiteral("Transcription"), double(speechClock.elapsed()) / 1000.0);
     const PeakRouting routing = stages_.run(QStringLiteral("Peak routing"), [&] {
@@ -198,7 +196,8 @@ void AnalysisRun::fullRoad(Source& source) {
     });
 
     stages_.report(RunPhase::scoringWithAI, QStringLiteral("Saving clips…"), 1.0);
-    const auto saved = stages_.run(QStringLiteral("Saving clips"), [&] { return saveClips(results); });
+    const auto saved =
+        stages_.run(QStringLiteral("Saving clips"), [&] { return saveClips(results); });
 
     stages_.startPhase(RunPhase::generatingThumbnails,
                        QStringLiteral("Generating preview thumbnails…"), 0.0);

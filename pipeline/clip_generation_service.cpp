@@ -117,9 +117,7 @@ std::vector<ClipResult> ClipGenerationService::generateClips(const ClipGeneratio
 }
 
 std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGenerationInputs& in) const {
-    auto report = [&](double f) {
-        core::reportFraction(in.progress, f);
-    };
+    auto report = [&](double f) { core::reportFraction(in.progress, f); };
     report(0.05);
     const std::vector<SentenceSpan> sentences = sentencesFor(in.transcript, in.words);
     double duration = 0.0;

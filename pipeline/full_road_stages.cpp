@@ -85,7 +85,7 @@ AnalysisRun::AudioMaster AnalysisRun::extractAudioMaster(const Source& source) {
 // mode says. Times "Visual and audio scans" and, where the transcription ran
 // beside them, "Transcription after scans".
 AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
-                                                          const AudioMaster& master) {
+                                                           const AudioMaster& master) {
     const ScanMode mode = chooseScanMode(services_.hardware);
     // The stage's children run on a pool of their own, so waiting for them
     // never starves the shared pool the run itself is on. The stage token is
@@ -154,10 +154,9 @@ std::vector<core::ScoredMoment> AnalysisRun::scoreMoments(const Source& source,
                        QStringLiteral("Understanding video content…"), 0.0);
     const auto understood = analysis::VisualUnderstandingService().analyzeFrames(
         scans.activities, source.path, options_.customPrompt,
-        stages_.reporter(RunPhase::understandingVisuals, 0.0, 1.0,
-                         [](double f) {
-                             return percentText(QStringLiteral("Identifying activities… "), f);
-                         }),
+        stages_.reporter(
+            RunPhase::understandingVisuals, 0.0, 1.0,
+            [](double f) { return percentText(QStringLiteral("Identifying activities… "), f); }),
         token_);
     analysis::MomentScoringEngine::Preferences preferences;
     try {
@@ -197,8 +196,9 @@ core::TranscriptSegments AnalysisRun::completeTranscript(const Source& source,
     qCInfo(lcPipeline).noquote() << "[TIMER] Transcription pipeline done";
     observer().transcript(transcript);
     observer().statusMessage(
-        transcript.empty() ? QStringLiteral("Silent/ASMR content detected — extracting action clips…")
-                           : QStringLiteral("Transcribed %1 segments").arg(transcript.size()));
+        transcript.empty()
+            ? QStringLiteral("Silent/ASMR content detected — extracting action clips…")
+            : QStringLiteral("Transcribed %1 segments").arg(transcript.size()));
     return transcript;
 }
 
@@ -212,8 +212,7 @@ std::optional<language::TopicSummary> AnalysisRun::topicSummary(
     stages_.report(phase, message, fraction);
     std::optional<language::TopicSummary> summary;
     try {
-        if (llm().isAvailable())
-            summary = llm().summarizeTopic(transcript, token_);
+        if (llm().isAvailable()) summary = llm().summarizeTopic(transcript, token_);
     } catch (const core::CancelledError&) {
         throw;
     } catch (const std::exception& e) {

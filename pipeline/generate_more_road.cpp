@@ -23,8 +23,8 @@ core::TranscriptSegments storedTranscript(core::DatabaseService& store, const QU
     try {
         return store.loadLatestTranscript(projectId).value_or(core::TranscriptSegments{});
     } catch (const std::exception& e) {
-        qCInfo(lcPipeline).noquote() << "[GenerateMore] No readable transcript: " +
-                                            core::userMessage(e);
+        qCInfo(lcPipeline).noquote()
+            << "[GenerateMore] No readable transcript: " + core::userMessage(e);
         return {};
     }
 }
@@ -76,14 +76,14 @@ GenerateMoreOutcome AnalysisRun::generateMore(const std::vector<core::Clip>& exi
             std::vector<core::ScoredTimeRange> found;
             source.duration = analysis::probeMedia(source.path).duration;
             if (source.duration > 0.0)
-                found = analysis::HeuristicScannerService::shared()
-                            .findHighlights(source.path, cap, length, covered,
-                                            scanRotation(int(existing.size())),
-                                            stages_.reporter(phase, scanProgress(0.0),
-                                                             scanProgress(1.0),
-                                                             [](double) { return scanning; }),
-                                            token_, forget.key)
-                            .ranges;
+                found =
+                    analysis::HeuristicScannerService::shared()
+                        .findHighlights(
+                            source.path, cap, length, covered, scanRotation(int(existing.size())),
+                            stages_.reporter(phase, scanProgress(0.0), scanProgress(1.0),
+                                             [](double) { return scanning; }),
+                            token_, forget.key)
+                        .ranges;
             return found.empty() ? fallbackWindows(gaps, cap, length) : found;
         });
 
@@ -122,8 +122,8 @@ GenerateMoreOutcome AnalysisRun::generateMore(const std::vector<core::Clip>& exi
             for (const core::ClipResult& result : fresh) {
                 if (token_.isCancelled()) break;
                 try {
-                    core::Clip clip = clipFromResult(result, source.project.id,
-                                                     QDateTime::currentDateTime());
+                    core::Clip clip =
+                        clipFromResult(result, source.project.id, QDateTime::currentDateTime());
                     brandStyles.applyTo(clip);
                     store().saveClip(clip);
                     saved.push_back(clip.id);

@@ -112,4 +112,3 @@ TEST(GenerateMoreRulesTest, NewClipFromResult) {
     EXPECT_FALSE(c.salientX.has_value());
     EXPECT_FALSE(c.isFavorite || c.isCustom || c.isExported || c.isMontage);
 }
-

@@ -94,14 +94,15 @@ void AnalysisRun::longFormRoad(const Source& source,
         observer().transcript(merged);
 
         stages_.startPhase(RunPhase::scoringWithAI, tag + QStringLiteral("scoring clips…"), base);
-        if (!summary && !merged.empty()) summary = topicSummary(source, merged, RunPhase::scoringWithAI, 0.02,
-                                                        QStringLiteral("Summarizing video topic…"));
+        if (!summary && !merged.empty())
+            summary = topicSummary(source, merged, RunPhase::scoringWithAI, 0.02,
+                                   QStringLiteral("Summarizing video topic…"));
         const auto retained = stages_.run(QStringLiteral("Segment clips"), [&] {
             return segmentClips(source, segment, merged, summary, total, tag, base, n);
         });
         if (!retained.empty()) {
-            const auto saved = stages_.run(QStringLiteral("Saving clips"),
-                                           [&] { return saveClips(retained); });
+            const auto saved =
+                stages_.run(QStringLiteral("Saving clips"), [&] { return saveClips(retained); });
             stages_.run(QStringLiteral("Thumbnails"), [&] { generateClipThumbnails(saved, {}); });
             total += int(saved.size());
             postClipMetadataDidUpdate(source.project.id);
@@ -123,15 +124,17 @@ void AnalysisRun::longFormRoad(const Source& source,
         QVariant::fromValue(source.project));
 }
 
-QString AnalysisRun::segmentAudio(const Source& source, const SourceSegmentPlanner::Segment& segment,
-                                  const QString& tag, double base, int n) {
+QString AnalysisRun::segmentAudio(const Source& source,
+                                  const SourceSegmentPlanner::Segment& segment, const QString& tag,
+                                  double base, int n) {
     const int j = segment.index;
     stages_.startPhase(RunPhase::extractingAudio, tag + QStringLiteral("extracting audio…"), base);
     try {
         return transcription::CoreAudioExtractionService::extractSegmentAudio(
                    source.path, segment.start, std::max(segment.end - segment.start, 0.0),
-                   stages_.reporter(RunPhase::extractingAudio, base, base + 0.15 / n,
-                                    [tag](double) { return tag + QStringLiteral("extracting audio…"); }),
+                   stages_.reporter(
+                       RunPhase::extractingAudio, base, base + 0.15 / n,
+                       [tag](double) { return tag + QStringLiteral("extracting audio…"); }),
                    token_)
             .audioPath;
     } catch (const core::CancelledError&) {
@@ -157,9 +160,10 @@ core::TranscriptSegments AnalysisRun::segmentTranscript(
         const auto window = AudioWindows::windowTranscriptionProgress(
             0, 1, [this, tag, base, n](const core::Progress& p) {
                 const double f = p.fraction;
-                stages_.report(RunPhase::transcribing,
-                               tag + QStringLiteral("transcribing… %1%").arg(int(std::trunc(f * 100.0))),
-                               std::min(base + (0.15 + 0.55 * f) / n, 1.0));
+                stages_.report(
+                    RunPhase::transcribing,
+                    tag + QStringLiteral("transcribing… %1%").arg(int(std::trunc(f * 100.0))),
+                    std::min(base + (0.15 + 0.55 * f) / n, 1.0));
             });
         const auto job = transcription().transcribeJob(
             audio, options_.language, window, token_,
@@ -215,11 +219,10 @@ std::vector<ClipResult> AnalysisRun::segmentClips(
     in.scanKey = source.project.id.toString(QUuid::WithoutBraces) + QStringLiteral("-longform");
     in.knownDuration = source.duration;
     in.token = token_;
-    in.progress = stages_.reporter(RunPhase::scoringWithAI, base + 0.70 / n, base + 0.90 / n,
-                                   [tag](double f) {
-                                       return tag + QStringLiteral("ranking… %1%").arg(
-                                                        int(std::trunc(f * 100.0)));
-                                   });
+    in.progress = stages_.reporter(
+        RunPhase::scoringWithAI, base + 0.70 / n, base + 0.90 / n, [tag](double f) {
+            return tag + QStringLiteral("ranking… %1%").arg(int(std::trunc(f * 100.0)));
+        });
     for (const auto& c : generateClips(in)) {
         const double mid = (c.startTime + c.endTime) / 2.0;
         if (mid >= ownStart && mid < segment.end && int(retained.size()) < remaining)

@@ -253,8 +253,8 @@ void ProcessingViewModel::startProcessing() {
     try {
         projectHadClips_ = !store().fetchClips(project_.id).empty();
     } catch (const std::exception& e) {
-        qCWarning(lcPipeline).noquote() << "[Pipeline] Could not read the project's clips:"
-                                        << e.what();
+        qCWarning(lcPipeline).noquote()
+            << "[Pipeline] Could not read the project's clips:" << e.what();
         projectHadClips_ = false;
     }
     startElapsedTimer();

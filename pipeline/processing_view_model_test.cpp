@@ -12,8 +12,8 @@
 #include "pipeline/generate_more_rules.h"
 #include "pipeline/new_clip_styles.h"
 #include "platform/language_model.h"
-#include "testing/no_language_model.h"
 #include "testing/media_fixtures.h"
+#include "testing/no_language_model.h"
 #include "transcription/word_timing_helpers.h"
 
 #include <gtest/gtest.h>

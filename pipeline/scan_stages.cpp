@@ -48,10 +48,9 @@ AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run, QThreadPool& 
     const QString key = run.project.id.toString(QUuid::WithoutBraces);
     const std::vector<analysis::TimeSpan> excluded(options_.excludeRanges.begin(),
                                                    options_.excludeRanges.end());
-    const core::ProgressCallback scanProgress =
-        stages_.reporter(RunPhase::scanningHeuristics, 0.0, 1.0, [](double f) {
-            return percentText(QStringLiteral("Finding highlight windows… "), f);
-        });
+    const core::ProgressCallback scanProgress = stages_.reporter(
+        RunPhase::scanningHeuristics, 0.0, 1.0,
+        [](double f) { return percentText(QStringLiteral("Finding highlight windows… "), f); });
     // The heuristic and scene scans are needed: the first of them to fail
     // stops everything else. Missing audio features only lose a signal.
     FirstFailure failure(stage);
@@ -102,10 +101,9 @@ AnalysisRun::Scans AnalysisRun::unifiedVisualScan(const Source& run) {
                                                    options_.excludeRanges.end());
     auto [ranges, activities] = analysis::UnifiedVisualScannerService::shared().analyzeVideo(
         run.path, run.duration, options_.maxClips, options_.targetClipDuration, excluded,
-        stages_.reporter(RunPhase::scanningHeuristics, 0.0, 1.0,
-                         [](double f) {
-                             return percentText(QStringLiteral("Finding highlight windows… "), f);
-                         }),
+        stages_.reporter(
+            RunPhase::scanningHeuristics, 0.0, 1.0,
+            [](double f) { return percentText(QStringLiteral("Finding highlight windows… "), f); }),
         token_);
     out.ranges = std::move(ranges);
     out.activities = std::move(activities);
@@ -113,10 +111,9 @@ AnalysisRun::Scans AnalysisRun::unifiedVisualScan(const Source& run) {
 }
 
 std::optional<AudioFeatures> AnalysisRun::audioFeaturesFor(const Source& run,
-                                                          const core::CancellationToken& token) {
+                                                           const core::CancellationToken& token) {
     try {
-        return analysis::ASMRAudioAnalyzer::shared().analyzeAudio(run.path, run.duration,
-                                                                  token);
+        return analysis::ASMRAudioAnalyzer::shared().analyzeAudio(run.path, run.duration, token);
     } catch (const core::CancelledError&) {
         throw;
     } catch (const std::exception& e) {
@@ -245,8 +242,7 @@ AnalysisRun::PeakRouting AnalysisRun::facelessVoiceOverPeaks(
     QElapsedTimer peakClock;
     peakClock.start();
     try {
-        const auto actions =
-            analysis::VisualActionScanner::scanActions(run.path, 1.0, token_);
+        const auto actions = analysis::VisualActionScanner::scanActions(run.path, 1.0, token_);
         routing.peakWindows = analysis::ASMRScoringService::scoreMoments(
             sounds.toolEvents, actions, routing.features, sounds.backdrop, options_.maxClips,
             run.duration, options_.targetClipDuration);

@@ -12,11 +12,11 @@ using namespace vantorel::pipeline;
 // step that covers part of a phase never claims the whole of it.
 TEST(StageRunnerTest, ReportersMapTheirStepOntoTheirShareOfThePhase) {
     std::vector<core::Progress> seen;
-    StageRunner runner(core::CancellationToken(), [&](const core::Progress& p) { seen.push_back(p); });
+    StageRunner runner(core::CancellationToken(),
+                       [&](const core::Progress& p) { seen.push_back(p); });
     auto first = runner.reporter(QStringLiteral("audio"), 0.0, 0.25);
-    auto second = runner.reporter(QStringLiteral("audio"), 0.25, 1.0, [](double f) {
-        return QStringLiteral("second %1").arg(f);
-    });
+    auto second = runner.reporter(QStringLiteral("audio"), 0.25, 1.0,
+                                  [](double f) { return QStringLiteral("second %1").arg(f); });
     first({{}, QStringLiteral("own line"), 0.5});
     first({{}, {}, 1.0});
     second({{}, {}, 0.0});
@@ -26,8 +26,8 @@ TEST(StageRunnerTest, ReportersMapTheirStepOntoTheirShareOfThePhase) {
     const struct {
         double fraction;
         QString message;
-    } expected[] = {{0.125, "own line"},  {0.25, ""},       {0.25, "second 0"},
-                    {0.25, "second 0"},   {1.0, "second 1"}, {0.625, "second 0.5"}};
+    } expected[] = {{0.125, "own line"}, {0.25, ""},        {0.25, "second 0"},
+                    {0.25, "second 0"},  {1.0, "second 1"}, {0.625, "second 0.5"}};
     ASSERT_EQ(seen.size(), std::size(expected));
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(i);
@@ -41,7 +41,8 @@ TEST(StageRunnerTest, ReportersMapTheirStepOntoTheirShareOfThePhase) {
 // Moving on to a phase again resumes it where it got to, never behind.
 TEST(StageRunnerTest, StartingAPhaseAgainResumesAtItsFurthestFraction) {
     std::vector<core::Progress> seen;
-    StageRunner runner(core::CancellationToken(), [&](const core::Progress& p) { seen.push_back(p); });
+    StageRunner runner(core::CancellationToken(),
+                       [&](const core::Progress& p) { seen.push_back(p); });
     runner.report(QStringLiteral("scan"), {}, 0.6);
     runner.report(QStringLiteral("scan"), {}, 0.3);
     runner.startPhase(QStringLiteral("scan"), QStringLiteral("again"));

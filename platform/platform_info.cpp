@@ -4,6 +4,8 @@
 
 namespace vantorel::platform {
 
-QString cpuArchitecture() { return QSysInfo::currentCpuArchitecture(); }
+QString cpuArchitecture() {
+    return QSysInfo::currentCpuArchitecture();
+}
 
 }  // namespace vantorel::platform

@@ -169,8 +169,7 @@ void PocketSphinxRecognizer::analyzeSamples(
             if (ps_process_raw(ps, samples.data() + offset, n, FALSE, FALSE) < 0)
                 throw SpeechEngineError(QStringLiteral("The speech decoder failed."));
             if (onAudioProgress && (offset / kFeedSamples) % 10 == 9)
-                core::reportFraction(onAudioProgress,
-                                     double(offset + n) / double(samples.size()));
+                core::reportFraction(onAudioProgress, double(offset + n) / double(samples.size()));
             const bool inSpeech = ps_get_in_speech(ps) != 0;
             if (inSpeech) heardSpeech = true;
             if (inSpeech || !heardSpeech) continue;

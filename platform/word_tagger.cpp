@@ -49,11 +49,11 @@ const QSet<QString>& pronouns() {
 }
 
 const QSet<QString>& determiners() {
-    static const QSet<QString> s =
-        core::wordSet({"the",   "a",       "an",      "this", "that",   "these",   "those",  "my",
-               "your",  "his",     "its",     "our",  "their",  "some",    "any",    "no",
-               "every", "each",    "all",     "both", "either", "neither", "much",   "many",
-               "few",   "several", "another", "such", "which",  "whose",   "enough", "whichever"});
+    static const QSet<QString> s = core::wordSet(
+        {"the",   "a",       "an",      "this", "that",   "these",   "those",  "my",
+         "your",  "his",     "its",     "our",  "their",  "some",    "any",    "no",
+         "every", "each",    "all",     "both", "either", "neither", "much",   "many",
+         "few",   "several", "another", "such", "which",  "whose",   "enough", "whichever"});
     return s;
 }
 
@@ -72,16 +72,16 @@ const QSet<QString>& prepositions() {
 
 const QSet<QString>& conjunctions() {
     static const QSet<QString> s =
-        core::wordSet({"and", "or", "but", "nor", "yet", "because", "although", "though", "while", "if",
-               "unless", "whereas", "whether", "so", "plus", "cause", "'cause"});
+        core::wordSet({"and", "or", "but", "nor", "yet", "because", "although", "though", "while",
+                       "if", "unless", "whereas", "whether", "so", "plus", "cause", "'cause"});
     return s;
 }
 
 const QSet<QString>& interjections() {
-    static const QSet<QString> s =
-        core::wordSet({"oh",    "wow", "hey",    "yeah",   "yes", "ok",  "okay", "um",  "uh",   "hmm",
-               "hello", "hi",  "ouch",   "oops",   "yay", "ah",  "aha",  "huh", "whoa", "yep",
-               "nope",  "bye", "please", "thanks", "lol", "omg", "er",   "erm", "mhm"});
+    static const QSet<QString> s = core::wordSet(
+        {"oh",    "wow", "hey",    "yeah",   "yes", "ok",  "okay", "um",  "uh",   "hmm",
+         "hello", "hi",  "ouch",   "oops",   "yay", "ah",  "aha",  "huh", "whoa", "yep",
+         "nope",  "bye", "please", "thanks", "lol", "omg", "er",   "erm", "mhm"});
     return s;
 }
 
@@ -100,9 +100,9 @@ const QSet<QString>& auxiliaries() {
 const QSet<QString>& modalsAndInfinitiveMarkers() {
     static const QSet<QString> s =
         core::wordSet({"will",   "would", "can",   "could",    "should",    "shall",    "may",
-               "might",  "must",  "do",    "does",     "did",       "don't",    "doesn't",
-               "didn't", "can't", "won't", "couldn't", "shouldn't", "wouldn't", "let's",
-               "gonna",  "wanna", "gotta", "to"});
+                       "might",  "must",  "do",    "does",     "did",       "don't",    "doesn't",
+                       "didn't", "can't", "won't", "couldn't", "shouldn't", "wouldn't", "let's",
+                       "gonna",  "wanna", "gotta", "to"});
     return s;
 }
 
@@ -125,12 +125,12 @@ const QSet<QString>& adverbs() {
 }
 
 const QSet<QString>& numberWords() {
-    static const QSet<QString> s =
-        core::wordSet({"zero",     "one",      "two",     "three",     "four",     "five",     "six",
-               "seven",    "eight",    "nine",    "ten",       "eleven",   "twelve",   "thirteen",
-               "fourteen", "fifteen",  "sixteen", "seventeen", "eighteen", "nineteen", "twenty",
-               "thirty",   "forty",    "fifty",   "sixty",     "seventy",  "eighty",   "ninety",
-               "hundred",  "thousand", "million", "billion",   "trillion", "dozen"});
+    static const QSet<QString> s = core::wordSet(
+        {"zero",     "one",      "two",     "three",     "four",     "five",     "six",
+         "seven",    "eight",    "nine",    "ten",       "eleven",   "twelve",   "thirteen",
+         "fourteen", "fifteen",  "sixteen", "seventeen", "eighteen", "nineteen", "twenty",
+         "thirty",   "forty",    "fifty",   "sixty",     "seventy",  "eighty",   "ninety",
+         "hundred",  "thousand", "million", "billion",   "trillion", "dozen"});
     return s;
 }
 

@@ -1,16 +1,16 @@
 #include "projects/processing_view.h"
 
+#include "core/notification_center.h"
+#include "import/time_remaining_format.h"
+#include "language/clip_metadata_generator.h"
+#include "projects/processing_run_registry.h"
+#include "projects/projects_logging.h"
 #include "ui/app_error.h"
 #include "ui/app_error_handler.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/solid_card.h"
 #include "ui/theme_binding.h"
-#include "core/notification_center.h"
-#include "import/time_remaining_format.h"
-#include "language/clip_metadata_generator.h"
-#include "projects/processing_run_registry.h"
-#include "projects/projects_logging.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,7 +70,7 @@ protected:
         const QRectF mark(2, (height() - 18) / 2.0, 18, 18);
         if (state_ == State::done) {
             p.drawPixmap(mark.toRect(), ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"),
-                                                           ui::DS::success(), 18));
+                                                          ui::DS::success(), 18));
         } else if (state_ == State::active) {
             p.setPen(QPen(ui::DS::separator(), 2.5));
             p.drawEllipse(mark.adjusted(1.5, 1.5, -1.5, -1.5));
@@ -166,15 +166,14 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     auto* headingText = new QVBoxLayout;
     headingText->setSpacing(2);
     title_ = ui::makeLabel(captionsOnly_ ? tr("Making captions") : tr("Analyzing your video"),
-                            ui::DS::fontTitle(), ui::DS::textPrimary, columnHost);
+                           ui::DS::fontTitle(), ui::DS::textPrimary, columnHost);
     headingText->addWidget(title_);
     auto* subtitle =
         ui::makeLabel(project_.title, ui::DS::fontBody(), ui::DS::textSecondary, columnHost);
     subtitle->setTextFormat(Qt::PlainText);
     headingText->addWidget(subtitle);
     heading->addLayout(headingText, 1);
-    elapsed_ =
-        ui::makeLabel(clockText(0), ui::DS::fontMono(), ui::DS::textSecondary, columnHost);
+    elapsed_ = ui::makeLabel(clockText(0), ui::DS::fontMono(), ui::DS::textSecondary, columnHost);
     elapsed_->setToolTip(tr("Time elapsed"));
     heading->addWidget(elapsed_, 0, Qt::AlignTop);
     column->addLayout(heading);
@@ -200,12 +199,12 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     progressLayout->addSpacing(4);
     progressLayout->addWidget(bar_);
     auto* numbers = new QHBoxLayout;
-    percent_ = ui::makeLabel(QStringLiteral("0%"), ui::DS::fontCaptionStrong(),
-                              ui::DS::textPrimary, columnHost);
+    percent_ = ui::makeLabel(QStringLiteral("0%"), ui::DS::fontCaptionStrong(), ui::DS::textPrimary,
+                             columnHost);
     numbers->addWidget(percent_);
     numbers->addStretch(1);
     timeLeft_ = ui::makeLabel(tr("Estimating time left…"), ui::DS::fontCaption(),
-                               ui::DS::textSecondary, columnHost);
+                              ui::DS::textSecondary, columnHost);
     numbers->addWidget(timeLeft_);
     progressLayout->addLayout(numbers);
 
@@ -243,7 +242,7 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     auto* resultsCard = card(columnHost, &resultsLayout, 6);
     resultsCard_ = resultsCard;
     resultsTitle_ = ui::makeLabel(tr("CLIPS READY SO FAR"), ui::DS::fontLabel(),
-                                   ui::DS::textSecondary, columnHost);
+                                  ui::DS::textSecondary, columnHost);
     resultsLayout->addWidget(resultsTitle_);
     results_ = plainList(columnHost);
     results_->setMaximumHeight(150);
@@ -270,8 +269,7 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
         ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), ui::DS::success(), 72));
     finaleColumn->addWidget(check, 0, Qt::AlignHCenter);
     finaleColumn->addSpacing(ui::DS::Spacing::l);
-    finaleTitle_ =
-        ui::makeLabel(QString(), ui::DS::fontLargeTitle(), ui::DS::textPrimary, finale);
+    finaleTitle_ = ui::makeLabel(QString(), ui::DS::fontLargeTitle(), ui::DS::textPrimary, finale);
     finaleTitle_->setAlignment(Qt::AlignCenter);
     finaleColumn->addWidget(finaleTitle_);
     finaleDetail_ =

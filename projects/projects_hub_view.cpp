@@ -182,7 +182,7 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     emptyIcon->setPixmap(ui::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 40));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     auto* emptyText = ui::makeLabel(tr("No projects yet. Import a video to make your first one."),
-                                     DS::fontBody(), DS::textSecondary, empty);
+                                    DS::fontBody(), DS::textSecondary, empty);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyText);
     emptyLayout->addStretch(1);
@@ -198,7 +198,7 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     buttons->setContentsMargins(22, 12, 22, 14);
     buttons->setSpacing(8);
     auto* hint = ui::makeLabel(tr("Double-click a name to rename · drag to reorder"),
-                                DS::fontCaption(), DS::textSecondary, this);
+                               DS::fontCaption(), DS::textSecondary, this);
     buttons->addWidget(hint);
     buttons->addStretch(1);
     revealButton_ = new QPushButton(tr("Show in Files"), this);

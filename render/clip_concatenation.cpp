@@ -11,17 +11,17 @@
 
 namespace vantorel::render {
 
+using media::appendUploadChain;
+using media::EncodePurpose;
+using media::EncoderProfile;
+using media::encoderProfile;
 using media::FFmpegError;
+using media::probeDuration;
+using media::probeHasAudioStream;
+using media::probeVideoSize;
+using media::runFFmpeg;
 using media::VideoCodec;
 using media::VideoSize;
-using media::EncoderProfile;
-using media::EncodePurpose;
-using media::encoderProfile;
-using media::appendUploadChain;
-using media::probeDuration;
-using media::probeVideoSize;
-using media::probeHasAudioStream;
-using media::runFFmpeg;
 
 namespace {
 

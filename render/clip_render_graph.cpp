@@ -8,13 +8,13 @@
 
 namespace vantorel::render {
 
-using media::VideoCodec;
-using media::VideoSize;
-using media::EncoderProfile;
-using media::EncodePurpose;
 using media::appendUploadChain;
+using media::EncodePurpose;
+using media::EncoderProfile;
 using media::formatFFmpegTimestamp;
 using media::quoteFilterPath;
+using media::VideoCodec;
+using media::VideoSize;
 
 namespace {
 

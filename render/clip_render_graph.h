@@ -2,9 +2,9 @@
 
 #include "captions/caption_backdrop_renderer.h"
 #include "captions/emoji_overlay_images.h"
-#include "render/clip_render_request.h"
 #include "media/encoder_profile.h"
 #include "media/media_probes.h"
+#include "render/clip_render_request.h"
 #include "render/revolving_border_render_service.h"
 
 #include <QString>

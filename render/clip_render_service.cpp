@@ -3,11 +3,11 @@
 
 #include "captions/core_ass_generator.h"
 #include "core/number_format.h"
-#include "render/clip_render_graph.h"
 #include "media/ffmpeg_error.h"
-#include "render/hook_card_renderer.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
+#include "render/clip_render_graph.h"
+#include "render/hook_card_renderer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,14 +19,14 @@
 
 namespace vantorel::render {
 
-using media::FFmpegError;
-using media::VideoSize;
 using media::EncoderProfile;
 using media::encoderProfile;
+using media::FFmpegError;
 using media::probeDuration;
-using media::probeVideoSize;
 using media::probeHasAudioStream;
+using media::probeVideoSize;
 using media::runFFmpeg;
+using media::VideoSize;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/cancellation.h"
-#include "render/clip_render_request.h"
 #include "media/ffmpeg_runner.h"
+#include "render/clip_render_request.h"
 
 namespace vantorel::render {
 

@@ -1,7 +1,7 @@
 #include "captions/caption_style.h"
+#include "media/ffmpeg_error.h"
 #include "render/clip_render_graph.h"
 #include "render/clip_render_service.h"
-#include "media/ffmpeg_error.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -196,8 +196,8 @@ TEST(ClipRenderGraph, OverlayOpacityIsClamped) {
         double stored;
         QString aa;
     };
-    const Case cases[] = {{3.5, "1"},  {1.0, "1"},  {0.45, "0.45"},
-                          {0.0, "0"},  {-0.2, "0"}, {std::nan(""), "1"}};
+    const Case cases[] = {{3.5, "1"}, {1.0, "1"},  {0.45, "0.45"},
+                          {0.0, "0"}, {-0.2, "0"}, {std::nan(""), "1"}};
     const ClipRenderRequest request = workedExample();
     const RenderGeometry g = planRenderGeometry(request, {1920, 1080}, false);
     for (const Case& c : cases) {
@@ -212,8 +212,8 @@ TEST(ClipRenderGraph, OverlayOpacityIsClamped) {
             buildRenderCommand(request, g, buildLayoutStage(request, g), o,
                                softwareEncoderProfile(VideoCodec::h264, EncodePurpose::high));
         const QString graph = command.arguments[command.arguments.indexOf("-filter_complex") + 1];
-        EXPECT_TRUE(graph.contains("[1:v]scale=86:-1,format=rgba,colorchannelmixer=aa=" + c.aa +
-                                   "[ov0]"))
+        EXPECT_TRUE(
+            graph.contains("[1:v]scale=86:-1,format=rgba,colorchannelmixer=aa=" + c.aa + "[ov0]"))
             << graph.toStdString();
     }
 }

@@ -178,10 +178,9 @@ QString makeSpeechMaster(const QString& path, const QString& text, double leadSe
     QString filter = QString("aresample=16000,adelay=%1:all=1").arg(leadMs);
     if (tailSeconds > 0.0) filter += QString(",apad=pad_dur=%1").arg(num(tailSeconds));
     QString error;
-    if (!runFFmpeg(
-                 {"-y", "-hide_banner", "-loglevel", "error", "-i", speech, "-af", filter, "-ac",
-                  "1", "-ar", "16000", "-c:a", "pcm_s16le", path},
-                 &error)) {
+    if (!runFFmpeg({"-y", "-hide_banner", "-loglevel", "error", "-i", speech, "-af", filter, "-ac",
+                    "1", "-ar", "16000", "-c:a", "pcm_s16le", path},
+                   &error)) {
         ADD_FAILURE() << "ffmpeg speech master failed: " << error.toStdString();
         return {};
     }
@@ -278,8 +277,7 @@ std::pair<int, int> probeVideoSize(const QString& path) {
 QImage grabFrame(const QString& path, double seconds) {
     QTemporaryDir dir;
     const QString png = dir.filePath("frame.png");
-    if (!runFFmpeg(
-                 {"-v", "error", "-y", "-ss", num(seconds), "-i", path, "-frames:v", "1", png})) {
+    if (!runFFmpeg({"-v", "error", "-y", "-ss", num(seconds), "-i", path, "-frames:v", "1", png})) {
         return {};
     }
     return QImage(png);

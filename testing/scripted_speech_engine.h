@@ -33,8 +33,7 @@ public:
     }
     void analyze(const QString&, const platform::SpeechLocale&,
                  const std::function<void(const platform::SpeechResult&)>& onResult,
-                 const core::CancellationToken& token,
-                 const core::ProgressCallback&) override {
+                 const core::CancellationToken& token, const core::ProgressCallback&) override {
         const int call = ++analyzeCalls;
         if (beforeResults) beforeResults(token);
         for (const auto& result : resultsForCall ? resultsForCall(call) : results) {

@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
     if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
         QDir().mkpath(home.filePath("runtime"));
-        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner |
+                                                            QFileDevice::WriteOwner |
+                                                            QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toUtf8());
     }
     QApplication app(argc, argv);

@@ -35,8 +35,7 @@ CachedTranscriptionPass::CachedTranscriptionPass(TranscriptionPassContext contex
 
 std::vector<core::TranscriptSegment> CachedTranscriptionPass::transcribeWithCache(
     const QString& masterAudioPath, const QString& sourceVideoPath,
-    const std::vector<core::ScoredTimeRange>& clipRanges,
-    const core::ProgressCallback& reporter) {
+    const std::vector<core::ScoredTimeRange>& clipRanges, const core::ProgressCallback& reporter) {
     const TranscriptionPassContext& context = windowed_.context();
     auto report = [&](const QString& phase, double fraction) {
         if (reporter) reporter({phase, {}, fraction});
@@ -178,7 +177,9 @@ std::vector<core::TranscriptSegment> CachedTranscriptionPass::fullVideoPass(
     report(TranscriptionProgressPhase::extractingAudio, 1.0);
     auto segments = windowed_.transcribeWithSpeechAnalyzer(
         chunk.path,
-        [&](const core::Progress& p) { report(TranscriptionProgressPhase::transcribing, p.fraction); },
+        [&](const core::Progress& p) {
+            report(TranscriptionProgressPhase::transcribing, p.fraction);
+        },
         0.0);
     if (chunk.isTemporary) QFile::remove(chunk.path);
     auto list = core::TranscriptQualityFilter::cleanTranscriptSegments(segments);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/cancellation.h"
-#include "core/progress.h"
 #include "core/error.h"
+#include "core/progress.h"
 
 #include <QString>
 

@@ -112,10 +112,12 @@ TranscriptionJobResult CoreTranscriptionService::runEngineHoldingSlot(
     }
 }
 
-TranscriptionJobResult CoreTranscriptionService::runEngine(
-    const QString& audioPath, TranscriptionLanguage language,
-    const core::ProgressCallback& progress, const LiveTranscriptCallback& liveText,
-    const core::CancellationToken& token, const std::function<void()>& onAlive) {
+TranscriptionJobResult CoreTranscriptionService::runEngine(const QString& audioPath,
+                                                           TranscriptionLanguage language,
+                                                           const core::ProgressCallback& progress,
+                                                           const LiveTranscriptCallback& liveText,
+                                                           const core::CancellationToken& token,
+                                                           const std::function<void()>& onAlive) {
     QElapsedTimer timer;
     timer.start();
     TranscriptionJobResult result =

@@ -105,9 +105,10 @@ TEST(EnergyWindowsTest, SilentFileGivesNoSpeechAndBadFileThrows) {
 TEST(EnergyWindowsTest, StereoLevelIsTheRmsOfTheChannelMean) {
     QTemporaryDir dir;
     const QString path = dir.filePath("opposite.wav");
-    ASSERT_TRUE(vantorel::testing::runFFmpeg({"-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                   "aevalsrc=0.5*sin(2*PI*200*t)|-0.5*sin(2*PI*200*t):s=16000:d=2", "-c:a",
-                   "pcm_s16le", path}));
+    ASSERT_TRUE(vantorel::testing::runFFmpeg(
+        {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+         "aevalsrc=0.5*sin(2*PI*200*t)|-0.5*sin(2*PI*200*t):s=16000:d=2", "-c:a", "pcm_s16le",
+         path}));
     const auto energy = SAD::energyWindows(path, 0.5);
     ASSERT_EQ(energy.levels.size(), 4u);
     for (double level : energy.levels) EXPECT_LT(level, 0.001);

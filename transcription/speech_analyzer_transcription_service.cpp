@@ -74,7 +74,8 @@ TranscriptionJobResult SpeechAnalyzerTranscriptionService::transcribe(
             [&](const core::Progress& download) {
                 if (onAlive) onAlive();
                 if (progress)
-                    progress({{}, QStringLiteral("Downloading models..."), download.fraction * 0.1});
+                    progress(
+                        {{}, QStringLiteral("Downloading models..."), download.fraction * 0.1});
             },
             token);
     }

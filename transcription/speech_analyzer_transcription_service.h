@@ -51,11 +51,13 @@ public:
     static core::TranscriptSegment segmentFromResult(const platform::SpeechResult& result);
 
 private:
-    std::vector<core::TranscriptSegment> collectResults(
-        platform::SpeechRecognizerModule& module, const QString& audioPath,
-        const platform::SpeechLocale& locale, const core::ProgressCallback& progress,
-        const LiveTranscriptCallback& liveText, const core::CancellationToken& token,
-        const std::function<void()>& onAlive);
+    std::vector<core::TranscriptSegment> collectResults(platform::SpeechRecognizerModule& module,
+                                                        const QString& audioPath,
+                                                        const platform::SpeechLocale& locale,
+                                                        const core::ProgressCallback& progress,
+                                                        const LiveTranscriptCallback& liveText,
+                                                        const core::CancellationToken& token,
+                                                        const std::function<void()>& onAlive);
 
     platform::SpeechEngine* engine_;
     SpeechLocaleCatalog::PreferredLocalesProvider preferred_;

@@ -1,9 +1,9 @@
 #include "core/database_service.h"
 #include "platform/speech_engine_audio.h"
 #include "testing/media_fixtures.h"
+#include "testing/scripted_speech_engine.h"
 #include "transcription/cached_transcription_pass.h"
 #include "transcription/core_audio_extraction_service.h"
-#include "testing/scripted_speech_engine.h"
 #include "transcription/transcript_coverage.h"
 
 #include <gtest/gtest.h>
@@ -56,11 +56,11 @@ struct PassFixture {
                                            "market", "school",  "river"};
             return std::vector<platform::SpeechResult>{
                 vantorel::testing::timedResult({{"we", 0.1, 0.3},
-                                          {"talked", 0.35, 0.7},
-                                          {"about", 0.8, 1.1},
-                                          {"the", 1.15, 1.25},
-                                          {QString::fromLatin1(topics[call % 6]), 1.3, 1.8},
-                                          {"plans", 1.9, 2.4}})};
+                                                {"talked", 0.35, 0.7},
+                                                {"about", 0.8, 1.1},
+                                                {"the", 1.15, 1.25},
+                                                {QString::fromLatin1(topics[call % 6]), 1.3, 1.8},
+                                                {"plans", 1.9, 2.4}})};
         };
         store.open(dir.filePath("store.db"));
         context.project.id = QUuid::createUuid();

@@ -1,6 +1,6 @@
 #include "ui/app_error_handler.h"
-#include "core/notification_center.h"
 #include "core/error.h"
+#include "core/notification_center.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +154,8 @@ TEST(AppErrorHandler, BannerActionOpensLanguageModelSettings) {
 TEST(AppErrorHandler, NotReadyPollsOnceUntilTheModelAnswers) {
     Fixture f;
     f.next = A::notReady;
-    QSignalSpy ready(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
+    QSignalSpy ready(&vantorel::core::NotificationCenter::shared(),
+                     &vantorel::core::NotificationCenter::posted);
     f.handler->checkFoundationModelsAvailability();
     f.flush();
     f.handler->checkFoundationModelsAvailability();
@@ -175,7 +176,8 @@ TEST(AppErrorHandler, NotReadyPollsOnceUntilTheModelAnswers) {
     EXPECT_FALSE(f.handler->isPollingModelReadiness());
     int posted = 0;
     for (const auto& args : ready)
-        if (args.at(0).toString() == vantorel::core::Notice::foundationModelsBecameAvailable) ++posted;
+        if (args.at(0).toString() == vantorel::core::Notice::foundationModelsBecameAvailable)
+            ++posted;
     EXPECT_EQ(posted, 1);
     f.advanceSeconds(60);
     EXPECT_EQ(f.probes, 4);  // the poll has ended
@@ -184,7 +186,8 @@ TEST(AppErrorHandler, NotReadyPollsOnceUntilTheModelAnswers) {
 TEST(AppErrorHandler, DismissingTheLoadingBannerStopsThePoll) {
     Fixture f;
     f.next = A::notReady;
-    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(), &vantorel::core::NotificationCenter::posted);
+    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
+                      &vantorel::core::NotificationCenter::posted);
     f.handler->checkFoundationModelsAvailability();
     f.flush();
     f.handler->dismissBanner();

@@ -1,6 +1,6 @@
+#include "captions/views/caption_translation_picker.h"
 #include "captions/caption_translation_catalog.h"
 #include "captions/translation_provider.h"
-#include "captions/views/caption_translation_picker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "clips/players/dual_speaker_live_preview.h"
 
-#include "ui/color_helpers.h"
-#include "ui/design_tokens.h"
 #include "clips/players/dual_player_sync.h"
 #include "clips/players/video_frame_hook.h"
+#include "ui/color_helpers.h"
+#include "ui/design_tokens.h"
 
 #include <QMediaPlayer>
 #include <QMouseEvent>
