@@ -1,5 +1,6 @@
 #include "captions/caption_translation_catalog.h"
 #include "captions/caption_translation_picker_view_model.h"
+#include "captions/caption_translation_test_support.h"
 #include "captions/translation_provider.h"
 
 #include "platform/language_model_http.h"
@@ -16,28 +17,8 @@
 using namespace vantorel;
 using namespace vantorel::captions;
 using Catalog = CaptionTranslationCatalog;
-
-namespace {
-
-Catalog::Sources sampleSources(std::atomic<int>* calls = nullptr, int delayMs = 0) {
-    Catalog::Sources s;
-    s.translationLanguages = [calls, delayMs] {
-        if (calls) ++*calls;
-        if (delayMs) QThread::msleep(delayMs);
-        return QStringList{"en", "de", "fr", "ja"};
-    };
-    s.speechLocales = [] { return QStringList{"en_US", "de_DE"}; };
-    s.dictationLocales = [] { return QStringList{"fr_FR"}; };
-    return s;
-}
-
-void waitForRefresh(Catalog& catalog) {
-    if (!catalog.isRefreshing()) return;
-    QSignalSpy spy(&catalog, &Catalog::refreshFinished);
-    ASSERT_TRUE(spy.wait(5000));
-}
-
-}  // namespace
+using testing_support::sampleSources;
+using testing_support::waitForRefresh;
 
 TEST(CaptionTranslationCatalog, BuildsSortedOptions) {
     const auto options =

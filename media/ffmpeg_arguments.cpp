@@ -37,38 +37,18 @@ QStringList voiceOverMixArguments(const QString& clip, const QString& voice, con
     if (offset > 0) args << "-ss" << core::fixed(offset, 3);
     if (length > 0) args << "-t" << core::fixed(length, 3);
     args << "-i" << voice;
-    if (c <= 0.0001) {
-        args << "-filter_complex" << QStringLiteral("[1:a]volume=%1[aout]").arg(core::fixed(v, 4))
-             << "-map"
-             << "0:v"
-             << "-map"
-             << "[aout]"
-             << "-c:v"
-             << "copy"
-             << "-c:a"
-             << "aac"
-             << "-b:a"
-             << "192k"
-             << "-shortest"
-             << "-y" << out;
-        return args;
-    }
-    args << "-filter_complex"
-         << QStringLiteral(
-                "[0:a]volume=%1[a0];[1:a]volume=%2[a1];[a0][a1]amix=inputs=2:duration=first:"
-                "dropout_transition=0:normalize=0[aout]")
-                .arg(core::fixed(c, 4), core::fixed(v, 4))
-         << "-map"
-         << "0:v"
-         << "-map"
-         << "[aout]"
-         << "-c:v"
-         << "copy"
-         << "-c:a"
-         << "aac"
-         << "-b:a"
-         << "192k"
-         << "-y" << out;
+    // A silent clip keeps only the voice; otherwise both are mixed at their volumes.
+    const QString graph = c <= 0.0001
+                              ? QStringLiteral("[1:a]volume=%1[aout]").arg(core::fixed(v, 4))
+                              : QStringLiteral(
+                                    "[0:a]volume=%1[a0];[1:a]volume=%2[a1];[a0][a1]amix=inputs=2:"
+                                    "duration=first:dropout_transition=0:normalize=0[aout]")
+                                    .arg(core::fixed(c, 4), core::fixed(v, 4));
+    args << "-filter_complex" << graph;
+    args << QStringList{"-map", "0:v",  "-map", "[aout]", "-c:v",
+                        "copy", "-c:a", "aac",  "-b:a",   "192k"};
+    if (c <= 0.0001) args << "-shortest";
+    args << "-y" << out;
     return args;
 }
 

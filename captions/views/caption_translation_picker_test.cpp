@@ -1,5 +1,6 @@
 #include "captions/views/caption_translation_picker.h"
 #include "captions/caption_translation_catalog.h"
+#include "captions/caption_translation_test_support.h"
 #include "captions/translation_provider.h"
 
 #include <gtest/gtest.h>
@@ -17,26 +18,10 @@
 using namespace vantorel;
 using namespace vantorel::captions;
 using Catalog = CaptionTranslationCatalog;
+using testing_support::sampleSources;
+using testing_support::waitForRefresh;
 
 namespace {
-
-Catalog::Sources sampleSources(std::atomic<int>* calls = nullptr, int delayMs = 0) {
-    Catalog::Sources s;
-    s.translationLanguages = [calls, delayMs] {
-        if (calls) ++*calls;
-        if (delayMs) QThread::msleep(delayMs);
-        return QStringList{"en", "de", "fr", "ja"};
-    };
-    s.speechLocales = [] { return QStringList{"en_US", "de_DE"}; };
-    s.dictationLocales = [] { return QStringList{"fr_FR"}; };
-    return s;
-}
-
-void waitForRefresh(Catalog& catalog) {
-    if (!catalog.isRefreshing()) return;
-    QSignalSpy spy(&catalog, &Catalog::refreshFinished);
-    ASSERT_TRUE(spy.wait(5000));
-}
 
 // A provider whose answers the test controls.
 class FakeProvider : public TranslationProvider {
