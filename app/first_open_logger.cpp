@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QOperatingSystemVersion>
@@ -11,6 +12,8 @@
 #include <QVersionNumber>
 
 #include <optional>
+
+Q_LOGGING_CATEGORY(lcFirstOpen, "vantorel.app.firstopen")
 
 namespace vantorel::app::FirstOpenLogger {
 
@@ -33,6 +36,15 @@ QString osVersion() {
         .arg(v.microVersion() < 0 ? 0 : v.microVersion());
 }
 
+bool isAllowedEndpoint(const QUrl& url) {
+    if (url.host().isEmpty()) return false;
+    if (url.scheme() == QLatin1String("https")) return true;
+    if (url.scheme() != QLatin1String("http")) return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
+           host == QLatin1String("::1");
+}
+
 std::optional<Request> prepareIfNeeded() {
     QSettings s;
     if (s.value(QString::fromLatin1(kLoggedKey), false).toBool()) return std::nullopt;
@@ -48,9 +60,13 @@ std::optional<Request> prepareIfNeeded() {
     s.sync();
 
     QUrl url(endpoint, QUrl::StrictMode);
-    if (!url.isValid() ||
-        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-        return std::nullopt;  // a malformed host sends nothing
+    if (!url.isValid() || !isAllowedEndpoint(url)) {
+        qCWarning(lcFirstOpen) << "[FirstOpen] Refused endpoint"
+                               << url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery |
+                                                      QUrl::RemoveFragment)
+                               << "(https only, plain http on this machine only)";
+        return std::nullopt;  // a malformed or clear-text host sends nothing
+    }
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/'))) path.chop(1);
     url.setPath(path + QString::fromLatin1(kPath));

@@ -37,6 +37,9 @@ struct Request {
 std::optional<Request> prepareIfNeeded();
 // Runs prepareIfNeeded and sends the record without waiting for it.
 void logFirstOpenIfNeeded(QNetworkAccessManager* network);
+// True for https endpoints, and for plain http only on this machine
+// (127.0.0.1, ::1, localhost): the record carries a key, never in clear text.
+bool isAllowedEndpoint(const QUrl& url);
 // "major.minor.patch" of the running system.
 QString osVersion();
 QString appVersion();

@@ -117,3 +117,34 @@ TEST(FirstOpenLogger, EmptyDeviceIdIsReplacedAndVersionFallsBack) {
     EXPECT_EQ(request->body.value("device_uuid").toString().size(), 36);
     EXPECT_EQ(request->body.value("app_version").toString(), QStringLiteral("unknown"));
 }
+
+TEST(FirstOpenLogger, OnlyHttpsOrLoopbackEndpointsAreAccepted) {
+    struct Case {
+        const char* endpoint;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://records.example.org/", true},
+        {"https://127.0.0.1:8443", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://localhost:8080/base", true},
+        {"http://LOCALHOST", true},
+        {"http://[::1]:9000", true},
+        {"http://records.example.org/", false},
+        {"http://192.168.1.10:8080", false},
+        {"http://127.0.0.1.example.org/", false},
+        {"http://localhost.example.org/", false},
+        {"ftp://records.example.org/", false},
+        {"records.example.org", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        reset();
+        QSettings().setValue(QString::fromLatin1(FirstOpenLogger::kEndpointKey),
+                             QString::fromLatin1(c.endpoint));
+        EXPECT_EQ(FirstOpenLogger::isAllowedEndpoint(QUrl(QString::fromLatin1(c.endpoint))),
+                  c.allowed);
+        EXPECT_EQ(FirstOpenLogger::prepareIfNeeded().has_value(), c.allowed);
+    }
+    reset();
+}

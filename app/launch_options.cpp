@@ -6,6 +6,7 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
     LaunchOptions options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
+        if (arg == kEndOfOptions) break;  // the rest are files, whatever they look like
         if (arg == kSkipOnboarding) {
             options.skipOnboarding = true;
         } else if (arg == kSkipSplash) {

@@ -16,6 +16,13 @@ struct LaunchOptions {
     static inline const QString kSeedAuditFixtures = QStringLiteral("-uitest-seed-audit-fixtures");
     // Takes a value: the fixture video's path.
     static inline const QString kAuditVideo = QStringLiteral("-uitest-audit-video");
+    // Ends the flags: every argument after it is an opened file or URL, even
+    // one that starts with "-".
+    static inline const QString kEndOfOptions = QStringLiteral("--");
+    // True for the flags above (what the URL router leaves out).
+    static bool isFlag(const QString& argument) {
+        return argument.startsWith(QLatin1String("-uitest-"));
+    }
 
     bool skipOnboarding = false;  // start as if onboarding were done, and record it
     bool skipSplash = false;      // no launch splash
@@ -26,8 +33,9 @@ struct LaunchOptions {
     bool seedAuditFixtures = false;
     QString auditVideo;  // the fixture video given with kAuditVideo; empty if none
 
-    // The flags among the launch arguments (without the program name); other
-    // arguments (opened files and URLs) are left to the URL router.
+    // The flags among the launch arguments (without the program name) up to
+    // kEndOfOptions; other arguments (opened files and URLs) are left to the
+    // URL router.
     static LaunchOptions parse(const QStringList& arguments);
 };
 

@@ -23,6 +23,15 @@ TEST(LaunchOptions, EachFlagSetsItsOptionAndOthersAreLeftAlone) {
          false,
          true,
          "/fixture.mp4"},
+        // After "--" nothing is a flag.
+        {{"-uitest-skip-splash", "--", "-uitest-skip-onboarding", "-uitest-audit-video", "/v.mp4"},
+         false,
+         true,
+         false,
+         false,
+         false,
+         {}},
+        {{"--", "-uitest-force-import"}, false, false, false, false, false, {}},
         // The video flag at the end has no value to take.
         {{"-uitest-audit-video"}, false, false, false, false, false, {}},
     };

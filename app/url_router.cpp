@@ -5,6 +5,8 @@
 #include "core/notification_center.h"
 #include "platform/desktop.h"
 #include "platform/notifier.h"
+#include "ui/app_error.h"
+#include "ui/app_error_handler.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,16 +32,35 @@ QString UrlRouter::redactedForLog(const QUrl& url) {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
 
+std::optional<QString> UrlRouter::whyNotOpened(const QUrl& url) {
+    if (!url.isLocalFile())
+        return QStringLiteral(
+                   "%1 is not a file on this computer. To import a web video, paste its "
+                   "address on the import screen.")
+            .arg(redactedForLog(url));
+    const QFileInfo info(url.toLocalFile());
+    const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (info.isDir())
+        return QStringLiteral("%1 is a folder. Open the video files inside it instead.").arg(name);
+    if (!info.exists()) return QStringLiteral("%1 could not be found.").arg(name);
+    if (!info.isFile()) return QStringLiteral("%1 is not a regular file.").arg(name);
+    if (!videoExtensions().contains(info.suffix().toLower()))
+        return QStringLiteral("%1 is not a video file Vantorel can open (%2).")
+            .arg(name, videoExtensions().join(QStringLiteral(", ")));
+    return std::nullopt;
+}
+
 void UrlRouter::handleOpenedURLs(const QList<QUrl>& urls) {
+    QStringList notOpened;
     for (const QUrl& url : urls) {
         if (url.scheme() != QLatin1String("vantorel")) {
-            if (isImportableVideoFile(url)) {
+            if (const auto reason = whyNotOpened(url)) {
+                qCInfo(lcApp).noquote()
+                    << "[Vantorel] Did not open" << redactedForLog(url) << "-" << *reason;
+                notOpened << *reason;
+            } else {
                 core::NotificationCenter::shared().post(core::Notice::videoFileOpened,
                                                         {{QStringLiteral("url"), url}});
-            } else {
-                qCInfo(lcApp).noquote()
-                    << "[Vantorel] Ignored opened item (not a local video file):"
-                    << redactedForLog(url);
             }
             continue;
         }
@@ -53,6 +74,11 @@ void UrlRouter::handleOpenedURLs(const QList<QUrl>& urls) {
         }
         qCInfo(lcApp).noquote() << "[Vantorel] Unhandled vantorel URL:" << redactedForLog(url);
     }
+    if (!notOpened.isEmpty())
+        ui::AppErrorHandler::shared().showError(ui::AppError::generic(
+            (notOpened.size() == 1 ? QStringLiteral("This item was not opened: ")
+                                   : QStringLiteral("These items were not opened:\n")) +
+            notOpened.join(QLatin1Char('\n'))));
 }
 
 void UrlRouter::handleNotificationResponse(const QString& actionIdentifier,
@@ -82,14 +108,21 @@ void UrlRouter::handleNotificationResponse(const QString& actionIdentifier,
 QList<QUrl> UrlRouter::urlsFromArguments(const QStringList& arguments,
                                          const QString& workingDirectory) {
     QList<QUrl> urls;
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
         if (arg.isEmpty()) continue;
-        if (arg == LaunchOptions::kAuditVideo) {
-            ++i;  // its value is a fixture path, not an opened file
-            continue;
+        if (!optionsEnded) {
+            if (arg == LaunchOptions::kEndOfOptions) {
+                optionsEnded = true;
+                continue;
+            }
+            if (arg == LaunchOptions::kAuditVideo) {
+                ++i;  // its value is a fixture path, not an opened file
+                continue;
+            }
+            if (LaunchOptions::isFlag(arg)) continue;
         }
-        if (arg.startsWith(QLatin1Char('-'))) continue;
         const QUrl asUrl(arg, QUrl::StrictMode);
         if (asUrl.isValid() && asUrl.scheme().size() > 1) {
             urls << asUrl;

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace vantorel::app {
 
@@ -25,16 +26,24 @@ public:
 
     // Each URL goes through the first matching rule: an existing local video
     // file is posted as "videoFileOpened"; "vantorel://oauth/instagram" goes to
-    // the social sign-in; "vantorel://oauth/youtube" is logged; anything else
-    // is logged without its query or fragment and otherwise ignored.
+    // the social sign-in; "vantorel://oauth/youtube" is logged; other vantorel
+    // URLs are logged without their query or fragment. Any other item (a
+    // folder, a missing or non-video file, a web address) is not opened, and
+    // one alert tells the user why for each such item.
     void handleOpenedURLs(const QList<QUrl>& urls);
+
+    // The sentence saying why `url` is not opened as a video; none when it is
+    // an importable video file.
+    static std::optional<QString> whyNotOpened(const QUrl& url);
 
     // "OPEN_AND_POST" with a clip UUID posts "scheduledPostTriggered"; a
     // "videoURL" is opened when it is https or a local file.
     void handleNotificationResponse(const QString& actionIdentifier, const QVariantMap& userInfo);
 
-    // The files and URLs among launch arguments (flags and their values are
-    // skipped); relative paths are resolved against `workingDirectory`.
+    // The files and URLs among launch arguments; relative paths are resolved
+    // against `workingDirectory`. The "-uitest-" flags (and the audit video's
+    // value) are skipped; any other argument is an item, including one that
+    // starts with "-"; after "--" every argument is an item.
     static QList<QUrl> urlsFromArguments(const QStringList& arguments,
                                          const QString& workingDirectory);
     static bool isImportableVideoFile(const QUrl& url);

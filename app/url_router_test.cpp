@@ -1,11 +1,15 @@
 #include "app/url_router.h"
 #include "core/notification_center.h"
+#include "ui/app_error_handler.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 
 using namespace vantorel::app;
@@ -54,6 +58,14 @@ TEST(UrlRouter, RoutingTable) {
     EXPECT_EQ(files[1].value("url").toUrl(), b);
     ASSERT_EQ(instagram.count(), 1);
     EXPECT_EQ(instagram.at(0).at(0).toUrl().query(), "code=abc&state=xyz");
+    // The four items not opened are named in one alert.
+    auto& errors = vantorel::ui::AppErrorHandler::shared();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }, 5000));
+    const QString alert = errors.alertMessage();
+    for (const char* part : {"notes.txt", "missing.mp4", "https://example.com/video.mp4",
+                             "smb://server/share/video.mp4"})
+        EXPECT_TRUE(alert.contains(QLatin1String(part))) << alert.toStdString();
+    errors.acknowledgeError();
 }
 
 TEST(UrlRouter, LogsNeverCarryQueryOrFragment) {
@@ -117,4 +129,76 @@ TEST(UrlRouter, ArgumentsBecomeUrls) {
     EXPECT_EQ(urls[1], QUrl::fromLocalFile("/abs/b.mkv"));
     EXPECT_EQ(urls[2], QUrl("vantorel://oauth/youtube"));
     EXPECT_EQ(urls[3], QUrl::fromLocalFile("/c.mp4"));
+}
+
+TEST(UrlRouter, DoubleDashEndsOptionsAndDashNamesAreFiles) {
+    struct Case {
+        QStringList arguments;
+        QList<QUrl> urls;
+    };
+    const QString cwd = "/home/user/videos";
+    const auto file = [&](const QString& name) {
+        return QUrl::fromLocalFile(cwd + QLatin1Char('/') + name);
+    };
+    const Case cases[] = {
+        {{"-y.mp4"}, {file("-y.mp4")}},
+        {{"--", "-y.mp4"}, {file("-y.mp4")}},
+        {{"--", "--"}, {file("--")}},
+        {{"-uitest-skip-splash", "--", "-uitest-skip-onboarding", "a.mp4"},
+         {file("-uitest-skip-onboarding"), file("a.mp4")}},
+        {{"--", "-uitest-audit-video", "b.mp4"}, {file("-uitest-audit-video"), file("b.mp4")}},
+        {{"-uitest-audit-video", "/fixture.mp4", "--", "/abs/-c.mkv"},
+         {QUrl::fromLocalFile("/abs/-c.mkv")}},
+        {{"--", "vantorel://oauth/youtube"}, {QUrl("vantorel://oauth/youtube")}},
+        {{"-uitest-force-import", "--"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(UrlRouter::urlsFromArguments(c.arguments, cwd), c.urls);
+    }
+}
+
+TEST(UrlRouter, TheUserIsToldWhyAnItemWasNotOpened) {
+    QTemporaryDir dir;
+    const QString dashed = touch(dir, "-y.mp4");
+    touch(dir, "notes.txt");
+    QDir(dir.path()).mkdir("clips.mp4");
+    struct Case {
+        QUrl url;
+        QString says;  // empty: opened
+    };
+    const Case cases[] = {
+        {QUrl::fromLocalFile(dashed), {}},
+        {QUrl::fromLocalFile(dir.filePath("clips.mp4")), "is a folder"},
+        {QUrl::fromLocalFile(dir.filePath("notes.txt")), "is not a video file"},
+        {QUrl::fromLocalFile(dir.filePath("missing.mp4")), "could not be found"},
+        {QUrl("https://example.com/v.mp4?token=s3cret"), "is not a file on this computer"},
+    };
+    auto& errors = vantorel::ui::AppErrorHandler::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        const auto reason = UrlRouter::whyNotOpened(c.url);
+        EXPECT_EQ(reason.has_value(), !c.says.isEmpty());
+        if (reason) {
+            EXPECT_TRUE(reason->contains(c.says)) << reason->toStdString();
+            EXPECT_FALSE(reason->contains("s3cret"));
+        }
+
+        if (errors.isShowingError()) errors.acknowledgeError();
+        UrlRouter router;
+        QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
+                          &vantorel::core::NotificationCenter::posted);
+        router.handleOpenedURLs({c.url});
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(postsNamed(posted, vantorel::core::Notice::videoFileOpened).size(), 1);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(errors.isShowingError());
+        } else {
+            EXPECT_TRUE(postsNamed(posted, vantorel::core::Notice::videoFileOpened).isEmpty());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }, 5000));
+            EXPECT_TRUE(errors.alertMessage().contains(c.says))
+                << errors.alertMessage().toStdString();
+            errors.acknowledgeError();
+        }
+    }
 }

@@ -100,6 +100,28 @@ std::optional<QString> YtDlpDownloader::progressText(const QString& line) {
     return std::nullopt;
 }
 
+QString YtDlpDownloader::displayUrl(const QUrl& url) {
+    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QString YtDlpDownloader::withoutUrlSecrets(const QString& text, const QUrl& url) {
+    QString result = text;
+    const QString shown = displayUrl(url);
+    // The longest spellings first, so a shorter one never leaves a tail behind.
+    QStringList spellings{url.toString(QUrl::FullyEncoded), url.toString(), url.toDisplayString(),
+                          url.toString(QUrl::RemoveUserInfo | QUrl::FullyEncoded)};
+    std::sort(spellings.begin(), spellings.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& spelling : spellings)
+        if (!spelling.isEmpty() && spelling != shown) result.replace(spelling, shown);
+    // Addresses the tool reached by itself (a redirect, an embedded page).
+    static const QRegularExpression other(
+        QStringLiteral(R"((https?://[^\s?#'"<>]*)[?#][^\s'"<>]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    result.replace(other, QStringLiteral("\\1"));
+    return result;
+}
+
 QString YtDlpDownloader::failureText(const QString& output) {
     const QStringList lines = output.split(QRegularExpression(QStringLiteral("[\r\n]")));
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
@@ -178,13 +200,14 @@ QString YtDlpDownloader::downloadVideo(const QString& urlText,
     };
     request.onStderrLine = emitProgress;
 
-    qCInfo(lcYtDlp) << "[YTDLP] Downloading" << url->toDisplayString(QUrl::RemoveUserInfo);
+    qCInfo(lcYtDlp) << "[YTDLP] Downloading" << displayUrl(*url);
     if (progress) progress({{}, QStringLiteral("Starting download…"), 0.0});
     const core::ProcessResult result = core::runProcess(request, token);
     if (result.cancelled || token.isCancelled()) throw core::CancelledError();
     if (!result.started) throw ImportError(notInstalledMessage());
     if (!result.succeeded()) {
-        QString reason = failureText(QString::fromUtf8(result.standardError));
+        QString reason =
+            withoutUrlSecrets(failureText(QString::fromUtf8(result.standardError)), *url);
         if (reason.isEmpty() && result.timedOut) reason = QStringLiteral("the download stalled");
         if (reason.isEmpty())
             reason = QStringLiteral("yt-dlp exited with code %1").arg(result.exitCode);

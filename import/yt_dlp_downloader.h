@@ -40,6 +40,14 @@ public:
     // The percentage of a "[download]  45.3% of ..." line, 0...100.
     static std::optional<double> progressPercent(const QString& line);
 
+    // The address as it may be logged or shown: without user info, query and
+    // fragment, which can carry tokens.
+    static QString displayUrl(const QUrl& url);
+    // `text` with `url` (in any of its spellings) and every other web address
+    // in it cut to their display form, so tool output can reach a log or the
+    // user without the query of the address.
+    static QString withoutUrlSecrets(const QString& text, const QUrl& url);
+
     // The message of yt-dlp's last "ERROR:" line without its report-a-bug
     // tail; empty when there is none.
     static QString failureText(const QString& output);

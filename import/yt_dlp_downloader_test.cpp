@@ -181,3 +181,75 @@ TEST_F(YtDlpDownloadTest, ACancelledTokenStopsTheDownload) {
         downloader.downloadVideo(server_->url(QStringLiteral("/media/talk.mp4")), {}, token),
         vantorel::core::CancelledError);
 }
+
+TEST(YtDlpDownloader, AddressesAreShownWithoutQueryAndFragment) {
+    struct Case {
+        const char* url;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"https://videos.example.org/watch?v=abc&token=s3cret", "https://videos.example.org/watch"},
+        {"https://videos.example.org/v/1#access_token=s3cret", "https://videos.example.org/v/1"},
+        {"https://user:s3cret@videos.example.org/a?sig=s3cret#t=5", "https://videos.example.org/a"},
+        {"http://127.0.0.1:8080/media/talk.mp4", "http://127.0.0.1:8080/media/talk.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto url = YtDlpDownloader::validatedUrl(QString::fromLatin1(c.url));
+        ASSERT_TRUE(url.has_value());
+        EXPECT_EQ(YtDlpDownloader::displayUrl(*url), QString::fromLatin1(c.shown));
+    }
+}
+
+TEST(YtDlpDownloader, ToolTextLosesTheQueryOfEveryAddress) {
+    const QUrl url(QStringLiteral("https://videos.example.org/watch?v=abc&token=s3cret#k=s3cret"));
+    struct Case {
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Unable to download webpage ") + url.toString(QUrl::FullyEncoded),
+         QStringLiteral("Unable to download webpage https://videos.example.org/watch")},
+        {QStringLiteral("'") + url.toString() + QStringLiteral("' is not a valid URL"),
+         QStringLiteral("'https://videos.example.org/watch' is not a valid URL")},
+        // A query may hold ':' so it runs to the next space; losing a colon beats keeping a key.
+        {QStringLiteral("redirected to https://cdn.example.net/x.mp4?Signature=s3cret: HTTP 403"),
+         QStringLiteral("redirected to https://cdn.example.net/x.mp4 HTTP 403")},
+        {QStringLiteral(
+             "see 'https://cdn.example.net/a#token=s3cret' and HTTPS://X.ORG/b?k=s3cret"),
+         QStringLiteral("see 'https://cdn.example.net/a' and HTTPS://X.ORG/b")},
+        {QStringLiteral("HTTP Error 404: Not Found"), QStringLiteral("HTTP Error 404: Not Found")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString shown = YtDlpDownloader::withoutUrlSecrets(c.text, url);
+        EXPECT_EQ(shown.toStdString(), c.expected.toStdString());
+        EXPECT_FALSE(shown.contains(QStringLiteral("s3cret")));
+    }
+}
+
+TEST_F(YtDlpDownloadTest, AFailureNeverShowsTheQueryOfTheAddress) {
+    // yt-dlp names the whole address when it finds no video on a page
+    // ("ERROR: Unsupported URL: <address>"); this stand-in answers the same way
+    // for any address, so the test needs no web page.
+    const QString tool = dir_.filePath(QStringLiteral("yt-dlp"));
+    {
+        QFile script(tool);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            "#!/bin/sh\nfor a; do last=\"$a\"; done\n"
+            "echo \"[generic] Extracting URL: $last\" >&2\n"
+            "echo \"ERROR: Unsupported URL: $last\" >&2\nexit 1\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    YtDlpDownloader downloader({.executable = tool, .outputFolder = downloads_});
+    const QString page = QStringLiteral("https://videos.example.org/watch");
+    try {
+        downloader.downloadVideo(page + QStringLiteral("?v=1&token=s3cret#k=s3cret"), {});
+        FAIL() << "expected a failure";
+    } catch (const ImportError& error) {
+        EXPECT_EQ(error.userMessage(), QStringLiteral("Download failed: Unsupported URL: ") + page);
+        EXPECT_FALSE(QString::fromUtf8(error.what()).contains(QStringLiteral("s3cret")));
+    }
+}

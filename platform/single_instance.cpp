@@ -1,5 +1,8 @@
 #include "platform/single_instance.h"
 
+#include "platform/peer_user_id.h"
+#include "platform/private_runtime_dir.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -25,6 +28,16 @@ QByteArray encode(const QStringList& items) {
     header << static_cast<quint32>(body.size());
     return frame + body;
 }
+
+// Whether the other end of `socket` runs as `expected`; logs a refusal.
+bool peerIs(const QLocalSocket& socket, uint expected, qint64* seen) {
+    const auto uid = peerUserId(socket.socketDescriptor());
+    *seen = uid ? static_cast<qint64>(*uid) : -1;
+    if (uid && *uid == expected) return true;
+    qCWarning(lcSingleInstance) << "[Vantorel] Refused single-instance peer of user" << *seen
+                                << "(expected" << expected << ")";
+    return false;
+}
 }  // namespace
 
 QString SingleInstance::defaultKey() {
@@ -39,15 +52,28 @@ QString SingleInstance::defaultKey() {
 
 SingleInstance::SingleInstance(QString key, QObject* parent) : QObject(parent) {
     if (key.isEmpty()) key = defaultKey();
-    serverName_ = QStringLiteral("vantorel-") + key;
+    expectedPeerUid_ = currentUserId();
+    const QString folder = privateRuntimeDir();
+    if (folder.isEmpty()) {
+        qCWarning(lcSingleInstance)
+            << "[Vantorel] No private runtime folder; running without single-instance forwarding";
+        return;
+    }
+    serverName_ = QDir(folder).filePath(QStringLiteral("vantorel-") + key);
 }
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::forwardToRunningInstance(const QStringList& items, int timeoutMs) const {
+    if (serverName_.isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(serverName_);
     if (!socket.waitForConnected(timeoutMs)) return false;
+    qint64 seen = -1;
+    if (!peerIs(socket, expectedPeerUid_, &seen)) {
+        socket.abort();
+        return false;
+    }
     socket.write(encode(items));
     if (!socket.waitForBytesWritten(timeoutMs)) return false;
     // The running instance closes the connection once it has read the frame.
@@ -59,11 +85,12 @@ bool SingleInstance::forwardToRunningInstance(const QStringList& items, int time
 
 bool SingleInstance::listen() {
     if (server_) return true;
+    if (serverName_.isEmpty()) return false;
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(serverName_)) {
         // A stale socket from a crashed run: nobody answered the forward, so
-        // it is safe to remove and retry once.
+        // it is safe to remove and retry once (the folder is ours alone).
         QLocalServer::removeServer(serverName_);
         if (!server->listen(serverName_)) {
             qCWarning(lcSingleInstance)
@@ -79,6 +106,13 @@ bool SingleInstance::listen() {
 
 void SingleInstance::readConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        qint64 seen = -1;
+        if (!peerIs(*socket, expectedPeerUid_, &seen)) {
+            socket->abort();
+            socket->deleteLater();
+            emit peerRefused(seen);
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (socket->bytesAvailable() < static_cast<qint64>(sizeof(quint32))) return;

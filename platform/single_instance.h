@@ -11,6 +11,9 @@ namespace vantorel::platform {
 // Keeps one running instance per user and data folder. A second launch hands
 // its opened files and URLs to the running instance over a local socket and
 // then exits; the running instance receives them through messageReceived.
+// The socket lives in the user's private runtime folder, and each side checks
+// the user id at the other end before sending or reading anything, since the
+// items can carry sign-in codes.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -26,18 +29,29 @@ public:
     // be created (the application then runs without forwarding).
     bool listen();
 
+    // The socket's full path; empty when no private folder is available (then
+    // there is neither forwarding nor listening).
     QString serverName() const { return serverName_; }
+
+    // The user id the other end must have; this process's by default. Tests
+    // set another one to see a peer refused through a real socket.
+    void setExpectedPeerUserId(uint uid) { expectedPeerUid_ = uid; }
+    uint expectedPeerUserId() const { return expectedPeerUid_; }
 
     static QString defaultKey();
 
 signals:
     // Items of one forwarded launch, in the order they were given.
     void messageReceived(const QStringList& items);
+    // A connection from another user (or one whose user is unknown) was closed
+    // unread; `uid` is -1 when it could not be read.
+    void peerRefused(qint64 uid);
 
 private:
     void readConnection();
 
     QString serverName_;
+    uint expectedPeerUid_ = 0;
     QLocalServer* server_ = nullptr;
 };
 

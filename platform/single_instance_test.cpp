@@ -1,11 +1,21 @@
 #include "platform/single_instance.h"
 
+#include "platform/peer_user_id.h"
+#include "platform/private_runtime_dir.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QUuid>
 
+#include <atomic>
 #include <thread>
 
 using vantorel::platform::SingleInstance;
@@ -41,4 +51,88 @@ TEST(SingleInstance, DistinctKeysDoNotMeet) {
     SingleInstance b(QStringLiteral("b-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     EXPECT_NE(a.serverName(), b.serverName());
     EXPECT_EQ(SingleInstance().serverName(), SingleInstance().serverName());
+}
+
+TEST(SingleInstance, TheSocketLivesInThePrivateRuntimeFolder) {
+    const SingleInstance instance(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString folder = vantorel::platform::privateRuntimeDir();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QFileInfo(instance.serverName()).absolutePath(), folder);
+    EXPECT_TRUE(vantorel::platform::isPrivateDir(folder, vantorel::platform::currentUserId()));
+    EXPECT_NE(QFileInfo(instance.serverName()).absolutePath(),
+              QFileInfo(QDir::tempPath()).absoluteFilePath());
+}
+
+TEST(SingleInstance, PeerUserIdIsReadFromTheConnectedSocket) {
+    QLocalServer server;
+    const QString name = QDir(vantorel::platform::privateRuntimeDir())
+                             .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(server.listen(name));
+    QLocalSocket client;
+    client.connectToServer(name);
+    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QLocalSocket* accepted = server.nextPendingConnection();
+    ASSERT_NE(accepted, nullptr);
+    EXPECT_EQ(vantorel::platform::peerUserId(client.socketDescriptor()),
+              vantorel::platform::currentUserId());
+    EXPECT_EQ(vantorel::platform::peerUserId(accepted->socketDescriptor()),
+              vantorel::platform::currentUserId());
+    EXPECT_FALSE(vantorel::platform::peerUserId(-1).has_value());
+}
+
+// The running instance expects another user id: the connection is closed
+// unread and nothing is delivered.
+TEST(SingleInstance, TheRunningInstanceRefusesAPeerOfAnotherUser) {
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SingleInstance running(key);
+    const uint stranger = vantorel::platform::currentUserId() + 1;
+    running.setExpectedPeerUserId(stranger);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::messageReceived);
+    QSignalSpy refused(&running, &SingleInstance::peerRefused);
+
+    std::thread launcher([&] {
+        SingleInstance second(key);
+        second.forwardToRunningInstance({QStringLiteral("vantorel://oauth/youtube?code=secret")},
+                                        2000);
+    });
+    ASSERT_TRUE(refused.wait(5000));
+    launcher.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.count(), 0);
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.at(0).at(0).toLongLong(),
+              static_cast<qint64>(vantorel::platform::currentUserId()));
+}
+
+// The second launch expects another user id at the socket: it sends nothing.
+TEST(SingleInstance, ASecondLaunchSendsNothingToAServerOfAnotherUser) {
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SingleInstance running(key);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::messageReceived);
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> forwarded{true};
+    std::thread refusing([&] {
+        SingleInstance second(key);
+        second.setExpectedPeerUserId(vantorel::platform::currentUserId() + 1);
+        forwarded = second.forwardToRunningInstance({QStringLiteral("/videos/secret.mp4")}, 2000);
+        done = true;
+    });
+    // The running side keeps its event loop going while the refusal happens.
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 10000);
+    refusing.join();
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(forwarded.load());
+
+    // A launch of the right user afterwards is the only thing delivered.
+    const QStringList items{QStringLiteral("/videos/ok.mp4")};
+    std::thread accepted([&] { SingleInstance(key).forwardToRunningInstance(items); });
+    ASSERT_TRUE(received.wait(5000));
+    accepted.join();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received.at(0).at(0).toStringList(), items);
 }

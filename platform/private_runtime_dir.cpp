@@ -1,0 +1,68 @@
+#include "platform/private_runtime_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcRuntimeDir, "vantorel.platform.runtimedir")
+
+namespace vantorel::platform {
+
+uint currentUserId() {
+    return static_cast<uint>(::getuid());
+}
+
+bool isPrivateDir(const QString& path, uint owner) {
+    if (path.isEmpty()) return false;
+    struct stat info {};
+    // lstat: a link is refused even when it points at a good folder, since
+    // whoever made the link can point it elsewhere later.
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    if (!S_ISDIR(info.st_mode)) {
+        qCWarning(lcRuntimeDir).noquote()
+            << "[Vantorel] Refused runtime folder (not a folder):" << path;
+        return false;
+    }
+    if (info.st_uid != owner) {
+        qCWarning(lcRuntimeDir).noquote()
+            << "[Vantorel] Refused runtime folder owned by user" << info.st_uid << ":" << path;
+        return false;
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        qCWarning(lcRuntimeDir).noquote()
+            << "[Vantorel] Refused runtime folder open to others (mode"
+            << QString::number(info.st_mode & 07777, 8) << "):" << path;
+        return false;
+    }
+    return true;
+}
+
+bool ensurePrivateDir(const QString& path, uint owner) {
+    if (path.isEmpty()) return false;
+    // mkdir with 0700 (the umask can only narrow it); EEXIST leaves whatever
+    // is there to the check below.
+    if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0 && errno != EEXIST) {
+        qCWarning(lcRuntimeDir).noquote()
+            << "[Vantorel] Could not create runtime folder" << path << ":" << std::strerror(errno);
+        return false;
+    }
+    return isPrivateDir(path, owner);
+}
+
+QString privateRuntimeDir() {
+    const uint uid = currentUserId();
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && isPrivateDir(xdg, uid))
+        return QDir::cleanPath(xdg);
+    const QString own =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("vantorel-runtime-%1").arg(uid));
+    if (ensurePrivateDir(own, uid)) return own;
+    return {};
+}
+
+}  // namespace vantorel::platform
