@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 namespace vantorel::core {
 
 namespace {
@@ -127,6 +129,25 @@ SqlMigrator buildMigrator() {
 
 }  // namespace
 
+std::optional<QString> storeConditionMessage(int resultCode) {
+    switch (resultCode & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("The library is busy in another Vantorel window; try again.");
+        case SQLITE_FULL:
+            return QStringLiteral(
+                "Not enough disk space to save the library. Free some space and try again.");
+        default:
+            return std::nullopt;
+    }
+}
+
+QString storeReadFailureMessage(int resultCode, const QString& path, const QString& detail) {
+    if (auto message = storeConditionMessage(resultCode)) return *message;
+    return QStringLiteral("The project database at %1 could not be read; it may be damaged. (%2)")
+        .arg(path, detail);
+}
+
 DatabaseService& DatabaseService::shared() {
     static DatabaseService* instance = [] {
         auto* service = new DatabaseService();  // lives for the process
@@ -182,16 +203,24 @@ void DatabaseService::open(const QString& path, const DatabaseOpenOptions& optio
         connection_.reset();
         writeDepth_ = 0;
         pendingTables_.clear();
-        auto connection = SqlConnection::open(path);
+        std::unique_ptr<SqlConnection> connection;
+        try {
+            connection = SqlConnection::open(path);
+        } catch (const DatabaseError& error) {
+            const auto condition = storeConditionMessage(error.resultCode());
+            if (!condition) throw;
+            qCWarning(lcDb).noquote() << "[DB] open failed:" << error.userMessage();
+            throw DatabaseError(*condition, error.resultCode());
+        }
         try {
             connection->executeScript(QStringLiteral("PRAGMA journal_mode = WAL"));
             connection->executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
             connection->executeScript(QStringLiteral("PRAGMA cache_size = -32768"));  // 32 MiB
         } catch (const DatabaseError& error) {
+            qCWarning(lcDb).noquote() << "[DB] reading the store failed:" << error.userMessage();
             throw DatabaseError(
-                QStringLiteral(
-                    "The project database at %1 could not be read; it may be damaged. (%2)")
-                    .arg(path, error.userMessage()));
+                storeReadFailureMessage(error.resultCode(), path, error.userMessage()),
+                error.resultCode());
         }
         connection->setChangeHook([this](const QString& table) {
             if (writeDepth_ > 0 && !pendingTables_.contains(table)) pendingTables_ << table;
@@ -199,8 +228,16 @@ void DatabaseService::open(const QString& path, const DatabaseOpenOptions& optio
         // Stored before the migrations run: a failed migration leaves the
         // store open with the schema reached so far.
         connection_ = std::move(connection);
-        migrator().migrate(*connection_, options.migrateUpTo);
-        connection_->fetchAll(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        try {
+            migrator().migrate(*connection_, options.migrateUpTo);
+            connection_->fetchAll(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        } catch (const DatabaseError& error) {
+            // A busy store or a full disk says so rather than naming the step.
+            const auto condition = storeConditionMessage(error.resultCode());
+            if (!condition) throw;
+            qCWarning(lcDb).noquote() << "[DB] upgrade failed:" << error.userMessage();
+            throw DatabaseError(*condition, error.resultCode());
+        }
     }
     if (options.purgeLegacyCache) {
         try {

@@ -23,6 +23,16 @@
 
 namespace vantorel::core {
 
+// The user's sentence for a store that is busy in another process (SQLITE_BUSY,
+// SQLITE_LOCKED) or on a full disk (SQLITE_FULL); nullopt for any other result
+// code. Neither condition means the file is damaged, so neither may be
+// reported as such.
+std::optional<QString> storeConditionMessage(int resultCode);
+
+// What opening the store at `path` reports when reading it failed with
+// `resultCode`: the busy or full-disk sentence, or else that it may be damaged.
+QString storeReadFailureMessage(int resultCode, const QString& path, const QString& detail);
+
 struct DatabaseOpenOptions {
     // Stop after this migration (tests that build older files).
     std::optional<QString> migrateUpTo;

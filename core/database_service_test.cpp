@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
 
 #include <atomic>
+#include <iostream>
+#include <memory>
 #include <thread>
 
 using namespace vantorel::core;
@@ -194,6 +201,110 @@ TEST_F(StoreTest, FailedMigrationStopsAndKeepsEarlierOnes) {
     EXPECT_THROW(openStore(), DatabaseError);
     EXPECT_TRUE(db.isOpen());  // open with the schema reached so far
     EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v7_clip_is_custom_repair"));
+}
+
+// Run in a child process by the case below: opens the store named by the
+// environment and reports the outcome. Skipped in an ordinary test run.
+TEST(StoreOpenProbe, OpensTheStoreNamedByTheEnvironment) {
+    const QString path = qEnvironmentVariable("VANTOREL_STORE_OPEN_PROBE");
+    if (path.isEmpty()) GTEST_SKIP() << "only run as a child process";
+    DatabaseService db;
+    try {
+        db.open(path);
+        std::cout << "store opened with " << db.appliedMigrations().size() << " migrations\n";
+    } catch (const DatabaseError& error) {
+        FAIL() << error.userMessage().toStdString();
+    }
+}
+
+// Processes opening one new or just-upgraded store at the same moment all get
+// the full schema: each re-reads the applied list once it holds the write
+// lock, and waits on a busy store instead of failing.
+TEST(StoreConcurrentOpen, SixProcessesOpeningOneStoreAllSucceed) {
+    const auto expected = DatabaseService::migrator().identifiers();
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("vantorel.db"));
+        if (round % 2 == 1) {  // an older store that every process upgrades at once
+            DatabaseService older;
+            DatabaseOpenOptions options;
+            options.migrateUpTo = QStringLiteral("v5_clip_filler_cut");
+            older.open(path, options);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VANTOREL_STORE_OPEN_PROBE"), path);
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int i = 0; i < 6; ++i) {
+            auto child = std::make_unique<QProcess>();
+            child->setProcessEnvironment(env);
+            child->setProcessChannelMode(QProcess::MergedChannels);
+            child->start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral(
+                             "--gtest_filter=StoreOpenProbe.OpensTheStoreNamedByTheEnvironment")});
+            children.push_back(std::move(child));
+        }
+        for (auto& child : children) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return child->state() == QProcess::NotRunning; }, 120000));
+            EXPECT_NE(child->error(), QProcess::FailedToStart);
+            const QString output = QString::fromUtf8(child->readAll());
+            EXPECT_EQ(child->exitStatus(), QProcess::NormalExit) << output.toStdString();
+            EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
+            EXPECT_TRUE(output.contains(
+                QStringLiteral("store opened with %1 migrations").arg(expected.size())))
+                << output.toStdString();
+        }
+        DatabaseService db;
+        db.open(path);
+        EXPECT_EQ(db.appliedMigrations(), expected);
+    }
+}
+
+TEST(StoreConditions, BusyAndFullStoresAreNotReportedAsDamaged) {
+    const QString path = QStringLiteral("/data/vantorel.db");
+    const QString busy =
+        QStringLiteral("The library is busy in another Vantorel window; try again.");
+    const QString full =
+        QStringLiteral("Not enough disk space to save the library. Free some space and try again.");
+    const std::pair<int, QString> cases[] = {
+        {SQLITE_BUSY, busy},          {SQLITE_LOCKED, busy},
+        {SQLITE_BUSY_SNAPSHOT, busy}, {SQLITE_LOCKED_SHAREDCACHE, busy},
+        {SQLITE_FULL, full},
+    };
+    for (const auto& [code, message] : cases) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(storeConditionMessage(code), message);
+        const QString read =
+            storeReadFailureMessage(code, path, QStringLiteral("database is locked"));
+        EXPECT_EQ(read, message);
+        EXPECT_FALSE(read.contains(QStringLiteral("damaged")));
+    }
+    for (const int code : {SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_IOERR, SQLITE_ERROR}) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(storeConditionMessage(code).has_value());
+        EXPECT_TRUE(storeReadFailureMessage(code, path, QStringLiteral("x"))
+                        .contains(QStringLiteral("it may be damaged")));
+    }
+}
+
+TEST_F(StoreTest, BusyStoreIsReportedAsBusyNotDamaged) {
+    openStore();
+    db.close();
+    // Another connection holds the file exclusively past the busy timeout.
+    auto holder = SqlConnection::open(path);
+    holder->executeScript(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    try {
+        openStore();
+        FAIL() << "no error";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.userMessage(),
+                  QStringLiteral("The library is busy in another Vantorel window; try again."));
+        EXPECT_EQ(error.resultCode(), SQLITE_BUSY);
+    }
+    holder->rollbackQuietly();
 }
 
 TEST_F(StoreTest, DamagedFileIsReportedAndLeftClosed) {

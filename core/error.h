@@ -23,6 +23,16 @@ private:
 class DatabaseError : public Error {
 public:
     using Error::Error;
+    // `resultCode` is SQLite's primary result code (SQLITE_BUSY, SQLITE_FULL,
+    // ...), so callers can tell a busy or full store from a damaged one.
+    DatabaseError(const QString& userMessage, int resultCode)
+        : Error(userMessage), resultCode_(resultCode) {}
+
+    // 0 when the error did not come from SQLite itself.
+    int resultCode() const { return resultCode_; }
+
+private:
+    int resultCode_ = 0;
 };
 
 // Text for any exception, as the error presenter shows it.

@@ -28,7 +28,7 @@ QStringList SqlMigrator::appliedIdentifiers(SqlConnection& connection) {
 }
 
 void SqlMigrator::migrate(SqlConnection& connection, const std::optional<QString>& upTo) const {
-    const QStringList applied = appliedIdentifiers(connection);
+    QStringList applied = appliedIdentifiers(connection);
     // Foreign keys are checked once at the end of each migration, not per statement.
     connection.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     try {
@@ -36,6 +36,14 @@ void SqlMigrator::migrate(SqlConnection& connection, const std::optional<QString
             if (!applied.contains(migration.identifier)) {
                 connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
                 try {
+                    // Another process may have applied it while this one waited
+                    // for the write lock: the list read before the lock is stale.
+                    applied = appliedIdentifiers(connection);
+                    if (applied.contains(migration.identifier)) {
+                        connection.execute(QStringLiteral("COMMIT"));
+                        if (upTo && migration.identifier == *upTo) break;
+                        continue;
+                    }
                     migration.body(connection);
                     if (!connection.fetchAll(QStringLiteral("PRAGMA foreign_key_check")).empty()) {
                         throw DatabaseError(QStringLiteral("foreign key check failed"));
@@ -46,9 +54,11 @@ void SqlMigrator::migrate(SqlConnection& connection, const std::optional<QString
                     connection.execute(QStringLiteral("COMMIT"));
                 } catch (const std::exception& error) {
                     connection.rollbackQuietly();
+                    const auto* cause = dynamic_cast<const DatabaseError*>(&error);
                     throw DatabaseError(
                         QStringLiteral("The project database could not be upgraded (%1): %2")
-                            .arg(migration.identifier, QString::fromUtf8(error.what())));
+                            .arg(migration.identifier, QString::fromUtf8(error.what())),
+                        cause ? cause->resultCode() : 0);
                 }
             }
             if (upTo && migration.identifier == *upTo) break;

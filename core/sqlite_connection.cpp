@@ -121,7 +121,8 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path) {
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
         throw DatabaseError(
-            QStringLiteral("The project database could not be opened at %1: %2").arg(path, reason));
+            QStringLiteral("The project database could not be opened at %1: %2").arg(path, reason),
+            rc & 0xff);
     }
     std::unique_ptr<SqlConnection> connection(new SqlConnection(db, path));
     sqlite3_extended_result_codes(db, 1);
@@ -139,7 +140,8 @@ SqlConnection::~SqlConnection() {
 void SqlConnection::throwError(const QString& what) const {
     throw DatabaseError(
         QStringLiteral("The project database reported an error (%1): %2")
-            .arg(what.simplified().left(120), QString::fromUtf8(sqlite3_errmsg(db_))));
+            .arg(what.simplified().left(120), QString::fromUtf8(sqlite3_errmsg(db_))),
+        sqlite3_errcode(db_) & 0xff);
 }
 
 sqlite3_stmt* SqlConnection::prepareCached(const QString& sql) {
@@ -169,11 +171,13 @@ void SqlConnection::execute(const QString& sql, const std::vector<SqlValue>& par
 
 void SqlConnection::executeScript(const QString& sql) {
     char* message = nullptr;
-    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
         const QString reason = QString::fromUtf8(message ? message : "unknown error");
         sqlite3_free(message);
         throw DatabaseError(QStringLiteral("The project database reported an error (%1): %2")
-                                .arg(sql.simplified().left(120), reason));
+                                .arg(sql.simplified().left(120), reason),
+                            rc & 0xff);
     }
 }
 

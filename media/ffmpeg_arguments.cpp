@@ -6,13 +6,36 @@
 
 namespace vantorel::media {
 
-QString quoteFilterPath(const QString& path) {
-    QString text = path;
-    text.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    text.replace(QLatin1String("'"), QLatin1String("'\\''"));
-    text.replace(QLatin1String(":"), QLatin1String("\\:"));
-    text.replace(QLatin1String(" "), QLatin1String("\\ "));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+namespace {
+
+// Backslash before every character in `specials`, and before whitespace at
+// either end (ffmpeg's tokenizer trims unescaped whitespace there).
+QString backslashEscape(const QString& text, QStringView specials) {
+    QString out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool atEnd = i == 0 || i == text.size() - 1;
+        if (specials.contains(c) || (atEnd && c.isSpace())) out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString escapeFilterOptionValue(const QString& value) {
+    // ':' ends the value; '=' could make a path before it read as an option
+    // name; quotes and backslashes are the option parser's own escapes.
+    return backslashEscape(value, u"\\':=");
+}
+
+QString escapeFilterGraphText(const QString& description) {
+    return backslashEscape(description, u"\\'[],;");
+}
+
+QString filterGraphPath(const QString& path) {
+    return escapeFilterGraphText(escapeFilterOptionValue(path));
 }
 
 QString formatFFmpegTimestamp(double seconds) {

@@ -1,6 +1,13 @@
 #include "media/ffmpeg_arguments.h"
+#include "media/ffmpeg_runner.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <utility>
 
@@ -16,9 +23,83 @@ TEST(FFmpegArguments, TimestampsNeverShowSixtySeconds) {
         EXPECT_EQ(formatFFmpegTimestamp(seconds), text) << seconds;
 }
 
-TEST(FFmpegArguments, QuotesFilterPaths) {
-    EXPECT_EQ(quoteFilterPath("/tmp/a b/c:d.ass"), "'/tmp/a\\ b/c\\:d.ass'");
-    EXPECT_EQ(quoteFilterPath("C\\x"), "'C\\\\x'");
+TEST(FFmpegArguments, EscapesFilterPathsTwice) {
+    const std::pair<QString, QString> cases[] = {
+        {"/tmp/c.ass", "/tmp/c.ass"},
+        {"/tmp/a b/c:d.ass", "/tmp/a b/c\\\\:d.ass"},
+        {"/tmp/it's/c.ass", "/tmp/it\\\\\\'s/c.ass"},
+        {"/tmp/x=y/c.ass", "/tmp/x\\\\=y/c.ass"},
+        {"C\\x", "C\\\\\\\\x"},
+        {"/t/[a],b;c", "/t/\\[a\\]\\,b\\;c"},
+        {" lead/trail ", "\\\\ lead/trail\\\\\\ "},
+        {"/tmp/100%/é.ass", "/tmp/100%/é.ass"},
+    };
+    for (const auto& [path, escaped] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(filterGraphPath(path), escaped);
+    }
+    EXPECT_EQ(escapeFilterOptionValue("a:b'c=d\\e"), "a\\:b\\'c\\=d\\\\e");
+    EXPECT_EQ(escapeFilterGraphText("a\\:b[c],d;e'f"), "a\\\\:b\\[c\\]\\,d\\;e\\'f");
+}
+
+namespace {
+
+const RunPurpose kBurnPurpose{"Burning test captions", {}};
+
+// A script whose one event is a white box over the whole 64 x 64 frame, drawn
+// as a vector shape so no font is needed.
+const char* kBoxScript =
+    "[Script Info]\nScriptType: v4.00+\nPlayResX: 64\nPlayResY: 64\n\n"
+    "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, OutlineColour, BackColour, "
+    "Bold, Italic, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV\n"
+    "Style: Box,Sans,20,&H00FFFFFF,&H00FFFFFF,&H00000000,0,0,1,0,0,7,0,0,0\n\n"
+    "[Events]\nFormat: Layer, Start, End, Style, Text\n"
+    "Dialogue: 0,0:00:00.00,0:00:05.00,Box,{\\pos(0,0)\\p1}m 0 0 l 64 0 64 64 0 64{\\p0}\n";
+
+}  // namespace
+
+// Caption scripts and font folders in hostile folders burn for real: the
+// escaped paths reach libass whole.
+TEST(FFmpegArguments, HostileFolderPathsStillBurnCaptions) {
+    const QString names[] = {
+        "it's",
+        "key=value",
+        "a:b",
+        "one,two",
+        "semi;colon",
+        "[brackets]",
+        "back\\slash",
+        "with space",
+        "100%",
+        "caf\u00e9 \u65e5\u672c",
+        "all ':=,;[]\\% \u00e9",
+    };
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = QDir(root.path()).filePath(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString script = QDir(folder).filePath("captions.ass");
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kBoxScript);
+        file.close();
+        const QString video = QDir(folder).filePath("out.mp4");
+        const QString frame = QDir(folder).filePath("frame.png");
+        const QString graph = "[0:v]ass=filename=" + filterGraphPath(script) +
+                              ":fontsdir=" + filterGraphPath(folder) + "[v]";
+        ASSERT_NO_THROW(runFFmpeg(
+            kBurnPurpose, {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                           "color=c=black:s=64x64:r=25:d=1", "-filter_complex", graph, "-map",
+                           "[v]", "-c:v", "libx264", "-pix_fmt", "yuv420p", video}));
+        EXPECT_GT(QFileInfo(video).size(), 0);
+        ASSERT_NO_THROW(runFFmpeg(kBurnPurpose, {"-y", "-loglevel", "error", "-ss", "0.5", "-i",
+                                                 video, "-frames:v", "1", frame}));
+        const QImage image(frame);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_GT(qGray(image.pixel(32, 32)), 200);  // black without the burnt-in box
+    }
 }
 
 TEST(FFmpegArguments, VoiceOverAndVolumeArguments) {

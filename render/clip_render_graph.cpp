@@ -11,8 +11,8 @@ namespace vantorel::render {
 using media::appendUploadChain;
 using media::EncodePurpose;
 using media::EncoderProfile;
+using media::filterGraphPath;
 using media::formatFFmpegTimestamp;
-using media::quoteFilterPath;
 using media::VideoCodec;
 using media::VideoSize;
 
@@ -168,8 +168,8 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
     const int hookInput = o.hookCardPath ? nextInput++ : -1;
 
     if (o.assPath) {
-        QString ass = QStringLiteral("ass=") + quoteFilterPath(*o.assPath);
-        if (o.fontsDir) ass += QStringLiteral(":fontsdir=") + quoteFilterPath(*o.fontsDir);
+        QString ass = QStringLiteral("ass=filename=") + filterGraphPath(*o.assPath);
+        if (o.fontsDir) ass += QStringLiteral(":fontsdir=") + filterGraphPath(*o.fontsDir);
         chains << label + ass + QStringLiteral("[vsub]");
         label = QStringLiteral("[vsub]");
     }

@@ -167,11 +167,11 @@ TEST(ClipRenderGraph, CaptionChainNamesTheFontsFolder) {
         QString chain;
     };
     const Case cases[] = {
-        {"no fonts folder", std::nullopt, "[vid]ass='/t/c.ass'[vsub]"},
+        {"no fonts folder", std::nullopt, "[vid]ass=filename=/t/c.ass[vsub]"},
         {"fonts folder", QString("/data/Vantorel.ai/brandkit/fonts"),
-         "[vid]ass='/t/c.ass':fontsdir='/data/Vantorel.ai/brandkit/fonts'[vsub]"},
-        {"spaces and colons escaped", QString("/home/a b/x:y/fonts"),
-         "[vid]ass='/t/c.ass':fontsdir='/home/a\\ b/x\\:y/fonts'[vsub]"},
+         "[vid]ass=filename=/t/c.ass:fontsdir=/data/Vantorel.ai/brandkit/fonts[vsub]"},
+        {"colons and quotes escaped for both parsers", QString("/home/a b/x:y/it's"),
+         "[vid]ass=filename=/t/c.ass:fontsdir=/home/a b/x\\\\:y/it\\\\\\'s[vsub]"},
     };
     const ClipRenderRequest request = workedExample();
     const RenderGeometry g = planRenderGeometry(request, {1920, 1080}, false);
