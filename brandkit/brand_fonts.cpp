@@ -178,10 +178,8 @@ std::optional<BrandCustomFont> importBrandFont(const QString& sourcePath, bool i
         unregisterBrandFontFile(destination);
         QFile::remove(destination);
         qCCritical(lcBrandKitFonts).noquote()
-            << QStringLiteral(
-                   "Brand Kit font registration failed — falling back to SF Pro Bold (drawn "
-                   "with %1) for future use")
-                   .arg(captions::layoutFamilyName(captions::CaptionFont::sfProBold, true));
+            << QStringLiteral("Brand Kit font registration failed — captions fall back to %1 Bold")
+                   .arg(captions::displayName(captions::CaptionFont::sfProBold));
         return std::nullopt;
     }
     BrandCustomFont font;

@@ -156,7 +156,7 @@ TEST_F(BrandFontsTest, KitFontListOperations) {
 
     kit.setDefaultCustomFont(std::nullopt);
     EXPECT_FALSE(kit.defaultCustomFont());
-    EXPECT_EQ(kit.defaultCustomFontDisplayName(), "SF Pro Bold");
+    EXPECT_EQ(kit.defaultCustomFontDisplayName(), "Inter");
     kit.setDefaultCustomFont(QUuid::createUuid());
     EXPECT_FALSE(kit.defaultCustomFont());
     kit.setDefaultCustomFont(third.id);

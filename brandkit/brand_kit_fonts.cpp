@@ -1,5 +1,6 @@
 #include "brandkit/brand_fonts.h"
 #include "brandkit/brand_kit.h"
+#include "captions/caption_font.h"
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ void BrandKit::setDefaultCustomFont(const std::optional<QUuid>& fontId) {
 
 QString BrandKit::defaultCustomFontDisplayName() const {
     if (const auto font = defaultCustomFont()) return font->displayName;
-    return captions::rawValue(defaultFont);
+    return captions::displayName(defaultFont);  // the face a user sees it drawn with
 }
 
 }  // namespace vantorel::brandkit

@@ -27,8 +27,8 @@ public:
     std::optional<captions::CaptionFont> builtinFont() const;
     std::optional<QUuid> customFontId() const;
 
-    // "builtin:" + the font's name ("builtin:SF Pro Bold"), or "custom:" + the
-    // font id in upper case.
+    // "builtin:" + the font's stored raw value (the default font's, for
+    // Inter Bold), or "custom:" + the font id in upper case.
     QString id() const;
 
     bool operator==(const CaptionFontChoice&) const = default;

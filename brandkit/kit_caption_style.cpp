@@ -53,7 +53,7 @@ captions::CaptionStyle BrandKit::makeCaptionStyle(
     s.activeWordStyle.reset();
     s.keywordHighlightColorHex = keywordHighlightColorHex;
 
-    // The caption model names a custom font by "SF Pro Bold" plus the family.
+    // The caption model stores a custom font as the default built-in value plus its family.
     if (const auto font = defaultCustomFont()) {
         s.applyCustomFont(CaptionCustomFontRef{font->id, font->displayName, font->familyName});
     } else {

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Caption fonts on this system. Stored styles keep the built-in fonts' raw
-// names ("SF Pro Bold", "Impact", ...); each maps to one installed free family
+// values unchanged; each maps to one installed free family
 // that both Qt (measuring, previews) and fontconfig/libass (burn-in) resolve to
 // the same font file, and that family is the name a user reads. Bold selects
 // weight 700, regular 400.
@@ -30,7 +30,7 @@ const std::vector<CaptionFontMapping>& captionFontMappings();
 QString layoutFamilyName(CaptionFont font, bool bold);
 
 // The name shown to a user for a built-in font: the family its bold cut is
-// drawn with ("Inter" for the raw "SF Pro Bold"), never the raw stored name.
+// drawn with ("Inter" for the default font), never the raw stored value.
 QString displayName(CaptionFont font);
 
 // Family used when a brand custom font cannot be found.
