@@ -2,6 +2,7 @@
 // filter: colours of the active word at the right moment, injection attempts,
 // and random hostile text that must always give a script libass accepts.
 #include "captions/core_ass_generator.h"
+#include "media/ffmpeg_arguments.h"
 
 #include "testing/media_fixtures.h"
 
@@ -18,23 +19,6 @@ using namespace vantorel::captions::CoreASSGenerator;
 
 namespace {
 
-// A path as the value of a filter option inside a filter graph: escaped once
-// for the option parser and once more for the graph parser.
-QString filterPathArgument(const QString& path) {
-    QString level1;
-    for (const QChar c : path) {
-        if (c == u'\\' || c == u'\'' || c == u':') level1 += u'\\';
-        level1 += c;
-    }
-    QString level2;
-    for (const QChar c : level1) {
-        if (c == u'\\' || c == u'\'' || c == u',' || c == u';' || c == u'[' || c == u']')
-            level2 += u'\\';
-        level2 += c;
-    }
-    return level2;
-}
-
 bool writeText(const QString& path, const QString& text) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
@@ -50,7 +34,7 @@ QImage renderFrame(const QString& folder, const QString& script, int w, int h, d
     const bool ok = vantorel::testing::runFFmpeg(
         {"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
          QString("color=c=black:s=%1x%2:r=25:d=%3").arg(w).arg(h).arg(time + 0.5), "-vf",
-         "ass=filename=" + filterPathArgument(assPath), "-ss", QString::number(time, 'f', 3),
+         "ass=filename=" + media::filterGraphPath(assPath), "-ss", QString::number(time, 'f', 3),
          "-frames:v", "1", pngPath},
         &error);
     if (!ok) {
@@ -272,7 +256,7 @@ TEST(AssRender, RandomHostileTextAlwaysGivesAValidScript) {
         EXPECT_TRUE(vantorel::testing::runFFmpeg(
             {"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
              QString("color=c=black:s=160x90:r=5:d=%1").arg(t + 1.5, 0, 'f', 2), "-vf",
-             "ass=filename=" + filterPathArgument(assPath), "-f", "null", "-"},
+             "ass=filename=" + media::filterGraphPath(assPath), "-f", "null", "-"},
             &error))
             << "round " << round << ": " << error.toStdString();
     }
