@@ -50,24 +50,8 @@ std::vector<core::ScoredMoment> momentsFromClips(const std::vector<core::Clip>& 
 // ---- Generate More (the rules live with the run, in pipeline) ----------------
 
 using pipeline::addedBanner;
-using pipeline::clipFromResult;
 using pipeline::clipRanges;
-using pipeline::fallbackWindows;
 using pipeline::findUncoveredGaps;
-using pipeline::kMaxWindowLength;
-using pipeline::kMaxWindows;
-using pipeline::kMinimumGap;
-using pipeline::kMinWindowLength;
-using pipeline::kShortestBoundingClip;
-using pipeline::overlapsStrictly;
-using pipeline::resultsOutside;
-using pipeline::savingStatus;
-using pipeline::scanProgress;
-using pipeline::scanRotation;
-using pipeline::scoringProgress;
-using pipeline::TimeRange;
-using pipeline::windowCap;
-using pipeline::windowLength;
 namespace GenerateMoreText = pipeline::GenerateMoreText;
 
 // ---- Titles -------------------------------------------------------------------
