@@ -156,10 +156,14 @@ void HardwareResourceCoordinator::watchdogLoop() {
         qCWarning(lcHardwareSlot) << "[HardwareSlot] holder showed no progress for"
                                   << holderStallTimeout_->count()
                                   << "ms; ending its hold and passing the slot on";
-        handOverLocked(lock);
+        // The stalled holder is stopped before anyone else gets the slot, so the
+        // next holder never shares the hardware with it. Its token is cancelled
+        // outside the lock (cancel handlers may call back in); a release it makes
+        // meanwhile hands the slot on itself.
         lock.unlock();
         ended.state_->token.cancel();
         lock.lock();
+        if (isBusy_ && holder_.ticket() == ended.ticket()) handOverLocked(lock);
     }
 }
 
