@@ -7,80 +7,156 @@ namespace vantorel::clips {
 
 namespace {
 
-constexpr double kNeutralKelvin = 6500.0;
 constexpr double kThreshold = 0.01;
-
-double clamp01(double v) {
-    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
-}
 
 double finiteOr(double v, double fallback) {
     return std::isfinite(v) ? v : fallback;
 }
 
-}  // namespace
-
-std::array<double, 3> blackBodyColor(double kelvin) {
-    const double t = std::clamp(finiteOr(kelvin, kNeutralKelvin), 1000.0, 40000.0) / 100.0;
-    double r = 255.0;
-    double g = 0.0;
-    double b = 255.0;
-    if (t > 66.0) {
-        r = 329.698727446 * std::pow(t - 60.0, -0.1332047592);
-        g = 288.1221695283 * std::pow(t - 60.0, -0.0755148492);
-    } else {
-        g = 99.4708025861 * std::log(t) - 161.1195681661;
-    }
-    if (t < 66.0) b = t <= 19.0 ? 0.0 : 138.5177312231 * std::log(t - 10.0) - 305.0447927307;
-    return {std::clamp(r, 0.0, 255.0) / 255.0, std::clamp(g, 0.0, 255.0) / 255.0,
-            std::clamp(b, 0.0, 255.0) / 255.0};
+int clampByte(int v) {
+    return std::clamp(v, 0, 255);
 }
 
-LiveAdjustmentParameters LiveAdjustmentParameters::from(const treatments::VideoAdjustments& a) {
-    LiveAdjustmentParameters p;
-    if (a.isDefault()) return p;
-    const double mix = finiteOr(a.mix, 1.0);
-    p.saturation = std::max(0.0, 1.0 + mix * finiteOr(a.saturation, 0) / 100.0);
-    p.brightness = mix * finiteOr(a.brightness, 0) / 100.0;
-    p.contrast = std::max(0.0, 1.0 + mix * finiteOr(a.contrast, 0) / 100.0);
-    const double gamma = 1.0 - mix * finiteOr(a.exposure, 0) / 200.0;
-    if (std::abs(gamma - 1.0) > kThreshold) p.gamma = std::max(0.01, gamma);
+double clip01(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
 
-    const double warmth = mix * finiteOr(a.midtonesWarmth, 0) / 100.0;
-    const double tint = mix * finiteOr(a.midtonesTint, 0) / 100.0;
-    if (std::abs(warmth) > kThreshold || std::abs(tint) > kThreshold) {
-        // Light assumed at the neutral temperature is re-balanced as if it had
-        // been the target: a warmer target divides out more blue, so the
-        // picture warms. Tint moves green against magenta.
-        const auto from = blackBodyColor(kNeutralKelvin);
-        const auto to = blackBodyColor(kNeutralKelvin + 3500.0 * warmth);
-        std::array<double, 3> gains{};
-        for (int c = 0; c < 3; ++c) gains[c] = to[c] > 0 ? from[c] / to[c] : 1.0;
-        gains[1] /= std::max(0.05, 1.0 + (100.0 * tint) / 300.0);
-        const double norm = 0.2126 * gains[0] + 0.7152 * gains[1] + 0.0722 * gains[2];
-        for (double& g : gains) g /= norm;
-        p.whiteBalance = gains;
+// Lookup tables of one grade, built once per frame (a few hundred entries).
+struct Tables {
+    bool eq = false;
+    std::array<quint8, 256> luma{};
+    std::array<quint8, 256> chroma{};
+    bool balance = false;
+    // Offset in code values per channel and lightness (max + min, 0…510).
+    std::array<std::array<int, 511>, 3> offset{};
+    bool levels = false;
+    std::array<quint8, 256> level{};
+
+    explicit Tables(const LiveAdjustmentParameters& p) {
+        eq = p.eq;
+        if (eq) {
+            for (int i = 0; i < 256; ++i) {
+                // eq's luma curve on the code value: contrast about mid grey,
+                // brightness added, then raised to 1 / gamma (the power).
+                double v = p.contrast * (i / 255.0 - 0.5) + 0.5 + p.brightness;
+                if (v <= 0.0) {
+                    luma[i] = 0;
+                } else {
+                    v = std::pow(v, p.power);
+                    luma[i] = v >= 1.0 ? 255 : static_cast<quint8>(clampByte(int(256.0 * v)));
+                }
+                chroma[i] = static_cast<quint8>(
+                    clampByte(int(std::lround((i - 128) * p.saturation + 128))));
+            }
+        }
+        balance = p.balance;
+        if (balance) {
+            // colorbalance's masks: shadows fade out by a lightness of about
+            // 0.46, midtones sit around 0.33…0.67, highlights start at 0.54.
+            constexpr double a = 4.0, b = 0.333, scale = 0.7;
+            for (int l = 0; l <= 510; ++l) {
+                const double lf = l / 255.0;
+                const double shadows = clip01((b - lf) * a + 0.5) * scale;
+                const double mids =
+                    clip01((lf - b) * a + 0.5) * clip01((1.0 - lf - b) * a + 0.5) * scale;
+                const double highs = clip01((lf + b - 1.0) * a + 0.5) * scale;
+                for (int c = 0; c < 3; ++c) {
+                    const double shift =
+                        p.tones[0][c] * shadows + p.tones[1][c] * mids + p.tones[2][c] * highs;
+                    offset[c][l] = int(std::lround(shift * 255.0));
+                }
+            }
+        }
+        levels = p.levels;
+        if (levels) {
+            const double span = std::max(1.0 - p.inputBlack, 1e-6);
+            for (int i = 0; i < 256; ++i) {
+                const double v =
+                    (i / 255.0 - p.inputBlack) / span * (1.0 - p.outputBlack) + p.outputBlack;
+                level[i] = static_cast<quint8>(clampByte(int(std::lround(clip01(v) * 255.0))));
+            }
+        }
     }
-    p.identity = p.saturation == 1.0 && p.brightness == 0.0 && p.contrast == 1.0 &&
-                 p.gamma == 1.0 && p.whiteBalance == std::array<double, 3>{1.0, 1.0, 1.0};
+
+    void apply(int& r, int& g, int& b) const {
+        if (eq) {
+            // Through Y'CbCr (BT.601, limited range), where ffmpeg's eq works.
+            const int y = ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
+            const int u = ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
+            const int v = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
+            const int c = luma[clampByte(y)] - 16;
+            const int d = chroma[clampByte(u)] - 128;
+            const int e = chroma[clampByte(v)] - 128;
+            r = clampByte((298 * c + 409 * e + 128) >> 8);
+            g = clampByte((298 * c - 100 * d - 208 * e + 128) >> 8);
+            b = clampByte((298 * c + 516 * d + 128) >> 8);
+        }
+        if (balance) {
+            const int l = std::max({r, g, b}) + std::min({r, g, b});
+            r = clampByte(r + offset[0][l]);
+            g = clampByte(g + offset[1][l]);
+            b = clampByte(b + offset[2][l]);
+        }
+        if (levels) {
+            r = level[r];
+            g = level[g];
+            b = level[b];
+        }
+    }
+};
+
+std::array<double, 3> toneOf(const treatments::VideoAdjustments::ToneBalance& t) {
+    return t.active ? std::array<double, 3>{t.r, t.g, t.b} : std::array<double, 3>{};
+}
+
+}  // namespace
+
+LiveAdjustmentParameters LiveAdjustmentParameters::from(const treatments::VideoAdjustments& input) {
+    LiveAdjustmentParameters p;
+    if (input.isDefault()) return p;
+    // A stored NaN reads as the neutral value of its field.
+    treatments::VideoAdjustments a = input;
+    for (double* field : {&a.exposure, &a.contrast, &a.brightness, &a.highlights, &a.blackPoint,
+                          &a.shadows, &a.saturation, &a.highlightsWarmth, &a.highlightsTint,
+                          &a.midtonesWarmth, &a.midtonesTint, &a.shadowsWarmth, &a.shadowsTint})
+        *field = finiteOr(*field, 0.0);
+    a.mix = finiteOr(a.mix, 1.0);
+
+    const double m = a.mix;
+    const double c = 1 + m * a.contrast / 100;
+    const double b = m * a.brightness / 100;
+    const double s = 1 + m * a.saturation / 100;
+    const double power = 1 - m * a.exposure / 200;
+    // The same parts, with the same thresholds, as the eq filter of the export.
+    if (std::abs(c - 1) > kThreshold) p.contrast = c;
+    if (std::abs(b) > kThreshold) p.brightness = b;
+    if (std::abs(s - 1) > kThreshold) p.saturation = std::max(0.0, s);
+    if (std::abs(power - 1) > kThreshold) p.power = std::max(0.01, power);
+    p.eq = p.contrast != 1.0 || p.brightness != 0.0 || p.saturation != 1.0 || p.power != 1.0;
+
+    const auto low = a.shadowBalance();
+    const auto mid = a.midtoneBalance();
+    const auto high = a.highlightBalance();
+    p.balance = low.active || mid.active || high.active;
+    p.tones = {toneOf(low), toneOf(mid), toneOf(high)};
+
+    const auto black = a.blackLevels();
+    p.levels = black.active;
+    p.inputBlack = std::clamp(black.inputBlack, 0.0, 0.99);
+    p.outputBlack = std::clamp(black.outputBlack, 0.0, 1.0);
+
+    p.identity = !p.eq && !p.balance && !p.levels;
     return p;
 }
 
 std::array<double, 3> adjustPixel(const LiveAdjustmentParameters& p,
                                   const std::array<double, 3>& rgb) {
     if (p.identity) return rgb;
-    const double luma = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
-    std::array<double, 3> out{};
-    for (int c = 0; c < 3; ++c) {
-        double v = luma + p.saturation * (rgb[c] - luma);
-        v += p.brightness;
-        v = (v - 0.5) * p.contrast + 0.5;
-        v = clamp01(v);
-        if (p.gamma != 1.0) v = std::pow(v, p.gamma);
-        v *= p.whiteBalance[c];
-        out[c] = clamp01(v);
-    }
-    return out;
+    int channel[3];
+    for (int c = 0; c < 3; ++c)
+        channel[c] = clampByte(int(std::lround(clip01(finiteOr(rgb[c], 0.0)) * 255.0)));
+    Tables(p).apply(channel[0], channel[1], channel[2]);
+    return {channel[0] / 255.0, channel[1] / 255.0, channel[2] / 255.0};
 }
 
 QImage applyLiveAdjustments(const QImage& frame, const LiveAdjustmentParameters& p) {
@@ -88,18 +164,7 @@ QImage applyLiveAdjustments(const QImage& frame, const LiveAdjustmentParameters&
     QImage image = frame.format() == QImage::Format_ARGB32 || frame.format() == QImage::Format_RGB32
                        ? frame.copy()
                        : frame.convertToFormat(QImage::Format_RGB32);
-
-    // Everything after saturation is per channel: one table per channel.
-    std::array<std::array<quint8, 256>, 3> table{};
-    LiveAdjustmentParameters perChannel = p;
-    perChannel.saturation = 1.0;
-    for (int i = 0; i < 256; ++i) {
-        const double v = i / 255.0;
-        const auto out = adjustPixel(perChannel, {v, v, v});
-        for (int c = 0; c < 3; ++c) table[c][i] = static_cast<quint8>(std::lround(out[c] * 255.0));
-    }
-    const bool saturate = p.saturation != 1.0;
-    const int s = static_cast<int>(std::lround(p.saturation * 1024.0));
+    const Tables tables(p);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -107,13 +172,8 @@ QImage applyLiveAdjustments(const QImage& frame, const LiveAdjustmentParameters&
             int r = qRed(px);
             int g = qGreen(px);
             int b = qBlue(px);
-            if (saturate) {
-                const int luma = (218 * r + 732 * g + 74 * b) >> 10;
-                r = std::clamp(luma + (((r - luma) * s) >> 10), 0, 255);
-                g = std::clamp(luma + (((g - luma) * s) >> 10), 0, 255);
-                b = std::clamp(luma + (((b - luma) * s) >> 10), 0, 255);
-            }
-            line[x] = qRgba(table[0][r], table[1][g], table[2][b], qAlpha(px));
+            tables.apply(r, g, b);
+            line[x] = qRgba(r, g, b, qAlpha(px));
         }
     }
     return image;

@@ -9,35 +9,42 @@
 
 namespace vantorel::clips {
 
-// The preview grade of a VideoAdjustments, reduced to the few numbers the
-// per-pixel work needs. The preview reads saturation, brightness, contrast,
-// exposure, midtone warmth and tint (each scaled by mix) and nothing else;
-// the full grade is the exporter's.
+// The preview grade of a VideoAdjustments: the same three stages, with the
+// same numbers and thresholds, that the export's ffmpeg filters apply
+// (VideoAdjustments::ffmpegFilters), so what the sliders show is what the
+// export writes:
+//  1. eq on luma and chroma (contrast and brightness around mid grey, then the
+//     exposure power; saturation scales chroma);
+//  2. colorbalance: per-channel lifts of shadows, midtones and highlights,
+//     weighted by each pixel's lightness (max + min of its channels);
+//  3. colorlevels: the black point.
 struct LiveAdjustmentParameters {
-    bool identity = true;     // the neutral grade: frames pass untouched
+    bool identity = true;  // the neutral grade: frames pass untouched
+
+    bool eq = false;          // some eq part beyond its threshold
+    double contrast = 1.0;    // 1 + mix × contrast / 100
+    double brightness = 0.0;  // mix × brightness / 100
     double saturation = 1.0;  // 1 + mix × saturation / 100
-    double brightness = 0.0;  // mix × brightness / 100, added to each channel
-    double contrast = 1.0;    // 1 + mix × contrast / 100, around mid grey
-    double gamma = 1.0;       // 1 − mix × exposure / 200; 1 when within 0.01 of it
-    // Per-channel gains moving the white point from 6500 K to 6500 + 3500 × w K
-    // with tint 100 × t (w, t = mix × midtone warmth, tint / 100); all 1 when
-    // both are within 0.01 of zero.
-    std::array<double, 3> whiteBalance{1.0, 1.0, 1.0};
+    double power = 1.0;       // 1 − mix × exposure / 200 (eq's gamma is 1 / power)
+
+    bool balance = false;
+    // Per tone range (shadows, midtones, highlights), per channel (r, g, b).
+    std::array<std::array<double, 3>, 3> tones{};
+
+    bool levels = false;
+    double inputBlack = 0.0;
+    double outputBlack = 0.0;
 
     static LiveAdjustmentParameters from(const treatments::VideoAdjustments& adjustments);
 };
 
-// One pixel (channels 0…1) through the grade: saturation around Rec. 709
-// luma, brightness, contrast, gamma, then white balance, clamped to 0…1.
+// One pixel (channels 0…1) through the grade, at the 8-bit precision the
+// frames have.
 std::array<double, 3> adjustPixel(const LiveAdjustmentParameters& parameters,
                                   const std::array<double, 3>& rgb);
 
 // The graded copy of a frame (RGB32/ARGB32 output); the frame itself when the
 // grade is neutral. Alpha is kept.
 QImage applyLiveAdjustments(const QImage& frame, const LiveAdjustmentParameters& parameters);
-
-// The normalised colour of a black body at `kelvin` (1000…40000), each
-// channel 0…1, from a standard curve fit.
-std::array<double, 3> blackBodyColor(double kelvin);
 
 }  // namespace vantorel::clips

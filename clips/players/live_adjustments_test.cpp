@@ -1,5 +1,9 @@
 #include "clips/players/live_adjustments.h"
 
+#include "testing/media_fixtures.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,89 +20,95 @@ VideoAdjustments with(const std::function<void(VideoAdjustments&)>& change) {
     return a;
 }
 
-struct PixelCase {
-    const char* name;
-    VideoAdjustments adjustments;
-    Rgb input;
-    Rgb expected;
-};
+double luma(const Rgb& c) {
+    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+}
 
-TEST(LiveAdjustmentsTest, PixelTable) {
-    const PixelCase cases[] = {
-        {"neutral", {}, {0.2, 0.5, 0.9}, {0.2, 0.5, 0.9}},
-        {"no saturation greys by luma",
-         with([](auto& a) { a.saturation = -100; }),
-         {1.0, 0.0, 0.0},
-         {0.2126, 0.2126, 0.2126}},
-        {"half mix halves saturation",
-         with([](auto& a) {
-             a.saturation = -100;
-             a.mix = 0.5;
-         }),
-         {1.0, 0.0, 0.0},
-         {0.6063, 0.1063, 0.1063}},
-        {"brightness adds",
-         with([](auto& a) { a.brightness = 20; }),
-         {0.5, 0.1, 0.9},
-         {0.7, 0.3, 1.0}},
-        {"contrast doubles around grey",
-         with([](auto& a) { a.contrast = 100; }),
-         {0.75, 0.5, 0.25},
-         {1.0, 0.5, 0.0}},
-        {"negative contrast flattens",
-         with([](auto& a) { a.contrast = -50; }),
-         {1.0, 0.5, 0.0},
-         {0.75, 0.5, 0.25}},
-        {"exposure brightens by gamma",
-         with([](auto& a) { a.exposure = 100; }),
-         {0.25, 0.0, 1.0},
-         {0.5, 0.0, 1.0}},
-        {"negative exposure darkens",
-         with([](auto& a) { a.exposure = -200; }),
-         {0.5, 0.0, 1.0},
-         {0.25, 0.0, 1.0}},
-        {"tiny exposure ignored",
-         with([](auto& a) { a.exposure = 1.5; }),
-         {0.25, 0.5, 0.75},
-         {0.25, 0.5, 0.75}},
-        {"mix zero is neutral",
-         with([](auto& a) {
+TEST(LiveAdjustmentsTest, NeutralGradesLeavePixelsAlone) {
+    struct Case {
+        const char* name;
+        VideoAdjustments adjustments;
+    };
+    const Case cases[] = {
+        {"neutral", {}},
+        {"mix zero", with([](auto& a) {
              a.saturation = -100;
              a.contrast = 80;
+             a.highlights = 50;
+             a.blackPoint = 40;
              a.mix = 0;
-         }),
-         {0.9, 0.1, 0.4},
-         {0.9, 0.1, 0.4}},
-        {"fields the preview does not read",
-         with([](auto& a) {
-             a.highlights = 60;
-             a.shadowsTint = -40;
-         }),
-         {0.3, 0.6, 0.2},
-         {0.3, 0.6, 0.2}},
+         })},
+        {"below every threshold", with([](auto& a) {
+             a.exposure = 1.5;
+             a.shadows = 0.5;
+             a.highlightsWarmth = -0.9;
+         })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto p = LiveAdjustmentParameters::from(c.adjustments);
-        const Rgb out = adjustPixel(p, c.input);
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], c.expected[i], 1e-3) << "channel " << i;
+        EXPECT_TRUE(p.identity);
+        const Rgb in{0.9, 0.1, 0.4};
+        EXPECT_EQ(adjustPixel(p, in), in);
     }
 }
 
-TEST(LiveAdjustmentsTest, WarmthAndTintMoveTheWhitePoint) {
-    const Rgb grey{0.5, 0.5, 0.5};
-    const auto warm = adjustPixel(
-        LiveAdjustmentParameters::from(with([](auto& a) { a.midtonesWarmth = 100; })), grey);
-    EXPECT_GT(warm[0], warm[2] + 0.05);
-    const auto cool = adjustPixel(
-        LiveAdjustmentParameters::from(with([](auto& a) { a.midtonesWarmth = -100; })), grey);
-    EXPECT_GT(cool[2], cool[0] + 0.05);
-    const auto magenta = adjustPixel(
-        LiveAdjustmentParameters::from(with([](auto& a) { a.midtonesTint = 100; })), grey);
-    EXPECT_LT(magenta[1], magenta[0]);
-    EXPECT_LT(magenta[1], magenta[2]);
-    EXPECT_TRUE(
-        LiveAdjustmentParameters::from(with([](auto& a) { a.midtonesWarmth = 0.5; })).identity);
+// Every control the colour tab edits moves the preview the way it moves the
+// export: brighter, darker, warmer, greener, flatter.
+TEST(LiveAdjustmentsTest, EveryControlMovesThePreview) {
+    struct Case {
+        const char* name;
+        VideoAdjustments adjustments;
+        Rgb input;
+        std::function<bool(const Rgb& in, const Rgb& out)> moved;
+    };
+    const auto brighter = [](const Rgb& in, const Rgb& out) { return luma(out) > luma(in) + 0.02; };
+    const auto darker = [](const Rgb& in, const Rgb& out) { return luma(out) < luma(in) - 0.02; };
+    const auto warmer = [](const Rgb& in, const Rgb& out) {
+        return out[0] - out[2] > in[0] - in[2] + 0.02;
+    };
+    const auto cooler = [](const Rgb& in, const Rgb& out) {
+        return out[2] - out[0] > in[2] - in[0] + 0.02;
+    };
+    const auto greener = [](const Rgb& in, const Rgb& out) { return out[1] > in[1] + 0.02; };
+    const auto lessGreen = [](const Rgb& in, const Rgb& out) { return out[1] < in[1] - 0.02; };
+    const Rgb dark{0.08, 0.08, 0.08};
+    const Rgb mid{0.3, 0.3, 0.3};
+    const Rgb bright{0.85, 0.85, 0.85};
+    const Case cases[] = {
+        {"exposure up", with([](auto& a) { a.exposure = 50; }), mid, brighter},
+        {"exposure down", with([](auto& a) { a.exposure = -50; }), mid, darker},
+        {"brightness up", with([](auto& a) { a.brightness = 30; }), mid, brighter},
+        {"contrast up darkens below grey", with([](auto& a) { a.contrast = 50; }), mid, darker},
+        {"contrast up brightens above grey", with([](auto& a) { a.contrast = 50; }), bright,
+         brighter},
+        {"saturation down greys red",
+         with([](auto& a) { a.saturation = -100; }),
+         {0.8, 0.2, 0.2},
+         [](const Rgb&, const Rgb& out) { return std::abs(out[0] - out[2]) < 0.03; }},
+        {"midtone warmth", with([](auto& a) { a.midtonesWarmth = 60; }), mid, warmer},
+        {"midtone coolness", with([](auto& a) { a.midtonesWarmth = -60; }), mid, cooler},
+        {"midtone green tint", with([](auto& a) { a.midtonesTint = -60; }), mid, greener},
+        {"highlights down", with([](auto& a) { a.highlights = -60; }), bright, darker},
+        {"highlights up", with([](auto& a) { a.highlights = 40; }), {0.7, 0.7, 0.7}, brighter},
+        {"shadows lifted", with([](auto& a) { a.shadows = 50; }), dark, brighter},
+        {"shadows deepened", with([](auto& a) { a.shadows = -50; }), {0.15, 0.15, 0.15}, darker},
+        {"black point lifted",
+         with([](auto& a) { a.blackPoint = 50; }),
+         {0.02, 0.02, 0.02},
+         brighter},
+        {"black point crushed", with([](auto& a) { a.blackPoint = -50; }), dark, darker},
+        {"warm highlights", with([](auto& a) { a.highlightsWarmth = 60; }), bright, warmer},
+        {"magenta highlights", with([](auto& a) { a.highlightsTint = 60; }), bright, lessGreen},
+        {"cool shadows", with([](auto& a) { a.shadowsWarmth = -60; }), dark, cooler},
+        {"green shadows", with([](auto& a) { a.shadowsTint = -60; }), dark, greener},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rgb out = adjustPixel(LiveAdjustmentParameters::from(c.adjustments), c.input);
+        EXPECT_TRUE(c.moved(c.input, out))
+            << out[0] << " " << out[1] << " " << out[2] << " from " << c.input[0];
+    }
 }
 
 TEST(LiveAdjustmentsTest, ImageMatchesPixelMathsAndKeepsNeutralFramesUntouched) {
@@ -115,15 +125,100 @@ TEST(LiveAdjustmentsTest, ImageMatchesPixelMathsAndKeepsNeutralFramesUntouched) 
         a.contrast = 20;
         a.exposure = 30;
         a.midtonesWarmth = 50;
+        a.shadows = 20;
+        a.blackPoint = -10;
     }));
     const QImage graded = applyLiveAdjustments(frame, p);
     for (int x = 0; x < 4; ++x) {
         const QRgb in = colors[x];
         const auto want = adjustPixel(p, {qRed(in) / 255.0, qGreen(in) / 255.0, qBlue(in) / 255.0});
         const QRgb got = graded.pixel(x, 0);
-        EXPECT_NEAR(qRed(got), want[0] * 255, 3) << x;
-        EXPECT_NEAR(qGreen(got), want[1] * 255, 3) << x;
-        EXPECT_NEAR(qBlue(got), want[2] * 255, 3) << x;
+        EXPECT_NEAR(qRed(got), want[0] * 255, 1) << x;
+        EXPECT_NEAR(qGreen(got), want[1] * 255, 1) << x;
+        EXPECT_NEAR(qBlue(got), want[2] * 255, 1) << x;
+    }
+}
+
+// The preview and ffmpeg grade the same patches to within a few code values.
+TEST(LiveAdjustmentsTest, PreviewAgreesWithTheExportFilters) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QRgb patches[] = {qRgb(12, 12, 12),    qRgb(40, 40, 40),    qRgb(75, 75, 75),
+                            qRgb(128, 128, 128), qRgb(190, 190, 190), qRgb(235, 235, 235),
+                            qRgb(200, 60, 50),   qRgb(60, 90, 200),   qRgb(220, 170, 130)};
+    constexpr int kSide = 16;
+    const int count = int(std::size(patches));
+    QImage source(kSide * count, kSide, QImage::Format_RGB32);
+    for (int i = 0; i < count; ++i) {
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) source.setPixel(i * kSide + x, y, patches[i]);
+    }
+    const QString in = dir.filePath("patches.png");
+    ASSERT_TRUE(source.save(in));
+
+    struct Case {
+        const char* name;
+        VideoAdjustments adjustments;
+    };
+    const Case cases[] = {
+        {"exposure", with([](auto& a) { a.exposure = 40; })},
+        {"contrast and brightness", with([](auto& a) {
+             a.contrast = 30;
+             a.brightness = -10;
+         })},
+        {"saturation", with([](auto& a) { a.saturation = -60; })},
+        {"midtones", with([](auto& a) {
+             a.midtonesWarmth = 50;
+             a.midtonesTint = 30;
+         })},
+        {"shadows and highlights", with([](auto& a) {
+             a.shadows = 40;
+             a.highlights = -55;
+         })},
+        {"shadow and highlight colour", with([](auto& a) {
+             a.shadowsWarmth = -40;
+             a.shadowsTint = 20;
+             a.highlightsWarmth = 30;
+             a.highlightsTint = -25;
+         })},
+        {"black point lift", with([](auto& a) { a.blackPoint = 28; })},
+        {"black point crush", with([](auto& a) { a.blackPoint = -25; })},
+        {"an automatic grade", with([](auto& a) {
+             a.exposure = 12.3;
+             a.contrast = 6;
+             a.brightness = 4.2;
+             a.highlights = -8.4;
+             a.blackPoint = -13.2;
+             a.shadows = -4;
+             a.saturation = 5.5;
+             a.midtonesWarmth = 4;
+             a.highlightsWarmth = 1.4;
+             a.shadowsWarmth = -1.2;
+             a.mix = 0.8;
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir.filePath("graded.png");
+        const QStringList filters = c.adjustments.ffmpegFilters();
+        ASSERT_FALSE(filters.isEmpty());
+        QString error;
+        ASSERT_TRUE(testing::runFFmpeg({"-y", "-v", "error", "-i", in, "-vf",
+                                        filters.join(',') + ",format=rgb24", "-frames:v", "1", out},
+                                       &error))
+            << error.toStdString();
+        const QImage exported(out);
+        ASSERT_FALSE(exported.isNull());
+        const QImage preview =
+            applyLiveAdjustments(source, LiveAdjustmentParameters::from(c.adjustments));
+        for (int i = 0; i < count; ++i) {
+            const QRgb e = exported.pixel(i * kSide + kSide / 2, kSide / 2);
+            const QRgb p = preview.pixel(i * kSide + kSide / 2, kSide / 2);
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(qRed(p), qRed(e), 6);
+            EXPECT_NEAR(qGreen(p), qGreen(e), 6);
+            EXPECT_NEAR(qBlue(p), qBlue(e), 6);
+        }
     }
 }
 

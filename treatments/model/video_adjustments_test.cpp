@@ -1,0 +1,183 @@
+#include "treatments/model/video_adjustments.h"
+
+#include "core/json.h"
+
+#include <QJsonDocument>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace vantorel::treatments {
+namespace {
+
+VideoAdjustments with(const std::function<void(VideoAdjustments&)>& change) {
+    VideoAdjustments a;
+    change(a);
+    return a;
+}
+
+struct FilterCase {
+    const char* name;
+    VideoAdjustments value;
+    QStringList expected;
+};
+
+TEST(VideoAdjustmentsTest, FilterTable) {
+    const FilterCase cases[] = {
+        {"default", {}, {}},
+        {"contrast and saturation",
+         with([](auto& a) {
+             a.contrast = 20;
+             a.saturation = -50;
+         }),
+         {"eq=contrast=1.200:saturation=0.500"}},
+        {"brightness at half mix",
+         with([](auto& a) {
+             a.brightness = 10;
+             a.mix = 0.5;
+         }),
+         {"eq=brightness=0.050"}},
+        {"exposure up", with([](auto& a) { a.exposure = 50; }), {"eq=gamma=1.333"}},
+        {"exposure down", with([](auto& a) { a.exposure = -50; }), {"eq=gamma=0.800"}},
+        {"warm midtones",
+         with([](auto& a) { a.midtonesWarmth = 50; }),
+         {"colorbalance=rm=0.150:gm=-0.000:bm=0.000"}},
+        {"cool midtones with tint",
+         with([](auto& a) {
+             a.midtonesWarmth = -20;
+             a.midtonesTint = 10;
+         }),
+         {"colorbalance=rm=0.000:gm=-0.030:bm=0.060"}},
+        {"contrast and green tint",
+         with([](auto& a) {
+             a.contrast = 10;
+             a.midtonesTint = -40;
+         }),
+         {"eq=contrast=1.100", "colorbalance=rm=0.000:gm=0.120:bm=0.000"}},
+        {"mix zero renders nothing",
+         with([](auto& a) {
+             a.contrast = 80;
+             a.highlights = 80;
+             a.blackPoint = -50;
+             a.shadowsWarmth = 60;
+             a.mix = 0;
+         }),
+         {}},
+        // The tone fields the colour tab edits reach the render.
+        {"highlights down and shadows lifted",
+         with([](auto& a) {
+             a.highlights = -50;
+             a.shadows = 30;
+         }),
+         {"colorbalance=rs=0.090:gs=0.090:bs=0.090:rh=-0.150:gh=-0.150:bh=-0.150"}},
+        {"warm shadows, green highlights",
+         with([](auto& a) {
+             a.shadowsWarmth = 40;
+             a.highlightsTint = -20;
+         }),
+         {"colorbalance=rs=0.120:gs=-0.000:bs=0.000:rh=0.000:gh=0.060:bh=0.000"}},
+        {"cool magenta shadows",
+         with([](auto& a) {
+             a.shadowsWarmth = -50;
+             a.shadowsTint = 50;
+         }),
+         {"colorbalance=rs=0.000:gs=-0.150:bs=0.150"}},
+        {"warm highlights over lifted highlights",
+         with([](auto& a) {
+             a.highlights = 10;
+             a.highlightsWarmth = 20;
+         }),
+         {"colorbalance=rh=0.090:gh=0.030:bh=0.030"}},
+        {"black point lifts the output black",
+         with([](auto& a) { a.blackPoint = 25; }),
+         {"format=gbrp,colorlevels=romin=0.050:gomin=0.050:bomin=0.050"}},
+        {"negative black point crushes the input black",
+         with([](auto& a) { a.blackPoint = -50; }),
+         {"format=gbrp,colorlevels=rimin=0.100:gimin=0.100:bimin=0.100"}},
+        {"all three stages in order",
+         with([](auto& a) {
+             a.exposure = 20;
+             a.midtonesWarmth = 10;
+             a.blackPoint = 10;
+         }),
+         {"eq=gamma=1.111", "colorbalance=rm=0.030:gm=-0.000:bm=0.000",
+          "format=gbrp,colorlevels=romin=0.020:gomin=0.020:bomin=0.020"}},
+        {"below the thresholds",
+         with([](auto& a) {
+             a.highlights = 0.5;
+             a.blackPoint = -1;
+             a.shadowsTint = 0.9;
+         }),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value.ffmpegFilters().join(" | ").toStdString(),
+                  c.expected.join(" | ").toStdString());
+    }
+}
+
+TEST(VideoAdjustmentsTest, NumbersIgnoreTheUsersLocale) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto filters = with([](auto& a) {
+                             a.contrast = 25;
+                             a.shadows = 33;
+                             a.blackPoint = -12;
+                         }).ffmpegFilters();
+    QLocale::setDefault(previous);
+    ASSERT_EQ(filters.size(), 3);
+    const QRegularExpression decimalComma("\\d,\\d");
+    for (const QString& f : filters) EXPECT_FALSE(f.contains(decimalComma)) << f.toStdString();
+    EXPECT_EQ(filters[0], "eq=contrast=1.250");
+}
+
+TEST(VideoAdjustmentsTest, DecodingIsStrict) {
+    VideoAdjustments graded = with([](auto& a) {
+        a.exposure = 12.5;
+        a.shadowsTint = -3;
+        a.mix = 0.75;
+    });
+    const QString text = *graded.toJSONText();
+    EXPECT_EQ(VideoAdjustments::fromJSON(text), graded);
+
+    QJsonObject object = graded.toJson();
+    EXPECT_EQ(object.size(), 14);
+    object.insert("mix", 1);  // a number without a fraction
+    object.insert("futureKey", "ignored");
+    EXPECT_EQ(VideoAdjustments::fromJSON(core::json::toText(object)).mix, 1.0);
+
+    QJsonObject missing = graded.toJson();
+    missing.remove("highlightsTint");
+    QJsonObject wrongType = graded.toJson();
+    wrongType.insert("contrast", "12");
+    QJsonObject nullValue = graded.toJson();
+    nullValue.insert("mix", QJsonValue::Null);
+    const std::optional<QString> broken[] = {std::nullopt,
+                                             QString(),
+                                             QStringLiteral("not json"),
+                                             QStringLiteral("{}"),
+                                             core::json::toText(missing),
+                                             core::json::toText(wrongType),
+                                             core::json::toText(nullValue)};
+    for (const auto& t : broken) {
+        SCOPED_TRACE(t.value_or("<none>").toStdString());
+        EXPECT_TRUE(VideoAdjustments::fromJSON(t).isDefault());
+    }
+}
+
+TEST(VideoAdjustmentsTest, EqualityIsNumeric) {
+    EXPECT_EQ(with([](auto& a) { a.contrast = -0.0; }), VideoAdjustments{});
+    EXPECT_TRUE(with([](auto& a) { a.shadows = -0.0; }).ffmpegFilters().isEmpty());
+    const auto nan = with([](auto& a) { a.highlights = std::numeric_limits<double>::quiet_NaN(); });
+    EXPECT_NE(nan, nan);
+    EXPECT_FALSE(nan.toJSONText().has_value());
+}
+
+}  // namespace
+}  // namespace vantorel::treatments
