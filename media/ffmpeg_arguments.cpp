@@ -60,9 +60,11 @@ QStringList voiceOverMixArguments(const QString& clip, const QString& voice, con
     if (offset > 0) args << "-ss" << core::fixed(offset, 3);
     if (length > 0) args << "-t" << core::fixed(length, 3);
     args << "-i" << voice;
-    // A silent clip keeps only the voice; otherwise both are mixed at their volumes.
+    // A silent clip keeps only the voice, padded with silence so that a voice
+    // shorter than the clip does not cut the picture short (-shortest ends
+    // with the picture); otherwise both are mixed at their volumes.
     const QString graph = c <= 0.0001
-                              ? QStringLiteral("[1:a]volume=%1[aout]").arg(core::fixed(v, 4))
+                              ? QStringLiteral("[1:a]volume=%1,apad[aout]").arg(core::fixed(v, 4))
                               : QStringLiteral(
                                     "[0:a]volume=%1[a0];[1:a]volume=%2[a1];[a0][a1]amix=inputs=2:"
                                     "duration=first:dropout_transition=0:normalize=0[aout]")

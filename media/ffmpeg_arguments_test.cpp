@@ -107,7 +107,7 @@ TEST(FFmpegArguments, VoiceOverAndVolumeArguments) {
               (QStringList{"-i", "in.mp4", "-filter:a", "volume=1.0010", "-c:v", "copy", "-c:a",
                            "aac", "-b:a", "192k", "-y", "out.mp4"}));
     const QStringList silent = voiceOverMixArguments("c.mp4", "v.m4a", "o.mp4", 0, 12.5, 0, 0.8);
-    EXPECT_TRUE(silent.contains("[1:a]volume=0.8000[aout]"));
+    EXPECT_TRUE(silent.contains("[1:a]volume=0.8000,apad[aout]"));
     EXPECT_TRUE(silent.contains("-shortest"));
     EXPECT_EQ(silent.mid(0, 6), (QStringList{"-i", "c.mp4", "-t", "12.500", "-i", "v.m4a"}));
     const QStringList mixed = voiceOverMixArguments("c.mp4", "v.m4a", "o.mp4", 1.5, 0, 0.5, 1);

@@ -8,6 +8,7 @@
 #include "core/clip_framing.h"
 #include "export/model/export_settings.h"
 #include "render/filter_graph_builders.h"
+#include "treatments/model/audio_adjustments.h"
 #include "treatments/model/timeline_reframe_resolver.h"
 #include "treatments/model/video_adjustments.h"
 
@@ -44,6 +45,10 @@ struct ClipRenderRequest {
     std::optional<SplitLayout> splitLayout;
     std::optional<KeepSegments> keepSegments;  // seconds on the input's time line
     std::optional<treatments::VideoAdjustments> colorAdjustments;
+    // The audio mix; with a voice-over (a file the caller has confined to the
+    // voice-over folder) the soundtrack is ducked under it.
+    std::optional<treatments::AudioAdjustments> audioAdjustments;
+    std::optional<QString> voiceOverPath;
     std::optional<treatments::ExportWindows> timelineWindows;
     std::optional<captions::ClipBorderStyle> borderStyle;
     std::vector<brandkit::WatermarkConfig> extraOverlays;

@@ -6,6 +6,7 @@
 #include "media/ffmpeg_error.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
+#include "render/clip_audio_mix.h"
 #include "render/clip_render_graph.h"
 #include "render/hook_card_renderer.h"
 
@@ -177,10 +178,10 @@ void prepareBorder(const ClipRenderRequest& request, const RenderGeometry& g, co
     o.borderLine = BorderLine{width, borderFilterColor(border.colorHex)};
 }
 
-}  // namespace
-
-void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& progress,
-                const core::CancellationToken& token) {
+// The picture and its soundtrack as the source has it, written to the
+// request's output.
+void renderPicture(const ClipRenderRequest& request, const core::ProgressCallback& progress,
+                   const core::CancellationToken& token) {
     const VideoSize source = probeVideoSize(request.sourcePath);
     const bool hasAudio = probeHasAudioStream(request.sourcePath);
     const RenderGeometry g = planRenderGeometry(request, source, hasAudio);
@@ -258,6 +259,52 @@ void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& 
                    .arg(request.keepSegments->size())
                    .arg(core::fixed(g.clipDuration, 3), core::fixed(probed, 3));
     }
+}
+
+}  // namespace
+
+void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& progress,
+                const core::CancellationToken& token) {
+    const AudioMixPlan plan = planAudioMix(request, probeHasAudioStream(request.sourcePath));
+    if (plan.kind == AudioMixPlan::Kind::none) {
+        renderPicture(request, progress, token);
+        return;
+    }
+    // The picture goes to "temp_<name>" first; the audio step writes the output.
+    ClipRenderRequest picture = request;
+    picture.outputPath = audioMixScratchPath(request.outputPath);
+    picture.audioAdjustments.reset();
+    picture.voiceOverPath.reset();
+    struct ScratchFile {
+        QString path;
+        ~ScratchFile() { QFile::remove(path); }
+    } scratch{picture.outputPath};
+
+    constexpr double kPictureShare = 0.9;
+    const core::ProgressCallback pictureProgress =
+        progress ? core::ProgressCallback([&](const core::Progress& p) {
+            core::Progress scaled = p;
+            scaled.fraction = p.fraction * kPictureShare;
+            progress(scaled);
+        })
+                 : core::ProgressCallback{};
+    renderPicture(picture, pictureProgress, token);
+    token.throwIfCancelled();
+    try {
+        const core::ProgressCallback mixProgress =
+            progress ? core::ProgressCallback([&](const core::Progress& p) {
+                core::Progress scaled = p;
+                scaled.fraction = kPictureShare + p.fraction * (1 - kPictureShare);
+                progress(scaled);
+            })
+                     : core::ProgressCallback{};
+        applyAudioMix(plan, picture.outputPath, request, probeDuration(picture.outputPath),
+                      mixProgress, token);
+    } catch (...) {
+        QFile::remove(request.outputPath);  // never leave a half-mixed clip behind
+        throw;
+    }
+    if (progress) progress({{}, {}, 1.0});
 }
 
 }  // namespace vantorel::render
