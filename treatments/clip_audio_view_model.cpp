@@ -1,0 +1,259 @@
+#include "treatments/clip_audio_view_model.h"
+
+#include "core/app_paths.h"
+#include "core/error.h"
+#include "core/number_format.h"
+#include "treatments/treatments_logging.h"
+#include "treatments/voice_over_paths.h"
+#include "treatments/voice_over_service.h"
+
+#include <QAudioOutput>
+#include <QDir>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::treatments {
+
+ClipAudioViewModel::ClipAudioViewModel(VoiceOverService& service, QString clipId,
+                                       const AudioAdjustments& adjustments,
+                                       const std::optional<QString>& storedVoiceOverPath,
+                                       QObject* parent)
+    : QObject(parent),
+      service_(service),
+      clipId_(std::move(clipId)),
+      adjustments_(adjustments),
+      voiceOverPath_(VoiceOverPaths::resolve(storedVoiceOverPath)) {
+    if (storedVoiceOverPath && !storedVoiceOverPath->isEmpty() && !voiceOverPath_) {
+        qCWarning(lcVoiceOver).noquote()
+            << "[VoiceOver] Ignoring a voice-over outside the voice-overs folder: " +
+                   *storedVoiceOverPath;
+    }
+    autoSave_.setSingleShot(true);
+    autoSave_.setInterval(3000);
+    connect(&autoSave_, &QTimer::timeout, this, &ClipAudioViewModel::saveRequested);
+    countdownTimer_.setInterval(1000);
+    connect(&countdownTimer_, &QTimer::timeout, this, &ClipAudioViewModel::countdownTick);
+    connect(&service_, &VoiceOverService::recordingFailed, this, [this](const QString& reason) {
+        if (!recording_) return;
+        setError(reason);
+        stopVoiceOverRecording();
+    });
+}
+
+ClipAudioViewModel::~ClipAudioViewModel() {
+    if (recording_ && !finishing_) {
+        // Closing mid-recording: the capture ends and its scratch file goes.
+        if (const auto take = service_.stopCapture()) QFile::remove(take->pcmPath);
+    }
+}
+
+void ClipAudioViewModel::updateAudioAdjustments(
+    const std::function<void(AudioAdjustments&)>& change) {
+    AudioAdjustments next = adjustments_;
+    change(next);
+    if (next == adjustments_) return;
+    adjustments_ = next;
+    emit audioAdjustmentsChanged();
+    applyAudioAdjustmentsToPlayer(next);
+    markEdited();
+}
+
+void ClipAudioViewModel::resetAudioAdjustments() {
+    adjustments_ = AudioAdjustments{};
+    emit audioAdjustmentsChanged();
+    applyAudioAdjustmentsToPlayer();
+    markEdited();
+}
+
+void ClipAudioViewModel::markEdited() {
+    if (!editTrackingEnabled || suspendEditTracking) return;
+    hasUnsavedChanges_ = true;
+    showSavedConfirmation_ = false;
+    emit unsavedChangesChanged();
+    scheduleAutoSave();
+}
+
+void ClipAudioViewModel::scheduleAutoSave() {
+    autoSave_.start();
+}
+
+void ClipAudioViewModel::setPreviewAudioOutput(QAudioOutput* output) {
+    previewOutput_ = output;
+    applyAudioAdjustmentsToPlayer();
+}
+
+void ClipAudioViewModel::applyAudioAdjustmentsToPlayer(
+    const std::optional<AudioAdjustments>& value) {
+    if (!previewOutput_) return;
+    const AudioAdjustments& a = value ? *value : adjustments_;
+    // The player can only attenuate: levels above 100 % are heard on export.
+    const float volume =
+        a.isMuted ? 0.0f : static_cast<float>(std::clamp(a.effectiveSourceGain(), 0.0, 1.0));
+    previewOutput_->setVolume(volume);
+    previewOutput_->setMuted(a.isMuted);
+}
+
+std::optional<QString> ClipAudioViewModel::storedVoiceOverPath() const {
+    if (!voiceOverPath_) return std::nullopt;
+    return VoiceOverPaths::storedPath(*voiceOverPath_);
+}
+
+void ClipAudioViewModel::setError(const QString& message) {
+    if (message == lastError_) return;
+    lastError_ = message;
+    emit errorChanged();
+}
+
+void ClipAudioViewModel::startVoiceOverRecording(const std::optional<MicrophoneInfo>& microphone) {
+    if (!microphone || recording_ || finishing_ || countdown_) return;
+    service_.setSelectedMicrophone(microphone);
+    setError({});
+    countdown_ = 3;
+    countdownTimer_.start();
+    emit recordingStateChanged();
+}
+
+void ClipAudioViewModel::countdownTick() {
+    if (!countdown_) {
+        countdownTimer_.stop();
+        return;
+    }
+    if (*countdown_ >= 2) {
+        countdown_ = *countdown_ - 1;
+        emit recordingStateChanged();
+        return;
+    }
+    countdown_.reset();
+    countdownTimer_.stop();
+    beginRecording();
+    emit recordingStateChanged();
+}
+
+void ClipAudioViewModel::beginRecording() {
+    const auto file = VoiceOverPaths::fileForClip(clipId_);
+    if (!file) {
+        setError(QStringLiteral("This clip cannot hold a voice-over."));
+        return;
+    }
+    QDir().mkpath(core::AppPaths::voiceoversDir());
+    try {
+        service_.startRecording(*file);
+    } catch (const core::Error& error) {
+        qCWarning(lcVoiceOver).noquote() << "Failed to start VO recording: " + error.userMessage();
+        recording_ = false;
+        setError(error.userMessage());
+        return;
+    }
+    recording_ = true;
+    emit recordingStarted();
+}
+
+void ClipAudioViewModel::stopVoiceOverRecording() {
+    if (!recording_ || finishing_) return;
+    const auto take = service_.stopCapture();
+    if (!take) {
+        recording_ = false;
+        emit recordingStateChanged();
+        return;
+    }
+    finishing_ = true;
+    emit recordingStateChanged();
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        finishing_ = false;
+        recording_ = false;
+        try {
+            const QString saved = watcher->result();
+            voiceOverPath_ = saved;
+            hasUnsavedChanges_ = true;
+            emit unsavedChangesChanged();
+            emit voiceOverChanged();
+            emit recordingStateChanged();
+            transcribeVoiceOver();
+        } catch (const core::Error& error) {
+            qCWarning(lcVoiceOver).noquote()
+                << "Failed to stop VO recording: " + error.userMessage();
+            setError(error.userMessage());
+            emit recordingStateChanged();
+        }
+    });
+    const VoiceOverService::PendingTake pending = *take;
+    watcher->setFuture(
+        QtConcurrent::run([pending] { return VoiceOverService::finishTake(pending); }));
+}
+
+void ClipAudioViewModel::playVoiceOverPreview() {
+    if (!voiceOverPath_) return;
+    if (previewOutput_) previewOutput_->setMuted(true);
+    if (!voicePlayer_) {
+        voicePlayer_ = new QMediaPlayer(this);
+        voiceOutput_ = new QAudioOutput(this);
+        voicePlayer_->setAudioOutput(voiceOutput_);
+    }
+    voiceOutput_->setVolume(
+        static_cast<float>(std::clamp(adjustments_.effectiveVoiceOverGain(), 0.0, 1.0)));
+    voicePlayer_->setSource(QUrl::fromLocalFile(*voiceOverPath_));
+    voicePlayer_->play();
+}
+
+void ClipAudioViewModel::deleteVoiceOver() {
+    if (voicePlayer_) voicePlayer_->stop();
+    if (voiceOverPath_ && QFile::exists(*voiceOverPath_) && !QFile::remove(*voiceOverPath_)) {
+        qCWarning(lcVoiceOver).noquote() << "[VoiceOver] Could not delete " + *voiceOverPath_;
+    }
+    voiceOverPath_.reset();
+    hasUnsavedChanges_ = true;
+    emit unsavedChangesChanged();
+    emit voiceOverChanged();
+}
+
+void ClipAudioViewModel::transcribeVoiceOver() {
+    if (!voiceOverPath_ || transcribing_ || !transcriber_) return;
+    transcribing_ = true;
+    transcribeStatus_ = QStringLiteral("Starting transcription from Voice Over…");
+    emit transcriptionChanged();
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        try {
+            watcher->waitForFinished();
+            transcribeStatus_ = QStringLiteral("Voice Over transcribed successfully.");
+        } catch (const std::exception& error) {
+            transcribeStatus_ =
+                QStringLiteral("Voice Over transcription failed: ") + core::userMessage(error);
+        }
+        transcribing_ = false;
+        emit transcriptionChanged();
+    });
+    transcribeStatus_ = QStringLiteral("Transcribing Voice Over…");
+    emit transcriptionChanged();
+    const QString path = *voiceOverPath_;
+    const Transcriber transcriber = transcriber_;
+    watcher->setFuture(QtConcurrent::run([transcriber, path] { transcriber(path); }));
+}
+
+QString ClipAudioViewModel::levelText(double gain) {
+    const double l = std::isfinite(gain) ? std::max(gain, 0.0) : 0.0;
+    const long long percent = std::llround(l * 100.0);  // halves away from zero
+    const double db = l > 0.0001 ? 20.0 * std::log10(l) : -96.0;
+    const QString magnitude = core::fixed(std::abs(db), 1);
+    return QStringLiteral("%1% · %2%3 dB")
+        .arg(percent)
+        .arg(std::signbit(db) ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(magnitude);
+}
+
+LevelBand levelBand(double level) {
+    if (level > 0.85) return LevelBand::red;
+    if (level > 0.6) return LevelBand::yellow;
+    return LevelBand::green;
+}
+
+}  // namespace vantorel::treatments
