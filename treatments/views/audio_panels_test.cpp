@@ -1,0 +1,185 @@
+#include "treatments/views/audio_panel_view.h"
+
+#include "treatments/clip_audio_view_model.h"
+#include "treatments/views/level_bar.h"
+#include "treatments/views/slider_row.h"
+#include "treatments/views/voice_over_panel_view.h"
+#include "treatments/voice_over_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vantorel::treatments {
+namespace {
+
+class HumCapture : public AudioCapture {
+public:
+    HumCapture() {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QByteArray chunk(2205 * 2, '\0');
+            for (int i = 0; i < 2205; ++i, ++n_)
+                qToLittleEndian<qint16>(qint16(20000 * std::sin(n_ * 0.07)), chunk.data() + 2 * i);
+            emit pcm(chunk);
+        });
+    }
+    bool start(QString*) override {
+        timer_.start();
+        return true;
+    }
+    void stop() override { timer_.stop(); }
+
+private:
+    QTimer timer_;
+    long long n_ = 0;
+};
+
+class Devices : public AudioCaptureBackend {
+public:
+    QList<MicrophoneInfo> list{{"alsa_input.pci.analog", "Built-in Audio Analog Stereo", true},
+                               {"alsa_input.usb-Rode", "NT-USB Microphone", false}};
+    QList<MicrophoneInfo> microphones() override { return list; }
+    std::unique_ptr<AudioCapture> open(const MicrophoneInfo&, QString*) override {
+        return std::make_unique<HumCapture>();
+    }
+};
+
+void shoot(QWidget& widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("VANTOREL_SHOTS", "/tmp/grade-shots");
+    QDir().mkpath(folder);
+    widget.grab().save(QDir(folder).filePath(name));
+}
+
+struct Panel {
+    Devices* devices = new Devices;
+    VoiceOverService service{std::unique_ptr<AudioCaptureBackend>(devices)};
+    ClipAudioViewModel model{service, "CLIP-9", {}, std::nullopt};
+    AudioPanelView view{model};
+    Panel() {
+        model.setCountdownInterval(5);
+        view.resize(380, 720);
+        view.show();
+    }
+};
+
+TEST(AudioPanelsTest, SourceSectionEditsTheMix) {
+    Panel p;
+    EXPECT_FALSE(p.view.resetButton()->isEnabled());
+    EXPECT_EQ(p.view.effectiveLabel()->text(), "100% · +0.0 dB");
+    EXPECT_FALSE(p.view.voiceOverMixSection()->isVisible());
+    shoot(p.view, "audio_panel_default.png");
+
+    p.view.gainRow()->field()->setText("6");
+    emit p.view.gainRow()->field()->editingFinished();
+    EXPECT_EQ(p.model.audioAdjustments().gainDb, 6);
+    EXPECT_EQ(p.view.effectiveLabel()->text(), "200% · +6.0 dB");
+    EXPECT_TRUE(p.view.resetButton()->isEnabled());
+
+    p.view.volumeRow()->field()->setText("250 %");  // clamped into 0…200 %
+    emit p.view.volumeRow()->field()->editingFinished();
+    EXPECT_EQ(p.model.audioAdjustments().volume, 2);
+
+    p.view.muteSwitch()->click();
+    EXPECT_TRUE(p.model.audioAdjustments().isMuted);
+    EXPECT_EQ(p.view.effectiveLabel()->text(), "0% · -96.0 dB");
+    EXPECT_FALSE(p.view.volumeRow()->isEnabled());
+    EXPECT_DOUBLE_EQ(
+        static_cast<QGraphicsOpacityEffect*>(p.view.gainRow()->graphicsEffect())->opacity(), 0.45);
+    shoot(p.view, "audio_panel_muted.png");
+
+    p.view.resetButton()->click();
+    EXPECT_TRUE(p.model.audioAdjustments().isDefault());
+    EXPECT_FALSE(p.view.muteSwitch()->isChecked());
+    EXPECT_TRUE(p.view.volumeRow()->isEnabled());
+
+    // Typed text: a comma decimal, no number restores the shown value.
+    EXPECT_EQ(SliderRow::parseTyped(" 12,5 ", false), 12.5);
+    EXPECT_EQ(SliderRow::parseTyped("85 %", true), 0.85);
+    EXPECT_FALSE(SliderRow::parseTyped("loud", false));
+    EXPECT_EQ(SliderRow::formatValue(0.85, true), "85.0 %");
+    EXPECT_EQ(SliderRow::formatValue(-5.97, false), "-6");
+    EXPECT_EQ(SliderRow::formatValue(3.25, false), "3.3");
+}
+
+TEST(AudioPanelsTest, RecordAVoiceOverThroughThePanel) {
+    Panel p;
+    VoiceOverPanelView& vo = *p.view.voiceOverPanel();
+    EXPECT_EQ(vo.microphonePicker()->count(), 2);
+    EXPECT_EQ(vo.microphonePicker()->currentText(), "NT-USB Microphone");  // external first
+    EXPECT_TRUE(vo.recordButton()->isEnabled());
+    EXPECT_FALSE(vo.recordedSection()->isVisible());
+
+    vo.microphonePicker()->setCurrentIndex(0);
+    EXPECT_EQ(p.service.selectedMicrophone()->name, "Built-in Audio Analog Stereo");
+
+    p.model.setCountdownInterval(400);
+    vo.recordButton()->click();
+    EXPECT_TRUE(vo.countdownLabel()->isVisible());
+    EXPECT_EQ(vo.countdownLabel()->text(), "3");
+    EXPECT_FALSE(vo.recordButton()->isVisible());
+    EXPECT_FALSE(vo.stopButton()->isVisible());
+    shoot(p.view, "voice_over_countdown.png");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.model.isRecordingVO(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vo.levelBar()->level() > 0.7; }, 5000));
+    EXPECT_TRUE(vo.stopButton()->isVisible());
+    EXPECT_FALSE(vo.recordButton()->isVisible());
+    shoot(vo, "voice_over_recording.png");
+
+    vo.stopButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vo.recordedSection()->isVisible(); }, 10000));
+    EXPECT_TRUE(vo.recordButton()->isVisible());
+    EXPECT_EQ(vo.fileNameLabel()->toolTip(), "vo_CLIP-9.m4a");
+    EXPECT_TRUE(p.view.voiceOverMixSection()->isVisible());
+    EXPECT_EQ(vo.levelBar()->level(), 0.0);
+    EXPECT_FALSE(vo.transcribeButton()->isEnabled());  // no transcriber here
+    EXPECT_EQ(p.view.voiceOverEffectiveLabel()->text(), "100% · +0.0 dB");
+    shoot(p.view, "audio_panel_with_voice_over.png");
+
+    // Ducking switch hides the amount and keeps it.
+    p.view.duckAmountRow()->field()->setText("60");
+    emit p.view.duckAmountRow()->field()->editingFinished();
+    p.view.duckSwitch()->click();
+    EXPECT_FALSE(p.view.duckAmountRow()->isVisible());
+    p.view.duckSwitch()->click();
+    EXPECT_TRUE(p.view.duckAmountRow()->isVisible());
+    EXPECT_DOUBLE_EQ(p.model.audioAdjustments().duckAmount, 0.6);
+
+    p.model.deleteVoiceOver();
+    EXPECT_FALSE(vo.recordedSection()->isVisible());
+    EXPECT_FALSE(p.view.voiceOverMixSection()->isVisible());
+}
+
+TEST(AudioPanelsTest, NoMicrophoneDisablesRecordAndMeterColours) {
+    Panel p;
+    p.devices->list.clear();
+    emit p.devices->devicesChanged();
+    VoiceOverPanelView& vo = *p.view.voiceOverPanel();
+    EXPECT_EQ(vo.microphonePicker()->count(), 0);
+    EXPECT_FALSE(vo.recordButton()->isEnabled());
+    shoot(vo, "voice_over_no_microphone.png");
+
+    LevelBar bar;
+    const std::pair<double, QColor> colours[] = {
+        {0.6, Qt::green}, {0.61, Qt::yellow}, {0.85, Qt::yellow}, {0.86, Qt::red}};
+    for (const auto& [level, colour] : colours) {
+        bar.setLevel(level);
+        EXPECT_EQ(bar.fillColor(), colour) << level;
+    }
+}
+
+}  // namespace
+}  // namespace vantorel::treatments

@@ -1,0 +1,103 @@
+#include "treatments/views/slider_row.h"
+
+#include "core/number_format.h"
+#include "ui/design_tokens.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::treatments {
+
+namespace {
+constexpr int kSteps = 1000;
+}
+
+SliderRow::SliderRow(const QString& title, double minimum, double maximum, bool isPercentage,
+                     double defaultValue, QWidget* parent)
+    : QWidget(parent),
+      minimum_(minimum),
+      maximum_(maximum),
+      isPercentage_(isPercentage),
+      default_(defaultValue),
+      value_(defaultValue),
+      title_(new QLabel(title, this)),
+      slider_(new QSlider(Qt::Horizontal, this)),
+      field_(new QLineEdit(this)),
+      reset_(new QToolButton(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(ui::DS::Spacing::s);
+    title_->setFont(ui::DS::fontCaption());
+    title_->setFixedWidth(120);
+    slider_->setRange(0, kSteps);
+    field_->setFixedWidth(isPercentage ? 58 : 48);
+    field_->setFont(ui::DS::fontMono());
+    field_->setAlignment(Qt::AlignRight);
+    field_->setToolTip(QStringLiteral("Type a value for ") + title);
+    reset_->setText(QStringLiteral("↺"));
+    reset_->setToolTip(QStringLiteral("Reset ") + title);
+    reset_->setAutoRaise(true);
+    row->addWidget(title_);
+    row->addWidget(slider_, 1);
+    row->addWidget(field_);
+    row->addWidget(reset_);
+
+    connect(slider_, &QSlider::valueChanged, this,
+            [this](int step) { commit(minimum_ + (maximum_ - minimum_) * step / kSteps); });
+    connect(field_, &QLineEdit::editingFinished, this, [this] {
+        const auto typed = parseTyped(field_->text(), isPercentage_);
+        if (!typed) {
+            showValue();
+            return;
+        }
+        commit(*typed);
+    });
+    connect(reset_, &QToolButton::clicked, this, [this] { commit(default_); });
+    showValue();
+}
+
+QString SliderRow::formatValue(double value, bool isPercentage) {
+    if (isPercentage) return core::fixed(value * 100.0, 1) + QStringLiteral(" %");
+    if (std::abs(value - std::round(value)) < 0.05) return core::fixed(std::round(value), 0);
+    return core::fixed(value, 1);
+}
+
+std::optional<double> SliderRow::parseTyped(const QString& text, bool isPercentage) {
+    QString cleaned = text;
+    cleaned.remove(QLatin1Char('%'));
+    cleaned = cleaned.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = cleaned.toDouble(&ok);  // locale-free
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return isPercentage ? v / 100.0 : v;
+}
+
+void SliderRow::setValue(double value) {
+    value_ = value;
+    showValue();
+}
+
+void SliderRow::commit(double value) {
+    const double clamped = std::clamp(value, minimum_, maximum_);
+    value_ = clamped;
+    showValue();
+    emit valueEdited(clamped);
+}
+
+void SliderRow::showValue() {
+    const QSignalBlocker block(slider_);
+    const double span = maximum_ - minimum_;
+    slider_->setValue(span > 0 ? int(std::lround((value_ - minimum_) / span * kSteps)) : 0);
+    field_->setText(formatValue(value_, isPercentage_));
+    const bool atDefault = std::abs(value_ - default_) < 0.0001;
+    reset_->setEnabled(!atDefault);
+}
+
+}  // namespace vantorel::treatments

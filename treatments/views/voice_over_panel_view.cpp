@@ -1,0 +1,213 @@
+#include "treatments/views/voice_over_panel_view.h"
+
+#include "treatments/clip_audio_view_model.h"
+#include "treatments/views/level_bar.h"
+#include "treatments/voice_over_service.h"
+#include "ui/design_tokens.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vantorel::treatments {
+
+namespace {
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+QString dangerButtonStyle() {
+    const QColor danger = ui::DS::danger();
+    return QStringLiteral(
+               "QPushButton { background: %1; color: white; border-radius: 6px;"
+               " padding: 6px 12px; font-weight: 600; }"
+               "QPushButton:disabled { background: %2; color: #DDDDDD; }")
+        .arg(danger.name(), danger.lighter(160).name());
+}
+
+}  // namespace
+
+VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      picker_(new QComboBox(this)),
+      level_(new LevelBar(this)),
+      countdown_(label({}, ui::DS::fontDisplay(), ui::DS::textPrimary(), this)),
+      record_(new QPushButton(QStringLiteral("⏺  Record"), this)),
+      stop_(new QPushButton(QStringLiteral("⏹  Stop Recording"), this)),
+      error_(label({}, ui::DS::fontCaption(), ui::DS::danger(), this)),
+      recorded_(new QWidget(this)),
+      fileName_(label({}, ui::DS::fontMono(), ui::DS::textPrimary(), recorded_)),
+      play_(new QToolButton(recorded_)),
+      trash_(new QToolButton(recorded_)),
+      transcribe_(new QPushButton(QStringLiteral("💬  Transcribe from VO"), recorded_)),
+      status_(label({}, ui::DS::fontCaption(), QColor::fromRgbF(0.5, 0.5, 0.5), recorded_)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(24);
+    column->addWidget(
+        label(QStringLiteral("Voice Over"), ui::DS::fontLabel(), ui::DS::textSecondary(), this));
+
+    const QColor grey55 = QColor::fromRgbF(0.55, 0.55, 0.55);
+    auto* micRow = new QHBoxLayout;
+    micRow->addWidget(
+        label(QStringLiteral("🎙 Microphone"), ui::DS::fontCaption(), grey55, this));
+    micRow->addStretch(1);
+    picker_->setMaximumWidth(200);
+    picker_->setAccessibleName(QStringLiteral("Microphone"));
+    micRow->addWidget(picker_);
+    column->addLayout(micRow);
+
+    auto* levelRow = new QHBoxLayout;
+    levelRow->setContentsMargins(0, 8, 0, 8);
+    levelRow->addWidget(label(QStringLiteral("Input Level"), ui::DS::fontCaption(), grey55, this));
+    levelRow->addStretch(1);
+    levelRow->addWidget(level_);
+    column->addLayout(levelRow);
+
+    auto* recordArea = new QWidget(this);
+    recordArea->setFixedHeight(60);
+    auto* recordLayout = new QVBoxLayout(recordArea);
+    recordLayout->setContentsMargins(0, 0, 0, 0);
+    countdown_->setParent(recordArea);
+    countdown_->setAlignment(Qt::AlignCenter);
+    record_->setParent(recordArea);
+    stop_->setParent(recordArea);
+    for (QPushButton* b : {record_, stop_}) {
+        b->setStyleSheet(dangerButtonStyle());
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    recordLayout->addWidget(countdown_);
+    recordLayout->addWidget(stop_);
+    recordLayout->addWidget(record_);
+    column->addWidget(recordArea);
+    error_->setWordWrap(true);
+    column->addWidget(error_);
+
+    auto* recordedLayout = new QVBoxLayout(recorded_);
+    recordedLayout->setContentsMargins(0, 0, 0, 0);
+    recordedLayout->setSpacing(12);
+    auto* divider = new QFrame(recorded_);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(ui::DS::separator().name()));
+    recordedLayout->addWidget(divider);
+    recordedLayout->addWidget(label(QStringLiteral("Recorded Audio"), ui::DS::fontCaptionStrong(),
+                                    QColor::fromRgbF(0.6, 0.6, 0.6), recorded_));
+    auto* fileRow = new QFrame(recorded_);
+    fileRow->setObjectName(QStringLiteral("voiceOverFileRow"));
+    fileRow->setStyleSheet(
+        QStringLiteral("#voiceOverFileRow { background: %1; border-radius: 8px; }")
+            .arg(ui::DS::windowBackground().name()));
+    auto* fileLayout = new QHBoxLayout(fileRow);
+    fileLayout->setContentsMargins(10, 10, 10, 10);
+    fileLayout->addWidget(
+        label(QStringLiteral("∿"), ui::DS::fontBody(), QColor::fromRgbF(0, 0.7, 1), fileRow));
+    fileName_->setParent(fileRow);
+    fileName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fileLayout->addWidget(fileName_, 1);
+    play_->setParent(fileRow);
+    play_->setText(QStringLiteral("▶"));
+    play_->setToolTip(QStringLiteral("Play the voice-over over the muted clip"));
+    play_->setAutoRaise(true);
+    trash_->setParent(fileRow);
+    trash_->setText(QStringLiteral("🗑"));
+    trash_->setToolTip(QStringLiteral("Delete the voice-over"));
+    trash_->setAutoRaise(true);
+    fileLayout->addWidget(play_);
+    fileLayout->addWidget(trash_);
+    recordedLayout->addWidget(fileRow);
+    transcribe_->setStyleSheet(
+        QStringLiteral("QPushButton { background: rgb(26, 102, 204); color: white;"
+                       " border-radius: 8px; padding: 10px; font-weight: 600; }"
+                       "QPushButton:disabled { background: rgb(80, 110, 150); color: #CCCCCC; }"));
+    recordedLayout->addWidget(transcribe_);
+    recordedLayout->addWidget(status_);
+    column->addWidget(recorded_);
+    column->addStretch(1);
+
+    VoiceOverService& service = model_.service();
+    connect(picker_, &QComboBox::currentIndexChanged, this, [this, &service](int index) {
+        if (index < 0 || index >= service.availableMicrophones().size()) return;
+        service.setSelectedMicrophone(service.availableMicrophones().at(index));
+    });
+    connect(record_, &QPushButton::clicked, this,
+            [this, &service] { model_.startVoiceOverRecording(service.selectedMicrophone()); });
+    connect(stop_, &QPushButton::clicked, this, [this] { model_.stopVoiceOverRecording(); });
+    connect(play_, &QToolButton::clicked, this, [this] { model_.playVoiceOverPreview(); });
+    connect(trash_, &QToolButton::clicked, this, [this] { model_.deleteVoiceOver(); });
+    connect(transcribe_, &QPushButton::clicked, this, [this] { model_.transcribeVoiceOver(); });
+    connect(&service, &VoiceOverService::availableMicrophonesChanged, this,
+            &VoiceOverPanelView::rebuildPicker);
+    connect(&service, &VoiceOverService::selectedMicrophoneChanged, this,
+            &VoiceOverPanelView::rebuildPicker);
+    connect(&service, &VoiceOverService::currentLevelChanged, level_,
+            [this](float level) { level_->setLevel(level); });
+    connect(&model_, &ClipAudioViewModel::recordingStateChanged, this,
+            &VoiceOverPanelView::updateRecordArea);
+    connect(&model_, &ClipAudioViewModel::errorChanged, this,
+            &VoiceOverPanelView::updateRecordArea);
+    connect(&model_, &ClipAudioViewModel::voiceOverChanged, this,
+            &VoiceOverPanelView::updateRecorded);
+    connect(&model_, &ClipAudioViewModel::transcriptionChanged, this,
+            &VoiceOverPanelView::updateRecorded);
+    rebuildPicker();
+    updateRecordArea();
+    updateRecorded();
+}
+
+void VoiceOverPanelView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_.service().refreshDevices();
+}
+
+void VoiceOverPanelView::rebuildPicker() {
+    const VoiceOverService& service = model_.service();
+    const QSignalBlocker block(picker_);
+    picker_->clear();
+    for (const MicrophoneInfo& m : service.availableMicrophones()) picker_->addItem(m.name, m.id);
+    const auto& selected = service.selectedMicrophone();
+    picker_->setCurrentIndex(selected ? service.availableMicrophones().indexOf(*selected) : -1);
+    updateRecordArea();
+}
+
+void VoiceOverPanelView::updateRecordArea() {
+    const auto countdown = model_.voCountdown();
+    countdown_->setVisible(countdown.has_value());
+    if (countdown) countdown_->setText(QString::number(*countdown));
+    const bool recording = !countdown && (model_.isRecordingVO() || model_.isFinishingVO());
+    stop_->setVisible(recording);
+    stop_->setEnabled(!model_.isFinishingVO());
+    record_->setVisible(!countdown && !recording);
+    record_->setEnabled(model_.service().selectedMicrophone().has_value());
+    error_->setText(model_.lastError());
+    error_->setVisible(!model_.lastError().isEmpty());
+}
+
+void VoiceOverPanelView::updateRecorded() {
+    const auto& path = model_.voiceOverPath();
+    recorded_->setVisible(path.has_value());
+    if (path) {
+        const QString name = QFileInfo(*path).fileName();
+        fileName_->setToolTip(name);
+        fileName_->setText(fileName_->fontMetrics().elidedText(name, Qt::ElideMiddle,
+                                                               std::max(fileName_->width(), 160)));
+    }
+    transcribe_->setEnabled(!model_.isTranscribing() && model_.canTranscribe());
+    const auto status = model_.transcribeStatusMessage();
+    status_->setVisible(model_.isTranscribing() && status.has_value());
+    status_->setText(status.value_or(QString()));
+}
+
+}  // namespace vantorel::treatments

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace vantorel::treatments {
+
+class ClipAudioViewModel;
+class LevelBar;
+
+// "Voice Over": the microphone picker, the input meter, the countdown or the
+// Record / Stop button, and, once the clip has a take, its file row (play,
+// delete) with "Transcribe from VO". Follows the clip's audio view model and
+// the shared recorder; holds no logic of its own.
+class VoiceOverPanelView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VoiceOverPanelView(ClipAudioViewModel& model, QWidget* parent = nullptr);
+
+    QComboBox* microphonePicker() const { return picker_; }
+    LevelBar* levelBar() const { return level_; }
+    QLabel* countdownLabel() const { return countdown_; }
+    QPushButton* recordButton() const { return record_; }
+    QPushButton* stopButton() const { return stop_; }
+    QWidget* recordedSection() const { return recorded_; }
+    QLabel* fileNameLabel() const { return fileName_; }
+    QPushButton* transcribeButton() const { return transcribe_; }
+    QLabel* statusLabel() const { return status_; }
+    QLabel* errorLabel() const { return error_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuildPicker();
+    void updateRecordArea();
+    void updateRecorded();
+
+    ClipAudioViewModel& model_;
+    QComboBox* picker_;
+    LevelBar* level_;
+    QLabel* countdown_;
+    QPushButton* record_;
+    QPushButton* stop_;
+    QLabel* error_;
+    QWidget* recorded_;
+    QLabel* fileName_;
+    QToolButton* play_;
+    QToolButton* trash_;
+    QPushButton* transcribe_;
+    QLabel* status_;
+};
+
+}  // namespace vantorel::treatments
