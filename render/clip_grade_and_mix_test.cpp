@@ -4,6 +4,8 @@
 #include "render/clip_audio_mix.h"
 #include "render/clip_render_service.h"
 #include "testing/media_fixtures.h"
+#include "treatments/voice_over_paths.h"
+#include "treatments/voice_over_service.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
 
 #include <cmath>
 #include <cstdio>
@@ -292,4 +297,91 @@ TEST(ClipAudioMix, PlanFollowsTheMixAndTheVoiceOver) {
     EXPECT_EQ(plan.kind, AudioMixPlan::Kind::voiceOver);
     EXPECT_NEAR(plan.sourceGain, 1.995 * 0.15, 1e-3);
     EXPECT_EQ(planAudioMix(request, false).sourceGain, 0.0);
+}
+
+namespace {
+
+// A generated microphone: `chunks` blocks of 100 ms of a 3 kHz tone at half
+// scale, then silence from the device (nothing more delivered).
+class GeneratedVoice : public treatments::AudioCapture {
+public:
+    explicit GeneratedVoice(int chunks) : left_(chunks) {
+        timer_.setInterval(15);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (left_-- <= 0) return timer_.stop();
+            QByteArray chunk(4410 * 2, '\0');
+            for (int i = 0; i < 4410; ++i, ++n_) {
+                const double v = 0.5 * std::sin(2 * M_PI * 3000.0 * n_ / 44100.0);
+                qToLittleEndian<qint16>(qint16(std::lround(v * 32767)), chunk.data() + 2 * i);
+            }
+            emit pcm(chunk);
+        });
+    }
+    bool start(QString*) override {
+        timer_.start();
+        return true;
+    }
+    void stop() override { timer_.stop(); }
+    bool done() const { return left_ <= 0; }
+
+private:
+    int left_;
+    long long n_ = 0;
+    QTimer timer_;
+};
+
+class GeneratedInput : public treatments::AudioCaptureBackend {
+public:
+    GeneratedVoice* last = nullptr;
+    QList<treatments::MicrophoneInfo> microphones() override {
+        return {{"generated", "Generated voice", false}};
+    }
+    std::unique_ptr<treatments::AudioCapture> open(const treatments::MicrophoneInfo&,
+                                                   QString*) override {
+        auto capture = std::make_unique<GeneratedVoice>(12);
+        last = capture.get();
+        return capture;
+    }
+};
+
+}  // namespace
+
+// End to end: a take recorded by the voice-over recorder from a generated
+// input is mixed into the render at its level, over the ducked soundtrack.
+TEST(ClipAudioMix, RecordedVoiceOverMixesWithDucking) {
+    QTemporaryDir dir;
+    auto* input = new GeneratedInput;
+    treatments::VoiceOverService recorder{std::unique_ptr<treatments::AudioCaptureBackend>(input)};
+    const QString take = *treatments::VoiceOverPaths::fileForClip("mix-test");
+    recorder.startRecording(take);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input->last && input->last->done(); }, 10000));
+    const auto saved = recorder.stopRecording();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_NEAR(fx::probeDuration(*saved), 1.2, 0.1);
+
+    const QString source = fx::makeVideo(dir.filePath("src.mp4"),
+                                         {.seconds = 2.5, .width = 320, .height = 240, .toneHz = 440});
+    ClipRenderRequest request;
+    request.sourcePath = source;
+    request.startTime = 0.25;
+    request.endTime = 2.25;
+    request.crop = {0.0, 0.0, 1.0, 1.0};
+    request.settings.maxOutputShortEdge = 240;
+    request.outputPath = dir.filePath("plain.mp4");
+    exportClip(request);
+    const double sourceDb = bandRmsDb(request.outputPath, 440);
+
+    treatments::AudioAdjustments mix;  // ducking on at 85 %
+    mix.voiceOverGainDb = -3;
+    request.audioAdjustments = mix;
+    request.voiceOverPath = *saved;
+    request.outputPath = dir.filePath("mixed.mp4");
+    exportClip(request);
+    const double ducked = bandRmsDb(request.outputPath, 440) - sourceDb;
+    const double voice =
+        bandRmsDb(request.outputPath, 3000) - bandRmsDb(*saved, 3000) + 10 * std::log10(2.0 / 1.2);
+    std::printf("recorded take: soundtrack %+.1f dB (want %+.1f), voice %+.1f dB (want -3.0)\n",
+                ducked, 20 * std::log10(0.15), voice);
+    EXPECT_NEAR(ducked, 20 * std::log10(0.15), 1.0);
+    EXPECT_NEAR(voice, -3.0, 1.0);
 }
