@@ -359,8 +359,8 @@ TEST(ClipAudioMix, RecordedVoiceOverMixesWithDucking) {
     ASSERT_TRUE(saved.has_value());
     EXPECT_NEAR(fx::probeDuration(*saved), 1.2, 0.1);
 
-    const QString source = fx::makeVideo(dir.filePath("src.mp4"),
-                                         {.seconds = 2.5, .width = 320, .height = 240, .toneHz = 440});
+    const QString source = fx::makeVideo(
+        dir.filePath("src.mp4"), {.seconds = 2.5, .width = 320, .height = 240, .toneHz = 440});
     ClipRenderRequest request;
     request.sourcePath = source;
     request.startTime = 0.25;

@@ -3,6 +3,8 @@
 #include "core/app_paths.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
+#include "testing/media_fixtures.h"
+#include "treatments/qt_audio_capture_backend.h"
 #include "treatments/voice_over_paths.h"
 
 #include <QCryptographicHash>
@@ -10,8 +12,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtConcurrent>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -259,6 +263,38 @@ TEST(VoiceOverServiceTest, PathsStayInTheVoiceOverFolder) {
         SCOPED_TRACE(stored.value_or("<none>").toStdString());
         EXPECT_FALSE(VoiceOverPaths::resolve(stored).has_value());
     }
+}
+
+// The system's own capture path: with a sound server, a tone played into the
+// default sink is recorded from an input that hears it. Under the desktop
+// session that is PulseAudio's null sink with its monitor remapped into a
+// source ("pactl load-module module-remap-source master=null.monitor"), since
+// Qt does not list monitors as inputs. Skipped where there is no audio input.
+TEST(VoiceOverServiceTest, RecordsFromTheSystemAudioInput) {
+    auto backend = std::make_unique<QtAudioCaptureBackend>();
+    if (backend->microphones().isEmpty()) {
+        GTEST_SKIP() << "no audio input here; run under the desktop session for a sound server";
+    }
+    VoiceOverService service(std::move(backend));
+    QTemporaryDir dir;
+    const QString tone = testing::makeToneWav(dir.filePath("tone.wav"), 2.0, 44100, 1, 1000, 0.5);
+    const QString target = *VoiceOverPaths::fileForClip("system-input");
+    service.startRecording(target);
+    QFuture<bool> player = QtConcurrent::run([tone] { return testing::runTool("paplay", {tone}); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFinished(); }, 20000));
+    EXPECT_TRUE(player.result());
+    // The tone's last buffers are in once the meter has fallen back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.currentLevel() < 0.3f; }, 5000));
+    const auto saved = service.stopRecording();
+    ASSERT_TRUE(saved.has_value());
+    const media::MediaInfo info = media::probeMedia(*saved);
+    EXPECT_EQ(info.audioCodec, "aac");
+    EXPECT_EQ(info.audioChannels, 1);
+    EXPECT_EQ(info.audioSampleRate, 44100);
+    const double level = rmsDb(*saved);
+    std::printf("recorded from %s: %.1f dB RMS over %.2f s\n",
+                qPrintable(service.selectedMicrophone()->name), level, info.audioDuration);
+    EXPECT_GT(level, -25.0);  // the tone plays at -9 dBFS; silence around it lowers the mean
 }
 
 }  // namespace
