@@ -4,7 +4,7 @@
 #include "render/clip_audio_mix.h"
 #include "render/clip_render_service.h"
 #include "testing/media_fixtures.h"
-#include "treatments/voice_over_paths.h"
+#include "treatments/model/voice_over_paths.h"
 #include "treatments/voice_over_service.h"
 
 #include <gtest/gtest.h>

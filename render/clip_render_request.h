@@ -46,7 +46,7 @@ struct ClipRenderRequest {
     std::optional<KeepSegments> keepSegments;  // seconds on the input's time line
     std::optional<treatments::VideoAdjustments> colorAdjustments;
     // The audio mix; with a voice-over (a file the caller has confined to the
-    // voice-over folder) the soundtrack is ducked under it.
+    // voice-over folder, VoiceOverPaths::resolve) the soundtrack is ducked under it.
     std::optional<treatments::AudioAdjustments> audioAdjustments;
     std::optional<QString> voiceOverPath;
     std::optional<treatments::ExportWindows> timelineWindows;

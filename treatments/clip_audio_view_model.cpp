@@ -3,8 +3,8 @@
 #include "core/app_paths.h"
 #include "core/error.h"
 #include "core/number_format.h"
+#include "treatments/model/voice_over_paths.h"
 #include "treatments/treatments_logging.h"
-#include "treatments/voice_over_paths.h"
 #include "treatments/voice_over_service.h"
 
 #include <QAudioOutput>

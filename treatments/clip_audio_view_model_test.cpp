@@ -1,6 +1,6 @@
 #include "treatments/clip_audio_view_model.h"
 
-#include "treatments/voice_over_paths.h"
+#include "treatments/model/voice_over_paths.h"
 #include "treatments/voice_over_service.h"
 
 #include <QAudioOutput>

@@ -4,8 +4,8 @@
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
 #include "testing/media_fixtures.h"
+#include "treatments/model/voice_over_paths.h"
 #include "treatments/qt_audio_capture_backend.h"
-#include "treatments/voice_over_paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "treatments/voice_over_paths.h"
+#include "treatments/model/voice_over_paths.h"
 
 #include "core/app_paths.h"
 
