@@ -21,8 +21,11 @@ const QStringList& embeddedHallucinationPhrases();
 std::vector<TranscriptSegment> cleanTranscriptSegments(
     const std::vector<TranscriptSegment>& segments);
 bool transcriptLooksGibberish(const std::vector<TranscriptSegment>& segments);
-// Sorted by start, tags and symbol tokens removed, stock phrases removed word
-// by word; every kept word gets a fresh id and no speaker.
+// Sorted by start, tags and symbol tokens removed; a gibberish or repeated
+// window loses only its offending tokens, a closing stock phrase only its own
+// words, and an ordinary-speech stock phrase ("i'm not going to") goes only
+// when it is the whole list. Numbers are words. Every kept word gets a fresh
+// id and no speaker.
 std::vector<WordTiming> cleanWordTimings(const std::vector<WordTiming>& words);
 
 QString stripNonSpeechTags(const QString& text);
