@@ -307,6 +307,10 @@ bool containsHallucinationPhrase(const QString& input) {
     return containsAny(input.trimmed().toLower(), embeddedHallucinationPhrases());
 }
 
+bool containsClosingPhrase(const QString& input) {
+    return containsAny(bareWords(input), closingStockPhrases()) || isHallucinationPhrase(input);
+}
+
 bool isNoiseText(const QString& input) {
     if (isGibberishText(input) || isHallucinationPhrase(input)) return true;
     const QString t = input.trimmed().toLower();

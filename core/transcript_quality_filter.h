@@ -34,6 +34,9 @@ bool isSymbolNoiseToken(const QString& token);
 bool isGibberishText(const QString& text);
 bool isHallucinationPhrase(const QString& text);
 bool containsHallucinationPhrase(const QString& text);
+// True when the text holds a closing line of a video ("thanks for watching",
+// "like and subscribe", ...) anywhere: speech, but never a title or a hook.
+bool containsClosingPhrase(const QString& text);
 bool isNoiseText(const QString& text);
 bool isNoiseSegment(const TranscriptSegment& segment);
 // `text` already trimmed and lower-cased by the caller.

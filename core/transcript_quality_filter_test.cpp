@@ -87,6 +87,8 @@ TEST(QualityFilter, StockPhrasesAndNoise) {
     EXPECT_FALSE(F::isNoiseText(QStringLiteral("la la la")));
     EXPECT_FALSE(F::isNoiseText(QStringLiteral("We built a small table today")));
     EXPECT_TRUE(F::containsHallucinationPhrase(QStringLiteral("ok LIKE AND SUBSCRIBE ok")));
+    EXPECT_TRUE(F::containsClosingPhrase(QStringLiteral("Thank you for watching, and enjoy.")));
+    EXPECT_FALSE(F::containsClosingPhrase(QStringLiteral("I'm not going to lie, it works.")));
 }
 
 TEST(QualityFilter, StripTagsAndTokens) {

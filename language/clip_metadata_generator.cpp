@@ -68,7 +68,7 @@ std::optional<QString> offlineTitle(const QString& text) {
             if (earliest < 0) continue;
             c = s.mid(earliest);
         }
-        if (Filter::isNoiseText(c)) continue;
+        if (Filter::isNoiseText(c) || Filter::containsClosingPhrase(c)) continue;
         QString t2 = cleanTitleText(c);
         if (textLength(t2) > 72) {
             const QStringList words = wordsAtSpaces(t2);
@@ -97,7 +97,9 @@ std::optional<QString> ownWordsHook(const QString& text) {
     for (const QString& s : pieces) {
         const QString c = cleanTitleText(s);
         const int len = textLength(c);
-        if (len < 16 || len > 72 || isDanglingFragment(c) || Filter::isNoiseText(c)) continue;
+        if (len < 16 || len > 72 || isDanglingFragment(c) || Filter::isNoiseText(c) ||
+            Filter::containsClosingPhrase(c))
+            continue;
         return withCapital(c);
     }
     for (const QString& s : pieces) {
@@ -105,7 +107,8 @@ std::optional<QString> ownWordsHook(const QString& text) {
         for (int w = std::min<int>(int(words.size()), 12); w >= 6; --w) {
             const QString prefix = cleanTitleText(words.mid(0, w).join(QLatin1Char(' ')));
             const int len = textLength(prefix);
-            if (len < 16 || len > 72 || isDanglingFragment(prefix) || Filter::isNoiseText(prefix))
+            if (len < 16 || len > 72 || isDanglingFragment(prefix) || Filter::isNoiseText(prefix) ||
+                Filter::containsClosingPhrase(prefix))
                 continue;
             return withCapital(prefix);
         }

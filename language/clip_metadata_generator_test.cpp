@@ -80,6 +80,12 @@ TEST(ClipMetadataGenerator, HooksComeFromTheClipsOwnWords) {
     }
     EXPECT_FALSE(CMG::ownWordsHook("Way. Too. Short. Bits.").has_value());
     EXPECT_FALSE(CMG::ownWordsHook("thanks for watching").has_value());
+    // A video's closing line is speech, but never its hook.
+    EXPECT_EQ(CMG::ownWordsHook("Thank you for watching, and happy gardening to all of you. "
+                                "Your family will thank you at every dinner.")
+                  .value_or(QString())
+                  .toStdString(),
+              "Your family will thank you at every dinner");
 }
 
 TEST(ClipMetadataGenerator, ClipCounts) {
