@@ -60,6 +60,45 @@ const QStringList kQualifierOpeners{"but ",
                                     "i mean",
                                     "actually"};
 
+// Pronouns that never point back at something said before: the speaker, the
+// listener, and the indefinite ones ("I learned this the hard way.").
+const QStringList kSelfContainedPronouns{
+    "i",         "i'm",        "i'll",    "i've",     "i'd",       "me",
+    "my",        "we",         "we're",   "we'll",    "we've",     "we'd",
+    "us",        "our",        "you",     "you're",   "you'll",    "you've",
+    "you'd",     "your",       "someone", "somebody", "something", "everyone",
+    "everybody", "everything", "anyone",  "anybody",  "anything",  "nobody",
+    "nothing",   "no one",     "what",    "who",      "whoever",   "whatever"};
+
+// Conjunctions that open a whole sentence of their own ("If you remember one
+// thing, remember this.") rather than continue the one before.
+const QStringList kSentenceOpeningConjunctions{"if",      "although", "though", "unless",
+                                               "whether", "while",    "once",   "when"};
+
+// Words a sentence may end on after a full stop although the tagger calls
+// them prepositions ("Turn it up.").
+const QStringList kClosingParticles{
+    "up",    "out",   "down", "off",    "on",    "in",    "over",    "around", "back",    "away",
+    "about", "along", "by",   "before", "after", "since", "through", "inside", "outside", "behind"};
+
+QString firstWordOf(const QString& lowered) {
+    const QStringList pieces = lowered.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (pieces.isEmpty()) return {};
+    QString first;
+    for (const QChar c : pieces.front())
+        if (c.isLetter() || c == QLatin1Char('\'')) first += c;
+    return first;
+}
+
+QString lastWordOf(const QString& lowered) {
+    const QStringList pieces = lowered.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (pieces.isEmpty()) return {};
+    QString last;
+    for (const QChar c : pieces.back())
+        if (c.isLetter() || c == QLatin1Char('\'')) last += c;
+    return last;
+}
+
 constexpr double kStartSpacing = 14.0;
 constexpr double kEndSpacing = 22.0;
 constexpr double kQualifierGap = 2.0;
@@ -133,20 +172,16 @@ bool opensOnUnresolvedReference(const QString& text) {
     const QString t = normalized(text);
     if (t.isEmpty()) return false;
     if (startsWithAny(t, kSelfContainedOpeners)) return false;
+    const QString firstWord = firstWordOf(t);
     const auto words = platform::WordTagger::tagWords(text);
-    if (!words.isEmpty()) {
+    if (!words.isEmpty() && !kSelfContainedPronouns.contains(firstWord) &&
+        !kSentenceOpeningConjunctions.contains(firstWord)) {
         const auto cls = words.front().lexicalClass;
         if (cls == platform::LexicalClass::Pronoun || cls == platform::LexicalClass::Conjunction)
             return true;
     }
     if (startsWithAny(t, kBackReferenceOpeners)) return true;
-    const QStringList pieces = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (pieces.isEmpty()) return false;
-    QString first;
-    for (const QChar c : pieces.front()) {
-        if (c.isLetter() || c == QLatin1Char('\'')) first += c;
-    }
-    return kConnectives.contains(first) || kPronouns.contains(first);
+    return kConnectives.contains(firstWord) || kPronouns.contains(firstWord);
 }
 
 bool endsOnOpenSetup(const QString& text, bool endsOnCompleteSentence) {
@@ -154,7 +189,9 @@ bool endsOnOpenSetup(const QString& text, bool endsOnCompleteSentence) {
     if (t.isEmpty()) return false;
     if (t.endsWith(QLatin1Char('?')) || !endsOnCompleteSentence) return true;
     const auto words = platform::WordTagger::tagWords(text);
-    if (!words.isEmpty()) {
+    const bool closedParticle = (t.endsWith(QLatin1Char('.')) || t.endsWith(QLatin1Char('!'))) &&
+                                kClosingParticles.contains(lastWordOf(t));
+    if (!words.isEmpty() && !closedParticle) {
         const auto cls = words.back().lexicalClass;
         if (cls == platform::LexicalClass::Conjunction ||
             cls == platform::LexicalClass::Preposition)

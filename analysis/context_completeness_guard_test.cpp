@@ -31,6 +31,13 @@ TEST(CompletenessGuard, Openings) {
         {"Because of that we stopped.", true},
         {"Rivers flow into the sea.", false},
         {"It’s crazy how fast it went.", true},  // typographic apostrophe: no self-contained match
+        // The speaker, the listener and whole-sentence conjunctions refer back to nothing.
+        {"I learned this the hard way when my tomatoes failed.", false},
+        {"We planted beans next to the corn.", false},
+        {"You can also grow herbs in small pots.", false},
+        {"If you remember one thing today, remember this.", false},
+        {"He said it would rain.", true},
+        {"And then the plants grew.", true},
         {"", false},
     };
     for (const auto& c : cases)
@@ -44,6 +51,8 @@ TEST(CompletenessGuard, Endings) {
     EXPECT_TRUE(Guard::endsOnOpenSetup("We tried it and.", true));
     EXPECT_TRUE(Guard::endsOnOpenSetup("There are three parts:", true));
     EXPECT_FALSE(Guard::endsOnOpenSetup("The boat sails well.", true));
+    EXPECT_FALSE(Guard::endsOnOpenSetup("Then the sun came up.", true));
+    EXPECT_TRUE(Guard::endsOnOpenSetup("We put the seeds into.", true));
     EXPECT_FALSE(Guard::endsOnOpenSetup("", false));
 }
 

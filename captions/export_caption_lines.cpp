@@ -22,6 +22,26 @@ namespace vantorel::captions {
 
 namespace {
 
+QString withCapital(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isLetter()) continue;
+        text[i] = text[i].toUpper();
+        break;
+    }
+    return text;
+}
+
+// A clip's captions read as text of their own: the first line starts with a
+// capital even when the clip starts inside a sentence.
+CaptionLines withCapitalOpening(CaptionLines lines) {
+    if (lines.empty()) return lines;
+    CaptionLine& first = lines.front();
+    first.text = withCapital(first.text);
+    if (!first.wordTimings.empty())
+        first.wordTimings.front().word = withCapital(first.wordTimings.front().word);
+    return lines;
+}
+
 namespace Filter = core::TranscriptQualityFilter;
 using core::TranscriptSegment;
 using core::WordTiming;
@@ -207,7 +227,7 @@ CaptionLines exportCaptionLines(const core::Clip& clip, const core::TranscriptSe
         return a.startTime < b.startTime;
     });
     lines = buildCaptionLines(lines, D, std::nullopt, frameRate);
-    return applyFillerCutPlan(lines, clip, frameRate);
+    return withCapitalOpening(applyFillerCutPlan(lines, clip, frameRate));
 }
 
 double largestCaptionGap(const CaptionLines& lines) {

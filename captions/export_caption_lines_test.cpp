@@ -66,6 +66,23 @@ TEST(ExportCaptionLines, TranscriptRoadMovesToClipTime) {
     EXPECT_EQ(exportCaptionLinesOrigin(CaptionLines{}), CaptionLinesOrigin::transcript);
 }
 
+TEST(ExportCaptionLines, ClipCaptionsStartWithACapital) {
+    // The clip starts inside a restored sentence: its captions still open
+    // with a capital, and later lines keep the transcript's own case.
+    const auto clip = clipOf(99.4, 109.4);
+    const auto lines = exportCaptionLines(
+        clip, {segment(99.0, {"so", "we", "cleaned", "the", "leather.", "It", "looks", "new."})},
+        std::nullopt, 30.0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.front().text.startsWith(QStringLiteral("We ")))
+        << lines.front().text.toStdString();
+    EXPECT_EQ(lines.front().wordTimings.front().word, QStringLiteral("We"));
+    QStringList all;
+    for (const auto& line : lines) all << line.text;
+    EXPECT_TRUE(all.join(' ').contains(QStringLiteral("leather. It looks new.")))
+        << all.join(" | ").toStdString();
+}
+
 TEST(ExportCaptionLines, SegmentWithoutWordsInsideIsSpread) {
     const auto clip = clipOf(100.0, 110.0);
     TranscriptSegment s = segment(98.0, {"before", "the", "clip"});

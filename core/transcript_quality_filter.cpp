@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace vantorel::core::TranscriptQualityFilter {
 
@@ -131,6 +132,114 @@ void markPhraseWords(const QStringList& lowered, const QStringList& phrases, boo
     }
 }
 
+// Letters and number characters counted as graphemes' code points, the way
+// the letter-share rule counts letters.
+int wordCharacterCount(const QString& t) {
+    int count = 0;
+    for (const uint c : t.toUcs4())
+        if (text::isLetter(c) || text::isNumber(c)) ++count;
+    return count;
+}
+
+// A token trimmed of the caption punctuation and quotes around it ("back." →
+// "back", "\"2024\"," → "2024").
+QString bareToken(const QString& token) {
+    QString t = token.trimmed();
+    static const QString edges =
+        QString::fromUtf8(".,!?;:\"'\u2026\u2013\u2014\u201C\u201D\u2018\u2019");
+    auto isEdge = [](QChar c) { return edges.contains(c); };
+    qsizetype first = 0;
+    qsizetype last = t.size();
+    while (first < last && isEdge(t[first])) ++first;
+    while (last > first && isEdge(t[last - 1])) --last;
+    return t.mid(first, last - first);
+}
+
+// A number as people write it: "2024", "10%", "$5", "3.5", "1,000", "21st".
+bool isNumberToken(const QString& token) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[+\-]?\p{Sc}?\d+(?:[.,:]\d+)*(?:%|st|nd|rd|th|s|k|m|bn)?$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QString t = bareToken(token);
+    return !t.isEmpty() && pattern.match(t).hasMatch();
+}
+
+bool isCutOffWord(const QString& word) {
+    if (!word.endsWith(QLatin1Char('-'))) return false;
+    const int length = text::characterCount(word);
+    return length >= 2 && length <= 6 && allLetters(word.chopped(1));
+}
+
+// The tokens that make a window gibberish, one at a time: dashes, cut-off
+// words, letter runs, and symbol strings. Numbers and ordinary words never are.
+bool isOffendingToken(const QString& token) {
+    const QString t = token.trimmed();
+    if (t.isEmpty() || isNumberToken(t)) return false;
+    if (isDashOnly(t) || t.contains(QStringLiteral("--"))) return true;
+    if (repeatedLettersPattern().match(t).hasMatch()) return true;
+    if (isCutOffWord(t)) return true;
+    if (TranscriptChecks::isPunctuationOnlyToken(t)) return false;
+    const int characters = text::characterCount(t);
+    return characters >= 2 && static_cast<double>(wordCharacterCount(t)) / characters < 0.55;
+}
+
+// A word-less text without its offending tokens, when some other word is
+// left; otherwise the text as it was (the noise rules then judge it whole).
+QString withoutOffendingTokens(const QString& input) {
+    const QStringList tokens = text::splitOnSpaces(input);
+    QStringList kept;
+    for (const auto& t : tokens)
+        if (!isOffendingToken(t)) kept << t;
+    if (kept.isEmpty() || kept.size() == tokens.size()) return input;
+    return kept.join(QLatin1Char(' '));
+}
+
+// Stock phrases that are also ordinary speech ("I'm not going to lie"): they
+// count as recogniser filler only when they are all that was heard.
+const QStringList& speechLikeStockPhrases() {
+    static const QStringList list{
+        QStringLiteral("i'm not going to do it"), QStringLiteral("i'm not going to"),
+        QStringLiteral("i'm not gonna do it"),    QStringLiteral("i'm not gonna"),
+        QStringLiteral("i will be right back"),   QStringLiteral("i'll be right back")};
+    return list;
+}
+
+// The embedded stock phrases nobody says in the middle of a thought (closing
+// lines of a video); their own words go wherever they occur.
+const QStringList& closingStockPhrases() {
+    static const QStringList list = [] {
+        QStringList out;
+        for (const auto& p : embeddedHallucinationPhrases())
+            if (!speechLikeStockPhrases().contains(p)) out << p;
+        return out;
+    }();
+    return list;
+}
+
+// The text lower-cased, as bare words joined by single spaces.
+QString bareWords(const QString& input) {
+    QStringList out;
+    for (const auto& w : text::splitOnWhiteSpace(input.toLower())) {
+        const QString b = bareToken(w);
+        if (!b.isEmpty()) out << b;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// How many words of `bare` are left over besides the first whole-word
+// occurrence of one of `phrases`; none when no phrase occurs.
+std::optional<qsizetype> wordsBesidePhrase(const QString& bare, const QStringList& phrases) {
+    const QString padded = QLatin1Char(' ') + bare + QLatin1Char(' ');
+    const qsizetype total = text::splitOnSpaces(bare).size();
+    std::optional<qsizetype> best;
+    for (const auto& p : phrases) {
+        if (!padded.contains(QLatin1Char(' ') + p + QLatin1Char(' '))) continue;
+        const qsizetype left = total - text::splitOnSpaces(p).size();
+        if (!best || left < *best) best = left;
+    }
+    return best;
+}
+
 template <typename T, typename Key>
 std::vector<T> sortedBy(std::vector<T> items, Key key) {
     std::stable_sort(items.begin(), items.end(),
@@ -176,13 +285,10 @@ bool isGibberishText(const QString& input) {
     });
     if (static_cast<double>(doubleDash) / total >= 0.20) return true;
     if (repeatedLettersPattern().match(t).hasMatch()) return true;
-    for (const auto& w : words) {
-        if (!w.endsWith(QLatin1Char('-'))) continue;
-        const int length = text::characterCount(w);
-        if (length >= 2 && length <= 6 && allLetters(w.chopped(1))) return true;
-    }
+    if (std::any_of(words.begin(), words.end(), isCutOffWord)) return true;
+    // Numbers are words: "in 2024 by" is speech, not a string of symbols.
     const int characters = text::characterCount(t);
-    if (characters >= 8 && static_cast<double>(text::letterCharacterCount(t)) / characters < 0.55) {
+    if (characters >= 8 && static_cast<double>(wordCharacterCount(t)) / characters < 0.55) {
         return true;
     }
     return false;
@@ -201,11 +307,22 @@ bool containsHallucinationPhrase(const QString& input) {
     return containsAny(input.trimmed().toLower(), embeddedHallucinationPhrases());
 }
 
+bool containsClosingPhrase(const QString& input) {
+    return containsAny(bareWords(input), closingStockPhrases()) || isHallucinationPhrase(input);
+}
+
 bool isNoiseText(const QString& input) {
     if (isGibberishText(input) || isHallucinationPhrase(input)) return true;
     const QString t = input.trimmed().toLower();
     if (text::characterCount(t) < 7) return false;
-    if (containsHallucinationPhrase(t)) return true;
+    // A stock phrase inside real speech leaves the speech alone: a closing
+    // line makes the text noise only when at most one word stands beside it,
+    // an ordinary-speech phrase only when it is all there is.
+    const QString bare = bareWords(t);
+    const auto besideClosing = wordsBesidePhrase(bare, closingStockPhrases());
+    if (besideClosing && *besideClosing <= 1) return true;
+    const auto besideSpeech = wordsBesidePhrase(bare, speechLikeStockPhrases());
+    if (besideSpeech && *besideSpeech == 0) return true;
     return isRepetitive(t);
 }
 
@@ -264,11 +381,17 @@ std::vector<WordTiming> cleanWordTimings(const std::vector<WordTiming>& words) {
         kept.push_back(WordTiming::make(cleaned, w.start, w.end, w.isWordStart));
     }
 
-    // Phrase pass. A window that is gibberish or a run of repeated words goes
-    // whole; a stock phrase takes only its own words, never the real words
-    // around it in the window.
+    // Phrase pass over windows of 3 to 8 words. A window judged gibberish or
+    // repeated gives up only the tokens that make it so (a cut-off "go-", a
+    // run of one word), never the speech around them; a closing stock phrase
+    // takes only its own words; an ordinary-speech stock phrase ("I'm not
+    // going to") goes only when it is all there is.
     const size_t n = kept.size();
     std::vector<bool> remove(n, false);
+    QStringList bare;
+    for (const auto& w : kept) bare << bareToken(w.word).toLower();
+    if (n > 0 && speechLikeStockPhrases().contains(bare.join(QLatin1Char(' '))))
+        std::fill(remove.begin(), remove.end(), true);
     for (size_t j = 0; j < n; ++j) {
         const size_t m = std::min<size_t>(8, n - j);
         if (m < 3) continue;
@@ -277,19 +400,20 @@ std::vector<WordTiming> cleanWordTimings(const std::vector<WordTiming>& words) {
             for (size_t k = j; k < j + length; ++k) texts << kept[k].word;
             const QString phrase = texts.join(QLatin1Char(' '));
             const QString lowered = phrase.trimmed().toLower();
-            const bool wholeWindow = isGibberishText(phrase) ||
-                                     (text::characterCount(lowered) >= 7 && isRepetitive(lowered));
-            if (wholeWindow) {
+            if (isGibberishText(phrase)) {
+                for (size_t k = j; k < j + length; ++k)
+                    if (isOffendingToken(kept[k].word)) remove[k] = true;
+            }
+            if (text::characterCount(lowered) >= 7 && isRepetitive(lowered)) {
                 for (size_t k = j; k < j + length; ++k) remove[k] = true;
-                continue;
             }
             QStringList loweredWords;
             for (const auto& t : texts) loweredWords << t.toLower();
             if (isHallucinationPhrase(phrase)) {
                 markPhraseWords(loweredWords, hallucinationPhrases(), true, remove, j);
             }
-            if (containsHallucinationPhrase(phrase)) {
-                markPhraseWords(loweredWords, embeddedHallucinationPhrases(), false, remove, j);
+            if (containsAny(lowered, closingStockPhrases())) {
+                markPhraseWords(loweredWords, closingStockPhrases(), false, remove, j);
             }
         }
     }
@@ -320,7 +444,7 @@ bool isNoiseSegment(const TranscriptSegment& segment) {
     for (const auto& token : tokens) {
         const bool markup = std::any_of(markupCharacters().begin(), markupCharacters().end(),
                                         [&](QChar c) { return token.contains(c); });
-        if (markup || hasNumberCharacter(token)) {
+        if (markup || (hasNumberCharacter(token) && !isNumberToken(token))) {
             ++suspicious;
         } else if (text::characterCount(token) >= 2 && isOnlyPunctuation(token)) {
             ++suspicious;
@@ -343,8 +467,8 @@ std::vector<TranscriptSegment> cleanTranscriptSegments(
     std::vector<TranscriptSegment> merged;
     for (const auto& s : sorted) {
         auto words = cleanWordTimings(s.wordTimings);
-        const QString body =
-            words.empty() ? stripNonSpeechTags(s.text) : TranscriptChecks::joinedWordText(words);
+        const QString body = words.empty() ? withoutOffendingTokens(stripNonSpeechTags(s.text))
+                                           : TranscriptChecks::joinedWordText(words);
         const QString key = body.trimmed().toLower();
         if (key.isEmpty()) continue;
         if (merged.empty() || key != merged.back().text.trimmed().toLower()) {

@@ -21,8 +21,11 @@ const QStringList& embeddedHallucinationPhrases();
 std::vector<TranscriptSegment> cleanTranscriptSegments(
     const std::vector<TranscriptSegment>& segments);
 bool transcriptLooksGibberish(const std::vector<TranscriptSegment>& segments);
-// Sorted by start, tags and symbol tokens removed, stock phrases removed word
-// by word; every kept word gets a fresh id and no speaker.
+// Sorted by start, tags and symbol tokens removed; a gibberish or repeated
+// window loses only its offending tokens, a closing stock phrase only its own
+// words, and an ordinary-speech stock phrase ("i'm not going to") goes only
+// when it is the whole list. Numbers are words. Every kept word gets a fresh
+// id and no speaker.
 std::vector<WordTiming> cleanWordTimings(const std::vector<WordTiming>& words);
 
 QString stripNonSpeechTags(const QString& text);
@@ -31,6 +34,9 @@ bool isSymbolNoiseToken(const QString& token);
 bool isGibberishText(const QString& text);
 bool isHallucinationPhrase(const QString& text);
 bool containsHallucinationPhrase(const QString& text);
+// True when the text holds a closing line of a video ("thanks for watching",
+// "like and subscribe", ...) anywhere: speech, but never a title or a hook.
+bool containsClosingPhrase(const QString& text);
 bool isNoiseText(const QString& text);
 bool isNoiseSegment(const TranscriptSegment& segment);
 // `text` already trimmed and lower-cased by the caller.

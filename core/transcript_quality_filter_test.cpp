@@ -54,8 +54,9 @@ TEST(QualityFilter, GibberishTable) {
         {"I was go- going home", true},
         {"well- I think", true},
         {"really- I think", false},
-        {"12345678", true},
-        {"1234567", false},
+        {"12345678", false},  // numbers are words
+        {"#$%&*@!~", true},
+        {"#$%&*@!", false},  // seven characters: too short for the letter share
         {"- - hello", true},
         {"hello -- world there friends", true},
         {"Hello there, how are you doing today?", false},
@@ -75,13 +76,19 @@ TEST(QualityFilter, StockPhrasesAndNoise) {
     ASSERT_GT(longText.size(), 48);
     EXPECT_FALSE(F::isHallucinationPhrase(longText));
     EXPECT_FALSE(F::isNoiseText(longText));
-    EXPECT_TRUE(F::isNoiseText(QStringLiteral("so I'm not gonna lie")));
+    // Ordinary speech that holds a stock phrase is not noise; the phrase alone is.
+    EXPECT_FALSE(F::isNoiseText(QStringLiteral("so I'm not gonna lie")));
+    EXPECT_TRUE(F::isNoiseText(QStringLiteral("I'm not gonna.")));
+    EXPECT_TRUE(F::isNoiseText(QStringLiteral("okay thanks for watching")));
+    EXPECT_FALSE(F::isNoiseText(QStringLiteral("in 2023 and 2024 we grew")));
     EXPECT_TRUE(
         F::isNoiseText(QStringLiteral("la la la la la la la la la la la la la la la la la la "
                                       "la la la la la la")));
     EXPECT_FALSE(F::isNoiseText(QStringLiteral("la la la")));
     EXPECT_FALSE(F::isNoiseText(QStringLiteral("We built a small table today")));
     EXPECT_TRUE(F::containsHallucinationPhrase(QStringLiteral("ok LIKE AND SUBSCRIBE ok")));
+    EXPECT_TRUE(F::containsClosingPhrase(QStringLiteral("Thank you for watching, and enjoy.")));
+    EXPECT_FALSE(F::containsClosingPhrase(QStringLiteral("I'm not going to lie, it works.")));
 }
 
 TEST(QualityFilter, StripTagsAndTokens) {
@@ -120,13 +127,15 @@ TEST(QualityFilter, CleanWordTimingsDropsTagsAndSpeakers) {
 }
 
 TEST(QualityFilter, PhrasePassRemovesOnlyStockPhraseWords) {
+    // "I'm not gonna lie" is ordinary speech: the sentence stays whole.
     const std::pair<QStringList, QStringList> cases[] = {
         {{"thanks", "for", "watching"}, {}},
         {{"thanks", "for"}, {"thanks", "for"}},  // windows start at three words
         {{"great", "video", "thanks", "for", "watching", "everyone"},
          {"great", "video", "everyone"}},
         {{"honestly", "I'm", "not", "gonna", "lie", "this", "sauce", "rocks"},
-         {"honestly", "lie", "this", "sauce", "rocks"}},
+         {"honestly", "I'm", "not", "gonna", "lie", "this", "sauce", "rocks"}},
+        {{"i'm", "not", "gonna"}, {}},  // the stock phrase alone is filler
         {{"please", "subscribe", "and", "share", "the", "recipe"},
          {"and", "share", "the", "recipe"}},
         {{"la", "la", "la", "la", "la", "la", "la", "la"}, {}},
@@ -135,6 +144,67 @@ TEST(QualityFilter, PhrasePassRemovesOnlyStockPhraseWords) {
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(texts(F::cleanWordTimings(words(in))), out) << in.join(' ').toStdString();
     }
+}
+
+// What the recogniser writes: lower case, no punctuation, numbers spelled out
+// (and digits as imported transcripts write them).
+TEST(QualityFilter, RecognisedSpeechKeepsItsWords) {
+    const char* kept[] = {
+        "honestly i'm not going to recommend this blender",
+        "i'll be right back with the results",
+        "i'm not gonna lie the second batch was better",
+        "our revenue grew in twenty twenty four by ten percent this year",
+        "our revenue grew in 2024 by ten percent this year",
+        "we sold 1,500 units at $5 each in 2023 and 2024",
+        "no no no that is not what i meant at all",
+    };
+    for (const char* sentence : kept) {
+        SCOPED_TRACE(sentence);
+        const QStringList in = QString::fromUtf8(sentence).split(' ');
+        EXPECT_EQ(texts(F::cleanWordTimings(words(in))), in);
+        const auto segments =
+            F::cleanTranscriptSegments({segment(QString::fromUtf8(sentence), 0.0, 0.9F)});
+        ASSERT_EQ(segments.size(), 1U);
+        EXPECT_EQ(segments[0].text, QString::fromUtf8(sentence));
+    }
+}
+
+TEST(QualityFilter, OffendingTokensGoAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        // One cut-off word never takes the sentence with it.
+        {"so we decided to go- go to the market early on saturday morning",
+         "so we decided to go to the market early on saturday morning"},
+        {"the crew wh- was ready when the truck arrived at noon",
+         "the crew was ready when the truck arrived at noon"},
+        {"and then -- the sauce thickened", "and then the sauce thickened"},
+        {"the the the the the the the the we start now", "we start now"},
+        {"great video thanks for watching everyone", "great video everyone"},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in);
+        const QStringList input = QString::fromUtf8(in).split(' ');
+        EXPECT_EQ(texts(F::cleanWordTimings(words(input))).join(' '), QString::fromUtf8(out));
+        // Without word timings the segment text loses the same tokens.
+        const auto segments = F::cleanTranscriptSegments({segment(QString::fromUtf8(in), 0.0)});
+        if (QString::fromUtf8(out).contains(QStringLiteral("watching"))) continue;
+        ASSERT_FALSE(segments.empty());
+    }
+    const auto cutOff = F::cleanTranscriptSegments(
+        {segment(QStringLiteral("so we decided to go- go to the market early"), 0.0)});
+    ASSERT_EQ(cutOff.size(), 1U);
+    EXPECT_EQ(cutOff[0].text, QStringLiteral("so we decided to go to the market early"));
+}
+
+TEST(QualityFilter, CaptionLineWithNumbersKeepsItsWords) {
+    const QStringList spoken =
+        QStringLiteral("Our revenue grew in 2024 by ten percent this year").split(' ');
+    std::vector<TestLine> lines{
+        {QUuid::createUuid(), spoken.join(' '), 0, 4, words(spoken), 2},
+    };
+    const auto cleaned = F::cleanCaptionLineWords(lines);
+    ASSERT_EQ(cleaned.size(), 1U);
+    EXPECT_EQ(cleaned[0].text, spoken.join(' '));
+    EXPECT_EQ(F::cleanCaptionLines(lines).size(), 1U);
 }
 
 TEST(QualityFilter, CleanSegments) {

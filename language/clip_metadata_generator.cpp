@@ -27,6 +27,15 @@ const QStringList& fallbackHookLines() {
     return s;
 }
 
+QString withCapital(QString t) {
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!t[i].isLetter()) continue;
+        t[i] = t[i].toUpper();
+        break;
+    }
+    return t;
+}
+
 QString trimSpacesAndTabs(QString t) {
     while (!t.isEmpty() && (t.front() == u' ' || t.front() == u'\t')) t.remove(0, 1);
     while (!t.isEmpty() && (t.back() == u' ' || t.back() == u'\t')) t.chop(1);
@@ -59,7 +68,7 @@ std::optional<QString> offlineTitle(const QString& text) {
             if (earliest < 0) continue;
             c = s.mid(earliest);
         }
-        if (Filter::isNoiseText(c)) continue;
+        if (Filter::isNoiseText(c) || Filter::containsClosingPhrase(c)) continue;
         QString t2 = cleanTitleText(c);
         if (textLength(t2) > 72) {
             const QStringList words = wordsAtSpaces(t2);
@@ -75,7 +84,34 @@ std::optional<QString> offlineTitle(const QString& text) {
         if (len < 12 || len > 72) continue;
         if (Filter::containsAwkwardNounPhrase(t2)) continue;
         if (isDanglingFragment(t2)) continue;
-        if (isGroundedInTranscript(t2, t)) return t2;
+        // A title starts with a capital even when it starts mid-sentence.
+        if (isGroundedInTranscript(t2, t)) return withCapital(t2);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ownWordsHook(const QString& text) {
+    const QString t = text.trimmed();
+    if (textLength(t) < 9 || Filter::isHallucinationPhrase(t)) return std::nullopt;
+    const QStringList pieces = sentencePieces(t).mid(0, 6);
+    for (const QString& s : pieces) {
+        const QString c = cleanTitleText(s);
+        const int len = textLength(c);
+        if (len < 16 || len > 72 || isDanglingFragment(c) || Filter::isNoiseText(c) ||
+            Filter::containsClosingPhrase(c))
+            continue;
+        return withCapital(c);
+    }
+    for (const QString& s : pieces) {
+        const QStringList words = wordsAtSpaces(cleanTitleText(s));
+        for (int w = std::min<int>(int(words.size()), 12); w >= 6; --w) {
+            const QString prefix = cleanTitleText(words.mid(0, w).join(QLatin1Char(' ')));
+            const int len = textLength(prefix);
+            if (len < 16 || len > 72 || isDanglingFragment(prefix) || Filter::isNoiseText(prefix) ||
+                Filter::containsClosingPhrase(prefix))
+                continue;
+            return withCapital(prefix);
+        }
     }
     return std::nullopt;
 }

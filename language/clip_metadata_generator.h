@@ -25,6 +25,11 @@ int notificationClipTarget(int maxClips, bool isMaxRequest, double durationSecon
 
 QStringList uniqueLines(const QStringList& lines, int limit);
 std::optional<QString> shortenHookText(const QString& text);
+// A hook line in the clip's own words: its first sentence of 16 to 72
+// characters that does not dangle, else the longest opening of 6 to 12 words
+// of one of its first sentences that does not dangle; capitalised. None when
+// the text has no such line (the caller then uses its stock line).
+std::optional<QString> ownWordsHook(const QString& text);
 
 // Three ranked offline titles for a hand-made clip (see title_ranking.h).
 QStringList generateTitleCandidates(const QString& text, int limit, int rotation,

@@ -12,9 +12,9 @@ namespace CMG = vantorel::language::ClipMetadataGenerator;
 TEST(ClipMetadataGenerator, OfflineTitleFromTheClipsOwnWords) {
     EXPECT_FALSE(CMG::offlineTitle("Short text.").has_value());               // 11 characters
     EXPECT_FALSE(CMG::offlineTitle("Hi there. Yes. No. Okay.").has_value());  // sentences < 10
-    // Filler opener: the title starts at the earliest hook word.
+    // Filler opener: the title starts at the earliest hook word, with a capital.
     EXPECT_EQ(CMG::offlineTitle("So this tip changed everything for me. Then we left."),
-              "this tip changed everything for me");
+              "This tip changed everything for me");
     // Filler opener without a hook word: skipped; the next sentence is used.
     EXPECT_EQ(CMG::offlineTitle("Items like these are cheap. Leather boots crack in winter."),
               "Leather boots crack in winter");
@@ -60,6 +60,32 @@ TEST(ClipMetadataGenerator, HookLines) {
     EXPECT_EQ(
         CMG::shortenHookText("How to rub conditioner into leather boots before the first frost"),
         "rub conditioner into leather boots before the first frost");
+}
+
+TEST(ClipMetadataGenerator, HooksComeFromTheClipsOwnWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        // A sentence of hook length.
+        {"Most people forget that water matters more than fertilizer. So water early.",
+         "Most people forget that water matters more than fertilizer"},
+        // Only long sentences: the longest opening that does not dangle.
+        {"then i started watering early in the morning before the sun was high and the plants "
+         "grew stronger every single week of that summer",
+         "Then i started watering early in the morning before the sun"},
+    };
+    for (const auto& [text, hook] : cases) {
+        SCOPED_TRACE(text);
+        const auto line = CMG::ownWordsHook(QString::fromUtf8(text));
+        ASSERT_TRUE(line.has_value());
+        EXPECT_EQ(line->toStdString(), hook);
+    }
+    EXPECT_FALSE(CMG::ownWordsHook("Way. Too. Short. Bits.").has_value());
+    EXPECT_FALSE(CMG::ownWordsHook("thanks for watching").has_value());
+    // A video's closing line is speech, but never its hook.
+    EXPECT_EQ(CMG::ownWordsHook("Thank you for watching, and happy gardening to all of you. "
+                                "Your family will thank you at every dinner.")
+                  .value_or(QString())
+                  .toStdString(),
+              "Your family will thank you at every dinner");
 }
 
 TEST(ClipMetadataGenerator, ClipCounts) {

@@ -198,3 +198,21 @@ TEST(TitleRanking, CandidatesForAHandMadeClip) {
     ASSERT_EQ(titles.size(), 1);
     EXPECT_TRUE(titles.first().contains("Leather Boots")) << titles.first().toStdString();
 }
+
+TEST(TitleRanking, SiblingKeysAreSkipped) {
+    const QList<GeneratedTitle> candidates{
+        {"Long40: The Key Moment", 80, {}, {}, {}, "a", "safeSEO"},
+        {"Why Water Beats Fertilizer", 70, {}, {}, {}, "b", "safeSEO"},
+    };
+    EXPECT_EQ(normalizedTitleKey("Long40:  The KEY moment!"), "long40 the key moment");
+    // A sibling's title in another case and punctuation is the same title.
+    QSet<QString> used{normalizedTitleKey("long40 - the key moment")};
+    EXPECT_EQ(firstUnusedTitle(candidates, used, "Plant Less Plant Closer"),
+              "Why Water Beats Fertilizer");
+    used.insert(normalizedTitleKey("Why water beats fertilizer"));
+    EXPECT_EQ(firstUnusedTitle(candidates, used, "Plant Less Plant Closer"),
+              "Plant Less Plant Closer");
+    used.insert(normalizedTitleKey("Plant Less Plant Closer"));
+    EXPECT_EQ(firstUnusedTitle(candidates, used, "Plant Less Plant Closer"),
+              "Long40: The Key Moment");
+}

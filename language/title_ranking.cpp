@@ -195,11 +195,16 @@ QStringList titleTexts(const QList<GeneratedTitle>& entries) {
     return out;
 }
 
-QString firstUnusedTitle(const QList<GeneratedTitle>& candidates, const QSet<QString>& used,
+QString normalizedTitleKey(const QString& title) {
+    return tokenizeTitleWords(title);
+}
+
+QString firstUnusedTitle(const QList<GeneratedTitle>& candidates, const QSet<QString>& usedKeys,
                          const QString& fallback) {
     if (candidates.isEmpty()) return fallback;
     for (const auto& c : candidates)
-        if (!used.contains(tokenizeTitleWords(c.text))) return c.text;
+        if (!usedKeys.contains(normalizedTitleKey(c.text))) return c.text;
+    if (!fallback.isEmpty() && !usedKeys.contains(normalizedTitleKey(fallback))) return fallback;
     return candidates.first().text;
 }
 

@@ -22,7 +22,14 @@ GeneratedTitle safeFallbackTitle(const std::optional<QString>& projectTitle,
 QList<GeneratedTitle> rankTitleCandidates(const QList<GeneratedTitle>& candidates, int limit,
                                           TitleGenerationStyle style);
 QStringList titleTexts(const QList<GeneratedTitle>& entries);
-QString firstUnusedTitle(const QList<GeneratedTitle>& candidates, const QSet<QString>& used,
+// The key two titles share when they read the same: lower-case words only,
+// punctuation and spacing dropped ("Long40: The Key Moment" → "long40 the key
+// moment"). Sibling clips of a project are kept apart by these keys.
+QString normalizedTitleKey(const QString& title);
+// The first candidate whose normalizedTitleKey is not in `usedKeys`, else the
+// fallback when its key is unused, else the first candidate (the fallback when
+// there is none).
+QString firstUnusedTitle(const QList<GeneratedTitle>& candidates, const QSet<QString>& usedKeys,
                          const QString& fallback);
 
 }  // namespace vantorel::language

@@ -38,6 +38,26 @@ std::optional<size_t> nearestOnset(const std::vector<double>& onsets, double tim
     return best;
 }
 
+// The gate's reaches: the normal search and the retry. An edge may move at
+// most `later` seconds later and `earlier` seconds earlier.
+struct Reach {
+    double later;
+    double earlier;
+};
+constexpr Reach kNormalReach{8.0, 4.0};
+constexpr Reach kRetryReach{12.0, 6.0};
+
+// Whether a landing keeps both edges of (s, e) within `reach`. A transcript
+// whose "sentence" runs for minutes (no punctuation, no pauses) must not drag a
+// clip edge to its far end.
+bool withinReach(const std::pair<double, double>& landing, double s, double e, Reach reach) {
+    constexpr double eps = WTH::kBoundaryTolerance;
+    auto edgeFits = [&](double moved, double original) {
+        return moved <= original + reach.later + eps && moved >= original - reach.earlier - eps;
+    };
+    return edgeFits(landing.first, s) && edgeFits(landing.second, e);
+}
+
 }  // namespace
 
 bool ClipGenerationService::overlaps(double aStart, double aEnd, double bStart, double bEnd) {
@@ -95,14 +115,19 @@ std::vector<ClipResult> ClipGenerationService::snapToSentenceBoundaries(
             discard();
             continue;
         }
+        // A landing never moves an edge further than the reach of the search
+        // that found it, measured from the clip's own edges.
         std::pair<double, double> landing;
         if (WTH::containsTimeNear(reference, first->first) &&
-            WTH::isNearBoundary(reference, first->second)) {
+            WTH::isNearBoundary(reference, first->second) &&
+            withinReach(*first, s, e, kNormalReach)) {
             landing = *first;
         } else {
-            auto retry = WTH::findBoundaryPair(reference, s, e, 12.0, 6.0);
+            auto retry =
+                WTH::findBoundaryPair(reference, s, e, kRetryReach.later, kRetryReach.earlier);
             if (!retry || !WTH::containsTimeNear(reference, retry->first) ||
-                !WTH::isNearBoundary(reference, retry->second)) {
+                !WTH::isNearBoundary(reference, retry->second) ||
+                !withinReach(*retry, s, e, kRetryReach)) {
                 discard();
                 continue;
             }
@@ -160,7 +185,8 @@ std::vector<ClipResult> ClipGenerationService::snapToContentBoundaries(
                     WTH::findBoundaryPair(sentences, prelim.first, prelim.second, 8.0, 4.0)) {
                 const double len = first->second - first->first;
                 if (WTH::containsTimeNear(sentences, first->first) &&
-                    WTH::isNearBoundary(sentences, first->second)) {
+                    WTH::isNearBoundary(sentences, first->second) &&
+                    withinReach(*first, start, end, kNormalReach)) {
                     if (len >= 3.0 && len >= m) {
                         keep(first->first, first->second, "Grammar-aware sentence snap.");
                         continue;
@@ -168,7 +194,8 @@ std::vector<ClipResult> ClipGenerationService::snapToContentBoundaries(
                 } else if (auto retry = WTH::findBoundaryPair(sentences, start, end, 12.0, 6.0)) {
                     const double rl = retry->second - retry->first;
                     if (WTH::containsTimeNear(sentences, retry->first) &&
-                        WTH::isNearBoundary(sentences, retry->second) && rl >= 3.0 && rl >= m) {
+                        WTH::isNearBoundary(sentences, retry->second) && rl >= 3.0 && rl >= m &&
+                        withinReach(*retry, start, end, kRetryReach)) {
                         keep(retry->first, retry->second, "Grammar-aware sentence snap.");
                         continue;
                     }

@@ -5,6 +5,9 @@
 
 #include <QSettings>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace vantorel;
 using namespace vantorel::pipeline;
 using CGS = ClipGenerationService;
@@ -161,6 +164,53 @@ TEST(BoundaryGateTest, LandsOnSentencesOrDiscards) {
     out = CGS::snapToSentenceBoundaries({keep}, {}, five);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].hookEnergy, 0.7);
+}
+
+// A long talk as the recogniser gives it: lower-case words, no punctuation,
+// pauses of 1.5 s only at the given times, so one "sentence" runs for minutes.
+std::vector<core::WordTiming> unpunctuatedTalk(double seconds, const std::vector<double>& pauses) {
+    std::vector<core::WordTiming> words;
+    const QStringList vocabulary{"so",   "the",   "garden",  "needs", "water", "and",
+                                 "soil", "every", "morning", "we",    "check", "it"};
+    double t = 0.0;
+    size_t nextPause = 0;
+    int i = 0;
+    while (t < seconds) {
+        words.push_back(core::WordTiming::make(vocabulary[i++ % vocabulary.size()], t, t + 0.3));
+        t += 0.45;
+        if (nextPause < pauses.size() && t >= pauses[nextPause]) {
+            t += 1.5;
+            ++nextPause;
+        }
+    }
+    return words;
+}
+
+TEST(BoundaryGateTest, NeverMovesAnEdgeBeyondItsReach) {
+    const auto words = unpunctuatedTalk(1069.0, {66.0, 100.0, 500.0});
+    const std::vector<ClipResult> clips{clip(66.5, 96), clip(300, 330), clip(600, 645)};
+    for (const auto& out : {CGS::snapToSentenceBoundaries(clips, {}, words),
+                            CGS::snapToContentBoundaries(clips, {}, words, std::nullopt)}) {
+        for (const ClipResult& landed : out) {
+            const auto original = std::find_if(clips.begin(), clips.end(), [&](const auto& c) {
+                return std::abs(c.startTime - landed.startTime) < 13 &&
+                       std::abs(c.endTime - landed.endTime) < 13;
+            });
+            ASSERT_NE(original, clips.end()) << landed.startTime << "–" << landed.endTime;
+            EXPECT_LE(landed.startTime, original->startTime + 12.08);
+            EXPECT_GE(landed.startTime, original->startTime - 6.08);
+            EXPECT_LE(landed.endTime, original->endTime + 12.08);
+            EXPECT_GE(landed.endTime, original->endTime - 6.08);
+        }
+    }
+    // The sentence gate lands the clip whose sentence end is near, and drops
+    // the ones whose only sentence end lies minutes away.
+    const auto gated = CGS::snapToSentenceBoundaries(clips, {}, words);
+    ASSERT_EQ(gated.size(), 1u);
+    EXPECT_NEAR(gated[0].endTime, 100.0, 1.0);
+    // The content snap keeps the far ones on their own edges instead.
+    const auto snapped = CGS::snapToContentBoundaries(clips, {}, words, std::nullopt);
+    EXPECT_EQ(snapped.size(), 3u);
 }
 
 TEST(ContentSnapTest, RawOnsetAndMinimumLength) {

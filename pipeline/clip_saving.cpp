@@ -40,10 +40,6 @@ QString categoryTitle(core::ClipCategory category) {
     return name + QStringLiteral(" Clip");
 }
 
-QString titleKey(const QString& title) {
-    return title.toLower().simplified();
-}
-
 QString offlineTitle(const QString& transcript, const std::optional<QString>& projectTitle,
                      int index, const QSet<QString>& used) {
     using namespace language;
@@ -55,7 +51,12 @@ QString offlineTitle(const QString& transcript, const std::optional<QString>& pr
     std::stable_sort(
         scored.begin(), scored.end(),
         [](const GeneratedTitle& a, const GeneratedTitle& b) { return a.hookScore > b.hookScore; });
-    const auto ranked = rankTitleCandidates(scored, 5, TitleGenerationStyle::viral);
+    // The five best first; when a sibling clip already has each of them, the
+    // rest of the drafts, then titles from the clip's own opening words.
+    QList<GeneratedTitle> ranked = rankTitleCandidates(scored, 5, TitleGenerationStyle::viral);
+    ranked += rankTitleCandidates(scored, int(scored.size()), TitleGenerationStyle::viral);
+    for (const DraftTitle& d : transcriptFallbackDrafts(transcript, 3))
+        ranked << scoreDraftTitle(d, sl, transcript);
     const QString fallback = safeFallbackTitle(projectTitle, transcript).text;
     return firstUnusedTitle(ranked, used, fallback);
 }
@@ -83,7 +84,7 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
     const QString captionStyle = newClipCaptionStyleJSON(project_.id);
     const NewClipStyles brandStyles = NewClipStyles::fromBrandKit();
     QSet<QString> used;
-    for (const auto& c : stored) used.insert(titleKey(c.title));
+    for (const auto& c : stored) used.insert(language::normalizedTitleKey(c.title));
     std::vector<core::Clip> rows;
     for (size_t i = 0; i < results.size(); ++i) {
         const ClipResult& r = results[i];
@@ -105,7 +106,7 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
                                    !QF::isHallucinationPhrase(transcript);
         QString title = hasTranscript ? offlineTitle(transcript, projectTitle, int(i), used)
                                       : categoryTitle(r.category);
-        used.insert(titleKey(title));
+        used.insert(language::normalizedTitleKey(title));
         qCInfo(lcPipeline).noquote()
             << QStringLiteral("[Titles] Clip %1: hasTranscript=%2 llm=deferred → \"%3\"")
                    .arg(i)

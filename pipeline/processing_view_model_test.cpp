@@ -3,6 +3,7 @@
 #include "analysis/analysis_error.h"
 #include "brandkit/brand_kit_store.h"
 #include "captions/caption_style.h"
+#include "captions/export_caption_lines.h"
 #include "core/app_paths.h"
 #include "core/clip_rationale.h"
 #include "core/database_service.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 
 using namespace vantorel;
 using namespace vantorel::pipeline;
@@ -285,6 +288,29 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
         for (size_t j = i + 1; j < clips.size(); ++j)
             EXPECT_FALSE(clips[i].startTime < clips[j].endTime &&
                          clips[j].startTime < clips[i].endTime);
+    // The recogniser's lower-case words come back as sentences: titles, hooks
+    // and captions read as text, in each clip's own words.
+    int punctuatedWords = 0;
+    for (const auto& w : words) punctuatedWords += w.word.endsWith('.') || w.word.endsWith('?');
+    std::printf("[Punctuation] garden talk: %d sentence ends for %lld spoken sentences\n",
+                punctuatedWords, qlonglong(kTalk.size()));
+    EXPECT_GE(punctuatedWords, int(kTalk.size()) / 2);
+    QSet<QString> titles;
+    for (const auto& c : clips) {
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_TRUE(c.title.front().isUpper());
+        EXPECT_TRUE(c.hookText.front().isUpper());
+        EXPECT_NE(c.hookText, "Watch until the end");
+        titles.insert(c.title.toLower());
+        const auto lines =
+            captions::exportCaptionLines(c, vm.transcriptSegments(), std::nullopt, 30.0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.front().text.front().isUpper()) << lines.front().text.toStdString();
+        std::printf("[Punctuation] clip %.1f–%.1f s \"%s\" hook \"%s\" captions \"%s\"\n",
+                    c.startTime, c.endTime, qPrintable(c.title), qPrintable(c.hookText),
+                    qPrintable(lines.front().text));
+    }
+    EXPECT_EQ(int(titles.size()), int(clips.size()));
     const auto stored = run.store.fetchProject(run.project.id);
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->analysisDurationSeconds.has_value());

@@ -128,9 +128,8 @@ QString ClipGenerationService::offlineHook(const QString& fullText) {
     const QString fallback = QStringLiteral("Watch until the end");
     if (text.size() < 9 || core::TranscriptQualityFilter::isHallucinationPhrase(text))
         return fallback;
-    for (const QString& s : language::ClipMetadataGenerator::candidateSentences(text, 3))
-        if (!language::isDanglingFragment(s)) return s;
-    return fallback;
+    // The clip's own words first; the stock line only when it has none.
+    return language::ClipMetadataGenerator::ownWordsHook(text).value_or(fallback);
 }
 
 ClipResult ClipGenerationService::scoreSegmentOffline(const SemanticSegment& segment,

@@ -1,5 +1,7 @@
 #include "transcription/core_transcription_service.h"
 
+#include "transcription/transcript_punctuation.h"
+
 #include "core/error.h"
 #include "core/number_format.h"
 #include "transcription/transcription_error.h"
@@ -122,7 +124,9 @@ TranscriptionJobResult CoreTranscriptionService::runEngine(const QString& audioP
     timer.start();
     TranscriptionJobResult result =
         engine().transcribe(audioPath, language, progress, token, liveText, onAlive);
-    result.segments = sanitizeSegments(result.segments);
+    // The recogniser writes lower-case words without punctuation: every
+    // reader of the transcript gets its sentences back here, once.
+    result.segments = TranscriptPunctuation::restore(sanitizeSegments(result.segments));
     result.hasWordLevelTimings = detectWordLevelTimings(result.segments);
     if (result.outcome == TranscriptionJobOutcome::success && !hasVisibleText(result.segments)) {
         qCInfo(lcTranscriptionEngine).noquote()

@@ -109,9 +109,10 @@ TEST(CoreTranscriptionServiceTest, RunsTheEngineAndCleansTheResult) {
     EXPECT_EQ(job.requestedLanguage, "en");
     EXPECT_EQ(job.resolvedLocale, "en-US");
     ASSERT_EQ(job.segments.size(), 2u);
-    EXPECT_EQ(job.segments[0].text, "hello there friend");
+    // The recogniser's lower-case words come back as a sentence.
+    EXPECT_EQ(job.segments[0].text, "Hello there friend.");
     ASSERT_EQ(job.segments[0].wordTimings.size(), 3u);
-    EXPECT_EQ(job.segments[0].wordTimings[0].word, "hello");
+    EXPECT_EQ(job.segments[0].wordTimings[0].word, "Hello");
     EXPECT_DOUBLE_EQ(job.segments[0].wordTimings[1].end, 0.94);
     EXPECT_FALSE(f.slot.isBusy());
     EXPECT_EQ(f.service->transcribe(f.audio, TranscriptionLanguage::autoDetect).size(), 2u);
