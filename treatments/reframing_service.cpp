@@ -165,9 +165,8 @@ core::CropRect ReframingService::detectSubjectFocus(const QString& videoPath, do
     const std::vector<double> times = subjectFocusTimes(start, end);
     std::vector<FocusPoint> points;
     if (const auto source = openReframeSource(videoPath, token)) {
-        const double spacing = times.size() > 1 ? times[1] - times[0] : 0.0;
-        readEvenlySpacedFrames(
-            *source, times.front(), spacing, int(times.size()),
+        readFramesAt(
+            *source, times,
             [&](int, const platform::ImageFrame& frame) {
                 token.throwIfCancelled();
                 if (const auto point = subjectPoint(frame)) points.push_back(*point);
@@ -198,8 +197,8 @@ SpeakerCrops ReframingService::detectSpeakerCrops(const QString& videoPath, doub
         // given 16:9 crops would come out squeezed in the panels.
         sourceRatio = source->aspect();
         if (!times.empty()) {
-            readEvenlySpacedFrames(
-                *source, times.front(), 1.0, int(times.size()),
+            readFramesAt(
+                *source, times,
                 [&](int, const platform::ImageFrame& frame) {
                     token.throwIfCancelled();
                     try {

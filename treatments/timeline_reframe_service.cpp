@@ -86,22 +86,35 @@ std::vector<double> TimelineReframeService::sampleTimes(const AnalysisRequest& r
 }
 
 std::vector<double> TimelineReframeService::cropFrameTimes(double from, double end) {
-    const double length = std::max(end - from, 0.1);
-    const double wanted = std::ceil(length);
+    const double wanted = std::ceil(std::max(end - from, 0.1));
     const int m = std::isfinite(wanted) ? int(std::clamp(wanted, 1.0, double(maxCropFrames))) : 1;
-    return spread(from, length, m);
+    // The middles of m equal parts: a frame at the range's very end would
+    // show the next shot when the range ends at a cut.
+    const double length = std::max(end - from, 0.0);
+    std::vector<double> times;
+    for (int i = 0; i < m; ++i) times.push_back(from + length * (i + 0.5) / m);
+    return times;
 }
 
 std::vector<TimelineReframeService::Boundary> TimelineReframeService::detectBoundaries(
     const std::vector<FrameSample>& samples, double startTime) {
     std::vector<Boundary> boundaries{{startTime, Trigger::clipStart, std::nullopt}};
+    // The subject where the current piece began: a subject drifting steadily
+    // never moves far between two neighbouring samples, yet walks out of a
+    // crop fixed for the whole piece, so its drift from here counts too.
+    std::optional<FocusPoint> anchor = samples.empty() ? std::nullopt : samples.front().subject;
     for (size_t i = 1; i < samples.size(); ++i) {
         const FrameSample& a = samples[i - 1];
         const FrameSample& b = samples[i];
+        if (!anchor) anchor = b.subject;
+        const auto add = [&](Trigger trigger) {
+            boundaries.push_back({b.time, trigger, std::nullopt});
+            anchor = b.subject;
+        };
         if (a.featurePrint && b.featurePrint) {
             const auto d = platform::featurePrintDistance(*a.featurePrint, *b.featurePrint);
             if (d && float(*d) > float(shotBoundaryThreshold)) {
-                boundaries.push_back({b.time, Trigger::hardCut, std::nullopt});
+                add(Trigger::hardCut);
                 continue;
             }
         }
@@ -109,15 +122,15 @@ std::vector<TimelineReframeService::Boundary> TimelineReframeService::detectBoun
             const auto& fa = mainFace(a.faces);
             const auto& fb = mainFace(b.faces);
             if (distance(fa.midX(), fa.midY(), fb.midX(), fb.midY()) >= faceChangeDistance) {
-                boundaries.push_back({b.time, Trigger::faceChange, std::nullopt});
+                add(Trigger::faceChange);
                 continue;
             }
         }
-        if (a.subject && b.subject &&
-            distance(a.subject->x, a.subject->y, b.subject->x, b.subject->y) >=
-                subjectMotionDistance) {
-            boundaries.push_back({b.time, Trigger::subjectMotion, std::nullopt});
-        }
+        const auto movedFrom = [&](const std::optional<FocusPoint>& from) {
+            return from && b.subject &&
+                   distance(from->x, from->y, b.subject->x, b.subject->y) >= subjectMotionDistance;
+        };
+        if (movedFrom(a.subject) || movedFrom(anchor)) add(Trigger::subjectMotion);
     }
     return boundaries;
 }
@@ -261,9 +274,8 @@ Segments TimelineReframeService::analyze(const AnalysisRequest& request,
     const std::vector<double> times = sampleTimes(request);
     std::vector<FrameSample> samples;
     if (source) {
-        const double spacing = times.size() > 1 ? times[1] - times[0] : 0.0;
-        readEvenlySpacedFrames(
-            *source, times.front(), spacing, int(times.size()),
+        readFramesAt(
+            *source, times,
             [&](int index, const platform::ImageFrame& frame) {
                 token.throwIfCancelled();
                 FrameSample sample;
@@ -287,9 +299,8 @@ Segments TimelineReframeService::analyze(const AnalysisRequest& request,
     const auto rangeCrop = [&](const Range& range) {
         std::vector<FocusPoint> points;
         const auto cropTimes = cropFrameTimes(range.pictureStart, range.end);
-        const double spacing = cropTimes.size() > 1 ? cropTimes[1] - cropTimes[0] : 0.0;
-        readEvenlySpacedFrames(
-            *source, cropTimes.front(), spacing, int(cropTimes.size()),
+        readFramesAt(
+            *source, cropTimes,
             [&](int, const platform::ImageFrame& frame) {
                 token.throwIfCancelled();
                 std::vector<platform::NormalizedRect> faces;

@@ -63,6 +63,10 @@ public:
     };
 
     struct Boundary {
+        Boundary() = default;
+        Boundary(double at, ReframeSegmentTrigger why, std::optional<double> picture = {})
+            : time(at), trigger(why), pictureStart(picture) {}
+
         double time = 0.0;
         ReframeSegmentTrigger trigger = ReframeSegmentTrigger::clipStart;
         // Where the shot's own picture begins when later than `time`: the cut
@@ -101,11 +105,13 @@ public:
     static double effectiveEnd(const AnalysisRequest& request);
     // N = ⌈2 × D⌉ kept to 3 ... 180 times from start to the effective end inclusive.
     static std::vector<double> sampleTimes(const AnalysisRequest& request);
-    // M = ⌈max(L, 0.1)⌉ kept to 1 ... 5 times over [from, end].
+    // M = ⌈max(L, 0.1)⌉ kept to 1 ... 5 times inside [from, end]: the middles
+    // of M equal parts.
     static std::vector<double> cropFrameTimes(double from, double end);
 
     // The opening boundary, then at most one per later sample: a hard cut,
-    // else a face change, else subject motion.
+    // else a face change, else subject motion (from the sample before, or
+    // from where the subject stood when the last boundary was placed).
     static std::vector<Boundary> detectBoundaries(const std::vector<FrameSample>& samples,
                                                   double startTime);
     // Drops boundaries closer than boundaryMergeGap to the last kept one; a
