@@ -96,8 +96,14 @@ std::vector<double> TimelineReframeService::cropFrameTimes(double from, double e
     return times;
 }
 
+double TimelineReframeService::driftLimit(const AnalysisRequest& request) {
+    const core::CropRect crop =
+        ReframingService::cropAround({0.5, 0.5}, targetRatio(request), request.sourceAspect);
+    return std::min(subjectMotionDistance, subjectDriftShare * std::min(crop.width, crop.height));
+}
+
 std::vector<TimelineReframeService::Boundary> TimelineReframeService::detectBoundaries(
-    const std::vector<FrameSample>& samples, double startTime) {
+    const std::vector<FrameSample>& samples, double startTime, double driftLimit) {
     std::vector<Boundary> boundaries{{startTime, Trigger::clipStart, std::nullopt}};
     // The subject where the current piece began: a subject drifting steadily
     // never moves far between two neighbouring samples, yet walks out of a
@@ -126,11 +132,13 @@ std::vector<TimelineReframeService::Boundary> TimelineReframeService::detectBoun
                 continue;
             }
         }
-        const auto movedFrom = [&](const std::optional<FocusPoint>& from) {
+        const auto movedFrom = [&](const std::optional<FocusPoint>& from, double limit) {
             return from && b.subject &&
-                   distance(from->x, from->y, b.subject->x, b.subject->y) >= subjectMotionDistance;
+                   distance(from->x, from->y, b.subject->x, b.subject->y) >= limit;
         };
-        if (movedFrom(a.subject) || movedFrom(anchor)) add(Trigger::subjectMotion);
+        if (movedFrom(a.subject, subjectMotionDistance) || movedFrom(anchor, driftLimit)) {
+            add(Trigger::subjectMotion);
+        }
     }
     return boundaries;
 }
@@ -248,7 +256,8 @@ Segments TimelineReframeService::segment(const AnalysisRequest& request,
         only.autoCrop = only.crop;
         return {only};
     }
-    const auto boundaries = mergeCloseBoundaries(detectBoundaries(samples, request.startTime));
+    const auto boundaries =
+        mergeCloseBoundaries(detectBoundaries(samples, request.startTime, driftLimit(request)));
     const auto ranges = mergeShortRanges(rangesFrom(boundaries, request.startTime, end), end);
     Segments segments;
     for (size_t i = 0; i < ranges.size(); ++i) {

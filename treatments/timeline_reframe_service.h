@@ -32,6 +32,13 @@ public:
     static constexpr double faceChangeDistance = 0.18;
     // Distance between subject points from which the subject has moved.
     static constexpr double subjectMotionDistance = 0.22;
+    // A subject drifting from where its shot began starts a new shot once it
+    // has drifted this share of the crop's narrower side (or the motion
+    // distance, when smaller). Tuned on a face gliding across a 16:9 picture
+    // framed at 9:16: with half the crop, each shot's crop keeps the face's
+    // centre in the middle half of the picture; with the motion distance
+    // alone, the face left the picture by half at the ends of each shot.
+    static constexpr double subjectDriftShare = 0.5;
     static constexpr double minSegmentDuration = 0.8;  // seconds
     static constexpr double samplingFPS = 2.0;
     // Boundaries closer than this to the last kept one are dropped (a hard cut
@@ -113,7 +120,10 @@ public:
     // else a face change, else subject motion (from the sample before, or
     // from where the subject stood when the last boundary was placed).
     static std::vector<Boundary> detectBoundaries(const std::vector<FrameSample>& samples,
-                                                  double startTime);
+                                                  double startTime,
+                                                  double driftLimit = subjectMotionDistance);
+    // How far a subject may drift within one shot for crops of the request's shape.
+    static double driftLimit(const AnalysisRequest& request);
     // Drops boundaries closer than boundaryMergeGap to the last kept one; a
     // hard cut takes that boundary's place instead. A cut replacing the
     // opening keeps the opening's time (the range still begins at the clip's
