@@ -132,6 +132,32 @@ TEST(SceneReframeRules, BoundariesInOrderOfPrecedence) {
     }
 }
 
+TEST(SceneReframeRules, DriftLimitFollowsTheCropsShape) {
+    const struct {
+        const char* name;
+        double w, h, source;
+        double limit;
+    } cases[] = {
+        {"9:16 from 16:9: half the crop's width", 9, 16, 16.0 / 9, 0.31640625 / 2},
+        {"1:1 from 16:9: the motion distance", 1, 1, 16.0 / 9, T::subjectMotionDistance},
+        {"same shape: the motion distance", 16, 9, 16.0 / 9, T::subjectMotionDistance},
+        {"16:9 from 9:16: half the crop's height", 16, 9, 9.0 / 16, 0.31640625 / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = request(0, 4);
+        r.targetWidth = c.w;
+        r.targetHeight = c.h;
+        r.sourceAspect = c.source;
+        EXPECT_NEAR(T::driftLimit(r), c.limit, 1e-9);
+    }
+    // A drift of 0.16 from the piece's start cuts a 9:16 shot, not a square one.
+    std::vector<T::FrameSample> drift;
+    for (int i = 0; i < 5; ++i) drift.push_back(sample(i, FocusPoint{0.3 + 0.04 * i, 0.5}));
+    EXPECT_EQ(T::detectBoundaries(drift, 0, 0.31640625 / 2).size(), 2u);
+    EXPECT_EQ(T::detectBoundaries(drift, 0).size(), 1u);
+}
+
 TEST(SceneReframeRules, CloseBoundariesMerge) {
     using B = T::Boundary;
     const struct {
