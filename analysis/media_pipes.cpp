@@ -163,16 +163,15 @@ int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& r
         onFrame(count, request.grid.timeOfKept(count), frame);
         ++count;
     });
-    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                          QStringLiteral("error"), QStringLiteral("-nostdin")};
-    if (request.startTime > 0.0) arguments << QStringLiteral("-ss") << number(request.startTime);
-    arguments << QStringLiteral("-i") << path << QStringLiteral("-map") << QStringLiteral("0:v:0")
-              << QStringLiteral("-vf") << filter;
-    if (request.maxFrames > 0)
-        arguments << QStringLiteral("-frames:v") << QString::number(request.maxFrames);
-    arguments << QStringLiteral("-fps_mode") << QStringLiteral("passthrough")
-              << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-pix_fmt")
-              << pixFmt(request.format) << QStringLiteral("pipe:1");
+    const QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                QStringLiteral("error"),        QStringLiteral("-nostdin"),
+                                QStringLiteral("-i"),           path,
+                                QStringLiteral("-map"),         QStringLiteral("0:v:0"),
+                                QStringLiteral("-vf"),          filter,
+                                QStringLiteral("-fps_mode"),    QStringLiteral("passthrough"),
+                                QStringLiteral("-f"),           QStringLiteral("rawvideo"),
+                                QStringLiteral("-pix_fmt"),     pixFmt(request.format),
+                                QStringLiteral("pipe:1")};
     const auto result = run(
         QStringLiteral("Reading the video's frames"), arguments,
         [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);

@@ -45,10 +45,6 @@ struct FrameRequest {
     int maxWidth = 256;  // frames are scaled down to this width (never up)
     int maxHeight = 0;   // and, when above 0, to this height
     platform::PixelFormat format = platform::PixelFormat::Bgr24;
-    // Decoding begins here (seconds, an accurate seek); grid times count from it.
-    double startTime = 0.0;
-    // At most this many kept frames are decoded; 0 reads to the end.
-    int maxFrames = 0;
 };
 
 // Decoded frame size for a display size and the limits of a request: aspect
