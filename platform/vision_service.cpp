@@ -27,6 +27,16 @@ constexpr double kFlatMapStdDev = 1e-3;
 // the frame's own pixels so callers see one unit whatever the size.
 constexpr int kFlowMaxWidth = 256;
 
+// People are looked for at this width at most: HOG's window is 64 × 128 px,
+// so a person filling a third of a 480 px picture is found, and the cost
+// stays a few milliseconds.
+constexpr int kBodyMaxWidth = 480;
+// SVM margin a HOG detection must exceed to count; below it, textured
+// backgrounds give spurious people.
+constexpr double kHogMinWeight = 0.5;
+// Neighbours the upper-body cascade needs; fewer fire on plain walls.
+constexpr int kUpperBodyMinNeighbors = 4;
+
 cv::Mat wrap(const ImageFrame& frame) {
     const int type = frame.format == PixelFormat::Gray8 ? CV_8UC1 : CV_8UC3;
     return cv::Mat(frame.height, frame.width, type, const_cast<std::uint8_t*>(frame.pixels.data()));
@@ -113,24 +123,92 @@ QString haarCascadeFolder() {
     return QStringLiteral("/usr/share/opencv4/haarcascades");
 }
 
-std::vector<NormalizedRect> detectFaces(const ImageFrame& frame) {
-    requireFrame(frame);
-    thread_local std::unique_ptr<cv::CascadeClassifier> cascade;
-    if (!cascade) {
-        const QString path = QDir(haarCascadeFolder())
-                                 .filePath(QStringLiteral("haarcascade_frontalface_default.xml"));
+namespace {
+
+// One cascade of the Haar folder, loaded once per thread.
+cv::CascadeClassifier& cascadeFor(std::unique_ptr<cv::CascadeClassifier>& slot,
+                                  const QString& fileName, const QString& what) {
+    if (!slot) {
+        const QString path = QDir(haarCascadeFolder()).filePath(fileName);
         auto loaded = std::make_unique<cv::CascadeClassifier>();
         if (!QFileInfo(path).isFile() || !loaded->load(path.toStdString())) {
             throw VisionError(
-                QStringLiteral("The face detector could not be loaded from %1.").arg(path));
+                QStringLiteral("The %1 could not be loaded from %2.").arg(what, path));
         }
-        cascade = std::move(loaded);
+        slot = std::move(loaded);
     }
+    return *slot;
+}
+
+NormalizedRect normalized(const cv::Rect& rect, const cv::Mat& image) {
+    const double w = image.cols;
+    const double h = image.rows;
+    const double x0 = std::clamp(rect.x / w, 0.0, 1.0);
+    const double y0 = std::clamp(rect.y / h, 0.0, 1.0);
+    const double x1 = std::clamp((rect.x + rect.width) / w, 0.0, 1.0);
+    const double y1 = std::clamp((rect.y + rect.height) / h, 0.0, 1.0);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+std::vector<NormalizedRect> detectBodies(const ImageFrame& frame) {
+    requireFrame(frame);
+    const cv::Mat gray = resizedToWidth(toGray(frame), kBodyMaxWidth);
+    std::vector<NormalizedRect> bodies;
+    if (gray.cols >= 64 && gray.rows >= 128) {
+        thread_local std::unique_ptr<cv::HOGDescriptor> hog;
+        if (!hog) {
+            hog = std::make_unique<cv::HOGDescriptor>();
+            hog->setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
+        }
+        std::vector<cv::Rect> found;
+        std::vector<double> weights;
+        hog->detectMultiScale(gray, found, weights, 0.0, cv::Size(8, 8), cv::Size(8, 8), 1.05, 2.0);
+        std::vector<size_t> order;
+        for (size_t i = 0; i < found.size() && i < weights.size(); ++i) {
+            if (weights[i] > kHogMinWeight) order.push_back(i);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return weights[a] > weights[b]; });
+        for (size_t i : order) bodies.push_back(normalized(found[i], gray));
+    }
+    if (!bodies.empty()) return bodies;
+
+    thread_local std::unique_ptr<cv::CascadeClassifier> upperBody;
+    cv::CascadeClassifier& cascade = cascadeFor(
+        upperBody, QStringLiteral("haarcascade_upperbody.xml"), QStringLiteral("body detector"));
+    cv::Mat equalized;
+    cv::equalizeHist(gray, equalized);
+    const int minSide = std::max(30, std::min(equalized.cols, equalized.rows) / 6);
+    std::vector<cv::Rect> found;
+    std::vector<int> levels;
+    std::vector<double> weights;
+    cascade.detectMultiScale(equalized, found, levels, weights, 1.1, kUpperBodyMinNeighbors, 0,
+                             cv::Size(minSide, minSide), cv::Size(), true);
+    std::vector<size_t> order(found.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const double wa = a < weights.size() ? weights[a] : 0.0;
+        const double wb = b < weights.size() ? weights[b] : 0.0;
+        return wa > wb;
+    });
+    for (size_t i : order) bodies.push_back(normalized(found[i], equalized));
+    return bodies;
+}
+
+std::vector<NormalizedRect> detectFaces(const ImageFrame& frame, const FaceSearch& search) {
+    requireFrame(frame);
+    thread_local std::unique_ptr<cv::CascadeClassifier> faceCascade;
+    cv::CascadeClassifier* cascade =
+        &cascadeFor(faceCascade, QStringLiteral("haarcascade_frontalface_default.xml"),
+                    QStringLiteral("face detector"));
     cv::Mat gray = toGray(frame).clone();
     cv::equalizeHist(gray, gray);
     const int minSide = std::max(24, std::min(gray.cols, gray.rows) / 12);
     std::vector<cv::Rect> found;
-    cascade->detectMultiScale(gray, found, 1.1, 5, 0, cv::Size(minSide, minSide));
+    cascade->detectMultiScale(gray, found, search.scaleStep, search.minNeighbors, 0,
+                              cv::Size(minSide, minSide));
 
     std::vector<NormalizedRect> faces;
     faces.reserve(found.size());

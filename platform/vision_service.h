@@ -46,9 +46,23 @@ SaliencyObservation attentionSaliency(const ImageFrame& frame);
 // The smaller of 1 and twice the summed box area of the salient objects.
 double saliencyScore(const SaliencyObservation& observation);
 
+// How closely the face cascade searches: the growth between window sizes
+// and the overlapping hits a face needs. The defaults suit the scanners;
+// the reframing analyses search finer to find small faces frame after frame.
+struct FaceSearch {
+    double scaleStep = 1.1;
+    int minNeighbors = 5;
+};
+
 // Face rectangles in normalised coordinates (Haar cascade of frontal faces).
 // Throws VisionError when the frame is empty or the cascade cannot be loaded.
-std::vector<NormalizedRect> detectFaces(const ImageFrame& frame);
+std::vector<NormalizedRect> detectFaces(const ImageFrame& frame, const FaceSearch& search = {});
+
+// People in the picture, most confident first: OpenCV's HOG people detector
+// on a reduced copy, and when it finds nobody, the upper-body Haar cascade
+// (head and shoulders, for framings too close for a whole person). Throws
+// VisionError when the frame is empty or the cascade cannot be loaded.
+std::vector<NormalizedRect> detectBodies(const ImageFrame& frame);
 
 // Folder the face cascade is read from ("haarcascade_frontalface_default.xml").
 // Overridden by the environment variable VANTOREL_HAAR_DIR.

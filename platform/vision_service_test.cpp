@@ -49,6 +49,15 @@ TEST(Vision, FindsTheDrawnFaceAndNoneOnAPlainWall) {
     EXPECT_TRUE(vision::detectFaces(fromImage(wall)).empty());
 }
 
+TEST(Vision, BodiesOnAPlainWallAndAnEmptyFrame) {
+    QImage wall(640, 480, QImage::Format_RGB32);
+    wall.fill(QColor(60, 120, 90));
+    EXPECT_TRUE(vision::detectBodies(fromImage(wall)).empty());
+    // Too small for the people detector: the cascade still answers.
+    EXPECT_TRUE(vision::detectBodies(fromImage(wall.scaled(48, 40))).empty());
+    EXPECT_THROW(vision::detectBodies(ImageFrame{}), VisionError);
+}
+
 TEST(Vision, MissingCascadeIsAClearError) {
     // The detector is loaded once per thread: use a fresh thread.
     qputenv("VANTOREL_HAAR_DIR", "/nonexistent");

@@ -2,6 +2,7 @@
 
 #include "core/number_format.h"
 #include "media/ffmpeg_arguments.h"
+#include "render/reframe_render_plan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,11 +73,7 @@ RenderGraph splitStage(const ClipRenderRequest& request, const RenderGeometry& g
 RenderGeometry planRenderGeometry(const ClipRenderRequest& request, VideoSize source,
                                   bool hasAudio) {
     RenderGeometry g;
-    if (request.timelineWindows) {
-        for (const auto& w : *request.timelineWindows) {
-            if (w.end - w.start > 0.02) g.keptWindows.push_back(w);
-        }
-    }
+    if (request.timelineWindows) g.keptWindows = foldShortWindows(*request.timelineWindows);
     const bool split = request.splitLayout.has_value();
     g.timelineReframe = !g.keptWindows.empty() && !split;
     g.useJumpCuts = request.keepSegments && !request.keepSegments->empty() && !split;

@@ -1,6 +1,7 @@
 #include "clips/players/dual_speaker_live_preview.h"
 
 #include "clips/players/dual_player_sync.h"
+#include "clips/players/reframe_video_preview.h"
 #include "clips/players/video_frame_hook.h"
 #include "ui/color_helpers.h"
 #include "ui/design_tokens.h"
@@ -48,6 +49,23 @@ QMediaPlayer* DualSpeakerLivePreview::primaryPlayer() const {
 
 void DualSpeakerLivePreview::setLayoutMode(core::ReframeLayoutMode mode) {
     layoutMode_ = mode;
+    update();
+}
+
+void DualSpeakerLivePreview::setReframeData(const core::ClipReframeData& data) {
+    if (data.layoutMode != core::ReframeLayoutMode::single) layoutMode_ = data.layoutMode;
+    speakerA_ = data.speakerA.zoomed(data.speakerAZoom);
+    speakerB_ = data.speakerB.zoomed(data.speakerBZoom);
+    if (!data.speakerAName.isEmpty()) nameA_ = data.speakerAName;
+    if (!data.speakerBName.isEmpty()) nameB_ = data.speakerBName;
+    colorA_ = data.speakerAColorHex;
+    colorB_ = data.speakerBColorHex;
+    update();
+}
+
+void DualSpeakerLivePreview::setSpeakerCrops(const treatments::SpeakerCrops& crops) {
+    speakerA_ = crops.speakerA;
+    speakerB_ = crops.speakerB;
     update();
 }
 
@@ -120,7 +138,10 @@ void DualSpeakerLivePreview::paintPanel(QPainter& p, bool isA) {
     const VideoFrameHook& hook = isA ? *hookA_ : *hookB_;
     // Until the follower shows a frame, panel B borrows the primary's picture.
     const QImage frame = hook.hasFrame() ? hook.currentFrame() : hookA_->currentFrame();
-    drawAspectFill(p, panel, frame, QRectF(crop.x, crop.y, crop.width, crop.height));
+    const double aspect = frame.isNull() || frame.height() == 0
+                              ? sourceAspectRatio_
+                              : double(frame.width()) / double(frame.height());
+    drawReframed(p, panel, frame, aspect, crop);
 
     const QColor color = ui::colorFromHex(isA ? colorA_ : colorB_);
     const QString name = isA ? nameA_ : nameB_;

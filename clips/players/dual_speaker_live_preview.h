@@ -2,6 +2,7 @@
 
 #include "core/clip_framing.h"
 #include "treatments/model/video_adjustments.h"
+#include "treatments/reframing_service.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -38,6 +39,13 @@ public:
 
     void setLayoutMode(core::ReframeLayoutMode mode);
     core::ReframeLayoutMode layoutMode() const { return layoutMode_; }
+    // The clip's two-speaker framing: layout, each speaker's crop zoomed by its
+    // stored zoom (as the render draws it), names and colours.
+    void setReframeData(const core::ClipReframeData& data);
+    // Crops found by the speaker detection.
+    void setSpeakerCrops(const treatments::SpeakerCrops& crops);
+    core::CropRect speakerA() const { return speakerA_; }
+    core::CropRect speakerB() const { return speakerB_; }
     void setSpeakerA(const core::CropRect& rect);
     void setSpeakerB(const core::CropRect& rect);
     void setSpeakerNames(const QString& a, const QString& b);

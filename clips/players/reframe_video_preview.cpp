@@ -1,12 +1,31 @@
 #include "clips/players/reframe_video_preview.h"
 
 #include "clips/players/video_frame_hook.h"
+#include "treatments/model/reframe_preview_layout.h"
+#include "treatments/model/timeline_reframe_resolver.h"
 
+#include <QMediaPlayer>
 #include <QPainter>
 
 #include <cmath>
 
 namespace vantorel::clips {
+
+void drawReframed(QPainter& painter, const QRectF& target, const QImage& frame, double sourceAspect,
+                  const core::CropRect& crop) {
+    painter.fillRect(target, Qt::black);
+    if (frame.isNull() || target.isEmpty()) return;
+    const auto layout = treatments::ReframePreviewLayout::layout(target.width(), target.height(),
+                                                                 sourceAspect, crop);
+    const QRectF placed(target.x() + layout.offsetX(target.width()),
+                        target.y() + layout.offsetY(target.height()), layout.drawnWidth(),
+                        layout.drawnHeight());
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipRect(target);
+    painter.drawImage(placed, frame);
+    painter.restore();
+}
 
 ReframeVideoPreview::ReframeVideoPreview(QWidget* parent)
     : QWidget(parent), hook_(new VideoFrameHook(this)) {
@@ -18,6 +37,33 @@ ReframeVideoPreview::~ReframeVideoPreview() = default;
 
 void ReframeVideoPreview::setPlayer(QMediaPlayer* player) {
     hook_->attach(player);
+    disconnect(positionConnection_);
+    if (player) {
+        positionConnection_ = connect(player, &QMediaPlayer::positionChanged, this,
+                                      [this](qint64 ms) { showTime(double(ms) / 1000.0); });
+    }
+}
+
+void ReframeVideoPreview::setReframeData(const core::ClipReframeData& data) {
+    const bool scene = data.sceneAwareEnabled &&
+                       data.layoutMode == core::ReframeLayoutMode::single &&
+                       !data.timelineSegments.empty();
+    if (!scene) {
+        sceneFraming_.reset();
+        setCropRect(data.primaryCrop);
+        return;
+    }
+    sceneFraming_ = data;
+    const QMediaPlayer* playing = player();
+    showTime(playing ? double(playing->position()) / 1000.0
+                     : data.timelineSegments.front().startTime);
+}
+
+void ReframeVideoPreview::showTime(double seconds) {
+    if (!sceneFraming_) return;
+    setCropRect(treatments::TimelineReframeResolver::cropAt(sceneFraming_->timelineSegments,
+                                                            seconds, sceneFraming_->easeDuration,
+                                                            sceneFraming_->primaryCrop));
 }
 
 QMediaPlayer* ReframeVideoPreview::player() const {
@@ -65,8 +111,12 @@ int ReframeVideoPreview::heightForWidth(int width) const {
 
 void ReframeVideoPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRectF source(cropRect_.x, cropRect_.y, cropRect_.width, cropRect_.height);
-    drawAspectFill(painter, rect(), hook_->currentFrame(), source);
+    const QImage frame = hook_->currentFrame();
+    // The decoded picture's own shape, once there is one.
+    const double aspect = frame.isNull() || frame.height() == 0
+                              ? sourceAspectRatio_
+                              : double(frame.width()) / double(frame.height());
+    drawReframed(painter, rect(), frame, aspect, cropRect_);
 }
 
 }  // namespace vantorel::clips
