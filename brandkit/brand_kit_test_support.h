@@ -15,11 +15,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
+
+// Failures print texts as text.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace vantorel::brandkit::testing {
 
 // Shared by the brand screens' tests: a private data folder and clean
 // settings keys per case, a store of its own, user files outside the data
 // folder and a file chooser that answers from a queue.
-namespace vantorel::brandkit::testing {
 
 class BrandScreenTest : public ::testing::Test {
 protected:
@@ -66,8 +73,10 @@ protected:
         return [this](const BrandFileRequest& request) -> std::optional<QString> {
             requests_.push_back(request);
             if (answers_.empty()) return std::nullopt;
-            auto answer = answers_.front();
+            const bool picked = answers_.front().has_value();
+            const QString answer = answers_.front().value_or(QString());
             answers_.pop_front();
+            if (!picked) return std::nullopt;
             return answer;
         };
     }

@@ -1,5 +1,6 @@
 #include "brandkit/views/brand_form_controls.h"
 
+#include "ui/color_helpers.h"
 #include "ui/compact_color_well.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
@@ -127,8 +128,10 @@ ui::CompactColorWell* makeColorWell(const QString& hex, std::function<void(const
                                     const QString& name) {
     auto* well = new ui::CompactColorWell(hex);
     well->setObjectName(name);
-    QObject::connect(well, &ui::CompactColorWell::hexChanged, well,
-                     [picked](const QString& value) { picked(value); });
+    QObject::connect(
+        well, &ui::CompactColorWell::hexChanged, well,
+        // Stored colours are upper-case "#RRGGBB" without alpha.
+        [picked](const QString& value) { picked(ui::hexString(ui::colorFromHex(value))); });
     return well;
 }
 
