@@ -6,6 +6,7 @@
 #include "captions/caption_font.h"
 #include "ui/compact_color_well.h"
 #include "ui/design_tokens.h"
+#include "ui/icons.h"
 #include "ui/settings_form.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
@@ -113,12 +114,12 @@ void BrandKitSettingsTab::addCaptionsPane(QVBoxLayout* column, QWidget* host) {
                     [this, id] { model_.setDefaultCustomFont(id); });
             h->addWidget(setDefault);
         }
-        auto* remove = new QPushButton(tr("Remove"), row);
+        auto* remove = new QPushButton(row);
         remove->setObjectName(QStringLiteral("removeFont"));
         remove->setProperty("dsSize", QStringLiteral("small"));
+        remove->setIcon(ui::Icons::icon(QStringLiteral("trash"), ui::DS::danger(), 14));
         remove->setToolTip(tr("Remove custom font"));
         remove->setAccessibleName(tr("Remove custom font"));
-        ui::bindForeground(remove, ui::DS::danger);
         connect(remove, &QPushButton::clicked, this, [this, id] { model_.removeCustomFont(id); });
         h->addWidget(remove);
         fonts->addWidget(row);

@@ -168,6 +168,9 @@ void BrandKitSettingsTab::rebuild() {
     const int scrolled = scroll_->verticalScrollBar()->value();
     refreshers_.clear();
     if (content_) {
+        // Taken out first: the scroll area would delete it at once, and a
+        // control of it may still be inside its own signal.
+        scroll_->takeWidget();
         content_->hide();
         content_->deleteLater();
     }

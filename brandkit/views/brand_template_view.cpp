@@ -292,8 +292,8 @@ void BrandTemplateView::build() {
     scroll->viewport()->setAutoFillBackground(false);
     auto* controls = new QWidget();
     auto* cv = new QVBoxLayout(controls);
-    cv->setContentsMargins(24, 24, 24, 24);
-    cv->setSpacing(16);
+    cv->setContentsMargins(24, 20, 24, 20);
+    cv->setSpacing(12);
 
     cv->addWidget(sectionLabel(tr("Logo"), controls));
     auto* upload = new UploadRow(controls);
