@@ -19,6 +19,9 @@ BrandKitViewModel::BrandKitViewModel(BrandKitStore& store, QObject* parent)
     values_.logoPath = kit.logoPath;
     loadImage();
     values_ = LogoTemplate::fromKit(kit, logoAspectRatio());
+    // A stored opacity outside 0…1 (a damaged document) opens, and saves, in range.
+    values_.logoOpacity =
+        std::isfinite(values_.logoOpacity) ? std::clamp(values_.logoOpacity, 0.0, 1.0) : kMaxSlider;
 }
 
 void BrandKitViewModel::loadImage() {

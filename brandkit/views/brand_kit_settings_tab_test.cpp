@@ -2,6 +2,7 @@
 
 #include "brandkit/brand_fonts.h"
 #include "brandkit/brand_kit_test_support.h"
+#include "brandkit/brand_kit_view_model.h"
 #include "brandkit/views/brand_form_controls.h"
 #include "testing/media_fixtures.h"
 #include "ui/appearance.h"
@@ -218,6 +219,30 @@ TEST_F(BrandKitTabTest, OverlayPanesImportAndSwitch) {
     EXPECT_EQ(stored.autoTransition, BrandAutoTransition::slide);
     EXPECT_EQ(stored.watermarkPosition, WatermarkPosition::topLeft);
     EXPECT_TRUE(stored.introVideoPath);
+}
+
+// "Position Logo…" stores the tab's edits first, so the editor opens on them,
+// and shows what the editor stored once it closes.
+TEST_F(BrandKitTabTest, LogoEditorOpensOnTheStoredKitAndItsResultShows) {
+    BrandKitSettingsViewModel model(store_);
+    auto tab = showTab(model);
+    tab->selectPane(BrandKitSettingsTab::Pane::logo);
+    model.setWatermarkOpacity(0.6);
+    bool opened = false;
+    tab->setLogoEditorOpener([&](QWidget*) {
+        opened = true;
+        BrandKitViewModel editor(store_);
+        EXPECT_DOUBLE_EQ(editor.logoOpacity(), 0.6);
+        editor.applyQuickPosition(2);  // Center
+        editor.save();
+    });
+    click(control<QPushButton>(tab.get(), "editLogoTemplate"));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(model.brandKit().useCustomPosition);
+    EXPECT_DOUBLE_EQ(model.brandKit().logoOffsetX, 0.5);
+    EXPECT_EQ(control<QComboBox>(tab.get(), "watermarkPosition")->currentIndex(), -1);
+    tab->hide();  // the tab's save keeps the editor's placement
+    EXPECT_TRUE(store_.load().activeKit().useCustomPosition);
 }
 
 // Every pane of a well-filled kit, in light and dark appearance, for a person

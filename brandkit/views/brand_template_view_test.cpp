@@ -96,6 +96,16 @@ TEST_F(BrandTemplateViewTest, EditAndDoneWriteIntoTheKitItLoaded) {
     }
 }
 
+TEST_F(BrandTemplateViewTest, AStoredOpacityOutOfRangeOpensInRange) {
+    BrandKitLibrary library = BrandKitLibrary::makeDefault();
+    library.kits.front().watermarkOpacity = 3.5;
+    ASSERT_TRUE(store_.saveLibrary(library));
+    BrandTemplateView view(store_, nullptr);
+    EXPECT_EQ(view.opacityLabel()->text(), "100%");
+    EXPECT_TRUE(view.model().save());
+    EXPECT_DOUBLE_EQ(store_.load().activeKit().watermarkOpacity, 1.0);
+}
+
 TEST_F(BrandTemplateViewTest, ClosingWithoutDoneSavesNothing) {
     ASSERT_TRUE(store_.saveLibrary(BrandKitLibrary::makeDefault()));
     const BrandKitLibrary before = store_.load();
