@@ -7,7 +7,9 @@
 #include "ui/toggle_switch.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QPainter>
@@ -22,6 +24,33 @@ namespace vantorel::brandkit::views {
 namespace {
 // Slider positions per unit for continuous sliders.
 constexpr double kContinuousSteps = 1000.0;
+
+// Draws a picker or slider at 40 % while it is disabled, as the colour wells
+// and switches are, so a control that cannot be used looks it.
+class DimWhenDisabled : public QObject {
+public:
+    explicit DimWhenDisabled(QWidget* widget) : QObject(widget), widget_(widget) { apply(); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) apply();
+        return false;
+    }
+
+private:
+    void apply() {
+        if (widget_->isEnabled()) {
+            widget_->setGraphicsEffect(nullptr);
+            return;
+        }
+        auto* effect = new QGraphicsOpacityEffect(widget_);
+        effect->setOpacity(0.4);
+        widget_->setGraphicsEffect(effect);
+    }
+    QWidget* widget_;
+};
+
+void dimWhenDisabled(QWidget* widget) {
+    widget->installEventFilter(new DimWhenDisabled(widget));
+}
 }  // namespace
 
 PaneChip::PaneChip(const QString& title, QWidget* parent) : QAbstractButton(parent) {
@@ -112,6 +141,7 @@ QComboBox* makePicker(const QStringList& items, int current, std::function<void(
     box->addItems(items);
     box->setCurrentIndex(current);  // -1 shows no choice
     box->setMinimumWidth(160);
+    dimWhenDisabled(box);
     QObject::connect(box, &QComboBox::activated, box, [chosen](int index) { chosen(index); });
     return box;
 }
@@ -155,6 +185,7 @@ SliderLine makeSliderLine(const QString& label, double min, double max, double s
     h->addWidget(title);
     line.slider = new QSlider(Qt::Horizontal, line.row);
     line.slider->setObjectName(name);
+    dimWhenDisabled(line.slider);
     const double unit = step > 0 ? step : 1.0 / kContinuousSteps;
     line.slider->setProperty("vMin", min);
     line.slider->setProperty("vUnit", unit);

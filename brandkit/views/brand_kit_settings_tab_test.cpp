@@ -279,5 +279,11 @@ TEST_F(BrandKitTabTest, ScreenshotsOfEveryPane) {
             tab->selectPane(static_cast<BrandKitSettingsTab::Pane>(i));
             shoot(tab.get(), "tab_" + BrandKitSettingsTab::paneTitles().at(i).toLower() + suffix);
         }
+        tab->selectPane(BrandKitSettingsTab::Pane::border);
+        click(control<ui::ToggleSwitch>(tab.get(), "borderEnabled"));
+        EXPECT_FALSE(control<QComboBox>(tab.get(), "borderStyle")->isEnabled());
+        EXPECT_FALSE(control<QSlider>(tab.get(), "borderWidth")->isEnabled());
+        shoot(tab.get(), "tab_border_off" + suffix);
+        click(control<ui::ToggleSwitch>(tab.get(), "borderEnabled"));
     }
 }
