@@ -2,6 +2,7 @@
 
 #include "app/settings_view_model.h"
 #include "brandkit/views/brand_kit_settings_tab.h"
+#include "brandkit/views/brand_symbols.h"
 #include "platform/language_model.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
@@ -89,7 +90,10 @@ SettingsView::SettingsView(QWidget* parent) : QDialog(parent) {
             const QString symbol = i < symbols.size()
                                        ? symbols.at(i)
                                        : SettingsTab::registry().at(i - symbols.size()).symbol;
-            tabs_->setTabIcon(i, ui::Icons::icon(symbol, ui::DS::textSecondary(), 16));
+            tabs_->setTabIcon(
+                i, i == brandKitIndex_
+                       ? brandkit::views::brandSymbol(symbol, ui::DS::textSecondary(), 16)
+                       : ui::Icons::icon(symbol, ui::DS::textSecondary(), 16));
         }
     };
     refreshIcons();

@@ -15,59 +15,52 @@ namespace {
 // Bodies of 24x24 SVGs; "C" stands for the colour, "B" for the background of
 // cut-outs in filled symbols (white).
 const QHash<QString, QString>& bodies() {
-    static const QHash<QString, QString>
-        table =
-            {
-                {QStringLiteral("chevron.left"),
-                 QStringLiteral(R"(<path d="M15 18l-6-6 6-6" stroke="C"/>)")},
-                {QStringLiteral("chevron.right"),
-                 QStringLiteral(R"(<path d="M9 18l6-6-6-6" stroke="C"/>)")},
-                {QStringLiteral("xmark"),
-                 QStringLiteral(R"(<path d="M17 7L7 17M7 7l10 10" stroke="C"/>)")},
-                {QStringLiteral("checkmark.circle.fill"),
-                 QStringLiteral(
-                     R"(<circle cx="12" cy="12" r="10" fill="C"/><path d="M7.5 12.3l3 3 6-6.3" stroke="B" stroke-width="2.2"/>)")},
-                {QStringLiteral("exclamationmark.triangle.fill"),
-                 QStringLiteral(
-                     R"(<path d="M10.3 3.6L1.9 18a2 2 0 0 0 1.7 3h16.8a2 2 0 0 0 1.7-3L13.7 3.6a2 2 0 0 0-3.4 0z" fill="C"/><path d="M12 9v4.5" stroke="B" stroke-width="2.2"/><circle cx="12" cy="17" r="1.3" fill="B"/>)")},
-                {QStringLiteral("sparkles"),
-                 QStringLiteral(
-                     R"(<path d="M10 3l1.8 5.2L17 10l-5.2 1.8L10 17l-1.8-5.2L3 10l5.2-1.8z" fill="C"/><path d="M18.5 14l.9 2.6 2.6.9-2.6.9-.9 2.6-.9-2.6-2.6-.9 2.6-.9z" fill="C"/><path d="M18 2.5l.6 1.7 1.7.6-1.7.6-.6 1.7-.6-1.7-1.7-.6 1.7-.6z" fill="C"/>)")},
-                {QStringLiteral("lock.shield"),
-                 QStringLiteral(
-                     R"(<path d="M12 2.8l7.5 3v6c0 4.6-3.1 8-7.5 9.6C7.6 19.8 4.5 16.4 4.5 11.8v-6z" stroke="C"/><rect x="9" y="11" width="6" height="5" rx="1" stroke="C"/><path d="M10.2 11V9.6a1.8 1.8 0 0 1 3.6 0V11" stroke="C"/>)")},
-                {QStringLiteral("waveform"),
-                 QStringLiteral(
-                     R"(<path d="M3 12v0M6.5 9v6M10 5v14M13.5 8v8M17 10.5v3M20.5 12v0" stroke="C"/>)")},
-                {QStringLiteral("gear"),
-                 QStringLiteral(
-                     R"(<path d="M4 7h9M17 7h3M4 17h3M11 17h9" stroke="C"/><circle cx="15" cy="7" r="2.2" stroke="C"/><circle cx="9" cy="17" r="2.2" stroke="C"/>)")},
-                {QStringLiteral("arrow.up.square"),
-                 QStringLiteral(
-                     R"(<rect x="3.5" y="3.5" width="17" height="17" rx="4" stroke="C"/><path d="M12 16.5v-9M8 11l4-4 4 4" stroke="C"/>)")},
-                {QStringLiteral("cpu"),
-                 QStringLiteral(
-                     R"(<rect x="6" y="6" width="12" height="12" rx="2.5" stroke="C"/><rect x="9.5" y="9.5" width="5" height="5" rx="1" stroke="C"/><path d="M9.5 2.5V6M14.5 2.5V6M9.5 18v3.5M14.5 18v3.5M2.5 9.5H6M2.5 14.5H6M18 9.5h3.5M18 14.5h3.5" stroke="C"/>)")},
-                {QStringLiteral("brain"),
-                 QStringLiteral(
-                     R"(<path d="M12 4.5v15M9 4a3 3 0 0 0-3 3 3 3 0 0 0-2 5 3 3 0 0 0 2 5 3 3 0 0 0 6 .5M15 4a3 3 0 0 1 3 3 3 3 0 0 1 2 5 3 3 0 0 1-2 5 3 3 0 0 1-6 .5" stroke="C"/>)")},
-                {QStringLiteral("folder"),
-                 QStringLiteral(
-                     R"(<path d="M3 7.5A2.5 2.5 0 0 1 5.5 5h3.6l2 2.2h7.4A2.5 2.5 0 0 1 21 9.7v7.8a2.5 2.5 0 0 1-2.5 2.5h-13A2.5 2.5 0 0 1 3 17.5z" stroke="C"/>)")},
-                {QStringLiteral("film"),
-                 QStringLiteral(
-                     R"(<rect x="3" y="4" width="18" height="16" rx="3" stroke="C"/><path d="M7.5 4v16M16.5 4v16M3 9h4.5M3 15h4.5M16.5 9H21M16.5 15H21" stroke="C"/>)")},
-                {QStringLiteral("square.and.arrow.down"),
-                 QStringLiteral(
-                     R"(<path d="M12 3.5v11M7.5 10.5l4.5 4.5 4.5-4.5" stroke="C"/><path d="M4 14.5v3a2.5 2.5 0 0 0 2.5 2.5h11a2.5 2.5 0 0 0 2.5-2.5v-3" stroke="C"/>)")},
-                {QStringLiteral("paintbrush"), QStringLiteral(R"(<path d="M20 3.5c-3.8 2.2-7.4 5.5-9.6 8.6l1.5 1.5c3.1-2.2 6.4-5.8 8.6-9.6z" stroke="C"/><path d="M9.6 13.2c-2 0-3.4 1.4-3.4 3.2 0 1.3-.9 2.3-2.2 2.6 1 .9 2.4 1.3 3.8 1.3 2.6 0 4.3-1.8 4.3-4z" stroke="C"/>)")},
-                {QStringLiteral("trash"),
-                 QStringLiteral(
-                     R"(<path d="M4.5 6.5h15M9.5 6.5V4.5h5v2M6.5 6.5l.9 12.2a1.8 1.8 0 0 0 1.8 1.8h5.6a1.8 1.8 0 0 0 1.8-1.8l.9-12.2M10.2 10.5v6M13.8 10.5v6" stroke="C"/>)")},
-                {QStringLiteral("rectangle.stack"),
-                 QStringLiteral(
-                     R"(<rect x="3" y="8" width="18" height="12" rx="2.5" stroke="C"/><path d="M5.5 5h13M8 2.5h8" stroke="C"/>)")},
-            };
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("chevron.left"),
+         QStringLiteral(R"(<path d="M15 18l-6-6 6-6" stroke="C"/>)")},
+        {QStringLiteral("chevron.right"),
+         QStringLiteral(R"(<path d="M9 18l6-6-6-6" stroke="C"/>)")},
+        {QStringLiteral("xmark"), QStringLiteral(R"(<path d="M17 7L7 17M7 7l10 10" stroke="C"/>)")},
+        {QStringLiteral("checkmark.circle.fill"),
+         QStringLiteral(
+             R"(<circle cx="12" cy="12" r="10" fill="C"/><path d="M7.5 12.3l3 3 6-6.3" stroke="B" stroke-width="2.2"/>)")},
+        {QStringLiteral("exclamationmark.triangle.fill"),
+         QStringLiteral(
+             R"(<path d="M10.3 3.6L1.9 18a2 2 0 0 0 1.7 3h16.8a2 2 0 0 0 1.7-3L13.7 3.6a2 2 0 0 0-3.4 0z" fill="C"/><path d="M12 9v4.5" stroke="B" stroke-width="2.2"/><circle cx="12" cy="17" r="1.3" fill="B"/>)")},
+        {QStringLiteral("sparkles"),
+         QStringLiteral(
+             R"(<path d="M10 3l1.8 5.2L17 10l-5.2 1.8L10 17l-1.8-5.2L3 10l5.2-1.8z" fill="C"/><path d="M18.5 14l.9 2.6 2.6.9-2.6.9-.9 2.6-.9-2.6-2.6-.9 2.6-.9z" fill="C"/><path d="M18 2.5l.6 1.7 1.7.6-1.7.6-.6 1.7-.6-1.7-1.7-.6 1.7-.6z" fill="C"/>)")},
+        {QStringLiteral("lock.shield"),
+         QStringLiteral(
+             R"(<path d="M12 2.8l7.5 3v6c0 4.6-3.1 8-7.5 9.6C7.6 19.8 4.5 16.4 4.5 11.8v-6z" stroke="C"/><rect x="9" y="11" width="6" height="5" rx="1" stroke="C"/><path d="M10.2 11V9.6a1.8 1.8 0 0 1 3.6 0V11" stroke="C"/>)")},
+        {QStringLiteral("waveform"),
+         QStringLiteral(
+             R"(<path d="M3 12v0M6.5 9v6M10 5v14M13.5 8v8M17 10.5v3M20.5 12v0" stroke="C"/>)")},
+        {QStringLiteral("gear"),
+         QStringLiteral(
+             R"(<path d="M4 7h9M17 7h3M4 17h3M11 17h9" stroke="C"/><circle cx="15" cy="7" r="2.2" stroke="C"/><circle cx="9" cy="17" r="2.2" stroke="C"/>)")},
+        {QStringLiteral("arrow.up.square"),
+         QStringLiteral(
+             R"(<rect x="3.5" y="3.5" width="17" height="17" rx="4" stroke="C"/><path d="M12 16.5v-9M8 11l4-4 4 4" stroke="C"/>)")},
+        {QStringLiteral("cpu"),
+         QStringLiteral(
+             R"(<rect x="6" y="6" width="12" height="12" rx="2.5" stroke="C"/><rect x="9.5" y="9.5" width="5" height="5" rx="1" stroke="C"/><path d="M9.5 2.5V6M14.5 2.5V6M9.5 18v3.5M14.5 18v3.5M2.5 9.5H6M2.5 14.5H6M18 9.5h3.5M18 14.5h3.5" stroke="C"/>)")},
+        {QStringLiteral("brain"),
+         QStringLiteral(
+             R"(<path d="M12 4.5v15M9 4a3 3 0 0 0-3 3 3 3 0 0 0-2 5 3 3 0 0 0 2 5 3 3 0 0 0 6 .5M15 4a3 3 0 0 1 3 3 3 3 0 0 1 2 5 3 3 0 0 1-2 5 3 3 0 0 1-6 .5" stroke="C"/>)")},
+        {QStringLiteral("folder"),
+         QStringLiteral(
+             R"(<path d="M3 7.5A2.5 2.5 0 0 1 5.5 5h3.6l2 2.2h7.4A2.5 2.5 0 0 1 21 9.7v7.8a2.5 2.5 0 0 1-2.5 2.5h-13A2.5 2.5 0 0 1 3 17.5z" stroke="C"/>)")},
+        {QStringLiteral("film"),
+         QStringLiteral(
+             R"(<rect x="3" y="4" width="18" height="16" rx="3" stroke="C"/><path d="M7.5 4v16M16.5 4v16M3 9h4.5M3 15h4.5M16.5 9H21M16.5 15H21" stroke="C"/>)")},
+        {QStringLiteral("square.and.arrow.down"),
+         QStringLiteral(
+             R"(<path d="M12 3.5v11M7.5 10.5l4.5 4.5 4.5-4.5" stroke="C"/><path d="M4 14.5v3a2.5 2.5 0 0 0 2.5 2.5h11a2.5 2.5 0 0 0 2.5-2.5v-3" stroke="C"/>)")},
+        {QStringLiteral("rectangle.stack"),
+         QStringLiteral(
+             R"(<rect x="3" y="8" width="18" height="12" rx="2.5" stroke="C"/><path d="M5.5 5h13M8 2.5h8" stroke="C"/>)")},
+    };
     return table;
 }
 }  // namespace

@@ -3,10 +3,10 @@
 #include "brandkit/brand_kit_settings_view_model.h"
 #include "brandkit/views/brand_form_controls.h"
 #include "brandkit/views/brand_kit_settings_tab.h"
+#include "brandkit/views/brand_symbols.h"
 #include "captions/caption_font.h"
 #include "ui/compact_color_well.h"
 #include "ui/design_tokens.h"
-#include "ui/icons.h"
 #include "ui/settings_form.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
@@ -117,7 +117,7 @@ void BrandKitSettingsTab::addCaptionsPane(QVBoxLayout* column, QWidget* host) {
         auto* remove = new QPushButton(row);
         remove->setObjectName(QStringLiteral("removeFont"));
         remove->setProperty("dsSize", QStringLiteral("small"));
-        remove->setIcon(ui::Icons::icon(QStringLiteral("trash"), ui::DS::danger(), 14));
+        remove->setIcon(brandSymbol(QStringLiteral("trash"), ui::DS::danger(), 14));
         remove->setToolTip(tr("Remove custom font"));
         remove->setAccessibleName(tr("Remove custom font"));
         connect(remove, &QPushButton::clicked, this, [this, id] { model_.removeCustomFont(id); });
