@@ -1,6 +1,8 @@
 #include "app/settings_view.h"
 
 #include "app/settings_view_model.h"
+#include "brandkit/views/brand_kit_settings_tab.h"
+#include "brandkit/views/brand_symbols.h"
 #include "platform/language_model.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
@@ -76,16 +78,22 @@ SettingsView::SettingsView(QWidget* parent) : QDialog(parent) {
     generalIndex_ = tabs_->addTab(buildGeneralTab(), tr("General"));
     modelsIndex_ = tabs_->addTab(buildModelsTab(), tr("Models"));
     languageIndex_ = tabs_->addTab(buildLanguageModelTab(), tr("Language Model"));
+    // The brand kit tab stores its working copy itself when it is hidden.
+    brandKitTab_ = new brandkit::views::BrandKitSettingsTab(model_->brandKit(), false, tabs_);
+    brandKitIndex_ = tabs_->addTab(brandKitTab_, tr("Brand Kit"));
     for (const SettingsTab& tab : SettingsTab::registry())
         tabs_->addTab(tab.make(*model_, tabs_), tab.title);
     auto refreshIcons = [this] {
         const QStringList symbols = {QStringLiteral("gear"), QStringLiteral("cpu"),
-                                     QStringLiteral("brain")};
+                                     QStringLiteral("brain"), QStringLiteral("paintbrush")};
         for (int i = 0; i < tabs_->count(); ++i) {
             const QString symbol = i < symbols.size()
                                        ? symbols.at(i)
                                        : SettingsTab::registry().at(i - symbols.size()).symbol;
-            tabs_->setTabIcon(i, ui::Icons::icon(symbol, ui::DS::textSecondary(), 16));
+            tabs_->setTabIcon(
+                i, i == brandKitIndex_
+                       ? brandkit::views::brandSymbol(symbol, ui::DS::textSecondary(), 16)
+                       : ui::Icons::icon(symbol, ui::DS::textSecondary(), 16));
         }
     };
     refreshIcons();
@@ -346,6 +354,9 @@ void SettingsView::showSection(Section section) {
         case Section::languageModel:
             tabs_->setCurrentIndex(languageIndex_);
             break;
+        case Section::brandKit:
+            tabs_->setCurrentIndex(brandKitIndex_);
+            break;
     }
 }
 
@@ -353,6 +364,7 @@ SettingsView::Section SettingsView::currentSection() const {
     const int i = tabs_->currentIndex();
     if (i == modelsIndex_) return Section::models;
     if (i == languageIndex_) return Section::languageModel;
+    if (i == brandKitIndex_) return Section::brandKit;
     return Section::general;
 }
 

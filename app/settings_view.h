@@ -12,6 +12,10 @@ class QLineEdit;
 class QSlider;
 class QTabWidget;
 
+namespace vantorel::brandkit::views {
+class BrandKitSettingsTab;
+}
+
 namespace vantorel::app {
 
 class SettingsViewModel;
@@ -26,13 +30,13 @@ struct SettingsTab {
     static std::vector<SettingsTab>& registry();
 };
 
-// The settings window: General, Models and Language Model, then the tabs
-// other areas register. Each tab writes its values when it is left or the
+// The settings window: General, Models, Language Model and Brand Kit, then
+// the tabs other areas register. Each tab writes its values when it is left or the
 // window closes; the appearance choice is written and applied at once.
 class SettingsView : public QDialog {
     Q_OBJECT
 public:
-    enum class Section { general, models, languageModel };
+    enum class Section { general, models, languageModel, brandKit };
 
     explicit SettingsView(QWidget* parent = nullptr);
     ~SettingsView() override;
@@ -52,6 +56,7 @@ public:
     QLineEdit* languageModelAddressField() const { return lmAddress_; }
     QLineEdit* languageModelNameField() const { return lmModel_; }
     QLabel* languageModelStatus() const { return lmStatus_; }
+    brandkit::views::BrandKitSettingsTab* brandKitTab() const { return brandKitTab_; }
 
     // Asks the language model whether it answers and shows the result.
     void refreshLanguageModelStatus();
@@ -68,7 +73,8 @@ private:
 
     SettingsViewModel* model_ = nullptr;
     QTabWidget* tabs_ = nullptr;
-    int generalIndex_ = 0, modelsIndex_ = 1, languageIndex_ = 2;
+    int generalIndex_ = 0, modelsIndex_ = 1, languageIndex_ = 2, brandKitIndex_ = 3;
+    brandkit::views::BrandKitSettingsTab* brandKitTab_ = nullptr;
     int lastIndex_ = 0;
     QComboBox* appearance_ = nullptr;
     QCheckBox* launchAtLogin_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/settings_view_model.h"
 
 #include "app/update_checker.h"
+#include "brandkit/brand_kit_settings_view_model.h"
 #include "platform/desktop.h"
 #include "platform/language_model.h"
 #include "platform/language_model_http.h"
@@ -30,6 +31,7 @@ SettingsViewModel::SettingsViewModel(QObject* parent) : QObject(parent) {
         s.value(QString::fromLatin1(platform::LanguageModelSettingsKeys::baseURL)).toString();
     lmModel_ = s.value(QString::fromLatin1(platform::LanguageModelSettingsKeys::model)).toString();
     updateFeed_ = s.value(QString::fromLatin1(UpdateChecker::kFeedKey)).toString();
+    brandKit_ = new brandkit::BrandKitSettingsViewModel(this);
     loginWriter_ = [](bool enabled) {
         platform::desktop::setLaunchAtLogin(enabled, QCoreApplication::applicationFilePath());
     };

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+namespace vantorel::brandkit {
+class BrandKitSettingsViewModel;
+}
+
 namespace vantorel::app {
 
 // The model behind the settings window: the general switches, the two
@@ -41,6 +45,10 @@ public:
     void saveLanguageModel();
     void saveUpdateFeed();
 
+    // The brand kit tab's model: the library, the working copy of the active
+    // kit and its file actions. Loaded (and its fonts registered) on creation.
+    brandkit::BrandKitSettingsViewModel& brandKit() { return *brandKit_; }
+
     // Replaces the login-entry writer (tests).
     void setLoginItemWriter(std::function<void(bool)> writer) { loginWriter_ = std::move(writer); }
 
@@ -57,6 +65,7 @@ private:
     QString lmModel_;
     QString updateFeed_;
     std::function<void(bool)> loginWriter_;
+    brandkit::BrandKitSettingsViewModel* brandKit_ = nullptr;
 };
 
 }  // namespace vantorel::app

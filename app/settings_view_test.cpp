@@ -1,5 +1,8 @@
 #include "app/settings_view.h"
 #include "app/settings_view_model.h"
+#include "brandkit/brand_kit_settings_view_model.h"
+#include "brandkit/brand_kit_store.h"
+#include "brandkit/views/brand_kit_settings_tab.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 
@@ -8,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -137,4 +141,37 @@ TEST(SettingsView, OpensAtTheLanguageModelSection) {
     EXPECT_EQ(QSettings().value("languageModel/baseURL").toString(),
               QStringLiteral("http://127.0.0.1:1"));
     QSettings().remove("languageModel/baseURL");
+}
+
+// The Brand Kit tab edits a working copy and stores it when the user moves to
+// another tab or closes the window.
+TEST(SettingsView, BrandKitTabStoresItsWorkingCopyWhenLeft) {
+    clearSettings();
+    QSettings().remove(vantorel::brandkit::BrandKitStore::settingsKey());
+    SettingsView view;
+    view.model().setLoginItemWriter([](bool) {});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.showSection(SettingsView::Section::brandKit);
+    EXPECT_EQ(view.tabs()->tabText(view.tabs()->currentIndex()), QStringLiteral("Brand Kit"));
+    ASSERT_TRUE(view.brandKitTab());
+    auto* client = view.brandKitTab()->findChild<QLineEdit*>(QStringLiteral("clientName"));
+    ASSERT_TRUE(client);
+    QTest::keyClicks(client, QStringLiteral("Acme Inc"));
+    EXPECT_TRUE(
+        vantorel::brandkit::BrandKitStore::shared().load().activeKit().clientName.isEmpty());
+    QCoreApplication::sendPostedEvents();
+    QDir().mkpath(QStringLiteral("/tmp/brandui-shots"));
+    view.grab().save(QStringLiteral("/tmp/brandui-shots/settings_brand_kit_tab.png"));
+    view.showSection(SettingsView::Section::general);
+    EXPECT_EQ(vantorel::brandkit::BrandKitStore::shared().load().activeKit().clientName,
+              QStringLiteral("Acme Inc"));
+
+    view.showSection(SettingsView::Section::brandKit);
+    view.model().brandKit().editKit(
+        [](vantorel::brandkit::BrandKit& kit) { kit.clientName = "Bloom"; });
+    view.close();
+    EXPECT_EQ(vantorel::brandkit::BrandKitStore::shared().load().activeKit().clientName,
+              QStringLiteral("Bloom"));
+    QSettings().remove(vantorel::brandkit::BrandKitStore::settingsKey());
 }

@@ -1,0 +1,118 @@
+#include "brandkit/views/brand_template_view.h"
+
+#include "brandkit/brand_kit_test_support.h"
+#include "brandkit/brand_kit_view_model.h"
+#include "ui/appearance.h"
+#include "ui/toggle_switch.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+
+using namespace vantorel;
+using namespace vantorel::brandkit;
+using namespace vantorel::brandkit::views;
+
+namespace {
+
+class BrandTemplateViewTest : public vantorel::brandkit::testing::BrandScreenTest {
+protected:
+    void TearDown() override {
+        ui::Theme::shared().apply(ui::AppearancePreference::light);
+        BrandScreenTest::TearDown();
+    }
+    void shoot(QWidget* widget, const QString& name) {
+        QDir().mkpath("/tmp/brandui-shots");
+        EXPECT_TRUE(widget->grab().save("/tmp/brandui-shots/" + name + ".png"));
+    }
+};
+
+}  // namespace
+
+TEST_F(BrandTemplateViewTest, EditAndDoneWriteIntoTheKitItLoaded) {
+    BrandKitLibrary library = BrandKitLibrary::makeDefault();
+    BrandKit client = BrandKit::makeDefault();
+    client.id = QUuid::createUuid();
+    client.name = "Client";
+    client.logoSizeFraction = 0.15;
+    library.kits.push_back(client);
+    library.activeKitID = client.id;
+    ASSERT_TRUE(store_.saveLibrary(library));
+
+    BrandTemplateView view(store_, nullptr);
+    view.model().setFileChooser(chooser());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.size(), QSize(660, 520));
+    EXPECT_EQ(view.scaleLabel()->text(), "37%") << "0.15 opens as 0.375, truncated";
+    EXPECT_EQ(view.uploadButton()->text(), "Upload Logo (PNG/JPG)");
+    shoot(&view, "logo_editor_empty_light");
+
+    answers_ = {userImage("wide.png", QColor("#E11D48"), {200, 100})};
+    QTest::mouseClick(view.uploadButton(), Qt::LeftButton);
+    EXPECT_EQ(view.uploadButton()->text(), "Replace Logo");
+    view.opacitySlider()->setValue(view.opacitySlider()->maximum() / 2);
+    EXPECT_EQ(view.opacityLabel()->text(), "55%");
+    QTest::mouseClick(view.quickPositionButtons().at(2), Qt::LeftButton);  // Center
+    EXPECT_DOUBLE_EQ(view.model().logoXFraction(), 0.5);
+
+    // Dragging moves the logo's centre with the pointer and stops at the edge.
+    LogoPreviewCanvas* canvas = view.canvas();
+    const QPoint start = canvas->logoRect().center().toPoint();
+    const QRectF frame = canvas->frameRect();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+    QTest::mouseMove(canvas, start + QPoint(0, 30));
+    QTest::mouseMove(canvas, QPoint(static_cast<int>(frame.right()) + 40, start.y() + 30));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {},
+                        QPoint(static_cast<int>(frame.right()) + 40, start.y() + 30));
+    const double halfWidth = view.model().logoScale() * 0.4 / 2;
+    EXPECT_DOUBLE_EQ(view.model().logoXFraction(), 1.0 - halfWidth);
+    EXPECT_GT(view.model().logoYFraction(), 0.5);
+    QTest::mouseClick(view.enabledSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(view.model().isEnabled());
+    shoot(&view, "logo_editor_light");
+    ui::Theme::shared().apply(ui::AppearancePreference::dark);
+    shoot(&view, "logo_editor_dark");
+
+    // Meanwhile another window makes the default kit active.
+    ASSERT_TRUE(store_.setActiveKit(BrandKit::defaultKitID()));
+    QTest::mouseClick(view.doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(view.isVisible());
+    const BrandKitLibrary stored = store_.load();
+    EXPECT_EQ(stored.activeKitID, BrandKit::defaultKitID());
+    for (const BrandKit& kit : stored.kits) {
+        SCOPED_TRACE(kit.name.toStdString());
+        if (kit.id == client.id) {
+            EXPECT_EQ(kit.logoPath, view.model().logoPath());
+            EXPECT_TRUE(kit.useCustomPosition);
+            EXPECT_FALSE(kit.isEnabled);
+            EXPECT_DOUBLE_EQ(kit.logoOffsetX, view.model().logoXFraction());
+            EXPECT_NEAR(kit.watermarkOpacity, 0.55, 1e-9);
+        } else {
+            EXPECT_FALSE(kit.logoPath) << "the kit active at Done is left alone";
+            EXPECT_TRUE(kit.isEnabled);
+        }
+    }
+}
+
+TEST_F(BrandTemplateViewTest, AStoredOpacityOutOfRangeOpensInRange) {
+    BrandKitLibrary library = BrandKitLibrary::makeDefault();
+    library.kits.front().watermarkOpacity = 3.5;
+    ASSERT_TRUE(store_.saveLibrary(library));
+    BrandTemplateView view(store_, nullptr);
+    EXPECT_EQ(view.opacityLabel()->text(), "100%");
+    EXPECT_TRUE(view.model().save());
+    EXPECT_DOUBLE_EQ(store_.load().activeKit().watermarkOpacity, 1.0);
+}
+
+TEST_F(BrandTemplateViewTest, ClosingWithoutDoneSavesNothing) {
+    ASSERT_TRUE(store_.saveLibrary(BrandKitLibrary::makeDefault()));
+    const BrandKitLibrary before = store_.load();
+    BrandTemplateView view(store_, nullptr);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.scaleSlider()->setValue(view.scaleSlider()->maximum());
+    view.reject();
+    EXPECT_EQ(store_.load(), before);
+}
