@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/first_open_logger.h"
+#include "app/temp_folder_sweep.h"
 #include "app/url_router.h"
 #include "brandkit/brand_fonts.h"
 #include "brandkit/brand_kit_store.h"
@@ -56,6 +57,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Off the launch path: asking the bus may take a moment.
     QTimer::singleShot(0, this, &AppDelegate::logNotificationStatus);
     ensureApplicationSupportFolders();
+    TempFolderSweep::sweep();  // what runs killed with an earlier launch left behind
     registerBrandKitFonts();
     FirstOpenLogger::logFirstOpenIfNeeded(network_);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {

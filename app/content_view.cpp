@@ -234,6 +234,16 @@ void ContentView::presentProjectsHub() {
         if (self) self->close();
         if (model) model->startNewProject();
     };
+    // A failed or unfinished analysis runs again over the import screen,
+    // which shows its progress and then its clips.
+    QPointer<projects::ImportScreen> importScreen(importScreen_);
+    hub->onRetryProject = [model, self, importScreen](const core::Project& project,
+                                                      const pipeline::ProcessingOptions& options) {
+        if (self) self->close();
+        if (!model || !importScreen) return;
+        model->startNewProject();
+        importScreen->startProcessing(project, options);
+    };
     hub->onProjectsDeleted = [model](const QSet<QUuid>& ids) {
         if (!model) return;
         model->loadProjects();

@@ -10,6 +10,7 @@
 #include "core/notification_center.h"
 #include "import/batch_queue_view.h"
 #include "import/import_view.h"
+#include "pipeline/source_check.h"
 #include "platform/language_model.h"
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
@@ -270,4 +271,51 @@ TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
     EXPECT_EQ(screen_->importView()->viewModel().exportMode(), core::ExportMode::fullPipeline);
     ASSERT_TRUE(root.captionsOnlyExportPath().has_value());
     EXPECT_TRUE(QFile::exists(*root.captionsOnlyExportPath()));
+}
+
+// A source that breaks after it was chosen: the run fails in the user's words,
+// the hub shows the project as failed with that sentence, and Retry Analysis
+// runs it again over the import screen.
+TEST_F(ShellEndToEnd, FailedRunShowsInTheHubAndRetriesFromThere) {
+    const QString video =
+        vantorel::testing::makeVideo(path(QStringLiteral("clip.mp4")), {.seconds = 2.0});
+    const QString broken = path(QStringLiteral("soon broken.mp4"));
+    ASSERT_TRUE(QFile::copy(video, broken));
+    importFile(broken);
+    QFile::remove(broken);
+    vantorel::testing::makeGarbageFile(broken, 64 * 1024);
+
+    QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
+    ASSERT_NE(screen_->processingView(), nullptr);
+    const QUuid projectId = screen_->processingView()->viewModel()->project().id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->processingView(); }, kRunMs));
+    auto& errors = ui::AppErrorHandler::shared();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }, 5000));
+    EXPECT_TRUE(errors.alertMessage().contains(pipeline::SourceCheck::unreadableMessage()))
+        << errors.alertMessage().toStdString();
+    EXPECT_FALSE(errors.alertMessage().contains(QStringLiteral("FFmpeg")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->content()->errorAlert() != nullptr; }, 5000));
+    window_->content()->errorAlert()->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingError(); }, 5000));
+    EXPECT_EQ(core::DatabaseService::shared().projectAnalysisState(projectId).state,
+              core::ProjectAnalysisState::failed);
+
+    auto& root = window_->content()->model();
+    root.presentProjectsHub();
+    auto* hub = vantorel::testing::findVisible<projects::ProjectsHubView>();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hub->list()->count() == 1; }, 5000));
+    EXPECT_TRUE(
+        hub->list()->item(0)->toolTip().contains(pipeline::SourceCheck::unreadableMessage()));
+    hub->list()->item(0)->setSelected(true);
+    ASSERT_TRUE(hub->retryButton()->isEnabled());
+    save(hub->window(), QStringLiteral("reliab_hub_failed.png"));
+    QTest::mouseClick(hub->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.showProjectsHub(); }, 5000));
+    ASSERT_NE(screen_->processingView(), nullptr);
+    EXPECT_EQ(screen_->processingView()->viewModel()->project().id, projectId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->processingView(); }, kRunMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }, 5000));
+    // The retried project is the user's: a failed retry keeps it.
+    EXPECT_TRUE(core::DatabaseService::shared().fetchProject(projectId).has_value());
 }

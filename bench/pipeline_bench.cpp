@@ -10,9 +10,9 @@
 // never touched.
 
 #include "core/database_service.h"
-#include "media/media_probes.h"
 #include "pipeline/analysis_run.h"
 #include "pipeline/processing_view_model.h"
+#include "pipeline/source_check.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -44,11 +44,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no such file: %s\n", qPrintable(video));
         return 2;
     }
+    // The same check the import screen makes: a source the road cannot take
+    // is refused with the user's sentence, the tools' lines after it.
     double duration = 0.0;
     try {
-        duration = media::probeDuration(video);
+        const pipeline::SourceCheck check = pipeline::SourceCheck::read(video);
+        check.requirePicture();
+        duration = check.info.duration;
+    } catch (const pipeline::SourceCheckError& e) {
+        std::printf("cannot analyse %s: %s\n", qPrintable(video), qPrintable(e.userMessage()));
+        if (!e.details().isEmpty()) std::fprintf(stderr, "details: %s\n", qPrintable(e.details()));
+        return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(video), e.what());
+        std::printf("cannot analyse %s: %s\n", qPrintable(video), qPrintable(core::userMessage(e)));
         return 1;
     }
     core::DatabaseService store;

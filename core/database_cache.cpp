@@ -236,7 +236,8 @@ void DatabaseService::saveMomentPool(const QUuid& projectId,
                        storedDate(QDateTime::currentDateTimeUtc())});
         });
     } catch (const DatabaseError& error) {
-        // The previous pool stays; callers do not wait for this save.
+        // A full disk is the caller's to report; otherwise the previous pool stays.
+        if (error.isDiskFull()) throw;
         qCWarning(lcDb).noquote() << "[DB] moment pool not saved:" << error.userMessage();
         return;
     }

@@ -147,6 +147,14 @@ SqlMigrator buildMigrator() {
     });
     m.registerMigration(QStringLiteral("v21_project_chapters"),
                         [](SqlConnection& c) { addColumn(c, "project", "chaptersJSON TEXT"); });
+    // Beside the project, not in its row: a project without a record (every
+    // one made before this table) reads as complete, and whole-row writes of
+    // a project never touch its analysis state.
+    m.registerMigration(QStringLiteral("v22_project_analysis_state"), [](SqlConnection& c) {
+        c.executeScript(QStringLiteral(
+            "CREATE TABLE projectAnalysis (projectId TEXT PRIMARY KEY REFERENCES project(id) ON "
+            "DELETE CASCADE, state TEXT NOT NULL, error TEXT, updatedAt DATETIME NOT NULL)"));
+    });
     return m;
 }
 

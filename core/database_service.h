@@ -4,12 +4,14 @@
 #include "core/clip_feedback.h"
 #include "core/error.h"
 #include "core/project.h"
+#include "core/project_analysis_state.h"
 #include "core/scored_moment.h"
 #include "core/sql_migrator.h"
 #include "core/sqlite_connection.h"
 #include "core/transcript_cache_source.h"
 #include "core/transcript_segment.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -70,7 +72,7 @@ public:
     QString path() const;
     std::optional<QString> setUpError() const;
 
-    // The 21 migrations in order.
+    // The migrations in order.
     static const SqlMigrator& migrator();
     QStringList appliedMigrations();
 
@@ -137,11 +139,22 @@ public:
 
     // ---- Moment pool --------------------------------------------------------
     // Replaces the project's pool; an empty list keeps the stored one. Store
-    // errors are logged, not thrown; a closed store throws DatabaseError.
+    // errors are logged, not thrown; a closed store or a full disk throws
+    // DatabaseError.
     void saveMomentPool(const QUuid& projectId, const std::vector<ScoredMoment>& moments);
     // Empty when none is stored; throws DatabaseError when the pool is damaged.
     std::vector<ScoredMoment> loadMomentPool(const QUuid& projectId);
     static QString momentPoolRowId(const QUuid& projectId);
+
+    // ---- Analysis state -----------------------------------------------------
+    // Records how far the project's analysis got (the error only for a
+    // failed one); emits projectChanged. Throws DatabaseError.
+    void setProjectAnalysisState(const QUuid& projectId, ProjectAnalysisState state,
+                                 const QString& error = {});
+    // The recorded state; complete when none is recorded.
+    ProjectAnalysisStatus projectAnalysisState(const QUuid& projectId);
+    // Every recorded state by project id (projects without one are complete).
+    QHash<QUuid, ProjectAnalysisStatus> fetchProjectAnalysisStates();
 
     // ---- Clip feedback ------------------------------------------------------
     void insertClipFeedback(const ClipFeedback& feedback);

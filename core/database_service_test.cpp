@@ -111,8 +111,8 @@ TEST_F(StoreTest, FirstOpenBuildsSchemaAndSecondOpenRunsNothing) {
         EXPECT_TRUE(tables.contains(QLatin1String(table))) << table;
     }
     EXPECT_EQ(db.appliedMigrations(), DatabaseService::migrator().identifiers());
-    EXPECT_EQ(db.appliedMigrations().size(), 21);
-    EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v21_project_chapters"));
+    EXPECT_EQ(db.appliedMigrations().size(), 22);
+    EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v22_project_analysis_state"));
     const auto projectColumns = db.read([](SqlConnection& c) { return c.columnNames("project"); });
     QStringList expected;
     for (auto column : Project::allColumns()) expected << rawValue(column);
@@ -126,7 +126,7 @@ TEST_F(StoreTest, FirstOpenBuildsSchemaAndSecondOpenRunsNothing) {
 
     db.close();
     openStore();  // v1_initial would fail if it ran again
-    EXPECT_EQ(db.appliedMigrations().size(), 21);
+    EXPECT_EQ(db.appliedMigrations().size(), 22);
 }
 
 TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
@@ -160,7 +160,7 @@ TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
         db.close();
 
         openStore();
-        EXPECT_EQ(db.appliedMigrations().size(), 21) << start;
+        EXPECT_EQ(db.appliedMigrations().size(), 22) << start;
         const auto project = db.fetchProject(projectId);
         ASSERT_TRUE(project) << start;
         EXPECT_EQ(project->title, QStringLiteral("Old"));
@@ -189,7 +189,7 @@ TEST_F(StoreTest, RepairMigrationAddsMissingCustomColumn) {
     openStore();
     const auto columns = db.read([](SqlConnection& c) { return c.columnNames("clip"); });
     EXPECT_TRUE(columns.contains(QStringLiteral("isCustom")));
-    EXPECT_EQ(db.appliedMigrations().size(), 21);
+    EXPECT_EQ(db.appliedMigrations().size(), 22);
 }
 
 TEST_F(StoreTest, FailedMigrationStopsAndKeepsEarlierOnes) {
@@ -812,4 +812,40 @@ TEST_F(StoreTest, ObserversHearCommittedChangesOnly) {
                  DatabaseError);
     EXPECT_EQ(tables.count(), 0);
     EXPECT_EQ(db.fetchClips(p.id).size(), 2U);  // rolled back
+}
+
+// ---- Analysis state ---------------------------------------------------------------------
+
+// Projects made before the state was recorded read as complete; a run's
+// states round-trip, and the record goes with its project.
+TEST_F(StoreTest, AnalysisStateOfOldAndNewProjects) {
+    openStore(QStringLiteral("v21_project_chapters"));
+    const Project old = Project::create(QStringLiteral("Old talk"), QStringLiteral("/old.mp4"), 60);
+    db.saveProject(old);
+    db.close();
+    openStore();
+    EXPECT_EQ(db.projectAnalysisState(old.id).state, ProjectAnalysisState::complete);
+    EXPECT_TRUE(db.fetchProjectAnalysisStates().isEmpty());
+
+    const Project fresh = Project::create(QStringLiteral("New"), QStringLiteral("/new.mp4"), 90);
+    db.saveProject(fresh);
+    db.setProjectAnalysisState(fresh.id, ProjectAnalysisState::running);
+    EXPECT_EQ(db.projectAnalysisState(fresh.id).state, ProjectAnalysisState::running);
+    db.setProjectAnalysisState(fresh.id, ProjectAnalysisState::failed,
+                               QStringLiteral("Audio extraction failed: No audio track found"));
+    const auto failed = db.projectAnalysisState(fresh.id);
+    EXPECT_EQ(failed.state, ProjectAnalysisState::failed);
+    EXPECT_EQ(failed.error, QStringLiteral("Audio extraction failed: No audio track found"));
+    EXPECT_TRUE(failed.updatedAt.isValid());
+    // A whole-row save of the project leaves its state alone.
+    Project renamed = fresh;
+    renamed.title = QStringLiteral("Renamed");
+    db.saveProject(renamed);
+    EXPECT_EQ(db.fetchProjectAnalysisStates().value(fresh.id), failed);
+    db.setProjectAnalysisState(fresh.id, ProjectAnalysisState::complete,
+                               QStringLiteral("ignored for a finished run"));
+    EXPECT_TRUE(db.projectAnalysisState(fresh.id).error.isEmpty());
+
+    db.deleteProject(fresh.id);
+    EXPECT_EQ(count(QStringLiteral("projectAnalysis")), 0);
 }

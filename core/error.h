@@ -30,6 +30,8 @@ public:
 
     // 0 when the error did not come from SQLite itself.
     int resultCode() const { return resultCode_; }
+    // The store could not be written because the disk is full (SQLITE_FULL).
+    bool isDiskFull() const { return (resultCode_ & 0xff) == 13; }
 
 private:
     int resultCode_ = 0;

@@ -1,6 +1,8 @@
 #include "core/sqlite_connection.h"
 
+#include "core/database_service.h"
 #include "core/error.h"
+#include "core/logging.h"
 
 #include <sqlite3.h>
 
@@ -138,10 +140,17 @@ SqlConnection::~SqlConnection() {
 }
 
 void SqlConnection::throwError(const QString& what) const {
-    throw DatabaseError(
+    const QString detail =
         QStringLiteral("The project database reported an error (%1): %2")
-            .arg(what.simplified().left(120), QString::fromUtf8(sqlite3_errmsg(db_))),
-        sqlite3_errcode(db_) & 0xff);
+            .arg(what.simplified().left(120), QString::fromUtf8(sqlite3_errmsg(db_)));
+    const int code = sqlite3_errcode(db_) & 0xff;
+    // A full disk is the user's to mend, so it is said in their words; the
+    // statement that met it stays in the log.
+    if (code == SQLITE_FULL) {
+        qCWarning(lcDb).noquote() << "[DB]" << detail;
+        throw DatabaseError(*storeConditionMessage(code), code);
+    }
+    throw DatabaseError(detail, code);
 }
 
 sqlite3_stmt* SqlConnection::prepareCached(const QString& sql) {

@@ -358,6 +358,21 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     column->addWidget(errorBanner_);
     connect(dismissError, &QPushButton::clicked, this,
             [this] { viewModel_.setErrorMessage(std::nullopt); });
+    // The media tools' own lines behind a refused file, shown on request.
+    errorDetailsButton_ = new QPushButton(tr("Details"), errorBanner_);
+    errorDetailsButton_->setProperty("dsStyle", "plain");
+    errorDetailsButton_->setFont(DS::fontCaption());
+    errorDetailsButton_->setCursor(Qt::PointingHandCursor);
+    errorDetailsButton_->setCheckable(true);
+    static_cast<QHBoxLayout*>(errorBanner_->layout())
+        ->insertWidget(2, errorDetailsButton_, 0, Qt::AlignTop);
+    errorDetails_ =
+        ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, columnHost, true);
+    errorDetails_->setTextFormat(Qt::PlainText);
+    errorDetails_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errorDetails_->hide();
+    column->addWidget(errorDetails_);
+    connect(errorDetailsButton_, &QPushButton::toggled, this, [this] { refresh(); });
 
     // Custom instructions.
     auto* instructionsCard = new ui::SolidCard(DS::Radius::control, columnHost);
@@ -594,6 +609,14 @@ void ImportView::refresh() {
     urlErrorRow_->setVisible(!urlError_->text().isEmpty());
     errorBanner_->setVisible(viewModel_.errorMessage().has_value());
     errorText_->setText(viewModel_.errorMessage().value_or(QString()));
+    const bool hasDetails =
+        viewModel_.errorMessage().has_value() && !viewModel_.errorDetails().isEmpty();
+    if (errorDetailsButton_) {  // null while the view is still being built
+        errorDetailsButton_->setVisible(hasDetails);
+        if (!hasDetails) errorDetailsButton_->setChecked(false);
+        errorDetails_->setText(viewModel_.errorDetails());
+        errorDetails_->setVisible(hasDetails && errorDetailsButton_->isChecked());
+    }
     {
         QSignalBlocker block(captionsOnly_);
         captionsOnly_->setChecked(viewModel_.exportMode() == core::ExportMode::captionsOnly);

@@ -39,6 +39,8 @@ public:
     QPushButton* startButton() const { return startButton_; }
     QPushButton* projectsButton() const { return projectsButton_; }
     QLabel* errorBannerLabel() const { return errorText_; }
+    QPushButton* errorDetailsButton() const { return errorDetailsButton_; }
+    QLabel* errorDetailsLabel() const { return errorDetails_; }
     bool isDragOver() const { return isDragOver_; }
 
     // The "Projects" button: shown when projects exist and an action is given.
@@ -84,6 +86,8 @@ private:
     SelectedFileCard* fileCard_ = nullptr;
     QWidget* errorBanner_ = nullptr;
     QLabel* errorText_ = nullptr;
+    QPushButton* errorDetailsButton_ = nullptr;
+    QLabel* errorDetails_ = nullptr;
     QLineEdit* urlField_ = nullptr;
     QPushButton* urlButton_ = nullptr;
     QLabel* urlProgress_ = nullptr;

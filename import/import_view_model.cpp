@@ -8,6 +8,7 @@
 #include "media/ffmpeg_error.h"
 #include "media/frame_grab.h"
 #include "media/media_probes.h"
+#include "pipeline/source_check.h"
 #include "transcription/project_transcription_preferences.h"
 
 #include <QFileInfo>
@@ -88,24 +89,18 @@ QString ImportViewModel::tooLongMessage() {
 
 ImportViewModel::VideoMetadata ImportViewModel::readMetadata(const QString& path) {
     const QFileInfo info(path);
-    if (!info.isFile())
-        throw ImportError(QStringLiteral("The file does not exist or is not a regular file."));
     VideoMetadata metadata;
     metadata.filename = info.fileName();
     metadata.fileSize = formattedFileSize(info.size());
-    // One read of the file answers length, picture size and codec.
-    const media::MediaInfo probe = media::probeMedia(info.absoluteFilePath());  // FFmpegError
+    // One read of the file answers whether it can be analysed, its length,
+    // picture size and codec; its streams, not its name, say if it is audio.
+    const pipeline::SourceCheck check = pipeline::SourceCheck::read(info.absoluteFilePath());
+    const media::MediaInfo& probe = check.info;
     metadata.duration = probe.duration;
-    if (!(metadata.duration > 0.0))
-        throw ImportError(QStringLiteral("no playable audio or video was found in it."));
-
-    metadata.isAudioOnly = isAudioExtension(path);
+    metadata.isAudioOnly = check.isAudioOnly;
     if (!metadata.isAudioOnly) {
         const media::VideoSize size = probe.storedSize();
-        if (probe.hasVideo && size.width > 0 && size.height > 0)
-            metadata.resolution = QStringLiteral("%1×%2").arg(size.width).arg(size.height);
-        else
-            metadata.isAudioOnly = true;  // a video container with sound only
+        metadata.resolution = QStringLiteral("%1×%2").arg(size.width).arg(size.height);
     }
     metadata.codec = (metadata.isAudioOnly ? probe.audioCodec : probe.videoCodec).toUpper();
     if (metadata.codec.isEmpty()) metadata.codec = info.suffix().toUpper();
@@ -126,6 +121,7 @@ void ImportViewModel::importFile(const QString& path, std::optional<QByteArray> 
     const quint64 generation = ++importGeneration_;
     isLoading_ = true;
     errorMessage_.reset();
+    errorDetails_.clear();
     emit changed();
 
     const QString ext = lowerSuffix(path);
@@ -134,23 +130,31 @@ void ImportViewModel::importFile(const QString& path, std::optional<QByteArray> 
         return;
     }
 
-    auto* watcher = new QFutureWatcher<std::pair<std::optional<VideoMetadata>, QString>>(this);
+    struct ReadResult {
+        std::optional<VideoMetadata> metadata;
+        QString error;
+        QString details;
+    };
+    auto* watcher = new QFutureWatcher<ReadResult>(this);
     connect(watcher, &QFutureWatcherBase::finished, this,
             [this, watcher, path, bookmark, generation] {
                 watcher->deleteLater();
                 if (generation != importGeneration_) return;  // superseded by a later import
-                auto [metadata, error] = watcher->result();
-                finishImport(path, bookmark, std::move(metadata), error);
+                ReadResult read = watcher->result();
+                errorDetails_ = read.details;
+                finishImport(path, bookmark, std::move(read.metadata), read.error);
             });
-    watcher->setFuture(
-        QtConcurrent::run([path]() -> std::pair<std::optional<VideoMetadata>, QString> {
-            try {
-                return {readMetadata(path), QString()};
-            } catch (const std::exception& error) {
-                return {std::nullopt,
-                        QStringLiteral("Failed to read file: ") + core::userMessage(error)};
-            }
-        }));
+    watcher->setFuture(QtConcurrent::run([path]() -> ReadResult {
+        try {
+            return {readMetadata(path), QString(), QString()};
+        } catch (const pipeline::SourceCheckError& error) {
+            // Already one sentence for the user; the tool's lines go to details.
+            return {std::nullopt, error.userMessage(), error.details()};
+        } catch (const std::exception& error) {
+            return {std::nullopt,
+                    QStringLiteral("Failed to read file: ") + core::userMessage(error), QString()};
+        }
+    }));
 }
 
 void ImportViewModel::finishImport(const QString& path, std::optional<QByteArray> bookmark,
@@ -166,7 +170,8 @@ void ImportViewModel::finishImport(const QString& path, std::optional<QByteArray
         pendingBookmarkData_ = std::move(bookmark);
         videoMetadata_ = std::move(metadata);
         isReadyToAnalyze_ = true;
-        if (isAudioExtension(path)) exportMode_ = core::ExportMode::captionsOnly;
+        // A file with sound only can be captioned but not cut into clips.
+        if (videoMetadata_->isAudioOnly) exportMode_ = core::ExportMode::captionsOnly;
         qCInfo(lcImport) << "[Import] Accepted" << videoMetadata_->filename
                          << videoMetadata_->duration << "s";
     }
@@ -181,6 +186,7 @@ void ImportViewModel::clearSelection() {
     pendingBookmarkData_.reset();
     exportMode_ = core::ExportMode::fullPipeline;
     errorMessage_.reset();
+    errorDetails_.clear();
     emit changed();
 }
 

@@ -49,7 +49,8 @@ public:
     void importFile(const QString& path, std::optional<QByteArray> bookmark = std::nullopt);
     void clearSelection();
 
-    // Reads what the card shows. Throws core::Error when the file cannot be read.
+    // Reads what the card shows. Throws pipeline::SourceCheckError when the
+    // file cannot be analysed, core::Error when it cannot be read.
     static VideoMetadata readMetadata(const QString& path);
 
     static const QStringList& supportedVideoExtensions();  // mp4 mov m4v mkv avi webm
@@ -79,6 +80,9 @@ public:
     void setCustomPrompt(const QString& prompt);
     bool isLoading() const { return isLoading_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    // The media tools' own lines behind a refused file (for the log and the
+    // error's details); empty when there are none.
+    const QString& errorDetails() const { return errorDetails_; }
     void setErrorMessage(const std::optional<QString>& message);
     bool isReadyToAnalyze() const { return isReadyToAnalyze_; }
     core::ExportMode exportMode() const { return exportMode_; }
@@ -101,6 +105,7 @@ private:
     QString customPrompt_;
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
+    QString errorDetails_;
     bool isReadyToAnalyze_ = false;
     core::ExportMode exportMode_ = core::ExportMode::fullPipeline;
     std::optional<QByteArray> pendingBookmarkData_;

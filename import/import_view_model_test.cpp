@@ -1,4 +1,5 @@
 #include "import/import_view_model.h"
+#include "pipeline/source_check.h"
 
 #include "core/database_service.h"
 #include "import/import_error.h"
@@ -106,6 +107,18 @@ TEST_F(ImportViewModelTest, AVideoContainerWithOnlySoundIsTakenAsAudio) {
     EXPECT_TRUE(model.videoMetadata()->resolution.isEmpty());
     EXPECT_EQ(model.videoMetadata()->codec, QStringLiteral("AAC"));
     EXPECT_NEAR(model.videoMetadata()->duration, 1.5, 0.2);
+    // Its streams, not its name, decide: it is captioned, not cut into clips
+    // with no picture.
+    EXPECT_EQ(model.exportMode(), ExportMode::captionsOnly);
+}
+
+TEST_F(ImportViewModelTest, AVideoWithoutSoundIsRefusedBeforeAProjectIsMade) {
+    const QString silent = fixtures::makeVideo(path(QStringLiteral("silent.mp4")),
+                                               {.seconds = 1.0, .withAudio = false});
+    ImportViewModel model;
+    importAndWait(model, silent);
+    EXPECT_FALSE(model.isReadyToAnalyze());
+    EXPECT_EQ(model.errorMessage(), "Audio extraction failed: No audio track found in source");
 }
 
 TEST_F(ImportViewModelTest, RefusalsKeepAnEarlierFile) {
@@ -119,11 +132,14 @@ TEST_F(ImportViewModelTest, RefusalsKeepAnEarlierFile) {
 
     importAndWait(model, text);
     EXPECT_EQ(model.errorMessage(), ImportViewModel::unsupportedFormatMessage());
+    // One sentence the user can act on; ffprobe's lines only in the details.
     importAndWait(model, garbage);
     ASSERT_TRUE(model.errorMessage().has_value());
-    EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Failed to read file: ")));
+    EXPECT_EQ(model.errorMessage(), vantorel::pipeline::SourceCheck::unreadableMessage());
+    EXPECT_FALSE(model.errorDetails().isEmpty());
     importAndWait(model, path(QStringLiteral("missing.mov")));
-    EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Failed to read file: ")));
+    EXPECT_EQ(model.errorMessage(), vantorel::pipeline::SourceCheck::missingMessage());
+    EXPECT_TRUE(model.errorDetails().isEmpty());
 
     EXPECT_FALSE(model.isLoading());
     EXPECT_EQ(model.importedFileURL(), video);

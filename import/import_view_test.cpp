@@ -4,6 +4,7 @@
 #include "testing/media_fixtures.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,4 +73,36 @@ TEST(ImportViewTest, ADropImportsOnlyTheFirstFile) {
     ASSERT_TRUE(view.viewModel().videoMetadata().has_value());
     EXPECT_EQ(view.viewModel().videoMetadata()->filename, QStringLiteral("first.mp4"));
     EXPECT_EQ(imported.size(), 1);
+}
+
+// A file no tool can read is refused with one sentence; ffprobe's own lines
+// wait behind "Details" and no project is made.
+TEST(ImportViewTest, UnreadableFileShowsOneSentenceAndDetailsOnRequest) {
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    const QString video =
+        vantorel::testing::makeVideo(dir.filePath(QStringLiteral("whole.mp4")), {.seconds = 2.0});
+    const QString cut =
+        vantorel::testing::truncatedCopy(video, dir.filePath(QStringLiteral("cut off.mp4")), 0.3);
+    ImportView view;
+    view.resize(1100, 820);
+    view.show();
+    QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
+    view.viewModel().importFile(cut);
+    ASSERT_TRUE(imported.wait(30000));
+    const QString sentence = view.errorBannerLabel()->text();
+    EXPECT_TRUE(sentence.startsWith(QStringLiteral("This file can't be read as a video")))
+        << sentence.toStdString();
+    EXPECT_FALSE(sentence.contains(QStringLiteral("moov")) ||
+                 sentence.contains(QStringLiteral("0x")));
+    ASSERT_TRUE(view.errorDetailsButton()->isVisible());
+    EXPECT_FALSE(view.errorDetailsLabel()->isVisible());
+    QTest::mouseClick(view.errorDetailsButton(), Qt::LeftButton);
+    EXPECT_TRUE(view.errorDetailsLabel()->isVisible());
+    EXPECT_FALSE(view.errorDetailsLabel()->text().isEmpty());
+    QDir().mkpath(QStringLiteral("/tmp/reliab-shots"));
+    view.grab().save(QStringLiteral("/tmp/reliab-shots/import_unreadable.png"));
+    EXPECT_FALSE(view.startButton()->isEnabled());
+    EXPECT_TRUE(store.fetchAllProjects().empty());
 }

@@ -9,7 +9,9 @@
 #include "media/editing_media_service.h"
 #include "media/media_probes.h"
 #include "media/thumbnail_cache.h"
+#include "pipeline/analysis_state_record.h"
 #include "pipeline/pipeline_logging.h"
+#include "pipeline/source_check.h"
 #include "transcription/core_transcription_service.h"
 
 #include <QDir>
@@ -106,7 +108,9 @@ RunOutcome AnalysisRun::run() {
     RunOutcome outcome;
     Source source;
     source.project = project_;
+    std::optional<AnalysisStateRecord> state;
     try {
+        state.emplace(store(), project_.id);
         source.windowFolder = QDir(core::AppPaths::tempDir())
                                   .filePath(QStringLiteral("run_%1").arg(
                                       QUuid::createUuid().toString(QUuid::WithoutBraces)));
@@ -118,6 +122,10 @@ RunOutcome AnalysisRun::run() {
         if (source.path.isEmpty() || !QFile::exists(source.path))
             throw core::Error(QStringLiteral("The source video could not be found: %1")
                                   .arg(source.project.sourceVideoURL));
+        // A source the roads cannot take is refused in the user's words, not
+        // in the media tools' (which stay in the log).
+        const SourceCheck check = SourceCheck::read(source.path, token_);
+        if (options_.exportMode != core::ExportMode::captionsOnly) check.requirePicture();
         if (options_.exportMode == core::ExportMode::captionsOnly)
             captionsOnlyRoad(source);
         else
@@ -132,6 +140,12 @@ RunOutcome AnalysisRun::run() {
     cleanUpRunFolders();
     if (token_.isCancelled()) outcome.kind = RunOutcome::Kind::cancelled;
     if (outcome.kind != RunOutcome::Kind::failed) outcome.error.clear();
+    if (state)
+        state->finish(
+            outcome.kind == RunOutcome::Kind::completed ? AnalysisStateRecord::Ending::completed
+            : outcome.kind == RunOutcome::Kind::failed  ? AnalysisStateRecord::Ending::failed
+                                                        : AnalysisStateRecord::Ending::cancelled,
+            outcome.error);
     return outcome;
 }
 
@@ -189,6 +203,9 @@ void AnalysisRun::fullRoad(Source& source) {
         auto clips = generateClips(in);
         try {
             store().saveMomentPool(source.project.id, moments);
+        } catch (const core::DatabaseError& e) {
+            if (e.isDiskFull()) throw;  // a full disk fails the run, with nothing more saved
+            qCWarning(lcPipeline).noquote() << "[Pipeline] moment pool not saved:" << e.what();
         } catch (const std::exception& e) {
             qCWarning(lcPipeline).noquote() << "[Pipeline] moment pool not saved:" << e.what();
         }

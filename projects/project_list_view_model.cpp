@@ -4,8 +4,10 @@
 #include "core/database_service.h"
 #include "core/error.h"
 #include "media/thumbnail_cache.h"
+#include "pipeline/analysis_state_record.h"
 #include "platform/desktop.h"
 #include "projects/projects_logging.h"
+#include "transcription/project_transcription_preferences.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -78,7 +80,9 @@ void ProjectListViewModel::loadProjects() {
             isLoading_ = false;
             try {
                 errorMessage_.reset();
-                publish(store().fetchAllProjects());
+                auto fetched = store().fetchAllProjects();
+                analysisStates_ = store().fetchProjectAnalysisStates();
+                publish(std::move(fetched));
             } catch (const std::exception& error) {
                 qCWarning(lcProjects) << "[Projects] Loading failed:" << error.what();
                 errorMessage_ = core::userMessage(error);
@@ -243,6 +247,20 @@ void ProjectListViewModel::revealSource(const QUuid& id) const {
 
 ProjectListViewModel::RowSummary ProjectListViewModel::summary(const core::Project& project) const {
     RowSummary row;
+    const core::ProjectAnalysisStatus status = analysisStates_.value(project.id);
+    switch (status.state) {
+        case core::ProjectAnalysisState::complete:
+            break;
+        case core::ProjectAnalysisState::failed:
+            row.analysis = Analysis::failed;
+            row.analysisError = status.error;
+            break;
+        case core::ProjectAnalysisState::running:
+            row.analysis = pipeline::AnalysisStateRecord::isRunningHere(project.id)
+                               ? Analysis::analyzing
+                               : Analysis::unfinished;
+            break;
+    }
     if (project.thumbnailPath && QFileInfo::exists(*project.thumbnailPath))
         row.previewImage = *project.thumbnailPath;
     std::vector<core::Clip> clips;
@@ -263,6 +281,34 @@ ProjectListViewModel::RowSummary ProjectListViewModel::summary(const core::Proje
         if (QFileInfo::exists(preview)) row.previewImage = preview;
     }
     return row;
+}
+
+}  // namespace vantorel::projects
+
+namespace vantorel::projects {
+
+QString ProjectListViewModel::analysisText(const RowSummary& row) {
+    switch (row.analysis) {
+        case Analysis::complete:
+            return {};
+        case Analysis::analyzing:
+            return tr("Analyzing…");
+        case Analysis::unfinished:
+            return tr("Analysis did not finish");
+        case Analysis::failed:
+            return row.analysisError.isEmpty() ? tr("Analysis failed")
+                                               : tr("Analysis failed — %1").arg(row.analysisError);
+    }
+    return {};
+}
+
+pipeline::ProcessingOptions ProjectListViewModel::retryOptions(const core::Project& project) {
+    pipeline::ProcessingOptions options;
+    options.language = transcription::ProjectTranscriptionPreferences::savedLanguage(project.id);
+    options.maxClips = 10;
+    options.targetClipDuration = 45.0;
+    options.projectMadeForThisRun = false;  // the user's project stays when a retry is stopped
+    return options;
 }
 
 }  // namespace vantorel::projects

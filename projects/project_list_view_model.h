@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/project.h"
+#include "core/project_analysis_state.h"
+#include "pipeline/analysis_run.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -73,11 +76,26 @@ public:
     // What a hub row shows besides the project's own fields: how many clips
     // it has and a picture for it (the project's thumbnail, else the preview
     // of its best clip; empty when there is none on disk).
+    // How far a project's analysis got, as the hub shows it: a recorded
+    // "running" with no run behind it in this application is a run that was
+    // killed, and shows as unfinished.
+    enum class Analysis { complete, analyzing, unfinished, failed };
     struct RowSummary {
         int clipCount = 0;
         QString previewImage;
+        Analysis analysis = Analysis::complete;
+        QString analysisError;  // the failed run's sentence
+        bool canRetry() const {
+            return analysis == Analysis::failed || analysis == Analysis::unfinished;
+        }
     };
     RowSummary summary(const core::Project& project) const;
+    // The row's status line: "Analysis failed — <sentence>", "Analysis did not
+    // finish", "Analyzing…"; empty for a finished analysis.
+    static QString analysisText(const RowSummary& row);
+    // What a retry runs with: the project's own language, the usual clip
+    // count and length, and never taking the project away when stopped.
+    static pipeline::ProcessingOptions retryOptions(const core::Project& project);
 
     // The files of a project that deleting it removes. Exposed for tests.
     static QStringList ownedFiles(const core::Project& project,
@@ -98,6 +116,7 @@ private:
 
     core::DatabaseService* store_;
     std::vector<core::Project> projects_;
+    QHash<QUuid, core::ProjectAnalysisStatus> analysisStates_;
     QSet<QUuid> selectedIds_;
     SortOrder sortOrder_ = SortOrder::newestFirst;
     bool isLoading_ = false;

@@ -4,6 +4,7 @@
 #include "core/clip.h"
 #include "core/database_service.h"
 #include "media/thumbnail_cache.h"
+#include "pipeline/analysis_state_record.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,4 +204,51 @@ TEST_F(ProjectListTest, RowSummaryCountsClipsAndPicksTheBestPreviewOnDisk) {
     project.thumbnailPath = dir_.filePath(QStringLiteral("own.jpg"));
     ASSERT_TRUE(touch(*project.thumbnailPath));
     EXPECT_EQ(model.summary(project).previewImage, *project.thumbnailPath);
+}
+
+// A run killed with the application leaves its project "running" with no run
+// behind it: the hub shows it unfinished, a failed one with its sentence, and
+// both can be retried; a finished or old project cannot.
+TEST_F(ProjectListTest, FailedAndUnfinishedAnalysesShowAsSuchAndCanBeRetried) {
+    using vantorel::core::ProjectAnalysisState;
+    using Analysis = ProjectListViewModel::Analysis;
+    const Project old = addProject(QStringLiteral("Old"), 30);
+    const Project done = addProject(QStringLiteral("Done"), 20);
+    const Project killed = addProject(QStringLiteral("Killed"), 10);
+    const Project failed = addProject(QStringLiteral("Failed"), 5);
+    const Project live = addProject(QStringLiteral("Live"), 1);
+    store_.setProjectAnalysisState(done.id, ProjectAnalysisState::complete);
+    store_.setProjectAnalysisState(killed.id, ProjectAnalysisState::running);
+    store_.setProjectAnalysisState(
+        failed.id, ProjectAnalysisState::failed,
+        QStringLiteral("Audio extraction failed: No audio track found in source"));
+    vantorel::pipeline::AnalysisStateRecord running(store_, live.id);  // a run in this process
+
+    ProjectListViewModel model(&store_);
+    load(model);
+    struct Case {
+        Project project;
+        Analysis analysis;
+        QString text;
+    };
+    const Case cases[] = {
+        {old, Analysis::complete, {}},
+        {done, Analysis::complete, {}},
+        {killed, Analysis::unfinished, QStringLiteral("Analysis did not finish")},
+        {failed, Analysis::failed,
+         QStringLiteral(
+             "Analysis failed — Audio extraction failed: No audio track found in source")},
+        {live, Analysis::analyzing, QStringLiteral("Analyzing…")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project.title.toStdString());
+        const auto row = model.summary(c.project);
+        EXPECT_EQ(row.analysis, c.analysis);
+        EXPECT_EQ(ProjectListViewModel::analysisText(row), c.text);
+        EXPECT_EQ(row.canRetry(),
+                  c.analysis == Analysis::failed || c.analysis == Analysis::unfinished);
+    }
+    const auto options = ProjectListViewModel::retryOptions(killed);
+    EXPECT_FALSE(options.projectMadeForThisRun);  // stopping a retry keeps the project
+    EXPECT_EQ(options.exportMode, vantorel::core::ExportMode::fullPipeline);
 }

@@ -26,6 +26,8 @@ namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
 constexpr int kDetailRole = Qt::UserRole + 2;
 constexpr int kThumbRole = Qt::UserRole + 3;
+constexpr int kStatusRole = Qt::UserRole + 4;     // the analysis line; empty when finished
+constexpr int kAttentionRole = Qt::UserRole + 5;  // true: failed or unfinished
 constexpr int kRowHeight = 68;
 constexpr QSize kThumbSize(96, 54);
 
@@ -117,12 +119,22 @@ public:
                     QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(),
                                                    Qt::ElideRight, int(text.width())));
         p->setFont(DS::fontCaption());
+        const QFontMetrics caption(DS::fontCaption());
+        QRectF detail(text.left(), row.center().y() + 2, text.width(), 18);
+        // A failed or unfinished analysis says so before the details.
+        const QString status = index.data(kStatusRole).toString();
+        if (!status.isEmpty()) {
+            p->setPen(index.data(kAttentionRole).toBool() ? DS::danger() : DS::accent());
+            const QString shown =
+                caption.elidedText(status, Qt::ElideRight, int(text.width() * 0.6));
+            p->drawText(detail, Qt::AlignLeft | Qt::AlignVCenter, shown);
+            detail.setLeft(detail.left() +
+                           caption.horizontalAdvance(shown + QStringLiteral("  ·  ")));
+        }
         p->setPen(DS::textSecondary());
-        p->drawText(QRectF(text.left(), row.center().y() + 2, text.width(), 18),
-                    Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(DS::fontCaption())
-                        .elidedText(index.data(kDetailRole).toString(), Qt::ElideMiddle,
-                                    int(text.width())));
+        p->drawText(detail, Qt::AlignLeft | Qt::AlignVCenter,
+                    caption.elidedText(index.data(kDetailRole).toString(), Qt::ElideMiddle,
+                                       int(detail.width())));
         p->restore();
     }
 
@@ -208,8 +220,10 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
         QStringLiteral("QPushButton:enabled { color: %1; }").arg(DS::danger().name()));
     openButton_ = new QPushButton(tr("Open"), this);
     openButton_->setProperty("dsStyle", "prominent");
+    retryButton_ = new QPushButton(tr("Retry Analysis"), this);
     buttons->addWidget(revealButton_);
     buttons->addWidget(deleteButton_);
+    buttons->addWidget(retryButton_);
     buttons->addWidget(openButton_);
     layout->addLayout(buttons);
 
@@ -245,6 +259,7 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     connect(openButton_, &QPushButton::clicked, this, &ProjectsHubView::openSelected);
     connect(list_, &QListWidget::itemActivated, this, [this] { openSelected(); });
     connect(deleteButton_, &QPushButton::clicked, this, &ProjectsHubView::deleteSelected);
+    connect(retryButton_, &QPushButton::clicked, this, &ProjectsHubView::retrySelected);
     connect(revealButton_, &QPushButton::clicked, this, [this] {
         for (const QUuid& id : viewModel_.selectedIds()) viewModel_.revealSource(id);
     });
@@ -265,7 +280,11 @@ void ProjectsHubView::rebuild() {
         const auto summary = viewModel_.summary(project);
         item->setData(kDetailRole, detailText(project, summary.clipCount));
         item->setData(kThumbRole, summary.previewImage);
-        item->setToolTip(project.sourceVideoURL);
+        item->setData(kStatusRole, ProjectListViewModel::analysisText(summary));
+        item->setData(kAttentionRole, summary.canRetry());
+        item->setToolTip(summary.canRetry() ? ProjectListViewModel::analysisText(summary) +
+                                                  QLatin1Char('\n') + project.sourceVideoURL
+                                            : project.sourceVideoURL);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         item->setSelected(viewModel_.selectedIds().contains(project.id));
     }
@@ -274,6 +293,7 @@ void ProjectsHubView::rebuild() {
     content_->setCurrentIndex(count == 0 && !viewModel_.isLoading() ? 1 : 0);
     const bool any = !viewModel_.selectedIds().isEmpty();
     openButton_->setEnabled(viewModel_.selectedIds().size() == 1);
+    retryButton_->setEnabled(selectedRetryable().has_value());
     deleteButton_->setEnabled(any);
     revealButton_->setEnabled(any);
     rebuilding_ = false;
@@ -293,6 +313,18 @@ void ProjectsHubView::deleteSelected() {
     if (ids.isEmpty() || !confirmDelete || !confirmDelete(int(ids.size()))) return;
     const QSet<QUuid> deleted = viewModel_.deleteProjects(ids);
     if (onProjectsDeleted && !deleted.isEmpty()) onProjectsDeleted(deleted);
+}
+
+std::optional<core::Project> ProjectsHubView::selectedRetryable() const {
+    if (viewModel_.selectedIds().size() != 1) return std::nullopt;
+    const auto project = viewModel_.project(*viewModel_.selectedIds().begin());
+    if (!project || !viewModel_.summary(*project).canRetry()) return std::nullopt;
+    return project;
+}
+
+void ProjectsHubView::retrySelected() {
+    if (const auto project = selectedRetryable())
+        if (onRetryProject) onRetryProject(*project, ProjectListViewModel::retryOptions(*project));
 }
 
 void ProjectsHubView::openSelected() {

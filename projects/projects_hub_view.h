@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -25,12 +26,16 @@ public:
     std::function<void(const core::Project&)> onOpenProject;
     std::function<void()> onNewProject;
     std::function<void(const QSet<QUuid>&)> onProjectsDeleted;
+    // "Retry Analysis" on a failed or unfinished project: run it again.
+    std::function<void(const core::Project&, const pipeline::ProcessingOptions&)> onRetryProject;
     // Asks before deleting; tests replace it. Default: a message box.
     std::function<bool(int count)> confirmDelete;
 
     QListWidget* list() const { return list_; }
     void deleteSelected();
     void openSelected();
+    void retrySelected();
+    QPushButton* retryButton() const { return retryButton_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,12 +43,14 @@ protected:
 private:
     void rebuild();
     void syncSelection();
+    std::optional<core::Project> selectedRetryable() const;
 
     ProjectListViewModel& viewModel_;
     QListWidget* list_;
     QPushButton* openButton_;
     QPushButton* deleteButton_;
     QPushButton* revealButton_;
+    QPushButton* retryButton_;
     QLabel* count_;
     QStackedWidget* content_;
     bool rebuilding_ = false;

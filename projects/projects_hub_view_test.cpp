@@ -2,6 +2,8 @@
 
 #include "core/database_service.h"
 
+#include <QDir>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,4 +56,48 @@ TEST(ProjectsHubViewTest, RenamesInPlaceAndDeletesOnlyAfterConfirmation) {
     EXPECT_EQ(reported.size(), 2);
     EXPECT_EQ(store.fetchAllProjects().size(), 1u);
     EXPECT_EQ(view.list()->count(), 1);
+}
+
+// A failed project says why in its row and offers Retry Analysis, which hands
+// the project on with options that keep it when the retry is stopped.
+TEST(ProjectsHubViewTest, FailedProjectOffersARetry) {
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    const Project done = Project::create("Keynote", dir.filePath("k.mp4"), 60);
+    store.saveProject(done);
+    QTest::qWait(5);
+    const Project failed = Project::create("Full disk talk", dir.filePath("f.mp4"), 60);
+    store.saveProject(failed);
+    store.setProjectAnalysisState(
+        failed.id, vantorel::core::ProjectAnalysisState::failed,
+        "Not enough disk space to save the library. Free some space and try again.");
+    ProjectListViewModel model(&store);
+    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+    model.loadProjects();
+    ASSERT_TRUE(loaded.wait(5000));
+    ProjectsHubView view(model);
+    view.resize(760, 360);
+    view.show();
+    ASSERT_EQ(view.list()->count(), 2);
+    ASSERT_EQ(view.list()->item(0)->text(), QStringLiteral("Full disk talk"));
+    EXPECT_TRUE(view.list()->item(0)->toolTip().contains("Not enough disk space"));
+
+    std::optional<Project> retried;
+    bool madeForRun = true;
+    view.onRetryProject = [&](const Project& p, const vantorel::pipeline::ProcessingOptions& o) {
+        retried = p;
+        madeForRun = o.projectMadeForThisRun;
+    };
+    view.list()->item(1)->setSelected(true);
+    EXPECT_FALSE(view.retryButton()->isEnabled());  // a finished project has nothing to retry
+    view.list()->item(1)->setSelected(false);
+    view.list()->item(0)->setSelected(true);
+    ASSERT_TRUE(view.retryButton()->isEnabled());
+    QDir().mkpath("/tmp/reliab-shots");
+    view.grab().save(QStringLiteral("/tmp/reliab-shots/hub_failed.png"));
+    QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(retried.has_value());
+    EXPECT_EQ(retried->id, failed.id);
+    EXPECT_FALSE(madeForRun);
 }

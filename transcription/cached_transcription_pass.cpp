@@ -1,10 +1,12 @@
 #include "transcription/cached_transcription_pass.h"
 
+#include "core/app_paths.h"
 #include "core/error.h"
 #include "core/transcript_checks.h"
 #include "core/transcript_quality_filter.h"
 #include "transcription/transcript_coverage.h"
 #include "transcription/transcription_logging.h"
+#include "transcription/window_write_failure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -166,13 +168,20 @@ std::vector<core::TranscriptSegment> CachedTranscriptionPass::fullVideoPass(
         if (reporter) reporter({phase, {}, fraction});
     };
     report(TranscriptionProgressPhase::extractingAudio, 0.1);
+    const TranscriptionPassContext& context = windowed_.context();
     WindowedTranscription::ExtractedAudioChunk chunk;
     try {
         chunk = windowed_.extractAudioSegment(masterAudioPath, 0.0, duration);
+    } catch (const core::CancelledError&) {
+        throw;
     } catch (const std::exception& error) {
+        // Without its audio the pass would report silence: the run stops instead.
         qCWarning(lcTranscription).noquote()
             << "[Transcription] Full-video pass failed: " + core::userMessage(error);
-        return {};
+        const QString folder =
+            context.windowFolder.isEmpty() ? core::AppPaths::tempDir() : context.windowFolder;
+        std::rethrow_exception(WindowWriteFailure::runError(
+            std::current_exception(), folder, WindowWriteFailure::windowFileBytes(duration)));
     }
     report(TranscriptionProgressPhase::extractingAudio, 1.0);
     auto segments = windowed_.transcribeWithSpeechAnalyzer(

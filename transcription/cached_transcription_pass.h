@@ -14,7 +14,9 @@ namespace vantorel::transcription {
 // passes the quality and coverage gates, and otherwise transcribes only what is
 // needed (the speech chunks; failing those, the clip ranges; failing both, the
 // whole recording when it is at most 1200 s long). A fresh transcript with
-// meaningful speech is written to the project's transcript cache. Never throws.
+// meaningful speech is written to the project's transcript cache. Throws only
+// when the audio of a window cannot be written (see WindowedTranscription::
+// runWindowLoop) or the store is full, and core::CancelledError.
 class CachedTranscriptionPass {
 public:
     explicit CachedTranscriptionPass(TranscriptionPassContext context);

@@ -10,6 +10,7 @@
 #include "transcription/project_transcription_preferences.h"
 #include "transcription/transcript_coverage.h"
 #include "transcription/transcription_logging.h"
+#include "transcription/window_write_failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,10 +229,16 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
     const WindowRun run{service, slot.get(), context_};
 
     std::atomic<size_t> next{0};
+    // The first window that could not be written stops the loop: a transcript
+    // with a hole would quietly make other clips.
+    std::atomic<bool> stopped{false};
+    std::exception_ptr failure;
+    const QString folder =
+        context_.windowFolder.isEmpty() ? core::AppPaths::tempDir() : context_.windowFolder;
     auto worker = [&] {
         for (;;) {
             const size_t i = next++;
-            if (i >= n || context_.token.isCancelled()) return;
+            if (i >= n || context_.token.isCancelled() || stopped) return;
             const TranscriptionWindow& window = windows[i];
             {
                 std::lock_guard lock(reportMutex);
@@ -239,10 +246,12 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
                 report(TranscriptionProgressPhase::extractingAudio, double(i) / d);
             }
             std::optional<ExtractedAudioChunk> chunk;
+            std::exception_ptr lastError;
             for (int attempt = 0; attempt < 2 && !chunk; ++attempt) {
                 try {
                     chunk = extractAudioSegment(audioPath, window.start, window.end - window.start);
                 } catch (const std::exception& error) {
+                    lastError = std::current_exception();
                     const QString description = core::userMessage(error);
                     if (attempt == 0 && i == 0)
                         qCWarning(lcTranscription).noquote() << labels.firstFailure + description;
@@ -252,7 +261,16 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
                                    " failed: " + description;
                 }
             }
-            if (!chunk) continue;
+            if (!chunk) {
+                if (context_.token.isCancelled()) return;
+                std::lock_guard lock(reportMutex);
+                if (!failure)
+                    failure = WindowWriteFailure::runError(
+                        lastError, folder,
+                        WindowWriteFailure::windowFileBytes(window.end - window.start));
+                stopped = true;
+                return;
+            }
             report(TranscriptionProgressPhase::extractingAudio, (double(i) + 0.85) / d);
             auto segments = transcribeWindow(
                 run, chunk->path,
@@ -275,6 +293,7 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
     worker();
     for (auto& thread : threads) thread.join();
     slot.reset();
+    if (failure && !context_.token.isCancelled()) std::rethrow_exception(failure);
 
     std::vector<core::TranscriptSegment> all;
     for (auto& list : results)
@@ -387,6 +406,11 @@ void WindowedTranscription::persist(const std::vector<core::TranscriptSegment>& 
     try {
         context_.store().saveTranscriptSegments(context_.project.id, list, modelUsed,
                                                 core::TranscriptCacheSource::whisperImport);
+    } catch (const core::DatabaseError& error) {
+        // A full disk ends the run; other refusals only cost the cache.
+        if (error.isDiskFull()) throw;
+        qCWarning(lcTranscription).noquote()
+            << "[Transcription] Transcript cache write failed: " + error.userMessage();
     } catch (const std::exception& error) {
         qCWarning(lcTranscription).noquote()
             << "[Transcription] Transcript cache write failed: " + core::userMessage(error);

@@ -117,7 +117,10 @@ public:
         const std::vector<core::TranscriptSegment>& segments, double offset);
 
     // The loop shared by the three users: returns the sorted, cleaned
-    // transcript of every window that worked (what was gathered when cancelled).
+    // transcript of every window (what was gathered when cancelled). Throws
+    // when a window's audio cannot be written even on a second try: the media
+    // engine's disk-space error when the disk is full, else the writer's own.
+    // A window the recogniser fails on gives no segment and is not an error.
     struct LoopLabels {
         QString firstFailure;  // "[Transcription] Window 0 extract failed: "
         QString windowName;    // "Window" or "Clip range"

@@ -1,0 +1,180 @@
+// How a run ends when it cannot do its work: bad sources said in the user's
+// words, a full store, and the project's recorded analysis state.
+
+#include "core/database_service.h"
+#include "language/llm_service.h"
+#include "pipeline/analysis_run.h"
+#include "pipeline/analysis_state_record.h"
+#include "pipeline/source_check.h"
+#include "testing/media_fixtures.h"
+#include "testing/no_language_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vantorel;
+using namespace vantorel::pipeline;
+namespace vt = vantorel::testing;
+
+namespace {
+
+struct RunSetup {
+    QTemporaryDir dir;
+    core::DatabaseService store;
+    std::unique_ptr<language::LLMService> llm =
+        std::make_unique<language::LLMService>(std::make_shared<vt::NoLanguageModel>());
+    ProcessingServices services;
+
+    RunSetup() {
+        store.open(dir.filePath("store.db"));
+        services.store = &store;
+        services.llm = llm.get();
+        services.prepareEditingProxy = false;
+        services.sendCompletionNotice = false;
+        services.thumbnailFolder = dir.filePath("thumbs");
+        services.exportsFolder = dir.filePath("exports");
+    }
+
+    core::Project project(const QString& video) {
+        const auto p = core::Project::create(QStringLiteral("Source"), video, 0.0);
+        store.saveProject(p);
+        return p;
+    }
+};
+
+// The media made once for the whole table.
+struct BadSources {
+    QTemporaryDir dir;
+    QString silentVideo, soundOnlyMp4, truncated, garbage, empty;
+
+    BadSources() {
+        vt::VideoFixture spec;
+        spec.seconds = 3;
+        spec.withAudio = false;
+        silentVideo = vt::makeVideo(dir.filePath("no sound.mp4"), spec);
+        // An .m4a renamed .mp4: sound only, whatever the name says.
+        soundOnlyMp4 = dir.filePath("interview.mp4");
+        vt::runFFmpeg({"-f", "lavfi", "-i", "sine=frequency=300:duration=3", "-c:a", "aac", "-y",
+                       soundOnlyMp4});
+        spec.withAudio = true;
+        const QString whole = vt::makeVideo(dir.filePath("whole.mp4"), spec);
+        truncated = vt::truncatedCopy(whole, dir.filePath("cut off.mp4"), 0.4);
+        garbage = vt::makeGarbageFile(dir.filePath("not a video.mp4"));
+        empty = dir.filePath("empty.mp4");
+        QFile file(empty);
+        file.open(QIODevice::WriteOnly);
+    }
+};
+
+}  // namespace
+
+// A source the road cannot take fails the run at once with one sentence the
+// user can act on (the tools' lines stay in the log), and the project is
+// recorded as failed with that sentence, holding no clips.
+TEST(RunFailureTest, BadSourcesFailInTheUsersWords) {
+    BadSources media;
+    struct Case {
+        const char* name;
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        {"video without sound", media.silentVideo, SourceCheck::noAudioMessage()},
+        {"sound named .mp4", media.soundOnlyMp4, SourceCheck::noVideoMessage()},
+        {"cut-off file", media.truncated, SourceCheck::unreadableMessage()},
+        {"not media at all", media.garbage, SourceCheck::unreadableMessage()},
+        {"empty file", media.empty, SourceCheck::unreadableMessage()},
+    };
+    EXPECT_EQ(SourceCheck::noAudioMessage(),
+              "Audio extraction failed: No audio track found in source");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.path.isEmpty());
+        RunSetup setup;
+        const core::Project project = setup.project(c.path);
+        ProcessingOptions options;
+        options.maxClips = 3;
+        AnalysisRun run(project, options, setup.services);
+        const RunOutcome outcome = run.run();
+        EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
+        EXPECT_EQ(outcome.error, c.message);
+        EXPECT_TRUE(setup.store.fetchClips(project.id).empty());
+        const auto state = setup.store.projectAnalysisState(project.id);
+        EXPECT_EQ(state.state, core::ProjectAnalysisState::failed);
+        EXPECT_EQ(state.error, c.message);
+        EXPECT_FALSE(AnalysisStateRecord::isRunningHere(project.id));
+    }
+}
+
+// The same file read as a source: sound only is known from its streams.
+TEST(RunFailureTest, SoundOnlyIsKnownByItsStreams) {
+    BadSources media;
+    const SourceCheck check = SourceCheck::read(media.soundOnlyMp4);
+    EXPECT_TRUE(check.isAudioOnly);
+    EXPECT_TRUE(check.info.hasAudio);
+    try {
+        SourceCheck::read(media.truncated);
+        ADD_FAILURE() << "a cut-off file was read";
+    } catch (const SourceCheckError& error) {
+        EXPECT_EQ(error.kind(), SourceCheckError::Kind::unreadable);
+        EXPECT_FALSE(error.details().isEmpty());  // ffprobe's own lines, for the log
+        EXPECT_FALSE(error.userMessage().contains("moov"));
+    }
+}
+
+// A store on a full disk fails the run with the store's sentence and records
+// nothing more; before the run no clip existed and none exists after it.
+TEST(RunFailureTest, FullStoreFailsTheRunInTheUsersWords) {
+    QTemporaryDir media;
+    const QString video = vt::makeTalkVideo(media.filePath("talk.mp4"),
+                                            vt::gardenTalkSentences().mid(0, 3).join(' '));
+    ASSERT_FALSE(video.isEmpty());
+    RunSetup setup;
+    const core::Project project = setup.project(video);
+    const qint64 pages = setup.store.read([](core::SqlConnection& c) {
+        auto cursor = c.query(QStringLiteral("PRAGMA page_count"));
+        return cursor.next() ? cursor.int64(0) : qint64(0);
+    });
+    setup.store.read([&](core::SqlConnection& c) {
+        c.executeScript(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+        return 0;
+    });
+    ProcessingOptions options;
+    options.maxClips = 3;
+    options.language = transcription::TranscriptionLanguage::english;
+    AnalysisRun run(project, options, setup.services);
+    const RunOutcome outcome = run.run();
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
+    EXPECT_EQ(outcome.error, *core::storeConditionMessage(13 /* SQLITE_FULL */));
+    EXPECT_TRUE(setup.store.fetchClips(project.id).empty());
+}
+
+// A finished run records "complete"; a stopped one leaves what was recorded.
+TEST(RunFailureTest, StateFollowsTheRunsEnding) {
+    RunSetup setup;
+    const auto project = setup.project(setup.dir.filePath("any.mp4"));
+    {
+        AnalysisStateRecord record(setup.store, project.id);
+        EXPECT_TRUE(AnalysisStateRecord::isRunningHere(project.id));
+        EXPECT_EQ(setup.store.projectAnalysisState(project.id).state,
+                  core::ProjectAnalysisState::running);
+        record.finish(AnalysisStateRecord::Ending::failed, "It broke.");
+    }
+    EXPECT_FALSE(AnalysisStateRecord::isRunningHere(project.id));
+    {
+        AnalysisStateRecord retry(setup.store, project.id);
+        retry.finish(AnalysisStateRecord::Ending::cancelled);
+    }
+    EXPECT_EQ(
+        setup.store.projectAnalysisState(project.id),
+        (core::ProjectAnalysisStatus{core::ProjectAnalysisState::failed, "It broke.",
+                                     setup.store.projectAnalysisState(project.id).updatedAt}));
+    {
+        AnalysisStateRecord retry(setup.store, project.id);
+        retry.finish(AnalysisStateRecord::Ending::completed);
+    }
+    EXPECT_EQ(setup.store.projectAnalysisState(project.id).state,
+              core::ProjectAnalysisState::complete);
+}
