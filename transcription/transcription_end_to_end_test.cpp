@@ -3,13 +3,16 @@
 #include "platform/speech_engine_audio.h"
 #include "testing/media_fixtures.h"
 #include "transcription/cached_transcription_pass.h"
+#include "transcription/core_transcription_service.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <mutex>
+#include <set>
 
 using namespace vantorel;
 using namespace vantorel::transcription;
@@ -97,4 +100,23 @@ TEST(TranscriptionEndToEndTest, SpokenTextComesBackWithOrderedWordTimings) {
         ASSERT_TRUE(cached.has_value());
         EXPECT_EQ(cached->size(), segments.size());
     }
+}
+
+// The recogniser's progress is the share of the audio it has consumed: it
+// rises through the file and ends at 1, never stands at one fixed value.
+TEST(TranscriptionEndToEndTest, ProgressFollowsTheAudioConsumed) {
+    QTemporaryDir dir;
+    const QString master = vantorel::testing::makeSpeechMaster(dir.filePath("talk.wav"),
+                                                               kFirst + " " + kSecond, 0.5, 0.5);
+    ASSERT_FALSE(master.isEmpty());
+    std::vector<double> fractions;
+    const auto job = CoreTranscriptionService::shared().transcribeJob(
+        master, TranscriptionLanguage::english,
+        [&](const core::Progress& p) { fractions.push_back(p.fraction); });
+    ASSERT_FALSE(job.segments.empty());
+    ASSERT_GE(fractions.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_LT(fractions.front(), 0.5);
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+    EXPECT_GT(std::set<double>(fractions.begin(), fractions.end()).size(), 2u);
 }
