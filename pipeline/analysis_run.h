@@ -13,6 +13,7 @@
 #include "pipeline/source_segment_planner.h"
 #include "pipeline/stage_runner.h"
 #include "transcription/transcription_types.h"
+#include "transcription/windowed_transcription.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -242,6 +243,8 @@ private:
                             const std::function<void()>& beforeNotice = {});
 
     // ---- Parts of stages.
+    transcription::TranscriptionPassContext passContext(const Source& source,
+                                                        const core::CancellationToken& token);
     core::TranscriptSegments transcribe(const Source& source, const QString& audioPath,
                                         const std::vector<core::ScoredTimeRange>& ranges,
                                         bool retry, const core::CancellationToken& token);

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -493,11 +494,23 @@ TEST(ProcessingEndToEndTest, LongFormRoadPostsItsNotices) {
         {core::Notice::clipMetadataDidUpdate, core::Notice::projectPartialResultsReady,
          core::Notice::longFormProcessingFinished, core::Notice::analysisCompleteInApp});
     ProcessingViewModel vm(run.project, options, run.services);
+    StatusLog status(vm);
     vm.startProcessing();
     ASSERT_TRUE(waitFinished(vm, 600000));
     ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
     EXPECT_TRUE(vm.isComplete());
     ASSERT_EQ(vm.longFormSegments().size(), 2u);
+    // The segment's speech is transcribed window by window: its progress
+    // moves between the ends instead of standing still.
+    const QStringList partway =
+        status.lines.filter(QRegularExpression("^Segment 1/2: transcribing… ([1-9]|[1-9][0-9])%$"));
+    EXPECT_GE(partway.size(), 3) << status.lines.join(" | ").toStdString();
+    // The words are on the source's time line, within the file.
+    ASSERT_FALSE(vm.transcriptSegments().empty());
+    for (const auto& segment : vm.transcriptSegments()) {
+        EXPECT_GE(segment.startTime, 0.0);
+        EXPECT_LE(segment.endTime, vantorel::testing::probeDuration(video) + 0.5);
+    }
     const int saved = int(run.store.fetchClips(run.project.id).size());
     ASSERT_GT(saved, 0);
     EXPECT_EQ(vm.unlockedClipCount(), saved);
