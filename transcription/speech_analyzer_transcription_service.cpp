@@ -65,6 +65,14 @@ TranscriptionJobResult SpeechAnalyzerTranscriptionService::transcribe(
     const platform::SpeechLocale resolved(resolution->locale);
     const platform::SpeechLocale locale = module.supportedLocale(resolved).value_or(resolved);
     const QString resolvedLocale = locale.bcp47();
+    if (language == TranscriptionLanguage::autoDetect &&
+        std::none_of(preferred.begin(), preferred.end(), [&](const platform::SpeechLocale& p) {
+            return SpeechLocaleCatalog::languageCodeOf(p).compare(
+                       SpeechLocaleCatalog::languageCodeOf(locale), Qt::CaseInsensitive) == 0;
+        }))
+        qCInfo(lcSpeechLocale).noquote()
+            << "[SpeechLocale] no model for the desktop languages \u2014 auto uses the installed " +
+                   resolvedLocale;
     qCInfo(lcSpeechLocale).noquote()
         << "[SpeechLocale] resolved " + raw + QString::fromUtf8(" \u2192 ") + resolvedLocale;
     qCInfo(lcSpeechLocale).noquote() << "[SpeechLocale] engine=" + rawValue(resolution->engine);
