@@ -239,6 +239,7 @@ private:
                                          const std::optional<language::TopicSummary>& summary,
                                          int savedSoFar, const QString& tag, double base, int n);
     void segmentDone(const Source& source, int index, int count, int total);
+    void requestLanguageModelCheck();
     void finishCompletedRun(const Source& source, int clipCount,
                             const std::function<void()>& beforeNotice = {});
 

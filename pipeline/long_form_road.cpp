@@ -79,6 +79,7 @@ void AnalysisRun::longFormRoad(const Source& source,
         observer().transcript(merged);
 
         stages_.startPhase(RunPhase::scoringWithAI, tag + QStringLiteral("scoring clips…"), base);
+        if (j == 0) requestLanguageModelCheck();
         if (!summary && !merged.empty())
             summary = topicSummary(source, merged, RunPhase::scoringWithAI, 0.02,
                                    QStringLiteral("Summarizing video topic…"));

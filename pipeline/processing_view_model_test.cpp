@@ -244,7 +244,8 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     options.maxClips = 4;
     options.targetClipDuration = 30;
     const int mastersBefore = masterFiles();
-    NoticeLog notices({core::Notice::analysisCompleteInApp});
+    NoticeLog notices(
+        {core::Notice::analysisCompleteInApp, core::Notice::languageModelCheckRequested});
     ProcessingViewModel vm(run.project, options, run.services);
     StatusLog status(vm);
     vm.startProcessing();
@@ -297,6 +298,8 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     EXPECT_EQ(complete[0].value("clipCount").toInt(), int(clips.size()));
     EXPECT_EQ(complete[0].value("requestedCount").toInt(), 4);
     EXPECT_EQ(complete[0].value("messagingTarget").toInt(), 4);
+    // Before scoring, the application was asked to check the language model.
+    EXPECT_EQ(notices.named(core::Notice::languageModelCheckRequested).size(), 1u);
 }
 
 TEST(ProcessingEndToEndTest, CancellingLeavesNoRowsOrFiles) {
@@ -492,7 +495,8 @@ TEST(ProcessingEndToEndTest, LongFormRoadPostsItsNotices) {
     options.targetClipDuration = 15;
     NoticeLog notices(
         {core::Notice::clipMetadataDidUpdate, core::Notice::projectPartialResultsReady,
-         core::Notice::longFormProcessingFinished, core::Notice::analysisCompleteInApp});
+         core::Notice::longFormProcessingFinished, core::Notice::analysisCompleteInApp,
+         core::Notice::languageModelCheckRequested});
     ProcessingViewModel vm(run.project, options, run.services);
     StatusLog status(vm);
     vm.startProcessing();
@@ -532,9 +536,12 @@ TEST(ProcessingEndToEndTest, LongFormRoadPostsItsNotices) {
         if (notices.notices[i].first == core::Notice::longFormProcessingFinished) {
             EXPECT_EQ(notices.objects[i].value<core::Project>().id, run.project.id);
         }
+    // One language-model check, before the first segment is scored.
+    EXPECT_EQ(notices.named(core::Notice::languageModelCheckRequested).size(), 1u);
     // Order at the end: metadata, completion, finished.
     QStringList order;
-    for (const auto& [name, info] : notices.notices) order << name;
+    for (const auto& [name, info] : notices.notices)
+        if (name != core::Notice::languageModelCheckRequested) order << name;
     EXPECT_EQ(order.back(), core::Notice::longFormProcessingFinished);
     EXPECT_EQ(order[order.size() - 2], core::Notice::analysisCompleteInApp);
     EXPECT_EQ(order[order.size() - 3], core::Notice::clipMetadataDidUpdate);
