@@ -96,7 +96,7 @@ void CaptionTranslationCatalog::refresh() {
         for (const auto& option : languages_)
             if (!option.isTranscriptionSource) gap << option.code;
         gap.sort();
-        qCInfo(lcSpeechLocale).noquote()
+        qCInfo(lcCaptionTranslation).noquote()
             << QStringLiteral("[SpeechLocale] Translation targets (%1); transcription-only gap=%2")
                    .arg(languages_.size())
                    .arg(gap.join(u','));

@@ -65,7 +65,7 @@ void CaptionTranslationPickerViewModel::startTranslation() {
     try {
         future = onTranslate_(session);
     } catch (const std::exception& error) {
-        qCWarning(lcSpeechLocale).noquote() << QStringLiteral("[Translation] Could not start: %1")
+        qCWarning(lcCaptionTranslation).noquote() << QStringLiteral("[Translation] Could not start: %1")
                                                    .arg(QString::fromUtf8(error.what()));
         finish();
         return;

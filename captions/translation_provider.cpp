@@ -124,7 +124,7 @@ QStringList LanguageModelTranslationProvider::translate(const QStringList& texts
         out +=
             translateBatch(*b, texts.mid(from, kBatchSize), sourceLanguage, targetLanguage, token);
     }
-    qCInfo(lcSpeechLocale).noquote()
+    qCInfo(lcCaptionTranslation).noquote()
         << QStringLiteral("[Translation] Translated %1 caption line(s) %2 → %3")
                .arg(texts.size())
                .arg(sourceLanguage, targetLanguage);

@@ -90,10 +90,8 @@ std::vector<core::Clip> AnalysisRun::savedClips() const {
     return savedClips_;
 }
 
-std::vector<std::pair<QString, double>> AnalysisRun::stageTimings() const {
-    std::vector<std::pair<QString, double>> out;
-    for (const auto& t : stages_.timings()) out.emplace_back(t.name, t.seconds);
-    return out;
+std::vector<StageTiming> AnalysisRun::stageTimings() const {
+    return stages_.timings();
 }
 
 QString AnalysisRun::thumbnailPath(const QUuid& clipId) const {

@@ -169,7 +169,7 @@ TEST(ProcessingViewModelTest, SrtTextAndCues) {
     core::TranscriptSegments t{core::TranscriptSegment::make(
         1.0, 2.5, "hello there", 1.0F,
         {core::WordTiming::make("hello", 1.0, 1.5), core::WordTiming::make("there", 1.6, 2.5)})};
-    const auto cues = captionCues(t);
+    const auto cues = captionCues(t, 10.0);
     ASSERT_EQ(cues.size(), 1u);
     EXPECT_EQ(srtText(cues), "1\n00:00:01,000 --> 00:00:02,500\nhello there\n\n");
     EXPECT_TRUE(srtText({}).isEmpty());
@@ -363,6 +363,27 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFi
     QFile f(foreign);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("other"));
+    // Cues follow the subtitle rules: at most two rows of 42 characters, times
+    // on the 30-fps grid.
+    QFile written(srt);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList blocks =
+        QString::fromUtf8(written.readAll()).split("\n\n", Qt::SkipEmptyParts);
+    ASSERT_FALSE(blocks.isEmpty());
+    static const QRegularExpression stamp(R"((\d\d):(\d\d):(\d\d),(\d\d\d))");
+    for (const QString& block : blocks) {
+        SCOPED_TRACE(block.toStdString());
+        const QStringList rows = block.split('\n');
+        ASSERT_GE(rows.size(), 3);
+        EXPECT_LE(rows[2].size(), 2 * 42 + 1);
+        auto it = stamp.globalMatch(rows[1]);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const double seconds = m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 +
+                                   m.captured(3).toInt() + m.captured(4).toInt() / 1000.0;
+            EXPECT_NEAR(seconds * 30.0, std::round(seconds * 30.0), 0.05);
+        }
+    }
     const QString ass = run.dir.filePath("back.ass");
     EXPECT_TRUE(vantorel::testing::runFFmpeg({"-y", "-v", "error", "-i", srt, ass}));
     EXPECT_GT(QFileInfo(ass).size(), 0);
