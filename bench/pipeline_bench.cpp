@@ -296,8 +296,9 @@ int main(int argc, char** argv) {
     rusage children{};
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
-    std::printf("peak memory: %.0f MB (this process), %.0f MB (largest child process)\n",
-                megabytes(self.ru_maxrss), megabytes(children.ru_maxrss));
+    // A child's own peak is not told apart from the memory it was forked
+    // with, so only this process's peak is printed.
+    std::printf("peak memory: %.0f MB\n", megabytes(self.ru_maxrss));
     const auto clips = store.fetchClips(project.id);
     std::printf("\n%zu clip(s), transcript segments: %zu\n", clips.size(), printer.heard.size());
     for (const auto& c : clips)

@@ -65,8 +65,9 @@ void CaptionTranslationPickerViewModel::startTranslation() {
     try {
         future = onTranslate_(session);
     } catch (const std::exception& error) {
-        qCWarning(lcCaptionTranslation).noquote() << QStringLiteral("[Translation] Could not start: %1")
-                                                   .arg(QString::fromUtf8(error.what()));
+        qCWarning(lcCaptionTranslation).noquote()
+            << QStringLiteral("[Translation] Could not start: %1")
+                   .arg(QString::fromUtf8(error.what()));
         finish();
         return;
     }
