@@ -293,9 +293,7 @@ int main(int argc, char** argv) {
                     total / duration, duration / std::max(total, 1e-9));
     std::printf("cores busy on average: %.2f\n", cpu / std::max(total, 1e-9));
     rusage self{};
-    rusage children{};
     getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
     // A child's own peak is not told apart from the memory it was forked
     // with, so only this process's peak is printed.
     std::printf("peak memory: %.0f MB\n", megabytes(self.ru_maxrss));
