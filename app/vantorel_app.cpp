@@ -32,6 +32,13 @@ VantorelApp::VantorelApp(const LaunchOptions& options, QObject* parent)
     delegate_ = new AppDelegate(this);
     AppState::shared();
     ui::AppErrorHandler::shared().setAvailabilityProbe(languageModelAvailabilityProbe());
+    // An analysis about to score asks again: the banner tells a user without
+    // a model that AI scoring is off, and a model that came up since is
+    // announced so offline titles are upgraded.
+    core::NotificationCenter::shared().observe(
+        core::Notice::languageModelCheckRequested, this, [](const QVariantMap&, const QVariant&) {
+            ui::AppErrorHandler::shared().checkFoundationModelsAvailability();
+        });
     ui::Theme::shared().applyStored();
     // While onboarding shows, no root view listens yet: opened files wait in
     // the shared queue for the import screen.
@@ -75,6 +82,8 @@ void VantorelApp::handleForwarded(const QStringList& items) {
 
 void VantorelApp::performLaunchTasks() {
     qCInfo(lcApp).noquote() << buildAuditLine();
+    // The answer comes later, off the GUI thread.
+    ui::AppErrorHandler::shared().checkFoundationModelsAvailability();
     if (!isSupportedHardware()) {
         AppState::shared().setShowIntelBlocker(true);
         emit launchTasksFinished();

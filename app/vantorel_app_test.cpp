@@ -108,3 +108,28 @@ TEST(VantorelApp, AStoreThatCannotOpenIsShownOnceAndBlocksAnalyses) {
     QDir(dbPath).removeRecursively();
     AppState::shared().setStoreAvailable(true);
 }
+
+// The language model is checked at launch and whenever an analysis is about
+// to score, so the banner can tell a user without a model that AI scoring is
+// off.
+TEST(VantorelApp, LanguageModelIsCheckedAtLaunchAndBeforeScoring) {
+    const QStringList args{QStringLiteral("-uitest-skip-onboarding"),
+                           QStringLiteral("-uitest-skip-splash")};
+    VantorelApp app(LaunchOptions::parse(args));
+    int probes = 0;
+    AppErrorHandler::shared().setAvailabilityProbe([&probes](auto answer) {
+        ++probes;
+        answer(LanguageModelAvailability::notEnabled);
+    });
+    QSignalSpy launched(&app, &VantorelApp::launchTasksFinished);
+    app.start();
+    ASSERT_TRUE(launched.wait(20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= 1; }, 5000));
+    EXPECT_TRUE(AppErrorHandler::shared().didNotifyFoundationModelsThisSession());
+    EXPECT_EQ(AppErrorHandler::shared().bannerMessage(), AppErrorHandler::notEnabledMessage());
+    const int atLaunch = probes;
+    vantorel::core::NotificationCenter::shared().post(
+        vantorel::core::Notice::languageModelCheckRequested);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probes == atLaunch + 1; }, 5000));
+    AppErrorHandler::shared().setAvailabilityProbe({});
+}

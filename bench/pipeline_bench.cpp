@@ -1,20 +1,32 @@
-// Runs the whole analysis road over a video and prints the time of each
-// stage, the total, the real-time factor and the clips found.
+// Runs the whole analysis road over a video and prints the wall and processor
+// seconds of each stage, the total, the real-time factor, the peak memory and
+// the clips found.
 //
-//   pipeline_bench <video> [maxClips] [targetSeconds] [overlapped|serial|parallel]
+//   pipeline_bench [--keep DIR] [--talk-minutes N] [<video>] [maxClips] [targetSeconds]
+//                  [overlapped|serial|parallel]
+//
+// --keep DIR        leaves the store (bench.db), the transcript (transcript.txt),
+//                   the thumbnails and any generated talk in DIR for inspection;
+//                   by default everything lives in a private temporary folder.
+// --talk-minutes N  generates a 1920×1080 talk of N minutes (espeak-ng speech
+//                   with pauses over a still test picture) and runs on it instead
+//                   of <video>; kept in DIR and reused when --keep is given.
+//                   Over 30 minutes takes the long-form road.
 //
 // The scan mode defaults to what the settings and this machine choose
 // (overlapped unless the fast modes are switched on); naming one forces it.
-//
-// Works on a private store in a temporary folder; the user's projects are
-// never touched.
+// The user's projects are never touched.
 
 #include "core/database_service.h"
+#include "core/process_runner.h"
+#include "media/ffmpeg_runner.h"
 #include "pipeline/analysis_run.h"
 #include "pipeline/processing_view_model.h"
 #include "pipeline/source_check.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSettings>
@@ -22,25 +34,169 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 using namespace vantorel;
+
+namespace {
+
+// Sentences of an ordinary talk, spoken with pauses between them.
+const char* const kTalkSentences[] = {
+    "Good morning and welcome to this session on growing vegetables at home.",
+    "The first thing to know is that soil matters more than anything else.",
+    "Healthy soil holds water, feeds the roots and keeps pests away.",
+    "Most beginners water too often and too little, which keeps the roots shallow.",
+    "Water deeply once or twice a week instead, early in the morning.",
+    "Why does that work so well? Because deep roots find water on their own.",
+    "Tomatoes need at least six hours of direct sun every single day.",
+    "If your garden is shaded, try lettuce, spinach or herbs like parsley.",
+    "Compost is the cheapest way to make your soil better year after year.",
+    "Start a pile with kitchen scraps, dry leaves and a little garden soil.",
+    "Turn it every two weeks and keep it as damp as a wrung out sponge.",
+    "In three months you will have dark, crumbly compost for your beds.",
+    "Let me tell you about the biggest mistake I made in my first year.",
+    "I planted everything at once, and then harvested everything at once.",
+    "Now I sow a short row every two weeks, so the harvest never stops.",
+    "Mulch keeps weeds down and saves you hours of work every summer.",
+    "Straw, wood chips or shredded leaves all work well as mulch.",
+    "Finally, keep a small notebook of what you planted and when.",
+    "Next year that notebook will be the most useful tool you own.",
+    "Thank you for listening, and happy gardening to all of you.",
+};
+
+bool speak(const QString& text, const QString& wav) {
+    core::ProcessRequest request;
+    request.program = core::findExecutable(QStringLiteral("espeak-ng"));
+    request.arguments = {"-s", "150", "-w", wav, text};
+    request.totalTimeoutMs = 60000;
+    const auto result = core::runProcess(request);
+    if (!result.succeeded())
+        std::fprintf(stderr, "espeak-ng failed: %s\n",
+                     qPrintable(QString::fromUtf8(result.standardError).left(400)));
+    return result.succeeded();
+}
+
+bool ffmpeg(const QStringList& args) {
+    try {
+        media::runFFmpeg({QStringLiteral("Making the bench talk"), {}}, args);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", e.what());
+        return false;
+    }
+}
+
+// A talk of `minutes` minutes at 1920×1080, 30 fps: the spoken sentences with
+// 1.2 s pauses, looped, over a still picture. Reused when it already exists.
+QString makeTalk(const QString& folder, int minutes) {
+    const QString video =
+        QDir(folder).filePath(QStringLiteral("talk_%1min_1080p.mp4").arg(minutes));
+    if (QFileInfo::exists(video)) return video;
+    std::printf("generating a %d-minute 1080p talk in %s…\n", minutes, qPrintable(folder));
+    std::fflush(stdout);
+    QStringList parts;
+    const QString silence = QDir(folder).filePath(QStringLiteral("pause.wav"));
+    if (!ffmpeg({"-y", "-v", "error", "-f", "lavfi", "-i", "anullsrc=r=16000:cl=mono", "-t", "1.2",
+                 "-c:a", "pcm_s16le", silence}))
+        return {};
+    int i = 0;
+    for (const char* sentence : kTalkSentences) {
+        const QString wav = QDir(folder).filePath(QStringLiteral("sentence_%1.wav").arg(i++));
+        const QString raw = wav + QStringLiteral(".raw.wav");
+        if (!speak(QString::fromUtf8(sentence), raw) ||
+            !ffmpeg({"-y", "-v", "error", "-i", raw, "-ar", "16000", "-ac", "1", "-c:a",
+                     "pcm_s16le", wav}))
+            return {};
+        QFile::remove(raw);
+        parts << wav << silence;
+    }
+    const QString list = QDir(folder).filePath(QStringLiteral("talk.txt"));
+    QFile listFile(list);
+    if (!listFile.open(QIODevice::WriteOnly)) return {};
+    for (const QString& part : parts)
+        listFile.write(QStringLiteral("file '%1'\n").arg(QFileInfo(part).fileName()).toUtf8());
+    listFile.close();
+    const QString speech = QDir(folder).filePath(QStringLiteral("talk_speech.wav"));
+    if (!ffmpeg(
+            {"-y", "-v", "error", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", speech}))
+        return {};
+    const QString seconds = QString::number(minutes * 60);
+    if (!ffmpeg({"-y",
+                 "-v",
+                 "error",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "smptehdbars=s=1920x1080:r=30:d=" + seconds,
+                 "-stream_loop",
+                 "-1",
+                 "-i",
+                 speech,
+                 "-t",
+                 seconds,
+                 "-map",
+                 "0:v",
+                 "-map",
+                 "1:a",
+                 "-c:v",
+                 "libx264",
+                 "-preset",
+                 "ultrafast",
+                 "-g",
+                 "300",
+                 "-pix_fmt",
+                 "yuv420p",
+                 "-c:a",
+                 "aac",
+                 "-b:a",
+                 "96k",
+                 video}))
+        return {};
+    return video;
+}
+
+double megabytes(long kilobytes) {
+    return double(kilobytes) / 1024.0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    // Settings, caches and temporary audio of the run stay in a private folder.
-    QTemporaryDir work;
+    QString keep;
+    int talkMinutes = 0;
+    QStringList positional;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--keep") && i + 1 < argc)
+            keep = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
+        else if (arg == QLatin1String("--talk-minutes") && i + 1 < argc)
+            talkMinutes = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else
+            positional << arg;
+    }
+    // Settings, caches and temporary audio of the run stay in a private folder
+    // (the kept one when asked).
+    QTemporaryDir temporary;
+    if (!keep.isEmpty() && !QDir().mkpath(keep)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(keep));
+        return 2;
+    }
+    const QDir work(keep.isEmpty() ? temporary.path() : keep);
     qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
+    if (positional.isEmpty() && talkMinutes == 0) {
         std::fprintf(stderr,
-                     "usage: %s <video> [maxClips] [targetSeconds] "
-                     "[overlapped|serial|parallel]\n",
+                     "usage: %s [--keep DIR] [--talk-minutes N] [<video>] [maxClips] "
+                     "[targetSeconds] [overlapped|serial|parallel]\n",
                      argv[0]);
         return 2;
     }
-    const QString video = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    if (!QFileInfo::exists(video)) {
+    if (talkMinutes > 0) positional.prepend(makeTalk(work.path(), talkMinutes));
+    const QString video = QFileInfo(positional.value(0)).absoluteFilePath();
+    if (positional.value(0).isEmpty() || !QFileInfo::exists(video)) {
         std::fprintf(stderr, "no such file: %s\n", qPrintable(video));
         return 2;
     }
@@ -60,15 +216,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     core::DatabaseService store;
+    QFile::remove(work.filePath("bench.db"));
     store.open(work.filePath("bench.db"));
     const core::Project project =
         core::Project::create(QFileInfo(video).completeBaseName(), video, duration);
     store.saveProject(project);
 
     pipeline::ProcessingOptions options;
-    options.maxClips = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
+    options.maxClips = positional.size() > 1 ? std::max(1, positional[1].toInt()) : 10;
     options.targetClipDuration =
-        argc > 3 ? std::max(5.0, QString::fromLocal8Bit(argv[3]).toDouble()) : 45.0;
+        positional.size() > 2 ? std::max(5.0, positional[2].toDouble()) : 45.0;
     pipeline::ProcessingServices services;
     services.store = &store;
     services.prepareEditingProxy = false;
@@ -76,7 +233,7 @@ int main(int argc, char** argv) {
     services.thumbnailFolder = work.filePath("thumbs");
     services.exportsFolder = work.filePath("exports");
 
-    const QString mode = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    const QString mode = positional.value(3);
     if (mode == QLatin1String("serial") || mode == QLatin1String("parallel")) {
         QSettings().setValue(pipeline::kFastPipelineSetting, true);
         // A machine that passes (or fails) the hardware check.
@@ -121,25 +278,49 @@ int main(int argc, char** argv) {
     } printer;
     pipeline::AnalysisRun run(project, options, services, &printer);
     printer.clock.start();
+    const double cpuBefore = pipeline::processCpuSeconds();
     const pipeline::RunOutcome outcome = run.run();
     const double total = double(printer.clock.elapsed()) / 1000.0;
+    const double cpu = pipeline::processCpuSeconds() - cpuBefore;
 
     std::printf("\nvideo: %s (%.1f s)\n", qPrintable(video), duration);
     if (outcome.kind != pipeline::RunOutcome::Kind::completed) {
         std::printf("run failed: %s\n", qPrintable(outcome.error));
         return 1;
     }
-    std::printf("\nstage                          seconds\n");
-    for (const auto& [name, seconds] : run.stageTimings())
-        std::printf("%-30s %8.2f\n", qPrintable(name), seconds);
-    std::printf("%-30s %8.2f\n", "total", total);
+    std::printf("\nstage                            wall s    cpu s\n");
+    for (const auto& t : run.stageTimings()) {
+        if (t.cpuSeconds)
+            std::printf("%-30s %8.2f %8.2f\n", qPrintable(t.name), t.seconds, *t.cpuSeconds);
+        else
+            std::printf("%-30s %8.2f %8s\n", qPrintable(t.name), t.seconds, "-");
+    }
+    std::printf("%-30s %8.2f %8.2f\n", "total", total, cpu);
     if (duration > 0)
-        std::printf("real-time factor: %.3f (processing seconds per video second)\n",
-                    total / duration);
+        std::printf("real-time factor: %.3f (processing seconds per video second; 1/%.1f)\n",
+                    total / duration, duration / std::max(total, 1e-9));
+    std::printf("cores busy on average: %.2f\n", cpu / std::max(total, 1e-9));
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    // A child's own peak is not told apart from the memory it was forked
+    // with, so only this process's peak is printed.
+    std::printf("peak memory: %.0f MB\n", megabytes(self.ru_maxrss));
     const auto clips = store.fetchClips(project.id);
     std::printf("\n%zu clip(s), transcript segments: %zu\n", clips.size(), printer.heard.size());
     for (const auto& c : clips)
         std::printf("  %3lld  %8.2f – %8.2f  %s\n", static_cast<long long>(c.viralityScore),
                     c.startTime, c.endTime, qPrintable(c.title));
+    if (!keep.isEmpty()) {
+        QFile text(work.filePath("transcript.txt"));
+        if (text.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            for (const auto& segment : printer.heard)
+                text.write(QStringLiteral("%1\t%2\t%3\n")
+                               .arg(segment.startTime, 0, 'f', 2)
+                               .arg(segment.endTime, 0, 'f', 2)
+                               .arg(segment.text)
+                               .toUtf8());
+        }
+        std::printf("\nkept in %s: bench.db, transcript.txt, thumbs/\n", qPrintable(work.path()));
+    }
     return 0;
 }

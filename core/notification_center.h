@@ -31,6 +31,9 @@ inline const QString captionsOnlyExportCompleted = QStringLiteral("captionsOnlyE
 inline const QString longFormProcessingFinished = QStringLiteral("longFormProcessingFinished");
 inline const QString foundationModelsBecameAvailable =
     QStringLiteral("foundationModelsBecameAvailable");
+// An analysis is about to score with the language model: the application
+// checks the model's availability (and tells the user when it cannot be used).
+inline const QString languageModelCheckRequested = QStringLiteral("languageModelCheckRequested");
 }  // namespace Notice
 
 // The one application-wide notice board. Posting is allowed from any thread;

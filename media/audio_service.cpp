@@ -30,43 +30,23 @@ QString scratchNextTo(const QString& destination) {
             .arg(info.completeBaseName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
 }
 
-bool hasAudioStream(const QString& path) {
-    if (locateBinary(QStringLiteral("ffprobe")).isEmpty()) return true;
-    return probeMedia(path).hasAudio;
-}
+// Less than this much audio counts as nothing read.
+constexpr double kMinimumReadable = 0.05;
+constexpr int kSpeechBytesPerSecond = 16000 * 2;
 
-}  // namespace
-
-void extractAudio(const QString& from, const QString& to, double startTime,
-                  std::optional<double> maxDuration, const core::CancellationToken& token,
-                  const core::ProgressCallback& progress) {
-    if (!QFileInfo::exists(from)) {
-        throw FFmpegError::extractionFailed(QStringLiteral("Source file not found: ") + from);
-    }
-    bool hasAudio = true;
-    try {
-        hasAudio = hasAudioStream(from);
-    } catch (const FFmpegError& error) {
-        throw FFmpegError::extractionFailed(error.detail());
-    }
-    if (!hasAudio)
-        throw FFmpegError::extractionFailed(QStringLiteral("No audio track found in source"));
-
-    const double start = std::isfinite(startTime) ? std::max(0.0, startTime) : 0.0;
-    const double trackLength = probeAudioDuration(from);
-    double expected = trackLength > 0 ? std::max(0.0, trackLength - start) : 0.0;
-    if (maxDuration && *maxDuration >= 0) {
-        expected = trackLength > 0 ? std::min(expected, *maxDuration) : *maxDuration;
-    }
-
+QStringList audioExtractionArguments(const QString& from, const QString& to, double start,
+                                     std::optional<double> length) {
     QStringList args{"-hide_banner", "-nostdin"};
     if (start > 0) args << "-ss" << formatFFmpegTimestamp(start);
     args << "-i" << from;
-    if (maxDuration && *maxDuration >= 0) args << "-t" << core::fixed(*maxDuration, 3);
-    const QString scratch = scratchNextTo(to);
+    if (length) args << "-t" << core::fixed(*length, 3);
+    // Gaps in the track's time stamps (a late start, a joined file) become
+    // silence instead of pulling later words earlier.
     args << "-map"
          << "0:a:0"
          << "-vn"
+         << "-af"
+         << "aresample=async=1:first_pts=0"
          << "-ac"
          << "1"
          << "-ar"
@@ -79,10 +59,113 @@ void extractAudio(const QString& from, const QString& to, double startTime,
          << "+bitexact"
          << "-f"
          << "wav"
-         << "-y" << scratch;
+         << "-y" << to;
+    return args;
+}
 
+// How long the written stretch should be: up to the end of the file (its
+// picture included, since the sound's own length may stop short), at most the
+// asked length; 0 when nothing says.
+double expectedAudioLength(const MediaInfo& info, double start, std::optional<double> asked) {
+    const double fileLength = std::max(info.duration, info.audioDuration);
+    if (fileLength > 0) {
+        const double rest = std::max(0.0, fileLength - start);
+        return asked ? std::min(rest, *asked) : rest;
+    }
+    return asked ? *asked : 0.0;
+}
+
+// Seconds of 16 kHz mono 16-bit audio in a WAV written by ffmpeg.
+double wavDataSeconds(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0.0;
+    const QByteArray head = file.read(4096);
+    const qsizetype data = head.indexOf("data");
+    const qint64 headerEnd = data >= 0 ? data + 8 : 44;
+    return double(std::max<qint64>(file.size() - headerEnd, 0)) / kSpeechBytesPerSecond;
+}
+
+void writeLittleEndian32(QFile& file, qint64 offset, quint32 value) {
+    const char bytes[4] = {char(value & 0xff), char((value >> 8) & 0xff),
+                           char((value >> 16) & 0xff), char((value >> 24) & 0xff)};
+    if (!file.seek(offset) || file.write(bytes, 4) != 4)
+        throw FFmpegError::extractionFailed(QStringLiteral("Cannot write ") + file.fileName());
+}
+
+// Appends digital silence up to `seconds` and mends the RIFF and data sizes.
+void padWavWithSilence(const QString& path, double seconds) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw FFmpegError::extractionFailed(QStringLiteral("Cannot write ") + path);
+    const QByteArray head = file.read(4096);
+    const qsizetype data = head.indexOf("data");
+    if (!head.startsWith("RIFF") || data < 0)
+        throw FFmpegError::extractionFailed(QStringLiteral("Unexpected audio file ") + path);
+    const qint64 dataStart = data + 8;
+    const qint64 wanted = static_cast<qint64>(std::llround(seconds * 16000.0)) * 2;
+    qint64 have = file.size() - dataStart;
+    if (have >= wanted) return;
+    if (!file.seek(file.size()))
+        throw FFmpegError::extractionFailed(QStringLiteral("Cannot write ") + path);
+    const QByteArray zeros(64 * 1024, '\0');
+    while (have < wanted) {
+        const qint64 n = std::min<qint64>(zeros.size(), wanted - have);
+        if (file.write(zeros.constData(), n) != n)
+            throw FFmpegError::extractionFailed(QStringLiteral("Cannot write ") + path);
+        have += n;
+    }
+    writeLittleEndian32(file, 4, quint32(dataStart + have - 8));
+    writeLittleEndian32(file, data + 4, quint32(have));
+}
+
+// Whether an empty read is a stretch after the end of a readable track: the
+// track says it ends before `start`, or (when it does not say) its first
+// second decodes.
+bool trackEndsBefore(const QString& from, const MediaInfo& info, double start,
+                     const core::CancellationToken& token) {
+    if (start <= 0) return false;
+    if (info.audioDuration > 0) return info.audioDuration <= start + kEarlyEndTolerance;
+    const QString probe = scratchNextTo(QDir(tempDirectory()).filePath("track_check.wav"));
     try {
-        runFFmpeg({QStringLiteral("Extracting the audio"), {}}, args,
+        runFFmpeg({QStringLiteral("Checking the audio track"), {}},
+                  audioExtractionArguments(from, probe, 0.0, 1.0), std::nullopt, {}, token);
+    } catch (const FFmpegError& error) {
+        QFile::remove(probe);
+        qCInfo(lcFFmpeg).noquote() << "[FFmpeg] Audio track unreadable: " + error.detail();
+        return false;
+    }
+    const double read = wavDataSeconds(probe);
+    QFile::remove(probe);
+    return read >= kMinimumReadable;
+}
+
+}  // namespace
+
+void extractAudio(const QString& from, const QString& to, double startTime,
+                  std::optional<double> maxDuration, const core::CancellationToken& token,
+                  const core::ProgressCallback& progress) {
+    if (!QFileInfo::exists(from)) {
+        throw FFmpegError::extractionFailed(QStringLiteral("Source file not found: ") + from);
+    }
+    MediaInfo info;
+    info.hasAudio = true;
+    try {
+        if (!locateBinary(QStringLiteral("ffprobe")).isEmpty()) info = probeMedia(from, token);
+    } catch (const FFmpegError& error) {
+        throw FFmpegError::extractionFailed(error.detail());
+    }
+    if (!info.hasAudio)
+        throw FFmpegError::extractionFailed(QStringLiteral("No audio track found in source"));
+
+    const double start = std::isfinite(startTime) ? std::max(0.0, startTime) : 0.0;
+    const std::optional<double> asked =
+        maxDuration && *maxDuration >= 0 ? maxDuration : std::nullopt;
+    const double expected = expectedAudioLength(info, start, asked);
+
+    const QString scratch = scratchNextTo(to);
+    try {
+        runFFmpeg({QStringLiteral("Extracting the audio"), {}},
+                  audioExtractionArguments(from, scratch, start, asked),
                   expected > 0 ? std::optional<double>(expected) : std::nullopt, progress, token);
     } catch (const FFmpegError& error) {
         QFile::remove(scratch);
@@ -92,14 +175,27 @@ void extractAudio(const QString& from, const QString& to, double startTime,
         throw;
     }
 
-    // A damaged track can end the decode early while ffmpeg still exits 0.
-    const qint64 dataBytes = QFileInfo(scratch).size() - 44;
-    const double written = std::max<qint64>(dataBytes, 0) / (16000.0 * 2.0);
-    if (expected > 0 && written + kEarlyEndTolerance < expected) {
+    // A sound track may end before the picture (screen recordings, joined
+    // files) or a damaged file may stop early: what was read is kept and the
+    // rest of the asked stretch is silence, so every time stays on the
+    // picture's time line. Only a track that gives nothing at all fails.
+    try {
+        const double written = wavDataSeconds(scratch);
+        if (expected > 0 && written + kEarlyEndTolerance < expected) {
+            if (written < kMinimumReadable && !trackEndsBefore(from, info, start, token))
+                throw FFmpegError::extractionFailed(
+                    QStringLiteral("The audio track could not be read."));
+            qCInfo(lcFFmpeg).noquote()
+                << QStringLiteral(
+                       "[FFmpeg] The audio track ends %1 s into the %2 s asked for "
+                       "from %3 s; the rest is silence")
+                       .arg(core::fixed(written, 1), core::fixed(expected, 1),
+                            core::fixed(start, 1));
+            padWavWithSilence(scratch, expected);
+        }
+    } catch (...) {
         QFile::remove(scratch);
-        throw FFmpegError::extractionFailed(
-            QStringLiteral("The audio track ended after %1 s of %2 s; the file may be damaged.")
-                .arg(core::fixed(written, 1), core::fixed(expected, 1)));
+        throw;
     }
 
     if (QFileInfo::exists(to) && !QFile::remove(to)) {

@@ -12,10 +12,12 @@
 namespace vantorel::media {
 
 // Writes a stretch of the first audio track as a 16 kHz mono 16-bit WAV (the
-// speech-recognition master). The destination is replaced only on success.
-// A track that stops before the asked-for end (a damaged file) is a failure,
-// never a silently shorter file. Throws FFmpegError (extractionFailed with
-// "No audio track found in source" for a file without sound).
+// speech-recognition master) on the file's time line: gaps in the track and a
+// track that ends before the picture (or before the asked-for end) are
+// written as silence, and the shortfall is logged. The destination is
+// replaced only on success. Throws FFmpegError (extractionFailed with "No
+// audio track found in source" for a file without sound, and when the track
+// gives no audio at all).
 void extractAudio(const QString& from, const QString& to, double startTime = 0.0,
                   std::optional<double> maxDuration = std::nullopt,
                   const core::CancellationToken& token = core::CancellationToken::none(),

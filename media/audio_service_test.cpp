@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include <cmath>
 
@@ -24,6 +26,26 @@ QString streamInfo(const QString& path) {
         .arg(info.audioCodec)
         .arg(info.audioSampleRate)
         .arg(info.audioChannels);
+}
+
+// The peak level (0...1) of the middle half of each whole second of a 16 kHz
+// mono 16-bit WAV (edges of a sound within a quarter second do not count).
+std::vector<double> secondLevels(const QString& wav) {
+    QFile file(wav);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype data = bytes.indexOf("data");
+    if (data < 0) return {};
+    const auto* samples = reinterpret_cast<const qint16*>(bytes.constData() + data + 8);
+    const qsizetype count = (bytes.size() - data - 8) / 2;
+    std::vector<double> out;
+    for (qsizetype s = 0; s + 16000 <= count + 800; s += 16000) {
+        int peak = 0;
+        for (qsizetype i = s + 4000; i < std::min(count, s + 12000); ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        out.push_back(peak / 32768.0);
+    }
+    return out;
 }
 
 }  // namespace
@@ -59,21 +81,79 @@ TEST(AudioExtraction, VideoWithoutSoundIsRefused) {
 }
 
 // A file cut off in the middle: its index promises four seconds, the data ends
-// after about two. The extraction fails instead of writing half the audio.
-TEST(AudioExtraction, ReadThatStopsEarlyIsAFailure) {
+// after about two. What could be read is kept; the rest of the four seconds
+// is silence, so the times after it stay on the file's time line.
+TEST(AudioExtraction, ReadThatStopsEarlyKeepsWhatWasReadAndPadsTheRest) {
     QTemporaryDir dir;
     const QString video = fx::makeVideo(dir.filePath("v.mp4"), {.seconds = 4.0, .fastStart = true});
     const QString cut = fx::truncatedCopy(video, dir.filePath("cut.mp4"), 0.5);
+    const QString wav = dir.filePath("out.wav");
+    extractAudio(cut, wav);
+    EXPECT_NEAR(fx::probeDuration(wav), 4.0, 0.1);
+    const auto levels = secondLevels(wav);
+    ASSERT_GE(levels.size(), 4u);
+    EXPECT_GT(levels.front(), 0.1);
+    EXPECT_EQ(levels.back(), 0.0);
+}
+
+// A track that gives no audio at all is the one failure: nothing to hear.
+TEST(AudioExtraction, TrackThatGivesNothingIsAFailure) {
+    QTemporaryDir dir;
+    const QString video = fx::makeVideo(dir.filePath("v.mp4"), {.seconds = 4.0, .fastStart = true});
+    const QString cut = fx::truncatedCopy(video, dir.filePath("cut.mp4"), 0.02);
     const QString wav = dir.filePath("out.wav");
     try {
         extractAudio(cut, wav);
         FAIL() << "expected an error";
     } catch (const FFmpegError& error) {
         EXPECT_EQ(error.kind(), FFmpegError::Kind::extractionFailed);
-        EXPECT_TRUE(error.userMessage().contains("ended after"))
+        EXPECT_TRUE(error.userMessage().contains("could not be read"))
             << error.userMessage().toStdString();
     }
     EXPECT_FALSE(QFile::exists(wav));
+}
+
+// Sound shorter than the picture (a screen recording, a joined file): the
+// stretch asked for is written whole, sound where there is sound and silence
+// where there is none, each second where the picture has it.
+TEST(AudioExtraction, SoundShorterThanThePictureBecomesSilenceOnTheSameTimeLine) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        double soundStart;  // where the tone starts in the file
+        double from;        // the stretch asked for
+        std::optional<double> length;
+        double expectedSeconds;
+        std::vector<bool> audible;  // per written second
+    };
+    // Picture 6 s; tone 3 s long.
+    const std::vector<Case> cases = {
+        {"mkv-whole", 0.0, 0.0, std::nullopt, 6.0, {true, true, true, false, false, false}},
+        {"mkv-tail", 0.0, 2.0, 4.0, 4.0, {true, false, false, false}},
+        {"mkv-after-the-sound", 0.0, 4.0, 2.0, 2.0, {false, false}},
+        {"mp4-after-the-sound", 0.0, 4.0, 2.0, 2.0, {false, false}},
+        {"mp4-late-start", 2.0, 0.0, std::nullopt, 6.0, {false, false, true, true, true, false}},
+        {"mp4-late-start-window", 2.0, 1.0, 3.0, 3.0, {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString suffix = QString::fromLatin1(c.name).left(3);
+        const QString video = fx::makeVideoWithShortSound(
+            dir.filePath(QStringLiteral("%1.%2").arg(c.name, suffix)), 6.0, 3.0, c.soundStart);
+        ASSERT_FALSE(video.isEmpty());
+        const QString wav = dir.filePath(QStringLiteral("%1.wav").arg(c.name));
+        extractAudio(video, wav, c.from, c.length);
+        EXPECT_NEAR(fx::probeDuration(wav), c.expectedSeconds, 0.1);
+        const auto levels = secondLevels(wav);
+        ASSERT_GE(levels.size(), c.audible.size());
+        for (size_t i = 0; i < c.audible.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (c.audible[i])
+                EXPECT_GT(levels[i], 0.05);
+            else
+                EXPECT_LT(levels[i], 0.01);
+        }
+    }
 }
 
 TEST(AudioVolume, CopiesAtUnityAndScalesOtherwise) {

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
+#include "core/notification_center.h"
 #include "core/source_video_access.h"
 #include "language/clip_metadata_generator.h"
 #include "language/llm_service.h"
@@ -91,10 +92,8 @@ std::vector<core::Clip> AnalysisRun::savedClips() const {
     return savedClips_;
 }
 
-std::vector<std::pair<QString, double>> AnalysisRun::stageTimings() const {
-    std::vector<std::pair<QString, double>> out;
-    for (const auto& t : stages_.timings()) out.emplace_back(t.name, t.seconds);
-    return out;
+std::vector<StageTiming> AnalysisRun::stageTimings() const {
+    return stages_.timings();
 }
 
 QString AnalysisRun::thumbnailPath(const QUuid& clipId) const {
@@ -176,6 +175,7 @@ void AnalysisRun::fullRoad(Source& source) {
 
     stages_.startPhase(RunPhase::scoringWithAI, QStringLiteral("Scoring clips with on-device AI…"),
                        0.0);
+    requestLanguageModelCheck();
     ClipGenerationInputs in;
     in.videoPath = source.path;
     in.transcript = transcript;
@@ -226,6 +226,12 @@ void AnalysisRun::fullRoad(Source& source) {
     });
 
     finishCompletedRun(source, int(saved.size()));
+}
+
+// The application checks the language model's availability before scoring
+// (and tells the user when AI scoring is off).
+void AnalysisRun::requestLanguageModelCheck() {
+    core::NotificationCenter::shared().post(core::Notice::languageModelCheckRequested);
 }
 
 // A stored length of 0 means "not measured": measure it rather than planning

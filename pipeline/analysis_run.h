@@ -13,6 +13,7 @@
 #include "pipeline/source_segment_planner.h"
 #include "pipeline/stage_runner.h"
 #include "transcription/transcription_types.h"
+#include "transcription/windowed_transcription.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -164,8 +165,9 @@ public:
     void removeArtifacts(bool removeProject);
     // Clips saved by this run, in saving order.
     std::vector<core::Clip> savedClips() const;
-    // Stage timings of the run ("Audio master" → seconds), in order.
-    std::vector<std::pair<QString, double>> stageTimings() const;
+    // Stage timings of the run ("Audio master" → wall and processor seconds),
+    // in order.
+    std::vector<StageTiming> stageTimings() const;
 
     // ---- Stages also used on their own (the bench and tests).
     // Offline titles and hooks, duplicate check against stored clips, one
@@ -238,10 +240,13 @@ private:
                                          const std::optional<language::TopicSummary>& summary,
                                          int savedSoFar, const QString& tag, double base, int n);
     void segmentDone(const Source& source, int index, int count, int total);
+    void requestLanguageModelCheck();
     void finishCompletedRun(const Source& source, int clipCount,
                             const std::function<void()>& beforeNotice = {});
 
     // ---- Parts of stages.
+    transcription::TranscriptionPassContext passContext(const Source& source,
+                                                        const core::CancellationToken& token);
     core::TranscriptSegments transcribe(const Source& source, const QString& audioPath,
                                         const std::vector<core::ScoredTimeRange>& ranges,
                                         bool retry, const core::CancellationToken& token);
@@ -298,10 +303,12 @@ struct SubtitleCue {
     QString text;
 };
 QString srtText(const std::vector<SubtitleCue>& cues);
-// Caption cues from word timings: at most `maxChars` characters (two rows of
-// 42) and `maxSeconds` seconds a cue; a segment without words is one cue.
-std::vector<SubtitleCue> captionCues(const core::TranscriptSegments& transcript, int maxChars = 84,
-                                     double maxSeconds = 6.5);
+// Subtitle cues of a whole source's transcript over [0, duration]: its words
+// snapped to a 30-fps grid and grouped into captions of at most two rows of
+// 42 characters and 6.5 s.
+std::vector<SubtitleCue> captionCues(const core::TranscriptSegments& transcript, double duration);
+// The end of the transcript's last word or segment; 0 when empty.
+double lastWordEnd(const core::TranscriptSegments& transcript);
 // Share of the duration covered by transcript segments; 0 for no duration.
 double speechDensity(const core::TranscriptSegments& transcript, double duration);
 

@@ -1,5 +1,7 @@
 #include "pipeline/analysis_run.h"
 
+#include "captions/ass_caption_timing.h"
+#include "captions/sidecar_caption_lines.h"
 #include "core/app_paths.h"
 #include "core/notification_center.h"
 #include "pipeline/pipeline_logging.h"
@@ -13,6 +15,7 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantorel::pipeline {
@@ -50,37 +53,25 @@ QString srtText(const std::vector<SubtitleCue>& cues) {
     return out;
 }
 
-std::vector<SubtitleCue> captionCues(const core::TranscriptSegments& transcript, int maxChars,
-                                     double maxSeconds) {
+std::vector<SubtitleCue> captionCues(const core::TranscriptSegments& transcript, double duration) {
+    // Source time, repaired and snapped to a 30-fps grid, then grouped by the
+    // subtitle rules: two rows of 42 characters, 6.5 s a caption.
+    const auto words = captions::CoreASSGenerator::quantizeWordTimings(
+        captions::CoreASSGenerator::rebaseAndQuantize(transcript, 0.0, std::max(duration, 0.1)),
+        30.0);
     std::vector<SubtitleCue> cues;
-    for (const auto& segment : transcript) {
-        if (segment.wordTimings.empty()) {
-            if (!segment.text.trimmed().isEmpty())
-                cues.push_back({segment.startTime, segment.endTime, segment.text.trimmed()});
-            continue;
-        }
-        SubtitleCue cue;
-        bool open = false;
-        for (const auto& w : segment.wordTimings) {
-            const QString word = w.word.trimmed();
-            if (word.isEmpty()) continue;
-            const bool full = open && (cue.text.size() + 1 + word.size() > maxChars ||
-                                       w.end - cue.start > maxSeconds);
-            if (full) {
-                cues.push_back(cue);
-                open = false;
-            }
-            if (!open) {
-                cue = {w.start, w.end, word};
-                open = true;
-            } else {
-                cue.text += QLatin1Char(' ') + word;
-                cue.end = w.end;
-            }
-        }
-        if (open) cues.push_back(cue);
-    }
+    for (const auto& line : captions::SidecarCaptionLines::sidecarCaptionLines(words, 42, 2, 6.5))
+        cues.push_back({line.startTime, line.endTime, line.text});
     return cues;
+}
+
+double lastWordEnd(const core::TranscriptSegments& transcript) {
+    double end = 0.0;
+    for (const auto& s : transcript) {
+        end = std::max(end, s.endTime);
+        for (const auto& w : s.wordTimings) end = std::max(end, w.end);
+    }
+    return end;
 }
 
 QString AnalysisRun::writeCaptionsFile(const QString& srt, const QString& sourcePath) {
@@ -162,7 +153,9 @@ void AnalysisRun::captionsOnlyRoad(const Source& source) {
     stages_.startPhase(RunPhase::formattingCaptions, QStringLiteral("Formatting captions…"), 0.1);
     overall.overallProgress(0.85);
     const QString path = stages_.run(QStringLiteral("Captions file"), [&] {
-        const auto cues = captionCues(job.segments);
+        const auto cues = captionCues(
+            job.segments, std::max({source.project.duration, master.metadata.durationSeconds,
+                                    lastWordEnd(job.segments)}));
         if (cues.empty())
             throw core::Error(
                 QStringLiteral("No speech was found in this video, so no captions were written."));

@@ -23,9 +23,8 @@
 
 namespace vantorel::pipeline {
 
-core::TranscriptSegments AnalysisRun::transcribe(const Source& source, const QString& audioPath,
-                                                 const std::vector<core::ScoredTimeRange>& ranges,
-                                                 bool retry, const core::CancellationToken& token) {
+transcription::TranscriptionPassContext AnalysisRun::passContext(
+    const Source& source, const core::CancellationToken& token) {
     transcription::TranscriptionPassContext context;
     context.project = source.project;
     context.project.duration = source.duration;
@@ -39,7 +38,13 @@ core::TranscriptSegments AnalysisRun::transcribe(const Source& source, const QSt
     context.service = services_.transcription;
     context.database = &store();
     context.windowFolder = source.windowFolder;
-    transcription::CachedTranscriptionPass pass(context);
+    return context;
+}
+
+core::TranscriptSegments AnalysisRun::transcribe(const Source& source, const QString& audioPath,
+                                                 const std::vector<core::ScoredTimeRange>& ranges,
+                                                 bool retry, const core::CancellationToken& token) {
+    transcription::CachedTranscriptionPass pass(passContext(source, token));
     namespace Phase = transcription::TranscriptionProgressPhase;
     return pass.transcribeWithCache(
         audioPath, source.path, ranges, [this, retry](const core::Progress& p) {

@@ -4,11 +4,9 @@
 #include "core/notification_center.h"
 #include "core/transcript_checks.h"
 #include "language/clip_metadata_generator.h"
-#include "pipeline/audio_windows.h"
 #include "pipeline/pipeline_logging.h"
 #include "transcription/core_audio_extraction_service.h"
-#include "transcription/core_transcription_service.h"
-#include "transcription/project_transcription_preferences.h"
+#include "transcription/windowed_transcription.h"
 
 #include <QFile>
 
@@ -37,19 +35,6 @@ core::TranscriptSegments mergeAtBoundary(const core::TranscriptSegments& merged,
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const auto& a, const auto& b) { return a.startTime < b.startTime; });
-    return out;
-}
-
-core::TranscriptSegments shifted(const core::TranscriptSegments& segments, double offset) {
-    core::TranscriptSegments out;
-    for (const auto& s : segments) {
-        std::vector<core::WordTiming> words;
-        for (const auto& w : s.wordTimings)
-            words.push_back(
-                core::WordTiming::make(w.word, w.start + offset, w.end + offset, w.isWordStart));
-        out.push_back(core::TranscriptSegment::make(s.startTime + offset, s.endTime + offset,
-                                                    s.text, s.confidence, std::move(words)));
-    }
     return out;
 }
 
@@ -94,6 +79,7 @@ void AnalysisRun::longFormRoad(const Source& source,
         observer().transcript(merged);
 
         stages_.startPhase(RunPhase::scoringWithAI, tag + QStringLiteral("scoring clips…"), base);
+        if (j == 0) requestLanguageModelCheck();
         if (!summary && !merged.empty())
             summary = topicSummary(source, merged, RunPhase::scoringWithAI, 0.02,
                                    QStringLiteral("Summarizing video topic…"));
@@ -149,34 +135,37 @@ QString AnalysisRun::segmentAudio(const Source& source,
     }
 }
 
-// The segment's words on the source's time line; none (logged) when the
-// recogniser fails.
+// The segment's words on the source's time line: its speech chunks (split
+// at pauses) transcribed on every core, as the full road's transcription
+// does; the whole segment as one window when no speech is found. None
+// (logged) when the recogniser fails.
 core::TranscriptSegments AnalysisRun::segmentTranscript(
     const Source& source, const SourceSegmentPlanner::Segment& segment, const QString& audio,
     const QString& tag, double base, int n) {
     stages_.startPhase(RunPhase::transcribing, tag + QStringLiteral("transcribing…"), base);
-    try {
-        // The segment is transcribed as one window: window 0 of 1.
-        const auto window = AudioWindows::windowTranscriptionProgress(
-            0, 1, [this, tag, base, n](const core::Progress& p) {
-                const double f = p.fraction;
+    const double length = std::max(segment.end - segment.start, 0.0);
+    transcription::TranscriptionPassContext context = passContext(source, token_);
+    // Windows are cut from the segment's own file, whose time 0 is the
+    // segment's start.
+    context.project.duration = length;
+    transcription::WindowedTranscription pass(context);
+    namespace Phase = transcription::TranscriptionProgressPhase;
+    const auto heard = pass.transcribeSpeechWindows(
+        audio, segment.index, n, segment.start, length,
+        [this, tag, base, n](const core::Progress& p) {
+            const double c = std::clamp(p.fraction, 0.0, 1.0);
+            const double overall = std::min(base + (0.15 + 0.55 * c) / n, 1.0);
+            if (p.phase == Phase::extractingAudio)
+                stages_.report(RunPhase::extractingAudio, tag + QStringLiteral("preparing speech…"),
+                               overall);
+            else
                 stages_.report(
                     RunPhase::transcribing,
-                    tag + QStringLiteral("transcribing… %1%").arg(int(std::trunc(f * 100.0))),
-                    std::min(base + (0.15 + 0.55 * f) / n, 1.0));
-            });
-        const auto job = transcription().transcribeJob(
-            audio, options_.language, window, token_,
-            [this](const QString& text) { observer().liveTranscript(text); });
-        transcription::ProjectTranscriptionPreferences::save(job, source.project.id);
-        return shifted(job.segments, segment.start);
-    } catch (const core::CancelledError&) {
-        throw;
-    } catch (const std::exception& e) {
-        qCWarning(lcPipeline).noquote()
-            << "[LongForm] Segment transcription failed:" << core::userMessage(e);
-        return {};
-    }
+                    tag + QStringLiteral("transcribing… %1%").arg(int(std::trunc(c * 100.0))),
+                    overall);
+        });
+    token_.throwIfCancelled();
+    return heard;
 }
 
 void AnalysisRun::storeMergedTranscript(const Source& source,

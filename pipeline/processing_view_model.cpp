@@ -168,7 +168,9 @@ std::vector<core::Clip> ProcessingViewModel::savedClips() const {
 }
 
 std::vector<std::pair<QString, double>> ProcessingViewModel::stageTimings() const {
-    return run_->stageTimings();
+    std::vector<std::pair<QString, double>> out;
+    for (const auto& t : run_->stageTimings()) out.emplace_back(t.name, t.seconds);
+    return out;
 }
 
 std::vector<core::Clip> ProcessingViewModel::saveClips(const std::vector<ClipResult>& results) {

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -171,7 +172,7 @@ TEST(ProcessingViewModelTest, SrtTextAndCues) {
     core::TranscriptSegments t{core::TranscriptSegment::make(
         1.0, 2.5, "hello there", 1.0F,
         {core::WordTiming::make("hello", 1.0, 1.5), core::WordTiming::make("there", 1.6, 2.5)})};
-    const auto cues = captionCues(t);
+    const auto cues = captionCues(t, 10.0);
     ASSERT_EQ(cues.size(), 1u);
     EXPECT_EQ(srtText(cues), "1\n00:00:01,000 --> 00:00:02,500\nhello there\n\n");
     EXPECT_TRUE(srtText({}).isEmpty());
@@ -246,7 +247,8 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     options.maxClips = 4;
     options.targetClipDuration = 30;
     const int mastersBefore = masterFiles();
-    NoticeLog notices({core::Notice::analysisCompleteInApp});
+    NoticeLog notices(
+        {core::Notice::analysisCompleteInApp, core::Notice::languageModelCheckRequested});
     ProcessingViewModel vm(run.project, options, run.services);
     StatusLog status(vm);
     vm.startProcessing();
@@ -322,6 +324,8 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     EXPECT_EQ(complete[0].value("clipCount").toInt(), int(clips.size()));
     EXPECT_EQ(complete[0].value("requestedCount").toInt(), 4);
     EXPECT_EQ(complete[0].value("messagingTarget").toInt(), 4);
+    // Before scoring, the application was asked to check the language model.
+    EXPECT_EQ(notices.named(core::Notice::languageModelCheckRequested).size(), 1u);
 }
 
 TEST(ProcessingEndToEndTest, CancellingLeavesNoRowsOrFiles) {
@@ -385,6 +389,27 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFi
     QFile f(foreign);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("other"));
+    // Cues follow the subtitle rules: at most two rows of 42 characters, times
+    // on the 30-fps grid.
+    QFile written(srt);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList blocks =
+        QString::fromUtf8(written.readAll()).split("\n\n", Qt::SkipEmptyParts);
+    ASSERT_FALSE(blocks.isEmpty());
+    static const QRegularExpression stamp(R"((\d\d):(\d\d):(\d\d),(\d\d\d))");
+    for (const QString& block : blocks) {
+        SCOPED_TRACE(block.toStdString());
+        const QStringList rows = block.split('\n');
+        ASSERT_GE(rows.size(), 3);
+        EXPECT_LE(rows[2].size(), 2 * 42 + 1);
+        auto it = stamp.globalMatch(rows[1]);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const double seconds = m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 +
+                                   m.captured(3).toInt() + m.captured(4).toInt() / 1000.0;
+            EXPECT_NEAR(seconds * 30.0, std::round(seconds * 30.0), 0.05);
+        }
+    }
     const QString ass = run.dir.filePath("back.ass");
     EXPECT_TRUE(vantorel::testing::runFFmpeg({"-y", "-v", "error", "-i", srt, ass}));
     EXPECT_GT(QFileInfo(ass).size(), 0);
@@ -517,13 +542,26 @@ TEST(ProcessingEndToEndTest, LongFormRoadPostsItsNotices) {
     options.targetClipDuration = 15;
     NoticeLog notices(
         {core::Notice::clipMetadataDidUpdate, core::Notice::projectPartialResultsReady,
-         core::Notice::longFormProcessingFinished, core::Notice::analysisCompleteInApp});
+         core::Notice::longFormProcessingFinished, core::Notice::analysisCompleteInApp,
+         core::Notice::languageModelCheckRequested});
     ProcessingViewModel vm(run.project, options, run.services);
+    StatusLog status(vm);
     vm.startProcessing();
     ASSERT_TRUE(waitFinished(vm, 600000));
     ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
     EXPECT_TRUE(vm.isComplete());
     ASSERT_EQ(vm.longFormSegments().size(), 2u);
+    // The segment's speech is transcribed window by window: its progress
+    // moves between the ends instead of standing still.
+    const QStringList partway =
+        status.lines.filter(QRegularExpression("^Segment 1/2: transcribing… ([1-9]|[1-9][0-9])%$"));
+    EXPECT_GE(partway.size(), 3) << status.lines.join(" | ").toStdString();
+    // The words are on the source's time line, within the file.
+    ASSERT_FALSE(vm.transcriptSegments().empty());
+    for (const auto& segment : vm.transcriptSegments()) {
+        EXPECT_GE(segment.startTime, 0.0);
+        EXPECT_LE(segment.endTime, vantorel::testing::probeDuration(video) + 0.5);
+    }
     const int saved = int(run.store.fetchClips(run.project.id).size());
     ASSERT_GT(saved, 0);
     EXPECT_EQ(vm.unlockedClipCount(), saved);
@@ -545,9 +583,12 @@ TEST(ProcessingEndToEndTest, LongFormRoadPostsItsNotices) {
         if (notices.notices[i].first == core::Notice::longFormProcessingFinished) {
             EXPECT_EQ(notices.objects[i].value<core::Project>().id, run.project.id);
         }
+    // One language-model check, before the first segment is scored.
+    EXPECT_EQ(notices.named(core::Notice::languageModelCheckRequested).size(), 1u);
     // Order at the end: metadata, completion, finished.
     QStringList order;
-    for (const auto& [name, info] : notices.notices) order << name;
+    for (const auto& [name, info] : notices.notices)
+        if (name != core::Notice::languageModelCheckRequested) order << name;
     EXPECT_EQ(order.back(), core::Notice::longFormProcessingFinished);
     EXPECT_EQ(order[order.size() - 2], core::Notice::analysisCompleteInApp);
     EXPECT_EQ(order[order.size() - 3], core::Notice::clipMetadataDidUpdate);

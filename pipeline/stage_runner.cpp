@@ -4,22 +4,41 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
 namespace vantorel::pipeline {
 
 StageRunner::StageRunner(core::CancellationToken token, core::ProgressCallback sink)
     : token_(std::move(token)), sink_(std::move(sink)) {}
 
-void StageRunner::finish(const QString& name, const QElapsedTimer& clock) {
+double processCpuSeconds() {
+    auto seconds = [](const rusage& u) {
+        return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6 +
+               double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
+    };
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return seconds(self) + seconds(children);
+}
+
+void StageRunner::finish(const QString& name, const QElapsedTimer& clock, double cpuStart) {
     const double seconds = double(clock.elapsed()) / 1000.0;
-    qCInfo(lcPipeline).noquote()
-        << QStringLiteral("[TIMER] %1 — %2s").arg(name, QString::number(seconds, 'f', 2));
-    record(name, seconds);
+    const double cpu = std::max(processCpuSeconds() - cpuStart, 0.0);
+    qCInfo(lcPipeline).noquote() << QStringLiteral("[TIMER] %1 — %2s (cpu %3s)")
+                                        .arg(name, QString::number(seconds, 'f', 2),
+                                             QString::number(cpu, 'f', 2));
+    {
+        std::lock_guard lock(mutex_);
+        timings_.push_back({name, seconds, cpu});
+    }
     token_.throwIfCancelled();
 }
 
 void StageRunner::record(const QString& name, double seconds) {
     std::lock_guard lock(mutex_);
-    timings_.push_back({name, seconds});
+    timings_.push_back({name, seconds, std::nullopt});
 }
 
 std::vector<StageTiming> StageRunner::timings() const {

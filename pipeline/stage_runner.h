@@ -8,17 +8,25 @@
 #include <QString>
 
 #include <mutex>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace vantorel::pipeline {
 
-// How long one named stage of a run took.
+// How long one named stage of a run took: wall seconds, and the processor
+// seconds the whole process (its finished child processes included) spent
+// meanwhile; none for spans recorded from outside.
 struct StageTiming {
     QString name;
     double seconds = 0.0;
+    std::optional<double> cpuSeconds;
 };
+
+// User and system processor seconds of this process and its waited-for child
+// processes so far.
+double processCpuSeconds();
 
 // Runs the stages of one road in order: each stage is checked against the
 // run's token before it starts and after it ends, timed under its name and
@@ -38,12 +46,13 @@ public:
         token_.throwIfCancelled();
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = processCpuSeconds();
         if constexpr (std::is_void_v<decltype(stage())>) {
             std::forward<Stage>(stage)();
-            finish(name, clock);
+            finish(name, clock, cpuStart);
         } else {
             auto result = std::forward<Stage>(stage)();
-            finish(name, clock);
+            finish(name, clock, cpuStart);
             return result;
         }
     }
@@ -66,7 +75,7 @@ public:
     std::vector<StageTiming> timings() const;
 
 private:
-    void finish(const QString& name, const QElapsedTimer& clock);
+    void finish(const QString& name, const QElapsedTimer& clock, double cpuStart);
     void send(core::Progress progress);
 
     core::CancellationToken token_;

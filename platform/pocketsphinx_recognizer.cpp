@@ -96,8 +96,12 @@ std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::borrowD
 }
 
 void PocketSphinxRecognizer::returnDecoder(std::unique_ptr<Decoder> decoder) {
-    std::lock_guard lock(poolMutex_);
-    pool_.push_back(std::move(decoder));
+    // A decoder keeps what it learnt of the last file's sound (its running
+    // cepstral mean) into the next one, so the words of a file would depend
+    // on which file the decoder heard before: the same video transcribed in
+    // windows on several threads would give different words on every run.
+    // Each file gets a fresh decoder instead.
+    decoder.reset();
 }
 
 void PocketSphinxRecognizer::analyze(const QString& audioPath, const SpeechLocale&,

@@ -14,20 +14,22 @@ ProcessingRunRegistry::ProcessingRunRegistry(QObject* parent) : QObject(parent) 
 
 ProcessingRunRegistry::~ProcessingRunRegistry() = default;  // children end their runs
 
-pipeline::ProcessingViewModel* ProcessingRunRegistry::find(const QUuid& projectId) const {
-    return runs_.value(projectId, nullptr);
+pipeline::ProcessingViewModel* ProcessingRunRegistry::find(const QUuid& projectId,
+                                                           core::ExportMode mode) const {
+    return runs_.value(Key{projectId, int(mode)}, nullptr);
 }
 
 pipeline::ProcessingViewModel* ProcessingRunRegistry::runFor(
     const core::Project& project, const pipeline::ProcessingOptions& options,
     const pipeline::ProcessingServices& services) {
-    if (auto* running = find(project.id)) return running;
+    if (auto* running = find(project.id, options.exportMode)) return running;
     auto* run = new pipeline::ProcessingViewModel(project, options, services, this);
-    runs_.insert(project.id, run);
+    const Key key{project.id, int(options.exportMode)};
+    runs_.insert(key, run);
     const QUuid id = project.id;
-    connect(run, &pipeline::ProcessingViewModel::finished, this, [this, id, run] {
-        if (runs_.value(id) != run) return;
-        runs_.remove(id);
+    connect(run, &pipeline::ProcessingViewModel::finished, this, [this, key, id, run] {
+        if (runs_.value(key) != run) return;
+        runs_.remove(key);
         run->deleteLater();
         qCInfo(lcProjects) << "[Projects] Run finished for" << id.toString(QUuid::WithoutBraces);
         emit runFinished(id);

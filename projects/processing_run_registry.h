@@ -8,11 +8,13 @@
 #include <QUuid>
 
 #include <memory>
+#include <utility>
 
 namespace vantorel::projects {
 
-// Owns every running analysis for the whole application, keyed by project id,
-// so a screen that shows a run (the processing screen, the clip grid after
+// Owns every running analysis for the whole application, keyed by project id
+// and export mode (a captions-only run and a full analysis of one project are
+// different runs), so a screen that shows a run (the processing screen, the clip grid after
 // early results) can go away and come back without orphaning or ending it.
 // A run is kept until it has finished. GUI thread only.
 class ProcessingRunRegistry : public QObject {
@@ -22,13 +24,15 @@ public:
     explicit ProcessingRunRegistry(QObject* parent = nullptr);
     ~ProcessingRunRegistry() override;
 
-    // The run of this project: the running one when there is one, else a new
-    // one made from the options (not started yet).
+    // The run of this project in the options' export mode: the running one
+    // when there is one, else a new one made from the options (not started yet).
     pipeline::ProcessingViewModel* runFor(const core::Project& project,
                                           const pipeline::ProcessingOptions& options,
                                           const pipeline::ProcessingServices& services = {});
-    // The running (or not yet finished) run of a project; null when none.
-    pipeline::ProcessingViewModel* find(const QUuid& projectId) const;
+    // The running (or not yet finished) run of a project in that mode; null
+    // when none.
+    pipeline::ProcessingViewModel* find(
+        const QUuid& projectId, core::ExportMode mode = core::ExportMode::fullPipeline) const;
     int count() const { return int(runs_.size()); }
 
 signals:
@@ -36,7 +40,8 @@ signals:
     void runFinished(const QUuid& projectId);
 
 private:
-    QHash<QUuid, pipeline::ProcessingViewModel*> runs_;
+    using Key = std::pair<QUuid, int>;
+    QHash<Key, pipeline::ProcessingViewModel*> runs_;
 };
 
 }  // namespace vantorel::projects

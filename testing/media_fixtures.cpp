@@ -91,6 +91,34 @@ QString makeVideo(const QString& path, const VideoFixture& spec) {
     return path;
 }
 
+QString makeVideoWithShortSound(const QString& path, double pictureSeconds, double soundSeconds,
+                                double soundStart) {
+    QStringList args{
+        "-y",        "-hide_banner",
+        "-loglevel", "error",
+        "-f",        "lavfi",
+        "-i",        QString("testsrc2=size=320x240:rate=25:duration=%1").arg(num(pictureSeconds))};
+    if (soundStart > 0) args << "-itsoffset" << num(soundStart);
+    args << "-f"
+         << "lavfi"
+         << "-i"
+         << QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(num(soundSeconds))
+         << "-c:v"
+         << "libx264"
+         << "-preset"
+         << "ultrafast"
+         << "-pix_fmt"
+         << "yuv420p"
+         << "-c:a"
+         << "aac" << path;
+    QString error;
+    if (!runFFmpeg(args, &error)) {
+        ADD_FAILURE() << "ffmpeg fixture failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
 QString makeSceneVideo(const QString& path, const QStringList& colors, double sceneSeconds,
                        int width, int height, int fps) {
     QStringList args{"-y", "-hide_banner", "-loglevel", "error"};

@@ -29,6 +29,13 @@ QString makeVideo(const QString& path, const VideoFixture& spec = {});
 QString makeSceneVideo(const QString& path, const QStringList& colors, double sceneSeconds,
                        int width = 320, int height = 240, int fps = 25);
 
+// A video whose sound track is shorter than its picture: a sine tone of
+// `soundSeconds` starting `soundStart` seconds in, over `pictureSeconds` of
+// testsrc2 (a screen recording or a joined file). The container follows the
+// suffix: an .mkv names no stream lengths, an .mp4 does.
+QString makeVideoWithShortSound(const QString& path, double pictureSeconds, double soundSeconds,
+                                double soundStart = 0.0);
+
 // Speech spoken by espeak-ng, as a WAV (espeak's own 22.05 kHz mono).
 QString makeSpeech(const QString& path, const QString& text, int wordsPerMinute = 150);
 

@@ -53,10 +53,9 @@ AudioExtractionResult extractMasterAudio(const QString& sourcePath,
             << "[AudioExtractionEngine] source duration unknown:" << core::userMessage(e);
         duration = 0.0;
     }
-    media::runFFmpeg({QStringLiteral("Extracting the speech audio"), {}},
-                     {"-i", sourcePath, "-vn", "-ac", "1", "-ar", "16000", "-acodec", "pcm_s16le",
-                      "-y", destination},
-                     duration, progress, token);
+    // The media engine's extraction: a sound track shorter than the picture
+    // is padded with silence to the picture's end, never a failure.
+    media::extractAudio(sourcePath, destination, 0.0, std::nullopt, token, progress);
     qCInfo(lcAudioExtraction).noquote() << "[AudioExtractionEngine] Completed in " +
                                                core::fixed(timer.nsecsElapsed() / 1e9, 2) +
                                                "s for " + core::fixed(duration, 1) + "s source";

@@ -225,3 +225,24 @@ TEST(TranscriptCachePayloadTest, AcceptsVersionTwentyFiveAndLater) {
     EXPECT_FALSE(CoreTranscriptionService::TranscriptCachePayload::fromJson(
         R"({"formatVersion":25,"segments":[{"id":"x"}]})"));
 }
+
+// On a desktop whose languages have no model, automatic uses the installed
+// model's language instead of refusing the video.
+TEST(CoreTranscriptionServiceTest, AutoOnADesktopWithoutAModelForItsLanguagesUsesTheInstalledOne) {
+    Fixture f;
+    SpeechAnalyzerTranscriptionService japaneseDesktop{
+        &f.engine, [] {
+            return std::vector<platform::SpeechLocale>{platform::SpeechLocale("ja-JP"),
+                                                       platform::SpeechLocale("de-DE")};
+        }};
+    CoreTranscriptionService service(&japaneseDesktop, &f.slot);
+    f.engine.speech.results = {timedResult({{"hello", 0.5, 0.9}, {"there", 0.9, 1.3}})};
+    const auto job = service.transcribeJob(f.audio, TranscriptionLanguage::autoDetect);
+    EXPECT_EQ(job.outcome, TranscriptionJobOutcome::success);
+    EXPECT_EQ(job.resolvedLocale, "en-US");
+    ASSERT_EQ(job.segments.size(), 1u);
+    EXPECT_EQ(job.segments[0].text, "hello there");
+    // A named language without a model is still refused.
+    EXPECT_THROW(service.transcribeJob(f.audio, TranscriptionLanguage::japanese),
+                 TranscriptionError);
+}

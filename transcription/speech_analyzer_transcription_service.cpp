@@ -65,6 +65,14 @@ TranscriptionJobResult SpeechAnalyzerTranscriptionService::transcribe(
     const platform::SpeechLocale resolved(resolution->locale);
     const platform::SpeechLocale locale = module.supportedLocale(resolved).value_or(resolved);
     const QString resolvedLocale = locale.bcp47();
+    if (language == TranscriptionLanguage::autoDetect &&
+        std::none_of(preferred.begin(), preferred.end(), [&](const platform::SpeechLocale& p) {
+            return SpeechLocaleCatalog::languageCodeOf(p).compare(
+                       SpeechLocaleCatalog::languageCodeOf(locale), Qt::CaseInsensitive) == 0;
+        }))
+        qCInfo(lcSpeechLocale).noquote()
+            << "[SpeechLocale] no model for the desktop languages \u2014 auto uses the installed " +
+                   resolvedLocale;
     qCInfo(lcSpeechLocale).noquote()
         << "[SpeechLocale] resolved " + raw + QString::fromUtf8(" \u2192 ") + resolvedLocale;
     qCInfo(lcSpeechLocale).noquote() << "[SpeechLocale] engine=" + rawValue(resolution->engine);
@@ -103,12 +111,21 @@ std::vector<core::TranscriptSegment> SpeechAnalyzerTranscriptionService::collect
     std::vector<core::TranscriptSegment> segments;
     QElapsedTimer sinceReport;
     sinceReport.start();
+    // The share of the file's audio the recogniser has consumed: the progress
+    // of this file, reported as it moves (never a fixed value).
+    double consumed = 0.0;
+    double reported = -1.0;
+    auto reportConsumed = [&] {
+        if (!progress || consumed <= reported) return;
+        reported = consumed;
+        core::reportFraction(progress, consumed);
+    };
     module.analyze(
         audioPath, locale,
         [&](const platform::SpeechResult& result) {
             if (onAlive) onAlive();
             if ((progress || liveText) && sinceReport.elapsed() > kProgressIntervalMs) {
-                core::reportFraction(progress, 0.5);
+                reportConsumed();
                 const QString text = result.text();
                 if (liveText && !text.isEmpty()) liveText(text);
                 sinceReport.restart();
@@ -116,9 +133,16 @@ std::vector<core::TranscriptSegment> SpeechAnalyzerTranscriptionService::collect
             segments.push_back(segmentFromResult(result));
         },
         token,
-        [&](const core::Progress&) {
+        [&](const core::Progress& audio) {
             if (onAlive) onAlive();
+            consumed = std::clamp(std::max(consumed, audio.fraction), 0.0, 1.0);
+            if (sinceReport.elapsed() > kProgressIntervalMs) {
+                reportConsumed();
+                sinceReport.restart();
+            }
         });
+    consumed = 1.0;
+    reportConsumed();
     return segments;
 }
 

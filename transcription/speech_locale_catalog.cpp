@@ -193,6 +193,12 @@ std::optional<TranscriptionEngineResolution> SpeechLocaleCatalog::resolveAmongLo
         if (auto hit = matchLocale(code, dictationLocales, preferred.region()))
             return resolution(TranscriptionEngine::dictationTranscriber, *hit);
     }
+    // Desktop languages that match no installed model (or none at all): the
+    // installed model's own language, rather than refusing every video.
+    if (!speechLocales.empty())
+        return resolution(TranscriptionEngine::speechTranscriber, speechLocales.front());
+    if (!dictationLocales.empty())
+        return resolution(TranscriptionEngine::dictationTranscriber, dictationLocales.front());
     return std::nullopt;
 }
 

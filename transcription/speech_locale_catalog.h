@@ -59,7 +59,8 @@ public:
 
     // The engine and locale that would transcribe `language`: the speech
     // transcriber first, the dictation transcriber as fallback; none when
-    // neither has a matching locale.
+    // neither has a matching locale. Automatic follows the preferred
+    // languages, and when none of them has a model, the first installed one.
     static std::optional<TranscriptionEngineResolution> resolveAmongLocales(
         TranscriptionLanguage language, const std::vector<platform::SpeechLocale>& speechLocales,
         const std::vector<platform::SpeechLocale>& dictationLocales,

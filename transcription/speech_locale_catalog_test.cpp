@@ -89,8 +89,18 @@ TEST(SpeechLocaleCatalogTest, ResolvesAutoThroughPreferredLanguages) {
               (TranscriptionEngineResolution{E::speechTranscriber, "en-US"}));
     EXPECT_EQ(resolve(TranscriptionLanguage::autoDetect, {"en-US"}, {"de-DE"}, {"de-CH"}),
               (TranscriptionEngineResolution{E::dictationTranscriber, "de-DE"}));
-    EXPECT_FALSE(resolve(TranscriptionLanguage::autoDetect, {"en-US"}, {}, {"ja-JP"}));
-    EXPECT_FALSE(resolve(TranscriptionLanguage::autoDetect, {"en-US"}, {}, {}));
+    // Desktop languages that match no installed model: the installed model's
+    // language, so an English video on a Japanese desktop is still heard.
+    EXPECT_EQ(resolve(TranscriptionLanguage::autoDetect, {"en-US"}, {}, {"ja-JP"}),
+              (TranscriptionEngineResolution{E::speechTranscriber, "en-US"}));
+    EXPECT_EQ(resolve(TranscriptionLanguage::autoDetect, {"en-US"}, {}, {}),
+              (TranscriptionEngineResolution{E::speechTranscriber, "en-US"}));
+    EXPECT_EQ(resolve(TranscriptionLanguage::autoDetect, {}, {"de-DE"}, {"ja-JP"}),
+              (TranscriptionEngineResolution{E::dictationTranscriber, "de-DE"}));
+    // No model at all: nothing.
+    EXPECT_FALSE(resolve(TranscriptionLanguage::autoDetect, {}, {}, {"ja-JP"}));
+    // A named language still needs its own model.
+    EXPECT_FALSE(resolve(TranscriptionLanguage::japanese, {"en-US"}, {}, {"ja-JP"}));
 }
 
 TEST(SpeechLocaleCatalogTest, EverythingAvailableUntilLoaded) {
@@ -107,11 +117,14 @@ TEST(SpeechLocaleCatalogTest, EverythingAvailableUntilLoaded) {
     EXPECT_EQ(spy.count(), 1);
     EXPECT_TRUE(catalog.isLoaded());
     EXPECT_EQ(catalog.availableLanguages(),
-              std::vector<TranscriptionLanguage>{TranscriptionLanguage::english});
+              (std::vector<TranscriptionLanguage>{TranscriptionLanguage::autoDetect,
+                                                  TranscriptionLanguage::english}));
     const auto unavailable = catalog.unavailableLanguages();
-    ASSERT_EQ(unavailable.size(), 14u);
-    // Auto-detect with preferred languages no engine supports is unavailable.
-    EXPECT_EQ(unavailable.front(), TranscriptionLanguage::autoDetect);
+    ASSERT_EQ(unavailable.size(), 13u);
+    // Auto-detect with preferred languages no engine supports falls back to
+    // the installed model, so it stays available.
+    EXPECT_TRUE(catalog.isAvailable(TranscriptionLanguage::autoDetect));
+    EXPECT_EQ(unavailable.front(), TranscriptionLanguage::arabic);
     EXPECT_EQ(unavailable.back(), TranscriptionLanguage::spanish);
 }
 

@@ -3,13 +3,18 @@
 #include "platform/speech_engine_audio.h"
 #include "testing/media_fixtures.h"
 #include "transcription/cached_transcription_pass.h"
+#include "transcription/core_transcription_service.h"
+#include "transcription/speech_activity_detector.h"
+#include "transcription/windowed_transcription.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <mutex>
+#include <set>
 
 using namespace vantorel;
 using namespace vantorel::transcription;
@@ -97,4 +102,73 @@ TEST(TranscriptionEndToEndTest, SpokenTextComesBackWithOrderedWordTimings) {
         ASSERT_TRUE(cached.has_value());
         EXPECT_EQ(cached->size(), segments.size());
     }
+}
+
+// The recogniser's progress is the share of the audio it has consumed: it
+// rises through the file and ends at 1, never stands at one fixed value.
+TEST(TranscriptionEndToEndTest, ProgressFollowsTheAudioConsumed) {
+    QTemporaryDir dir;
+    const QString master = vantorel::testing::makeSpeechMaster(dir.filePath("talk.wav"),
+                                                               kFirst + " " + kSecond, 0.5, 0.5);
+    ASSERT_FALSE(master.isEmpty());
+    std::vector<double> fractions;
+    const auto job = CoreTranscriptionService::shared().transcribeJob(
+        master, TranscriptionLanguage::english,
+        [&](const core::Progress& p) { fractions.push_back(p.fraction); });
+    ASSERT_FALSE(job.segments.empty());
+    ASSERT_GE(fractions.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_LT(fractions.front(), 0.5);
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+    EXPECT_GT(std::set<double>(fractions.begin(), fractions.end()).size(), 2u);
+}
+
+// The same windows give the same words and times whatever order the worker
+// threads take them in and whatever the recogniser decoded before: a run on
+// the same input is repeatable.
+TEST(TranscriptionEndToEndTest, SameWindowsGiveTheSameWordsInAnyOrder) {
+    QTemporaryDir dir;
+    QStringList parts;
+    const QStringList sentences = {kFirst, kSecond,
+                                   QStringLiteral("Water the tomatoes early in the morning.")};
+    for (int i = 0; i < sentences.size(); ++i) {
+        parts << vantorel::testing::makeSpeechMaster(dir.filePath(QStringLiteral("s%1.wav").arg(i)),
+                                                     sentences[i], 0.5, 0.5)
+              << vantorel::testing::makeToneWav(dir.filePath(QStringLiteral("g%1.wav").arg(i)),
+                                                2.0);
+    }
+    const QString master = vantorel::testing::concatWavs(dir.filePath("master.wav"), parts);
+    ASSERT_FALSE(master.isEmpty());
+    const double duration = platform::readWavFormat(master).durationSeconds();
+    const auto levels = SpeechActivityDetector::energyWindows(master, 0.5);
+    const auto chunks =
+        SpeechActivityDetector::speechChunks(levels.levels, 0.5, duration, 0.5, 0.3, 0.5, 600.0);
+    ASSERT_GE(chunks.size(), 3u);
+
+    auto words = [&](std::vector<SpeechActivityDetector::SpeechChunk> order, int threads) {
+        TranscriptionPassContext context;
+        context.project.id = QUuid::createUuid();
+        context.project.duration = duration;
+        context.language = TranscriptionLanguage::english;
+        context.workerThreads = threads;
+        context.windowFolder = dir.filePath("windows");
+        core::DatabaseService store;
+        store.open(dir.filePath(
+            QStringLiteral("store_%1.db").arg(QUuid::createUuid().toString(QUuid::Id128))));
+        context.database = &store;
+        std::vector<TranscriptionWindow> windows;
+        for (const auto& c : order) windows.push_back({c.start, c.end, c.start});
+        WindowedTranscription pass(context);
+        QStringList out;
+        for (const auto& s : pass.runWindowLoop(master, windows, {}, {"", "Window"}))
+            for (const auto& w : s.wordTimings)
+                out << QStringLiteral("%1@%2").arg(w.word).arg(w.start, 0, 'f', 2);
+        return out;
+    };
+    const QStringList inOrder = words(chunks, 1);
+    ASSERT_FALSE(inOrder.isEmpty());
+    auto reversed = chunks;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(words(reversed, 1), inOrder);
+    EXPECT_EQ(words(chunks, 3), inOrder);
 }

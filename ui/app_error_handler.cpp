@@ -138,22 +138,82 @@ void AppErrorHandler::applyAvailability(LanguageModelAvailability availability) 
             if (bannerPersists_) applyDismiss();
             didNotifyThisSession_ = false;
             stopPolling();
+            stopWatching();
+            // The model came up since a check found it missing: screens may
+            // now upgrade what they made offline (titles).
+            if (sawModelMissing_) {
+                sawModelMissing_ = false;
+                core::NotificationCenter::shared().post(
+                    core::Notice::foundationModelsBecameAvailable);
+            }
             return;
         case LanguageModelAvailability::notEnabled:
+            sawModelMissing_ = true;
+            startWatching();
             if (didNotifyThisSession_) return;
             didNotifyThisSession_ = true;
             applyBanner(notEnabledMessage(), tr("Open Settings"), false);
             return;
         case LanguageModelAvailability::notReady:
+            sawModelMissing_ = true;
+            stopWatching();
             applyBanner(notReadyMessage(), std::nullopt, true);
             startModelReadyPolling();
             return;
         case LanguageModelAvailability::unavailable:
+            sawModelMissing_ = true;
+            startWatching();
             if (didNotifyThisSession_) return;
             didNotifyThisSession_ = true;
             applyBanner(unavailableMessage(), std::nullopt, false);
             return;
     }
+}
+
+// While no model answers, a quiet probe every poll interval (no banner of its
+// own) notices a server that starts later.
+void AppErrorHandler::startWatching() {
+    if (watchTimer_) return;
+    QPointer<AppErrorHandler> self(this);
+    watchTimer_ = timers_->start(kModelReadyPollMs, [self] {
+        if (!self) return;
+        self->watchTimer_.reset();
+        if (!self->probe_) return;
+        self->probe_([self](LanguageModelAvailability availability) {
+            if (!self) return;
+            QMetaObject::invokeMethod(
+                self,
+                [self, availability] {
+                    if (self) self->onWatchAnswer(availability);
+                },
+                Qt::AutoConnection);
+        });
+    });
+}
+
+void AppErrorHandler::onWatchAnswer(LanguageModelAvailability availability) {
+    switch (availability) {
+        case LanguageModelAvailability::available:
+            if (!sawModelMissing_) return;  // a check saw it first and told the screens
+            sawModelMissing_ = false;
+            didNotifyThisSession_ = false;
+            stopPolling();
+            applyBanner(readyMessage(), std::nullopt, false);
+            core::NotificationCenter::shared().post(core::Notice::foundationModelsBecameAvailable);
+            return;
+        case LanguageModelAvailability::notReady:
+            applyAvailability(availability);
+            return;
+        case LanguageModelAvailability::notEnabled:
+        case LanguageModelAvailability::unavailable:
+            if (sawModelMissing_) startWatching();
+            return;
+    }
+}
+
+void AppErrorHandler::stopWatching() {
+    if (watchTimer_) timers_->cancel(*watchTimer_);
+    watchTimer_.reset();
 }
 
 void AppErrorHandler::startModelReadyPolling() {
@@ -186,6 +246,7 @@ void AppErrorHandler::onPollAnswer(quint64 generation, LanguageModelAvailability
         case LanguageModelAvailability::available:
             applyDismiss();
             didNotifyThisSession_ = false;
+            sawModelMissing_ = false;
             applyBanner(readyMessage(), std::nullopt, false);
             core::NotificationCenter::shared().post(core::Notice::foundationModelsBecameAvailable);
             return;

@@ -24,7 +24,9 @@ enum class LanguageModelAvailability {
 // error alert and a banner at the top of the main window. It also watches the
 // local language model and tells the user, once per run, when AI scoring
 // cannot be used; while the model loads it keeps a banner up and polls until
-// the model answers.
+// the model answers. While no model answers at all it probes quietly, and
+// when one comes up (at a check or at the quiet probe) it posts
+// "foundationModelsBecameAvailable" so screens upgrade their offline work.
 class AppErrorHandler : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +70,8 @@ public:
     bool bannerPersistsUntilDismissed() const { return bannerPersists_; }
     bool didNotifyFoundationModelsThisSession() const { return didNotifyThisSession_; }
     bool isPollingModelReadiness() const { return pollGeneration_ != 0; }
+    // A quiet probe runs while no model answers, to notice one that starts.
+    bool isWatchingForModel() const { return watchTimer_.has_value(); }
 
     static QString notEnabledMessage();
     static QString notReadyMessage();
@@ -89,6 +93,9 @@ private:
     void schedulePoll(quint64 generation);
     void onPollAnswer(quint64 generation, LanguageModelAvailability availability);
     void stopPolling();
+    void startWatching();
+    void onWatchAnswer(LanguageModelAvailability availability);
+    void stopWatching();
 
     std::unique_ptr<TimerSource> timers_;
     AvailabilityProbe probe_;
@@ -105,6 +112,9 @@ private:
     std::optional<quint64> pollTimer_;
     quint64 pollGeneration_ = 0;  // 0 when no poll runs
     quint64 nextPollGeneration_ = 1;
+    // A check or poll found no usable model since the last one that did.
+    bool sawModelMissing_ = false;
+    std::optional<quint64> watchTimer_;
 };
 
 }  // namespace vantorel::ui

@@ -211,3 +211,68 @@ TEST(AppErrorHandler, PollSeeingAnotherReasonShowsItsBanner) {
     EXPECT_EQ(f.handler->bannerMessage(), AppErrorHandler::unavailableMessage());
     EXPECT_TRUE(f.handler->didNotifyFoundationModelsThisSession());
 }
+
+namespace {
+int becameAvailablePosts(const QSignalSpy& spy) {
+    int posted = 0;
+    for (const auto& args : spy)
+        if (args.at(0).toString() == vantorel::core::Notice::foundationModelsBecameAvailable)
+            ++posted;
+    return posted;
+}
+}  // namespace
+
+// No server at launch, one started later: a quiet probe notices it, says so
+// once and tells the screens to upgrade their offline titles.
+TEST(AppErrorHandler, ServerThatStartsLaterIsNoticedByTheQuietProbe) {
+    for (A reason : {A::notEnabled, A::unavailable}) {
+        SCOPED_TRACE(int(reason));
+        Fixture f;
+        f.next = reason;
+        QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
+                          &vantorel::core::NotificationCenter::posted);
+        f.handler->checkFoundationModelsAvailability();
+        f.flush();
+        EXPECT_TRUE(f.handler->isWatchingForModel());
+        EXPECT_FALSE(f.handler->isPollingModelReadiness());
+        f.advanceSeconds(15);
+        EXPECT_EQ(f.probes, 2);
+        EXPECT_TRUE(f.handler->isWatchingForModel());
+        EXPECT_EQ(becameAvailablePosts(posted), 0);
+
+        f.next = A::available;
+        f.advanceSeconds(15);
+        EXPECT_EQ(f.handler->bannerMessage(), AppErrorHandler::readyMessage());
+        EXPECT_TRUE(f.handler->isShowingBanner());
+        EXPECT_EQ(becameAvailablePosts(posted), 1);
+        EXPECT_FALSE(f.handler->isWatchingForModel());
+        f.advanceSeconds(60);
+        EXPECT_EQ(f.probes, 3);  // the probe has ended
+        EXPECT_EQ(becameAvailablePosts(posted), 1);
+    }
+}
+
+// A check (before AI scoring) that finds the model after an earlier one found
+// none posts the notice once; a model that was always there posts nothing.
+TEST(AppErrorHandler, CheckThatFindsTheModelAfterItWasMissingTellsTheScreens) {
+    Fixture f;
+    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
+                      &vantorel::core::NotificationCenter::posted);
+    f.handler->checkFoundationModelsAvailability();
+    f.flush();
+    EXPECT_EQ(becameAvailablePosts(posted), 0);
+    EXPECT_FALSE(f.handler->isWatchingForModel());
+
+    f.next = A::unavailable;
+    f.handler->checkFoundationModelsAvailability();
+    f.flush();
+    f.next = A::available;
+    f.handler->checkFoundationModelsAvailability();
+    f.flush();
+    f.handler->checkFoundationModelsAvailability();
+    f.flush();
+    EXPECT_EQ(becameAvailablePosts(posted), 1);
+    EXPECT_FALSE(f.handler->isWatchingForModel());
+    f.advanceSeconds(60);
+    EXPECT_EQ(f.probes, 4);
+}
