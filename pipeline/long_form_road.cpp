@@ -175,6 +175,9 @@ void AnalysisRun::storeMergedTranscript(const Source& source,
         store().saveTranscriptSegments(source.project.id, merged,
                                        QStringLiteral("long-form-segments"),
                                        core::TranscriptCacheSource::whisperImport);
+    } catch (const core::DatabaseError& e) {
+        if (e.isDiskFull()) throw;  // a full disk fails the run, with nothing more saved
+        qCWarning(lcPipeline).noquote() << "[LongForm] transcript not stored:" << e.what();
     } catch (const std::exception& e) {
         qCWarning(lcPipeline).noquote() << "[LongForm] transcript not stored:" << e.what();
     }

@@ -128,11 +128,19 @@ TEST(RunFailureTest, SoundOnlyIsKnownByItsStreams) {
 // nothing more; before the run no clip existed and none exists after it.
 TEST(RunFailureTest, FullStoreFailsTheRunInTheUsersWords) {
     QTemporaryDir media;
+    // Enough speech that its transcript needs pages of its own: a short one
+    // could fit in the room left on a table's last page.
     const QString video = vt::makeTalkVideo(media.filePath("talk.mp4"),
-                                            vt::gardenTalkSentences().mid(0, 3).join(' '));
+                                            vt::gardenTalkSentences().mid(0, 8).join(' '));
     ASSERT_FALSE(video.isEmpty());
     RunSetup setup;
     const core::Project project = setup.project(video);
+    // Cap the file at its size, then take every free page it still holds, so
+    // the run's first write that needs a page finds the disk full.
+    setup.store.write([](core::SqlConnection& c) {
+        c.executeScript(QStringLiteral("CREATE TABLE filler (b BLOB)"));
+        return 0;
+    });
     const qint64 pages = setup.store.read([](core::SqlConnection& c) {
         auto cursor = c.query(QStringLiteral("PRAGMA page_count"));
         return cursor.next() ? cursor.int64(0) : qint64(0);
@@ -141,6 +149,20 @@ TEST(RunFailureTest, FullStoreFailsTheRunInTheUsersWords) {
         c.executeScript(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
         return 0;
     });
+    for (const int size : {4000, 500, 50}) {
+        for (int i = 0; i < 100000; ++i) {
+            try {
+                setup.store.write([&](core::SqlConnection& c) {
+                    c.executeScript(
+                        QStringLiteral("INSERT INTO filler VALUES (randomblob(%1))").arg(size));
+                    return 0;
+                });
+            } catch (const core::DatabaseError& e) {
+                ASSERT_TRUE(e.isDiskFull()) << e.what();
+                break;
+            }
+        }
+    }
     ProcessingOptions options;
     options.maxClips = 3;
     options.language = transcription::TranscriptionLanguage::english;

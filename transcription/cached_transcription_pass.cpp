@@ -5,6 +5,7 @@
 #include "core/transcript_checks.h"
 #include "core/transcript_quality_filter.h"
 #include "transcription/transcript_coverage.h"
+#include "transcription/transcript_punctuation.h"
 #include "transcription/transcription_logging.h"
 #include "transcription/window_write_failure.h"
 
@@ -145,7 +146,10 @@ std::vector<core::TranscriptSegment> CachedTranscriptionPass::loadReusableTransc
                 QString::fromUtf8("[Transcription] Cached transcript doesn't cover detected "
                                   "speech \u2014 re-running Whisper."));
     }
-    auto cleaned = core::TranscriptQualityFilter::cleanTranscriptSegments(*cached);
+    // A transcript stored before sentences were restored gains them here; one
+    // already punctuated is left as it is.
+    auto cleaned = TranscriptPunctuation::restore(
+        core::TranscriptQualityFilter::cleanTranscriptSegments(*cached));
     if (cleaned.empty())
         return miss(QString::fromUtf8(
             "[Transcription] Cached transcript cleaned to empty \u2014 re-running Whisper."));

@@ -241,7 +241,7 @@ TEST(CoreTranscriptionServiceTest, AutoOnADesktopWithoutAModelForItsLanguagesUse
     EXPECT_EQ(job.outcome, TranscriptionJobOutcome::success);
     EXPECT_EQ(job.resolvedLocale, "en-US");
     ASSERT_EQ(job.segments.size(), 1u);
-    EXPECT_EQ(job.segments[0].text, "hello there");
+    EXPECT_EQ(job.segments[0].text, "Hello there.");
     // A named language without a model is still refused.
     EXPECT_THROW(service.transcribeJob(f.audio, TranscriptionLanguage::japanese),
                  TranscriptionError);
