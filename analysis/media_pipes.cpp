@@ -5,6 +5,7 @@
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
+#include "platform/frame_assembler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,41 +64,6 @@ QString pixFmt(platform::PixelFormat format) {
     return format == platform::PixelFormat::Gray8 ? QStringLiteral("gray")
                                                   : QStringLiteral("bgr24");
 }
-
-// Collects raw frames from a byte stream into one reused buffer.
-class FrameAssembler {
-public:
-    FrameAssembler(int width, int height, platform::PixelFormat format,
-                   std::function<void(const platform::ImageFrame&)> sink)
-        : sink_(std::move(sink)) {
-        frame_.width = width;
-        frame_.height = height;
-        frame_.format = format;
-        frame_.pixels.resize(frame_.byteCount());
-    }
-
-    void feed(const QByteArray& chunk) {
-        const char* data = chunk.constData();
-        qsizetype left = chunk.size();
-        while (left > 0) {
-            const std::size_t room = frame_.pixels.size() - filled_;
-            const std::size_t take = std::min<std::size_t>(room, std::size_t(left));
-            std::memcpy(frame_.pixels.data() + filled_, data, take);
-            filled_ += take;
-            data += take;
-            left -= qsizetype(take);
-            if (filled_ == frame_.pixels.size()) {
-                filled_ = 0;
-                sink_(frame_);
-            }
-        }
-    }
-
-private:
-    platform::ImageFrame frame_;
-    std::size_t filled_ = 0;
-    std::function<void(const platform::ImageFrame&)> sink_;
-};
 
 }  // namespace
 
@@ -159,10 +125,11 @@ int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& r
     filter += QLatin1Char(',') + scaleFilter(width, height, request.format);
 
     int count = 0;
-    FrameAssembler assembler(width, height, request.format, [&](const platform::ImageFrame& frame) {
-        onFrame(count, request.grid.timeOfKept(count), frame);
-        ++count;
-    });
+    platform::FrameAssembler assembler(width, height, request.format,
+                                       [&](const platform::ImageFrame& frame) {
+                                           onFrame(count, request.grid.timeOfKept(count), frame);
+                                           ++count;
+                                       });
     const QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                                 QStringLiteral("error"),        QStringLiteral("-nostdin"),
                                 QStringLiteral("-i"),           path,
@@ -193,9 +160,10 @@ std::optional<platform::ImageFrame> grabFrame(const QString& path, const MediaIn
     if (!info.hasVideo || info.width <= 0 || info.height <= 0) return std::nullopt;
     const auto [width, height] = scaledFrameSize(info.width, info.height, maxWidth, maxHeight);
     std::optional<platform::ImageFrame> grabbed;
-    FrameAssembler assembler(width, height, format, [&](const platform::ImageFrame& frame) {
-        if (!grabbed) grabbed = frame;
-    });
+    platform::FrameAssembler assembler(width, height, format,
+                                       [&](const platform::ImageFrame& frame) {
+                                           if (!grabbed) grabbed = frame;
+                                       });
     const QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                                 QStringLiteral("error"),        QStringLiteral("-nostdin"),
                                 QStringLiteral("-ss"),          number(std::max(0.0, time)),

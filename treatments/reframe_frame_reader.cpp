@@ -4,6 +4,7 @@
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
+#include "platform/frame_assembler.h"
 #include "treatments/reframe_logging.h"
 
 #include <algorithm>
@@ -13,40 +14,6 @@
 namespace vantorel::treatments {
 
 namespace {
-
-// Collects raw BGR frames from ffmpeg's output stream.
-class FrameCollector {
-public:
-    FrameCollector(int width, int height, std::function<void(const platform::ImageFrame&)> sink)
-        : sink_(std::move(sink)) {
-        frame_.width = width;
-        frame_.height = height;
-        frame_.format = platform::PixelFormat::Bgr24;
-        frame_.pixels.resize(frame_.byteCount());
-    }
-
-    void feed(const QByteArray& chunk) {
-        const char* data = chunk.constData();
-        qsizetype left = chunk.size();
-        while (left > 0) {
-            const std::size_t take =
-                std::min<std::size_t>(frame_.pixels.size() - filled_, std::size_t(left));
-            std::memcpy(frame_.pixels.data() + filled_, data, take);
-            filled_ += take;
-            data += take;
-            left -= qsizetype(take);
-            if (filled_ == frame_.pixels.size()) {
-                filled_ = 0;
-                sink_(frame_);
-            }
-        }
-    }
-
-private:
-    platform::ImageFrame frame_;
-    std::size_t filled_ = 0;
-    std::function<void(const platform::ImageFrame&)> sink_;
-};
 
 std::pair<int, int> analysisSize(const ReframeSource& source) {
     const double scale =
@@ -62,10 +29,11 @@ void runSelection(const ReframeSource& source, double seek, const QString& selec
                   const core::CancellationToken& token) {
     const auto [width, height] = analysisSize(source);
     int delivered = 0;
-    FrameCollector collector(width, height, [&](const platform::ImageFrame& frame) {
-        if (delivered < count) onFrame(delivered, frame);
-        ++delivered;
-    });
+    platform::FrameAssembler collector(width, height, platform::PixelFormat::Bgr24,
+                                       [&](const platform::ImageFrame& frame) {
+                                           if (delivered < count) onFrame(delivered, frame);
+                                           ++delivered;
+                                       });
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                           QStringLiteral("error"), QStringLiteral("-nostdin")};
     if (seek > 0.0) arguments << QStringLiteral("-ss") << core::fixed(seek, 6);
