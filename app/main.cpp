@@ -8,6 +8,10 @@
 #include <QDir>
 
 int main(int argc, char** argv) {
+    // Qt's ffmpeg media backend plays our H.264/AAC sources; the GStreamer one
+    // that Qt picks first on Debian 12 fails on them. A backend the user chose
+    // wins; this must happen before any multimedia object exists.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vantorel"));
     QApplication::setApplicationName(QStringLiteral("Vantorel"));

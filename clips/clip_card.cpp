@@ -9,11 +9,14 @@
 #include "ui/design_tokens.h"
 
 #include <QAbstractButton>
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QEnterEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,6 +106,61 @@ protected:
 private:
     Glyph glyph_;
     QColor tint_;
+};
+
+// A thin seek line over the playing picture: a press or drag seeks to that
+// share of the played range.
+class CardSeekLine : public QWidget {
+public:
+    std::function<void(double)> onSeek;
+
+    explicit CardSeekLine(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(18);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(QObject::tr("Seek"));
+    }
+    void setFraction(double fraction) {
+        fraction = std::clamp(fraction, 0.0, 1.0);
+        if (std::abs(fraction - fraction_) < 0.001) return;
+        fraction_ = fraction;
+        update();
+    }
+    double fraction() const { return fraction_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { seekAt(event); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (event->buttons() & Qt::LeftButton) seekAt(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal knob = 5;
+        const QRectF track(knob, height() / 2.0 - 1.5, width() - 2 * knob, 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 90));
+        p.drawRoundedRect(track, 1.5, 1.5);
+        const qreal x = track.left() + track.width() * fraction_;
+        p.setBrush(DS::accent());
+        p.drawRoundedRect(QRectF(track.left(), track.top(), x - track.left(), track.height()), 1.5,
+                          1.5);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(x, track.center().y()), knob, knob);
+    }
+
+private:
+    void seekAt(QMouseEvent* event) {
+        event->accept();
+        if (event->button() != Qt::LeftButton && !(event->buttons() & Qt::LeftButton)) return;
+        const qreal knob = 5;
+        const double share = (event->position().x() - knob) / std::max(1.0, width() - 2 * knob);
+        setFraction(share);
+        if (onSeek) onSeek(fraction_);
+    }
+
+    double fraction_ = 0;
 };
 
 // The 9:16 picture area: the thumbnail (aspect-filled) or a placeholder, the
@@ -228,19 +286,8 @@ private:
         bottom.setColorAt(1, QColor(0, 0, 0, 150));
         p.fillRect(QRectF(r.left(), r.bottom() - 80, r.width(), 80), bottom);
         if (state.hovered && !state.playing) p.fillRect(r, QColor(0, 0, 0, 70));
-        if (state.playing && state.progress >= 0) {
-            const QRectF track(r.left(), r.bottom() - 3, r.width(), 3);
-            p.fillRect(track, QColor(255, 255, 255, 60));
-            p.fillRect(QRectF(track.left(), track.top(),
-                              track.width() * std::clamp(state.progress, 0.0, 1.0), track.height()),
-                       DS::accent());
-        }
-        if (!state.error.isEmpty()) {
-            p.fillRect(r, QColor(0, 0, 0, 170));
-            p.setPen(Qt::white);
-            p.setFont(DS::fontCaption());
-            p.drawText(r.adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextWordWrap, state.error);
-        }
+        // The sentence itself is a label below the play button's place.
+        if (!state.error.isEmpty()) p.fillRect(r, QColor(0, 0, 0, 120));
     }
 
     void paintBadges(QPainter& p, const QRectF& r) {
@@ -249,7 +296,9 @@ private:
         const qreal h = fm.height() + 6;
         const qreal pad = DS::Spacing::s;
 
-        // Bottom left: category, then "New" and custom.
+        // Bottom left: category, then "New" and custom; the player's controls
+        // take their place while it plays.
+        if (state.playing) return;
         qreal x = r.left() + pad;
         const qreal y = r.bottom() - pad - h;
         auto pill = [&](const QString& text, const QColor& fill, const QColor& ink) {
@@ -316,15 +365,11 @@ void ClipCard::buildUi() {
     thumb_->move(0, 0);
     thumb_->onClick = [this] {
         if (player_) {
-            if (player_->playbackState() == QMediaPlayer::PlayingState)
-                player_->pause();
-            else
-                player_->play();
+            togglePause();
             return;
         }
         if (!playbackError_.isEmpty()) {
-            startPlayer();
-            updateActionVisibility();
+            retryPlayback();
             return;
         }
         if (actions_.onBeginInlinePlayback) actions_.onBeginInlinePlayback();
@@ -352,6 +397,90 @@ void ClipCard::buildUi() {
     hookLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     hookLabel_->setGeometry(DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s + 42,
                             cardWidth - 2 * (DS::Spacing::s + 2), 34);
+
+    // A failed playback explains itself in the picture, below where the play
+    // button sits, so the button never covers the sentence.
+    errorLabel_ = new QLabel(thumb_);
+    errorLabel_->setObjectName(QStringLiteral("clipCard.playbackError"));
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setAlignment(Qt::AlignCenter);
+    errorLabel_->setFont(DS::fontCaption());
+    errorLabel_->setStyleSheet(QStringLiteral(
+        "QLabel { color: white; background: rgba(20, 20, 24, 210); border-radius: 8px;"
+        " padding: 8px; }"));
+    errorLabel_->hide();
+}
+
+void ClipCard::retryPlayback() {
+    startPlayer();
+    updateActionVisibility();
+}
+
+void ClipCard::ensureControls() {
+    if (controls_) return;
+    controls_ = new QWidget(thumb_);
+    controls_->setObjectName(QStringLiteral("clipCard.controls"));
+    auto* row = new QHBoxLayout(controls_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(DS::Spacing::xs + 2);
+    pauseButton_ = new CardActionButton(Glyph::pause, 26, controls_);
+    pauseButton_->setObjectName(QStringLiteral("clipCard.pause"));
+    connect(pauseButton_, &QAbstractButton::clicked, this, &ClipCard::togglePause);
+    seekLine_ = new CardSeekLine(controls_);
+    seekLine_->setObjectName(QStringLiteral("clipCard.seek"));
+    seekLine_->onSeek = [this](double fraction) { seekTo(fraction); };
+    muteButton_ = new CardActionButton(Glyph::speaker, 26, controls_);
+    muteButton_->setObjectName(QStringLiteral("clipCard.mute"));
+    connect(muteButton_, &QAbstractButton::clicked, this, [this] { setMuted(!muted_); });
+    row->addWidget(pauseButton_);
+    row->addWidget(seekLine_, 1);
+    row->addWidget(muteButton_);
+    const int pad = DS::Spacing::s;
+    controls_->setGeometry(pad, thumbnailHeight - pad - 26, cardWidth - 2 * pad, 26);
+}
+
+void ClipCard::refreshControls() {
+    if (!controls_) return;
+    const QString pauseTip = userPaused_ ? tr("Play") : tr("Pause");
+    pauseButton_->setGlyph(userPaused_ ? Glyph::play : Glyph::pause);
+    pauseButton_->setToolTip(pauseTip);
+    pauseButton_->setAccessibleName(pauseTip);
+    const QString muteTip = muted_ ? tr("Unmute") : tr("Mute");
+    muteButton_->setGlyph(muted_ ? Glyph::speakerMuted : Glyph::speaker);
+    muteButton_->setToolTip(muteTip);
+    muteButton_->setAccessibleName(muteTip);
+    controls_->setVisible(player_ != nullptr);
+}
+
+void ClipCard::togglePause() {
+    if (!player_) return;
+    userPaused_ = !userPaused_;
+    if (userPaused_)
+        player_->pause();
+    else
+        player_->play();
+    refreshControls();
+}
+
+void ClipCard::setMuted(bool muted) {
+    muted_ = muted;
+    if (audio_) audio_->setMuted(muted);
+    refreshControls();
+}
+
+void ClipCard::seekTo(double fraction) {
+    if (!player_) return;
+    const qint64 target = playbackRange().positionFor(fraction, player_->duration());
+    player_->setPosition(target);
+    if (seekLine_) seekLine_->setFraction(playbackRange().fractionAt(target, player_->duration()));
+}
+
+CardPlaybackRange ClipCard::playbackRange() const {
+    CardPlaybackRange range;
+    range.startMs = static_cast<qint64>(std::llround(playStart() * 1000));
+    const double end = playEnd();
+    range.endMs = end < 0 ? -1 : static_cast<qint64>(std::llround(end * 1000));
+    return range;
 }
 
 void ClipCard::ensureActions() {
@@ -361,7 +490,10 @@ void ClipCard::ensureActions() {
     playButton_->setToolTip(tr("Play"));
     playButton_->move((cardWidth - kPlaySize) / 2, (thumbnailHeight - kPlaySize) / 2);
     connect(playButton_, &QAbstractButton::clicked, this, [this] {
-        if (actions_.onBeginInlinePlayback) actions_.onBeginInlinePlayback();
+        if (!playbackError_.isEmpty())
+            retryPlayback();
+        else if (actions_.onBeginInlinePlayback)
+            actions_.onBeginInlinePlayback();
     });
 
     actionBar_ = new QWidget(thumb_);
@@ -436,7 +568,7 @@ void ClipCard::setClip(const core::Clip& clip) {
     const bool rangeChanged = clip.startTime != clip_.startTime || clip.endTime != clip_.endTime;
     clip_ = clip;
     refreshTexts();
-    if (rangeChanged && player_) player_->setPosition(static_cast<qint64>(playStart() * 1000));
+    if (rangeChanged && player_) player_->setPosition(playbackRange().startMs);
 }
 
 void ClipCard::setThumbnail(const QImage& image) {
@@ -478,6 +610,18 @@ void ClipCard::setHovered(bool hovered) {
 void ClipCard::updateActionVisibility() {
     const bool playing = player_ != nullptr;
     thumb_->state.playing = playing;
+    if (playing) ensureControls();
+    refreshControls();
+    errorLabel_->setText(playbackError_);
+    errorLabel_->setVisible(!playbackError_.isEmpty());
+    if (!playbackError_.isEmpty()) {
+        const int side = DS::Spacing::m;
+        const int top = (thumbnailHeight + kPlaySize) / 2 + DS::Spacing::s;
+        const int width = cardWidth - 2 * side;
+        const int height =
+            std::min(errorLabel_->heightForWidth(width), thumbnailHeight - top - DS::Spacing::s);
+        errorLabel_->setGeometry(side, top, width, height);
+    }
     if (hovered_) ensureActions();
     if (!actionBar_) return;
     playButton_->setVisible(hovered_ && !playing &&
@@ -531,7 +675,14 @@ void ClipCard::startPlayer() {
     }
     player_ = new QMediaPlayer(this);
     audio_ = new QAudioOutput(this);
-    player_->setAudioOutput(audio_);
+    audio_->setMuted(muted_);
+    userPaused_ = false;
+    // Qt's ffmpeg backend crashes its audio thread when no output device
+    // exists (no sound server): play the picture alone then.
+    if (QMediaDevices::audioOutputs().isEmpty())
+        qCInfo(lcClipCard) << "[ClipCard] no audio output device; playing without sound";
+    else
+        player_->setAudioOutput(audio_);
     // Frames are drawn by the picture area itself, so the score, badges and
     // actions stay on top of the playing video.
     frames_ = new VideoFrameHook(this);
@@ -545,20 +696,29 @@ void ClipCard::startPlayer() {
             [this](QMediaPlayer::MediaStatus status) {
                 if (!player_) return;
                 if (status == QMediaPlayer::LoadedMedia) {
-                    player_->setPosition(static_cast<qint64>(playStart() * 1000));
-                    player_->play();
+                    player_->setPosition(playbackRange().startMs);
+                    if (!userPaused_) player_->play();
                 } else if (status == QMediaPlayer::EndOfMedia) {
-                    player_->setPosition(static_cast<qint64>(playStart() * 1000));
-                    player_->play();
+                    player_->setPosition(playbackRange().startMs);
+                    if (!userPaused_) player_->play();
                 } else if (status == QMediaPlayer::InvalidMedia) {
-                    failPlayback(tr("This video can't be played."));
+                    failPlayback(
+                        tr("This video can't be played. Its file may be damaged or in a "
+                           "format this computer can't decode."));
                 }
             });
     connect(player_, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString& text) {
                 if (error == QMediaPlayer::NoError) return;
                 qCWarning(lcClipCard) << "[ClipCard] inline playback failed:" << text;
-                failPlayback(tr("This video can't be played."));
+                if (error == QMediaPlayer::AccessDeniedError)
+                    failPlayback(
+                        tr("This video can't be played. Vantorel isn't allowed to read "
+                           "its file."));
+                else
+                    failPlayback(
+                        tr("This video can't be played. Its file may be damaged or in a "
+                           "format this computer can't decode."));
             });
     qCInfo(lcClipCard) << "[ClipCard] inline playback" << clip_.id.toString(QUuid::WithoutBraces);
     player_->setSource(QUrl::fromLocalFile(source));
@@ -566,18 +726,18 @@ void ClipCard::startPlayer() {
 
 void ClipCard::onPlayerPosition(qint64 positionMs) {
     if (!player_) return;
-    const double start = playStart();
-    double end = playEnd();
-    if (end < 0) end = player_->duration() / 1000.0;  // a rendered montage plays whole
-    if (end > start) thumb_->state.progress = (positionMs / 1000.0 - start) / (end - start);
+    const CardPlaybackRange range = playbackRange();
+    const qint64 duration = player_->duration();
+    thumb_->state.progress = range.fractionAt(positionMs, duration);
+    if (seekLine_) seekLine_->setFraction(thumb_->state.progress);
     // Loop the clip's range while the card stays the playing one.
-    if (playEnd() >= 0 && positionMs >= static_cast<qint64>(end * 1000))
-        player_->setPosition(static_cast<qint64>(start * 1000));
+    if (range.isPastEnd(positionMs, duration)) player_->setPosition(range.startMs);
     thumb_->update();
 }
 
 void ClipCard::stopPlayer() {
     playbackError_.clear();
+    userPaused_ = false;
     thumb_->state.error.clear();
     if (player_) {
         player_->disconnect(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clips/clip_card_playback.h"
 #include "core/clip.h"
 
 #include <QImage>
@@ -15,6 +16,7 @@ class QMediaPlayer;
 namespace vantorel::clips {
 
 class CardActionButton;
+class CardSeekLine;
 class CardThumbnail;
 class ScoreRing;
 class VideoFrameHook;
@@ -28,7 +30,8 @@ struct ClipCardActions {  // an empty action hides its button
 // badges and duration, the title and hook below, and actions shown on hover.
 // Building one is cheap (no player, no file access); a media player exists
 // only while the card plays inline; it loops the clip's range, drawn into the
-// picture area under the badges with the clip's colour grade applied.
+// picture area under the badges with the clip's colour grade applied, with a
+// pause button, a seek line and a mute button along the picture's foot.
 class ClipCard : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +49,14 @@ public:
     bool isHovered() const { return hovered_; }
     // The text shown when inline playback failed; empty otherwise.
     QString playbackError() const { return playbackError_; }
+
+    // Inline player controls; they do nothing while no player exists.
+    void togglePause();
+    bool isPaused() const { return userPaused_; }
+    void setMuted(bool muted);
+    bool isMuted() const { return muted_; }
+    void seekTo(double fraction);  // share of the played range, 0…1
+    CardPlaybackRange playbackRange() const;
 
     static constexpr int cardWidth = 200;
     static constexpr int thumbnailHeight = cardWidth * 16 / 9;
@@ -66,6 +77,9 @@ private:
     void stopPlayer();
     void failPlayback(const QString& message);
     void onPlayerPosition(qint64 positionMs);
+    void ensureControls();
+    void refreshControls();
+    void retryPlayback();
     double playStart() const;
     double playEnd() const;
     QString playSource() const;
@@ -77,6 +91,8 @@ private:
     ClipCardActions actions_;
     bool hovered_ = false;
     QString playbackError_;
+    bool userPaused_ = false;
+    bool muted_ = false;
 
     CardThumbnail* thumb_ = nullptr;
     ScoreRing* ring_ = nullptr;
@@ -89,6 +105,11 @@ private:
     CardActionButton* starButton_ = nullptr;
     CardActionButton* deleteButton_ = nullptr;
     CardActionButton* whyButton_ = nullptr;
+    QWidget* controls_ = nullptr;  // made when the card first plays
+    CardActionButton* pauseButton_ = nullptr;
+    CardActionButton* muteButton_ = nullptr;
+    CardSeekLine* seekLine_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
 
     QMediaPlayer* player_ = nullptr;
     QAudioOutput* audio_ = nullptr;

@@ -128,6 +128,28 @@ void draw(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color) {
             p.drawLine(at(0.18, 0.5), at(0.34, 0.5));
             p.drawLine(at(0.66, 0.5), at(0.82, 0.5));
             break;
+        case Glyph::speaker:
+        case Glyph::speakerMuted: {
+            QPainterPath body;
+            body.moveTo(at(0.14, 0.38));
+            body.lineTo(at(0.3, 0.38));
+            body.lineTo(at(0.5, 0.2));
+            body.lineTo(at(0.5, 0.8));
+            body.lineTo(at(0.3, 0.62));
+            body.lineTo(at(0.14, 0.62));
+            body.closeSubpath();
+            p.setBrush(color);
+            p.drawPath(body);
+            p.setBrush(Qt::NoBrush);
+            if (glyph == Glyph::speakerMuted) {
+                p.drawLine(at(0.62, 0.38), at(0.84, 0.62));
+                p.drawLine(at(0.84, 0.38), at(0.62, 0.62));
+            } else {
+                p.drawArc(QRectF(at(0.42, 0.34), at(0.72, 0.66)), -50 * 16, 100 * 16);
+                p.drawArc(QRectF(at(0.4, 0.2), at(0.88, 0.8)), -50 * 16, 100 * 16);
+            }
+            break;
+        }
     }
     p.restore();
 }

@@ -17,7 +17,9 @@ enum class Glyph {
     trash,
     sparkles,
     checkmark,
-    film
+    film,
+    speaker,
+    speakerMuted
 };
 
 // Draws `glyph` centred in `box` with strokes and fills of `color`.

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAudioOutput>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPainter>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +42,20 @@ void hover(QWidget& w, bool inside) {
 
 QAbstractButton* button(QWidget& card, const char* name) {
     return card.findChild<QAbstractButton*>(QString::fromLatin1(name));
+}
+
+QString shot(const QString& name) {
+    QDir().mkpath(QStringLiteral("/tmp/deskc-shots"));
+    return QStringLiteral("/tmp/deskc-shots/") + name;
+}
+
+// Distinct colours in `image`'s `area`, sampled on a grid: a drawn video frame
+// has many, a blank or flat fill has one or two.
+int distinctColours(const QImage& image, const QRect& area) {
+    QSet<QRgb> colours;
+    for (int y = area.top(); y < area.bottom(); y += 4)
+        for (int x = area.left(); x < area.right(); x += 4) colours.insert(image.pixel(x, y));
+    return colours.size();
 }
 
 TEST(ClipCardTest, ActionsFireAndEmptyActionsHideTheirButtons) {
@@ -121,13 +138,100 @@ TEST(ClipCardTest, UnreadableSourceShowsAnErrorAndDropsThePlayer) {
     QTemporaryDir dir;
     const QString garbage = vantorel::testing::makeGarbageFile(dir.filePath("broken.mp4"));
     ASSERT_FALSE(garbage.isEmpty());
-    ClipCard card(sampleClip(0.0, 2.0), garbage, false, false, {});
+    int begins = 0;
+    ClipCardActions actions;
+    actions.onBeginInlinePlayback = [&] { ++begins; };
+    ClipCard card(sampleClip(0.0, 2.0), garbage, false, false, actions);
     card.show();
     card.setInlinePlaying(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !card.playbackError().isEmpty(); }, 15000));
     EXPECT_FALSE(card.isInlinePlaying());
     ASSERT_TRUE(QTest::qWaitFor([&] { return card.findChild<QMediaPlayer*>() == nullptr; }, 5000));
-    card.grab().save(QStringLiteral("/tmp/vantorel-clip-card-error.png"));
+    // The reason reads as a sentence in the picture, clear of the play button.
+    EXPECT_TRUE(card.playbackError().startsWith("This video can't be played. "))
+        << card.playbackError().toStdString();
+    auto* label = card.findChild<QLabel*>(QStringLiteral("clipCard.playbackError"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), card.playbackError());
+    hover(card, true);
+    auto* play = button(card, "clipCard.play");
+    ASSERT_NE(play, nullptr);
+    EXPECT_FALSE(label->geometry().intersects(play->geometry()));
+    EXPECT_TRUE(QRect(QPoint(0, 0), QSize(ClipCard::cardWidth, ClipCard::thumbnailHeight))
+                    .contains(label->geometry()));
+    EXPECT_TRUE(play->isVisible());
+    card.grab().save(shot(QStringLiteral("clip-card-error.png")));
+    // The play button tries again on this card rather than asking the grid.
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_EQ(begins, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card.playbackError().isEmpty(); }, 15000));
+    card.setInlinePlaying(false);
+    EXPECT_FALSE(label->isVisible());
+}
+
+TEST(ClipCardTest, InlinePlayerDrawsFramesAndPausesMutesAndSeeks) {
+    QTemporaryDir dir;
+    vantorel::testing::VideoFixture fixture;
+    fixture.seconds = 6.0;
+    fixture.width = 180;
+    fixture.height = 320;
+    const QString video = vantorel::testing::makeVideo(dir.filePath("bars.mp4"), fixture);
+    ASSERT_FALSE(video.isEmpty());
+    ClipCard card(sampleClip(0.0, 5.0), video, false, false, {});
+    card.show();
+    card.setInlinePlaying(true);
+    ASSERT_TRUE(card.isInlinePlaying()) << card.playbackError().toStdString();
+    QMediaPlayer* player = card.mediaPlayer();
+    auto* frames = card.findChild<VideoFrameHook*>();
+    ASSERT_NE(frames, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return player->playbackState() == QMediaPlayer::PlayingState && frames->hasFrame(); },
+        15000))
+        << card.playbackError().toStdString();
+    EXPECT_TRUE(card.playbackError().isEmpty());
+    const QImage playing = card.grab().toImage();
+    EXPECT_GT(distinctColours(playing, QRect(20, 60, 160, 200)), 8);
+    playing.save(shot(QStringLiteral("clip-card-playing.png")));
+
+    auto* pause = button(card, "clipCard.pause");
+    auto* mute = button(card, "clipCard.mute");
+    auto* seek = card.findChild<QWidget*>(QStringLiteral("clipCard.seek"));
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(mute, nullptr);
+    ASSERT_NE(seek, nullptr);
+    EXPECT_TRUE(pause->isVisible());
+    EXPECT_TRUE(seek->isVisible());
+
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_TRUE(card.isPaused());
+    EXPECT_EQ(pause->toolTip(), "Play");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }));
+
+    // A click at three quarters of the line seeks there, still paused.
+    QTest::mouseClick(seek, Qt::LeftButton, {}, QPoint(5 + (seek->width() - 10) * 3 / 4, 9));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(player->position() - 3750) < 300; }, 5000))
+        << player->position();
+    EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
+
+    QTest::mouseClick(mute, Qt::LeftButton);
+    EXPECT_TRUE(card.isMuted());
+    auto* audio = card.findChild<QAudioOutput*>();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->isMuted());
+    EXPECT_EQ(mute->toolTip(), "Unmute");
+
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_FALSE(card.isPaused());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }));
+    card.grab().save(shot(QStringLiteral("clip-card-playing-muted.png")));
+    QTest::mouseClick(mute, Qt::LeftButton);
+    EXPECT_FALSE(audio->isMuted());
+
+    card.setInlinePlaying(false);
+    EXPECT_FALSE(seek->isVisible());
 }
 
 TEST(ClipCardTest, InlinePlaybackPlaysTheRangeOnOneCardOnly) {

@@ -6,6 +6,7 @@
 #include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVideoSink>
 
 namespace vantorel::clips {
 namespace {
@@ -39,8 +40,14 @@ TEST(DualPlayerSyncTest, FollowerKeepsInStepWithARealPrimary) {
     const QString video = vantorel::testing::makeVideo(dir.filePath("two.mp4"), fixture);
     ASSERT_FALSE(video.isEmpty());
 
+    // Each player shows its picture somewhere, as on screen: the ffmpeg media
+    // backend keeps a player's clock running only while an output takes frames.
     QMediaPlayer primary;
     QMediaPlayer follower;
+    QVideoSink primarySink;
+    QVideoSink followerSink;
+    primary.setVideoSink(&primarySink);
+    follower.setVideoSink(&followerSink);
     DualPlayerSync sync;
     sync.attach(&primary, &follower);
     primary.setSource(QUrl::fromLocalFile(video));
