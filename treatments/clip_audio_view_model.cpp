@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QtConcurrent>
@@ -191,6 +192,13 @@ void ClipAudioViewModel::stopVoiceOverRecording() {
 
 void ClipAudioViewModel::playVoiceOverPreview() {
     if (!voiceOverPath_) return;
+    // With no output device there is nothing to hear, and Qt's ffmpeg backend
+    // crashes its audio thread on an output that has no device behind it.
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        qCWarning(lcVoiceOver).noquote()
+            << "[VoiceOver] No audio output device; preview not played";
+        return;
+    }
     if (previewOutput_) previewOutput_->setMuted(true);
     if (!voicePlayer_) {
         voicePlayer_ = new QMediaPlayer(this);
