@@ -6,6 +6,7 @@
 #include "app/foundation_models_status_banner.h"
 #include "app/launch_splash_view.h"
 #include "clips/clip_grid_view.h"
+#include "import/import_view.h"
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
 #include "projects/project_list_view_model.h"
@@ -75,6 +76,12 @@ ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidge
 }
 
 ContentView::~ContentView() = default;
+
+void ContentView::chooseVideoFile() {
+    if (base_->currentWidget() != importScreen_ || !model_->importAcceptsInput()) return;
+    if (importScreen_->processingView()) return;
+    importScreen_->importView()->chooseFile();
+}
 
 QWidget* ContentView::baseWidget() const {
     return base_->currentWidget();

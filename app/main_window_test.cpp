@@ -7,11 +7,15 @@
 #include "app/update_checker.h"
 #include "core/notification_center.h"
 #include "import/batch_queue_view.h"
+#include "import/import_view.h"
+#include "projects/import_screen.h"
+#include "projects/processing_view.h"
 #include "ui/appearance.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -82,6 +86,33 @@ TEST(MainWindow, MenuCommandsPostOneNoticeEach) {
     EXPECT_TRUE(AppState::shared().showBatchQueue());
     sheet->reject();
     ASSERT_TRUE(QTest::qWaitFor([] { return !AppState::shared().showBatchQueue(); }));
+}
+
+TEST(MainWindow, ImportVideoOpensTheFileChooserOnTheImportScreen) {
+    MainWindow window(LaunchOptions::parse(
+        {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")}));
+    window.resize(1100, 760);
+    window.show();
+    ASSERT_TRUE(window.content());
+    vantorel::importer::ImportView* import = window.content()->importScreen()->importView();
+    EXPECT_FALSE(import->fileChooser());
+
+    // "New Project" and "Import Home" only bring the import screen forward.
+    window.menus()->action(QStringLiteral("New Project"))->trigger();
+    window.menus()->action(QStringLiteral("Import Home"))->trigger();
+    EXPECT_FALSE(import->fileChooser());
+
+    window.menus()->action(QStringLiteral("Import Video…"))->trigger();
+    EXPECT_EQ(window.content()->baseWidget(), window.content()->importScreen());
+    ASSERT_TRUE(import->fileChooser());
+    EXPECT_TRUE(import->fileChooser()->isVisible());
+    EXPECT_EQ(import->fileChooser()->fileMode(), QFileDialog::ExistingFile);
+
+    // A second Ctrl+I does not stack a second chooser.
+    window.menus()->action(QStringLiteral("Import Video…"))->trigger();
+    EXPECT_EQ(window.findChildren<QFileDialog*>().size(), 1);
+    import->fileChooser()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->fileChooser(); }));
 }
 
 TEST(MainWindow, UpdateItemFollowsTheFeedSetting) {

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -115,12 +116,17 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
 
 }  // namespace
 
-// The dashed upload zone; files reach it through the screen-wide drop target.
+// The dashed upload zone; files reach it through the screen-wide drop target,
+// and a click opens the file chooser.
 class UploadCard : public QWidget {
 public:
-    explicit UploadCard(QWidget* parent) : QWidget(parent) {
+    UploadCard(std::function<void()> onClick, QWidget* parent)
+        : QWidget(parent), onClick_(std::move(onClick)) {
         setFixedHeight(kIntakeHeight);
         setMinimumWidth(200);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(tr("Choose a video or audio file"));
+        setAccessibleName(tr("Upload Video or Audio"));
     }
     void setDragOver(bool over) {
         over_ = over;
@@ -163,8 +169,20 @@ protected:
                    p.fontMetrics().elidedText(formats, Qt::ElideRight, width() - x - 8));
     }
 
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) pressed_ = true;
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                           rect().contains(event->position().toPoint());
+        pressed_ = false;
+        if (click && onClick_) onClick_();
+    }
+
 private:
+    std::function<void()> onClick_;
     bool over_ = false;
+    bool pressed_ = false;
 };
 
 // The chosen file: thumbnail, name, duration and format chips, "Change".
@@ -443,7 +461,7 @@ QWidget* ImportView::buildIntakeRow() {
     fileColumn->setSpacing(8);
     auto* fileRow = new QHBoxLayout;
     fileRow->setSpacing(10);
-    upload_ = new UploadCard(row);
+    upload_ = new UploadCard([this] { chooseFile(); }, row);
     fileRow->addWidget(upload_, 1);
     auto* browse = new QPushButton(tr("Browse"), row);
     browse->setIcon(ui::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
@@ -511,7 +529,7 @@ QWidget* ImportView::buildIntakeRow() {
     urlColumn->addStretch(1);
     layout->addLayout(urlColumn, 4);
 
-    connect(browse, &QPushButton::clicked, this, &ImportView::browse);
+    connect(browse, &QPushButton::clicked, this, &ImportView::chooseFile);
     connect(urlButton_, &QPushButton::clicked, this, &ImportView::startURLImport);
     connect(urlField_, &QLineEdit::returnPressed, this, &ImportView::startURLImport);
     connect(urlField_, &QLineEdit::textChanged, this, [this] {
@@ -631,10 +649,28 @@ void ImportView::refresh() {
     urlButton_->setText(isDownloadingURL_ ? tr("Importing…") : tr("Import"));
 }
 
-void ImportView::browse() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Import Media"), QString(),
-                                                      ImportViewModel::fileDialogFilter());
-    if (!path.isEmpty()) viewModel_.importFile(path);
+QWidget* ImportView::uploadArea() const {
+    return upload_;
+}
+
+void ImportView::chooseFile() {
+    if (fileChooser_) {
+        fileChooser_->raise();
+        fileChooser_->activateWindow();
+        return;
+    }
+    // Opened window-modal rather than through the blocking static call, so the
+    // menu that asked for it closes and the event loop keeps running.
+    auto* dialog =
+        new QFileDialog(this, tr("Import Media"), QString(), ImportViewModel::fileDialogFilter());
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!path.isEmpty()) viewModel_.importFile(path);
+    });
+    fileChooser_ = dialog;
+    dialog->open();
 }
 
 void ImportView::setDragOver(bool over) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -46,6 +47,27 @@ TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
     view.startAnalysis(&store);
     ASSERT_EQ(requested.size(), 1);
     EXPECT_EQ(store.fetchAllProjects().size(), 1u);
+}
+
+TEST(ImportViewTest, ClickingTheUploadAreaChoosesAFileToImport) {
+    QTemporaryDir dir;
+    const QString video =
+        vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")), {.seconds = 2.0});
+    ImportView view;
+    view.resize(760, 620);
+    view.show();
+    ASSERT_TRUE(view.uploadArea());
+    EXPECT_FALSE(view.fileChooser());
+    QTest::mouseClick(view.uploadArea(), Qt::LeftButton);
+    ASSERT_TRUE(view.fileChooser());
+    EXPECT_TRUE(view.fileChooser()->isVisible());
+
+    // The chosen file is imported as a dropped one would be.
+    QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
+    emit view.fileChooser()->fileSelected(video);
+    ASSERT_TRUE(imported.wait(30000));
+    EXPECT_TRUE(view.startButton()->isEnabled());
+    view.fileChooser()->reject();
 }
 
 TEST(ImportViewTest, ADropImportsOnlyTheFirstFile) {
