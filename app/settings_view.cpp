@@ -291,15 +291,22 @@ void SettingsView::refreshLanguageModelStatus() {
     static_cast<StatusDot*>(lmStatusDot_)->setColor(ui::DS::warning());
     auto* watcher = new QFutureWatcher<platform::LanguageModelAvailability>(this);
     QPointer<SettingsView> self(this);
-    connect(watcher, &QFutureWatcher<platform::LanguageModelAvailability>::finished, this,
-            [self, watcher, request] {
-                watcher->deleteLater();
-                if (!self || request != self->statusRequest_) return;
-                const auto availability = watcher->result();
-                self->lmStatus_->setText(availability.description());
-                static_cast<StatusDot*>(self->lmStatusDot_)
-                    ->setColor(availability.isAvailable() ? ui::DS::success() : ui::DS::danger());
-            });
+    connect(
+        watcher, &QFutureWatcher<platform::LanguageModelAvailability>::finished, this,
+        [self, watcher, request] {
+            watcher->deleteLater();
+            if (!self || request != self->statusRequest_) return;
+            const auto availability = watcher->result();
+            // The general description points to Settings; here the
+            // address field is right above the status.
+            self->lmStatus_->setText(
+                availability.reason == platform::LanguageModelAvailability::Reason::serverNotFound
+                    ? tr("No language model server answered. Start llama.cpp's server or "
+                         "Ollama, or enter its address above.")
+                    : availability.description());
+            static_cast<StatusDot*>(self->lmStatusDot_)
+                ->setColor(availability.isAvailable() ? ui::DS::success() : ui::DS::danger());
+        });
     auto backend = platform::LanguageModelBackend::shared();
     backend->invalidateAvailability();
     watcher->setFuture(QtConcurrent::run([backend] { return backend->availability(); }));

@@ -2,6 +2,7 @@
 
 #include "core/database_service.h"
 #include "import/yt_dlp_downloader.h"
+#include "transcription/views/transcription_language_picker.h"
 #include "ui/brand_logo_mark.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
@@ -126,7 +127,7 @@ public:
         setMinimumWidth(200);
         setCursor(Qt::PointingHandCursor);
         setToolTip(tr("Choose a video or audio file"));
-        setAccessibleName(tr("Upload Video or Audio"));
+        setAccessibleName(tr("Import Video or Audio"));
     }
     void setDragOver(bool over) {
         over_ = over;
@@ -159,7 +160,7 @@ protected:
         const int x = 12 + 18 + 9;
         p.setPen(DS::textPrimary());
         p.setFont(DS::fontCaptionStrong());
-        const QString title = over_ ? tr("Drop to Import") : tr("Upload Video or Audio");
+        const QString title = over_ ? tr("Drop to Import") : tr("Import Video or Audio");
         p.drawText(QRect(x, height() / 2 - 18, width() - x - 8, 18),
                    Qt::AlignLeft | Qt::AlignBottom, title);
         p.setPen(DS::textSecondary());
@@ -571,12 +572,15 @@ QWidget* ImportView::buildSettingsCard() {
     grid->addWidget(label(tr("Clip length"), tr("Target length of each clip")), 1, 0);
     grid->addWidget(segmented(lengths, clipLengthGroup_, card), 1, 1);
 
-    language_ = new QComboBox(card);
-    for (auto lang : transcription::transcriptionLanguagePickerOrder())
-        language_->addItem(transcription::displayName(lang), int(lang));
+    // The languages this computer can transcribe first, the others under
+    // "Not available on this computer", with a note when one of those is picked.
+    auto* picker = new transcription::TranscriptionLanguagePicker(
+        transcription::SpeechLocaleCatalog::shared(), true, card);
+    picker->setSelection(viewModel_.selectedLanguage());
+    language_ = picker->menu();
     language_->setMinimumWidth(220);
     grid->addWidget(label(tr("Language"), tr("Spoken language of the video")), 2, 0);
-    grid->addWidget(language_, 2, 1, Qt::AlignLeft);
+    grid->addWidget(picker, 2, 1);
 
     captionsOnly_ = new ui::ToggleSwitch(card);
     grid->addWidget(label(tr("Captions only"), tr("Write an .srt subtitle file, no clips")), 3, 0);
@@ -589,10 +593,8 @@ QWidget* ImportView::buildSettingsCard() {
             [this](int id) { clipCount_ = allClipCounts().at(std::size_t(id)); });
     connect(clipLengthGroup_, &QButtonGroup::idClicked, this,
             [this](int id) { clipLength_ = allClipLengths().at(std::size_t(id)); });
-    connect(language_, &QComboBox::currentIndexChanged, this, [this] {
-        viewModel_.setSelectedLanguage(
-            transcription::TranscriptionLanguage(language_->currentData().toInt()));
-    });
+    connect(picker, &transcription::TranscriptionLanguagePicker::selectionChanged, &viewModel_,
+            &ImportViewModel::setSelectedLanguage);
     connect(captionsOnly_, &QCheckBox::toggled, this, [this](bool on) {
         viewModel_.setExportMode(on ? core::ExportMode::captionsOnly
                                     : core::ExportMode::fullPipeline);

@@ -2,8 +2,11 @@
 
 #include "core/database_service.h"
 #include "testing/media_fixtures.h"
+#include "transcription/speech_locale_catalog.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -68,6 +71,44 @@ TEST(ImportViewTest, ClickingTheUploadAreaChoosesAFileToImport) {
     ASSERT_TRUE(imported.wait(30000));
     EXPECT_TRUE(view.startButton()->isEnabled());
     view.fileChooser()->reject();
+}
+
+TEST(ImportViewTest, LanguageMenuSetsApartWhatThisComputerCannotTranscribe) {
+    using namespace vantorel::transcription;
+    auto& catalog = SpeechLocaleCatalog::shared();
+    ImportView view;
+    view.resize(760, 620);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catalog.isLoaded(); }, 10000));
+    QComboBox* menu = nullptr;
+    for (QComboBox* box : view.findChildren<QComboBox*>())
+        if (box->accessibleName() == QStringLiteral("Language")) menu = box;
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return menu->findData(int(TranscriptionLanguage::english)) >= 0; }));
+    // US English is what the built-in recogniser knows.
+    EXPECT_TRUE(catalog.isAvailable(TranscriptionLanguage::english));
+
+    const int header = menu->findText(QStringLiteral("Not available on this computer"));
+    EXPECT_EQ(header >= 0, !catalog.unavailableLanguages().empty());
+    for (int i = 0; i < menu->count(); ++i) {
+        const QVariant data = menu->itemData(i);
+        if (!data.isValid()) continue;
+        const auto language = TranscriptionLanguage(data.toInt());
+        SCOPED_TRACE(menu->itemText(i).toStdString());
+        EXPECT_EQ(catalog.isAvailable(language), header < 0 || i < header);
+    }
+
+    // A choice reaches the analysis settings, whichever group it sits in.
+    menu->setCurrentIndex(menu->findData(int(TranscriptionLanguage::english)));
+    EXPECT_EQ(view.viewModel().selectedLanguage(), TranscriptionLanguage::english);
+    if (!catalog.unavailableLanguages().empty()) {
+        const auto missing = catalog.unavailableLanguages().front();
+        menu->setCurrentIndex(menu->findData(int(missing)));
+        EXPECT_EQ(view.viewModel().selectedLanguage(), missing);
+    }
+    QCoreApplication::sendPostedEvents();
+    view.grab().save(QStringLiteral("/tmp/import_view_language.png"));
 }
 
 TEST(ImportViewTest, ADropImportsOnlyTheFirstFile) {
