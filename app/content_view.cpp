@@ -37,7 +37,10 @@ constexpr int kBannerMaxWidth = 720;
 ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("vantorel.main"));
     setAccessibleName(QStringLiteral("vantorel.main"));
-    setMinimumSize(1100, 820);
+    // With the menu bar the window stays within 1024×640, so it fits a
+    // 1024-wide screen or a 1366×768 laptop with panels; the screens reflow
+    // and scroll below their natural size.
+    setMinimumSize(1024, 600);
     model_ = new ContentViewModel(options, nullptr, this);
     model_->observeNotices();
 

@@ -4,6 +4,7 @@
 #include "app/intel_blocker_view.h"
 #include "app/menu_commands.h"
 #include "app/onboarding_view.h"
+#include "app/settings_view.h"
 #include "app/update_checker.h"
 #include "core/notification_center.h"
 #include "import/batch_queue_view.h"
@@ -15,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -113,6 +117,42 @@ TEST(MainWindow, ImportVideoOpensTheFileChooserOnTheImportScreen) {
     EXPECT_EQ(window.findChildren<QFileDialog*>().size(), 1);
     import->fileChooser()->reject();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !import->fileChooser(); }));
+}
+
+// A 1024×640 window (a 1024-wide screen, or a 1366×768 laptop with panels)
+// holds the import screen and Settings; what does not fit scrolls.
+TEST(MainWindow, FitsA1024By640Screen) {
+    QDir().mkpath(QStringLiteral("/tmp/vantorel-shots"));
+    Theme::shared().apply(AppearancePreference::light);
+    MainWindow window(LaunchOptions::parse(
+        {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")}));
+    window.resize(1024, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_LE(window.minimumSizeHint().width(), 1024);
+    EXPECT_LE(window.minimumSizeHint().height(), 640);
+    EXPECT_EQ(window.size(), QSize(1024, 640));
+
+    vantorel::importer::ImportView* import = window.content()->importScreen()->importView();
+    auto* scroll = import->findChild<QScrollArea*>(QStringLiteral("vantorel.import.scroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_LE(import->height(), window.height());
+    // The start button is reachable by scrolling, inside the window.
+    scroll->ensureWidgetVisible(import->startButton());
+    QCoreApplication::sendPostedEvents();
+    const QRect button(import->startButton()->mapTo(&window, QPoint(0, 0)),
+                       import->startButton()->size());
+    EXPECT_TRUE(window.rect().contains(button)) << button.y() << " " << button.height();
+    window.grab().save(QStringLiteral("/tmp/vantorel-shots/import-1024x640.png"));
+
+    SettingsView* settings = window.showSettings();
+    ASSERT_TRUE(settings);
+    settings->resize(settings->width(), 600);
+    EXPECT_LE(settings->height(), 600);
+    QCoreApplication::sendPostedEvents();
+    settings->grab().save(QStringLiteral("/tmp/vantorel-shots/settings-600.png"));
+    settings->close();
 }
 
 TEST(MainWindow, UpdateItemFollowsTheFeedSetting) {

@@ -68,7 +68,9 @@ private:
 SettingsView::SettingsView(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Settings"));
     setObjectName(QStringLiteral("vantorel.settings"));
-    setFixedSize(620, 680);
+    // Its natural size, shrinking (the pages scroll) to fit a 640-high screen.
+    resize(620, 680);
+    setMinimumSize(560, 420);
     model_ = new SettingsViewModel(this);
 
     tabs_ = new QTabWidget(this);

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -338,14 +339,29 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     topBar->addWidget(projectsButton_);
     outer->addLayout(topBar);
 
+    // The column is centred while the window is tall enough and scrolls when
+    // it is not (a 1024×640 window, or the language note open).
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("vantorel.import.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, DS::Spacing::m);
+    bodyLayout->setSpacing(0);
     auto* centerRow = new QHBoxLayout;
     centerRow->setContentsMargins(37, 0, 37, 0);
-    auto* columnHost = new QWidget(this);
+    auto* columnHost = new QWidget(body);
     columnHost->setMaximumWidth(kColumnMaxWidth);
     centerRow->addWidget(columnHost);
-    outer->addStretch(1);
-    outer->addLayout(centerRow);
-    outer->addStretch(1);
+    bodyLayout->addStretch(1);
+    bodyLayout->addLayout(centerRow);
+    bodyLayout->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
 
     auto* column = new QVBoxLayout(columnHost);
     column->setContentsMargins(0, 0, 0, 0);
