@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/about_view.h"
 #include "app/app_state.h"
 #include "app/content_view.h"
 #include "app/intel_blocker_view.h"
@@ -132,9 +133,14 @@ void MainWindow::presentBatchQueue(bool shown) {
 }
 
 void MainWindow::showAbout() {
-    QMessageBox::about(this, tr("About Vantorel"),
-                       tr("<b>Vantorel %1</b><br>Turns long videos into short vertical clips.")
-                           .arg(QApplication::applicationVersion()));
+    if (auto* open = findChild<AboutView*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* about = new AboutView(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->open();
 }
 
 }  // namespace vantorel::app

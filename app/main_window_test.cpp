@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/about_view.h"
 #include "app/app_state.h"
 #include "app/content_view.h"
 #include "app/intel_blocker_view.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +27,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace vantorel::app;
 using namespace vantorel::ui;
@@ -153,6 +157,46 @@ TEST(MainWindow, FitsA1024By640Screen) {
     QCoreApplication::sendPostedEvents();
     settings->grab().save(QStringLiteral("/tmp/vantorel-shots/settings-600.png"));
     settings->close();
+}
+
+// About names every third-party program and library with its licence.
+TEST(MainWindow, AboutListsThirdPartySoftwareAndLicences) {
+    MainWindow window(LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
+    window.show();
+    window.menus()->action(QStringLiteral("About Vantorel"))->trigger();
+    AboutView* about = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        about = window.findChild<AboutView*>();
+        return about && about->isVisible();
+    }));
+    const QString text = about->creditsText()->toPlainText();
+    struct Case {
+        const char* name;
+        const char* licence;
+    };
+    const Case cases[] = {
+        {"FFmpeg", "GPL-2.0-or-later"}, {"PocketSphinx", "BSD-2-Clause"},
+        {"OpenCV", "Apache-2.0"},       {"Qt 6", "LGPL-3.0-only"},
+        {"SQLite", "Public domain"},    {"libass", "ISC"},
+        {"yt-dlp", "Unlicense"},        {"Tesseract", "Apache-2.0"},
+        {"aubio", "GPL-3.0-or-later"},  {"FFTW", "GPL-2.0-or-later"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.name)));
+        const auto& all = AboutView::thirdPartyComponents();
+        const auto found = std::find_if(all.begin(), all.end(), [&](const auto& component) {
+            return component.name.startsWith(QString::fromUtf8(c.name));
+        });
+        ASSERT_NE(found, all.end());
+        EXPECT_EQ(found->licence, QString::fromUtf8(c.licence));
+    }
+    // A second request raises the open window instead of stacking another.
+    window.menus()->action(QStringLiteral("About Vantorel"))->trigger();
+    EXPECT_EQ(window.findChildren<AboutView*>().size(), 1);
+    QDir().mkpath(QStringLiteral("/tmp/vantorel-shots"));
+    about->grab().save(QStringLiteral("/tmp/vantorel-shots/about.png"));
+    about->close();
 }
 
 TEST(MainWindow, UpdateItemFollowsTheFeedSetting) {
