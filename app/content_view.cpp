@@ -6,6 +6,7 @@
 #include "app/foundation_models_status_banner.h"
 #include "app/launch_splash_view.h"
 #include "clips/clip_grid_view.h"
+#include "import/import_view.h"
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
 #include "projects/project_list_view_model.h"
@@ -36,7 +37,10 @@ constexpr int kBannerMaxWidth = 720;
 ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("vantorel.main"));
     setAccessibleName(QStringLiteral("vantorel.main"));
-    setMinimumSize(1100, 820);
+    // With the menu bar the window stays within 1024×640, so it fits a
+    // 1024-wide screen or a 1366×768 laptop with panels; the screens reflow
+    // and scroll below their natural size.
+    setMinimumSize(1024, 600);
     model_ = new ContentViewModel(options, nullptr, this);
     model_->observeNotices();
 
@@ -75,6 +79,12 @@ ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidge
 }
 
 ContentView::~ContentView() = default;
+
+void ContentView::chooseVideoFile() {
+    if (base_->currentWidget() != importScreen_ || !model_->importAcceptsInput()) return;
+    if (importScreen_->processingView()) return;
+    importScreen_->importView()->chooseFile();
+}
 
 QWidget* ContentView::baseWidget() const {
     return base_->currentWidget();

@@ -39,6 +39,11 @@ public:
     QWidget* processingOverlay() const { return processing_; }
     QMessageBox* errorAlert() const { return errorAlert_; }
     QMessageBox* needsProjectAlert() const { return needsProjectAlert_; }
+    projects::ImportScreen* importScreen() const { return importScreen_; }
+
+    // Opens the import screen's file chooser when that screen is up and free
+    // (no launch splash, captions-only overlay or running analysis over it).
+    void chooseVideoFile();
 
 signals:
     void openLanguageModelSettingsRequested();

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/about_view.h"
 #include "app/app_state.h"
 #include "app/content_view.h"
 #include "app/intel_blocker_view.h"
@@ -37,6 +38,9 @@ MainWindow::MainWindow(const LaunchOptions& options, QWidget* parent)
     menus_ = new MenuCommands(this, updates_);
     connect(menus_, &MenuCommands::settingsRequested, this, [this] { showSettings(); });
     connect(menus_, &MenuCommands::aboutRequested, this, &MainWindow::showAbout);
+    connect(menus_, &MenuCommands::chooseVideoFileRequested, this, [this] {
+        if (content_ && stack_->currentWidget() == content_) content_->chooseVideoFile();
+    });
     connect(updates_, &UpdateChecker::checkFinished, this, [this](const UpdateChecker::Result& r) {
         QMessageBox box(this);
         box.setWindowTitle(tr("Check for Updates"));
@@ -129,9 +133,14 @@ void MainWindow::presentBatchQueue(bool shown) {
 }
 
 void MainWindow::showAbout() {
-    QMessageBox::about(this, tr("About Vantorel"),
-                       tr("<b>Vantorel %1</b><br>Turns long videos into short vertical clips.")
-                           .arg(QApplication::applicationVersion()));
+    if (auto* open = findChild<AboutView*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* about = new AboutView(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->open();
 }
 
 }  // namespace vantorel::app

@@ -1,21 +1,33 @@
 #include "app/main_window.h"
+#include "app/about_view.h"
 #include "app/app_state.h"
 #include "app/content_view.h"
 #include "app/intel_blocker_view.h"
 #include "app/menu_commands.h"
 #include "app/onboarding_view.h"
+#include "app/settings_view.h"
 #include "app/update_checker.h"
 #include "core/notification_center.h"
 #include "import/batch_queue_view.h"
+#include "import/import_view.h"
+#include "projects/import_screen.h"
+#include "projects/processing_view.h"
 #include "ui/appearance.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace vantorel::app;
 using namespace vantorel::ui;
@@ -82,6 +94,109 @@ TEST(MainWindow, MenuCommandsPostOneNoticeEach) {
     EXPECT_TRUE(AppState::shared().showBatchQueue());
     sheet->reject();
     ASSERT_TRUE(QTest::qWaitFor([] { return !AppState::shared().showBatchQueue(); }));
+}
+
+TEST(MainWindow, ImportVideoOpensTheFileChooserOnTheImportScreen) {
+    MainWindow window(LaunchOptions::parse(
+        {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")}));
+    window.resize(1100, 760);
+    window.show();
+    ASSERT_TRUE(window.content());
+    vantorel::importer::ImportView* import = window.content()->importScreen()->importView();
+    EXPECT_FALSE(import->fileChooser());
+
+    // "New Project" and "Import Home" only bring the import screen forward.
+    window.menus()->action(QStringLiteral("New Project"))->trigger();
+    window.menus()->action(QStringLiteral("Import Home"))->trigger();
+    EXPECT_FALSE(import->fileChooser());
+
+    window.menus()->action(QStringLiteral("Import Video…"))->trigger();
+    EXPECT_EQ(window.content()->baseWidget(), window.content()->importScreen());
+    ASSERT_TRUE(import->fileChooser());
+    EXPECT_TRUE(import->fileChooser()->isVisible());
+    EXPECT_EQ(import->fileChooser()->fileMode(), QFileDialog::ExistingFile);
+
+    // A second Ctrl+I does not stack a second chooser.
+    window.menus()->action(QStringLiteral("Import Video…"))->trigger();
+    EXPECT_EQ(window.findChildren<QFileDialog*>().size(), 1);
+    import->fileChooser()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->fileChooser(); }));
+}
+
+// A 1024×640 window (a 1024-wide screen, or a 1366×768 laptop with panels)
+// holds the import screen and Settings; what does not fit scrolls.
+TEST(MainWindow, FitsA1024By640Screen) {
+    QDir().mkpath(QStringLiteral("/tmp/vantorel-shots"));
+    Theme::shared().apply(AppearancePreference::light);
+    MainWindow window(LaunchOptions::parse(
+        {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")}));
+    window.resize(1024, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_LE(window.minimumSizeHint().width(), 1024);
+    EXPECT_LE(window.minimumSizeHint().height(), 640);
+    EXPECT_EQ(window.size(), QSize(1024, 640));
+
+    vantorel::importer::ImportView* import = window.content()->importScreen()->importView();
+    auto* scroll = import->findChild<QScrollArea*>(QStringLiteral("vantorel.import.scroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_LE(import->height(), window.height());
+    // The start button is reachable by scrolling, inside the window.
+    scroll->ensureWidgetVisible(import->startButton());
+    QCoreApplication::sendPostedEvents();
+    const QRect button(import->startButton()->mapTo(&window, QPoint(0, 0)),
+                       import->startButton()->size());
+    EXPECT_TRUE(window.rect().contains(button)) << button.y() << " " << button.height();
+    window.grab().save(QStringLiteral("/tmp/vantorel-shots/import-1024x640.png"));
+
+    SettingsView* settings = window.showSettings();
+    ASSERT_TRUE(settings);
+    settings->resize(settings->width(), 600);
+    EXPECT_LE(settings->height(), 600);
+    QCoreApplication::sendPostedEvents();
+    settings->grab().save(QStringLiteral("/tmp/vantorel-shots/settings-600.png"));
+    settings->close();
+}
+
+// About names every third-party program and library with its licence.
+TEST(MainWindow, AboutListsThirdPartySoftwareAndLicences) {
+    MainWindow window(LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
+    window.show();
+    window.menus()->action(QStringLiteral("About Vantorel"))->trigger();
+    AboutView* about = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        about = window.findChild<AboutView*>();
+        return about && about->isVisible();
+    }));
+    const QString text = about->creditsText()->toPlainText();
+    struct Case {
+        const char* name;
+        const char* licence;
+    };
+    const Case cases[] = {
+        {"FFmpeg", "GPL-2.0-or-later"}, {"PocketSphinx", "BSD-2-Clause"},
+        {"OpenCV", "Apache-2.0"},       {"Qt 6", "LGPL-3.0-only"},
+        {"SQLite", "Public domain"},    {"libass", "ISC"},
+        {"yt-dlp", "Unlicense"},        {"Tesseract", "Apache-2.0"},
+        {"aubio", "GPL-3.0-or-later"},  {"FFTW", "GPL-2.0-or-later"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.name)));
+        const auto& all = AboutView::thirdPartyComponents();
+        const auto found = std::find_if(all.begin(), all.end(), [&](const auto& component) {
+            return component.name.startsWith(QString::fromUtf8(c.name));
+        });
+        ASSERT_NE(found, all.end());
+        EXPECT_EQ(found->licence, QString::fromUtf8(c.licence));
+    }
+    // A second request raises the open window instead of stacking another.
+    window.menus()->action(QStringLiteral("About Vantorel"))->trigger();
+    EXPECT_EQ(window.findChildren<AboutView*>().size(), 1);
+    QDir().mkpath(QStringLiteral("/tmp/vantorel-shots"));
+    about->grab().save(QStringLiteral("/tmp/vantorel-shots/about.png"));
+    about->close();
 }
 
 TEST(MainWindow, UpdateItemFollowsTheFeedSetting) {

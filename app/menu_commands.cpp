@@ -24,7 +24,10 @@ MenuCommands::MenuCommands(QMainWindow* window, UpdateChecker* updates) : QObjec
 
     QMenu* file = bar->addMenu(tr("&File"));
     connect(add(file, tr("Import Video…"), QKeySequence(Qt::CTRL | Qt::Key_I)), &QAction::triggered,
-            this, post(core::Notice::triggerVideoImport));
+            this, [this, toImport = post(core::Notice::triggerVideoImport)] {
+                toImport();
+                emit chooseVideoFileRequested();
+            });
     connect(add(file, tr("Export Captions Only…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)),
             &QAction::triggered, this, post(core::Notice::exportCaptionsOnlyRequested));
     file->addSeparator();

@@ -14,7 +14,8 @@ namespace vantorel::app {
 class UpdateChecker;
 
 // The main window's menus. Most commands only post a notice that the root
-// view handles; "Open Exports Folder" and "Batch Queue…" act themselves.
+// view handles; "Open Exports Folder" and "Batch Queue…" act themselves, and
+// "Import Video…" asks the window for the file chooser after its notice.
 class MenuCommands : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ public:
     static void openExportsFolder();
 
 signals:
+    // "Import Video…" also opens the file chooser once the import screen shows.
+    void chooseVideoFileRequested();
     void settingsRequested();
     void aboutRequested();
 

@@ -68,7 +68,9 @@ private:
 SettingsView::SettingsView(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Settings"));
     setObjectName(QStringLiteral("vantorel.settings"));
-    setFixedSize(620, 680);
+    // Its natural size, shrinking (the pages scroll) to fit a 640-high screen.
+    resize(620, 680);
+    setMinimumSize(560, 420);
     model_ = new SettingsViewModel(this);
 
     tabs_ = new QTabWidget(this);
@@ -291,15 +293,22 @@ void SettingsView::refreshLanguageModelStatus() {
     static_cast<StatusDot*>(lmStatusDot_)->setColor(ui::DS::warning());
     auto* watcher = new QFutureWatcher<platform::LanguageModelAvailability>(this);
     QPointer<SettingsView> self(this);
-    connect(watcher, &QFutureWatcher<platform::LanguageModelAvailability>::finished, this,
-            [self, watcher, request] {
-                watcher->deleteLater();
-                if (!self || request != self->statusRequest_) return;
-                const auto availability = watcher->result();
-                self->lmStatus_->setText(availability.description());
-                static_cast<StatusDot*>(self->lmStatusDot_)
-                    ->setColor(availability.isAvailable() ? ui::DS::success() : ui::DS::danger());
-            });
+    connect(
+        watcher, &QFutureWatcher<platform::LanguageModelAvailability>::finished, this,
+        [self, watcher, request] {
+            watcher->deleteLater();
+            if (!self || request != self->statusRequest_) return;
+            const auto availability = watcher->result();
+            // The general description points to Settings; here the
+            // address field is right above the status.
+            self->lmStatus_->setText(
+                availability.reason == platform::LanguageModelAvailability::Reason::serverNotFound
+                    ? tr("No language model server answered. Start llama.cpp's server or "
+                         "Ollama, or enter its address above.")
+                    : availability.description());
+            static_cast<StatusDot*>(self->lmStatusDot_)
+                ->setColor(availability.isAvailable() ? ui::DS::success() : ui::DS::danger());
+        });
     auto backend = platform::LanguageModelBackend::shared();
     backend->invalidateAvailability();
     watcher->setFuture(QtConcurrent::run([backend] { return backend->availability(); }));

@@ -6,6 +6,8 @@
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 
+#include "testing/no_language_model.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -141,6 +143,27 @@ TEST(SettingsView, OpensAtTheLanguageModelSection) {
     EXPECT_EQ(QSettings().value("languageModel/baseURL").toString(),
               QStringLiteral("http://127.0.0.1:1"));
     QSettings().remove("languageModel/baseURL");
+}
+
+// The status under the address field sends the user to that field, not to
+// the Settings window they are already in.
+TEST(SettingsView, MissingServerStatusPointsToTheAddressField) {
+    const auto previous = vantorel::platform::LanguageModelBackend::shared();
+    vantorel::platform::LanguageModelBackend::setShared(
+        std::make_shared<vantorel::testing::NoLanguageModel>());
+    {
+        SettingsView view;
+        view.show();
+        view.showSection(SettingsView::Section::languageModel);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return view.languageModelStatus()->text().startsWith(
+                QStringLiteral("No language model server answered"));
+        }));
+        EXPECT_TRUE(view.languageModelStatus()->text().endsWith(
+            QStringLiteral("or enter its address above.")));
+        EXPECT_FALSE(view.languageModelStatus()->text().contains(QStringLiteral("Settings")));
+    }
+    vantorel::platform::LanguageModelBackend::setShared(previous);
 }
 
 // The Brand Kit tab edits a working copy and stores it when the user moves to

@@ -2,6 +2,7 @@
 
 #include "core/database_service.h"
 #include "import/yt_dlp_downloader.h"
+#include "transcription/views/transcription_language_picker.h"
 #include "ui/brand_logo_mark.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
@@ -20,12 +21,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -115,12 +118,17 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
 
 }  // namespace
 
-// The dashed upload zone; files reach it through the screen-wide drop target.
+// The dashed upload zone; files reach it through the screen-wide drop target,
+// and a click opens the file chooser.
 class UploadCard : public QWidget {
 public:
-    explicit UploadCard(QWidget* parent) : QWidget(parent) {
+    UploadCard(std::function<void()> onClick, QWidget* parent)
+        : QWidget(parent), onClick_(std::move(onClick)) {
         setFixedHeight(kIntakeHeight);
         setMinimumWidth(200);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(tr("Choose a video or audio file"));
+        setAccessibleName(tr("Import Video or Audio"));
     }
     void setDragOver(bool over) {
         over_ = over;
@@ -153,7 +161,7 @@ protected:
         const int x = 12 + 18 + 9;
         p.setPen(DS::textPrimary());
         p.setFont(DS::fontCaptionStrong());
-        const QString title = over_ ? tr("Drop to Import") : tr("Upload Video or Audio");
+        const QString title = over_ ? tr("Drop to Import") : tr("Import Video or Audio");
         p.drawText(QRect(x, height() / 2 - 18, width() - x - 8, 18),
                    Qt::AlignLeft | Qt::AlignBottom, title);
         p.setPen(DS::textSecondary());
@@ -163,8 +171,20 @@ protected:
                    p.fontMetrics().elidedText(formats, Qt::ElideRight, width() - x - 8));
     }
 
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) pressed_ = true;
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                           rect().contains(event->position().toPoint());
+        pressed_ = false;
+        if (click && onClick_) onClick_();
+    }
+
 private:
+    std::function<void()> onClick_;
     bool over_ = false;
+    bool pressed_ = false;
 };
 
 // The chosen file: thumbnail, name, duration and format chips, "Change".
@@ -319,14 +339,29 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     topBar->addWidget(projectsButton_);
     outer->addLayout(topBar);
 
+    // The column is centred while the window is tall enough and scrolls when
+    // it is not (a 1024×640 window, or the language note open).
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("vantorel.import.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, DS::Spacing::m);
+    bodyLayout->setSpacing(0);
     auto* centerRow = new QHBoxLayout;
     centerRow->setContentsMargins(37, 0, 37, 0);
-    auto* columnHost = new QWidget(this);
+    auto* columnHost = new QWidget(body);
     columnHost->setMaximumWidth(kColumnMaxWidth);
     centerRow->addWidget(columnHost);
-    outer->addStretch(1);
-    outer->addLayout(centerRow);
-    outer->addStretch(1);
+    bodyLayout->addStretch(1);
+    bodyLayout->addLayout(centerRow);
+    bodyLayout->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
 
     auto* column = new QVBoxLayout(columnHost);
     column->setContentsMargins(0, 0, 0, 0);
@@ -443,7 +478,7 @@ QWidget* ImportView::buildIntakeRow() {
     fileColumn->setSpacing(8);
     auto* fileRow = new QHBoxLayout;
     fileRow->setSpacing(10);
-    upload_ = new UploadCard(row);
+    upload_ = new UploadCard([this] { chooseFile(); }, row);
     fileRow->addWidget(upload_, 1);
     auto* browse = new QPushButton(tr("Browse"), row);
     browse->setIcon(ui::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
@@ -511,7 +546,7 @@ QWidget* ImportView::buildIntakeRow() {
     urlColumn->addStretch(1);
     layout->addLayout(urlColumn, 4);
 
-    connect(browse, &QPushButton::clicked, this, &ImportView::browse);
+    connect(browse, &QPushButton::clicked, this, &ImportView::chooseFile);
     connect(urlButton_, &QPushButton::clicked, this, &ImportView::startURLImport);
     connect(urlField_, &QLineEdit::returnPressed, this, &ImportView::startURLImport);
     connect(urlField_, &QLineEdit::textChanged, this, [this] {
@@ -553,12 +588,15 @@ QWidget* ImportView::buildSettingsCard() {
     grid->addWidget(label(tr("Clip length"), tr("Target length of each clip")), 1, 0);
     grid->addWidget(segmented(lengths, clipLengthGroup_, card), 1, 1);
 
-    language_ = new QComboBox(card);
-    for (auto lang : transcription::transcriptionLanguagePickerOrder())
-        language_->addItem(transcription::displayName(lang), int(lang));
+    // The languages this computer can transcribe first, the others under
+    // "Not available on this computer", with a note when one of those is picked.
+    auto* picker = new transcription::TranscriptionLanguagePicker(
+        transcription::SpeechLocaleCatalog::shared(), true, card);
+    picker->setSelection(viewModel_.selectedLanguage());
+    language_ = picker->menu();
     language_->setMinimumWidth(220);
     grid->addWidget(label(tr("Language"), tr("Spoken language of the video")), 2, 0);
-    grid->addWidget(language_, 2, 1, Qt::AlignLeft);
+    grid->addWidget(picker, 2, 1);
 
     captionsOnly_ = new ui::ToggleSwitch(card);
     grid->addWidget(label(tr("Captions only"), tr("Write an .srt subtitle file, no clips")), 3, 0);
@@ -571,10 +609,8 @@ QWidget* ImportView::buildSettingsCard() {
             [this](int id) { clipCount_ = allClipCounts().at(std::size_t(id)); });
     connect(clipLengthGroup_, &QButtonGroup::idClicked, this,
             [this](int id) { clipLength_ = allClipLengths().at(std::size_t(id)); });
-    connect(language_, &QComboBox::currentIndexChanged, this, [this] {
-        viewModel_.setSelectedLanguage(
-            transcription::TranscriptionLanguage(language_->currentData().toInt()));
-    });
+    connect(picker, &transcription::TranscriptionLanguagePicker::selectionChanged, &viewModel_,
+            &ImportViewModel::setSelectedLanguage);
     connect(captionsOnly_, &QCheckBox::toggled, this, [this](bool on) {
         viewModel_.setExportMode(on ? core::ExportMode::captionsOnly
                                     : core::ExportMode::fullPipeline);
@@ -631,10 +667,28 @@ void ImportView::refresh() {
     urlButton_->setText(isDownloadingURL_ ? tr("Importing…") : tr("Import"));
 }
 
-void ImportView::browse() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Import Media"), QString(),
-                                                      ImportViewModel::fileDialogFilter());
-    if (!path.isEmpty()) viewModel_.importFile(path);
+QWidget* ImportView::uploadArea() const {
+    return upload_;
+}
+
+void ImportView::chooseFile() {
+    if (fileChooser_) {
+        fileChooser_->raise();
+        fileChooser_->activateWindow();
+        return;
+    }
+    // Opened window-modal rather than through the blocking static call, so the
+    // menu that asked for it closes and the event loop keeps running.
+    auto* dialog =
+        new QFileDialog(this, tr("Import Media"), QString(), ImportViewModel::fileDialogFilter());
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!path.isEmpty()) viewModel_.importFile(path);
+    });
+    fileChooser_ = dialog;
+    dialog->open();
 }
 
 void ImportView::setDragOver(bool over) {

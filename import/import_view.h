@@ -3,6 +3,8 @@
 #include "import/import_choices.h"
 #include "import/import_view_model.h"
 
+#include <QFileDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -42,6 +44,10 @@ public:
     QPushButton* errorDetailsButton() const { return errorDetailsButton_; }
     QLabel* errorDetailsLabel() const { return errorDetails_; }
     bool isDragOver() const { return isDragOver_; }
+    // The dashed "Upload Video or Audio" area; a click opens the file chooser.
+    QWidget* uploadArea() const;
+    // The open file chooser, if any.
+    QFileDialog* fileChooser() const { return fileChooser_; }
 
     // The "Projects" button: shown when projects exist and an action is given.
     void setOpenProjects(int existingProjectCount, std::function<void()> onOpenProjects);
@@ -50,6 +56,9 @@ public:
     ClipCount clipCount() const { return clipCount_; }
     ClipLength clipLength() const { return clipLength_; }
 
+    // Opens the file chooser (window-modal, one at a time); the chosen file is
+    // imported as if dropped.
+    void chooseFile();
     // The URL field's import action: checks the address and starts the download.
     void startURLImport();
     // Creates the project and emits analysisRequested (store: the shared one).
@@ -70,7 +79,6 @@ private:
     QWidget* buildIntakeRow();
     QWidget* buildSettingsCard();
     void refresh();
-    void browse();
     void setDragOver(bool over);
 
     ImportViewModel viewModel_;
@@ -101,6 +109,7 @@ private:
     QPushButton* startButton_ = nullptr;
     QPushButton* projectsButton_ = nullptr;
     QWidget* dropOverlay_ = nullptr;
+    QPointer<QFileDialog> fileChooser_;
 };
 
 }  // namespace vantorel::importer

@@ -2,10 +2,14 @@
 
 #include "core/database_service.h"
 #include "testing/media_fixtures.h"
+#include "transcription/speech_locale_catalog.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -46,6 +50,65 @@ TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
     view.startAnalysis(&store);
     ASSERT_EQ(requested.size(), 1);
     EXPECT_EQ(store.fetchAllProjects().size(), 1u);
+}
+
+TEST(ImportViewTest, ClickingTheUploadAreaChoosesAFileToImport) {
+    QTemporaryDir dir;
+    const QString video =
+        vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")), {.seconds = 2.0});
+    ImportView view;
+    view.resize(760, 620);
+    view.show();
+    ASSERT_TRUE(view.uploadArea());
+    EXPECT_FALSE(view.fileChooser());
+    QTest::mouseClick(view.uploadArea(), Qt::LeftButton);
+    ASSERT_TRUE(view.fileChooser());
+    EXPECT_TRUE(view.fileChooser()->isVisible());
+
+    // The chosen file is imported as a dropped one would be.
+    QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
+    emit view.fileChooser()->fileSelected(video);
+    ASSERT_TRUE(imported.wait(30000));
+    EXPECT_TRUE(view.startButton()->isEnabled());
+    view.fileChooser()->reject();
+}
+
+TEST(ImportViewTest, LanguageMenuSetsApartWhatThisComputerCannotTranscribe) {
+    using namespace vantorel::transcription;
+    auto& catalog = SpeechLocaleCatalog::shared();
+    ImportView view;
+    view.resize(760, 620);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catalog.isLoaded(); }, 10000));
+    QComboBox* menu = nullptr;
+    for (QComboBox* box : view.findChildren<QComboBox*>())
+        if (box->accessibleName() == QStringLiteral("Language")) menu = box;
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return menu->findData(int(TranscriptionLanguage::english)) >= 0; }));
+    // US English is what the built-in recogniser knows.
+    EXPECT_TRUE(catalog.isAvailable(TranscriptionLanguage::english));
+
+    const int header = menu->findText(QStringLiteral("Not available on this computer"));
+    EXPECT_EQ(header >= 0, !catalog.unavailableLanguages().empty());
+    for (int i = 0; i < menu->count(); ++i) {
+        const QVariant data = menu->itemData(i);
+        if (!data.isValid()) continue;
+        const auto language = TranscriptionLanguage(data.toInt());
+        SCOPED_TRACE(menu->itemText(i).toStdString());
+        EXPECT_EQ(catalog.isAvailable(language), header < 0 || i < header);
+    }
+
+    // A choice reaches the analysis settings, whichever group it sits in.
+    menu->setCurrentIndex(menu->findData(int(TranscriptionLanguage::english)));
+    EXPECT_EQ(view.viewModel().selectedLanguage(), TranscriptionLanguage::english);
+    if (!catalog.unavailableLanguages().empty()) {
+        const auto missing = catalog.unavailableLanguages().front();
+        menu->setCurrentIndex(menu->findData(int(missing)));
+        EXPECT_EQ(view.viewModel().selectedLanguage(), missing);
+    }
+    QCoreApplication::sendPostedEvents();
+    view.grab().save(QStringLiteral("/tmp/import_view_language.png"));
 }
 
 TEST(ImportViewTest, ADropImportsOnlyTheFirstFile) {
