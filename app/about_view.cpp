@@ -15,16 +15,14 @@ const std::vector<ThirdPartyComponent>& AboutView::thirdPartyComponents() {
     // Licences as the Debian packages we build and run against carry them;
     // ffmpeg is Debian's GPL build (it includes x264 and x265).
     static const std::vector<ThirdPartyComponent> components = {
-        {"Qt 6", "application framework, playback (Qt Multimedia)", "LGPL-3.0-only",
-         "https://www.qt.io"},
+        {"Qt 6", "application framework, playback (Qt Multimedia on its FFmpeg backend)",
+         "LGPL-3.0-only", "https://www.qt.io"},
         {"FFmpeg (ffmpeg, ffprobe)", "reading, cutting and encoding media (run as programs)",
          "GPL-2.0-or-later", "https://ffmpeg.org"},
         {"x264 and x265", "H.264 and HEVC encoding inside ffmpeg", "GPL-2.0-or-later",
          "https://www.videolan.org/developers/x264.html"},
         {"libass", "burning captions into video inside ffmpeg", "ISC",
          "https://github.com/libass/libass"},
-        {"GStreamer", "playback backend of Qt Multimedia", "LGPL-2.1-or-later",
-         "https://gstreamer.freedesktop.org"},
         {"PocketSphinx and SphinxBase", "speech recognition", "BSD-2-Clause",
          "https://cmusphinx.github.io"},
         {"CMU US English acoustic model", "speech recognition model", "BSD-2-Clause",
