@@ -446,15 +446,21 @@ QWidget* ImportView::buildIntakeRow() {
     upload_ = new UploadCard(row);
     fileRow->addWidget(upload_, 1);
     auto* browse = new QPushButton(tr("Browse"), row);
-    browse->setIcon(ui::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
+    browse->setObjectName(QStringLiteral("browseButton"));
+    ui::bindIcon(browse,
+                 [] { return ui::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14); });
     browse->setFixedHeight(kIntakeHeight);
     browse->setCursor(Qt::PointingHandCursor);
     browse->setFont(DS::fontCaptionStrong());
-    browse->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; "
-                       "padding: 0 16px; }"
-                       "QPushButton:hover { background: %3; }")
-            .arg(DS::windowBackground().name(), DS::separator().name(), DS::controlHover().name()));
+    // Text and fill from the tokens in effect, rebuilt on each appearance change.
+    ui::bindStyleSheet(browse, [] {
+        return QStringLiteral(
+                   "QPushButton { color: %1; background: %2; border: 1px solid %3; "
+                   "border-radius: 12px; padding: 0 16px; }"
+                   "QPushButton:hover { background: %4; }")
+            .arg(DS::textPrimary().name(), DS::windowBackground().name(), DS::separator().name(),
+                 DS::controlHover().name());
+    });
     fileRow->addWidget(browse);
     fileColumn->addLayout(fileRow);
     fileCard_ = new SelectedFileCard(viewModel_, row);
