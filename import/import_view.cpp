@@ -394,10 +394,12 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
         tr("What should the clips be about? e.g. “the funniest moments” or “tips about pricing”"));
     instructions_->setFixedHeight(58);
     instructions_->setFrameShape(QFrame::NoFrame);
-    instructions_->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 7px; "
-                       "padding: 4px; }")
-            .arg(DS::windowBackground().name(), DS::separator().name()));
+    ui::bindStyleSheet(instructions_, [] {
+        return QStringLiteral(
+                   "QPlainTextEdit { color: %1; background: %2; border: 1px solid %3; "
+                   "border-radius: 7px; padding: 4px; }")
+            .arg(DS::textPrimary().name(), DS::windowBackground().name(), DS::separator().name());
+    });
     instructionsLayout->addWidget(instructions_);
     column->addWidget(instructionsCard);
 
@@ -474,7 +476,7 @@ QWidget* ImportView::buildIntakeRow() {
     auto line = [row] {
         auto* l = new QFrame(row);
         l->setFixedSize(1, 18);
-        l->setStyleSheet(QStringLiteral("background: %1;").arg(DS::separator().name()));
+        ui::bindBackground(l, DS::separator);
         return l;
     };
     divider->addStretch(1);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -136,8 +137,15 @@ TEST(ImportViewTest, BrowseStaysReadableAcrossAppearanceSwitches) {
                 if (std::abs(shot.pixelColor(x, y).lightnessF() - fill.lightnessF()) > 0.4)
                     ++textPixels;
         EXPECT_GT(textPixels, 20) << "the Browse label cannot be seen";
+        // The instructions box takes the window colour of the appearance in effect.
+        auto* instructions = view.findChild<QPlainTextEdit*>();
+        ASSERT_NE(instructions, nullptr);
+        const QImage box = instructions->grab().toImage();
+        EXPECT_LT(std::abs(box.pixelColor(box.width() / 2, box.height() - 6).lightnessF() -
+                           DS::windowBackground().lightnessF()),
+                  0.05);
         if (preference == AppearancePreference::dark)
-            browse->grab().save(QStringLiteral("/tmp/import_browse_dark.png"));
+            view.grab().save(QStringLiteral("/tmp/import_view_switched_dark.png"));
     }
     vantorel::ui::Theme::shared().apply(AppearancePreference::light);
 }
