@@ -341,6 +341,9 @@ TEST_F(ClipGridViewTest, ClickingTheHeatMapPlaysThatMomentInline) {
     ASSERT_NE(card, nullptr);
     QMediaPlayer* player = card->mediaPlayer();
     ASSERT_NE(player, nullptr) << card->playbackError().toStdString();
+    // No sound device here, and Qt 6.4's ffmpeg backend can crash writing to a
+    // missing one: this test watches the picture's position only.
+    player->setAudioOutput(nullptr);
     QList<qint64> positions;
     QObject watcher;  // goes before `positions` does
     QObject::connect(player, &QMediaPlayer::positionChanged, &watcher,
