@@ -12,10 +12,12 @@
 #include "ui/category_pill.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
+#include "ui/theme_binding.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -27,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantorel::clips {
@@ -35,10 +38,9 @@ namespace DS = ui::DS;
 
 namespace {
 
-QPalette secondaryPalette(const QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, DS::textSecondary());
-    return palette;
+// Secondary text that follows the appearance.
+void makeSecondary(QWidget* widget) {
+    ui::bindForeground(widget, DS::textSecondary);
 }
 
 // An "i" in a filled circle; the info and progress banners' symbol.
@@ -129,10 +131,8 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
                            ClipGridServices services, QWidget* parent)
     : QWidget(parent), project_(project), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("vantorel.clipGrid"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, DS::windowBackground());
-    setPalette(palette);
+    // Colours bound to the tokens, so an appearance change restyles the open grid.
+    ui::bindBackground(this, DS::windowBackground);
 
     loader_ = new ClipThumbnailLoader(this);
     connect(loader_, &ClipThumbnailLoader::thumbnailReady, this, &ClipGridView::applyThumbnail);
@@ -143,10 +143,7 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
     column->addWidget(buildToolbar());
     column->addWidget(buildCategoryRow());
     heatmapBand_ = new QWidget(this);
-    heatmapBand_->setAutoFillBackground(true);
-    QPalette band = heatmapBand_->palette();
-    band.setColor(QPalette::Window, DS::controlBackground());
-    heatmapBand_->setPalette(band);
+    ui::bindBackground(heatmapBand_, DS::controlBackground);
     auto* bandLayout = new QVBoxLayout(heatmapBand_);
     bandLayout->setContentsMargins(DS::Spacing::l, 6, DS::Spacing::l, 6);
     column->addWidget(heatmapBand_);
@@ -168,7 +165,7 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
     emptyState_ = new QLabel(pages);
     emptyState_->setAlignment(Qt::AlignCenter);
     emptyState_->setFont(DS::fontBody());
-    emptyState_->setPalette(secondaryPalette(emptyState_));
+    makeSecondary(emptyState_);
     emptyState_->setWordWrap(true);
     emptyState_->setMinimumHeight(160);
     stack->addWidget(emptyState_);
@@ -198,7 +195,9 @@ QWidget* ClipGridView::buildToolbar() {
 
     if (actions_.onOpenProjects) {
         auto* projects = new QPushButton(QStringLiteral("All Projects"), bar);
-        projects->setIcon(ui::Icons::icon(QStringLiteral("rectangle.stack"), DS::textPrimary()));
+        ui::bindIcon(projects, [] {
+            return ui::Icons::icon(QStringLiteral("rectangle.stack"), DS::textPrimary());
+        });
         connect(projects, &QPushButton::clicked, this, [this] { actions_.onOpenProjects(); });
         row->addWidget(projects);
     }
@@ -247,7 +246,8 @@ QWidget* ClipGridView::buildToolbar() {
     row->addWidget(sortButton_);
 
     generateMore_ = new QPushButton(QStringLiteral("Generate More"), bar);
-    generateMore_->setIcon(ui::Icons::icon(QStringLiteral("sparkles"), DS::accent()));
+    ui::bindIcon(generateMore_,
+                 [] { return ui::Icons::icon(QStringLiteral("sparkles"), DS::accent()); });
     generateMore_->setToolTip(QStringLiteral("Look for additional clips in uncovered moments"));
     connect(generateMore_, &QPushButton::clicked, this, [this] { model_->generateMore(); });
     row->addWidget(generateMore_);
@@ -305,12 +305,12 @@ QWidget* ClipGridView::buildBannerArea() {
     title->setFont(strong);
     auto* subtitle = new QLabel(QStringLiteral("Usually under 2 minutes"), progressCard_);
     subtitle->setFont(DS::fontCaption());
-    subtitle->setPalette(secondaryPalette(subtitle));
+    makeSecondary(subtitle);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     progressPercent_ = new QLabel(progressCard_);
     progressPercent_->setFont(DS::fontMono());
-    progressPercent_->setPalette(secondaryPalette(progressPercent_));
+    makeSecondary(progressPercent_);
     head->addWidget(icon);
     head->addLayout(texts);
     head->addStretch(1);
@@ -325,7 +325,7 @@ QWidget* ClipGridView::buildBannerArea() {
     progressBar_->setFixedHeight(6);
     progressStatus_ = new QLabel(progressCard_);
     progressStatus_->setFont(DS::fontCaption());
-    progressStatus_->setPalette(secondaryPalette(progressStatus_));
+    makeSecondary(progressStatus_);
     card->addLayout(head);
     card->addWidget(progressBar_);
     card->addWidget(progressStatus_);
@@ -342,7 +342,8 @@ QWidget* ClipGridView::buildBannerArea() {
     bannerText_->setWordWrap(true);
     auto* close = new QToolButton(banner_);
     close->setAutoRaise(true);
-    close->setIcon(ui::Icons::icon(QStringLiteral("xmark"), DS::textSecondary(), 12));
+    ui::bindIcon(close,
+                 [] { return ui::Icons::icon(QStringLiteral("xmark"), DS::textSecondary(), 12); });
     close->setToolTip(QStringLiteral("Dismiss"));
     connect(close, &QToolButton::clicked, this, [this] {
         if (bannerDismiss_) bannerDismiss_();
@@ -534,8 +535,9 @@ void ClipGridView::syncHeatmap() {
 }
 
 void ClipGridView::buildHeatmap() {
-    heatmap_ = new ViralityHeatmapView(model_->clips(), std::max(project_.duration, 1.0), {},
-                                       project_.sourceVideoURL, {}, heatmapBand_);
+    heatmap_ = new ViralityHeatmapView(
+        model_->clips(), std::max(project_.duration, 1.0), {}, project_.sourceVideoURL,
+        [this](double seconds) { playMomentAt(seconds); }, heatmapBand_);
     heatmapBand_->layout()->addWidget(heatmap_);
 }
 
@@ -666,7 +668,7 @@ QWidget* ClipGridView::makeListRow(const core::Clip& clip) {
     auto* hook = new QLabel(clip.hookText, row);
     hook->setTextFormat(Qt::PlainText);
     hook->setFont(DS::fontCaption());
-    hook->setPalette(secondaryPalette(hook));
+    makeSecondary(hook);
     texts->addWidget(title);
     texts->addWidget(hook);
     layout->addLayout(texts, 1);
@@ -674,7 +676,7 @@ QWidget* ClipGridView::makeListRow(const core::Clip& clip) {
     layout->addWidget(new ui::CategoryPill(core::rawValue(clip.category), row));
     auto* length = new QLabel(durationText(clip), row);
     length->setFont(DS::fontMono());
-    length->setPalette(secondaryPalette(length));
+    makeSecondary(length);
     layout->addWidget(length);
 
     const QUuid id = clip.id;
@@ -718,6 +720,48 @@ void ClipGridView::setInlinePlaying(std::optional<QUuid> clipId) {
     playingClipID_ = clipId;
     for (auto it = cards_.begin(); it != cards_.end(); ++it)
         it.value()->setInlinePlaying(clipId && it.key() == *clipId);
+}
+
+void ClipGridView::playMomentAt(double seconds) {
+    const core::Clip* pick = nullptr;
+    double pickDistance = 0;
+    for (const core::Clip& clip : model_->filteredClips()) {
+        const double distance = std::max({0.0, clip.startTime - seconds, seconds - clip.endTime});
+        if (!pick || distance < pickDistance ||
+            (distance == pickDistance && clip.viralityScore > pick->viralityScore)) {
+            pick = &clip;
+            pickDistance = distance;
+        }
+    }
+    if (!pick) return;
+    // Only the grid's cards own an inline player.
+    if (!model_->isGridView()) model_->setGridView(true);
+    ClipCard* card = cards_.value(pick->id);
+    if (!card) return;
+    const QUuid id = pick->id;
+    // A rendered montage plays its own file, whose times are not the source's.
+    const bool ownFile = pick->isMontage && pick->renderedFileURL;
+    const auto target =
+        static_cast<qint64>(std::clamp(seconds, pick->startTime, pick->endTime) * 1000);
+    setInlinePlaying(id);
+    scroll_->ensureWidgetVisible(card);
+    QMediaPlayer* player = card->mediaPlayer();
+    if (!player || ownFile) return;
+    if (player->mediaStatus() == QMediaPlayer::BufferedMedia) {
+        player->setPosition(target);
+        return;
+    }
+    // Still loading: the card starts at the clip's beginning once loaded. Some
+    // backends drop a seek made before playback runs, so move on to the moment
+    // once the media is loaded and again once it plays.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(player, &QMediaPlayer::mediaStatusChanged, this,
+                    [player, target, once](QMediaPlayer::MediaStatus now) {
+                        if (now != QMediaPlayer::LoadedMedia && now != QMediaPlayer::BufferedMedia)
+                            return;
+                        player->setPosition(target);
+                        if (now == QMediaPlayer::BufferedMedia) QObject::disconnect(*once);
+                    });
 }
 
 void ClipGridView::beginInlinePlayback(const QUuid& clipId) {

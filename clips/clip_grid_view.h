@@ -79,6 +79,9 @@ public:
     QList<CategoryFilterPill*> pills() const { return pills_; }
     ClipThumbnailLoader& thumbnailLoader() const { return *loader_; }
     ViralityHeatmapView* heatmap() const { return heatmap_; }
+    // Plays the shown clip at a moment of the source (seconds) inline, from that
+    // moment: the heat map's click. The best clip covering it, else the nearest.
+    void playMomentAt(double seconds);
     bool isShowingHeatmap() const;
 
     // ---- Actions (buttons and cards call these) -------------------------------

@@ -4,14 +4,20 @@
 #include "clips/clip_card.h"
 #include "clips/clip_grid_test_support.h"
 #include "clips/clip_thumbnail_loader.h"
+#include "clips/virality_heatmap_view.h"
 #include "core/notification_center.h"
 #include "projects/processing_view.h"
 #include "ui/app_error_handler.h"
+#include "ui/appearance.h"
+#include "ui/design_tokens.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -249,4 +255,108 @@ TEST_F(ClipGridViewTest, CompletedReAnalysisShowsNewClipsFirstAndTellsTheShell) 
                                      [&](const core::Clip& c) { return c.id == clip.id; });
         EXPECT_EQ(view->isMarkedNew(clip), !old) << clip.title.toStdString();
     }
+}
+
+namespace {
+
+// How far apart two colours are in lightness (0…1).
+double lightnessGap(const QColor& a, const QColor& b) {
+    return std::abs(a.lightnessF() - b.lightnessF());
+}
+
+// Whether a widget as drawn shows something that stands out from `background`
+// (its text or its mark), so a person can read it.
+bool showsContrast(QWidget* widget, const QColor& background) {
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (lightnessGap(image.pixelColor(x, y), background) > 0.4) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(ClipGridViewTest, AppearanceSwitchRestylesTheOpenGrid) {
+    using ui::AppearancePreference;
+    ui::Theme::shared().apply(AppearancePreference::light);
+    const bool desktopDark = ui::Theme::systemPrefersDark();
+    auto view = makeView();
+    QLabel* title = nullptr;
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->text() == analysedTalk().project.title) title = label;
+    ASSERT_NE(title, nullptr);
+
+    const auto expectDrawnIn = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QCoreApplication::processEvents();
+        const QColor window = ui::DS::windowBackground();
+        const QImage shot = view->grab().toImage();
+        EXPECT_LT(lightnessGap(shot.pixelColor(2, 2), window), 0.05);
+        EXPECT_EQ(view->palette().color(QPalette::Window), window);
+        EXPECT_EQ(view->heatmap()->parentWidget()->palette().color(QPalette::Window),
+                  ui::DS::controlBackground());
+        EXPECT_TRUE(showsContrast(title, window)) << "the project title cannot be seen";
+        EXPECT_TRUE(showsContrast(view->listButton(), window)) << "\"List\" cannot be seen";
+    };
+
+    expectDrawnIn("light");
+    ui::Theme::shared().apply(AppearancePreference::dark);
+    ASSERT_TRUE(ui::Theme::shared().isDark());
+    expectDrawnIn("dark");
+    view->grab().save(QStringLiteral("/tmp/clipgrid_switched_dark.png"));
+    // The application's own dark palette must not pass for the desktop's choice.
+    EXPECT_EQ(ui::Theme::systemPrefersDark(), desktopDark);
+    ui::Theme::shared().apply(AppearancePreference::system);
+    EXPECT_EQ(ui::Theme::shared().isDark(), desktopDark);
+    expectDrawnIn("system");
+    ui::Theme::shared().apply(AppearancePreference::light);
+}
+
+TEST_F(ClipGridViewTest, ClickingTheHeatMapPlaysThatMomentInline) {
+    // The application plays through Qt's ffmpeg backend (GStreamer's drops
+    // seeks made while it starts); this process has played nothing yet.
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    auto view = makeView();
+    ASSERT_TRUE(view->isShowingHeatmap());
+    // The longest clip, clicked 70 % of the way in.
+    const auto& shown = view->viewModel().filteredClips();
+    const core::Clip clip = *std::max_element(shown.begin(), shown.end(), [](auto& a, auto& b) {
+        return a.endTime - a.startTime < b.endTime - b.startTime;
+    });
+    ASSERT_GT(clip.endTime - clip.startTime, 2.0);
+    ViralityHeatmapView* heatmap = view->heatmap();
+    const double moment = clip.startTime + 0.7 * (clip.endTime - clip.startTime);
+    const QRectF graph = heatmap->graphRect();
+    const int x =
+        int(std::lround(graph.left() + moment / heatmap->videoDuration() * graph.width()));
+    const double clicked = heatmap->timeAtX(x);
+    ASSERT_GE(clicked, clip.startTime);
+    ASSERT_LE(clicked, clip.endTime);
+
+    QTest::mouseClick(heatmap, Qt::LeftButton, {}, QPoint(x, int(graph.center().y())));
+    ASSERT_EQ(view->playingClipID(), clip.id);
+    ClipCard* card = nullptr;
+    for (ClipCard* c : view->cards())
+        if (c->clip().id == clip.id) card = c;
+    ASSERT_NE(card, nullptr);
+    QMediaPlayer* player = card->mediaPlayer();
+    ASSERT_NE(player, nullptr) << card->playbackError().toStdString();
+    // No sound device here, and Qt 6.4's ffmpeg backend can crash writing to a
+    // missing one: this test watches the picture's position only.
+    player->setAudioOutput(nullptr);
+    QList<qint64> positions;
+    QObject watcher;  // goes before `positions` does
+    QObject::connect(player, &QMediaPlayer::positionChanged, &watcher,
+                     [&positions](qint64 ms) { positions << ms; });
+    const qint64 target = qint64(clicked * 1000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return player->playbackState() == QMediaPlayer::PlayingState &&
+                   player->position() >= target - 100;
+        },
+        15000))
+        << card->playbackError().toStdString() << " at " << player->position();
+    // It jumped to the moment instead of playing up to it from the clip's start.
+    const qint64 start = qint64(clip.startTime * 1000);
+    for (qint64 ms : positions) EXPECT_FALSE(ms > start + 500 && ms < target - 500) << ms;
 }

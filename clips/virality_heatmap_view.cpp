@@ -19,6 +19,14 @@ namespace {
 constexpr double kSidePadding = 8;
 constexpr double kTopPadding = 22;
 constexpr double kAxisHeight = 16;
+constexpr double kSwatch = 8;
+
+// The score bands of scoreColor, best first, with the key's label.
+struct Band {
+    qint64 score;
+    const char* label;
+};
+constexpr Band kBands[] = {{80, "80+"}, {60, "60+"}, {40, "40+"}, {0, "<40"}};
 }  // namespace
 
 ViralityHeatmapView::ViralityHeatmapView(std::vector<core::Clip> clips, double videoDuration,
@@ -29,6 +37,7 @@ ViralityHeatmapView::ViralityHeatmapView(std::vector<core::Clip> clips, double v
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setObjectName(QStringLiteral("viralityHeatmap"));
+    setToolTip(legendText());
     setVideoDuration(videoDuration);
     setClips(std::move(clips));
     setHeatmapScores(std::move(heatmapScores));
@@ -111,6 +120,39 @@ QString ViralityHeatmapView::hoverText(double seconds) const {
     return time;
 }
 
+QString ViralityHeatmapView::legendText() {
+    return tr(
+        "Each peak is a clip, as high as its score. Green: 80 and above · indigo: 60–79 · "
+        "orange: 40–59 · red: under 40.");
+}
+
+QRectF ViralityHeatmapView::legendRect() const {
+    const QFontMetricsF metrics(DS::fontCaption());
+    double w = 0;
+    for (const Band& band : kBands)
+        w += kSwatch + 4 + metrics.horizontalAdvance(QString::fromLatin1(band.label)) + 10;
+    return QRectF((width() - w) / 2.0, 0, w, kTopPadding - 4);
+}
+
+void ViralityHeatmapView::paintLegend(QPainter& p) {
+    const QRectF area = legendRect();
+    const QFontMetricsF metrics(DS::fontCaption());
+    p.setFont(DS::fontCaption());
+    double x = area.left();
+    for (const Band& band : kBands) {
+        const QString label = QString::fromLatin1(band.label);
+        p.setPen(Qt::NoPen);
+        p.setBrush(scoreColor(band.score));
+        p.drawRoundedRect(QRectF(x, area.center().y() - kSwatch / 2, kSwatch, kSwatch), 2, 2);
+        x += kSwatch + 4;
+        p.setPen(DS::textSecondary());
+        const double w = metrics.horizontalAdvance(label);
+        p.drawText(QRectF(x, area.top(), w + 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   label);
+        x += w + 10;
+    }
+}
+
 void ViralityHeatmapView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -124,7 +166,8 @@ void ViralityHeatmapView::paintEvent(QPaintEvent*) {
     const QString count = clips_.size() == 1 ? tr("1 clip") : tr("%1 clips").arg(clips_.size());
     p.drawText(QRectF(width() / 2.0, 0, width() / 2.0 - kSidePadding, kTopPadding - 4),
                Qt::AlignRight | Qt::AlignVCenter,
-               onSeekTo_ ? tr("%1 · click to make a clip from a moment").arg(count) : count);
+               onSeekTo_ ? tr("%1 · click to play a moment").arg(count) : count);
+    if (!clips_.empty()) paintLegend(p);
 
     QPainterPath track;
     track.addRoundedRect(graph, 6, 6);
@@ -200,8 +243,9 @@ void ViralityHeatmapView::paintAxis(QPainter& p, const QRectF& graph) {
 void ViralityHeatmapView::mouseMoveEvent(QMouseEvent* event) {
     hoverX_ = event->position().x();
     const double t = timeAtX(*hoverX_);
-    QToolTip::showText(event->globalPosition().toPoint(), hoverText(t), this);
-    setToolTip(hoverText(t));
+    const QString tip = hoverText(t) + QLatin1Char('\n') + legendText();
+    QToolTip::showText(event->globalPosition().toPoint(), tip, this);
+    setToolTip(tip);
     update();
 }
 
@@ -213,6 +257,7 @@ void ViralityHeatmapView::mouseReleaseEvent(QMouseEvent* event) {
 void ViralityHeatmapView::leaveEvent(QEvent*) {
     hoverX_.reset();
     QToolTip::hideText();
+    setToolTip(legendText());
     update();
 }
 

@@ -12,8 +12,8 @@ namespace vantorel::clips {
 
 // The highlight graph of a whole source video: each clip is a peak over its
 // range, as high as its virality score and coloured by it; optional sampled
-// scores draw a curve behind. Hover shows the time and score under the
-// pointer; a click reports that time.
+// scores draw a curve behind. A small key explains the colours; hover shows
+// the time and score under the pointer; a click reports that time.
 class ViralityHeatmapView : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +37,10 @@ public:
     std::optional<qint64> scoreAt(double seconds) const;
     // The tooltip text for a time.
     QString hoverText(double seconds) const;
+    // What the peak colours mean, as the tooltip spells it out.
+    static QString legendText();
+    // Where the small colour key is drawn, in the header row.
+    QRectF legendRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -53,6 +57,7 @@ private:
     void paintSamples(QPainter& painter, const QRectF& graph);
     void paintClips(QPainter& painter, const QRectF& graph);
     void paintAxis(QPainter& painter, const QRectF& graph);
+    void paintLegend(QPainter& painter);
 
     std::vector<core::Clip> clips_;
     double duration_ = 1.0;

@@ -1,7 +1,12 @@
 #include "clips/virality_heatmap_view.h"
 
+#include "clips/card_format.h"
+
 #include <gtest/gtest.h>
+#include <QImage>
 #include <QTest>
+
+#include <cmath>
 
 namespace vantorel::clips {
 namespace {
@@ -69,6 +74,39 @@ TEST(ViralityHeatmapViewTest, Screenshot) {
     const QImage shot = view.grab().toImage();
     EXPECT_FALSE(shot.isNull());
     shot.save(QStringLiteral("/tmp/vantorel-heatmap.png"));
+}
+
+TEST(ViralityHeatmapViewTest, AKeyAndTheTooltipExplainTheColours) {
+    ViralityHeatmapView view({clipAt(12, 48, 88), clipAt(70, 95, 31)}, 120.0, {}, "/v.mp4",
+                             [](double) {});
+    view.resize(720, 84);
+    view.show();
+    // Before any hover the tooltip is the key; while hovering it follows the time.
+    EXPECT_EQ(view.toolTip(), ViralityHeatmapView::legendText());
+    for (const char* word : {"80", "60", "40", "Green", "red"})
+        EXPECT_TRUE(view.toolTip().contains(QLatin1String(word))) << word;
+    QTest::mouseMove(&view, QPoint(view.width() / 2, 50));
+    EXPECT_TRUE(view.toolTip().startsWith(view.hoverText(view.timeAtX(view.width() / 2))));
+    EXPECT_TRUE(view.toolTip().endsWith(ViralityHeatmapView::legendText()));
+
+    // The key draws a swatch of every score band in the header row.
+    const QImage shot = view.grab().toImage();
+    const QRect key = view.legendRect().toAlignedRect().intersected(shot.rect());
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_LT(key.bottom(), view.graphRect().top());
+    for (qint64 score : {95, 70, 50, 10}) {
+        SCOPED_TRACE(score);
+        const QColor want = scoreColor(score);
+        bool found = false;
+        for (int y = key.top(); y <= key.bottom() && !found; ++y)
+            for (int x = key.left(); x <= key.right() && !found; ++x) {
+                const QColor got = shot.pixelColor(x, y);
+                found = std::abs(got.red() - want.red()) < 8 &&
+                        std::abs(got.green() - want.green()) < 8 &&
+                        std::abs(got.blue() - want.blue()) < 8;
+            }
+        EXPECT_TRUE(found);
+    }
 }
 
 }  // namespace

@@ -429,10 +429,12 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
         tr("What should the clips be about? e.g. “the funniest moments” or “tips about pricing”"));
     instructions_->setFixedHeight(58);
     instructions_->setFrameShape(QFrame::NoFrame);
-    instructions_->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 7px; "
-                       "padding: 4px; }")
-            .arg(DS::windowBackground().name(), DS::separator().name()));
+    ui::bindStyleSheet(instructions_, [] {
+        return QStringLiteral(
+                   "QPlainTextEdit { color: %1; background: %2; border: 1px solid %3; "
+                   "border-radius: 7px; padding: 4px; }")
+            .arg(DS::textPrimary().name(), DS::windowBackground().name(), DS::separator().name());
+    });
     instructionsLayout->addWidget(instructions_);
     column->addWidget(instructionsCard);
 
@@ -481,15 +483,21 @@ QWidget* ImportView::buildIntakeRow() {
     upload_ = new UploadCard([this] { chooseFile(); }, row);
     fileRow->addWidget(upload_, 1);
     auto* browse = new QPushButton(tr("Browse"), row);
-    browse->setIcon(ui::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
+    browse->setObjectName(QStringLiteral("browseButton"));
+    ui::bindIcon(browse,
+                 [] { return ui::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14); });
     browse->setFixedHeight(kIntakeHeight);
     browse->setCursor(Qt::PointingHandCursor);
     browse->setFont(DS::fontCaptionStrong());
-    browse->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; "
-                       "padding: 0 16px; }"
-                       "QPushButton:hover { background: %3; }")
-            .arg(DS::windowBackground().name(), DS::separator().name(), DS::controlHover().name()));
+    // Text and fill from the tokens in effect, rebuilt on each appearance change.
+    ui::bindStyleSheet(browse, [] {
+        return QStringLiteral(
+                   "QPushButton { color: %1; background: %2; border: 1px solid %3; "
+                   "border-radius: 12px; padding: 0 16px; }"
+                   "QPushButton:hover { background: %4; }")
+            .arg(DS::textPrimary().name(), DS::windowBackground().name(), DS::separator().name(),
+                 DS::controlHover().name());
+    });
     fileRow->addWidget(browse);
     fileColumn->addLayout(fileRow);
     fileCard_ = new SelectedFileCard(viewModel_, row);
@@ -503,7 +511,7 @@ QWidget* ImportView::buildIntakeRow() {
     auto line = [row] {
         auto* l = new QFrame(row);
         l->setFixedSize(1, 18);
-        l->setStyleSheet(QStringLiteral("background: %1;").arg(DS::separator().name()));
+        ui::bindBackground(l, DS::separator);
         return l;
     };
     divider->addStretch(1);

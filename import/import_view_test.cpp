@@ -3,6 +3,8 @@
 #include "core/database_service.h"
 #include "testing/media_fixtures.h"
 #include "transcription/speech_locale_catalog.h"
+#include "ui/appearance.h"
+#include "ui/design_tokens.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,15 +12,19 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using vantorel::importer::ImportView;
 
@@ -168,4 +174,41 @@ TEST(ImportViewTest, UnreadableFileShowsOneSentenceAndDetailsOnRequest) {
     view.grab().save(QStringLiteral("/tmp/reliab-shots/import_unreadable.png"));
     EXPECT_FALSE(view.startButton()->isEnabled());
     EXPECT_TRUE(store.fetchAllProjects().empty());
+}
+
+TEST(ImportViewTest, BrowseStaysReadableAcrossAppearanceSwitches) {
+    using vantorel::ui::AppearancePreference;
+    namespace DS = vantorel::ui::DS;
+    vantorel::ui::Theme::shared().apply(AppearancePreference::light);
+    ImportView view;
+    view.resize(1100, 820);
+    view.show();
+    auto* browse = view.findChild<QPushButton*>(QStringLiteral("browseButton"));
+    ASSERT_NE(browse, nullptr);
+    for (auto preference :
+         {AppearancePreference::light, AppearancePreference::dark, AppearancePreference::system}) {
+        SCOPED_TRACE(vantorel::ui::rawValue(preference).toStdString());
+        vantorel::ui::Theme::shared().apply(preference);
+        QCoreApplication::processEvents();
+        // The label is drawn in the text colour on the button's own fill.
+        const QImage shot = browse->grab().toImage();
+        const QColor fill = shot.pixelColor(shot.width() - 4, shot.height() / 2);
+        EXPECT_LT(std::abs(fill.lightnessF() - DS::windowBackground().lightnessF()), 0.05);
+        int textPixels = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (std::abs(shot.pixelColor(x, y).lightnessF() - fill.lightnessF()) > 0.4)
+                    ++textPixels;
+        EXPECT_GT(textPixels, 20) << "the Browse label cannot be seen";
+        // The instructions box takes the window colour of the appearance in effect.
+        auto* instructions = view.findChild<QPlainTextEdit*>();
+        ASSERT_NE(instructions, nullptr);
+        const QImage box = instructions->grab().toImage();
+        EXPECT_LT(std::abs(box.pixelColor(box.width() / 2, box.height() - 6).lightnessF() -
+                           DS::windowBackground().lightnessF()),
+                  0.05);
+        if (preference == AppearancePreference::dark)
+            view.grab().save(QStringLiteral("/tmp/import_view_switched_dark.png"));
+    }
+    vantorel::ui::Theme::shared().apply(AppearancePreference::light);
 }

@@ -8,15 +8,35 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QEvent>
 #include <QPalette>
 #include <QSettings>
 #include <QStyleFactory>
+#include <QStyleHints>
+#include <QTimer>
 #include <QWidget>
 
 namespace vantorel::ui {
 
 namespace {
 const QString kKey = QStringLiteral("appearancePreference");
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kAppearanceGroup = QStringLiteral("org.freedesktop.appearance");
+const QString kColorSchemeKey = QStringLiteral("color-scheme");
+
+// The desktop's palette as the platform gave it, before ours replaced it.
+std::optional<QPalette>& desktopPalette() {
+    static std::optional<QPalette> palette;
+    return palette;
+}
+
+void rememberDesktopPalette() {
+    if (!desktopPalette() && QCoreApplication::instance())
+        desktopPalette() = QGuiApplication::palette();
+}
 
 QString css(const QColor& c) {
     return c.name(c.alpha() < 255 ? QColor::HexArgb : QColor::HexRgb);
@@ -59,24 +79,64 @@ Theme& Theme::shared() {
     return *instance;
 }
 
+Theme::Theme() {
+    rememberDesktopPalette();
+    // Follow the desktop's colour scheme while "system" is chosen.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this,
+            &Theme::followSystem);
+#endif
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+        bus.connect(kPortalService, kPortalPath, kPortalInterface, QStringLiteral("SettingChanged"),
+                    this, SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
+    // The platform announces a new desktop theme with ThemeChange on its windows.
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool Theme::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ThemeChange && watched->isWindowType())
+        QTimer::singleShot(0, this, &Theme::followSystem);
+    return QObject::eventFilter(watched, event);
+}
+
+void Theme::onPortalSettingChanged(const QString& group, const QString& key, const QDBusVariant&) {
+    if (group == kAppearanceGroup && key == kColorSchemeKey) followSystem();
+}
+
+void Theme::followSystem() {
+    if (preference_ != AppearancePreference::system) return;
+    if (systemPrefersDark() != dark_) apply(AppearancePreference::system);
+}
+
 bool Theme::systemPrefersDark() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    switch (QGuiApplication::styleHints()->colorScheme()) {
+        case Qt::ColorScheme::Dark:
+            return true;
+        case Qt::ColorScheme::Light:
+            return false;
+        default:
+            break;
+    }
+#endif
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.portal.Desktop"),
-            QStringLiteral("/org/freedesktop/portal/desktop"),
-            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
-        call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+            kPortalService, kPortalPath, kPortalInterface, QStringLiteral("Read"));
+        call << kAppearanceGroup << kColorSchemeKey;
         const QDBusMessage reply = bus.call(call, QDBus::Block, 300);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
             QVariant v = reply.arguments().first();
             // The value comes wrapped in one or two variants.
             while (v.canConvert<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
-            return v.toUInt() == 1;  // 1: prefer dark
+            const uint scheme = v.toUInt();  // 0: no preference, 1: dark, 2: light
+            if (scheme == 1 || scheme == 2) return scheme == 1;
         }
     }
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    return window.lightnessF() < 0.5;
+    rememberDesktopPalette();
+    const QPalette desktop = desktopPalette().value_or(QGuiApplication::palette());
+    return desktop.color(QPalette::Window).lightnessF() < 0.5;
 }
 
 void Theme::apply(AppearancePreference preference) {
@@ -101,6 +161,7 @@ void Theme::applyStored() {
 }
 
 void Theme::install() {
+    rememberDesktopPalette();
     Icons::logo(1);  // registers the application resources the style sheet uses
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;

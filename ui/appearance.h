@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusVariant>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -36,8 +37,10 @@ public:
     // Re-reads the stored setting and applies it.
     void applyStored();
 
-    // Whether the desktop asks for a dark appearance (freedesktop settings
-    // portal, then the platform palette).
+    // Whether the desktop asks for a dark appearance: Qt's colour scheme hint
+    // where Qt has one (6.5 and later), else the freedesktop settings portal,
+    // else the lightness of the desktop's own window colour (read before this
+    // application installs its palette, so an earlier choice never feeds back).
     static bool systemPrefersDark();
 
     // The application style sheet for the appearance in effect.
@@ -46,9 +49,19 @@ public:
 signals:
     void changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    // The portal's notice that a desktop setting changed.
+    void onPortalSettingChanged(const QString& group, const QString& key,
+                                const QDBusVariant& value);
+
 private:
-    Theme() = default;
+    Theme();
     void install();
+    // Re-applies "system" after the desktop's colour scheme changed.
+    void followSystem();
 
     AppearancePreference preference_ = AppearancePreference::system;
     bool dark_ = false;
