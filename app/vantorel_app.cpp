@@ -13,6 +13,7 @@
 #include "core/notification_center.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
+#include "ui/keyboard_conventions.h"
 
 #include <QApplication>
 #include <QFutureWatcher>
@@ -40,6 +41,7 @@ VantorelApp::VantorelApp(const LaunchOptions& options, QObject* parent)
             ui::AppErrorHandler::shared().checkFoundationModelsAvailability();
         });
     ui::Theme::shared().applyStored();
+    ui::installKeyboardConventions();
     // While onboarding shows, no root view listens yet: opened files wait in
     // the shared queue for the import screen.
     core::NotificationCenter::shared().observe(

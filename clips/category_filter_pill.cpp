@@ -40,7 +40,10 @@ void CategoryFilterPill::paintEvent(QPaintEvent*) {
     if (!selected_ && underMouse()) fill = ui::DS::controlHover();
     if (isDown()) fill = selected_ ? fill.darker(115) : ui::DS::controlPressed();
     p.fillPath(path, fill);
-    if (!selected_) {
+    if (hasFocus()) {  // the keyboard focus ring, visible on a selected pill too
+        p.setPen(QPen(selected_ ? ui::DS::accent().darker(150) : ui::DS::accent(), 2.0));
+        p.drawPath(path);
+    } else if (!selected_) {
         p.setPen(QPen(ui::DS::separator(), 1.0));
         p.drawPath(path);
     }

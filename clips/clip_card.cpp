@@ -14,6 +14,7 @@
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMediaDevices>
@@ -342,6 +343,8 @@ ClipCard::ClipCard(core::Clip clip, QString videoPath, bool isNew, bool isCustom
       actions_(std::move(actions)) {
     setFixedSize(cardWidth, thumbnailHeight + kTextAreaHeight);
     setAttribute(Qt::WA_Hover);
+    // Tab reaches each card; the grid moves between them with the arrows.
+    setFocusPolicy(Qt::StrongFocus);
     buildUi();
     refreshTexts();
     updateActionVisibility();
@@ -646,7 +649,40 @@ void ClipCard::paintEvent(QPaintEvent*) {
     p.fillPath(path, DS::controlBackground());
     p.setPen(
         QPen(hovered_ || player_ ? DS::accent() : DS::separator(), hovered_ || player_ ? 1.5 : 1));
+    if (hasFocus()) p.setPen(QPen(DS::accent(), 2.5));  // the keyboard focus ring
     p.drawPath(path);
+}
+
+void ClipCard::keyPressEvent(QKeyEvent* event) {
+    // Space plays or pauses, as a click on the picture; Enter opens the clip
+    // as a double click does, or plays it where there is nothing to open.
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        switch (event->key()) {
+            case Qt::Key_Space:
+                thumb_->onClick();
+                return;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (actions_.onEdit)
+                    actions_.onEdit();
+                else
+                    thumb_->onClick();
+                return;
+            default:
+                break;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ClipCard::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ClipCard::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 // Inline playback ------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "ui/theme_binding.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -277,6 +278,7 @@ QWidget* ClipGridView::buildCategoryRow() {
         auto* pill = new CategoryFilterPill(
             category, false, [this, category] { model_->toggleCategory(category); }, holder);
         pills_.append(pill);
+        pill->installEventFilter(this);
         row->addWidget(pill);
     }
     row->addStretch(1);
@@ -564,6 +566,7 @@ ClipCard* ClipGridView::makeCard(const core::Clip& clip) {
     auto* card = new ClipCard(clip, project_.sourceVideoURL, isMarkedNew(clip), clip.isCustom,
                               actions, gridPage_);
     if (thumbnails_.contains(id)) card->setThumbnail(thumbnails_.value(id));
+    card->installEventFilter(this);
     return card;
 }
 
@@ -621,6 +624,9 @@ void ClipGridView::rebuildGrid() {
     }
     for (ClipCard* gone : std::as_const(cards_)) gone->deleteLater();
     cards_ = kept;
+    // Tab follows the order on screen, not the order the cards were made in.
+    const QList<ClipCard*> ordered = cards();
+    for (qsizetype i = 1; i < ordered.size(); ++i) setTabOrder(ordered[i - 1], ordered[i]);
     flow_->invalidate();
 }
 
@@ -768,6 +774,84 @@ void ClipGridView::beginInlinePlayback(const QUuid& clipId) {
     setInlinePlaying(clipId);
 }
 
+void ClipGridView::keyPressEvent(QKeyEvent* event) {
+    // Esc closes the topmost popup first, then clears the search; the
+    // search field and the cards leave Esc to reach this screen.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (whyCard_) {
+            whyCard_->deleteLater();
+            whyCard_ = nullptr;
+            return;
+        }
+        if (!search_->text().isEmpty()) {
+            search_->clear();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+namespace {
+
+// The widget an arrow key moves to from `from`, among widgets laid out in
+// reading order: left and right step along the order, up and down pick the
+// nearest one in the row above or below.
+QWidget* arrowNeighbour(const QList<QWidget*>& widgets, QWidget* from, int key) {
+    const qsizetype at = widgets.indexOf(from);
+    if (at < 0) return nullptr;
+    if (key == Qt::Key_Left) return at > 0 ? widgets[at - 1] : nullptr;
+    if (key == Qt::Key_Right) return at + 1 < widgets.size() ? widgets[at + 1] : nullptr;
+    const QRect here = from->geometry();
+    QWidget* best = nullptr;
+    int bestRowGap = 0;
+    int bestColumnGap = 0;
+    for (QWidget* other : widgets) {
+        const QRect there = other->geometry();
+        const int rowGap =
+            key == Qt::Key_Up ? here.top() - there.bottom() : there.top() - here.bottom();
+        if (rowGap <= 0) continue;  // same row, or the wrong way
+        const int columnGap = std::abs(there.center().x() - here.center().x());
+        if (!best || rowGap < bestRowGap || (rowGap == bestRowGap && columnGap < bestColumnGap)) {
+            best = other;
+            bestRowGap = rowGap;
+            bestColumnGap = columnGap;
+        }
+    }
+    return best;
+}
+
+bool isArrow(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+}  // namespace
+
+bool ClipGridView::eventFilter(QObject* watched, QEvent* event) {
+    // Arrows move between the cards and between the category chips; the
+    // scroll area would otherwise take them to scroll.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && isArrow(key->key()) && key->modifiers() == Qt::NoModifier) {
+            QList<QWidget*> peers;
+            if (qobject_cast<ClipCard*>(watched)) {
+                for (ClipCard* card : cards()) peers << card;
+            } else if (qobject_cast<CategoryFilterPill*>(watched)) {
+                if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) return false;
+                for (CategoryFilterPill* pill : pills_) peers << pill;
+            }
+            if (!peers.isEmpty()) {
+                if (QWidget* next = arrowNeighbour(peers, widget, key->key())) {
+                    next->setFocus(Qt::OtherFocusReason);
+                    if (scroll_) scroll_->ensureWidgetVisible(next);
+                }
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ClipGridView::showWhyThisClip(const core::Clip& clip) {
     if (whyCard_) whyCard_->deleteLater();
     auto holder = std::make_shared<QPointer<QWidget>>();
@@ -783,6 +867,8 @@ void ClipGridView::showWhyThisClip(const core::Clip& clip) {
     placeOver(card, this);
     card->show();
     card->raise();
+    // Focus inside the card lets Esc close it wherever focus was before.
+    card->setFocus(Qt::PopupFocusReason);
 }
 
 void ClipGridView::requestDelete(const core::Clip& clip) {

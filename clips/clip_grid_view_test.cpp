@@ -5,6 +5,7 @@
 #include "clips/clip_grid_test_support.h"
 #include "clips/clip_thumbnail_loader.h"
 #include "clips/virality_heatmap_view.h"
+#include "clips/why_this_clip_card.h"
 #include "core/notification_center.h"
 #include "projects/processing_view.h"
 #include "ui/app_error_handler.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,4 +361,59 @@ TEST_F(ClipGridViewTest, ClickingTheHeatMapPlaysThatMomentInline) {
     // It jumped to the moment instead of playing up to it from the clip's start.
     const qint64 start = qint64(clip.startTime * 1000);
     for (qint64 ms : positions) EXPECT_FALSE(ms > start + 500 && ms < target - 500) << ms;
+}
+
+// Tab reaches the cards and chips, arrows move between them, Space plays,
+// and Esc closes "Why this clip?" before it clears the search.
+TEST_F(ClipGridViewTest, KeyboardMovesPlaysAndEscapes) {
+    auto view = makeView();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto cards = view->cards();
+    ASSERT_GE(cards.size(), 3);
+    for (ClipCard* card : cards) EXPECT_TRUE(card->focusPolicy() & Qt::TabFocus);
+    for (CategoryFilterPill* pill : view->pills()) EXPECT_TRUE(pill->focusPolicy() & Qt::TabFocus);
+    auto focused = [] { return QApplication::focusWidget(); };
+
+    const QImage plain = cards[0]->grab().toImage();
+    cards[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards[0]->hasFocus(); }));
+    EXPECT_NE(cards[0]->grab().toImage(), plain) << "focus must be visible";
+    QTest::keyClick(focused(), Qt::Key_Right);
+    EXPECT_EQ(focused(), cards[1]);
+    QTest::keyClick(focused(), Qt::Key_Left);
+    EXPECT_EQ(focused(), cards[0]);
+    QTest::keyClick(focused(), Qt::Key_Left);  // nothing before the first card
+    EXPECT_EQ(focused(), cards[0]);
+    QTest::keyClick(focused(), Qt::Key_Down);  // one row: the arrows keep focus, not the scroller
+    EXPECT_EQ(focused(), cards[0]);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), cards[1]) << "Tab follows the order on screen";
+
+    QTest::keyClick(focused(), Qt::Key_Space);
+    EXPECT_EQ(view->playingClipID(), cards[1]->clip().id);
+    EXPECT_TRUE(cards[1]->isInlinePlaying());
+
+    const auto pills = view->pills();
+    ASSERT_GE(pills.size(), 2);
+    pills[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pills[0]->hasFocus(); }));
+    QTest::keyClick(focused(), Qt::Key_Right);
+    EXPECT_EQ(focused(), pills[1]);
+    QTest::keyClick(focused(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pills[1]->isSelected(); }));
+    QTest::keyClick(focused(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pills[1]->isSelected(); }));
+
+    const core::Clip first = cards[0]->clip();  // the search may drop the card
+    view->searchField()->setFocus();
+    QTest::keyClicks(view->searchField(), QStringLiteral("talk"));
+    view->showWhyThisClip(first);
+    ASSERT_NE(view->findChild<WhyThisClipCard*>(), nullptr);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<WhyThisClipCard*>() == nullptr; }));
+    EXPECT_EQ(view->searchField()->text(), QStringLiteral("talk")) << "one Esc, one thing";
+    view->searchField()->setFocus();
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
 }

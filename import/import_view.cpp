@@ -107,11 +107,23 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
             QStringLiteral(
                 "QPushButton { padding: 5px 12px; border-radius: 7px; }"
                 "QPushButton:checked { background: %1; border-color: %1; color: #FFFFFF; "
-                "font-weight: 600; }")
-                .arg(DS::accent().name()));
+                "font-weight: 600; }"
+                // A keyboard user sees which choice Tab reached; the thicker
+                // edge takes its width from the padding so nothing moves.
+                "QPushButton:focus { border: 2px solid %1; padding: 4px 11px; }"
+                "QPushButton:checked:focus { border-color: %2; }")
+                .arg(DS::accent().name(), DS::accent().darker(150).name()));
         group->addButton(button, i);
         row->addWidget(button);
     }
+    // Like a radio group: Tab stops at the chosen option and the arrows move
+    // along the row. Qt only moves that stop on a click, so a choice made in
+    // code would leave no option reachable with Tab.
+    QObject::connect(group, &QButtonGroup::buttonToggled, host, [group] {
+        for (QAbstractButton* b : group->buttons())
+            b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus
+                                             : Qt::FocusPolicy(Qt::StrongFocus & ~Qt::TabFocus));
+    });
     row->addStretch(1);
     return host;
 }
@@ -428,6 +440,8 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     instructions_->setPlaceholderText(
         tr("What should the clips be about? e.g. “the funniest moments” or “tips about pricing”"));
     instructions_->setFixedHeight(58);
+    // Tab leaves the box for the next control instead of typing a tab.
+    instructions_->setTabChangesFocus(true);
     instructions_->setFrameShape(QFrame::NoFrame);
     ui::bindStyleSheet(instructions_, [] {
         return QStringLiteral(

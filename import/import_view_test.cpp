@@ -5,6 +5,7 @@
 #include "transcription/speech_locale_catalog.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
+#include "ui/keyboard_conventions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -211,4 +212,50 @@ TEST(ImportViewTest, BrowseStaysReadableAcrossAppearanceSwitches) {
             view.grab().save(QStringLiteral("/tmp/import_view_switched_dark.png"));
     }
     vantorel::ui::Theme::shared().apply(AppearancePreference::light);
+}
+
+TEST(ImportViewTest, KeyboardLeavesTheInstructionsAndPicksOptions) {
+    vantorel::ui::installKeyboardConventions();
+    QTemporaryDir dir;
+    const QString video =
+        vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")), {.seconds = 2.0});
+    ImportView view;
+    view.resize(1024, 700);
+    view.show();
+    view.activateWindow();
+    QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
+    view.viewModel().importFile(video);
+    ASSERT_TRUE(imported.wait(30000));
+
+    auto* instructions = view.findChild<QPlainTextEdit*>();
+    ASSERT_NE(instructions, nullptr);
+    instructions->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return instructions->hasFocus(); }));
+    QTest::keyClicks(instructions, QStringLiteral("the funniest moments"));
+    QTest::keyClick(instructions, Qt::Key_Tab);
+    EXPECT_EQ(instructions->toPlainText(), QStringLiteral("the funniest moments"));
+    EXPECT_FALSE(instructions->hasFocus());
+
+    // The options are one choice each: Tab reaches the chosen one, which
+    // arrows move along, and Enter picks.
+    auto option = [&](const QString& text) -> QPushButton* {
+        for (auto* button : view.findChildren<QPushButton*>())
+            if (button->isCheckable() && button->text() == text) return button;
+        return nullptr;
+    };
+    QPushButton* five = option(QStringLiteral("5"));
+    QPushButton* ten = option(QStringLiteral("10"));
+    ASSERT_NE(five, nullptr);
+    ASSERT_NE(ten, nullptr);
+    ASSERT_TRUE(five->isChecked());
+    EXPECT_TRUE(five->focusPolicy() & Qt::TabFocus);
+    five->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return five->hasFocus(); }));
+    QTest::keyClick(five, Qt::Key_Right);
+    ASSERT_TRUE(ten->hasFocus());
+    QTest::keyClick(ten, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ten->isChecked() && !ten->isDown(); }));
+    EXPECT_EQ(view.clipCount(), vantorel::importer::ClipCount::ten);
+    QDir().mkpath(QStringLiteral("/tmp/deskd-shots"));
+    view.grab().save(QStringLiteral("/tmp/deskd-shots/import_keyboard.png"));
 }

@@ -158,6 +158,23 @@ core::DatabaseService& ProcessingViewModel::store() const {
     return services_.store ? *services_.store : core::DatabaseService::shared();
 }
 
+ProcessingViewModel::StepState ProcessingViewModel::stepState(ProcessingStep step) const {
+    if (step == ProcessingStep::complete || currentStep_ == ProcessingStep::complete)
+        return StepState::done;
+    const double fraction = stepProgress(step);
+    if (fraction >= 0.999 || int(step) < int(currentStep_)) return StepState::done;
+    if (step == currentStep_ || fraction > 0.0) return StepState::running;
+    return StepState::pending;
+}
+
+std::vector<ProcessingViewModel::ProcessingStep> ProcessingViewModel::runningSteps() const {
+    std::vector<ProcessingStep> running;
+    for (int i = 0; i < int(ProcessingStep::complete); ++i)
+        if (stepState(ProcessingStep(i)) == StepState::running)
+            running.push_back(ProcessingStep(i));
+    return running;
+}
+
 double ProcessingViewModel::stepProgress(ProcessingStep step) const {
     const int i = int(step);
     return i >= 0 && i < 7 ? stepProgress_[i] : 0.0;

@@ -67,6 +67,13 @@ public:
     double progress() const { return progress_; }
     double stepFraction() const { return stepFraction_; }
     double stepProgress(ProcessingStep step) const;
+    // What a step shows now. Stages overlap (transcription runs beside the
+    // scans), so several steps can be running at once: the current one until
+    // it finishes, and any later one that has reported part of its work.
+    enum class StepState { pending, running, done };
+    StepState stepState(ProcessingStep step) const;
+    // The steps running now, in order; empty once the run is complete.
+    std::vector<ProcessingStep> runningSteps() const;
     QString pipelineStatusMessage() const { return pipelineStatusMessage_; }
     QString liveTranscriptText() const { return liveTranscriptText_; }
     int elapsedSeconds() const { return elapsedSeconds_; }

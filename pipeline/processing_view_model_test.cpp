@@ -161,6 +161,41 @@ TEST(ProcessingViewModelTest, ProgressOnlyRisesAndStepsOnlyAdvance) {
     EXPECT_FALSE(ProcessingViewModel::stepFromTitle("Nope").has_value());
 }
 
+// Transcription runs beside the scans: both show as running, and a step
+// that finished shows a tick even while it is still the current one.
+TEST(ProcessingViewModelTest, OverlappingStepsRunTogether) {
+    using State = ProcessingViewModel::StepState;
+    core::Project p = core::Project::create("x", "/nonexistent.mp4", 10);
+    ProcessingViewModel vm(p, {});
+    vm.reportProgress(Step::extractingAudio, std::nullopt, true, 1.0);
+    vm.reportProgress(Step::scanningHeuristics, QStringLiteral("scan"), true, 0.3);
+    vm.reportProgress(Step::transcribing, QStringLiteral("so today we talk"), false, 0.2);
+    const struct {
+        Step step;
+        State state;
+    } overlap[] = {
+        {Step::extractingAudio, State::done},         {Step::scanningHeuristics, State::running},
+        {Step::understandingVisuals, State::pending}, {Step::transcribing, State::running},
+        {Step::scoringWithAI, State::pending},
+    };
+    for (const auto& c : overlap) {
+        SCOPED_TRACE(ProcessingViewModel::title(c.step).toStdString());
+        EXPECT_EQ(vm.stepState(c.step), c.state);
+    }
+    EXPECT_EQ(vm.runningSteps(), (std::vector<Step>{Step::scanningHeuristics, Step::transcribing}));
+
+    // Transcription ends first and the run moves on to it: a tick, not "running".
+    vm.reportProgress(Step::transcribing, std::nullopt, false, 1.0);
+    vm.reportProgress(Step::understandingVisuals, std::nullopt, true, 0.5);
+    vm.reportProgress(Step::transcribing, std::nullopt, true, 1.0);
+    EXPECT_EQ(vm.currentStep(), Step::transcribing);
+    EXPECT_EQ(vm.stepState(Step::transcribing), State::done);
+    EXPECT_EQ(vm.stepState(Step::scanningHeuristics), State::done);
+    EXPECT_TRUE(vm.runningSteps().empty());
+    vm.reportProgress(Step::scoringWithAI, std::nullopt, true, 0.1);
+    EXPECT_EQ(vm.runningSteps(), std::vector<Step>{Step::scoringWithAI});
+}
+
 TEST(ProcessingViewModelTest, CompletionNoticeBody) {
     EXPECT_EQ(analysisCompleteBody("Talk", 5, 5), "5 clips ready in \"Talk\"");
     EXPECT_EQ(analysisCompleteBody("Talk", 1, 1), "1 clip ready in \"Talk\"");

@@ -188,6 +188,8 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     status_ = ui::makeLabel(QString(), ui::DS::fontCaption(), ui::DS::textSecondary, columnHost);
     status_->setTextFormat(Qt::PlainText);
     status_->setMinimumWidth(1);
+    // The live transcript line wraps instead of running off the right edge.
+    status_->setWordWrap(true);
     progressLayout->addWidget(status_);
     bar_ = new QProgressBar(columnHost);
     bar_->setRange(0, 1000);
@@ -381,8 +383,16 @@ void ProcessingView::sync() {
     if (!viewModel_) return;
     const auto& vm = *viewModel_;
     const Step step = vm.currentStep();
+    // The header names what runs now, several steps when they overlap.
+    QStringList running;
+    for (Step each : vm.runningSteps()) running << pipeline::ProcessingViewModel::title(each);
+    // Between steps nothing runs: name the next one rather than a finished one.
+    for (int i = 0; running.isEmpty() && i < int(Step::complete); ++i)
+        if (vm.stepState(Step(i)) != pipeline::ProcessingViewModel::StepState::done)
+            running << pipeline::ProcessingViewModel::title(Step(i));
     stepTitle_->setText(step == Step::complete ? tr("Finishing up")
-                                               : pipeline::ProcessingViewModel::title(step));
+                        : running.isEmpty()    ? pipeline::ProcessingViewModel::title(step)
+                                               : running.join(QStringLiteral(" · ")));
     const QString message = vm.pipelineStatusMessage();
     status_->setText(message.isEmpty() ? tr("Getting ready…") : message);
     const double progress = std::clamp(vm.progress(), 0.0, 1.0);
@@ -427,15 +437,15 @@ void ProcessingView::sync() {
 void ProcessingView::syncSteps() {
     const auto& vm = *viewModel_;
     const Step current = vm.currentStep();
+    using StepState = pipeline::ProcessingViewModel::StepState;
     for (QWidget* w : stepRows_) {
         auto* row = static_cast<StepRow*>(w);
         const Step step = Step(row->property("step").toInt());
         const double fraction = std::clamp(vm.stepProgress(step), 0.0, 1.0);
-        StepRow::State state = StepRow::State::pending;
-        if (current == Step::complete || int(step) < int(current) || fraction >= 0.999)
-            state = StepRow::State::done;
-        else if (step == current)
-            state = StepRow::State::active;
+        const StepState shown = vm.stepState(step);
+        const StepRow::State state = shown == StepState::done      ? StepRow::State::done
+                                     : shown == StepState::running ? StepRow::State::active
+                                                                   : StepRow::State::pending;
         row->setState(state, step == current ? std::max(fraction, vm.stepFraction()) : fraction);
     }
 }

@@ -1,6 +1,11 @@
 #include "projects/processing_view.h"
 
+#include "pipeline/processing_view_model.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
 
 using vantorel::projects::ProcessingView;
 
@@ -42,4 +47,33 @@ TEST(ProcessingViewText, AToolLogIsCutToItsLastWordInTheAlert) {
                              "processing input"));
     EXPECT_EQ(ProcessingView::alertText(QStringLiteral("No speech was found in this video.")),
               QStringLiteral("No speech was found in this video."));
+}
+
+// Transcription beside the scans: the header names both and a long live
+// transcript line stays inside the window.
+TEST(ProcessingViewScreen, OverlappingStepsShowTogether) {
+    using Step = vantorel::pipeline::ProcessingViewModel::ProcessingStep;
+    const auto project = vantorel::core::Project::create("talk", "/nonexistent.mp4", 60);
+    vantorel::pipeline::ProcessingViewModel vm(project, {});
+    ProcessingView view(&vm, {}, [] {});
+    view.resize(1366, 768);
+    vm.reportProgress(Step::extractingAudio, std::nullopt, true, 1.0);
+    vm.reportProgress(
+        Step::scanningHeuristics,
+        QStringLiteral("so today we are going to talk about how the garden changes through the "
+                       "seasons and what you can plant in early spring to get the most out of it"),
+        true, 0.3);
+    vm.reportProgress(Step::transcribing, std::nullopt, false, 0.4);
+    const QImage shot = view.grab().toImage();
+    QDir().mkpath(QStringLiteral("/tmp/deskd-shots"));
+    shot.save(QStringLiteral("/tmp/deskd-shots/processing_overlap.png"));
+    auto texts = [&] {
+        QStringList all;
+        for (auto* label : view.findChildren<QLabel*>()) all << label->text();
+        return all;
+    }();
+    const QString header =
+        vantorel::pipeline::ProcessingViewModel::title(Step::scanningHeuristics) +
+        QStringLiteral(" · ") + vantorel::pipeline::ProcessingViewModel::title(Step::transcribing);
+    EXPECT_TRUE(texts.contains(header)) << texts.join(QLatin1Char('|')).toStdString();
 }

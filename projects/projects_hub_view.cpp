@@ -6,9 +6,11 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -175,7 +177,10 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     content_ = new QStackedWidget(this);
     list_->setParent(content_);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // A double click opens, as in a file manager; F2 renames in place.
+    list_->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
     list_->setDragDropMode(QAbstractItemView::InternalMove);
     list_->setItemDelegate(new ProjectRowDelegate(list_));
     list_->setMouseTracking(true);
@@ -209,7 +214,7 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(22, 12, 22, 14);
     buttons->setSpacing(8);
-    auto* hint = ui::makeLabel(tr("Double-click a name to rename · drag to reorder"),
+    auto* hint = ui::makeLabel(tr("Double-click to open · F2 to rename · drag to reorder"),
                                DS::fontCaption(), DS::textSecondary, this);
     buttons->addWidget(hint);
     buttons->addStretch(1);
@@ -257,13 +262,35 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
         if (onNewProject) onNewProject();
     });
     connect(openButton_, &QPushButton::clicked, this, &ProjectsHubView::openSelected);
-    connect(list_, &QListWidget::itemActivated, this, [this] { openSelected(); });
     connect(deleteButton_, &QPushButton::clicked, this, &ProjectsHubView::deleteSelected);
     connect(retryButton_, &QPushButton::clicked, this, &ProjectsHubView::retrySelected);
     connect(revealButton_, &QPushButton::clicked, this, [this] {
         for (const QUuid& id : viewModel_.selectedIds()) viewModel_.revealSource(id);
     });
     rebuild();
+}
+
+bool ProjectsHubView::eventFilter(QObject* watched, QEvent* event) {
+    // The list leaves Enter unhandled, so in the sheet it would reach the
+    // dialog and press "New Project"; Enter on a selection opens it instead.
+    // While renaming, keys go to the editor, never here.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openSelected();
+            return true;
+        }
+    }
+    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (QListWidgetItem* item = list_->itemAt(mouse->position().toPoint());
+            item && mouse->button() == Qt::LeftButton) {
+            list_->setCurrentItem(item);  // selects it alone, as the first click did
+            openSelected();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProjectsHubView::paintEvent(QPaintEvent*) {

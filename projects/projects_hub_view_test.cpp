@@ -2,11 +2,14 @@
 
 #include "core/database_service.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -100,4 +103,55 @@ TEST(ProjectsHubViewTest, FailedProjectOffersARetry) {
     ASSERT_TRUE(retried.has_value());
     EXPECT_EQ(retried->id, failed.id);
     EXPECT_FALSE(madeForRun);
+}
+
+// In the sheet (a dialog whose first button is "New Project"), Enter and a
+// double click open the selected project; F2 renames it.
+TEST(ProjectsHubViewTest, EnterAndDoubleClickOpenTheSelection) {
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    for (const char* title : {"Keynote", "Podcast 12"}) {
+        store.saveProject(
+            Project::create(QString::fromUtf8(title), dir.filePath(QStringLiteral("v.mp4")), 60));
+        QTest::qWait(5);
+    }
+    ProjectListViewModel model(&store);
+    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+    model.loadProjects();
+    ASSERT_TRUE(loaded.wait(5000));
+    QDialog sheet;
+    auto* layout = new QVBoxLayout(&sheet);
+    auto* view = new ProjectsHubView(model, &sheet);
+    layout->addWidget(view);
+    sheet.resize(620, 420);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_EQ(view->list()->count(), 2);
+    QStringList opened;
+    int newProjects = 0;
+    view->onOpenProject = [&](const Project& project) { opened << project.title; };
+    view->onNewProject = [&] { ++newProjects; };
+
+    view->list()->setFocus();
+    view->list()->setCurrentRow(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->hasFocus(); }));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(view->list(), key);
+    EXPECT_EQ(opened, QStringList({QStringLiteral("Keynote"), QStringLiteral("Keynote")}));
+    EXPECT_EQ(newProjects, 0);
+    EXPECT_TRUE(sheet.isVisible());
+
+    opened.clear();
+    QWidget* viewport = view->list()->viewport();
+    const QPoint row0 = view->list()->visualItemRect(view->list()->item(0)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, row0);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, row0);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, row0);
+    EXPECT_EQ(opened, QStringList({QStringLiteral("Podcast 12")}));
+    EXPECT_EQ(view->list()->findChild<QLineEdit*>(), nullptr) << "a double click must not rename";
+
+    QTest::keyClick(view->list(), Qt::Key_F2);
+    EXPECT_NE(view->list()->findChild<QLineEdit*>(), nullptr) << "F2 renames";
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(newProjects, 0);
 }
