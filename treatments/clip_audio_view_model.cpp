@@ -7,6 +7,7 @@
 #include "treatments/treatments_logging.h"
 #include "treatments/voice_over_service.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QDir>
 #include <QFile>
