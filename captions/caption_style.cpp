@@ -29,6 +29,9 @@ struct RawTable {
     }
 };
 
+// The names fonts are stored under in saved styles and kits. They are keys,
+// never shown: a person sees the face actually drawn here (`displayName`,
+// e.g. Inter for the first), since those families are not on this system.
 const RawTable<CaptionFont>& fontTable() {
     static const RawTable<CaptionFont> t{{
         {CaptionFont::sfProBold, "SF Pro Bold"},

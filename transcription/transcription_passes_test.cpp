@@ -5,6 +5,7 @@
 #include "transcription/cached_transcription_pass.h"
 #include "transcription/core_audio_extraction_service.h"
 #include "transcription/transcript_coverage.h"
+#include "transcription/transcription_pass_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -36,44 +37,7 @@ core::TranscriptSegment spoken(double start, double end, const QString& text = k
     return core::TranscriptSegment::make(start, end, text, 1.0F, words);
 }
 
-// A pass over a scripted recogniser, its own slot and its own store.
-struct PassFixture {
-    QTemporaryDir dir;
-    vantorel::testing::ScriptedSpeechEngine engine;
-    SpeechAnalyzerTranscriptionService analyzer{
-        &engine,
-        [] { return std::vector<platform::SpeechLocale>{platform::SpeechLocale("en-US")}; }};
-    core::HardwareResourceCoordinator slot;
-    CoreTranscriptionService service{&analyzer, &slot};
-    core::DatabaseService store;
-    TranscriptionPassContext context;
-
-    PassFixture() {
-        engine.speech.locales = {platform::SpeechLocale("en-US")};
-        // Every window says something different (repeated text would be cleaned away).
-        engine.speech.resultsForCall = [](int call) {
-            static const char* topics[] = {"garden", "kitchen", "office",
-                                           "market", "school",  "river"};
-            return std::vector<platform::SpeechResult>{
-                vantorel::testing::timedResult({{"we", 0.1, 0.3},
-                                                {"talked", 0.35, 0.7},
-                                                {"about", 0.8, 1.1},
-                                                {"the", 1.15, 1.25},
-                                                {QString::fromLatin1(topics[call % 6]), 1.3, 1.8},
-                                                {"plans", 1.9, 2.4}})};
-        };
-        store.open(dir.filePath("store.db"));
-        context.project.id = QUuid::createUuid();
-        context.project.sourceVideoURL = dir.filePath("source.mp4");
-        context.project.duration = 40.0;
-        context.language = TranscriptionLanguage::english;
-        context.service = &service;
-        context.database = &store;
-        context.windowFolder = dir.filePath("windows");
-        context.cacheHitPauseScale = 0.0;
-        store.saveProject(context.project);
-    }
-};
+using PassFixture = TranscriptionPassFixture;
 
 }  // namespace
 

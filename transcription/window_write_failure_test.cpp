@@ -5,6 +5,7 @@
 #include "testing/media_fixtures.h"
 #include "testing/scripted_speech_engine.h"
 #include "transcription/cached_transcription_pass.h"
+#include "transcription/transcription_pass_test_support.h"
 #include "transcription/windowed_transcription.h"
 
 #include <gtest/gtest.h>
@@ -20,43 +21,9 @@ using namespace vantorel::transcription;
 
 namespace {
 
-// A pass over a scripted recogniser with its own slot and store, whose
-// windows go to `windows` under a private folder.
-struct WindowFixture {
-    QTemporaryDir dir;
-    vantorel::testing::ScriptedSpeechEngine engine;
-    SpeechAnalyzerTranscriptionService analyzer{
-        &engine,
-        [] { return std::vector<platform::SpeechLocale>{platform::SpeechLocale("en-US")}; }};
-    core::HardwareResourceCoordinator slot;
-    CoreTranscriptionService service{&analyzer, &slot};
-    core::DatabaseService store;
-    TranscriptionPassContext context;
-
-    WindowFixture() {
-        engine.speech.locales = {platform::SpeechLocale("en-US")};
-        engine.speech.resultsForCall = [](int call) {
-            static const char* topics[] = {"garden", "kitchen", "office", "market", "school"};
-            return std::vector<platform::SpeechResult>{
-                vantorel::testing::timedResult({{"we", 0.1, 0.3},
-                                                {"talked", 0.35, 0.7},
-                                                {"about", 0.8, 1.1},
-                                                {"the", 1.15, 1.25},
-                                                {QString::fromLatin1(topics[call % 5]), 1.3, 1.8},
-                                                {"plans", 1.9, 2.4}})};
-        };
-        store.open(dir.filePath("store.db"));
-        context.project.id = QUuid::createUuid();
-        context.project.sourceVideoURL = dir.filePath("source.mp4");
-        context.project.duration = 40.0;
-        context.language = TranscriptionLanguage::english;
-        context.service = &service;
-        context.database = &store;
-        context.windowFolder = dir.filePath("windows");
-        context.cacheHitPauseScale = 0.0;
-        context.workerThreads = 2;
-        store.saveProject(context.project);
-    }
+// The shared pass, with two workers so a failing window meets others in flight.
+struct WindowFixture : TranscriptionPassFixture {
+    WindowFixture() { context.workerThreads = 2; }
 };
 
 QString messageOf(const std::function<void()>& work) {
