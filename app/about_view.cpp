@@ -16,7 +16,7 @@ const std::vector<ThirdPartyComponent>& AboutView::thirdPartyComponents() {
     // ffmpeg is Debian's GPL build (it includes x264 and x265).
     static const std::vector<ThirdPartyComponent> components = {
         {"Qt 6", "application framework, playback (Qt Multimedia on its FFmpeg backend)",
-         "LGPL-3.0-only", "https://www.qt.io"},
+         "LGPL-3.0-only or GPL-2.0-only", "https://www.qt.io"},
         {"FFmpeg (ffmpeg, ffprobe)", "reading, cutting and encoding media (run as programs)",
          "GPL-2.0-or-later", "https://ffmpeg.org"},
         {"x264 and x265", "H.264 and HEVC encoding inside ffmpeg", "GPL-2.0-or-later",
@@ -41,10 +41,14 @@ const std::vector<ThirdPartyComponent>& AboutView::thirdPartyComponents() {
          "https://hunspell.github.io"},
         {"Snowball (libstemmer)", "word stems for search and topics", "BSD-3-Clause",
          "https://snowballstem.org"},
-        {"QtKeychain", "storing sign-in secrets in the desktop keyring", "BSD-3-Clause",
+        {"QtKeychain", "storing sign-in secrets in the desktop keyring", "BSD-2-Clause",
          "https://github.com/frankosterfeld/qtkeychain"},
         {"ICU", "word and sentence boundaries (through Qt)", "Unicode-3.0 (ICU)",
          "https://icu.unicode.org"},
+        {"Caption fonts (Inter, Bebas Neue, Lato, League Spartan, Comic Neue, Noto, Liberation)",
+         "faces drawn into burned-in captions", "OFL-1.1", "https://openfontlicense.org"},
+        {"Caption fonts (Roboto, Open Sans)", "faces drawn into burned-in captions", "Apache-2.0",
+         "https://fonts.google.com"},
         {"yt-dlp", "downloading web videos (run as a program)", "Unlicense",
          "https://github.com/yt-dlp/yt-dlp"},
     };

@@ -176,10 +176,11 @@ TEST(MainWindow, AboutListsThirdPartySoftwareAndLicences) {
     };
     const Case cases[] = {
         {"FFmpeg", "GPL-2.0-or-later"}, {"PocketSphinx", "BSD-2-Clause"},
-        {"OpenCV", "Apache-2.0"},       {"Qt 6", "LGPL-3.0-only"},
+        {"OpenCV", "Apache-2.0"},       {"Qt 6", "LGPL-3.0-only or GPL-2.0-only"},
         {"SQLite", "Public domain"},    {"libass", "ISC"},
         {"yt-dlp", "Unlicense"},        {"Tesseract", "Apache-2.0"},
         {"aubio", "GPL-3.0-or-later"},  {"FFTW", "GPL-2.0-or-later"},
+        {"QtKeychain", "BSD-2-Clause"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
