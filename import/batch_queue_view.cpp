@@ -172,9 +172,12 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     start_->setProperty("dsStyle", "prominent");
     start_->setIcon(ui::Icons::icon(QStringLiteral("sparkles"), DS::white(), 14));
     stop_ = new QPushButton(tr("Stop"), this);
-    stop_->setStyleSheet(QStringLiteral("QPushButton { color: #FFFFFF; background: %1; "
-                                        "border-color: %1; font-weight: 600; }")
-                             .arg(DS::danger().name()));
+    ui::bindStyleSheet(stop_, [] {
+        return QStringLiteral(
+                   "QPushButton { color: #FFFFFF; background: %1; "
+                   "border-color: %1; font-weight: 600; }")
+            .arg(DS::danger().name());
+    });
     auto* done = new QPushButton(tr("Done"), this);
     header->addWidget(start_);
     header->addWidget(stop_);
@@ -183,7 +186,7 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     auto separator = [this] {
         auto* line = new QFrame(this);
         line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(DS::separator().name()));
+        ui::bindBackground(line, DS::separator);
         return line;
     };
     column->addWidget(separator());
@@ -242,9 +245,12 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
-    list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
-                                        "QListWidget::item { border-bottom: 1px solid %1; }")
-                             .arg(DS::separator().name()));
+    ui::bindStyleSheet(list_, [] {
+        return QStringLiteral(
+                   "QListWidget { background: transparent; }"
+                   "QListWidget::item { border-bottom: 1px solid %1; }")
+            .arg(DS::separator().name());
+    });
     queueLayout->addWidget(list_, 1);
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(8, 10, 8, 12);

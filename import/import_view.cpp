@@ -103,16 +103,17 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumWidth(52);
-        button->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { padding: 5px 12px; border-radius: 7px; }"
-                "QPushButton:checked { background: %1; border-color: %1; color: #FFFFFF; "
-                "font-weight: 600; }"
-                // A keyboard user sees which choice Tab reached; the thicker
-                // edge takes its width from the padding so nothing moves.
-                "QPushButton:focus { border: 2px solid %1; padding: 4px 11px; }"
-                "QPushButton:checked:focus { border-color: %2; }")
-                .arg(DS::accent().name(), DS::accent().darker(150).name()));
+        ui::bindStyleSheet(button, [] {
+            return QStringLiteral(
+                       "QPushButton { padding: 5px 12px; border-radius: 7px; }"
+                       "QPushButton:checked { background: %1; border-color: %1; color: #FFFFFF; "
+                       "font-weight: 600; }"
+                       // A keyboard user sees which choice Tab reached; the thicker
+                       // edge takes its width from the padding so nothing moves.
+                       "QPushButton:focus { border: 2px solid %1; padding: 4px 11px; }"
+                       "QPushButton:checked:focus { border-color: %2; }")
+                .arg(DS::accent().name(), DS::accent().darker(150).name());
+        });
         group->addButton(button, i);
         row->addWidget(button);
     }
@@ -224,10 +225,12 @@ public:
         chips->addWidget(details_);
         podcast_ = new QLabel(tr("Podcast"), this);
         podcast_->setFont(DS::fontCaptionStrong());
-        podcast_->setStyleSheet(
-            QStringLiteral("QLabel { color: black; background: %1; border-radius: 8px; "
-                           "padding: 1px 6px; }")
-                .arg(DS::success().name()));
+        ui::bindStyleSheet(podcast_, [] {
+            return QStringLiteral(
+                       "QLabel { color: black; background: %1; border-radius: 8px; "
+                       "padding: 1px 6px; }")
+                .arg(DS::success().name());
+        });
         chips->addWidget(podcast_);
         chips->addStretch(1);
         text->addLayout(chips);

@@ -195,9 +195,15 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     bar_->setRange(0, 1000);
     bar_->setTextVisible(false);
     bar_->setFixedHeight(8);
-    bar_->setStyleSheet(
-        QStringLiteral("QProgressBar { max-height: 8px; border-radius: 4px; }"
-                       "QProgressBar::chunk { border-radius: 4px; }"));
+    // A styled bar draws only what the sheet names, so the track and the
+    // filled part carry their colours (and follow the appearance).
+    ui::bindStyleSheet(bar_, [] {
+        return QStringLiteral(
+                   "QProgressBar { max-height: 8px; border: none; border-radius: 4px; "
+                   "background: %1; }"
+                   "QProgressBar::chunk { border-radius: 4px; background: %2; }")
+            .arg(ui::DS::separator().name(), ui::DS::accent().name());
+    });
     progressLayout->addSpacing(4);
     progressLayout->addWidget(bar_);
     auto* numbers = new QHBoxLayout;

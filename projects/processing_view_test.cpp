@@ -1,11 +1,13 @@
 #include "projects/processing_view.h"
 
 #include "pipeline/processing_view_model.h"
+#include "ui/design_tokens.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 
 using vantorel::projects::ProcessingView;
 
@@ -65,8 +67,14 @@ TEST(ProcessingViewScreen, OverlappingStepsShowTogether) {
         true, 0.3);
     vm.reportProgress(Step::transcribing, std::nullopt, false, 0.4);
     const QImage shot = view.grab().toImage();
-    QDir().mkpath(QStringLiteral("/tmp/deskd-shots"));
-    shot.save(QStringLiteral("/tmp/deskd-shots/processing_overlap.png"));
+    shot.save(QDir::temp().filePath(QStringLiteral("processing_overlap.png")));
+    // The overall bar draws its filled part and its track, not a bare percentage.
+    QProgressBar* bar = view.progressBar();
+    const QPoint origin = bar->mapTo(&view, QPoint(0, bar->height() / 2));
+    const QColor filled = shot.pixelColor(origin + QPoint(4, 0));
+    const QColor track = shot.pixelColor(origin + QPoint(bar->width() - 6, 0));
+    EXPECT_EQ(filled, vantorel::ui::DS::accent());
+    EXPECT_EQ(track, vantorel::ui::DS::separator());
     auto texts = [&] {
         QStringList all;
         for (auto* label : view.findChildren<QLabel*>()) all << label->text();

@@ -209,7 +209,7 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     // Footer actions on the selection.
     auto* line = new QFrame(this);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(DS::separator().name()));
+    ui::bindBackground(line, DS::separator);
     layout->addWidget(line);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(22, 12, 22, 14);
@@ -221,8 +221,9 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     revealButton_ = new QPushButton(tr("Show in Files"), this);
     revealButton_->setIcon(ui::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
     deleteButton_ = new QPushButton(tr("Delete"), this);
-    deleteButton_->setStyleSheet(
-        QStringLiteral("QPushButton:enabled { color: %1; }").arg(DS::danger().name()));
+    ui::bindStyleSheet(deleteButton_, [] {
+        return QStringLiteral("QPushButton:enabled { color: %1; }").arg(DS::danger().name());
+    });
     openButton_ = new QPushButton(tr("Open"), this);
     openButton_->setProperty("dsStyle", "prominent");
     retryButton_ = new QPushButton(tr("Retry Analysis"), this);
