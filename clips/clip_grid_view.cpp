@@ -266,6 +266,42 @@ QWidget* ClipGridView::buildToolbar() {
     reAnalyze_->setToolTip(QStringLiteral("Re-analyze the video and generate new clips"));
     connect(reAnalyze_, &QPushButton::clicked, this, &ClipGridView::requestReAnalysis);
     row->addWidget(reAnalyze_);
+
+    if (!actions_.commands.empty()) {
+        tools_ = new QToolButton(bar);
+        tools_->setObjectName(QStringLiteral("clipGrid.tools"));
+        tools_->setText(QStringLiteral("Tools \u25BE"));
+        tools_->setToolTip(QStringLiteral("Transcript, chapters and more for this video"));
+        tools_->setPopupMode(QToolButton::InstantPopup);
+        tools_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        tools_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+        auto* toolsMenu = new QMenu(tools_);
+        for (const ClipGridCommand& command : actions_.commands) {
+            QAction* action = toolsMenu->addAction(command.title);
+            action->setObjectName(command.objectName);
+            action->setToolTip(command.toolTip);
+            if (!command.symbol.isEmpty())
+                action->setIcon(ui::Icons::icon(command.symbol, DS::textPrimary()));
+            connect(action, &QAction::triggered, this, [this, run = command.run] {
+                if (run) run(*this);
+            });
+        }
+        tools_->setMenu(toolsMenu);
+        row->addWidget(tools_);
+    }
+    if (actions_.onExportClips) {
+        exportAll_ = new QPushButton(QStringLiteral("Export All"), bar);
+        exportAll_->setObjectName(QStringLiteral("clipGrid.exportAll"));
+        exportAll_->setToolTip(QStringLiteral("Export every clip shown"));
+        ui::bindIcon(exportAll_, [] {
+            return ui::Icons::icon(QStringLiteral("arrow.up.square"), DS::textPrimary());
+        });
+        connect(exportAll_, &QPushButton::clicked, this, [this] {
+            if (!model_->filteredClips().empty())
+                actions_.onExportClips(*this, model_->filteredClips());
+        });
+        row->addWidget(exportAll_);
+    }
     return bar;
 }
 
@@ -563,6 +599,14 @@ ClipCard* ClipGridView::makeCard(const core::Clip& clip) {
     actions.onWhyThisClip = [this, id] {
         if (ClipCard* card = cards_.value(id)) showWhyThisClip(card->clip());
     };
+    if (actions_.onEditClip)
+        actions.onEdit = [this, id] {
+            if (ClipCard* card = cards_.value(id)) actions_.onEditClip(*this, card->clip());
+        };
+    if (actions_.onExportClip)
+        actions.onExport = [this, id] {
+            if (ClipCard* card = cards_.value(id)) actions_.onExportClip(*this, card->clip());
+        };
     auto* card = new ClipCard(clip, project_.sourceVideoURL, isMarkedNew(clip), clip.isCustom,
                               actions, gridPage_);
     if (thumbnails_.contains(id)) card->setThumbnail(thumbnails_.value(id));

@@ -31,14 +31,32 @@ namespace vantorel::clips {
 class CategoryFilterPill;
 class ClipCard;
 class ClipGridFlowLayout;
+class ClipGridView;
 class ClipThumbnailLoader;
 class ViralityHeatmapView;
 class WhyThisClipCard;
+
+// A command another screen adds to the grid's "Tools" menu (transcript,
+// chapters, custom clip, montage). `run` gets the grid, for sheets to open over
+// and for its model (reload the clips, show a banner).
+struct ClipGridCommand {
+    QString objectName;  // e.g. "clipGrid.chapters"; tests find the action by it
+    QString title;
+    QString symbol;
+    QString toolTip;
+    std::function<void(ClipGridView& grid)> run;
+};
 
 // What the grid asks of the shell.
 struct ClipGridActions {
     std::function<void()> onStartNewProject;
     std::function<void()> onOpenProjects;  // empty: no "All Projects" button
+    // Card actions; empty hides the card's button.
+    std::function<void(ClipGridView& grid, const core::Clip& clip)> onEditClip;
+    std::function<void(ClipGridView& grid, const core::Clip& clip)> onExportClip;
+    // "Export All": the clips shown now (search and filters applied); empty hides it.
+    std::function<void(ClipGridView& grid, const std::vector<core::Clip>& clips)> onExportClips;
+    std::vector<ClipGridCommand> commands;  // none: no "Tools" menu
 };
 
 // The gallery of one project's clips: toolbar (projects, search, categories,
@@ -76,6 +94,9 @@ public:
     QToolButton* gridButton() const { return gridButton_; }
     QToolButton* listButton() const { return listButton_; }
     QToolButton* sortButton() const { return sortButton_; }
+    QPushButton* exportAllButton() const { return exportAll_; }
+    QToolButton* toolsButton() const { return tools_; }
+    const core::Project& project() const { return project_; }
     QList<CategoryFilterPill*> pills() const { return pills_; }
     ClipThumbnailLoader& thumbnailLoader() const { return *loader_; }
     ViralityHeatmapView* heatmap() const { return heatmap_; }
@@ -132,6 +153,8 @@ private:
     QToolButton* sortButton_ = nullptr;
     QPushButton* generateMore_ = nullptr;
     QPushButton* reAnalyze_ = nullptr;
+    QPushButton* exportAll_ = nullptr;
+    QToolButton* tools_ = nullptr;
     QList<CategoryFilterPill*> pills_;
 
     QWidget* heatmapBand_ = nullptr;

@@ -16,10 +16,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -32,6 +34,13 @@ using namespace vantorel::clips::testsupport;
 
 namespace {
 
+ClipGridActions shellActions() {
+    ClipGridActions actions;
+    actions.onStartNewProject = [] {};
+    actions.onOpenProjects = [] {};
+    return actions;
+}
+
 class ClipGridViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { (void)analysedTalk(); }
@@ -42,9 +51,10 @@ protected:
         world.seedFromTalk();
     }
 
-    std::unique_ptr<ClipGridView> makeView(std::optional<core::Project> project = {}) {
+    std::unique_ptr<ClipGridView> makeView(std::optional<core::Project> project = {},
+                                           ClipGridActions actions = shellActions()) {
         auto view = std::make_unique<ClipGridView>(project.value_or(analysedTalk().project),
-                                                   ClipGridActions{[] {}, [] {}}, world.services());
+                                                   std::move(actions), world.services());
         view->resize(1180, 860);
         view->show();
         waitForTitlePasses(view->viewModel());
@@ -416,4 +426,57 @@ TEST_F(ClipGridViewTest, KeyboardMovesPlaysAndEscapes) {
     view->searchField()->setFocus();
     QTest::keyClick(view->searchField(), Qt::Key_Escape);
     EXPECT_TRUE(view->searchField()->text().isEmpty());
+}
+
+TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {
+    {  // Without the shell's commands there is no Export All, Tools or card export.
+        auto view = makeView();
+        EXPECT_EQ(view->exportAllButton(), nullptr);
+        EXPECT_EQ(view->toolsButton(), nullptr);
+    }
+    std::vector<QUuid> exported;
+    std::vector<QUuid> exportedAll;
+    int toolRuns = 0;
+    ClipGridActions actions = shellActions();
+    actions.onExportClip = [&](ClipGridView&, const core::Clip& clip) {
+        exported.push_back(clip.id);
+    };
+    actions.onExportClips = [&](ClipGridView&, const std::vector<core::Clip>& clips) {
+        for (const core::Clip& clip : clips) exportedAll.push_back(clip.id);
+    };
+    actions.commands.push_back({QStringLiteral("clipGrid.chapters"),
+                                QStringLiteral("Chapters"),
+                                {},
+                                {},
+                                [&](ClipGridView& grid) {
+                                    EXPECT_EQ(grid.project().id, analysedTalk().project.id);
+                                    ++toolRuns;
+                                }});
+    auto view = makeView({}, std::move(actions));
+
+    ClipCard* first = view->cards().value(0);
+    ASSERT_NE(first, nullptr);
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(first, &enter);
+    auto* exportButton = first->findChild<QAbstractButton*>(QStringLiteral("clipCard.export"));
+    ASSERT_NE(exportButton, nullptr);
+    exportButton->click();
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_EQ(exported.front(), first->clip().id);
+
+    // Export All hands over what the search leaves, in the order shown.
+    view->searchField()->setText(first->clip().title);
+    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    ASSERT_NE(view->exportAllButton(), nullptr);
+    view->exportAllButton()->click();
+    ASSERT_FALSE(exportedAll.empty());
+    EXPECT_EQ(exportedAll.size(), view->viewModel().filteredClips().size());
+    EXPECT_EQ(exportedAll.front(), view->viewModel().filteredClips().front().id);
+
+    ASSERT_NE(view->toolsButton(), nullptr);
+    QAction* chapters =
+        view->toolsButton()->menu()->findChild<QAction*>(QStringLiteral("clipGrid.chapters"));
+    ASSERT_NE(chapters, nullptr);
+    chapters->trigger();
+    EXPECT_EQ(toolRuns, 1);
 }
