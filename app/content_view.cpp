@@ -110,10 +110,6 @@ void ContentView::resizeEvent(QResizeEvent* event) {
 }
 
 void ContentView::layoutOverlays() {
-    base_->setGeometry(rect());
-    if (splash_) splash_->setGeometry(rect());
-    if (processing_) processing_->setGeometry(rect());
-    if (success_) success_->setGeometry(rect());
     const int width = std::min(kBannerMaxWidth, this->width() - 2 * kBannerSide);
     banner_->setFixedWidth(width);
     const int height = banner_->layout()->hasHeightForWidth()
@@ -121,6 +117,14 @@ void ContentView::layoutOverlays() {
                            : banner_->sizeHint().height();
     if (height > 0) banner_->setFixedHeight(height);
     banner_->move((this->width() - width) / 2, kBannerTop);
+    // While the banner shows, the screens start below it: it never covers a
+    // toolbar or a field the user needs.
+    const QRect screens =
+        bannerShown_ ? rect().adjusted(0, kBannerTop + banner_->height(), 0, 0) : rect();
+    base_->setGeometry(screens);
+    if (splash_) splash_->setGeometry(rect());
+    if (processing_) processing_->setGeometry(screens);
+    if (success_) success_->setGeometry(screens);
     // Drawing order: base, splash, processing, success, banner.
     if (splash_) splash_->raise();
     if (processing_) processing_->raise();
@@ -298,9 +302,10 @@ void ContentView::syncBanner() {
     auto& errors = ui::AppErrorHandler::shared();
     const bool show = errors.isShowingBanner() && errors.bannerMessage().has_value();
     if (show) banner_->setContent(*errors.bannerMessage(), errors.bannerActionTitle());
-    layoutOverlays();
-    if (show == bannerShown_) return;
+    const bool changed = show != bannerShown_;
     bannerShown_ = show;
+    layoutOverlays();
+    if (!changed) return;
     // In from the top edge with a fade, out the same way.
     auto* effect = new QGraphicsOpacityEffect(banner_);
     banner_->setGraphicsEffect(effect);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -50,7 +51,14 @@ TEST(ContentView, BannerFollowsTheHandler) {
     ASSERT_TRUE(view.banner()->isVisible());
     EXPECT_EQ(view.banner()->message(), AppErrorHandler::notEnabledMessage());
     EXPECT_TRUE(view.banner()->actionButton()->isVisible());
-    view.grab().save(QStringLiteral("/tmp/vantorel-root-banner.png"));
+    // The screens start below the banner instead of under it.
+    const QRect bannerRect = view.banner()->geometry();
+    for (QWidget* child : view.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != view.banner() && child->isVisible()) {
+            EXPECT_GE(child->geometry().top(), bannerRect.bottom())
+                << child->metaObject()->className();
+        }
+    view.grab().save(QDir::temp().filePath(QStringLiteral("vantorel-root-banner.png")));
 
     QSignalSpy open(&errors, &AppErrorHandler::openLanguageModelSettingsRequested);
     QTest::mouseClick(view.banner()->actionButton(), Qt::LeftButton);
@@ -60,6 +68,10 @@ TEST(ContentView, BannerFollowsTheHandler) {
     settle();
     EXPECT_FALSE(errors.isShowingBanner());
     EXPECT_FALSE(view.banner()->isVisible());
+    for (QWidget* child : view.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) {
+            EXPECT_EQ(child->geometry().top(), 0);
+        }
 }
 
 TEST(ContentView, ErrorAlertShowsAndAcknowledges) {

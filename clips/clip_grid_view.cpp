@@ -216,36 +216,6 @@ QWidget* ClipGridView::buildToolbar() {
     row->addSpacing(DS::Spacing::s);
     row->addWidget(title, 1);
 
-    search_ = new QLineEdit(bar);
-    search_->setPlaceholderText(QStringLiteral("Search clips"));
-    search_->setClearButtonEnabled(true);
-    search_->setFixedWidth(200);
-    connect(search_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { model_->setSearchText(text); });
-    row->addWidget(search_);
-
-    gridButton_ = segmentButton(QStringLiteral("Grid"), bar);
-    listButton_ = segmentButton(QStringLiteral("List"), bar);
-    connect(gridButton_, &QToolButton::clicked, this, [this] { model_->setGridView(true); });
-    connect(listButton_, &QToolButton::clicked, this, [this] { model_->setGridView(false); });
-    row->addWidget(gridButton_);
-    row->addWidget(listButton_);
-
-    sortButton_ = new QToolButton(bar);
-    sortButton_->setPopupMode(QToolButton::InstantPopup);
-    sortButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // The label carries its own arrow; the style's menu mark would sit on it.
-    sortButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    auto* menu = new QMenu(sortButton_);
-    for (SortOrder order : allSortOrders()) {
-        QAction* action = menu->addAction(rawValue(order));
-        action->setCheckable(true);
-        action->setData(int(order));
-        connect(action, &QAction::triggered, this, [this, order] { model_->setSortOrder(order); });
-    }
-    sortButton_->setMenu(menu);
-    row->addWidget(sortButton_);
-
     generateMore_ = new QPushButton(QStringLiteral("Generate More"), bar);
     ui::bindIcon(generateMore_,
                  [] { return ui::Icons::icon(QStringLiteral("sparkles"), DS::accent()); });
@@ -318,6 +288,39 @@ QWidget* ClipGridView::buildCategoryRow() {
         row->addWidget(pill);
     }
     row->addStretch(1);
+    // Search, layout and order sit with the filters, which leaves the toolbar
+    // room for the commands down to a 1024-wide window.
+    search_ = new QLineEdit(holder);
+    search_->setPlaceholderText(QStringLiteral("Search clips"));
+    search_->setClearButtonEnabled(true);
+    search_->setMinimumWidth(140);
+    search_->setMaximumWidth(220);
+    connect(search_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { model_->setSearchText(text); });
+    row->addWidget(search_);
+
+    gridButton_ = segmentButton(QStringLiteral("Grid"), holder);
+    listButton_ = segmentButton(QStringLiteral("List"), holder);
+    connect(gridButton_, &QToolButton::clicked, this, [this] { model_->setGridView(true); });
+    connect(listButton_, &QToolButton::clicked, this, [this] { model_->setGridView(false); });
+    row->addWidget(gridButton_);
+    row->addWidget(listButton_);
+
+    sortButton_ = new QToolButton(holder);
+    sortButton_->setPopupMode(QToolButton::InstantPopup);
+    sortButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The label carries its own arrow; the style's menu mark would sit on it.
+    sortButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    auto* menu = new QMenu(sortButton_);
+    for (SortOrder order : allSortOrders()) {
+        QAction* action = menu->addAction(rawValue(order));
+        action->setCheckable(true);
+        action->setData(int(order));
+        connect(action, &QAction::triggered, this, [this, order] { model_->setSortOrder(order); });
+    }
+    sortButton_->setMenu(menu);
+    row->addWidget(sortButton_);
+
     return holder;
 }
 

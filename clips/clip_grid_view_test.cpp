@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
@@ -479,4 +480,22 @@ TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {
     ASSERT_NE(chapters, nullptr);
     chapters->trigger();
     EXPECT_EQ(toolRuns, 1);
+
+    // With every command present, a 1024-wide window still lays the toolbar
+    // and the filter row out without one control over another.
+    view->resize(1024, 640);
+    QCoreApplication::processEvents();
+    for (QWidget* row :
+         {view->exportAllButton()->parentWidget(), view->searchField()->parentWidget()}) {
+        QList<QWidget*> shown;
+        for (QWidget* child : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisible()) shown << child;
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << shown[i]->metaObject()->className() << " over "
+                    << shown[j]->metaObject()->className();
+        EXPECT_LE(row->minimumSizeHint().width(), 1024);
+    }
+    view->grab().save(QDir::temp().filePath(QStringLiteral("clipgrid-1024.png")));
 }
