@@ -49,9 +49,9 @@ std::pair<int, int> probeSource(const core::Project& project, const HandoffEnvir
         if (w > 0 && h > 0) return {w, h};
         qCWarning(lcHandoff).noquote()
             << "[Handoff] Could not probe source dimensions (no picture size); assuming 1920x1080";
-    } catch (const std::exception& error) {
+    } catch (const core::Error& error) {
         qCWarning(lcHandoff).noquote() << "[Handoff] Could not probe source dimensions (" +
-                                              core::userMessage(error) + "); assuming 1920x1080";
+                                              error.userMessage() + "); assuming 1920x1080";
     }
     return {1920, 1080};
 }
@@ -61,9 +61,9 @@ std::optional<std::pair<int, int>> probeRendered(const QString& path,
     try {
         const auto size = env.probeVideoSize(path);
         if (size.first > 0 && size.second > 0) return size;
-    } catch (const std::exception& error) {
+    } catch (const core::Error& error) {
         qCInfo(lcHandoff).noquote()
-            << "[Handoff] probe of" << path << "failed:" << core::userMessage(error);
+            << "[Handoff] probe of" << path << "failed:" << error.userMessage();
     }
     qCWarning(lcHandoff).noquote() << "[Handoff] Could not probe rendered clip " +
                                           QFileInfo(path).fileName() +
@@ -111,6 +111,7 @@ HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
     std::vector<NLEClipPayload> payloads;
     payloads.reserve(inputs.size());
     for (const auto& input : inputs) {
+        env.cancellation.throwIfCancelled();
         HandoffPlanInputs planInputs{sourceWidth, sourceHeight,
                                      probeRendered(input.outputPath, env)};
         payloads.push_back(
@@ -137,17 +138,18 @@ HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
             for (const auto& payload : payloads)
                 pairs.emplace_back(payload.clip.id, payload.outputPath);
             try {
-                const auto copies =
-                    FCPLibraryService::copyMediaIntoLibrary(pairs, settings.fcpLibraryPath);
+                const auto copies = FCPLibraryService::copyMediaIntoLibrary(
+                    pairs, settings.fcpLibraryPath, env.cancellation);
                 for (auto it = copies.cbegin(); it != copies.cend(); ++it)
                     context.mediaPathsByClipID.insert(it.key(), it.value());
-            } catch (const std::exception& error) {
-                outcome.error = core::userMessage(error);
+            } catch (const core::Error& error) {
+                outcome.error = error.userMessage();
                 return outcome;
             }
         }
     }
 
+    env.cancellation.throwIfCancelled();
     for (const auto& payload : payloads) {
         if (includesFinalCut(format) &&
             !writeDocument(besideOutput(payload.outputPath, QStringLiteral("fcpxml")),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "captions/caption_line.h"
+#include "core/cancellation.h"
 #include "core/clip.h"
 #include "core/project.h"
 #include "export/model/export_settings.h"
@@ -40,6 +41,8 @@ struct HandoffEnvironment {
     std::function<void(const QString& documentPath)> openDocument;
     // Identifiers written into the documents (random by default).
     std::function<QUuid()> uuids;
+    // Checked between probes, library copies and documents.
+    core::CancellationToken cancellation = core::CancellationToken::none();
 
     static HandoffEnvironment standard();
 };
@@ -49,7 +52,9 @@ struct HandoffEnvironment {
 // combined pair named after the project in the output folder, and the
 // read-me there. With a valid Final Cut Pro library chosen it can copy the
 // MP4s into it first. Does nothing when the format is off or there are no
-// inputs. Every file is written under a temporary name and renamed.
+// inputs. Every file is written under a temporary name and renamed. Throws
+// core::CancelledError when the environment's token is cancelled; files
+// written until then stay.
 HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
                                   const core::Project& project, const ExportSettings& settings);
 HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,

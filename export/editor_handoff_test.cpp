@@ -1,5 +1,7 @@
 #include "export/editor_handoff.h"
 
+#include "core/error.h"
+
 #include "export/handoff/fcpxml_service.h"
 #include "export/handoff/handoff_read_me.h"
 #include "export/handoff/xml_tree_for_tests.h"
@@ -276,4 +278,37 @@ TEST(EditorHandoff, LibraryCopyOpeningAndFailures) {
         EXPECT_TRUE(outcome.error.contains("c.fcpxml")) << outcome.error.toStdString();
         EXPECT_EQ(readText(locked + "/c.mp4"), "clip");
     }
+}
+
+TEST(EditorHandoff, FailedProbesFallBackAndCancellationStops) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("exports");
+    touch(folder + "/a.mp4");
+    touch(dir.filePath("master.mp4"));
+    const auto project = projectWithMaster("Talk", dir.filePath("master.mp4"));
+    const std::vector<HandoffInput> inputs{{clipOf("A", 0, 5), folder + "/a.mp4", {}, 1}};
+    auto settings = settingsFor(folder, EditorHandoffFormat::finalCut);
+
+    FakeDesktop desktop;
+    auto env = desktop.environment();
+    env.probeVideoSize = [](const QString& path) -> std::pair<int, int> {
+        throw core::Error("cannot read " + path);
+    };
+    const auto outcome = writeEditorHandoff(inputs, project, settings, env);
+    ASSERT_FALSE(outcome.failed()) << outcome.error.toStdString();
+    const auto doc = parseXml(readText(folder + "/a.fcpxml"));
+    ASSERT_TRUE(doc.root);
+    // The sequence gets the computed delivery size of the crop, the source 1920 × 1080.
+    const auto [w, h] = settings.croppedOutputDimensions(1920, 1080, 0.3, 0.0, 0.4, 1.0);
+    const auto formats = doc.root->descendants("format");
+    EXPECT_EQ(formats[0]->attr("width").toInt(), w);
+    EXPECT_EQ(formats[0]->attr("height").toInt(), h);
+    EXPECT_EQ(formats[1]->attr("width"), "1920");
+    EXPECT_EQ(formats[1]->attr("height"), "1080");
+
+    env.cancellation = core::CancellationToken();
+    env.cancellation.cancel();
+    QFile::remove(folder + "/a.fcpxml");
+    EXPECT_THROW(writeEditorHandoff(inputs, project, settings, env), core::CancelledError);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/a.fcpxml"));
 }

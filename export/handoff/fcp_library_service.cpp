@@ -100,10 +100,13 @@ QString copyFileIntoLibrary(const QString& sourcePath, const QString& libraryPat
 }
 
 QHash<QUuid, QString> copyMediaIntoLibrary(const std::vector<std::pair<QUuid, QString>>& pairs,
-                                           const QString& libraryPath) {
+                                           const QString& libraryPath,
+                                           const core::CancellationToken& token) {
     QHash<QUuid, QString> copies;
-    for (const auto& [clipID, source] : pairs)
+    for (const auto& [clipID, source] : pairs) {
+        token.throwIfCancelled();
         copies.insert(clipID, copyFileIntoLibrary(source, libraryPath));
+    }
     return copies;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cancellation.h"
 #include "core/error.h"
 
 #include <QHash>
@@ -42,9 +43,11 @@ QString copyFileIntoLibrary(const QString& sourcePath, const QString& libraryPat
 
 // Copies each clip's file in order; a later pair of the same clip replaces
 // its entry. The first failure stops the run and is thrown; copies made so
-// far stay. No pairs: nothing is created.
-QHash<QUuid, QString> copyMediaIntoLibrary(const std::vector<std::pair<QUuid, QString>>& pairs,
-                                           const QString& libraryPath);
+// far stay. No pairs: nothing is created. A cancelled token stops the run
+// between files with core::CancelledError.
+QHash<QUuid, QString> copyMediaIntoLibrary(
+    const std::vector<std::pair<QUuid, QString>>& pairs, const QString& libraryPath,
+    const core::CancellationToken& token = core::CancellationToken::none());
 
 // Hands the document to the desktop's default application for it. Reports
 // nothing. Call on the main thread.
