@@ -388,7 +388,7 @@ TEST(XMEMLDocument, BasicMotionCarriesTheReframe) {
 }
 
 TEST(HandoffDocuments, HostileTextStillGivesWellFormedDocuments) {
-    const QString pieces[] = {
+    const QString fragments[] = {
         QStringLiteral("]]>"),
         QStringLiteral("&amp; & &#0; &bogus;"),
         QStringLiteral("<script>\"'</script>"),
@@ -405,7 +405,7 @@ TEST(HandoffDocuments, HostileTextStillGivesWellFormedDocuments) {
     auto hostile = [&] {
         QString text;
         const int n = 1 + static_cast<int>(random() % 4);
-        for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
+        for (int i = 0; i < n; ++i) text += fragments[random() % std::size(fragments)];
         return text;
     };
     // A file name can hold anything but NUL and "/" (and, read from disk, no
