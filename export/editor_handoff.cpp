@@ -1,13 +1,210 @@
 #include "export/editor_handoff.h"
 
+#include "export/handoff/fcp_library_service.h"
+#include "export/handoff/fcpxml_service.h"
+#include "export/handoff/handoff_files.h"
+#include "export/handoff/handoff_logging.h"
+#include "export/handoff/handoff_read_me.h"
+#include "export/handoff/nle_handoff_plan.h"
+#include "export/handoff/xmeml_document.h"
+#include "media/media_probes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QObject>
+#include <QThread>
+
 namespace vantorel::exporting {
 
-HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs, const core::Project&,
-                                  const ExportSettings& settings) {
+namespace {
+
+bool includesFinalCut(EditorHandoffFormat format) {
+    return format == EditorHandoffFormat::finalCut || format == EditorHandoffFormat::both;
+}
+
+bool includesPremiereResolve(EditorHandoffFormat format) {
+    return format == EditorHandoffFormat::premiereResolve || format == EditorHandoffFormat::both;
+}
+
+void openOnMainThread(const QString& path) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        FCPLibraryService::openInFinalCutPro(path);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [path] { FCPLibraryService::openInFinalCutPro(path); }, Qt::QueuedConnection);
+}
+
+// The clip's MP4 path without its last extension, plus the new one.
+QString besideOutput(const QString& outputPath, const QString& extension) {
+    const QFileInfo info(outputPath);
+    return info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + extension);
+}
+
+std::pair<int, int> probeSource(const core::Project& project, const HandoffEnvironment& env) {
+    try {
+        const auto [w, h] = env.probeVideoSize(project.playbackSourcePath());
+        if (w > 0 && h > 0) return {w, h};
+        qCWarning(lcHandoff).noquote()
+            << "[Handoff] Could not probe source dimensions (no picture size); assuming 1920x1080";
+    } catch (const core::Error& error) {
+        qCWarning(lcHandoff).noquote() << "[Handoff] Could not probe source dimensions (" +
+                                              error.userMessage() + "); assuming 1920x1080";
+    }
+    return {1920, 1080};
+}
+
+std::optional<std::pair<int, int>> probeRendered(const QString& path,
+                                                 const HandoffEnvironment& env) {
+    try {
+        const auto size = env.probeVideoSize(path);
+        if (size.first > 0 && size.second > 0) return size;
+    } catch (const core::Error& error) {
+        qCInfo(lcHandoff).noquote()
+            << "[Handoff] probe of" << path << "failed:" << error.userMessage();
+    }
+    qCWarning(lcHandoff).noquote() << "[Handoff] Could not probe rendered clip " +
+                                          QFileInfo(path).fileName() +
+                                          "; using computed delivery size";
+    return std::nullopt;
+}
+
+// Writes one document; false (with the outcome's error set) on failure.
+bool writeDocument(const QString& path, const QString& text, HandoffOutcome& outcome) {
+    const QString reason = writeHandoffText(path, text);
+    if (!reason.isEmpty()) {
+        outcome.error = QObject::tr("Could not write the editor hand-off file %1: %2")
+                            .arg(QFileInfo(path).fileName(), reason);
+        return false;
+    }
+    outcome.writtenFiles << path;
+    return true;
+}
+
+}  // namespace
+
+HandoffEnvironment HandoffEnvironment::standard() {
+    HandoffEnvironment env;
+    env.probeVideoSize = [](const QString& path) {
+        const auto size = media::probeVideoSize(path);
+        return std::pair{size.width, size.height};
+    };
+    env.openDocument = openOnMainThread;
+    return env;
+}
+
+HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
+                                  const core::Project& project, const ExportSettings& settings) {
+    return writeEditorHandoff(inputs, project, settings, HandoffEnvironment::standard());
+}
+
+HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
+                                  const core::Project& project, const ExportSettings& settings,
+                                  const HandoffEnvironment& env) {
     HandoffOutcome outcome;
-    if (inputs.empty() || settings.editorHandoffFormat() == EditorHandoffFormat::off)
+    const EditorHandoffFormat format = settings.editorHandoffFormat();
+    if (inputs.empty() || format == EditorHandoffFormat::off) return outcome;
+
+    const auto [sourceWidth, sourceHeight] = probeSource(project, env);
+    std::vector<NLEClipPayload> payloads;
+    payloads.reserve(inputs.size());
+    for (const auto& input : inputs) {
+        env.cancellation.throwIfCancelled();
+        HandoffPlanInputs planInputs{sourceWidth, sourceHeight,
+                                     probeRendered(input.outputPath, env)};
+        payloads.push_back(
+            {input.clip, input.outputPath, input.captions, input.clipNumber,
+             makeHandoffPlan(input.clip, input.outputPath, project, settings, planInputs)});
+    }
+    for (const auto& payload : payloads) {
+        if (payload.plan.fallbackReason) {
+            qCInfo(lcHandoff).noquote()
+                << "[Handoff] '" + payload.clip.title +
+                       "' references the rendered file: " + *payload.plan.fallbackReason;
+        }
+    }
+
+    NLEGenerationContext context{project, settings, std::nullopt, {}, sourceWidth, sourceHeight};
+    for (const auto& payload : payloads)
+        context.mediaPathsByClipID.insert(payload.clip.id, payload.outputPath);
+
+    if (!settings.fcpLibraryPath.isEmpty() &&
+        FCPLibraryService::validateLibrary(settings.fcpLibraryPath)) {
+        context.libraryPath = settings.fcpLibraryPath;
+        if (settings.copyMediaToFCPLibrary) {
+            std::vector<std::pair<QUuid, QString>> pairs;
+            for (const auto& payload : payloads)
+                pairs.emplace_back(payload.clip.id, payload.outputPath);
+            try {
+                const auto copies = FCPLibraryService::copyMediaIntoLibrary(
+                    pairs, settings.fcpLibraryPath, env.cancellation);
+                for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+                    context.mediaPathsByClipID.insert(it.key(), it.value());
+            } catch (const core::Error& error) {
+                outcome.error = error.userMessage();
+                return outcome;
+            }
+        }
+    }
+
+    env.cancellation.throwIfCancelled();
+    for (const auto& payload : payloads) {
+        if (includesFinalCut(format) &&
+            !writeDocument(besideOutput(payload.outputPath, QStringLiteral("fcpxml")),
+                           FCPXMLService::makeDocument({payload}, context, false, env.uuids),
+                           outcome))
+            return outcome;
+        if (includesPremiereResolve(format) &&
+            !writeDocument(besideOutput(payload.outputPath, QStringLiteral("xml")),
+                           makeXMEMLDocument({payload}, context, false, env.uuids), outcome))
+            return outcome;
+    }
+
+    // The run's folder; the first MP4's folder when the settings name none.
+    const QString folderPath = settings.outputFolder.isEmpty()
+                                   ? QFileInfo(inputs.front().outputPath).absolutePath()
+                                   : settings.outputFolder;
+    QDir folder(folderPath);
+    if (!folder.exists() && !QDir().mkpath(folderPath)) {
+        outcome.error = QObject::tr("Could not create the export folder %1.").arg(folderPath);
         return outcome;
-    outcome.error = QStringLiteral("Editor hand-off is not available yet.");
+    }
+
+    std::optional<QString> combinedFinalCut;
+    if (payloads.size() >= 2) {
+        if (includesFinalCut(format)) {
+            const QString path =
+                folder.filePath(handoffProjectFileName(project.title, QStringLiteral("fcpxml")));
+            if (!writeDocument(
+                    path, FCPXMLService::makeDocument(payloads, context, true, env.uuids), outcome))
+                return outcome;
+            combinedFinalCut = path;
+        }
+        if (includesPremiereResolve(format)) {
+            const QString path =
+                folder.filePath(handoffProjectFileName(project.title, QStringLiteral("xml")));
+            if (!writeDocument(path, makeXMEMLDocument(payloads, context, true, env.uuids),
+                               outcome))
+                return outcome;
+        }
+    }
+
+    const QString readMePath = folder.filePath(handoffReadMeFileName());
+    const QString readMeError =
+        writeHandoffText(readMePath, makeHandoffReadMe(project.title, format, payloads));
+    if (readMeError.isEmpty()) {
+        outcome.writtenFiles << readMePath;
+    } else {
+        qCWarning(lcHandoff).noquote() << "[Handoff] Could not write the read-me:" << readMeError;
+    }
+
+    if (settings.openFCPAfterExport && includesFinalCut(format) && env.openDocument) {
+        env.openDocument(combinedFinalCut
+                             ? *combinedFinalCut
+                             : besideOutput(payloads.front().outputPath, QStringLiteral("fcpxml")));
+    }
     return outcome;
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "captions/caption_line.h"
+#include "core/cancellation.h"
 #include "core/clip.h"
 #include "core/project.h"
 #include "export/model/export_settings.h"
 
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace vantorel::exporting {
@@ -23,15 +27,38 @@ struct HandoffInput {
 // What a hand-off wrote. A failed hand-off never undoes the MP4s it was
 // given: the caller reports them as made and the hand-off as failed.
 struct HandoffOutcome {
-    QStringList writtenFiles;
-    QString error;  // empty when the hand-off succeeded or was off
+    QStringList writtenFiles;  // documents and read-me, in the order written
+    QString error;             // empty when the hand-off succeeded or was off
     bool failed() const { return !error.isEmpty(); }
 };
 
-// Writes the editor documents (per clip, one combined set and a read-me)
-// for the settings' hand-off format into the settings' output folder.
-// Does nothing when the format is off or there are no inputs.
+// What the hand-off reads from and does to the world outside its files.
+// The defaults probe with the media engine and open documents with the
+// desktop's default application on the main thread.
+struct HandoffEnvironment {
+    // Pixel size of a video file; throws core::Error when it cannot be read.
+    std::function<std::pair<int, int>(const QString& path)> probeVideoSize;
+    std::function<void(const QString& documentPath)> openDocument;
+    // Identifiers written into the documents (random by default).
+    std::function<QUuid()> uuids;
+    // Checked between probes, library copies and documents.
+    core::CancellationToken cancellation = core::CancellationToken::none();
+
+    static HandoffEnvironment standard();
+};
+
+// Writes the editor documents for the settings' hand-off format: per clip
+// beside its MP4 ("<name>.fcpxml", "<name>.xml"), for two or more clips a
+// combined pair named after the project in the output folder, and the
+// read-me there. With a valid Final Cut Pro library chosen it can copy the
+// MP4s into it first. Does nothing when the format is off or there are no
+// inputs. Every file is written under a temporary name and renamed. Throws
+// core::CancelledError when the environment's token is cancelled; files
+// written until then stay.
 HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
                                   const core::Project& project, const ExportSettings& settings);
+HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
+                                  const core::Project& project, const ExportSettings& settings,
+                                  const HandoffEnvironment& environment);
 
 }  // namespace vantorel::exporting

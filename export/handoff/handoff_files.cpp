@@ -1,0 +1,70 @@
+#include "export/handoff/handoff_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QSaveFile>
+
+namespace vantorel::exporting {
+
+namespace {
+
+constexpr qsizetype maxStemBytes = 200;  // leaves room for "_Vantorel.fcpxml" within 255 bytes
+
+bool isReplaced(QChar c) {
+    static const QString replaced = QStringLiteral("/\\:?%*|\"<>");
+    return replaced.contains(c);
+}
+
+}  // namespace
+
+QString handoffProjectFileName(const QString& projectTitle, const QString& extension) {
+    QString stem;
+    stem.reserve(projectTitle.size());
+    for (const QChar c : projectTitle) {
+        if (c == QLatin1Char(' ')) {
+            stem += QLatin1Char('_');
+        } else if (isReplaced(c)) {
+            stem += QLatin1Char('-');
+        } else if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+                   c.category() == QChar::Separator_Paragraph || c.unicode() == 0xFFFE ||
+                   c.unicode() == 0xFFFF) {
+            continue;
+        } else {
+            stem += c;
+        }
+    }
+    // Unpaired surrogates cannot be encoded in a file name.
+    QString clean;
+    for (qsizetype i = 0; i < stem.size(); ++i) {
+        const QChar c = stem.at(i);
+        if (c.isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate()) {
+            clean += c;
+            clean += stem.at(++i);
+        } else if (!c.isSurrogate()) {
+            clean += c;
+        }
+    }
+    while (clean.toUtf8().size() > maxStemBytes) {
+        clean.chop(clean.size() >= 2 && clean.at(clean.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    return clean + QStringLiteral("_Vantorel.") + extension;
+}
+
+QString writeHandoffText(const QString& path, const QString& text) {
+    const QFileInfo info(path);
+    if (info.isSymLink() && !QFile::remove(path))
+        return QObject::tr("Could not replace %1.").arg(info.fileName());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit()) return file.errorString();
+    return {};
+}
+
+}  // namespace vantorel::exporting

@@ -1,0 +1,3 @@
+#include "export/handoff/handoff_logging.h"
+
+Q_LOGGING_CATEGORY(lcHandoff, "vantorel.export.handoff")
