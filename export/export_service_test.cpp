@@ -306,6 +306,20 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
         }
     }
     EXPECT_EQ(folderEntries(), QStringList());
+
+    // A render or a join that fails takes its temporary files with it.
+    core::Project broken = project_;
+    broken.sourceVideoURL = fx::makeGarbageFile(dir_.filePath("garbage.mp4"));
+    EXPECT_THROW(service().exportClip(
+                     {clip("Broken", 0.0, 1.0), broken, {}, captions::CaptionStyle{}, settings()}),
+                 core::Error);
+    kit_.introVideoPath = fx::makeGarbageFile(dir_.filePath("garbage-intro.mp4"));
+    EXPECT_THROW(
+        service().exportClip(
+            {clip("Bad intro", 0.0, 1.0), project_, {}, captions::CaptionStyle{}, settings()}),
+        core::Error);
+    kit_.introVideoPath.reset();
+    EXPECT_EQ(folderEntries(), QStringList());
     // A clip of exactly half a second renders.
     EXPECT_NO_THROW(service().exportClip(
         {clip("Half", 1.0, 1.5), project_, {}, captions::CaptionStyle{}, settings()}));
@@ -318,7 +332,17 @@ TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
     quiet.audioAdjustmentsJSON = muted.toJSONText();
     database_.saveClip(quiet);
     const core::Clip loud = clip("Twin", 1.0, 2.0);
-    BatchExportRequest request{project_, {quiet, loud}, {}, captions::CaptionStyle{}, settings()};
+    // A muted clip with a spoken voice-over in the voice-overs folder.
+    core::Clip voiced = clip("Voiced", 0.0, 1.5);
+    const QString take =
+        *treatments::VoiceOverPaths::fileForClip(voiced.id.toString(QUuid::WithoutBraces));
+    QDir().mkpath(QFileInfo(take).absolutePath());
+    ASSERT_TRUE(fx::runFFmpeg(
+        {"-y", "-i", fx::makeSpeech(dir_.filePath("vo.wav"), "hello there"), "-c:a", "aac", take}));
+    voiced.voiceOverPath = treatments::VoiceOverPaths::storedPath(take);
+    voiced.audioAdjustmentsJSON = muted.toJSONText();
+    BatchExportRequest request{
+        project_, {quiet, loud, voiced}, {}, captions::CaptionStyle{}, settings()};
     request.captionsByClip.insert(loud.id, bigCaption(0.0, 1.0));
     request.settings.exportSRT = true;
     request.settings.setEditorHandoffFormat(EditorHandoffFormat::finalCut);
@@ -327,7 +351,7 @@ TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
         service().exportClips(request, [&](const ExportProgress& p) { reports.push_back(p); });
 
     ASSERT_EQ(outcome.status, ExportStatus::completed) << outcome.errorMessage.toStdString();
-    ASSERT_EQ(outcome.outputPaths.size(), 2);
+    ASSERT_EQ(outcome.outputPaths.size(), 3);
     EXPECT_TRUE(outcome.outputPaths[0].endsWith("/Twin.mp4"));
     EXPECT_TRUE(outcome.outputPaths[1].endsWith("/Twin 2.mp4"));
     EXPECT_EQ(outcome.sidecarPaths, QStringList{dir_.filePath("out/Twin 2.srt")});
@@ -335,6 +359,7 @@ TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
     // whatever it is, never takes the finished files away.
     EXPECT_LT(peakSample(outcome.outputPaths[0], dir_.filePath("a.raw")), 64);
     EXPECT_GT(peakSample(outcome.outputPaths[1], dir_.filePath("b.raw")), 1000);
+    EXPECT_GT(peakSample(outcome.outputPaths[2], dir_.filePath("c.raw")), 1000);
     for (const QString& path : outcome.outputPaths) EXPECT_TRUE(QFile::exists(path));
 
     // Progress: the documented rows, the run's fraction never going back.
@@ -343,19 +368,20 @@ TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
             return p.phaseDetail == detail && std::abs(p.overallProgress - overall) < 1e-9;
         });
     };
-    EXPECT_TRUE(has("Loading captions & settings", (0 + 1.0 / 12.0) / 2));
-    EXPECT_TRUE(has("Applying audio mix\u2026", (0 + 1.0 / 3.0 + 0.95 / 3.0) / 2));
-    EXPECT_TRUE(has("Clip 1 complete", (0 + 5.0 / 6.0) / 2));
-    EXPECT_TRUE(has("Clip 2 complete", (1 + 5.0 / 6.0) / 2));
-    EXPECT_TRUE(has("Writing FCPXML sidecars", 0.5 + 0.9333333333333333 / 2));
+    EXPECT_TRUE(has("Loading captions & settings", (0 + 1.0 / 12.0) / 3));
+    EXPECT_TRUE(has("Applying audio mix\u2026", (0 + 1.0 / 3.0 + 0.95 / 3.0) / 3));
+    EXPECT_TRUE(has("Mixing voice over audio\u2026", (2 + 1.0 / 3.0 + 0.95 / 3.0) / 3));
+    EXPECT_TRUE(has("Clip 1 complete", (0 + 5.0 / 6.0) / 3));
+    EXPECT_TRUE(has("Clip 3 complete", (2 + 5.0 / 6.0) / 3));
+    EXPECT_TRUE(has("Writing FCPXML sidecars", 2.0 / 3 + 0.9333333333333333 / 3));
     EXPECT_EQ(reports.back().phaseDetail, "Export complete");
-    EXPECT_EQ(reports.back().currentClipTitle, "Twin");
+    EXPECT_EQ(reports.back().currentClipTitle, "Voiced");
     for (size_t i = 1; i < reports.size(); ++i) {
         EXPECT_GE(reports[i].overallProgress, reports[i - 1].overallProgress - 1e-9);
     }
 
     EXPECT_EQ(notices_, QStringList{QString::fromUtf8(
-                            "Export Complete | \u2702\uFE0F Launch \u2014 2 clips exported "
+                            "Export Complete | \u2702\uFE0F Launch \u2014 3 clips exported "
                             "successfully")});
     // Each finished clip is marked exported (that column only) and logged.
     const auto stored = database_.fetchClip(quiet.id);
@@ -368,7 +394,7 @@ TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
                             [](const core::ClipFeedback& f) {
                                 return f.eventType == core::ClipFeedback::EventType::exported;
                             }),
-              2);
+              3);
 }
 
 TEST_F(ExportServiceTest, BatchCancelledOrFailedKeepsFinishedClipsOnly) {
