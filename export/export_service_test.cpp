@@ -363,6 +363,13 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
             {clip("Bad intro", 0.0, 1.0), project_, {}, captions::CaptionStyle{}, settings()}),
         core::Error);
     kit_.introVideoPath.reset();
+    core::CancellationToken cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(
+        service().exportClip(
+            {clip("Cancelled", 0.0, 1.0), project_, {}, captions::CaptionStyle{}, settings()}, {},
+            cancelled),
+        core::CancelledError);
     EXPECT_EQ(folderEntries(), QStringList());
     // A clip of exactly half a second renders.
     EXPECT_NO_THROW(service().exportClip(
