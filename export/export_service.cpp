@@ -138,6 +138,7 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     // 4. The folder and the file's name (its final name is claimed when done).
     const QString folder = settings.outputFolder;
     OutputFiles::prepareFolder(folder);
+    OutputFiles::removeAbandonedPartials(folder);
     const QString fileName = OutputFiles::fileNameForTitle(clip.title);
 
     // 5. The kit's headline card. The burn-in switch is the user's: captions
