@@ -14,6 +14,7 @@
 #include "export/export_logging.h"
 #include "export/output_files.h"
 #include "media/ffmpeg_error.h"
+#include "media/media_probes.h"
 #include "platform/notifier.h"
 #include "render/clip_audio_mix.h"
 #include "render/clip_render_service.h"
@@ -203,7 +204,11 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     PartialFiles partial;
     request.outputPath = OutputFiles::partialPath(folder);
     partial.paths << request.outputPath;
-    const bool hasAudioStep = (request.voiceOverPath.has_value()) || !audio.isDefault();
+    // The same plan the render makes: a mix change on a clip without sound
+    // has nothing to scale and runs no audio step.
+    const bool hasAudioStep =
+        render::planAudioMix(request, media::probeHasAudioStream(source)).kind !=
+        render::AudioMixPlan::Kind::none;
     bool mixingReported = false;
     // The render gives its picture 90 % of its fraction and the audio step the rest.
     constexpr double kPictureShare = 0.9;

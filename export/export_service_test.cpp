@@ -175,7 +175,7 @@ TEST_F(ExportServiceTest, OneClipIsAPlayableFileAtTheChosenShape) {
         s.aspectRatio = c.aspect;
         std::vector<ExportProgress> reports;
         const auto result =
-            service().exportClip({clip("Shape: " + rawValue(c.aspect), 0.5, 2.5),
+            service().exportClip({clip("Shape: " + rawValue(c.aspect), 0.5, 1.5),
                                   project_,
                                   {},
                                   captions::CaptionStyle{},
@@ -185,7 +185,7 @@ TEST_F(ExportServiceTest, OneClipIsAPlayableFileAtTheChosenShape) {
         EXPECT_EQ(info.videoCodec, "h264");
         EXPECT_EQ(info.width, c.width);
         EXPECT_EQ(info.height, c.height);
-        EXPECT_NEAR(videoDuration(result.outputPath), 2.0, kFrame + 1e-3);
+        EXPECT_NEAR(videoDuration(result.outputPath), 1.0, kFrame + 1e-3);
         EXPECT_TRUE(QFileInfo(result.outputPath).fileName().startsWith("Shape- "));
         ASSERT_GE(reports.size(), 3u);
         EXPECT_EQ(reports.front().phase, ExportPhase::preparing);
@@ -249,13 +249,13 @@ TEST_F(ExportServiceTest, CaptionsAreBurnedOnlyWhenTheSwitchIsOn) {
         s.burnInCaptions = burnIn;
         captions::CaptionStyle style;
         return service()
-            .exportClip({clip("Burn", 0.0, 2.0), project_,
-                         withCaptions ? bigCaption(0.0, 2.0) : captions::CaptionLines{}, style, s})
+            .exportClip({clip("Burn", 0.0, 1.0), project_,
+                         withCaptions ? bigCaption(0.0, 1.0) : captions::CaptionLines{}, style, s})
             .outputPath;
     };
-    const QImage on = fx::grabFrame(render(true, true), 1.0);
-    const QImage off = fx::grabFrame(render(false, true), 1.0);
-    const QImage none = fx::grabFrame(render(true, false), 1.0);
+    const QImage on = fx::grabFrame(render(true, true), 0.5);
+    const QImage off = fx::grabFrame(render(false, true), 0.5);
+    const QImage none = fx::grabFrame(render(true, false), 0.5);
     on.save(QDir::temp().filePath("export_burn_on.png"));
     EXPECT_GT(frameDifference(on, none), 1.0);
     EXPECT_LT(frameDifference(off, none), 0.5);
