@@ -2,6 +2,7 @@
 
 #include "core/scoring_types.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,29 @@ enum class ExportOutputSize { source, hd720, hd1080, uhd4K };
 enum class BitratePreset { social, highQuality, archive };
 // Which video editor receives a hand-off of the exported clips.
 enum class EditorHandoffFormat { off, finalCut, premiereResolve, both };
+
+// Raw values: the stored text of each choice and what its picker shows. The
+// match when reading is exact; any other text gives nothing.
+QString rawValue(ExportCodec value);
+QString rawValue(ExportResolution value);
+QString rawValue(ExportAspectRatio value);
+QString rawValue(ExportOutputSize value);
+QString rawValue(BitratePreset value);
+QString rawValue(EditorHandoffFormat value);
+template <typename E>
+std::optional<E> exportChoiceFromRawValue(const QString& text);
+
+// Whether a hand-off format writes the Final Cut Pro document (FCPXML), and
+// whether it writes the Final Cut 7 XML that Premiere and Resolve read.
+bool includesFinalCut(EditorHandoffFormat format);
+bool includesPremiereResolve(EditorHandoffFormat format);
+
+// The aspect ratio and output size an older combined resolution choice stands for.
+std::pair<ExportAspectRatio, ExportOutputSize> splitResolution(ExportResolution resolution);
+
+// The standard shape nearest to `aspect` (w / h) when closer than
+// `tolerance`; never source.
+std::optional<ExportAspectRatio> nearestStandardAspect(double aspect, double tolerance);
 
 // Width and height in pixels.
 using Dimensions = std::pair<int, int>;
@@ -55,6 +79,33 @@ struct ExportSettings {
     std::optional<EditorHandoffFormat> editorHandoffFormatStored;
     // Not stored: a cap on the output's short edge that a caller sets for one run.
     std::optional<int> maxOutputShortEdge;
+
+    // ---- Storage --------------------------------------------------------------
+    // The settings key of the JSON document, and of the mark that the user
+    // picked a frame rate (kept beside the document, not in it).
+    static QString settingsKey() { return QStringLiteral("exportSettings"); }
+    static QString frameRateExplicitlySetKey() { return QStringLiteral("frameRateExplicitlySet"); }
+    // Every field at its default; the folder is the data folder's "exports".
+    static ExportSettings defaults();
+    // The stored settings, else the older stored form migrated, else the
+    // defaults. Never fails and never writes.
+    static ExportSettings load();
+    // Replaces the stored document (the frame-rate mark is left alone).
+    void save() const;
+    static bool frameRateExplicitlySet();
+    static void setFrameRateExplicitlySet(bool value);
+
+    // The stored JSON object (every field; the hand-off choice only when set).
+    QJsonObject toJson() const;
+    // Nothing when a required key is missing or any key holds a wrong type or
+    // an unknown choice. The resolution is derived from aspect and size.
+    static std::optional<ExportSettings> fromJson(const QJsonObject& object);
+    // The older stored form (17 required keys), migrated.
+    static std::optional<ExportSettings> fromLegacyJson(const QJsonObject& object);
+    // The combined resolution choice for an aspect ratio and output size.
+    static ExportResolution deriveResolution(ExportAspectRatio aspect, ExportOutputSize size);
+
+    bool operator==(const ExportSettings&) const = default;
 
     // The explicit hand-off choice, else the older Final Cut switch.
     EditorHandoffFormat editorHandoffFormat() const {

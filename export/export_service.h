@@ -1,0 +1,128 @@
+#pragma once
+
+#include "brandkit/brand_kit.h"
+#include "captions/caption_line.h"
+#include "captions/caption_style.h"
+#include "core/cancellation.h"
+#include "core/clip.h"
+#include "core/project.h"
+#include "export/editor_handoff.h"
+#include "export/model/export_progress.h"
+#include "export/model/export_settings.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <vector>
+
+namespace vantorel::core {
+class ClipFeedbackService;
+class DatabaseService;
+}  // namespace vantorel::core
+
+namespace vantorel::exporting {
+
+// One clip to render to one file: the road of the social posting and of any
+// caller that needs a single MP4 with no progress sheet.
+struct ClipExportRequest {
+    core::Clip clip;
+    core::Project project;
+    captions::CaptionLines captions;  // on the clip's output time line; may be empty
+    captions::CaptionStyle captionStyle;
+    ExportSettings settings;
+};
+
+// What one clip export left in the export folder.
+struct ClipExportResult {
+    QString outputPath;        // the finished MP4
+    QStringList sidecarPaths;  // ".srt" and ".txt" written beside it
+    HandoffOutcome handoff;    // a failed hand-off leaves the MP4 and sidecars in place
+};
+
+// The clips of one project to export from the export sheet, in order.
+struct BatchExportRequest {
+    core::Project project;
+    std::vector<core::Clip> clips;
+    // Each clip's caption lines, by clip id; a clip without an entry has none.
+    QHash<QUuid, captions::CaptionLines> captionsByClip;
+    // The style of a clip whose own stored style cannot be read.
+    captions::CaptionStyle fallbackCaptionStyle;
+    ExportSettings settings;
+};
+
+// How a batch export ended.
+enum class ExportStatus {
+    completed,  // every clip exported (the hand-off may still have failed: see handoff)
+    cancelled,  // stopped by the user; the clips finished before stay
+    failed,     // a clip could not be exported; the clips finished before stay
+};
+
+struct ExportOutcome {
+    ExportStatus status = ExportStatus::completed;
+    QStringList outputPaths;   // finished MP4s, in clip order
+    QStringList sidecarPaths;  // ".srt" and ".txt" files written
+    HandoffOutcome handoff;
+    QString errorMessage;  // the user's text when status is failed
+    QString failedClipTitle;
+
+    bool handoffFailed() const { return handoff.failed(); }
+};
+
+// Turns clips into finished MP4 files in the export folder through the render
+// area: framing, captions (when the user's burn-in switch is on), brand
+// overlays, audio mix and voice-over, hook card, brand intro and outro,
+// ".srt"/".txt" sidecars and the editor hand-off.
+//
+// Every file is written under a temporary name in the destination folder and
+// takes its final name only when complete; that final name is claimed
+// exclusively, so two exports running at once never write one file and an
+// existing file is never replaced. Blocking: run off the interface thread.
+// Any number of exports may run at once; the service holds no run state.
+class ExportService {
+public:
+    // What the service reaches outside the render. Empty members take the
+    // application's own: the brand kit store, the desktop notifier, the
+    // shared store and feedback log.
+    struct Services {
+        std::function<brandkit::BrandKit()> activeBrandKit;
+        // Whether completion notices can be shown.
+        std::function<bool()> notificationsAllowed;
+        // Shows a desktop notice (title, body).
+        std::function<void(const QString&, const QString&)> notify;
+        core::DatabaseService* database = nullptr;
+        core::ClipFeedbackService* feedback = nullptr;
+    };
+
+    static ExportService& shared();
+    ExportService();
+    explicit ExportService(Services services);
+
+    // Renders one clip. Throws media::FFmpegError (folder not writable, a clip
+    // shorter than 0.5 s, render or mix failures), core::Error for other file
+    // failures, or core::CancelledError when `token` is cancelled; nothing is
+    // left under a final name then. A failed hand-off does not throw: it is
+    // reported in the result beside the finished files.
+    ClipExportResult exportClip(
+        const ClipExportRequest& request, const ExportProgressCallback& progress = {},
+        const core::CancellationToken& token = core::CancellationToken::none()) const;
+
+    // Renders the clips one after another with one progress stream, then the
+    // editor hand-off for all of them and the completion notice. Never throws:
+    // the outcome says completed, cancelled or failed and lists what was made.
+    // Every finished clip is marked exported in the store (that column only)
+    // and an "exported" feedback event is recorded for it.
+    ExportOutcome exportClips(
+        const BatchExportRequest& request, const ExportProgressCallback& progress = {},
+        const core::CancellationToken& token = core::CancellationToken::none()) const;
+
+    // The completion notice's body for a project title and a file count.
+    static QString completionNoticeBody(const QString& projectTitle, int count);
+
+private:
+    Services services_;
+};
+
+}  // namespace vantorel::exporting
