@@ -1,6 +1,5 @@
 #include "export/export_view_model.h"
 
-#include "core/clip_feedback_service.h"
 #include "core/database_service.h"
 #include "core/error.h"
 #include "core/progress.h"
@@ -32,7 +31,7 @@ struct ExportViewModel::Worker {
 
 ExportViewModel::ExportViewModel(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
-    if (services_.loadSettings) settings_ = services_.loadSettings();
+    settings_ = services_.loadSettings ? services_.loadSettings() : ExportSettings::load();
     captionStyle_ = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
 }
 
@@ -69,7 +68,10 @@ void ExportViewModel::setError(const std::optional<QString>& message) {
 }
 
 void ExportViewModel::saveSettings() {
-    if (services_.saveSettings) services_.saveSettings(settings_);
+    if (services_.saveSettings)
+        services_.saveSettings(settings_);
+    else
+        settings_.save();
 }
 
 double ExportViewModel::captionFrameRate(const ExportSettings& settings,
@@ -176,7 +178,12 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
     const quint64 generation = generation_;
     const core::CancellationToken token = token_;
     const ExportSettings settings = settings_;
-    const Runner run = services_.run;
+    const Runner run = services_.run
+                           ? services_.run
+                           : [](const BatchExportRequest& request, const ProgressSink& sink,
+                                const core::CancellationToken& token) {
+                                 return ExportService::shared().exportClips(request, sink, token);
+                             };
     QPointer<ExportViewModel> self(this);
     // Results reach the model on its own thread, and only while it exists.
     auto post = [self](std::function<void(ExportViewModel&)> apply) {
@@ -199,19 +206,25 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
         try {
             const QHash<QUuid, captions::CaptionLines> captionsByClip = gather(token, sink);
             token.throwIfCancelled();
-            const Request request{clips, project, captionsByClip, style, settings};
-            if (!run) throw core::Error(tr("The export service is not available."));
-            const Outcome outcome = run(request, sink, token);
-            post([generation, clips, outcome](ExportViewModel& vm) {
-                vm.finishRun(generation, clips, outcome);
-            });
+            BatchExportRequest request;
+            request.project = project;
+            request.clips = clips;
+            request.captionsByClip = captionsByClip;
+            request.fallbackCaptionStyle = style;
+            request.settings = settings;
+            const ExportOutcome outcome = run(request, sink, token);
+            post([generation, outcome](ExportViewModel& vm) { vm.finishRun(generation, outcome); });
         } catch (const core::CancelledError&) {
-            post([generation](ExportViewModel& vm) { vm.failRun(generation, {}, true); });
+            post([generation](ExportViewModel& vm) {
+                vm.failRun(generation, {}, true);
+                emit vm.exportFinished();
+            });
         } catch (const std::exception& e) {
             const QString message = core::userMessage(e);
             const bool cancelled = token.isCancelled();
             post([generation, message, cancelled](ExportViewModel& vm) {
                 vm.failRun(generation, message, cancelled);
+                emit vm.exportFinished();
             });
         }
     });
@@ -228,41 +241,26 @@ void ExportViewModel::applyProgress(quint64 generation, const Progress& progress
     emit changed();
 }
 
-void ExportViewModel::finishRun(quint64 generation, const std::vector<core::Clip>& clips,
-                                const Outcome& outcome) {
+void ExportViewModel::finishRun(quint64 generation, const ExportOutcome& outcome) {
     if (generation != generation_) return;
-    qCInfo(lcExportRun).noquote() << "[Export] FFmpeg output:" << outcome.files.join(", ");
-    // Only the exported flag of each row changes: the clip values passed in
-    // may be older than the rows (a rename in the grid meanwhile).
-    QList<QUuid> marked;
-    for (const core::Clip& clip : clips) {
-        try {
-            if (store().isOpen()) {
-                store().updateClipExported(clip.id, true);
-                marked << clip.id;
-            }
-        } catch (const std::exception& e) {
-            qCWarning(lcExportRun) << "[Export] Could not mark clip exported:" << e.what();
-            continue;
-        }
-        core::ClipFeedbackService& feedback =
-            services_.feedback ? *services_.feedback : core::ClipFeedbackService::shared();
-        core::Clip exported = clip;
-        exported.isExported = true;
-        feedback.recordEvent(core::ClipFeedback::EventType::exported, exported, clip.projectId);
+    if (outcome.status != ExportStatus::completed) {
+        failRun(generation, outcome.errorMessage, outcome.status == ExportStatus::cancelled);
+        emit exportFinished();
+        return;
     }
-    exportedFiles_ = outcome.files;
-    handoffError_ = outcome.handoffError;
+    qCInfo(lcExportRun).noquote() << "[Export] FFmpeg output:" << outcome.outputPaths.join(", ");
+    exportedFiles_ = outcome.outputPaths;
+    handoffError_ = outcome.handoff.error;
     overallProgress_ = 1.0;
     clipPhaseProgress_ = 1.0;
     isComplete_ = true;
     isExporting_ = false;
     wasCancelled_ = false;
     emit changed();
-    if (settings_.openFolderAfterExport && !outcome.files.isEmpty()) openOutputFolder();
-    qCInfo(lcExportRun).noquote() << "[Export] Export complete —" << outcome.files.size()
+    if (settings_.openFolderAfterExport && !outcome.outputPaths.isEmpty()) openOutputFolder();
+    qCInfo(lcExportRun).noquote() << "[Export] Export complete —" << outcome.outputPaths.size()
                                   << "file(s) written";
-    emit exportFinished(marked);
+    emit exportFinished();
 }
 
 void ExportViewModel::failRun(quint64 generation, const QString& message, bool cancelled) {

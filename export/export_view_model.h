@@ -6,6 +6,8 @@
 #include "core/cancellation.h"
 #include "core/clip.h"
 #include "core/project.h"
+#include "export/export_service.h"
+#include "export/model/export_progress.h"
 #include "export/model/export_settings.h"
 
 #include <QHash>
@@ -19,7 +21,6 @@
 #include <vector>
 
 namespace vantorel::core {
-class ClipFeedbackService;
 class DatabaseService;
 }  // namespace vantorel::core
 
@@ -34,47 +35,20 @@ namespace vantorel::exporting {
 class ExportViewModel : public QObject {
     Q_OBJECT
 public:
-    enum class Phase { preparing, encoding, finalizing };
-
-    // One progress report of a run.
-    struct Progress {
-        int clipIndex = 0;  // the clip being worked on, from 0
-        int totalClips = 0;
-        double clipProgress = 0.0;     // 0...1
-        double overallProgress = 0.0;  // 0...1
-        QString currentClipTitle;
-        Phase phase = Phase::preparing;
-        QString phaseDetail;
-    };
-    using ProgressSink = std::function<void(const Progress&)>;
-
-    // What one run renders.
-    struct Request {
-        std::vector<core::Clip> clips;
-        core::Project project;
-        QHash<QUuid, captions::CaptionLines> captionsByClip;  // a clip without lines has none
-        captions::CaptionStyle captionStyle;
-        ExportSettings settings;
-    };
-    // What a run wrote. A hand-off that failed after the videos were made is
-    // reported here, the videos stay reported as made.
-    struct Outcome {
-        QStringList files;
-        QString handoffError;
-    };
-    // Renders a request; throws core::Error (shown to the user) or
-    // core::CancelledError. Runs on a worker thread; reports may come from any
-    // thread.
-    using Runner =
-        std::function<Outcome(const Request&, const ProgressSink&, const core::CancellationToken&)>;
+    using Phase = ExportPhase;
+    using Progress = ExportProgress;
+    using ProgressSink = ExportProgressCallback;
+    // Renders a batch on a worker thread; the export service by default.
+    using Runner = std::function<ExportOutcome(const BatchExportRequest&, const ProgressSink&,
+                                               const core::CancellationToken&)>;
 
     struct Services {
+        // Empty: ExportService::shared(), which marks finished clips exported
+        // and records their feedback events.
         Runner run;
-        // Reads the project transcript and marks clips exported; null: the
-        // shared store.
+        // Reads the project transcript; null: the shared store.
         core::DatabaseService* store = nullptr;
-        // Records the "exported" event; null: the shared service.
-        core::ClipFeedbackService* feedback = nullptr;
+        // Empty: the stored settings (ExportSettings::load and save).
         std::function<ExportSettings()> loadSettings;
         std::function<void(const ExportSettings&)> saveSettings;
         // Shows a folder in the file manager; empty: the desktop's default.
@@ -120,6 +94,7 @@ public:
     double overallProgress() const { return overallProgress_; }
     Phase exportPhase() const { return exportPhase_; }
     const QString& exportPhaseDetail() const { return exportPhaseDetail_; }
+    // The finished videos of the last run.
     const QStringList& exportedFiles() const { return exportedFiles_; }
     // A hand-off that failed after the videos were written.
     const QString& handoffError() const { return handoffError_; }
@@ -156,8 +131,9 @@ public:
 
 signals:
     void changed();
-    // A run ended with files written; `clipIds` were marked exported.
-    void exportFinished(const QList<QUuid>& clipIds);
+    // A run ended (completed, failed or cancelled) after it may have written
+    // files and marked clips exported.
+    void exportFinished();
 
 private:
     using Gather = std::function<QHash<QUuid, captions::CaptionLines>(
@@ -166,8 +142,7 @@ private:
     void launch(std::vector<core::Clip> clips, const core::Project& project,
                 const captions::CaptionStyle& style, Gather gather);
     void applyProgress(quint64 generation, const Progress& progress);
-    void finishRun(quint64 generation, const std::vector<core::Clip>& clips,
-                   const Outcome& outcome);
+    void finishRun(quint64 generation, const ExportOutcome& outcome);
     void failRun(quint64 generation, const QString& message, bool cancelled);
     void beginRun(int clipCount);
     core::DatabaseService& store() const;
