@@ -23,8 +23,10 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -62,6 +64,8 @@ QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
     ui::bindStyleSheet(button, [prominent] { return buttonSheet(prominent); });
+    // The style sheet's padding is not in the first size hint: room for it.
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 40);
     return button;
 }
 
@@ -465,6 +469,7 @@ QWidget* ExportSheet::buildSettingsPage() {
     outer->setSpacing(0);
 
     auto* scroll = new QScrollArea(page);
+    scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -575,6 +580,7 @@ QWidget* ExportSheet::buildSettingsPage() {
     cancel_ = makeButton(tr("Cancel"), false, footer);
     export_ = makeButton(exportButtonText(static_cast<int>(input_.clips.size())), true, footer);
     export_->setIcon(exportSymbol(QStringLiteral("arrow.up.circle"), DS::white(), 16));
+    export_->setMinimumWidth(export_->minimumWidth() + 24);
     export_->setDefault(true);
     fr->addWidget(cancel_);
     fr->addStretch(1);
@@ -622,6 +628,12 @@ QWidget* ExportSheet::buildProSettings() {
         header->expanded = showAdvanced_;
         header->update();
         syncSettingsControls();
+        // Bring the opened form into view.
+        if (showAdvanced_)
+            QTimer::singleShot(0, this, [this] {
+                const int top = proHeader_->mapTo(scroll_->widget(), QPoint(0, 0)).y();
+                scroll_->verticalScrollBar()->setValue(top - 12);
+            });
     });
 
     QVBoxLayout* rows = nullptr;
@@ -672,8 +684,10 @@ QWidget* ExportSheet::buildProSettings() {
     nb->addWidget(divider(handoffNoteBlock_));
     handoffNote_ =
         ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, handoffNoteBlock_, true);
-    handoffNote_->setContentsMargins(16, 10, 16, 10);
-    nb->addWidget(handoffNote_);
+    auto* noteRow = new QHBoxLayout();
+    noteRow->setContentsMargins(16, 10, 16, 10);
+    noteRow->addWidget(handoffNote_);
+    nb->addLayout(noteRow);
     rows->addWidget(handoffNoteBlock_);
 
     libraryBlock_ = new QWidget(formCard);
@@ -687,8 +701,10 @@ QWidget* ExportSheet::buildProSettings() {
                           chooseLibrary, libraryBlock_);
     lb->addWidget(libRow);
     libraryName_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, libraryBlock_);
-    libraryName_->setContentsMargins(16, 0, 16, 10);
-    lb->addWidget(libraryName_);
+    auto* nameRow = new QHBoxLayout();
+    nameRow->setContentsMargins(16, 0, 16, 10);
+    nameRow->addWidget(libraryName_);
+    lb->addLayout(nameRow);
     lb->addWidget(divider(libraryBlock_));
     copyToLibrary_ = new ui::ToggleSwitch(libraryBlock_);
     lb->addWidget(proRow(tr("Copy media into library"),

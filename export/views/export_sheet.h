@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace vantorel::exporting::views {
@@ -145,6 +146,7 @@ private:
 
     QLabel* header_ = nullptr;
     QStackedWidget* pages_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* settingsPage_ = nullptr;
     QWidget* progressPage_ = nullptr;
     QWidget* completionPage_ = nullptr;
