@@ -1,29 +1,441 @@
 #include "export/export_service.h"
 
+#include "brandkit/brand_kit_store.h"
+#include "captions/caption_line_builder.h"
+#include "captions/clip_border_style.h"
+#include "captions/export_caption_lines.h"
+#include "core/clip_feedback_service.h"
+#include "core/clip_framing.h"
+#include "core/database_service.h"
 #include "core/error.h"
+#include "core/number_format.h"
+#include "export/brand_bookends.h"
+#include "export/caption_sidecars.h"
+#include "export/export_logging.h"
+#include "export/output_files.h"
+#include "media/ffmpeg_error.h"
+#include "platform/notifier.h"
+#include "render/clip_audio_mix.h"
+#include "render/clip_render_service.h"
+#include "render/reframe_render_plan.h"
+#include "treatments/model/audio_adjustments.h"
+#include "treatments/model/video_adjustments.h"
+#include "treatments/model/voice_over_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vantorel::exporting {
+
+using media::FFmpegError;
+
+namespace {
+
+// The single-clip road (social posting and other one-off renders) and the
+// export sheet's batch road differ in a few documented choices.
+enum class Road { single, batch };
+
+// Removes the files of a clip that did not finish, whatever way it ends.
+struct PartialFiles {
+    QStringList paths;
+    ~PartialFiles() {
+        for (const QString& path : paths) {
+            QFile::remove(path);
+            QFile::remove(render::audioMixScratchPath(path));
+        }
+    }
+};
+
+// The phase reports one clip's export makes; the road maps them onto its table.
+struct ClipReports {
+    std::function<void()> prepared;              // inputs gathered
+    std::function<void(double)> rendering;       // render fraction
+    std::function<void(bool voiceOver)> mixing;  // the audio step starts
+    std::function<void()> finishing;             // sidecars and hand-off next
+};
+
+// One clip's finished files and the values its hand-off needs.
+struct FinishedClip {
+    QString outputPath;
+    QStringList sidecarPaths;
+    captions::CaptionLines captions;  // on the finished file's time line
+    ExportSettings effectiveSettings;
+};
+
+QString hookTextFor(const ExportSettings& settings, const core::Clip& clip) {
+    const QString overlay = settings.hookFrameOverlayText.trimmed();
+    if (!overlay.isEmpty()) return overlay;
+    return clip.hookText.trimmed();
+}
+
+// The console lines naming the source a clip is rendered from.
+void logSource(const core::Project& project, const QString& tag, const QString& lead) {
+    qCInfo(lcExport).noquote() << tag + lead + QStringLiteral("using processing source: ") +
+                                      QFileInfo(project.playbackSourcePath()).fileName();
+    if (project.cfrMasterStatus == QLatin1String("ready")) {
+        const double rate = project.cfrMasterFrameRate.value_or(0.0);
+        qCInfo(lcExport).noquote()
+            << tag + QStringLiteral("Using cached CFR master (%1fps)")
+                         .arg(std::isfinite(rate) ? static_cast<qint64>(rate) : 0);
+    }
+    if (project.editingMediaURL) {
+        qCInfo(lcExport).noquote()
+            << tag + QStringLiteral("Proxy media exists but is safely ignored for export.");
+    }
+}
+
+// Renders one clip into the export folder: the steps both roads share.
+FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Project& project,
+                           const captions::CaptionLines& captionLines,
+                           const captions::CaptionStyle& style, const ExportSettings& settings,
+                           const brandkit::BrandKit& kit, const ClipReports& reports,
+                           const core::CancellationToken& token) {
+    token.throwIfCancelled();
+    // 1. The processing source: the constant-frame-rate master when ready,
+    // else the source video; never the editing proxy.
+    const QString source = project.playbackSourcePath();
+    if (source.isEmpty() || !QFileInfo(source).isFile()) {
+        throw core::Error(QStringLiteral("The source video of \"%1\" cannot be found at %2. "
+                                         "Reconnect the video and try again.")
+                              .arg(project.title, QDir::toNativeSeparators(source)));
+    }
+
+    // 2. Framing.
+    render::ClipRenderRequest request;
+    request.sourcePath = source;
+    request.startTime = clip.startTime;
+    request.endTime = clip.endTime;
+    const core::ClipReframeData framing = core::ClipReframeData::fromJSON(clip.cropRectJSON);
+    render::applyReframing(request, framing);
+    const bool split = request.splitLayout.has_value();
+
+    ExportSettings effective = settings;
+    if (road == Road::single) {
+        if (split) effective.aspectRatio = ExportAspectRatio::portrait;
+        if (kit.applyToAllNewClips) effective.aspectRatio = kit.aspectRatio;
+    } else {
+        // A dual-speaker clip set to another shape stays 9:16; any other
+        // clip takes the kit's shape when the kit applies to all clips.
+        if (split && effective.aspectRatio != ExportAspectRatio::portrait) {
+            effective.aspectRatio = ExportAspectRatio::portrait;
+        } else if (kit.applyToAllNewClips) {
+            effective.aspectRatio = kit.aspectRatio;
+        }
+    }
+    effective.resolution =
+        ExportSettings::deriveResolution(effective.aspectRatio, effective.outputSize);
+
+    // 3. Brand overlays.
+    const ExportOverlays overlays = resolveExportOverlays(kit);
+
+    // 4. The folder and the file's name (its final name is claimed when done).
+    const QString folder = settings.outputFolder;
+    OutputFiles::prepareFolder(folder);
+    const QString fileName = OutputFiles::fileNameForTitle(clip.title);
+
+    // 5. The kit's headline card. The burn-in switch is the user's: captions
+    // being present never turns it on.
+    if (kit.autoHeadlineEnabled) {
+        effective.hookFrameEnabled = true;
+        effective.hookFrameDuration = std::clamp(kit.headlineStyle.duration, 1.0, 2.0);
+    }
+    captions::CaptionStyle effectiveStyle = style;
+    effectiveStyle.isEnabled = true;
+    if (reports.prepared) reports.prepared();
+
+    // 6. The trim.
+    const double duration = std::max(clip.endTime - clip.startTime, 0.0);
+    const QString window = CaptionSidecars::exportTimeLabel(clip.startTime) + QChar(0x2013) +
+                           CaptionSidecars::exportTimeLabel(clip.endTime);
+    if (duration < 0.5) {
+        throw FFmpegError::processFailed(QStringLiteral("Invalid clip trim (") + window +
+                                         QStringLiteral("). Adjust in/out points and try again."));
+    }
+    qCInfo(lcExport).noquote() << QStringLiteral("[Export] '%1' window %2 (%3s)")
+                                      .arg(clip.title, window, core::fixed(duration, 1));
+
+    // 7. Treatments.
+    request.borderStyle = clip.borderStyleJSON
+                              ? captions::ClipBorderStyle::decode(*clip.borderStyleJSON)
+                              : std::nullopt;
+    if (!request.borderStyle) request.borderStyle = kit.defaultBorderStyle;
+    const auto colour = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
+    if (!colour.isDefault()) request.colorAdjustments = colour;
+    const auto audio = treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON);
+    request.audioAdjustments = audio;
+    if (clip.voiceOverPath && !clip.voiceOverPath->trimmed().isEmpty()) {
+        // Only a take inside our voice-overs folder is read.
+        const auto voiceOver = treatments::VoiceOverPaths::resolve(clip.voiceOverPath);
+        if (!voiceOver) {
+            throw core::Error(QStringLiteral("The voice-over of \"%1\" is not in the voice-overs "
+                                             "folder. Record it again, or remove it, and export "
+                                             "again.")
+                                  .arg(clip.title));
+        }
+        if (!QFileInfo(*voiceOver).isFile()) {
+            throw core::Error(QStringLiteral("The voice-over recording of \"%1\" is missing. "
+                                             "Record it again, or remove it, and export again.")
+                                  .arg(clip.title));
+        }
+        request.voiceOverPath = *voiceOver;
+    }
+    if (effective.hookFrameEnabled) {
+        const QString hook = hookTextFor(effective, clip);
+        if (!hook.isEmpty()) request.hookText = hook;
+    }
+    request.keepSegments = captions::decodeClipFillerCutPlan(clip);
+    request.captions = captionLines;
+    request.captionStyle = effectiveStyle;
+    request.watermark = overlays.watermark;
+    request.extraOverlays = overlays.extraOverlays;
+    request.hookStyle = kit.headlineStyle;
+    request.settings = effective;
+
+    // 8–9. Render with the audio step, under a temporary name in the folder.
+    PartialFiles partial;
+    request.outputPath = OutputFiles::partialPath(folder);
+    partial.paths << request.outputPath;
+    const bool hasAudioStep = (request.voiceOverPath.has_value()) || !audio.isDefault();
+    bool mixingReported = false;
+    // The render gives its picture 90 % of its fraction and the audio step the rest.
+    constexpr double kPictureShare = 0.9;
+    render::exportClip(
+        request,
+        [&](const core::Progress& p) {
+            if (!hasAudioStep) {
+                if (reports.rendering) reports.rendering(p.fraction);
+            } else if (p.fraction < kPictureShare) {
+                if (reports.rendering) reports.rendering(p.fraction / kPictureShare);
+            } else if (!mixingReported) {
+                mixingReported = true;
+                if (reports.mixing) reports.mixing(request.voiceOverPath.has_value());
+            }
+        },
+        token);
+    token.throwIfCancelled();
+
+    // 10. The kit's intro and outro.
+    const double introSeconds = appendBrandBookends(request.outputPath, kit, effective, token);
+    token.throwIfCancelled();
+
+    // The finished video takes its final name; sidecars follow it, moved by
+    // the intro so they play in step with the joined video.
+    FinishedClip done;
+    done.effectiveSettings = effective;
+    done.captions = CaptionSidecars::shifted(captionLines, introSeconds);
+    done.outputPath =
+        OutputFiles::publish(request.outputPath, folder, fileName,
+                             CaptionSidecars::sidecarSuffixes(settings, !captionLines.empty()));
+    partial.paths.clear();
+    qCInfo(lcExport).noquote() << "[Export] Wrote" << QFileInfo(done.outputPath).fileName();
+
+    // 11. Sidecars.
+    if (reports.finishing) reports.finishing();
+    done.sidecarPaths = CaptionSidecars::write(done.outputPath, done.captions, settings);
+    return done;
+}
+
+ExportProgress singleProgress(const core::Clip& clip, double clipProgress, double overall,
+                              ExportPhase phase, const QString& detail) {
+    return {0, 1, clipProgress, overall, clip.title, phase, detail};
+}
+
+QString renderingDetail(double fraction) {
+    return QStringLiteral("Rendering video\u2026 %1%")
+        .arg(static_cast<int>(std::min(fraction, 1.0) * 100.0));
+}
+
+}  // namespace
 
 ExportService& ExportService::shared() {
     static ExportService instance;
     return instance;
 }
 
-ExportService::ExportService() = default;
+ExportService::ExportService() : ExportService(Services{}) {}
 
-ExportService::ExportService(Services services) : services_(std::move(services)) {}
-
-ClipExportResult ExportService::exportClip(const ClipExportRequest&, const ExportProgressCallback&,
-                                           const core::CancellationToken&) const {
-    throw core::Error(QStringLiteral("Export is not available yet."));
+ExportService::ExportService(Services services) : services_(std::move(services)) {
+    if (!services_.activeBrandKit) {
+        services_.activeBrandKit = [] {
+            return brandkit::BrandKitStore::shared().load().activeKit();
+        };
+    }
+    if (!services_.notificationsAllowed) {
+        services_.notificationsAllowed = [] { return platform::Notifier::shared().isAvailable(); };
+    }
+    if (!services_.notify) {
+        services_.notify = [](const QString& title, const QString& body) {
+            // The notifier lives on the interface thread.
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app) return;
+            QMetaObject::invokeMethod(
+                app, [title, body] { platform::Notifier::shared().notify(title, body); },
+                Qt::QueuedConnection);
+        };
+    }
+    if (!services_.database) services_.database = &core::DatabaseService::shared();
+    if (!services_.feedback && services_.database == &core::DatabaseService::shared()) {
+        services_.feedback = &core::ClipFeedbackService::shared();
+    }
 }
 
-ExportOutcome ExportService::exportClips(const BatchExportRequest&, const ExportProgressCallback&,
-                                         const core::CancellationToken&) const {
+ClipExportResult ExportService::exportClip(const ClipExportRequest& request,
+                                           const ExportProgressCallback& progress,
+                                           const core::CancellationToken& token) const {
+    const core::Clip& clip = request.clip;
+    logSource(request.project, QStringLiteral("[Export] "), QStringLiteral("Exporting "));
+    ClipReports reports;
+    if (progress) {
+        reports.prepared = [&] {
+            progress(singleProgress(clip, 0.0, 1.0 / 12.0, ExportPhase::preparing,
+                                    QStringLiteral("Loading captions & settings")));
+        };
+        reports.rendering = [&](double f) {
+            const double overall = f <= 0 ? 1.0 / 3.0 : 1.0 / 3.0 + std::min(f, 1.0) / 3.0;
+            progress(singleProgress(clip, f, overall, ExportPhase::encoding, renderingDetail(f)));
+        };
+        reports.mixing = [&](bool voiceOver) {
+            progress(singleProgress(clip, 0.95, 1.0 / 3.0 + 0.95 / 3.0, ExportPhase::encoding,
+                                    voiceOver ? QStringLiteral("Mixing voice over audio\u2026")
+                                              : QStringLiteral("Applying audio mix\u2026")));
+        };
+        reports.finishing = [&] {
+            progress(singleProgress(clip, 0.5, 2.0 / 3.0 + 0.5 / 3.0, ExportPhase::finalizing,
+                                    QStringLiteral("Writing sidecars & metadata")));
+        };
+    }
+    const FinishedClip done =
+        exportOneClip(Road::single, clip, request.project, request.captions, request.captionStyle,
+                      request.settings, services_.activeBrandKit(), reports, token);
+    ClipExportResult result;
+    result.outputPath = done.outputPath;
+    result.sidecarPaths = done.sidecarPaths;
+    result.handoff = writeEditorHandoff({{clip, done.outputPath, done.captions, 1}},
+                                        request.project, done.effectiveSettings);
+    if (result.handoff.failed()) {
+        qCWarning(lcExport).noquote() << "[Handoff] " + result.handoff.error;
+    }
+    return result;
+}
+
+ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
+                                         const ExportProgressCallback& progress,
+                                         const core::CancellationToken& token) const {
     ExportOutcome outcome;
-    outcome.status = ExportStatus::failed;
-    outcome.errorMessage = QStringLiteral("Export is not available yet.");
+    const int n = static_cast<int>(request.clips.size());
+    std::vector<HandoffInput> handoffInputs;
+    auto report = [&](int i, double clipProgress, double overall, const QString& title,
+                      ExportPhase phase, const QString& detail) {
+        if (progress) progress({i, n, clipProgress, overall, title, phase, detail});
+    };
+
+    for (int i = 0; i < n; ++i) {
+        const core::Clip& clip = request.clips[static_cast<size_t>(i)];
+        try {
+            token.throwIfCancelled();
+            const captions::CaptionLines captionLines =
+                request.captionsByClip.value(clip.id, captions::CaptionLines{});
+            report(i, 0.0, (i + 1.0 / 12.0) / n, clip.title, ExportPhase::preparing,
+                   QStringLiteral("Loading captions & settings"));
+            logSource(request.project, QStringLiteral("[Batch Export] "),
+                      QStringLiteral("Exporting clip %1 ").arg(i));
+
+            ClipReports reports;
+            reports.rendering = [&](double x) {
+                const double p = std::clamp(x, 0.0, 1.0);
+                report(i, std::min(x, 1.0), (i + 1.0 / 3.0 + p / 3.0) / n, clip.title,
+                       ExportPhase::encoding, renderingDetail(x));
+            };
+            reports.mixing = [&](bool voiceOver) {
+                report(i, 0.95, (i + 1.0 / 3.0 + 0.95 / 3.0) / n, clip.title, ExportPhase::encoding,
+                       voiceOver ? QStringLiteral("Mixing voice over audio\u2026")
+                                 : QStringLiteral("Applying audio mix\u2026"));
+            };
+            reports.finishing = [&] {
+                report(i, 1.0, (i + 5.0 / 6.0) / n, clip.title, ExportPhase::finalizing,
+                       QStringLiteral("Clip %1 complete").arg(i + 1));
+            };
+            const captions::CaptionStyle style =
+                captions::decodeClipCaptionStyle(clip, request.fallbackCaptionStyle);
+            const FinishedClip done =
+                exportOneClip(Road::batch, clip, request.project, captionLines, style,
+                              request.settings, services_.activeBrandKit(), reports, token);
+            outcome.outputPaths << done.outputPath;
+            outcome.sidecarPaths << done.sidecarPaths;
+            handoffInputs.push_back({clip, done.outputPath, done.captions, i + 1});
+            markExported(clip, request.project);
+        } catch (const core::CancelledError&) {
+            outcome.status = ExportStatus::cancelled;
+        } catch (const core::Error& error) {
+            outcome.status = token.isCancelled() ? ExportStatus::cancelled : ExportStatus::failed;
+            outcome.errorMessage = error.userMessage();
+        } catch (const std::exception& error) {
+            outcome.status = token.isCancelled() ? ExportStatus::cancelled : ExportStatus::failed;
+            outcome.errorMessage = QString::fromUtf8(error.what());
+        }
+        if (outcome.status != ExportStatus::completed) {
+            if (outcome.status == ExportStatus::cancelled) {
+                outcome.errorMessage.clear();
+                qCInfo(lcExport).noquote()
+                    << QStringLiteral("[Batch Export] Cancelled after %1 of %2 clip(s)")
+                           .arg(outcome.outputPaths.size())
+                           .arg(n);
+            } else {
+                outcome.failedClipTitle = clip.title;
+                qCWarning(lcExport).noquote() << QStringLiteral("[Batch Export] Clip %1 failed: %2")
+                                                     .arg(i)
+                                                     .arg(outcome.errorMessage);
+            }
+            return outcome;
+        }
+    }
+
+    if (request.settings.editorHandoffFormat() != EditorHandoffFormat::off &&
+        !handoffInputs.empty()) {
+        report(n - 1, 1.0, (n - 1.0) / n + 0.9333333333333333 / n,
+               QStringLiteral("Writing FCPXML\u2026"), ExportPhase::finalizing,
+               QStringLiteral("Writing FCPXML sidecars"));
+        outcome.handoff = writeEditorHandoff(handoffInputs, request.project, request.settings);
+        if (outcome.handoff.failed()) {
+            qCWarning(lcExport).noquote() << "[Handoff] " + outcome.handoff.error;
+        }
+    }
+    if (request.settings.sendNotification) {
+        postCompletionNotice(request.project.title, static_cast<int>(outcome.outputPaths.size()));
+    }
+    report(n > 0 ? n - 1 : 0, 1.0, 1.0, n > 0 ? request.clips.back().title : QStringLiteral("Done"),
+           ExportPhase::finalizing, QStringLiteral("Export complete"));
     return outcome;
+}
+
+void ExportService::markExported(const core::Clip& clip, const core::Project& project) const {
+    core::DatabaseService* database = services_.database;
+    if (!database || !database->isOpen()) return;
+    try {
+        database->updateClipExported(clip.id, true);
+    } catch (const core::Error& error) {
+        // The files are made; the mark only feeds the clip card and learning.
+        qCWarning(lcExport).noquote()
+            << "[Batch Export] Could not mark the clip exported:" << error.userMessage();
+        return;
+    }
+    if (services_.feedback) {
+        core::Clip exported = clip;
+        exported.isExported = true;
+        services_.feedback->recordEvent(core::ClipFeedback::EventType::exported, exported,
+                                        project.id);
+    }
+}
+
+void ExportService::postCompletionNotice(const QString& projectTitle, int count) const {
+    if (!services_.notificationsAllowed || !services_.notificationsAllowed()) return;
+    services_.notify(QStringLiteral("Export Complete"), completionNoticeBody(projectTitle, count));
 }
 
 QString ExportService::completionNoticeBody(const QString& projectTitle, int count) {

@@ -122,6 +122,9 @@ public:
     static QString completionNoticeBody(const QString& projectTitle, int count);
 
 private:
+    void markExported(const core::Clip& clip, const core::Project& project) const;
+    void postCompletionNotice(const QString& projectTitle, int count) const;
+
     Services services_;
 };
 

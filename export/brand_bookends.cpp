@@ -1,0 +1,71 @@
+#include "export/brand_bookends.h"
+
+#include "core/error.h"
+#include "export/export_logging.h"
+#include "media/ffmpeg_error.h"
+#include "media/media_probes.h"
+#include "render/clip_concatenation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace vantorel::exporting {
+
+namespace {
+
+std::optional<QString> bookend(bool enabled, const std::optional<QString>& path) {
+    if (!enabled || !path || path->isEmpty() || !QFileInfo(*path).isFile()) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
+ExportOverlays resolveExportOverlays(const brandkit::BrandKit& kit) {
+    ExportOverlays overlays;
+    overlays.watermark = kit.logoWatermarkConfig();
+    if (auto cta = kit.ctaWatermarkConfig()) overlays.extraOverlays.push_back(*cta);
+    return overlays;
+}
+
+BrandBookends brandBookends(const brandkit::BrandKit& kit) {
+    return {bookend(kit.introEnabled, kit.introVideoPath),
+            bookend(kit.outroEnabled, kit.outroVideoPath)};
+}
+
+double appendBrandBookends(const QString& path, const brandkit::BrandKit& kit,
+                           const ExportSettings& settings, const core::CancellationToken& token) {
+    const BrandBookends ends = brandBookends(kit);
+    if (!ends.any() || !QFileInfo::exists(path)) return 0.0;
+
+    // The intro's own length is where the clip starts in the joined file.
+    double introSeconds = 0.0;
+    if (ends.intro) introSeconds = std::max(media::probeDuration(*ends.intro), 0.0);
+
+    const QString temp = QFileInfo(path).dir().filePath(
+        QStringLiteral("tmp_bookend_") +
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".mp4"));
+    if (!QFile::rename(path, temp)) {
+        throw core::Error(QStringLiteral("Could not prepare the clip for its intro and outro: ") +
+                          QDir::toNativeSeparators(path));
+    }
+    try {
+        render::concatenateClips(ends.intro, temp, ends.outro, path, settings, token);
+    } catch (...) {
+        QFile::remove(path);  // a half-joined file
+        if (!QFile::rename(temp, path)) {
+            qCWarning(lcExport).noquote()
+                << "[Export] Could not move the clip back from" << QFileInfo(temp).fileName();
+        }
+        throw;
+    }
+    QFile::remove(temp);
+    qCInfo(lcExport).noquote() << QStringLiteral("[Export] Joined %1%2%3")
+                                      .arg(ends.intro ? QStringLiteral("intro + ") : QString())
+                                      .arg(QStringLiteral("clip"))
+                                      .arg(ends.outro ? QStringLiteral(" + outro") : QString());
+    return introSeconds;
+}
+
+}  // namespace vantorel::exporting

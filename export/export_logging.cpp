@@ -1,0 +1,3 @@
+#include "export/export_logging.h"
+
+Q_LOGGING_CATEGORY(lcExport, "vantorel.export")

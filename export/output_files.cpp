@@ -1,0 +1,151 @@
+#include "export/output_files.h"
+
+#include "core/error.h"
+#include "language/title_text.h"
+#include "media/ffmpeg_error.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+
+namespace vantorel::exporting::OutputFiles {
+
+namespace {
+
+// Room for " 9999", the extension and the audio step's "temp_" prefix within
+// the 255 bytes most file systems allow for a name.
+constexpr int kMaxBaseBytes = 200;
+
+QString cutToBytes(const QString& text, int maxBytes) {
+    if (text.toUtf8().size() <= maxBytes) return text;
+    QString cut = text;
+    while (!cut.isEmpty() && cut.toUtf8().size() > maxBytes) {
+        cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    }
+    return cut;
+}
+
+bool nameTaken(const QDir& dir, const QString& base, const QString& ext,
+               const QStringList& companions) {
+    if (QFileInfo::exists(dir.filePath(base + QLatin1Char('.') + ext))) return true;
+    for (const QString& companion : companions) {
+        if (QFileInfo::exists(dir.filePath(base + QLatin1Char('.') + companion))) return true;
+    }
+    return false;
+}
+
+struct NameParts {
+    QString base;
+    QString ext;
+};
+
+NameParts splitName(const QString& fileName) {
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) return {fileName, QStringLiteral("mp4")};
+    const QString ext = fileName.mid(dot + 1);
+    return {fileName.left(dot), ext.isEmpty() ? QStringLiteral("mp4") : ext};
+}
+
+}  // namespace
+
+QString fileNameForTitle(const QString& title) {
+    QString name = language::cleanTitleText(title.isEmpty() ? QStringLiteral("Clip") : title);
+    static const QString kForbidden = QStringLiteral("/:\\?%*|\"<>");
+    for (QChar& c : name) {
+        if (kForbidden.contains(c)) {
+            c = QLatin1Char('-');
+        } else if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    name = name.trimmed();
+    // A leading dot would hide the file, and "." or ".." would name a folder.
+    while (name.startsWith(QLatin1Char('.'))) name = name.mid(1).trimmed();
+    name = cutToBytes(name, kMaxBaseBytes).trimmed();
+    if (name.isEmpty()) name = QStringLiteral("Clip");
+    return name + QStringLiteral(".mp4");
+}
+
+QString uniqueOutputPath(const QString& folder, const QString& fileName,
+                         const QStringList& companionSuffixes) {
+    const QDir dir(folder);
+    const NameParts parts = splitName(fileName);
+    if (!nameTaken(dir, parts.base, parts.ext, companionSuffixes)) {
+        return dir.filePath(parts.base + QLatin1Char('.') + parts.ext);
+    }
+    for (int n = 2; n <= 9999; ++n) {
+        const QString base = parts.base + QLatin1Char(' ') + QString::number(n);
+        if (!nameTaken(dir, base, parts.ext, companionSuffixes)) {
+            return dir.filePath(base + QLatin1Char('.') + parts.ext);
+        }
+    }
+    return dir.filePath(parts.base + QLatin1Char(' ') +
+                        QString::number(QDateTime::currentSecsSinceEpoch()) + QLatin1Char('.') +
+                        parts.ext);
+}
+
+void prepareFolder(const QString& folder) {
+    if (folder.trimmed().isEmpty() || !QDir().mkpath(folder)) {
+        throw media::FFmpegError::outputFolderNotWritable(folder);
+    }
+    // Writable means a file can actually be made here (a read-only mount or
+    // an access list can say no where the permission bits say yes).
+    const QString probe = partialPath(folder, QStringLiteral("probe"));
+    const int fd =
+        ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw media::FFmpegError::outputFolderNotWritable(folder);
+    ::close(fd);
+    ::unlink(QFile::encodeName(probe).constData());
+}
+
+QString partialPath(const QString& folder, const QString& suffix) {
+    return QDir(folder).filePath(QStringLiteral(".vantorel-part-") +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                 QLatin1Char('.') + suffix);
+}
+
+bool moveWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    // The file system cannot rename without replacing: claim the name with an
+    // exclusive create, then move over our own empty claim.
+    const int fd = ::open(dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    if (::rename(src.constData(), dst.constData()) == 0) return true;
+    ::unlink(dst.constData());
+    return false;
+}
+
+QString publish(const QString& partial, const QString& folder, const QString& fileName,
+                const QStringList& companionSuffixes) {
+    // Each try takes the first free name; a name taken between the look and
+    // the move (another export) makes the next try look again.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const QString target = uniqueOutputPath(folder, fileName, companionSuffixes);
+        if (moveWithoutReplacing(partial, target)) return target;
+        if (!QFileInfo::exists(target) || !QFileInfo::exists(partial)) break;
+    }
+    throw core::Error(QStringLiteral("Could not save the exported file as \"%1\" in %2.")
+                          .arg(fileName, QDir::toNativeSeparators(folder)));
+}
+
+QString withSuffix(const QString& path, const QString& suffix) {
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + suffix);
+}
+
+}  // namespace vantorel::exporting::OutputFiles

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Names and places of the files an export writes. Every file is made under a
+// temporary name in its destination folder and takes its final name only when
+// complete, so a killed or failed export never leaves a half-written file under
+// a name the user sees; the final name is claimed without replacing anything,
+// so two exports running at once never write one file.
+namespace vantorel::exporting::OutputFiles {
+
+// A file name for a clip title: the title cleaned of brackets and quotes,
+// each of / : \ ? % * | " < > replaced by "-", control characters by spaces,
+// leading dots dropped, trimmed and cut to a length every file system takes;
+// "Clip" when nothing is left; then ".mp4". Never names a path outside the
+// folder it is joined to.
+QString fileNameForTitle(const QString& title);
+
+// The first of "<base>.<ext>", "<base> 2.<ext>" ... "<base> 9999.<ext>" in the
+// folder at which nothing exists (nor a file with any of `companionSuffixes`,
+// such as "srt", beside it); then "<base> <seconds since 1970>.<ext>". The
+// extension is the name's own, or "mp4". Only looks: nothing is claimed.
+QString uniqueOutputPath(const QString& folder, const QString& fileName,
+                         const QStringList& companionSuffixes = {});
+
+// Creates the folder with its parents and checks that files can be made in it.
+// Throws media::FFmpegError::outputFolderNotWritable(folder) otherwise.
+void prepareFolder(const QString& folder);
+
+// A new temporary path in `folder` for a file being made: a hidden name
+// ".vantorel-part-<uuid>.<suffix>" that no export ever takes as a final name.
+QString partialPath(const QString& folder, const QString& suffix = QStringLiteral("mp4"));
+
+// Gives the finished file at `partial` the first free name of
+// uniqueOutputPath(folder, fileName, companionSuffixes), never replacing an
+// existing file even when another export claims a name at the same moment.
+// Returns the final path. Throws core::Error when the file cannot be moved.
+QString publish(const QString& partial, const QString& folder, const QString& fileName,
+                const QStringList& companionSuffixes = {});
+
+// Moves `from` to `to` only when nothing exists at `to` (atomically where the
+// file system allows). False when `to` exists or the move fails.
+bool moveWithoutReplacing(const QString& from, const QString& to);
+
+// The path with its extension replaced (".../Talk 2.mp4", "srt" -> ".../Talk 2.srt").
+QString withSuffix(const QString& path, const QString& suffix);
+
+}  // namespace vantorel::exporting::OutputFiles

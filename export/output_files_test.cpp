@@ -1,0 +1,131 @@
+// File names from titles, free names, and the exclusive claim of a final name.
+#include "export/output_files.h"
+#include "media/ffmpeg_error.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+#include <future>
+
+using namespace vantorel;
+using namespace vantorel::exporting;
+
+namespace {
+
+void touch(const QString& path, const QByteArray& content = "x") {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ExportFileNames, TitlesBecomeSafeNames) {
+    struct Case {
+        QString title;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"A/B: test?", "A-B- test-.mp4"},
+        {"", "Clip.mp4"},
+        {"   ", "Clip.mp4"},
+        {"../../etc/passwd", "-..-etc-passwd.mp4"},
+        {"..", "Clip.mp4"},
+        {".hidden", "hidden.mp4"},
+        {"Line one\nline two", "Line one line two.mp4"},
+        {"100% *real* <deal>|\\", "100- -real- -deal---.mp4"},
+    };
+    for (const auto& c : cases) {
+        const QString name = OutputFiles::fileNameForTitle(c.title);
+        EXPECT_EQ(name, c.expected) << c.title.toStdString();
+        EXPECT_FALSE(name.contains('/'));
+    }
+    // A very long title still fits a file name with room for a number.
+    const QString longName = OutputFiles::fileNameForTitle(QString(400, QChar(0x00E9)));
+    EXPECT_LE(longName.toUtf8().size(), 210);
+    EXPECT_TRUE(longName.endsWith(".mp4"));
+}
+
+TEST(ExportFileNames, UniquePathsCountUpPastTakenNames) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    EXPECT_EQ(OutputFiles::uniqueOutputPath(d, "Clip"), d + "/Clip.mp4");
+    touch(d + "/Clip.mp4");
+    touch(d + "/Clip 2.mp4");
+    EXPECT_EQ(OutputFiles::uniqueOutputPath(d, "Clip.mp4"), d + "/Clip 3.mp4");
+    EXPECT_EQ(OutputFiles::uniqueOutputPath(d, "Talk.final.mov"), d + "/Talk.final.mov");
+    // A stray subtitle file of that name is not taken over by a new export.
+    touch(d + "/Clip 3.srt");
+    EXPECT_EQ(OutputFiles::uniqueOutputPath(d, "Clip.mp4", {"srt", "txt"}), d + "/Clip 4.mp4");
+}
+
+TEST(ExportFileNames, PublishNeverReplacesAndConcurrentClaimsGetTwoNames) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    touch(d + "/Talk.mp4", "older");
+    const QString a = OutputFiles::partialPath(d);
+    touch(a, "first");
+    EXPECT_EQ(OutputFiles::publish(a, d, "Talk.mp4"), d + "/Talk 2.mp4");
+    EXPECT_EQ(read(d + "/Talk.mp4"), "older");
+    EXPECT_FALSE(QFile::exists(a));
+
+    // Many exports finishing at once with one title each get their own name.
+    constexpr int kRacers = 8;
+    std::vector<QString> partials;
+    for (int i = 0; i < kRacers; ++i) {
+        partials.push_back(OutputFiles::partialPath(d));
+        touch(partials.back(), QByteArray::number(i));
+    }
+    std::vector<std::future<QString>> racers;
+    for (int i = 0; i < kRacers; ++i) {
+        racers.push_back(std::async(std::launch::async, [&, i] {
+            return OutputFiles::publish(partials[i], d, "Race.mp4");
+        }));
+    }
+    QSet<QString> names;
+    QSet<QByteArray> contents;
+    for (auto& r : racers) {
+        const QString path = r.get();
+        names.insert(path);
+        contents.insert(read(path));
+    }
+    EXPECT_EQ(names.size(), kRacers);
+    EXPECT_EQ(contents.size(), kRacers);
+    EXPECT_TRUE(names.contains(d + "/Race.mp4"));
+}
+
+TEST(ExportFileNames, UnwritableFolderIsReportedWithItsPath) {
+    QTemporaryDir dir;
+    touch(dir.filePath("plain-file"));
+    QStringList folders{dir.filePath("plain-file"), dir.filePath("plain-file/sub")};
+    const QString locked = dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (::geteuid() != 0) folders << locked << locked + "/sub";  // root writes anywhere
+    for (const QString& folder : folders) {
+        try {
+            OutputFiles::prepareFolder(folder);
+            ADD_FAILURE() << "no error for " << folder.toStdString();
+        } catch (const media::FFmpegError& error) {
+            EXPECT_EQ(error.kind(), media::FFmpegError::Kind::outputFolderNotWritable);
+            EXPECT_EQ(error.userMessage(), "Cannot write to export folder: " + folder +
+                                               ". Choose a different folder in Export settings.");
+        }
+    }
+    OutputFiles::prepareFolder(dir.filePath("new/deeper"));
+    EXPECT_TRUE(QDir(dir.filePath("new/deeper")).exists());
+    EXPECT_EQ(QDir(dir.filePath("new/deeper"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
