@@ -55,7 +55,8 @@ TEST(SettingsViewModel, DefaultsAndStoredValuesTable) {
         EXPECT_EQ(model.speechRichnessWordThreshold(), c.wantWords);
         EXPECT_DOUBLE_EQ(model.semanticCohesionThreshold(), c.wantCohesion);
         EXPECT_FALSE(model.launchAtLogin());
-        EXPECT_TRUE(model.autoOpenExportFolder()) << "the export settings open the folder by default";
+        EXPECT_TRUE(model.autoOpenExportFolder())
+            << "the export settings open the folder by default";
     }
 }
 
