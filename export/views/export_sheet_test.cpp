@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 
@@ -233,6 +235,11 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     sheet.burnInToggle()->click();
     EXPECT_TRUE(sheet.model().settings().burnInCaptions);
     shootBoth(&sheet, "02_settings_pro_open");
+    auto* scroll = sheet.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    shootBoth(&sheet, "02b_settings_pro_bottom");
+    scroll->verticalScrollBar()->setValue(0);
     sheet.resize(560, 560);  // a 640-high screen
     shootBoth(&sheet, "03_settings_short_screen");
     sheet.resize(560, 600);
