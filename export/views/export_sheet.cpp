@@ -409,6 +409,10 @@ ExportSheet::ExportSheet(ExportSheetInput input, ExportViewModel::Services servi
     folderChooser_ = [](QWidget* parent) {
         return QFileDialog::getExistingDirectory(parent, tr("Select Export Folder"));
     };
+    libraryChooser_ = [](QWidget* parent) {
+        return QFileDialog::getExistingDirectory(
+            parent, tr("Select FCP Library — choose a Final Cut Pro library (.fcpbundle)"));
+    };
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -887,7 +891,7 @@ void ExportSheet::chooseExportFolder() {
 }
 
 void ExportSheet::chooseLibraryFolder() {
-    const QString folder = folderChooser_ ? folderChooser_(this) : QString();
+    const QString folder = libraryChooser_ ? libraryChooser_(this) : QString();
     if (folder.isEmpty()) return;
     model_->mutableSettings().fcpLibraryPath = folder;
     syncSettingsControls();

@@ -63,9 +63,11 @@ public:
     ExportViewModel& model() const { return *model_; }
     Page page() const;
 
-    // The folder dialog; tests answer it. Returns the chosen path or empty.
+    // The folder dialogs (export folder, editor library); tests answer them.
+    // Return the chosen path or empty.
     void setFolderChooser(std::function<QString(QWidget*)> chooser) {
-        folderChooser_ = std::move(chooser);
+        folderChooser_ = chooser;
+        libraryChooser_ = std::move(chooser);
     }
 
     // Texts the sheet shows, as pure functions of the state.
@@ -143,6 +145,7 @@ private:
     bool showAdvanced_ = false;
     bool syncing_ = false;
     std::function<QString(QWidget*)> folderChooser_;
+    std::function<QString(QWidget*)> libraryChooser_;
 
     QLabel* header_ = nullptr;
     QStackedWidget* pages_ = nullptr;
