@@ -65,7 +65,10 @@ Dimensions ExportSettings::evenDimensions(int shortEdge, double aspect) {
 
 Dimensions ExportSettings::outputDimensions(int w, int h) const {
     const auto [tw, th] = targetDimensions(aspectRatio, outputSize, w, h);
-    return capToMaxShortEdge(std::max(tw, 1), std::max(th, 1));
+    // The encoders take 4:2:0 pictures only at even sizes (a 480-pixel 16:9
+    // frame is 853 wide): odd sides lose their last pixel.
+    auto even = [](int value) { return std::max(value - value % 2, 2); };
+    return capToMaxShortEdge(even(tw), even(th));
 }
 
 Dimensions ExportSettings::croppedOutputDimensions(int w, int h, double x, double y, double cw,

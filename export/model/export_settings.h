@@ -125,8 +125,8 @@ struct ExportSettings {
     // Even width and height (each at least 2) of a short edge and an aspect (w / h).
     static Dimensions evenDimensions(int shortEdge, double aspect);
 
-    // Output size for the settings' aspect ratio and output size, each at
-    // least 1, reduced by capToMaxShortEdge.
+    // Output size for the settings' aspect ratio and output size: the target
+    // size made even (each side at least 2), reduced by capToMaxShortEdge.
     Dimensions outputDimensions(int sourceWidth, int sourceHeight) const;
     // Output size for a cropped picture (crop normalised 0...1).
     Dimensions croppedOutputDimensions(int sourceWidth, int sourceHeight, double cropX,

@@ -207,9 +207,14 @@ TEST(ExportGeometry, TargetAndCroppedSizes) {
         EXPECT_EQ(ExportSettings::targetDimensions(c.aspect, c.size, c.w, c.h), c.expected)
             << rawValue(c.aspect).toStdString() << " " << rawValue(c.size).toStdString();
     }
+    // What the render is given is even, whatever the target.
     ExportSettings s;
-    s.aspectRatio = A::source;
+    s.aspectRatio = A::landscape;
     s.outputSize = Z::source;
+    EXPECT_EQ(s.outputDimensions(640, 360), Dimensions(852, 480));
+    s.aspectRatio = A::source;
+    EXPECT_EQ(s.outputDimensions(1081, 721), Dimensions(1080, 720));
+    EXPECT_EQ(s.outputDimensions(1, 1), Dimensions(2, 2));
     EXPECT_EQ(s.croppedOutputDimensions(7680, 4320, 0, 0, 1, 1), Dimensions(3840, 2160));
     EXPECT_EQ(s.croppedOutputDimensions(1920, 1080, 0.25, 0, 0.5, 1), Dimensions(1080, 1216));
     EXPECT_EQ(ExportSettings::evenDimensions(721, 1.0), Dimensions(720, 720));

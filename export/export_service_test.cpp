@@ -1,0 +1,442 @@
+// Real exports of small generated clips through the export service: the files
+// a user gets (codec, size, length, burned captions, sidecars, brand intro and
+// outro), the batch's progress, cancellation, failures and what they leave.
+#include "export/export_service.h"
+#include "core/clip_feedback_service.h"
+#include "core/database_service.h"
+#include "core/error.h"
+#include "media/ffmpeg_error.h"
+#include "media/ffmpeg_runner.h"
+#include "media/media_probes.h"
+#include "testing/media_fixtures.h"
+#include "treatments/model/audio_adjustments.h"
+#include "treatments/model/voice_over_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <future>
+#include <mutex>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+using namespace vantorel;
+using namespace vantorel::exporting;
+namespace fx = vantorel::testing;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 25.0;
+
+class ExportServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        savedDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
+        database_.open(dir_.filePath("store.db"));
+        feedback_ = std::make_unique<core::ClipFeedbackService>(database_);
+        source_ = fx::makeVideo(dir_.filePath("source.mp4"),
+                                {.seconds = 4.0, .width = 320, .height = 240, .pattern = "color"});
+        ASSERT_FALSE(source_.isEmpty());
+        project_ = core::Project::create(QStringLiteral("Launch"), source_, 4.0);
+        database_.saveProject(project_);
+    }
+    void TearDown() override {
+        feedback_->waitForPendingEvents();
+        feedback_.reset();
+        database_.close();
+        qputenv("XDG_DATA_HOME", savedDataHome_);
+    }
+
+    ExportService service() {
+        ExportService::Services s;
+        s.activeBrandKit = [this] { return kit_; };
+        s.notificationsAllowed = [] { return true; };
+        s.notify = [this](const QString& title, const QString& body) {
+            std::lock_guard lock(noticeMutex_);
+            notices_ << title + QStringLiteral(" | ") + body;
+        };
+        s.database = &database_;
+        s.feedback = feedback_.get();
+        return ExportService(s);
+    }
+
+    ExportSettings settings() const {
+        ExportSettings s;
+        s.outputFolder = dir_.filePath("out");
+        s.maxOutputShortEdge = 180;  // small renders keep the tests quick
+        s.openFolderAfterExport = false;
+        return s;
+    }
+
+    core::Clip clip(const QString& title, double start, double end) {
+        core::Clip c;
+        c.id = QUuid::createUuid();
+        c.projectId = project_.id;
+        c.title = title;
+        c.startTime = start;
+        c.endTime = end;
+        c.createdAt = QDateTime::currentDateTimeUtc();
+        database_.saveClip(c);
+        return c;
+    }
+
+    // Everything in the export folder, hidden files included.
+    QStringList folderEntries() const {
+        return QDir(dir_.filePath("out"))
+            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    static captions::CaptionLines bigCaption(double start, double end) {
+        return {captions::CaptionLine::make(QStringLiteral("HELLO"), start, end)};
+    }
+
+    QTemporaryDir dir_;
+    QByteArray savedDataHome_;
+    core::DatabaseService database_;
+    std::unique_ptr<core::ClipFeedbackService> feedback_;
+    QString source_;
+    core::Project project_;
+    brandkit::BrandKit kit_;
+    std::mutex noticeMutex_;
+    QStringList notices_;
+};
+
+// The picture's own length (the container's also counts the sound's padding).
+double videoDuration(const QString& path) {
+    media::ToolRun run;
+    run.purpose = {QStringLiteral("Reading a test file"), {}};
+    run.arguments = {"-v",  "error",         "-select_streams",
+                     "v:0", "-show_entries", "stream=duration",
+                     "-of", "csv=p=0",       path};
+    const auto result = media::runTool(media::MediaTool::ffprobe, run);
+    bool ok = false;
+    const double seconds = QString::fromUtf8(result.standardOutput).trimmed().toDouble(&ok);
+    return ok ? seconds : -1.0;
+}
+
+// Mean absolute difference of two frames per channel, 0...255.
+double frameDifference(const QImage& a, const QImage& b) {
+    if (a.isNull() || b.isNull() || a.size() != b.size()) return 255.0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) +
+                   std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                   std::abs(qBlue(p[col]) - qBlue(q[col]));
+        }
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+// Loudest sample of a file's sound as 16-bit mono, 0...32767.
+int peakSample(const QString& path, const QString& scratch) {
+    if (!fx::runFFmpeg(
+            {"-y", "-i", path, "-vn", "-ac", "1", "-ar", "8000", "-f", "s16le", scratch})) {
+        return -1;
+    }
+    QFile f(scratch);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pcm = f.readAll();
+    int peak = 0;
+    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) {
+        const qint16 s = static_cast<qint16>(static_cast<quint8>(pcm[i]) |
+                                             (static_cast<quint8>(pcm[i + 1]) << 8));
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    return peak;
+}
+
+TEST_F(ExportServiceTest, OneClipIsAPlayableFileAtTheChosenShape) {
+    struct Case {
+        ExportAspectRatio aspect;
+        int width, height;
+    };
+    const std::vector<Case> cases{{ExportAspectRatio::portrait, 180, 320},
+                                  {ExportAspectRatio::square, 180, 180},
+                                  {ExportAspectRatio::landscape, 320, 180}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.aspect).toStdString());
+        ExportSettings s = settings();
+        s.aspectRatio = c.aspect;
+        std::vector<ExportProgress> reports;
+        const auto result =
+            service().exportClip({clip("Shape: " + rawValue(c.aspect), 0.5, 2.5),
+                                  project_,
+                                  {},
+                                  captions::CaptionStyle{},
+                                  s},
+                                 [&](const ExportProgress& p) { reports.push_back(p); });
+        const media::MediaInfo info = media::probeMedia(result.outputPath);
+        EXPECT_EQ(info.videoCodec, "h264");
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        EXPECT_NEAR(videoDuration(result.outputPath), 2.0, kFrame + 1e-3);
+        EXPECT_TRUE(QFileInfo(result.outputPath).fileName().startsWith("Shape- "));
+        ASSERT_GE(reports.size(), 3u);
+        EXPECT_EQ(reports.front().phase, ExportPhase::preparing);
+        EXPECT_DOUBLE_EQ(reports.front().overallProgress, 1.0 / 12.0);
+        EXPECT_EQ(reports.back().phaseDetail, "Writing sidecars & metadata");
+        for (size_t i = 1; i < reports.size(); ++i) {
+            EXPECT_GE(reports[i].overallProgress, reports[i - 1].overallProgress - 1e-9);
+            EXPECT_EQ(reports[i].totalClips, 1);
+        }
+    }
+    // Nothing but the finished files remains in the folder.
+    EXPECT_EQ(folderEntries().size(), cases.size());
+}
+
+TEST_F(ExportServiceTest, CaptionsAreBurnedOnlyWhenTheSwitchIsOn) {
+    const auto render = [&](bool burnIn, bool withCaptions) {
+        ExportSettings s = settings();
+        s.burnInCaptions = burnIn;
+        captions::CaptionStyle style;
+        return service()
+            .exportClip({clip("Burn", 0.0, 2.0), project_,
+                         withCaptions ? bigCaption(0.0, 2.0) : captions::CaptionLines{}, style, s})
+            .outputPath;
+    };
+    const QImage on = fx::grabFrame(render(true, true), 1.0);
+    const QImage off = fx::grabFrame(render(false, true), 1.0);
+    const QImage none = fx::grabFrame(render(true, false), 1.0);
+    on.save(QDir::temp().filePath("export_burn_on.png"));
+    EXPECT_GT(frameDifference(on, none), 1.0);
+    EXPECT_LT(frameDifference(off, none), 0.5);
+}
+
+TEST_F(ExportServiceTest, IntroAndOutroJoinAndSidecarsFollowTheIntro) {
+    const QString intro =
+        fx::makeVideo(dir_.filePath("intro.mp4"),
+                      {.seconds = 1.0, .width = 320, .height = 240, .pattern = "smptebars"});
+    const QString outro = fx::makeVideo(
+        dir_.filePath("outro.mp4"),
+        {.seconds = 1.5, .width = 320, .height = 240, .withAudio = false, .pattern = "testsrc"});
+    kit_.introVideoPath = intro;
+    kit_.outroVideoPath = outro;
+    kit_.introEnabled = kit_.outroEnabled = true;
+    ExportSettings s = settings();
+    s.exportSRT = s.exportTXT = true;
+    const auto result = service().exportClip(
+        {clip("Bookends", 1.0, 3.0), project_, bigCaption(0.5, 1.5), captions::CaptionStyle{}, s});
+
+    // The joined video runs intro, clip, outro (the clip may carry two frames
+    // of encoder delay at its start).
+    const double expected = fx::probeDuration(intro) + 2.0 + fx::probeDuration(outro);
+    EXPECT_NEAR(videoDuration(result.outputPath), expected + kFrame, 2 * kFrame + 1e-3);
+    ASSERT_EQ(result.sidecarPaths.size(), 2);
+    // ffmpeg reads the subtitles back, a second later than the clip had them.
+    const QString reread = dir_.filePath("reread.srt");
+    ASSERT_TRUE(fx::runFFmpeg({"-y", "-i", result.sidecarPaths[0], reread}));
+    QFile srt(reread);
+    ASSERT_TRUE(srt.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(srt.readAll().contains("00:00:01,500 --> 00:00:02,500"));
+    QFile txt(result.sidecarPaths[1]);
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(txt.readAll(), "HELLO");
+    EXPECT_EQ(folderEntries(), QStringList({"Bookends.mp4", "Bookends.srt", "Bookends.txt"}));
+
+    // A switched-off or missing intro leaves the clip as rendered.
+    kit_.outroEnabled = false;
+    QFile::remove(intro);
+    const auto plain = service().exportClip(
+        {clip("Bookends", 1.0, 3.0), project_, {}, captions::CaptionStyle{}, settings()});
+    EXPECT_TRUE(plain.outputPath.endsWith("/Bookends 2.mp4"));
+    EXPECT_NEAR(videoDuration(plain.outputPath), 2.0, kFrame + 1e-3);
+}
+
+TEST_F(ExportServiceTest, ConcurrentExportsOfOneTitleWriteTwoFiles) {
+    const core::Clip c = clip("Same title", 0.0, 1.0);
+    const ExportService svc = service();
+    auto one = [&] {
+        return svc.exportClip({c, project_, {}, captions::CaptionStyle{}, settings()}).outputPath;
+    };
+    auto a = std::async(std::launch::async, one);
+    auto b = std::async(std::launch::async, one);
+    const QString first = a.get();
+    const QString second = b.get();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(QSet<QString>({QFileInfo(first).fileName(), QFileInfo(second).fileName()}),
+              QSet<QString>({"Same title.mp4", "Same title 2.mp4"}));
+    for (const QString& path : {first, second}) {
+        EXPECT_NEAR(videoDuration(path), 1.0, kFrame + 1e-3);
+    }
+    EXPECT_EQ(folderEntries().size(), 2);
+}
+
+TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
+    core::Clip shortClip = clip("Short", 1.0, 1.25);
+    core::Clip strayVoice = clip("Stray", 0.0, 1.0);
+    strayVoice.voiceOverPath = QStringLiteral("../../etc/passwd");
+    core::Clip missingVoice = clip("Missing", 0.0, 1.0);
+    missingVoice.voiceOverPath = treatments::VoiceOverPaths::storedPath(
+        *treatments::VoiceOverPaths::fileForClip(missingVoice.id.toString(QUuid::WithoutBraces)));
+    struct Case {
+        core::Clip clip;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {shortClip, QString::fromUtf8("FFmpeg process failed: Invalid clip trim (0:01.000\u2013"
+                                      "0:01.250). Adjust in/out points and try again.")},
+        {strayVoice,
+         "The voice-over of \"Stray\" is not in the voice-overs folder. Record it "
+         "again, or remove it, and export again."},
+        {missingVoice,
+         "The voice-over recording of \"Missing\" is missing. Record it again, or "
+         "remove it, and export again."},
+    };
+    for (const auto& c : cases) {
+        try {
+            service().exportClip({c.clip, project_, {}, captions::CaptionStyle{}, settings()});
+            ADD_FAILURE() << "exported " << c.clip.title.toStdString();
+        } catch (const core::Error& error) {
+            EXPECT_EQ(error.userMessage().toStdString(), c.message.toStdString());
+        }
+    }
+    EXPECT_EQ(folderEntries(), QStringList());
+
+    // A render or a join that fails takes its temporary files with it.
+    core::Project broken = project_;
+    broken.sourceVideoURL = fx::makeGarbageFile(dir_.filePath("garbage.mp4"));
+    EXPECT_THROW(service().exportClip(
+                     {clip("Broken", 0.0, 1.0), broken, {}, captions::CaptionStyle{}, settings()}),
+                 core::Error);
+    kit_.introVideoPath = fx::makeGarbageFile(dir_.filePath("garbage-intro.mp4"));
+    EXPECT_THROW(
+        service().exportClip(
+            {clip("Bad intro", 0.0, 1.0), project_, {}, captions::CaptionStyle{}, settings()}),
+        core::Error);
+    kit_.introVideoPath.reset();
+    EXPECT_EQ(folderEntries(), QStringList());
+    // A clip of exactly half a second renders.
+    EXPECT_NO_THROW(service().exportClip(
+        {clip("Half", 1.0, 1.5), project_, {}, captions::CaptionStyle{}, settings()}));
+}
+
+TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
+    treatments::AudioAdjustments muted;
+    muted.isMuted = true;
+    core::Clip quiet = clip("Twin", 0.0, 1.0);
+    quiet.audioAdjustmentsJSON = muted.toJSONText();
+    database_.saveClip(quiet);
+    const core::Clip loud = clip("Twin", 1.0, 2.0);
+    // A muted clip with a spoken voice-over in the voice-overs folder.
+    core::Clip voiced = clip("Voiced", 0.0, 1.5);
+    const QString take =
+        *treatments::VoiceOverPaths::fileForClip(voiced.id.toString(QUuid::WithoutBraces));
+    QDir().mkpath(QFileInfo(take).absolutePath());
+    ASSERT_TRUE(fx::runFFmpeg(
+        {"-y", "-i", fx::makeSpeech(dir_.filePath("vo.wav"), "hello there"), "-c:a", "aac", take}));
+    voiced.voiceOverPath = treatments::VoiceOverPaths::storedPath(take);
+    voiced.audioAdjustmentsJSON = muted.toJSONText();
+    BatchExportRequest request{
+        project_, {quiet, loud, voiced}, {}, captions::CaptionStyle{}, settings()};
+    request.captionsByClip.insert(loud.id, bigCaption(0.0, 1.0));
+    request.settings.exportSRT = true;
+    request.settings.setEditorHandoffFormat(EditorHandoffFormat::finalCut);
+    std::vector<ExportProgress> reports;
+    const ExportOutcome outcome =
+        service().exportClips(request, [&](const ExportProgress& p) { reports.push_back(p); });
+
+    ASSERT_EQ(outcome.status, ExportStatus::completed) << outcome.errorMessage.toStdString();
+    ASSERT_EQ(outcome.outputPaths.size(), 3);
+    EXPECT_TRUE(outcome.outputPaths[0].endsWith("/Twin.mp4"));
+    EXPECT_TRUE(outcome.outputPaths[1].endsWith("/Twin 2.mp4"));
+    EXPECT_EQ(outcome.sidecarPaths, QStringList{dir_.filePath("out/Twin 2.srt")});
+    // The muted clip is silent; the other keeps its tone. A hand-off outcome,
+    // whatever it is, never takes the finished files away.
+    EXPECT_LT(peakSample(outcome.outputPaths[0], dir_.filePath("a.raw")), 64);
+    EXPECT_GT(peakSample(outcome.outputPaths[1], dir_.filePath("b.raw")), 1000);
+    EXPECT_GT(peakSample(outcome.outputPaths[2], dir_.filePath("c.raw")), 1000);
+    for (const QString& path : outcome.outputPaths) EXPECT_TRUE(QFile::exists(path));
+
+    // Progress: the documented rows, the run's fraction never going back.
+    auto has = [&](const QString& detail, double overall) {
+        return std::any_of(reports.begin(), reports.end(), [&](const ExportProgress& p) {
+            return p.phaseDetail == detail && std::abs(p.overallProgress - overall) < 1e-9;
+        });
+    };
+    EXPECT_TRUE(has("Loading captions & settings", (0 + 1.0 / 12.0) / 3));
+    EXPECT_TRUE(has("Applying audio mix\u2026", (0 + 1.0 / 3.0 + 0.95 / 3.0) / 3));
+    EXPECT_TRUE(has("Mixing voice over audio\u2026", (2 + 1.0 / 3.0 + 0.95 / 3.0) / 3));
+    EXPECT_TRUE(has("Clip 1 complete", (0 + 5.0 / 6.0) / 3));
+    EXPECT_TRUE(has("Clip 3 complete", (2 + 5.0 / 6.0) / 3));
+    EXPECT_TRUE(has("Writing FCPXML sidecars", 2.0 / 3 + 0.9333333333333333 / 3));
+    EXPECT_EQ(reports.back().phaseDetail, "Export complete");
+    EXPECT_EQ(reports.back().currentClipTitle, "Voiced");
+    for (size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_GE(reports[i].overallProgress, reports[i - 1].overallProgress - 1e-9);
+    }
+
+    EXPECT_EQ(notices_, QStringList{QString::fromUtf8(
+                            "Export Complete | \u2702\uFE0F Launch \u2014 3 clips exported "
+                            "successfully")});
+    // Each finished clip is marked exported (that column only) and logged.
+    const auto stored = database_.fetchClip(quiet.id);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->isExported);
+    EXPECT_EQ(stored->audioAdjustmentsJSON, quiet.audioAdjustmentsJSON);
+    feedback_->waitForPendingEvents();
+    const auto events = database_.fetchAllClipFeedback();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const core::ClipFeedback& f) {
+                                return f.eventType == core::ClipFeedback::EventType::exported;
+                            }),
+              3);
+}
+
+TEST_F(ExportServiceTest, BatchCancelledOrFailedKeepsFinishedClipsOnly) {
+    const std::vector<core::Clip> clips{clip("One", 0.0, 1.0), clip("Two", 1.0, 3.5),
+                                        clip("Three", 0.0, 1.0)};
+    // Cancelled while the second clip renders.
+    core::CancellationToken token;
+    const ExportOutcome cancelled = service().exportClips(
+        {project_, clips, {}, captions::CaptionStyle{}, settings()},
+        [&](const ExportProgress& p) {
+            if (p.clipIndex == 1 && p.phase == ExportPhase::encoding && p.clipProgress > 0.1) {
+                token.cancel();
+            }
+        },
+        token);
+    EXPECT_EQ(cancelled.status, ExportStatus::cancelled);
+    EXPECT_TRUE(cancelled.errorMessage.isEmpty());
+    EXPECT_EQ(cancelled.outputPaths, QStringList{dir_.filePath("out/One.mp4")});
+    EXPECT_EQ(folderEntries(), QStringList{"One.mp4"});
+    EXPECT_TRUE(notices_.isEmpty());
+    EXPECT_FALSE(database_.fetchClip(clips[1].id)->isExported);
+
+    // A clip that cannot be exported stops the run with its message.
+    std::vector<core::Clip> withBad = clips;
+    withBad[1].endTime = withBad[1].startTime + 0.2;
+    const ExportOutcome failed =
+        service().exportClips({project_, withBad, {}, captions::CaptionStyle{}, settings()});
+    EXPECT_EQ(failed.status, ExportStatus::failed);
+    EXPECT_EQ(failed.failedClipTitle, "Two");
+    EXPECT_TRUE(failed.errorMessage.startsWith("FFmpeg process failed: Invalid clip trim"));
+    EXPECT_EQ(folderEntries(), QStringList({"One 2.mp4", "One.mp4"}));
+
+    // Nothing to export still reports the end.
+    std::vector<ExportProgress> reports;
+    const ExportOutcome empty =
+        service().exportClips({project_, {}, {}, captions::CaptionStyle{}, settings()},
+                              [&](const ExportProgress& p) { reports.push_back(p); });
+    EXPECT_EQ(empty.status, ExportStatus::completed);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].currentClipTitle, "Done");
+    EXPECT_EQ(notices_.size(), 1);
+    EXPECT_TRUE(notices_[0].contains(QString::fromUtf8("\u2014 0 clips exported")));
+}
+
+}  // namespace
