@@ -29,7 +29,8 @@ namespace vantorel::exporting {
 // The state behind the export sheet: the working copy of the export settings
 // the sheet edits, one export run at a time (caption lines gathered per clip,
 // then the export service on a worker thread), its progress phase by phase,
-// cancellation, completion and failure, and the clips marked exported.
+// cancellation, completion and failure (the export service marks the
+// finished clips exported).
 // Everything it publishes changes on the thread that owns it; `changed` is
 // emitted after every change.
 class ExportViewModel : public QObject {

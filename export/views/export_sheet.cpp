@@ -484,11 +484,16 @@ QWidget* ExportSheet::buildSettingsPage() {
     form->setContentsMargins(20, 16, 20, 16);
     form->setSpacing(16);
 
-    cancelledNote_ = ui::makeLabel(tr("Export cancelled. Clips finished before the cancel stay "
-                                      "in the folder; nothing half-written is left."),
-                                   DS::fontCaption(), &DS::textSecondary, body, true);
-    cancelledNote_->hide();
-    form->addWidget(cancelledNote_);
+    {
+        QVBoxLayout* rows = nullptr;
+        cancelledCard_ = card(body, &rows);
+        cancelledNote_ = ui::makeLabel(tr("Export cancelled. Clips finished before the cancel "
+                                          "stay in the folder; nothing half-written is left."),
+                                       DS::fontCaption(), &DS::textPrimary, cancelledCard_, true);
+        rows->addWidget(cancelledNote_);
+        cancelledCard_->hide();
+        form->addWidget(cancelledCard_);
+    }
 
     if (input_.clips.size() == 1) {
         QVBoxLayout* rows = nullptr;
@@ -987,7 +992,7 @@ void ExportSheet::syncFromModel() {
             pages_->setCurrentWidget(failurePage_);
             break;
     }
-    cancelledNote_->setVisible(m.wasCancelled() && page() == Page::settings);
+    cancelledCard_->setVisible(m.wasCancelled() && page() == Page::settings);
     const ExportStepStates steps = exportStepStates(m.exportPhase(), m.isComplete(),
                                                     m.exportPhaseDetail(), m.clipPhaseProgress());
     for (int i = 0; i < 3; ++i) steps_[i]->setState(steps.state[i], steps.detail[i]);

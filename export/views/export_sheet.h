@@ -181,6 +181,7 @@ private:
     QCheckBox* openFolder_ = nullptr;
     QCheckBox* notify_ = nullptr;
     QLabel* cancelledNote_ = nullptr;
+    QWidget* cancelledCard_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* export_ = nullptr;
     ExportStepRow* steps_[3] = {nullptr, nullptr, nullptr};
