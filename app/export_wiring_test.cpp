@@ -221,7 +221,16 @@ TEST_F(ExportFromGridTest, OneClipAndThenTheBatchBecomePlayableVideos) {
     EXPECT_TRUE(QFile::exists(mp4));
     EXPECT_EQ(all->completionLabel()->text(), "2 clips exported successfully");
     for (const core::Clip& c : store_.fetchClips(project_.id)) EXPECT_TRUE(c.isExported);
+    const QString shots = QDir::temp().filePath("export-sheet-shots");
+    QDir().mkpath(shots);
+    EXPECT_TRUE(all->grab().save(shots + "/09_batch_complete.png"));
     all->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const core::Clip& c : grid_->viewModel().clips())
+            if (!c.isExported) return false;
+        return true;
+    }));
+    EXPECT_TRUE(grid_->grab().save(shots + "/10_grid_after_export_1024x640.png"));
 }
 
 TEST(ExportSettingsWindow, TheExportTabAndTheGeneralSwitchShareTheStoredSettings) {
