@@ -16,8 +16,13 @@ namespace vantorel::exporting {
 struct HandoffInput {
     core::Clip clip;
     QString outputPath;  // the clip's finished MP4
+    // On the finished file's time line: moved by introSeconds when a brand
+    // intro plays first.
     std::vector<captions::CaptionLine> captions;
     int clipNumber = 1;  // position in its export run, from 1
+    // Where the clip itself starts in the finished file (the brand intro's
+    // length; 0 without one). A plan that points at the source subtracts it.
+    double introSeconds = 0.0;
 };
 
 // What a hand-off wrote. A failed hand-off never undoes the MP4s it was

@@ -65,6 +65,7 @@ struct FinishedClip {
     QString outputPath;
     QStringList sidecarPaths;
     captions::CaptionLines captions;  // on the finished file's time line
+    double introSeconds = 0.0;        // where the clip starts in the finished file
     ExportSettings effectiveSettings;
 };
 
@@ -137,6 +138,7 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     // 4. The folder and the file's name (its final name is claimed when done).
     const QString folder = settings.outputFolder;
     OutputFiles::prepareFolder(folder);
+    OutputFiles::removeAbandonedPartials(folder);
     const QString fileName = OutputFiles::fileNameForTitle(clip.title);
 
     // 5. The kit's headline card. The burn-in switch is the user's: captions
@@ -229,6 +231,7 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     FinishedClip done;
     done.effectiveSettings = effective;
     done.captions = CaptionSidecars::shifted(captionLines, introSeconds);
+    done.introSeconds = introSeconds;
     done.outputPath =
         OutputFiles::publish(request.outputPath, folder, fileName,
                              CaptionSidecars::sidecarSuffixes(settings, !captionLines.empty()));
@@ -316,8 +319,9 @@ ClipExportResult ExportService::exportClip(const ClipExportRequest& request,
     ClipExportResult result;
     result.outputPath = done.outputPath;
     result.sidecarPaths = done.sidecarPaths;
-    result.handoff = writeEditorHandoff({{clip, done.outputPath, done.captions, 1}},
-                                        request.project, done.effectiveSettings);
+    result.handoff =
+        writeEditorHandoff({{clip, done.outputPath, done.captions, 1, done.introSeconds}},
+                           request.project, done.effectiveSettings);
     if (result.handoff.failed()) {
         qCWarning(lcExport).noquote() << "[Handoff] " + result.handoff.error;
     }
@@ -368,7 +372,8 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
                               request.settings, services_.activeBrandKit(), reports, token);
             outcome.outputPaths << done.outputPath;
             outcome.sidecarPaths << done.sidecarPaths;
-            handoffInputs.push_back({clip, done.outputPath, done.captions, i + 1});
+            handoffInputs.push_back(
+                {clip, done.outputPath, done.captions, i + 1, done.introSeconds});
             markExported(clip, request.project);
         } catch (const core::CancelledError&) {
             outcome.status = ExportStatus::cancelled;

@@ -3,6 +3,7 @@
 // outro), the batch's progress, cancellation, failures and what they leave.
 #include "export/export_service.h"
 #include "core/clip_feedback_service.h"
+#include "core/clip_framing.h"
 #include "core/database_service.h"
 #include "core/error.h"
 #include "media/ffmpeg_error.h"
@@ -199,6 +200,49 @@ TEST_F(ExportServiceTest, OneClipIsAPlayableFileAtTheChosenShape) {
     EXPECT_EQ(folderEntries().size(), cases.size());
 }
 
+TEST_F(ExportServiceTest, TwoSpeakerAndBrandShapeRulesOfBothRoads) {
+    using A = ExportAspectRatio;
+    struct Case {
+        const char* name;
+        bool batch;
+        bool twoSpeakers;
+        A settingsAspect;
+        bool kitApplies;  // the kit's shape (square) applies to all clips
+        std::pair<int, int> size;
+    };
+    const std::vector<Case> cases{
+        {"single: two speakers go 9:16", false, true, A::landscape, false, {180, 320}},
+        {"single: the kit's shape wins", false, true, A::landscape, true, {180, 180}},
+        {"batch: two speakers set wide stay 9:16", true, true, A::landscape, true, {180, 320}},
+        {"batch: two speakers set 9:16 take the kit's", true, true, A::portrait, true, {180, 180}},
+        {"batch: one speaker takes the kit's", true, false, A::landscape, true, {180, 180}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Clip clip = this->clip(c.name, 0.0, 1.0);
+        if (c.twoSpeakers) {
+            core::ClipReframeData framing;
+            framing.layoutMode = core::ReframeLayoutMode::sideBySide;
+            clip.cropRectJSON = framing.toJsonText();
+        }
+        kit_.applyToAllNewClips = c.kitApplies;
+        kit_.aspectRatio = A::square;
+        ExportSettings s = settings();
+        s.aspectRatio = c.settingsAspect;
+        QString path;
+        if (c.batch) {
+            const auto outcome =
+                service().exportClips({project_, {clip}, {}, captions::CaptionStyle{}, s});
+            ASSERT_EQ(outcome.outputPaths.size(), 1);
+            path = outcome.outputPaths[0];
+        } else {
+            path =
+                service().exportClip({clip, project_, {}, captions::CaptionStyle{}, s}).outputPath;
+        }
+        EXPECT_EQ(fx::probeVideoSize(path), c.size);
+    }
+}
+
 TEST_F(ExportServiceTest, CaptionsAreBurnedOnlyWhenTheSwitchIsOn) {
     const auto render = [&](bool burnIn, bool withCaptions) {
         ExportSettings s = settings();
@@ -319,6 +363,13 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
             {clip("Bad intro", 0.0, 1.0), project_, {}, captions::CaptionStyle{}, settings()}),
         core::Error);
     kit_.introVideoPath.reset();
+    core::CancellationToken cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(
+        service().exportClip(
+            {clip("Cancelled", 0.0, 1.0), project_, {}, captions::CaptionStyle{}, settings()}, {},
+            cancelled),
+        core::CancelledError);
     EXPECT_EQ(folderEntries(), QStringList());
     // A clip of exactly half a second renders.
     EXPECT_NO_THROW(service().exportClip(

@@ -112,6 +112,19 @@ QString partialPath(const QString& folder, const QString& suffix) {
                                  QLatin1Char('.') + suffix);
 }
 
+int removeAbandonedPartials(const QString& folder, qint64 maxAgeSeconds) {
+    const QDir dir(folder);
+    const QStringList patterns{QStringLiteral(".vantorel-part-*"),
+                               QStringLiteral("temp_.vantorel-part-*"),
+                               QStringLiteral("tmp_bookend_*.mp4")};
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-maxAgeSeconds);
+    int removed = 0;
+    for (const QFileInfo& info : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
+        if (info.lastModified().toUTC() < cutoff && QFile::remove(info.filePath())) ++removed;
+    }
+    return removed;
+}
+
 bool moveWithoutReplacing(const QString& from, const QString& to) {
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);

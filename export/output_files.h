@@ -32,6 +32,12 @@ void prepareFolder(const QString& folder);
 // ".vantorel-part-<uuid>.<suffix>" that no export ever takes as a final name.
 QString partialPath(const QString& folder, const QString& suffix = QStringLiteral("mp4"));
 
+// Removes the temporary files of exports that were killed before they could
+// clean up (".vantorel-part-*", the audio step's "temp_.vantorel-part-*" and
+// "tmp_bookend_*.mp4"), when untouched for `maxAgeSeconds`, so a running
+// export's files are never touched. Returns how many were removed.
+int removeAbandonedPartials(const QString& folder, qint64 maxAgeSeconds = 24 * 3600);
+
 // Gives the finished file at `partial` the first free name of
 // uniqueOutputPath(folder, fileName, companionSuffixes), never replacing an
 // existing file even when another export claims a name at the same moment.

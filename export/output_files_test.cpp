@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -99,6 +100,28 @@ TEST(ExportFileNames, PublishNeverReplacesAndConcurrentClaimsGetTwoNames) {
     EXPECT_EQ(names.size(), kRacers);
     EXPECT_EQ(contents.size(), kRacers);
     EXPECT_TRUE(names.contains(d + "/Race.mp4"));
+}
+
+TEST(ExportFileNames, AbandonedTemporaryFilesAreClearedWhenOld) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    const QStringList names{".vantorel-part-1.mp4",
+                            "temp_.vantorel-part-2.mp4",
+                            "tmp_bookend_3.mp4",
+                            ".vantorel-part-fresh.mp4",
+                            "Talk.mp4",
+                            "tmp_bookend_notes.txt"};
+    for (const QString& name : names) touch(d + "/" + name);
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-2);
+    for (const QString& name : names) {
+        if (name.contains("fresh")) continue;
+        QFile f(d + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(OutputFiles::removeAbandonedPartials(d), 3);
+    EXPECT_EQ(QDir(d).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({".vantorel-part-fresh.mp4", "Talk.mp4", "tmp_bookend_notes.txt"}));
 }
 
 TEST(ExportFileNames, UnwritableFolderIsReportedWithItsPath) {

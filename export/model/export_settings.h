@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vantorel::exporting {
 
@@ -35,6 +36,14 @@ QString rawValue(BitratePreset value);
 QString rawValue(EditorHandoffFormat value);
 template <typename E>
 std::optional<E> exportChoiceFromRawValue(const QString& text);
+
+// Every case in the order the pickers list them.
+const std::vector<ExportCodec>& allExportCodecs();
+const std::vector<ExportResolution>& allExportResolutions();
+const std::vector<ExportAspectRatio>& allExportAspectRatios();
+const std::vector<ExportOutputSize>& allExportOutputSizes();
+const std::vector<BitratePreset>& allBitratePresets();
+const std::vector<EditorHandoffFormat>& allEditorHandoffFormats();
 
 // Whether a hand-off format writes the Final Cut Pro document (FCPXML), and
 // whether it writes the Final Cut 7 XML that Premiere and Resolve read.

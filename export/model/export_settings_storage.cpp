@@ -172,6 +172,42 @@ std::optional<EditorHandoffFormat> exportChoiceFromRawValue(const QString& text)
     return lookup(kHandoffs, text);
 }
 
+namespace {
+
+template <typename E, size_t N>
+std::vector<E> cases(const RawTable<E, N>& table) {
+    std::vector<E> out;
+    for (const auto& entry : table) out.push_back(entry.first);
+    return out;
+}
+
+}  // namespace
+
+const std::vector<ExportCodec>& allExportCodecs() {
+    static const auto all = cases(kCodecs);
+    return all;
+}
+const std::vector<ExportResolution>& allExportResolutions() {
+    static const auto all = cases(kResolutions);
+    return all;
+}
+const std::vector<ExportAspectRatio>& allExportAspectRatios() {
+    static const auto all = cases(kAspects);
+    return all;
+}
+const std::vector<ExportOutputSize>& allExportOutputSizes() {
+    static const auto all = cases(kSizes);
+    return all;
+}
+const std::vector<BitratePreset>& allBitratePresets() {
+    static const auto all = cases(kBitrates);
+    return all;
+}
+const std::vector<EditorHandoffFormat>& allEditorHandoffFormats() {
+    static const auto all = cases(kHandoffs);
+    return all;
+}
+
 bool includesFinalCut(EditorHandoffFormat format) {
     return format == EditorHandoffFormat::finalCut || format == EditorHandoffFormat::both;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QSettings>
 
 using namespace vantorel;
@@ -182,6 +183,25 @@ TEST(ExportSettingsJson, DecodingRules) {
     s.setEditorHandoffFormat(EditorHandoffFormat::premiereResolve);
     EXPECT_FALSE(s.exportFCPXML);
     EXPECT_EQ(s.toJson()["editorHandoffFormatStored"].toString(), "Premiere / Resolve");
+}
+
+TEST(ExportSettingsJson, EveryChoiceRoundTripsItsRawValue) {
+    auto check = [](const auto& all) {
+        using E = typename std::decay_t<decltype(all)>::value_type;
+        QSet<QString> texts;
+        for (E value : all) {
+            texts.insert(rawValue(value));
+            EXPECT_EQ(exportChoiceFromRawValue<E>(rawValue(value)), value);
+        }
+        EXPECT_EQ(texts.size(), static_cast<qsizetype>(all.size()));
+        EXPECT_FALSE(exportChoiceFromRawValue<E>(rawValue(all.front()).toLower() + " "));
+    };
+    check(allExportCodecs());
+    check(allExportResolutions());
+    check(allExportAspectRatios());
+    check(allExportOutputSizes());
+    check(allBitratePresets());
+    check(allEditorHandoffFormats());
 }
 
 TEST(ExportGeometry, TargetAndCroppedSizes) {
