@@ -2,6 +2,7 @@
 
 #include "app/update_checker.h"
 #include "brandkit/brand_kit_settings_view_model.h"
+#include "export/model/export_settings.h"
 #include "platform/desktop.h"
 #include "platform/language_model.h"
 #include "platform/language_model_http.h"
@@ -14,7 +15,6 @@ namespace vantorel::app {
 
 namespace {
 const QString kLaunchAtLogin = QStringLiteral("launchAtLogin");
-const QString kAutoOpen = QStringLiteral("autoOpenExportFolder");
 const QString kWords = QStringLiteral("speechRichnessWordThreshold");
 const QString kCohesion = QStringLiteral("semanticCohesionThreshold");
 }  // namespace
@@ -22,7 +22,9 @@ const QString kCohesion = QStringLiteral("semanticCohesionThreshold");
 SettingsViewModel::SettingsViewModel(QObject* parent) : QObject(parent) {
     QSettings s;
     launchAtLogin_ = s.value(kLaunchAtLogin, false).toBool();
-    autoOpenExportFolder_ = s.value(kAutoOpen, false).toBool();
+    // The switch is the export settings' own "open folder" choice: one value
+    // that the export sheet and this window both show.
+    autoOpenExportFolder_ = exporting::ExportSettings::load().openFolderAfterExport;
     const int words = s.value(kWords, 0).toInt();
     wordThreshold_ = words < 1 ? kDefaultWordThreshold : words;
     const double cohesion = s.value(kCohesion, 0.0).toDouble();
@@ -76,10 +78,14 @@ void SettingsViewModel::setUpdateFeedURL(const QString& v) {
 void SettingsViewModel::save() {
     QSettings s;
     s.setValue(kLaunchAtLogin, launchAtLogin_);
-    s.setValue(kAutoOpen, autoOpenExportFolder_);
     s.setValue(kWords, wordThreshold_);
     s.setValue(kCohesion, cohesion_);
     s.sync();
+    exporting::ExportSettings exportSettings = exporting::ExportSettings::load();
+    if (exportSettings.openFolderAfterExport != autoOpenExportFolder_) {
+        exportSettings.openFolderAfterExport = autoOpenExportFolder_;
+        exportSettings.save();
+    }
     try {
         if (loginWriter_) loginWriter_(launchAtLogin_);
     } catch (const std::exception& e) {

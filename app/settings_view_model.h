@@ -38,8 +38,9 @@ public:
     void setLanguageModelName(const QString& v);
     void setUpdateFeedURL(const QString& v);
 
-    // Writes the four general keys, then registers or removes the login entry;
-    // a failure there goes to the error alert and the keys stay written.
+    // Writes the three general keys and the export settings' "open folder"
+    // choice, then registers or removes the login entry; a failure there goes
+    // to the error alert and the keys stay written.
     void save();
     // Writes the language-model address and model and starts using them.
     void saveLanguageModel();

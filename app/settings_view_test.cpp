@@ -27,7 +27,7 @@ using namespace vantorel::ui;
 namespace {
 void clearSettings() {
     QSettings s;
-    for (const char* key : {"launchAtLogin", "autoOpenExportFolder", "speechRichnessWordThreshold",
+    for (const char* key : {"launchAtLogin", "exportSettings", "speechRichnessWordThreshold",
                             "semanticCohesionThreshold", "appearancePreference"})
         s.remove(QString::fromLatin1(key));
 }
@@ -55,7 +55,8 @@ TEST(SettingsViewModel, DefaultsAndStoredValuesTable) {
         EXPECT_EQ(model.speechRichnessWordThreshold(), c.wantWords);
         EXPECT_DOUBLE_EQ(model.semanticCohesionThreshold(), c.wantCohesion);
         EXPECT_FALSE(model.launchAtLogin());
-        EXPECT_FALSE(model.autoOpenExportFolder());
+        EXPECT_TRUE(model.autoOpenExportFolder())
+            << "the export settings open the folder by default";
     }
 }
 

@@ -1,0 +1,73 @@
+#include "app/export_wiring.h"
+
+#include "app/settings_view.h"
+#include "clips/clip_grid_view.h"
+#include "clips/clip_grid_view_model.h"
+#include "core/database_service.h"
+#include "export/views/export_settings_tab.h"
+#include "media/audio_service.h"
+#include "transcription/core_transcription_service.h"
+#include "transcription/project_transcription_preferences.h"
+
+#include <QPointer>
+
+namespace vantorel::app {
+
+namespace {
+
+// The settings window's "Export" tab, added once when this file is linked in.
+const bool exportTabRegistered = [] {
+    SettingsTab::registry().push_back({QObject::tr("Export"), QStringLiteral("arrow.up.square"),
+                                       [](SettingsViewModel&, QWidget* parent) -> QWidget* {
+                                           return new exporting::views::ExportSettingsTab(parent);
+                                       }});
+    return true;
+}();
+
+// Re-transcription of a single clip's caption holes with the project's language.
+captions::CaptionGapFillServices gapFillServices(const core::Project& project) {
+    captions::CaptionGapFillServices services;
+    services.extractAudio = [](const QString& source, const QString& wav, double start,
+                               double maxDuration) {
+        media::extractAudio(source, wav, start, maxDuration);
+    };
+    const auto language = transcription::ProjectTranscriptionPreferences::savedLanguage(project.id);
+    services.transcribe = [language](const QString& wav) {
+        return transcription::CoreTranscriptionService::shared().transcribe(wav, language);
+    };
+    services.database = &core::DatabaseService::shared();
+    return services;
+}
+
+}  // namespace
+
+exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
+                                               const std::vector<core::Clip>& clips,
+                                               exporting::ExportViewModel::Services services) {
+    (void)exportTabRegistered;
+    exporting::views::ExportSheetInput input;
+    input.clips = clips;
+    input.project = grid.viewModel().project();
+    if (!services.gapFill.transcribe) services.gapFill = gapFillServices(input.project);
+    auto* sheet =
+        new exporting::views::ExportSheet(std::move(input), std::move(services), grid.window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<clips::ClipGridView> guard(&grid);
+    QObject::connect(&sheet->model(), &exporting::ExportViewModel::exportFinished, &grid, [guard] {
+        if (guard) guard->viewModel().reloadClips();
+    });
+    sheet->open();
+    return sheet;
+}
+
+void wireExport(clips::ClipGridActions& actions) {
+    actions.onExportClip = [](clips::ClipGridView& grid, const core::Clip& clip) {
+        openExportSheet(grid, {clip});
+    };
+    actions.onExportClips = [](clips::ClipGridView& grid, const std::vector<core::Clip>&) {
+        // Every clip of the project, not only those the filters show.
+        openExportSheet(grid, grid.viewModel().clips());
+    };
+}
+
+}  // namespace vantorel::app

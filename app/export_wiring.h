@@ -1,0 +1,25 @@
+#pragma once
+
+#include "export/views/export_sheet.h"
+
+namespace vantorel::clips {
+struct ClipGridActions;
+class ClipGridView;
+}  // namespace vantorel::clips
+
+namespace vantorel::app {
+
+// Gives the clip grid its export actions: a card's "Export" opens the export
+// sheet for that clip, the toolbar's "Export All" for every clip of the
+// project whatever the search and filters show. After a run the grid reloads,
+// so exported clips show as exported. Also adds the settings window's
+// "Export" tab.
+void wireExport(clips::ClipGridActions& actions);
+
+// Opens the export sheet over the grid for `clips`; the sheet deletes itself
+// when closed. `services` default to the application's own.
+exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
+                                               const std::vector<core::Clip>& clips,
+                                               exporting::ExportViewModel::Services services = {});
+
+}  // namespace vantorel::app

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "captions/caption_line.h"
+#include "captions/caption_style.h"
+#include "captions/export_caption_lines.h"
+#include "core/cancellation.h"
+#include "core/clip.h"
+#include "core/project.h"
+#include "export/export_service.h"
+#include "export/model/export_progress.h"
+#include "export/model/export_settings.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vantorel::core {
+class DatabaseService;
+}  // namespace vantorel::core
+
+namespace vantorel::exporting {
+
+// The state behind the export sheet: the working copy of the export settings
+// the sheet edits, one export run at a time (caption lines gathered per clip,
+// then the export service on a worker thread), its progress phase by phase,
+// cancellation, completion and failure (the export service marks the
+// finished clips exported).
+// Everything it publishes changes on the thread that owns it; `changed` is
+// emitted after every change.
+class ExportViewModel : public QObject {
+    Q_OBJECT
+public:
+    using Phase = ExportPhase;
+    using Progress = ExportProgress;
+    using ProgressSink = ExportProgressCallback;
+    // Renders a batch on a worker thread; the export service by default.
+    using Runner = std::function<ExportOutcome(const BatchExportRequest&, const ProgressSink&,
+                                               const core::CancellationToken&)>;
+
+    struct Services {
+        // Empty: ExportService::shared(), which marks finished clips exported
+        // and records their feedback events.
+        Runner run;
+        // Reads the project transcript; null: the shared store.
+        core::DatabaseService* store = nullptr;
+        // Empty: the stored settings (ExportSettings::load and save).
+        std::function<ExportSettings()> loadSettings;
+        std::function<void(const ExportSettings&)> saveSettings;
+        // Shows a folder in the file manager; empty: the desktop's default.
+        std::function<void(const QString& folder)> openFolder;
+        // Re-transcription of coverage holes for a single clip; empty
+        // functions: lines are kept as built.
+        captions::CaptionGapFillServices gapFill;
+    };
+
+    // What the sheet hands over when its export button is pressed.
+    struct Start {
+        core::Project project;
+        std::vector<core::Clip> clips;
+        // The editor's lines for a single clip (may be empty: the transcript
+        // is used then).
+        std::optional<captions::CaptionLines> editorCaptions;
+        // The sheet opener's lines, used for a single clip without editor lines.
+        captions::CaptionLines initialCaptions;
+        // The id of the sheet's first clip: editor and opener lines only apply to it.
+        QUuid sheetFirstClipId;
+        captions::CaptionStyle captionStyle;
+    };
+
+    explicit ExportViewModel(Services services, QObject* parent = nullptr);
+    ~ExportViewModel() override;
+
+    // ---- Published state -----------------------------------------------------
+    const ExportSettings& settings() const { return settings_; }
+    ExportSettings& mutableSettings() { return settings_; }
+    void setSettings(const ExportSettings& settings);
+    const captions::CaptionStyle& captionStyle() const { return captionStyle_; }
+    void setCaptionStyle(const captions::CaptionStyle& style);
+
+    bool isExporting() const { return isExporting_; }
+    bool isComplete() const { return isComplete_; }
+    bool wasCancelled() const { return wasCancelled_; }
+    const std::optional<QString>& error() const { return error_; }
+    void setError(const std::optional<QString>& message);
+    int currentClipIndex() const { return currentClipIndex_; }
+    int totalClips() const { return totalClips_; }
+    const QString& currentClipTitle() const { return currentClipTitle_; }
+    double clipPhaseProgress() const { return clipPhaseProgress_; }
+    double overallProgress() const { return overallProgress_; }
+    Phase exportPhase() const { return exportPhase_; }
+    const QString& exportPhaseDetail() const { return exportPhaseDetail_; }
+    // The finished videos of the last run.
+    const QStringList& exportedFiles() const { return exportedFiles_; }
+    // A hand-off that failed after the videos were written.
+    const QString& handoffError() const { return handoffError_; }
+
+    // ---- Operations -----------------------------------------------------------
+    // Saves the working settings as the stored ones.
+    void saveSettings();
+    // Gathers each clip's caption lines and starts the run. Ignored while a
+    // run is under way. An empty clip list sets the "No clips available to
+    // export." error and starts nothing.
+    void startExport(const Start& start);
+    // Starts the run with lines already gathered. Ignored while a run is
+    // under way.
+    void exportClips(std::vector<core::Clip> clips, const core::Project& project,
+                     QHash<QUuid, captions::CaptionLines> captionsByClip,
+                     const captions::CaptionStyle& style);
+    // Stops the run: its ffmpeg process ends and the sheet leaves the progress
+    // view at once; the run ends as cancelled, never as failed.
+    void cancelExport();
+    // Shows the output folder.
+    void openOutputFolder();
+    // Clears the error (the sheet's "Try Again").
+    void retryAfterFailure() { setError(std::nullopt); }
+
+    // The frame rate caption lines are timed at: the settings' rate, else the
+    // project's constant-rate master, else 30.
+    static double captionFrameRate(const ExportSettings& settings, const core::Project& project);
+
+    // Blocks until a run's worker has finished (tests, closing).
+    void waitForRun();
+
+    static QString noClipsToExportMessage();
+    static QString noClipsAvailableMessage();
+
+signals:
+    void changed();
+    // A run ended (completed, failed or cancelled) after it may have written
+    // files and marked clips exported.
+    void exportFinished();
+
+private:
+    using Gather = std::function<QHash<QUuid, captions::CaptionLines>(
+        const core::CancellationToken&, const ProgressSink&)>;
+    // Starts a run: `gather` builds the caption lines on the worker first.
+    void launch(std::vector<core::Clip> clips, const core::Project& project,
+                const captions::CaptionStyle& style, Gather gather);
+    void applyProgress(quint64 generation, const Progress& progress);
+    void finishRun(quint64 generation, const ExportOutcome& outcome);
+    void failRun(quint64 generation, const QString& message, bool cancelled);
+    void beginRun(int clipCount);
+    core::DatabaseService& store() const;
+
+    Services services_;
+    ExportSettings settings_;
+    captions::CaptionStyle captionStyle_;
+    bool isExporting_ = false;
+    bool isComplete_ = false;
+    bool wasCancelled_ = false;
+    std::optional<QString> error_;
+    int currentClipIndex_ = 0;
+    int totalClips_ = 0;
+    QString currentClipTitle_;
+    double clipPhaseProgress_ = 0.0;
+    double overallProgress_ = 0.0;
+    Phase exportPhase_ = Phase::preparing;
+    QString exportPhaseDetail_;
+    QStringList exportedFiles_;
+    QString handoffError_;
+
+    quint64 generation_ = 0;
+    core::CancellationToken token_;
+    struct Worker;
+    std::shared_ptr<Worker> worker_;
+};
+
+}  // namespace vantorel::exporting

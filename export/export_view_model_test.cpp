@@ -1,0 +1,300 @@
+#include "export/export_view_model.h"
+
+#include "core/database_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using namespace vantorel;
+using namespace vantorel::exporting;
+using captions::CaptionLine;
+using captions::CaptionLines;
+using core::WordTiming;
+
+namespace {
+
+core::Clip clipOf(const QString& title, double start, double end) {
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.title = title;
+    clip.startTime = start;
+    clip.endTime = end;
+    return clip;
+}
+
+// A runner that records each request and answers as told; it can hold the
+// run until released or cancelled.
+struct FakeRunner {
+    std::mutex mutex;
+    std::vector<BatchExportRequest> requests;
+    std::vector<ExportProgress> reports;
+    ExportOutcome outcome;
+    std::atomic<bool> hold{false};
+    std::atomic<bool> holding{false};
+
+    ExportViewModel::Runner runner() {
+        return [this](const BatchExportRequest& request, const ExportViewModel::ProgressSink& sink,
+                      const core::CancellationToken& token) {
+            {
+                std::lock_guard lock(mutex);
+                requests.push_back(request);
+            }
+            for (const ExportProgress& report : reports) sink(report);
+            holding = true;
+            while (hold && !token.isCancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            holding = false;
+            if (token.isCancelled()) throw core::CancelledError();
+            ExportOutcome result = outcome;
+            for (const core::Clip& clip : request.clips)
+                if (result.outputPaths.size() < static_cast<qsizetype>(request.clips.size()))
+                    result.outputPaths << "/out/" + clip.title + ".mp4";
+            return result;
+        };
+    }
+};
+
+class ExportViewModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        store_.open(dir_.filePath("store.db"));
+        project_ = core::Project::create("Garden Talk", dir_.filePath("talk.mp4"), 60);
+        store_.saveProject(project_);
+    }
+
+    ExportViewModel::Services services() {
+        ExportViewModel::Services s;
+        s.run = fake_.runner();
+        s.store = &store_;
+        s.loadSettings = [] {
+            ExportSettings settings;
+            settings.outputFolder = "/exports";
+            settings.openFolderAfterExport = false;
+            return settings;
+        };
+        s.saveSettings = [this](const ExportSettings& settings) { saved_.push_back(settings); };
+        s.openFolder = [this](const QString& folder) { opened_ << folder; };
+        return s;
+    }
+
+    // Waits for the run to end and its results to be applied.
+    static void settle(ExportViewModel& model) {
+        model.waitForRun();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isExporting(); }, 5000));
+        QCoreApplication::processEvents();
+    }
+
+    void saveTranscript() {
+        // Words every half second over 0...20 s of the source.
+        const QStringList talk = QStringLiteral(
+                                     "good soil starts with compost and patience so turn the pile "
+                                     "every week keep it damp like a sponge add brown leaves with "
+                                     "green scraps then wait for worms to arrive because they do "
+                                     "the real work under the surface while you rest and plan")
+                                     .split(' ');
+        std::vector<WordTiming> words;
+        QStringList text;
+        for (int i = 0; i < 40; ++i) {
+            const QString w = talk.at(i);
+            words.push_back(WordTiming::make(w, i * 0.5, i * 0.5 + 0.4));
+            text << w;
+        }
+        store_.saveTranscriptSegments(
+            project_.id, {core::TranscriptSegment::make(0, 20, text.join(' '), 1.0F, words)},
+            "test", core::TranscriptCacheSource::editorEdit);
+    }
+
+    QTemporaryDir dir_;
+    core::DatabaseService store_;
+    core::Project project_;
+    FakeRunner fake_;
+    std::vector<ExportSettings> saved_;
+    QStringList opened_;
+};
+
+}  // namespace
+
+TEST_F(ExportViewModelTest,
+       CaptionLinesComeFromTheEditorForItsOwnClipAndFromTheTranscriptOtherwise) {
+    saveTranscript();
+    const core::Clip first = clipOf("First", 2, 6);
+    const core::Clip second = clipOf("Second", 10, 14);
+    const CaptionLines editorLines{
+        CaptionLine::make("beans grow fast", 0, 1.5,
+                          {WordTiming::make("beans", 0, 0.5), WordTiming::make("grow", 0.6, 1.0),
+                           WordTiming::make("fast", 1.1, 1.5)})};
+
+    struct Case {
+        const char* name;
+        std::vector<core::Clip> clips;
+        std::optional<CaptionLines> editor;
+        CaptionLines initial;
+        QUuid sheetFirst;
+        bool firstUsesEditorLines;
+    };
+    const std::vector<Case> cases = {
+        {"single clip with editor lines", {first}, editorLines, {}, first.id, true},
+        {"single clip, opener lines", {first}, std::nullopt, editorLines, first.id, true},
+        {"editor lines left empty fall back", {first}, CaptionLines{}, {}, first.id, false},
+        {"a snapshot of another clip", {first}, editorLines, {}, second.id, false},
+        {"a batch never takes editor lines",
+         {first, second},
+         editorLines,
+         editorLines,
+         first.id,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_.requests.clear();
+        ExportViewModel model(services());
+        model.mutableSettings().burnInCaptions = false;
+        ExportViewModel::Start start;
+        start.project = project_;
+        start.clips = c.clips;
+        start.editorCaptions = c.editor;
+        start.initialCaptions = c.initial;
+        start.sheetFirstClipId = c.sheetFirst;
+        model.startExport(start);
+        settle(model);
+        ASSERT_EQ(fake_.requests.size(), 1u);
+        const BatchExportRequest& request = fake_.requests.front();
+        ASSERT_EQ(request.captionsByClip.size(), static_cast<qsizetype>(c.clips.size()));
+        const CaptionLines& lines = request.captionsByClip.value(first.id);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().text.startsWith("beans", Qt::CaseInsensitive),
+                  c.firstUsesEditorLines)
+            << lines.front().text.toStdString();
+        if (!c.firstUsesEditorLines) {
+            // Transcript words 2...6 s of the source, on the clip's own time line.
+            EXPECT_TRUE(lines.front().text.startsWith("compost", Qt::CaseInsensitive))
+                << lines.front().text.toStdString();
+            EXPECT_NEAR(lines.front().startTime, 0.0, 0.05);
+        }
+        // Lines exist, yet the user's switch stays off: nothing forces burn-in.
+        EXPECT_FALSE(request.settings.burnInCaptions);
+        EXPECT_TRUE(model.isComplete());
+    }
+}
+
+TEST_F(ExportViewModelTest, ProgressCompletionAndTheOutputFolder) {
+    fake_.reports = {
+        {0, 9, 0.5, 0.25, "First", ExportPhase::encoding, "Rendering clip 1"},
+        {1, 9, 0.2, 0.99, "Second", ExportPhase::finalizing, "Writing SRT"},
+    };
+    fake_.hold = true;
+    ExportViewModel model(services());
+    model.mutableSettings().openFolderAfterExport = true;
+    QSignalSpy finished(&model, &ExportViewModel::exportFinished);
+    ExportViewModel::Start start;
+    start.project = project_;
+    start.clips = {clipOf("First", 0, 5), clipOf("Second", 5, 10)};
+    model.startExport(start);
+    EXPECT_TRUE(model.isExporting());
+    EXPECT_EQ(model.totalClips(), 2);
+    EXPECT_EQ(model.exportPhase(), ExportPhase::preparing);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.exportPhase() == ExportPhase::finalizing; }));
+    EXPECT_EQ(model.currentClipIndex(), 1);
+    EXPECT_EQ(model.currentClipTitle(), "Second");
+    EXPECT_DOUBLE_EQ(model.overallProgress(), 0.99);
+    EXPECT_EQ(model.exportPhaseDetail(), "Writing SRT");
+    EXPECT_EQ(model.totalClips(), 2) << "the reports' own count is not taken";
+    // A second press while the run goes on starts nothing.
+    model.startExport(start);
+    fake_.hold = false;
+    settle(model);
+
+    EXPECT_EQ(fake_.requests.size(), 1u);
+    EXPECT_TRUE(model.isComplete());
+    EXPECT_FALSE(model.error());
+    EXPECT_DOUBLE_EQ(model.overallProgress(), 1.0);
+    EXPECT_DOUBLE_EQ(model.clipPhaseProgress(), 1.0);
+    EXPECT_EQ(model.exportPhase(), ExportPhase::finalizing);
+    EXPECT_EQ(model.exportedFiles(), QStringList({"/out/First.mp4", "/out/Second.mp4"}));
+    EXPECT_EQ(opened_, QStringList{"/exports"});
+    EXPECT_EQ(finished.count(), 1);
+
+    // Off: the folder stays closed.
+    opened_.clear();
+    model.mutableSettings().openFolderAfterExport = false;
+    model.startExport(start);
+    settle(model);
+    EXPECT_TRUE(opened_.isEmpty());
+}
+
+TEST_F(ExportViewModelTest, CancelShowsCancelledNeverFailed) {
+    fake_.hold = true;
+    ExportViewModel model(services());
+    ExportViewModel::Start start;
+    start.project = project_;
+    start.clips = {clipOf("First", 0, 5)};
+    model.startExport(start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_.holding.load(); }));
+    model.cancelExport();
+    EXPECT_FALSE(model.isExporting()) << "the sheet leaves the progress view at once";
+    settle(model);
+    EXPECT_TRUE(model.wasCancelled());
+    EXPECT_FALSE(model.error());
+    EXPECT_FALSE(model.isComplete());
+
+    // The service's own cancelled outcome reads the same; a failure reads as one.
+    fake_.hold = false;
+    for (ExportStatus status : {ExportStatus::cancelled, ExportStatus::failed}) {
+        fake_.outcome.status = status;
+        fake_.outcome.errorMessage = status == ExportStatus::failed ? "Disk full" : "";
+        model.startExport(start);
+        EXPECT_FALSE(model.wasCancelled()) << "a new run starts clean";
+        settle(model);
+        EXPECT_EQ(model.wasCancelled(), status == ExportStatus::cancelled);
+        EXPECT_EQ(model.error().value_or(""), status == ExportStatus::failed ? "Disk full" : "");
+        EXPECT_FALSE(model.isComplete());
+    }
+    model.retryAfterFailure();
+    EXPECT_FALSE(model.error());
+}
+
+TEST_F(ExportViewModelTest, NoClipsIsAnErrorAndLateReportsFindNoModel) {
+    ExportViewModel model(services());
+    ExportViewModel::Start start;
+    start.project = project_;
+    model.startExport(start);
+    EXPECT_EQ(model.error().value_or(""), "No clips available to export.");
+    EXPECT_TRUE(fake_.requests.empty());
+
+    // A model closed during a run stops it; nothing it posts lands.
+    fake_.hold = true;
+    auto* closing = new ExportViewModel(services());
+    start.clips = {clipOf("First", 0, 5)};
+    closing->startExport(start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_.holding.load(); }));
+    delete closing;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake_.holding.load(); }));
+    QCoreApplication::processEvents();
+}
+
+TEST(ExportViewModelFrameRate, CaptionLinesAreTimedAtTheExportRate) {
+    core::Project plain;
+    core::Project master;
+    master.cfrMasterFrameRate = 25.0;
+    struct Case {
+        int settingsRate;
+        const core::Project* project;
+        double expected;
+    };
+    for (const Case& c : {Case{0, &master, 25.0}, Case{0, &plain, 30.0}, Case{60, &master, 60.0},
+                          Case{-1, &plain, 30.0}}) {
+        ExportSettings settings;
+        settings.frameRate = c.settingsRate;
+        EXPECT_DOUBLE_EQ(ExportViewModel::captionFrameRate(settings, *c.project), c.expected);
+    }
+}

@@ -1,0 +1,1074 @@
+#include "export/views/export_sheet.h"
+
+#include "export/views/export_symbols.h"
+#include "language/title_text.h"
+#include "ui/appearance.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+#include "ui/solid_card.h"
+#include "ui/theme_binding.h"
+#include "ui/toggle_switch.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::exporting::views {
+
+namespace DS = ui::DS;
+
+namespace {
+
+const QStringList kAspectLabels = {"Source", "9:16", "4:5", "1:1", "4:3", "16:9"};
+const QStringList kSizeLabels = {"Source", "720p", "1080p", "4K"};
+const QStringList kCodecLabels = {"H.264", "H.265"};
+const QStringList kBitrateLabels = {"Social (8 Mbps)", "High Quality (15 Mbps)",
+                                    "Archive (25 Mbps)"};
+const QStringList kHandoffLabels = {"Off", "Final Cut Pro", "Premiere / Resolve", "Both"};
+const int kFrameRates[] = {0, 24, 30, 60};
+
+QString buttonSheet(bool prominent) {
+    const QColor fill = prominent ? DS::accent() : DS::controlBackground();
+    const QColor text = prominent ? DS::white() : DS::textPrimary();
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 7px;"
+               " padding: 5px 14px; }"
+               "QPushButton:hover { background: %4; }"
+               "QPushButton:pressed { background: %5; }")
+        .arg(fill.name(QColor::HexArgb), text.name(), DS::separator().name(QColor::HexArgb),
+             prominent ? fill.lighter(110).name() : DS::controlHover().name(QColor::HexArgb),
+             prominent ? fill.darker(110).name() : DS::controlPressed().name(QColor::HexArgb));
+}
+
+QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    ui::bindStyleSheet(button, [prominent] { return buttonSheet(prominent); });
+    // The style sheet's padding is not in the first size hint: room for it.
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 40);
+    return button;
+}
+
+QWidget* divider(QWidget* parent, int inset = 16) {
+    auto* holder = new QWidget(parent);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(inset, 0, inset, 0);
+    auto* line = new QFrame(holder);
+    line->setFixedHeight(1);
+    ui::bindBackground(line, &DS::separator);
+    row->addWidget(line);
+    return holder;
+}
+
+// A section: a small title over a card of rows.
+QWidget* section(const QString& title, QWidget* content, QWidget* parent,
+                 const QString& footer = {}) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (!title.isEmpty())
+        column->addWidget(ui::makeLabel(title, DS::fontCaptionStrong(), &DS::textSecondary, box));
+    column->addWidget(content);
+    if (!footer.isEmpty())
+        column->addWidget(ui::makeLabel(footer, DS::fontCaption(), &DS::textSecondary, box, true));
+    return box;
+}
+
+ui::SolidCard* card(QWidget* parent, QVBoxLayout** rows, QMargins margins = {12, 10, 12, 10}) {
+    auto* c = new ui::SolidCard(DS::Radius::control, parent);
+    auto* layout = new QVBoxLayout(c);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(8);
+    *rows = layout;
+    return c;
+}
+
+// A row of the Pro Settings form: title and subtitle on the left, control right.
+QWidget* proRow(const QString& title, const QString& subtitle, QWidget* control, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(16, 10, 16, 10);
+    h->setSpacing(12);
+    auto* labels = new QVBoxLayout();
+    labels->setSpacing(3);
+    labels->addWidget(ui::makeLabel(title, DS::fontBody(), &DS::textPrimary, row));
+    labels->addWidget(ui::makeLabel(subtitle, DS::fontCaption(), &DS::textSecondary, row, true));
+    h->addLayout(labels, 1);
+    h->addWidget(control, 0, Qt::AlignVCenter);
+    return row;
+}
+
+// Segmented picker: checkable buttons side by side, one per label.
+QWidget* segmented(const QStringList& labels, QButtonGroup** groupOut, QWidget* parent) {
+    auto* strip = new QWidget(parent);
+    auto* h = new QHBoxLayout(strip);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    auto* group = new QButtonGroup(strip);
+    group->setExclusive(true);
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* b = new QPushButton(labels.at(i), strip);
+        b->setCheckable(true);
+        b->setCursor(Qt::PointingHandCursor);
+        const bool first = i == 0, last = i == labels.size() - 1;
+        ui::bindStyleSheet(b, [first, last] {
+            const QString radius = QStringLiteral(
+                                       "border-top-left-radius: %1px; border-bottom-left-radius: "
+                                       "%1px; border-top-right-radius: %2px;"
+                                       " border-bottom-right-radius: %2px;")
+                                       .arg(first ? 6 : 0)
+                                       .arg(last ? 6 : 0);
+            return QStringLiteral(
+                       "QPushButton { background: %1; color: %2; border: 1px solid %3; %4"
+                       " padding: 4px 6px; }"
+                       "QPushButton:checked { background: %5; color: %6; }")
+                .arg(DS::controlBackground().name(QColor::HexArgb), DS::textPrimary().name(),
+                     DS::separator().name(QColor::HexArgb), radius, DS::accent().name(),
+                     DS::white().name());
+        });
+        group->addButton(b, i);
+        h->addWidget(b, 1);
+    }
+    *groupOut = group;
+    return strip;
+}
+
+QComboBox* picker(const QStringList& labels, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->addItems(labels);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
+}
+
+// A column that centres its content vertically.
+QVBoxLayout* centredColumn(QWidget* page, int spacing) {
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(spacing);
+    return column;
+}
+
+// The Pro Settings header: tile, two lines, badge, chevron.
+class ProHeader : public QAbstractButton {
+public:
+    explicit ProHeader(QWidget* parent) : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(48);
+        connect(&ui::Theme::shared(), &ui::Theme::changed, this, [this] { update(); });
+    }
+    bool expanded = false;
+    QSize sizeHint() const override { return {400, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(r, 8, 8);
+        p.fillPath(shape, DS::controlBackground());
+        QColor border = expanded ? DS::purple() : DS::separator();
+        if (expanded) border.setAlphaF(0.4);
+        p.setPen(QPen(border, 1));
+        p.drawPath(shape);
+        const QRectF tile(14, (height() - 22) / 2.0, 22, 22);
+        QLinearGradient g(tile.topLeft(), tile.bottomRight());
+        g.setColorAt(0, QColor::fromRgbF(0.5f, 0.1f, 1.0f));
+        g.setColorAt(1, QColor::fromRgbF(0.3f, 0.0f, 0.7f));
+        QPainterPath tilePath;
+        tilePath.addRoundedRect(tile, 6, 6);
+        p.fillPath(tilePath, g);
+        exportSymbol(QStringLiteral("slider.horizontal.3"), DS::white(), 14)
+            .paint(&p, tile.adjusted(4, 4, -4, -4).toRect());
+    }
+};
+
+}  // namespace
+
+// ---- Step rows and progress bar ------------------------------------------------
+
+ExportStepRow::ExportStepRow(const QString& title, QWidget* parent) : QWidget(parent) {
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(12, 12, 12, 12);
+    h->setSpacing(12);
+    mark_ = new QWidget(this);
+    mark_->setFixedSize(20, 20);
+    mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    h->addWidget(mark_);
+    auto* labels = new QVBoxLayout();
+    labels->setSpacing(2);
+    QFont titleFont = DS::fontBody();
+    titleFont.setWeight(QFont::DemiBold);
+    title_ = new QLabel(title, this);
+    title_->setFont(titleFont);
+    detail_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, this);
+    labels->addWidget(title_);
+    labels->addWidget(detail_);
+    h->addLayout(labels, 1);
+    setMinimumWidth(300);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, [this] { setState(state_, {}); });
+    setState(State::pending, {});
+}
+
+void ExportStepRow::setState(State state, const QString& detail) {
+    state_ = state;
+    if (!detail.isNull()) detail_->setText(detail);
+    QPalette pal = title_->palette();
+    pal.setColor(QPalette::WindowText,
+                 state == State::pending ? DS::textSecondary() : DS::textPrimary());
+    title_->setPalette(pal);
+    if (state == State::active && !timer_) timer_ = startTimer(80);
+    if (state != State::active && timer_) {
+        killTimer(timer_);
+        timer_ = 0;
+    }
+    update();
+}
+
+QString ExportStepRow::detail() const {
+    return detail_->text();
+}
+
+void ExportStepRow::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != timer_) return QWidget::timerEvent(event);
+    spin_ = (spin_ + 30) % 360;
+    update();
+}
+
+void ExportStepRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(r, 6, 6);
+    p.fillPath(shape, state_ == State::active ? DS::surface() : DS::controlBackground());
+    QColor border = DS::separator();
+    if (state_ == State::active) {
+        border = DS::accentStrong();
+        border.setAlphaF(0.5);
+    }
+    p.setPen(QPen(border, 1));
+    p.drawPath(shape);
+    const QRectF markRect = QRectF(mark_->geometry()).adjusted(1, 1, -1, -1);
+    switch (state_) {
+        case State::pending:
+            p.setPen(QPen(DS::textSecondary(), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(markRect.adjusted(1, 1, -1, -1));
+            break;
+        case State::active: {
+            const QRectF spinner = markRect.adjusted(2, 2, -2, -2);
+            p.setPen(QPen(DS::textSecondary(), 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(spinner, -spin_ * 16, 270 * 16);
+            break;
+        }
+        case State::done:
+            ui::Icons::icon(QStringLiteral("checkmark.circle.fill"),
+                            QColor::fromRgbF(0.0f, 0.9f, 0.5f), 20)
+                .paint(&p, markRect.toRect());
+            break;
+    }
+}
+
+ExportProgressBar::ExportProgressBar(QWidget* parent) : QWidget(parent) {
+    setFixedSize(300, 8);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, [this] { update(); });
+}
+
+void ExportProgressBar::setFraction(double fraction) {
+    fraction_ = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    update();
+}
+
+int ExportProgressBar::fillWidth() const {
+    return std::max(static_cast<int>(std::lround(fraction_ * width())), 8);
+}
+
+void ExportProgressBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath track;
+    track.addRoundedRect(QRectF(rect()), 4, 4);
+    p.fillPath(track, DS::surface().darker(ui::Theme::shared().isDark() ? 70 : 112));
+    QPainterPath fill;
+    const QRectF fillRect(0, 0, fillWidth(), height());
+    fill.addRoundedRect(fillRect, 4, 4);
+    QLinearGradient g(fillRect.topLeft(), fillRect.topRight());
+    g.setColorAt(0, DS::accent());
+    g.setColorAt(1, DS::purple());
+    p.fillPath(fill, g);
+}
+
+ExportStepStates exportStepStates(ExportViewModel::Phase phase, bool isComplete,
+                                  const QString& phaseDetail, double clipProgress) {
+    using Phase = ExportViewModel::Phase;
+    using S = ExportStepRow::State;
+    ExportStepStates out;
+    out.state[0] = phase == Phase::preparing && !isComplete ? S::active : S::done;
+    out.detail[0] =
+        out.state[0] == S::done ? QObject::tr("Captions & settings loaded") : phaseDetail;
+    if (isComplete || phase == Phase::finalizing)
+        out.state[1] = S::done;
+    else
+        out.state[1] = phase == Phase::encoding ? S::active : S::pending;
+    if (out.state[1] == S::active) {
+        const double p = std::isfinite(clipProgress) ? std::clamp(clipProgress, 0.0, 1.0) : 0.0;
+        out.detail[1] = !phaseDetail.isEmpty()
+                            ? phaseDetail
+                            : QObject::tr("Rendering… %1%").arg(static_cast<int>(p * 100));
+    } else {
+        out.detail[1] = out.state[1] == S::done ? QObject::tr("Video encoded")
+                                                : QObject::tr("Waiting to encode…");
+    }
+    if (isComplete) {
+        out.state[2] = S::done;
+        out.detail[2] = QObject::tr("Export complete");
+    } else if (phase == Phase::finalizing) {
+        out.state[2] = S::active;
+        out.detail[2] = phaseDetail;
+    } else {
+        out.state[2] = S::pending;
+        out.detail[2] = QObject::tr("Writing sidecars & metadata");
+    }
+    return out;
+}
+
+// ---- The sheet -----------------------------------------------------------------
+
+QString ExportSheet::headerText(int clipCount) {
+    return clipCount == 1 ? tr("Export 1 Clip") : tr("Export %1 Clips").arg(clipCount);
+}
+
+QString ExportSheet::exportButtonText(int clipCount) {
+    return clipCount == 1 ? tr("Export Clip") : tr("Export %1 Clips").arg(clipCount);
+}
+
+QString ExportSheet::savedAsNote(const QString& editableTitle) {
+    const QString name =
+        language::cleanTitleText(editableTitle.isEmpty() ? QStringLiteral("Clip") : editableTitle);
+    return tr("Saved as \u201C%1.mp4\u201D. Re-exports never overwrite — a new number is added "
+              "if needed.")
+        .arg(name);
+}
+
+QString ExportSheet::completionText(int fileCount) {
+    return fileCount == 1 ? tr("1 clip exported successfully")
+                          : tr("%1 clips exported successfully").arg(fileCount);
+}
+
+double ExportSheet::displayedFraction(bool isComplete, double overallProgress) {
+    if (isComplete) return 1.0;
+    if (!std::isfinite(overallProgress)) return 0.0;
+    return std::clamp(overallProgress, 0.0, 0.97);
+}
+
+QString ExportSheet::counterText(int clipIndex, int totalClips, double fraction) {
+    return tr("%1 of %2 · %3%")
+        .arg(clipIndex + 1)
+        .arg(totalClips)
+        .arg(static_cast<int>(std::floor(fraction * 100 + 1e-9)));
+}
+
+int ExportSheet::proSettingsActiveCount(const ExportSettings& settings) {
+    return (settings.exportSRT ? 1 : 0) + (settings.exportTXT ? 1 : 0) +
+           (settings.editorHandoffFormat() != EditorHandoffFormat::off ? 1 : 0);
+}
+
+ExportSheet::ExportSheet(ExportSheetInput input, ExportViewModel::Services services,
+                         QWidget* parent)
+    : QDialog(parent), input_(std::move(input)) {
+    setObjectName(QStringLiteral("vantorel.exportSheet"));
+    setWindowTitle(headerText(static_cast<int>(input_.clips.size())));
+    setModal(true);
+    setMinimumSize(320, 300);
+    setMaximumSize(560, 720);
+    resize(560, 600);
+    ui::bindBackground(this, &DS::windowBackground);
+    model_ = new ExportViewModel(std::move(services), this);
+    folderChooser_ = [](QWidget* parent) {
+        return QFileDialog::getExistingDirectory(parent, tr("Select Export Folder"));
+    };
+    libraryChooser_ = [](QWidget* parent) {
+        return QFileDialog::getExistingDirectory(
+            parent, tr("Select FCP Library — choose a Final Cut Pro library (.fcpbundle)"));
+    };
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* headerBox = new QWidget(this);
+    auto* hv = new QVBoxLayout(headerBox);
+    hv->setContentsMargins(20, 18, 20, 14);
+    header_ = ui::makeLabel(headerText(static_cast<int>(input_.clips.size())), DS::fontTitle(),
+                            &DS::textPrimary, headerBox);
+    header_->setAlignment(Qt::AlignCenter);
+    hv->addWidget(header_);
+    column->addWidget(headerBox);
+    column->addWidget(divider(this, 0));
+
+    pages_ = new QStackedWidget(this);
+    settingsPage_ = buildSettingsPage();
+    progressPage_ = buildProgressPage();
+    completionPage_ = buildCompletionPage();
+    failurePage_ = buildFailurePage();
+    for (QWidget* page : {settingsPage_, progressPage_, completionPage_, failurePage_})
+        pages_->addWidget(page);
+    column->addWidget(pages_, 1);
+
+    seedFromOpener();
+    connect(model_, &ExportViewModel::changed, this, &ExportSheet::syncFromModel);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &ExportSheet::syncSettingsControls);
+    syncFromModel();
+}
+
+ExportSheet::~ExportSheet() {
+    // Closing the sheet stops its run.
+    model_->cancelExport();
+}
+
+void ExportSheet::seedFromOpener() {
+    QString title = input_.initialTitle.trimmed();
+    if (title.isEmpty() && !input_.clips.empty()) title = input_.clips.front().title;
+    editableTitle_ = language::cleanTitleText(title);
+    ExportSettings& s = model_->mutableSettings();
+    s.hookFrameEnabled = input_.initialHookFrameEnabled;
+    s.hookFrameOverlayText = input_.initialHookFrameText;
+    s.hookFrameDuration = std::min(input_.initialHookFrameDuration, 2.0);
+    if (!std::isfinite(s.hookFrameDuration)) s.hookFrameDuration = 2.0;
+    if (input_.initialBurnInCaptions) s.burnInCaptions = *input_.initialBurnInCaptions;
+    if (input_.initialCaptionStyle) {
+        captions::CaptionStyle style = *input_.initialCaptionStyle;
+        style.isEnabled = s.burnInCaptions;
+        model_->setCaptionStyle(style);
+    }
+    if (titleField_) titleField_->setText(editableTitle_);
+    syncSettingsControls();
+}
+
+QWidget* ExportSheet::buildSettingsPage() {
+    auto* page = new QWidget(this);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* scroll = new QScrollArea(page);
+    scroll_ = scroll;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("exportSheetForm"));
+    ui::bindBackground(body, &DS::windowBackground);
+    auto* form = new QVBoxLayout(body);
+    form->setContentsMargins(20, 16, 20, 16);
+    form->setSpacing(16);
+
+    {
+        QVBoxLayout* rows = nullptr;
+        cancelledCard_ = card(body, &rows);
+        cancelledNote_ = ui::makeLabel(tr("Export cancelled. Clips finished before the cancel "
+                                          "stay in the folder; nothing half-written is left."),
+                                       DS::fontCaption(), &DS::textPrimary, cancelledCard_, true);
+        rows->addWidget(cancelledNote_);
+        cancelledCard_->hide();
+        form->addWidget(cancelledCard_);
+    }
+
+    if (input_.clips.size() == 1) {
+        QVBoxLayout* rows = nullptr;
+        auto* c = card(body, &rows);
+        titleField_ = new QLineEdit(c);
+        titleField_->setPlaceholderText(tr("Export filename title…"));
+        savedAs_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, c, true);
+        rows->addWidget(titleField_);
+        rows->addWidget(savedAs_);
+        connect(titleField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+            editableTitle_ = text;
+            savedAs_->setText(savedAsNote(text));
+        });
+        form->addWidget(section(tr("Filename Title"), c, body));
+    }
+
+    {
+        QVBoxLayout* rows = nullptr;
+        auto* c = card(body, &rows);
+        auto* row = new QHBoxLayout();
+        auto* icon = new QLabel(c);
+        icon->setPixmap(
+            ui::Icons::icon(QStringLiteral("folder"), DS::textSecondary(), 16).pixmap(16, 16));
+        folderLabel_ = ui::makeLabel({}, DS::fontBody(), &DS::textPrimary, c);
+        changeFolder_ = makeButton(tr("Change…"), false, c);
+        row->addWidget(icon);
+        row->addWidget(folderLabel_, 1);
+        row->addWidget(changeFolder_);
+        rows->addLayout(row);
+        connect(changeFolder_, &QPushButton::clicked, this, &ExportSheet::chooseExportFolder);
+        form->addWidget(section(tr("Save To"), c, body));
+    }
+
+    {
+        QVBoxLayout* rows = nullptr;
+        auto* c = card(body, &rows);
+        rows->addWidget(segmented(kAspectLabels, &aspectGroup_, c));
+        form->addWidget(section(tr("Aspect Ratio"), c, body));
+        connect(aspectGroup_, &QButtonGroup::idClicked, this, [this](int id) {
+            model_->mutableSettings().aspectRatio = static_cast<ExportAspectRatio>(id);
+            syncResolution();
+        });
+    }
+
+    {
+        QVBoxLayout* rows = nullptr;
+        auto* c = card(body, &rows);
+        rows->addWidget(segmented(kSizeLabels, &sizeGroup_, c));
+        rows->addWidget(ui::makeLabel(tr("Captions, hook frame & styles use your editor settings."),
+                                      DS::fontCaption(), &DS::textSecondary, c, true));
+        form->addWidget(section(tr("Resolution"), c, body));
+        connect(sizeGroup_, &QButtonGroup::idClicked, this, [this](int id) {
+            model_->mutableSettings().outputSize = static_cast<ExportOutputSize>(id);
+            syncResolution();
+        });
+    }
+
+    {
+        QVBoxLayout* rows = nullptr;
+        auto* c = card(body, &rows, {0, 0, 0, 0});
+        rows->setSpacing(0);
+        burnIn_ = new ui::ToggleSwitch(c);
+        rows->addWidget(proRow(tr("Burn captions into export"),
+                               tr("Draws the captions into the video. SRT and TXT files and the "
+                                  "editor hand-off get the captions either way."),
+                               burnIn_, c));
+        connect(burnIn_, &QCheckBox::toggled, this, [this](bool on) {
+            if (syncing_) return;
+            model_->mutableSettings().burnInCaptions = on;
+            captions::CaptionStyle style = model_->captionStyle();
+            style.isEnabled = on;
+            model_->setCaptionStyle(style);
+        });
+        form->addWidget(section(tr("Captions"), c, body));
+    }
+
+    form->addWidget(section({}, buildProSettings(), body,
+                            tr("Need a standalone .srt with no video? Open a project, then "
+                               "choose File → Export Captions Only…")));
+    form->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    // Footer: Cancel and the export button.
+    auto* footer = new QWidget(page);
+    ui::bindBackground(footer, &DS::controlBackground);
+    auto* fv = new QVBoxLayout(footer);
+    fv->setContentsMargins(0, 0, 0, 0);
+    fv->setSpacing(0);
+    fv->addWidget(divider(footer, 0));
+    auto* fr = new QHBoxLayout();
+    fr->setContentsMargins(20, 14, 20, 14);
+    cancel_ = makeButton(tr("Cancel"), false, footer);
+    export_ = makeButton(exportButtonText(static_cast<int>(input_.clips.size())), true, footer);
+    export_->setIcon(exportSymbol(QStringLiteral("arrow.up.circle"), DS::white(), 16));
+    export_->setMinimumWidth(export_->minimumWidth() + 24);
+    export_->setDefault(true);
+    fr->addWidget(cancel_);
+    fr->addStretch(1);
+    fr->addWidget(export_);
+    fv->addLayout(fr);
+    outer->addWidget(footer);
+    connect(cancel_, &QPushButton::clicked, this, &ExportSheet::reject);
+    connect(export_, &QPushButton::clicked, this, &ExportSheet::startExport);
+    return page;
+}
+
+QWidget* ExportSheet::buildProSettings() {
+    auto* block = new QWidget(this);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    auto* header = new ProHeader(block);
+    proHeader_ = header;
+    auto* hh = new QHBoxLayout(header);
+    hh->setContentsMargins(46, 11, 14, 11);
+    hh->setSpacing(10);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(1);
+    auto* t1 = ui::makeLabel(tr("Pro Settings"), DS::fontCaptionStrong(), &DS::textPrimary, header);
+    auto* t2 = ui::makeLabel(tr("Codec, quality, frame rate & more"), DS::fontCaption(),
+                             &DS::textSecondary, header);
+    for (QLabel* l : {t1, t2}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(t1);
+    texts->addWidget(t2);
+    hh->addLayout(texts, 1);
+    proBadge_ = new QLabel(header);
+    proBadge_->setFont(DS::fontCaptionStrong());
+    proBadge_->setStyleSheet(QStringLiteral("QLabel { color: black; background: %1;"
+                                            " border-radius: 8px; padding: 2px 6px; }")
+                                 .arg(QColor::fromRgbF(1.0f, 0.75f, 0.1f).name()));
+    proBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hh->addWidget(proBadge_);
+    proChevron_ = new QLabel(header);
+    proChevron_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hh->addWidget(proChevron_);
+    column->addWidget(header);
+    connect(header, &QAbstractButton::clicked, this, [this, header] {
+        showAdvanced_ = !showAdvanced_;
+        header->expanded = showAdvanced_;
+        header->update();
+        syncSettingsControls();
+        // Bring the opened form into view.
+        if (showAdvanced_)
+            QTimer::singleShot(0, this, [this] {
+                const int top = proHeader_->mapTo(scroll_->widget(), QPoint(0, 0)).y();
+                scroll_->verticalScrollBar()->setValue(top - 12);
+            });
+    });
+
+    QVBoxLayout* rows = nullptr;
+    auto* formCard = card(block, &rows, {0, 0, 0, 0});
+    rows->setSpacing(0);
+    proForm_ = formCard;
+    codec_ = picker(kCodecLabels, formCard);
+    rows->addWidget(proRow(tr("Video Codec"),
+                           tr("H.264 = widest compatibility · H.265 = smaller file size"), codec_,
+                           formCard));
+    rows->addWidget(divider(formCard));
+    QStringList qualities;
+    for (core::ExportQuality q : core::allExportQualities()) qualities << core::rawValue(q);
+    quality_ = picker(qualities, formCard);
+    rows->addWidget(
+        proRow(tr("Quality"), tr("Higher quality = larger file size"), quality_, formCard));
+    rows->addWidget(divider(formCard));
+    bitrate_ = picker(kBitrateLabels, formCard);
+    rows->addWidget(proRow(tr("Bitrate"), tr("Target bit rate of the video"), bitrate_, formCard));
+    rows->addWidget(divider(formCard));
+    frameRate_ = picker({tr("Source (Native) — Default"), tr("24 fps"), tr("30 fps"), tr("60 fps")},
+                        formCard);
+    rows->addWidget(proRow(tr("Frame Rate"),
+                           tr("Source keeps A/V in sync · 30fps for social delivery"), frameRate_,
+                           formCard));
+    rows->addWidget(divider(formCard));
+    srt_ = new ui::ToggleSwitch(formCard);
+    rows->addWidget(proRow(tr("Export SRT Subtitles"),
+                           tr("Sidecar .srt next to each exported .mp4 (not standalone). For "
+                              "captions-only with no video, use File → Export Captions Only…"),
+                           srt_, formCard));
+    rows->addWidget(divider(formCard));
+    txt_ = new ui::ToggleSwitch(formCard);
+    rows->addWidget(proRow(tr("Export TXT Transcript"),
+                           tr("Plain-text caption file for blog posts & social copy"), txt_,
+                           formCard));
+    rows->addWidget(divider(formCard));
+    handoff_ = picker(kHandoffLabels, formCard);
+    rows->addWidget(proRow(tr("Send to Video Editor"),
+                           tr("Editable timeline with movable cuts, adjustable reframing, "
+                              "markers & keywords"),
+                           handoff_, formCard));
+
+    handoffNoteBlock_ = new QWidget(formCard);
+    auto* nb = new QVBoxLayout(handoffNoteBlock_);
+    nb->setContentsMargins(0, 0, 0, 0);
+    nb->setSpacing(0);
+    nb->addWidget(divider(handoffNoteBlock_));
+    handoffNote_ =
+        ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, handoffNoteBlock_, true);
+    auto* noteRow = new QHBoxLayout();
+    noteRow->setContentsMargins(16, 10, 16, 10);
+    noteRow->addWidget(handoffNote_);
+    nb->addLayout(noteRow);
+    rows->addWidget(handoffNoteBlock_);
+
+    libraryBlock_ = new QWidget(formCard);
+    auto* lb = new QVBoxLayout(libraryBlock_);
+    lb->setContentsMargins(0, 0, 0, 0);
+    lb->setSpacing(0);
+    lb->addWidget(divider(libraryBlock_));
+    auto* chooseLibrary = makeButton(tr("Choose…"), false, libraryBlock_);
+    auto* libRow = proRow(tr("Final Cut Pro Library"),
+                          tr("Optional — a library folder that receives the exported media"),
+                          chooseLibrary, libraryBlock_);
+    lb->addWidget(libRow);
+    libraryName_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, libraryBlock_);
+    auto* nameRow = new QHBoxLayout();
+    nameRow->setContentsMargins(16, 0, 16, 10);
+    nameRow->addWidget(libraryName_);
+    lb->addLayout(nameRow);
+    lb->addWidget(divider(libraryBlock_));
+    copyToLibrary_ = new ui::ToggleSwitch(libraryBlock_);
+    lb->addWidget(proRow(tr("Copy media into library"),
+                         tr("Places MP4s in Original Media/Vantorel Exports for auto-relink"),
+                         copyToLibrary_, libraryBlock_));
+    lb->addWidget(divider(libraryBlock_));
+    openHandoff_ = new ui::ToggleSwitch(libraryBlock_);
+    lb->addWidget(proRow(tr("Open the .fcpxml when done"),
+                         tr("Final Cut Pro does not run on Linux: the document opens in the "
+                            "application set for it (DaVinci Resolve imports it)"),
+                         openHandoff_, libraryBlock_));
+    rows->addWidget(libraryBlock_);
+    connect(chooseLibrary, &QPushButton::clicked, this, &ExportSheet::chooseLibraryFolder);
+
+    rows->addWidget(divider(formCard));
+    openFolder_ = new ui::ToggleSwitch(formCard);
+    rows->addWidget(proRow(tr("Open folder when done"),
+                           tr("Show the exported files in the file manager automatically"),
+                           openFolder_, formCard));
+    rows->addWidget(divider(formCard));
+    notify_ = new ui::ToggleSwitch(formCard);
+    rows->addWidget(proRow(tr("Notify when done"),
+                           tr("A desktop notification when the export finishes"), notify_,
+                           formCard));
+    column->addWidget(formCard);
+
+    auto settings = [this] { return &model_->mutableSettings(); };
+    connect(codec_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
+        if (!syncing_ && i >= 0) settings()->codec = static_cast<ExportCodec>(i);
+    });
+    connect(quality_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
+        if (!syncing_ && i >= 0) settings()->quality = core::allExportQualities().at(i);
+    });
+    connect(bitrate_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
+        if (!syncing_ && i >= 0) settings()->bitratePreset = static_cast<BitratePreset>(i);
+    });
+    connect(frameRate_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
+        if (syncing_ || i < 0) return;
+        settings()->frameRate = kFrameRates[i];
+        // Remembered at once: a stored rate counts only once the user chose one.
+        ExportSettings::setFrameRateExplicitlySet(true);
+    });
+    auto bindToggle = [this](QCheckBox* box, bool ExportSettings::*field) {
+        connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+            if (syncing_) return;
+            model_->mutableSettings().*field = on;
+            syncSettingsControls();
+        });
+    };
+    bindToggle(srt_, &ExportSettings::exportSRT);
+    bindToggle(txt_, &ExportSettings::exportTXT);
+    bindToggle(copyToLibrary_, &ExportSettings::copyMediaToFCPLibrary);
+    bindToggle(openHandoff_, &ExportSettings::openFCPAfterExport);
+    bindToggle(openFolder_, &ExportSettings::openFolderAfterExport);
+    bindToggle(notify_, &ExportSettings::sendNotification);
+    connect(handoff_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (syncing_ || i < 0) return;
+        model_->mutableSettings().setEditorHandoffFormat(static_cast<EditorHandoffFormat>(i));
+        syncSettingsControls();
+    });
+    return block;
+}
+
+QWidget* ExportSheet::buildProgressPage() {
+    auto* page = new QWidget(this);
+    auto* column = centredColumn(page, 20);
+    column->addStretch(1);
+    auto* stepCard = new QWidget(page);
+    auto* sc = new QVBoxLayout(stepCard);
+    sc->setContentsMargins(32, 0, 32, 0);
+    sc->setSpacing(16);
+    auto* title = ui::makeLabel(tr("Exporting Clips"), DS::fontTitle(), &DS::textPrimary, stepCard);
+    title->setAlignment(Qt::AlignCenter);
+    sc->addWidget(title);
+    const QString names[3] = {tr("Prepare export"), tr("Encode video"), tr("Finalize files")};
+    for (int i = 0; i < 3; ++i) {
+        steps_[i] = new ExportStepRow(names[i], stepCard);
+        sc->addWidget(steps_[i]);
+    }
+    column->addWidget(stepCard);
+    bar_ = new ExportProgressBar(page);
+    column->addWidget(bar_, 0, Qt::AlignHCenter);
+    counter_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, page);
+    counter_->setAlignment(Qt::AlignCenter);
+    column->addWidget(counter_);
+    cancelExport_ = makeButton(tr("Cancel"), false, page);
+    column->addWidget(cancelExport_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    connect(cancelExport_, &QPushButton::clicked, model_, &ExportViewModel::cancelExport);
+    return page;
+}
+
+QWidget* ExportSheet::buildCompletionPage() {
+    auto* page = new QWidget(this);
+    auto* column = centredColumn(page, 24);
+    column->addStretch(1);
+    auto* c = new ui::SolidCard(DS::Radius::control, page);
+    auto* cv = new QVBoxLayout(c);
+    cv->setContentsMargins(32, 32, 32, 32);
+    cv->setSpacing(20);
+    auto* icon = new QLabel(c);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(ui::Icons::icon(QStringLiteral("checkmark.circle.fill"),
+                                    QColor::fromRgbF(0.0f, 0.85f, 0.5f), 56)
+                        .pixmap(56, 56));
+    cv->addWidget(icon);
+    auto* title = ui::makeLabel(tr("Export Complete!"), DS::fontTitle(), &DS::textPrimary, c);
+    title->setAlignment(Qt::AlignCenter);
+    cv->addWidget(title);
+    completionText_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, c);
+    completionText_->setAlignment(Qt::AlignCenter);
+    cv->addWidget(completionText_);
+    handoffWarning_ = ui::makeLabel({}, DS::fontCaption(), &DS::warning, c, true);
+    handoffWarning_->setAlignment(Qt::AlignCenter);
+    cv->addWidget(handoffWarning_);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(16);
+    buttons->addStretch(1);
+    openFolderButton_ = makeButton(tr("Open Folder"), false, c);
+    done_ = makeButton(tr("Done"), true, c);
+    buttons->addWidget(openFolderButton_);
+    buttons->addWidget(done_);
+    buttons->addStretch(1);
+    cv->addLayout(buttons);
+    column->addWidget(c);
+    column->addStretch(1);
+    connect(openFolderButton_, &QPushButton::clicked, model_, &ExportViewModel::openOutputFolder);
+    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
+    return page;
+}
+
+QWidget* ExportSheet::buildFailurePage() {
+    auto* page = new QWidget(this);
+    auto* column = centredColumn(page, 24);
+    column->addStretch(1);
+    auto* icon = new QLabel(page);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(
+        ui::Icons::icon(QStringLiteral("exclamationmark.triangle.fill"), QColor(255, 149, 0), 56)
+            .pixmap(56, 56));
+    column->addWidget(icon);
+    auto* title = ui::makeLabel(tr("Export Failed"), DS::fontTitle(), &DS::textPrimary, page);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    failureMessage_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, page, true);
+    failureMessage_->setAlignment(Qt::AlignCenter);
+    failureMessage_->setContentsMargins(32, 0, 32, 0);
+    column->addWidget(failureMessage_);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(16);
+    buttons->addStretch(1);
+    close_ = makeButton(tr("Close"), false, page);
+    tryAgain_ = makeButton(tr("Try Again"), true, page);
+    buttons->addWidget(close_);
+    buttons->addWidget(tryAgain_);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    connect(close_, &QPushButton::clicked, this, &ExportSheet::reject);
+    connect(tryAgain_, &QPushButton::clicked, model_, &ExportViewModel::retryAfterFailure);
+    return page;
+}
+
+ExportSheet::Page ExportSheet::page() const {
+    if (model_->isExporting()) return Page::progress;
+    if (model_->isComplete()) return Page::completion;
+    if (model_->error()) return Page::failure;
+    return Page::settings;
+}
+
+ExportStepRow* ExportSheet::stepRow(int index) const {
+    return index >= 0 && index < 3 ? steps_[index] : nullptr;
+}
+
+void ExportSheet::chooseExportFolder() {
+    const QString folder = folderChooser_ ? folderChooser_(this) : QString();
+    if (folder.isEmpty()) return;
+    model_->mutableSettings().outputFolder = folder;
+    syncSettingsControls();
+}
+
+void ExportSheet::chooseLibraryFolder() {
+    const QString folder = libraryChooser_ ? libraryChooser_(this) : QString();
+    if (folder.isEmpty()) return;
+    model_->mutableSettings().fcpLibraryPath = folder;
+    syncSettingsControls();
+}
+
+void ExportSheet::syncResolution() {
+    ExportSettings& s = model_->mutableSettings();
+    s.resolution = ExportSettings::deriveResolution(s.aspectRatio, s.outputSize);
+}
+
+void ExportSheet::syncSettingsControls() {
+    if (!aspectGroup_) return;
+    syncing_ = true;
+    const ExportSettings& s = model_->settings();
+    if (savedAs_) savedAs_->setText(savedAsNote(editableTitle_));
+    const QString folder = QFileInfo(s.outputFolder).fileName();
+    folderLabel_->setText(folder.isEmpty() ? s.outputFolder : folder);
+    folderLabel_->setToolTip(s.outputFolder);
+    if (auto* b = aspectGroup_->button(static_cast<int>(s.aspectRatio))) b->setChecked(true);
+    if (auto* b = sizeGroup_->button(static_cast<int>(s.outputSize))) b->setChecked(true);
+    burnIn_->setChecked(s.burnInCaptions);
+    codec_->setCurrentIndex(static_cast<int>(s.codec));
+    const auto& qualities = core::allExportQualities();
+    quality_->setCurrentIndex(static_cast<int>(
+        std::find(qualities.begin(), qualities.end(), s.quality) - qualities.begin()));
+    bitrate_->setCurrentIndex(static_cast<int>(s.bitratePreset));
+    const int* rate = std::find(std::begin(kFrameRates), std::end(kFrameRates), s.frameRate);
+    frameRate_->setCurrentIndex(
+        rate == std::end(kFrameRates) ? 0 : static_cast<int>(rate - std::begin(kFrameRates)));
+    srt_->setChecked(s.exportSRT);
+    txt_->setChecked(s.exportTXT);
+    const EditorHandoffFormat format = s.editorHandoffFormat();
+    handoff_->setCurrentIndex(static_cast<int>(format));
+    QString writes;
+    switch (format) {
+        case EditorHandoffFormat::finalCut:
+            writes = tr("Writes .fcpxml");
+            break;
+        case EditorHandoffFormat::premiereResolve:
+            writes = tr("Writes .xml");
+            break;
+        case EditorHandoffFormat::both:
+            writes = tr("Writes .fcpxml and .xml");
+            break;
+        case EditorHandoffFormat::off:
+            break;
+    }
+    handoffNote_->setText(writes + tr(" next to each clip, plus a read-me explaining how to open "
+                                      "them."));
+    handoffNoteBlock_->setVisible(format != EditorHandoffFormat::off);
+    libraryBlock_->setVisible(format == EditorHandoffFormat::finalCut ||
+                              format == EditorHandoffFormat::both);
+    if (s.fcpLibraryPath.isEmpty()) {
+        libraryName_->setText(tr("No library selected — the .fcpxml is saved next to the exports"));
+    } else {
+        const QString name = QFileInfo(s.fcpLibraryPath).fileName();
+        libraryName_->setText(libraryName_->fontMetrics().elidedText(name, Qt::ElideMiddle, 420));
+    }
+    QPalette namePalette = libraryName_->palette();
+    namePalette.setColor(QPalette::WindowText,
+                         s.fcpLibraryPath.isEmpty() ? DS::textSecondary() : DS::accentStrong());
+    libraryName_->setPalette(namePalette);
+    copyToLibrary_->setChecked(s.copyMediaToFCPLibrary);
+    copyToLibrary_->setEnabled(!s.fcpLibraryPath.isEmpty());
+    openHandoff_->setChecked(s.openFCPAfterExport);
+    openFolder_->setChecked(s.openFolderAfterExport);
+    notify_->setChecked(s.sendNotification);
+
+    const int active = proSettingsActiveCount(s);
+    proBadge_->setText(tr("%1 active").arg(active));
+    proBadge_->setVisible(!showAdvanced_ && active > 0);
+    proChevron_->setPixmap(
+        exportSymbol(showAdvanced_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
+                     DS::textSecondary(), 12)
+            .pixmap(12, 12));
+    proForm_->setVisible(showAdvanced_);
+    syncing_ = false;
+}
+
+void ExportSheet::syncFromModel() {
+    const ExportViewModel& m = *model_;
+    switch (page()) {
+        case Page::settings:
+            pages_->setCurrentWidget(settingsPage_);
+            break;
+        case Page::progress:
+            pages_->setCurrentWidget(progressPage_);
+            break;
+        case Page::completion:
+            pages_->setCurrentWidget(completionPage_);
+            break;
+        case Page::failure:
+            pages_->setCurrentWidget(failurePage_);
+            break;
+    }
+    cancelledCard_->setVisible(m.wasCancelled() && page() == Page::settings);
+    const ExportStepStates steps = exportStepStates(m.exportPhase(), m.isComplete(),
+                                                    m.exportPhaseDetail(), m.clipPhaseProgress());
+    for (int i = 0; i < 3; ++i) steps_[i]->setState(steps.state[i], steps.detail[i]);
+    const double p = displayedFraction(m.isComplete(), m.overallProgress());
+    bar_->setFraction(p);
+    counter_->setText(counterText(m.currentClipIndex(), m.totalClips(), p));
+    completionText_->setText(completionText(static_cast<int>(m.exportedFiles().size())));
+    handoffWarning_->setText(m.handoffError().isEmpty()
+                                 ? QString()
+                                 : tr("The videos were exported, but the editor hand-off "
+                                      "failed: %1")
+                                       .arg(m.handoffError()));
+    handoffWarning_->setVisible(!m.handoffError().isEmpty());
+    failureMessage_->setText(m.error().value_or(tr("An unknown error occurred.")));
+    syncSettingsControls();
+}
+
+void ExportSheet::startExport() {
+    const int count = static_cast<int>(input_.clips.size());
+    qInfo().noquote() << "[Export] Export button tapped — starting export for" << count
+                      << "clip(s)";
+    if (model_->isExporting()) return;
+    model_->setError(std::nullopt);
+    model_->saveSettings();
+    if (input_.clips.empty()) {
+        model_->setError(ExportViewModel::noClipsToExportMessage());
+        return;
+    }
+    captions::CaptionStyle style =
+        input_.initialCaptionStyle ? *input_.initialCaptionStyle : model_->captionStyle();
+    style.isEnabled = true;
+    ExportSettings& s = model_->mutableSettings();
+    s.hookFrameEnabled = input_.initialHookFrameEnabled;
+    s.hookFrameOverlayText = input_.initialHookFrameText;
+
+    ExportViewModel::Start start;
+    start.project = input_.project;
+    start.clips = input_.clips;
+    start.initialCaptions = input_.initialCaptions;
+    start.sheetFirstClipId = input_.clips.front().id;
+    if (count == 1) {
+        core::Clip& clip = start.clips.front();
+        if (input_.resolveEditorSnapshot) {
+            const ExportEditorSnapshot state = input_.resolveEditorSnapshot();
+            clip = state.clip;
+            start.editorCaptions = state.captions;
+            style = state.captionStyle;
+            style.isEnabled = state.burnInCaptions;
+            s.burnInCaptions = state.burnInCaptions;
+            s.hookFrameEnabled = state.hookFrameEnabled;
+            s.hookFrameOverlayText = state.hookFrameText;
+            s.hookFrameDuration = std::isfinite(state.hookFrameDuration)
+                                      ? std::min(state.hookFrameDuration, 2.0)
+                                      : 2.0;
+            if (!state.title.isEmpty()) {
+                editableTitle_ = language::cleanTitleText(state.title);
+                clip.title = editableTitle_;
+            }
+        } else {
+            if (!editableTitle_.isEmpty()) clip.title = language::cleanTitleText(editableTitle_);
+            if (input_.initialStartTime) clip.startTime = *input_.initialStartTime;
+            if (input_.initialEndTime) clip.endTime = *input_.initialEndTime;
+        }
+    }
+    start.captionStyle = style;
+    model_->startExport(start);
+}
+
+void ExportSheet::reject() {
+    model_->cancelExport();
+    QDialog::reject();
+}
+
+void ExportSheet::closeEvent(QCloseEvent* event) {
+    model_->cancelExport();
+    QDialog::closeEvent(event);
+}
+
+}  // namespace vantorel::exporting::views

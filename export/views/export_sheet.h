@@ -1,0 +1,248 @@
+#pragma once
+
+#include "captions/caption_line.h"
+#include "captions/caption_style.h"
+#include "core/clip.h"
+#include "core/project.h"
+#include "export/export_editor_snapshot.h"
+#include "export/export_view_model.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+namespace vantorel::exporting::views {
+
+class ExportProgressBar;
+class ExportStepRow;
+
+// What the opener hands the sheet.
+struct ExportSheetInput {
+    std::vector<core::Clip> clips;
+    core::Project project;
+    bool initialHookFrameEnabled = false;
+    QString initialHookFrameText;
+    double initialHookFrameDuration = 1.5;
+    std::optional<captions::CaptionStyle> initialCaptionStyle;
+    captions::CaptionLines initialCaptions;
+    // Empty: the stored export settings' switch.
+    std::optional<bool> initialBurnInCaptions;
+    QString initialTitle;
+    std::optional<double> initialStartTime;
+    std::optional<double> initialEndTime;
+    // The clip editor's state, asked once when Export is pressed (one clip).
+    std::function<ExportEditorSnapshot()> resolveEditorSnapshot;
+};
+
+// The export sheet: the clip count, the output choices (file name for one
+// clip, folder, frame, size, captions, the "Pro Settings" block), then while
+// a run goes on its three steps and progress bar, then the completion or
+// failure view. Choices are stored when Export is pressed; Cancel drops them.
+class ExportSheet : public QDialog {
+    Q_OBJECT
+public:
+    enum class Page { settings, progress, completion, failure };
+
+    ExportSheet(ExportSheetInput input, ExportViewModel::Services services,
+                QWidget* parent = nullptr);
+    ~ExportSheet() override;
+
+    ExportViewModel& model() const { return *model_; }
+    Page page() const;
+
+    // The folder dialogs (export folder, editor library); tests answer them.
+    // Return the chosen path or empty.
+    void setFolderChooser(std::function<QString(QWidget*)> chooser) {
+        folderChooser_ = chooser;
+        libraryChooser_ = std::move(chooser);
+    }
+
+    // Texts the sheet shows, as pure functions of the state.
+    static QString headerText(int clipCount);
+    static QString exportButtonText(int clipCount);
+    static QString savedAsNote(const QString& editableTitle);
+    static QString completionText(int fileCount);
+    static QString counterText(int clipIndex, int totalClips, double fraction);
+    // The bar's fraction: 1 when complete, else the progress capped at 0.97.
+    static double displayedFraction(bool isComplete, double overallProgress);
+    static int proSettingsActiveCount(const ExportSettings& settings);
+
+    // ---- Controls, for tests ---------------------------------------------------
+    QLabel* header() const { return header_; }
+    QLineEdit* titleField() const { return titleField_; }
+    QLabel* savedAsLabel() const { return savedAs_; }
+    QLabel* folderLabel() const { return folderLabel_; }
+    QPushButton* changeFolderButton() const { return changeFolder_; }
+    QButtonGroup* aspectButtons() const { return aspectGroup_; }
+    QButtonGroup* sizeButtons() const { return sizeGroup_; }
+    QCheckBox* burnInToggle() const { return burnIn_; }
+    QAbstractButton* proSettingsHeader() const { return proHeader_; }
+    QLabel* proSettingsBadge() const { return proBadge_; }
+    QWidget* proSettingsForm() const { return proForm_; }
+    QComboBox* codecPicker() const { return codec_; }
+    QComboBox* qualityPicker() const { return quality_; }
+    QComboBox* bitratePicker() const { return bitrate_; }
+    QComboBox* frameRatePicker() const { return frameRate_; }
+    QCheckBox* srtToggle() const { return srt_; }
+    QCheckBox* txtToggle() const { return txt_; }
+    QComboBox* handoffPicker() const { return handoff_; }
+    QLabel* handoffNote() const { return handoffNote_; }
+    QWidget* libraryBlock() const { return libraryBlock_; }
+    QCheckBox* copyToLibraryToggle() const { return copyToLibrary_; }
+    QCheckBox* openFolderToggle() const { return openFolder_; }
+    QCheckBox* notifyToggle() const { return notify_; }
+    QLabel* cancelledNote() const { return cancelledNote_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* exportButton() const { return export_; }
+    ExportStepRow* stepRow(int index) const;
+    ExportProgressBar* progressBar() const { return bar_; }
+    QLabel* counterLabel() const { return counter_; }
+    QPushButton* cancelExportButton() const { return cancelExport_; }
+    QLabel* completionLabel() const { return completionText_; }
+    QLabel* handoffWarning() const { return handoffWarning_; }
+    QPushButton* openFolderButton() const { return openFolderButton_; }
+    QPushButton* doneButton() const { return done_; }
+    QLabel* failureMessage() const { return failureMessage_; }
+    QPushButton* closeButton() const { return close_; }
+    QPushButton* tryAgainButton() const { return tryAgain_; }
+
+    // The export button's action.
+    void startExport();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void seedFromOpener();
+    QWidget* buildSettingsPage();
+    QWidget* buildProSettings();
+    QWidget* buildProgressPage();
+    QWidget* buildCompletionPage();
+    QWidget* buildFailurePage();
+    void chooseExportFolder();
+    void chooseLibraryFolder();
+    void syncFromModel();
+    void syncSettingsControls();
+    void syncResolution();
+
+    ExportSheetInput input_;
+    ExportViewModel* model_ = nullptr;
+    QString editableTitle_;
+    bool showAdvanced_ = false;
+    bool syncing_ = false;
+    std::function<QString(QWidget*)> folderChooser_;
+    std::function<QString(QWidget*)> libraryChooser_;
+
+    QLabel* header_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* settingsPage_ = nullptr;
+    QWidget* progressPage_ = nullptr;
+    QWidget* completionPage_ = nullptr;
+    QWidget* failurePage_ = nullptr;
+    QLineEdit* titleField_ = nullptr;
+    QLabel* savedAs_ = nullptr;
+    QLabel* folderLabel_ = nullptr;
+    QPushButton* changeFolder_ = nullptr;
+    QButtonGroup* aspectGroup_ = nullptr;
+    QButtonGroup* sizeGroup_ = nullptr;
+    QCheckBox* burnIn_ = nullptr;
+    QAbstractButton* proHeader_ = nullptr;
+    QLabel* proBadge_ = nullptr;
+    QLabel* proChevron_ = nullptr;
+    QWidget* proForm_ = nullptr;
+    QComboBox* codec_ = nullptr;
+    QComboBox* quality_ = nullptr;
+    QComboBox* bitrate_ = nullptr;
+    QComboBox* frameRate_ = nullptr;
+    QCheckBox* srt_ = nullptr;
+    QCheckBox* txt_ = nullptr;
+    QComboBox* handoff_ = nullptr;
+    QWidget* handoffNoteBlock_ = nullptr;
+    QLabel* handoffNote_ = nullptr;
+    QWidget* libraryBlock_ = nullptr;
+    QLabel* libraryName_ = nullptr;
+    QCheckBox* copyToLibrary_ = nullptr;
+    QCheckBox* openHandoff_ = nullptr;
+    QCheckBox* openFolder_ = nullptr;
+    QCheckBox* notify_ = nullptr;
+    QLabel* cancelledNote_ = nullptr;
+    QWidget* cancelledCard_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* export_ = nullptr;
+    ExportStepRow* steps_[3] = {nullptr, nullptr, nullptr};
+    ExportProgressBar* bar_ = nullptr;
+    QLabel* counter_ = nullptr;
+    QPushButton* cancelExport_ = nullptr;
+    QLabel* completionText_ = nullptr;
+    QLabel* handoffWarning_ = nullptr;
+    QPushButton* openFolderButton_ = nullptr;
+    QPushButton* done_ = nullptr;
+    QLabel* failureMessage_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QPushButton* tryAgain_ = nullptr;
+};
+
+// One step of the progress card: a status mark, a title and a detail line.
+class ExportStepRow : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { pending, active, done };
+    ExportStepRow(const QString& title, QWidget* parent = nullptr);
+    void setState(State state, const QString& detail);
+    State state() const { return state_; }
+    QString detail() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    State state_ = State::pending;
+    QLabel* title_ = nullptr;
+    QLabel* detail_ = nullptr;
+    QWidget* mark_ = nullptr;
+    int spin_ = 0;
+    int timer_ = 0;
+    void timerEvent(QTimerEvent* event) override;
+};
+
+// The progress track with its filled part (at least 8 pixels wide).
+class ExportProgressBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExportProgressBar(QWidget* parent = nullptr);
+    void setFraction(double fraction);
+    double fraction() const { return fraction_; }
+    int fillWidth() const;
+    QSize sizeHint() const override { return {300, 8}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double fraction_ = 0.0;
+};
+
+// Step states of the progress card for a phase, as (state, detail) per step.
+struct ExportStepStates {
+    ExportStepRow::State state[3];
+    QString detail[3];
+};
+ExportStepStates exportStepStates(ExportViewModel::Phase phase, bool isComplete,
+                                  const QString& phaseDetail, double clipProgress);
+
+}  // namespace vantorel::exporting::views

@@ -1,0 +1,313 @@
+#include "export/views/export_sheet.h"
+
+#include "ui/appearance.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace vantorel;
+using namespace vantorel::exporting;
+using namespace vantorel::exporting::views;
+
+namespace {
+
+core::Clip clipOf(const QString& title) {
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.title = title;
+    clip.startTime = 1;
+    clip.endTime = 6;
+    return clip;
+}
+
+class ExportSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings().clear();
+        stored_.outputFolder = "/home/me/Videos/Shorts";
+        stored_.openFolderAfterExport = false;
+    }
+    void TearDown() override { ui::Theme::shared().apply(ui::AppearancePreference::light); }
+
+    ExportViewModel::Services services() {
+        ExportViewModel::Services s;
+        s.loadSettings = [this] { return stored_; };
+        s.saveSettings = [this](const ExportSettings& settings) {
+            stored_ = settings;
+            ++saves_;
+        };
+        s.openFolder = [this](const QString& folder) { opened_ << folder; };
+        s.run = [this](const BatchExportRequest& request, const ExportViewModel::ProgressSink& sink,
+                       const core::CancellationToken& token) {
+            request_ = request;
+            sink({0, 1, 0.426, 0.5, request.clips.front().title, ExportPhase::encoding, {}});
+            holding_ = true;
+            while (hold_ && !token.isCancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            holding_ = false;
+            ExportOutcome outcome = outcome_;
+            if (token.isCancelled()) outcome.status = ExportStatus::cancelled;
+            return outcome;
+        };
+        return s;
+    }
+
+    ExportSheetInput input(int clipCount) {
+        ExportSheetInput in;
+        in.project = core::Project::create("Garden Talk", "/videos/talk.mp4", 60);
+        for (int i = 0; i < clipCount; ++i)
+            in.clips.push_back(clipOf(i == 0 ? "Interview" : QString("Clip %1").arg(i + 1)));
+        return in;
+    }
+
+    void shoot(QWidget* widget, const QString& name) {
+        const QString dir = QDir::temp().filePath("export-sheet-shots");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(widget->grab().save(dir + "/" + name + ".png"));
+    }
+    void shootBoth(QWidget* widget, const QString& name) {
+        ui::Theme::shared().apply(ui::AppearancePreference::light);
+        shoot(widget, name + "_light");
+        ui::Theme::shared().apply(ui::AppearancePreference::dark);
+        shoot(widget, name + "_dark");
+        ui::Theme::shared().apply(ui::AppearancePreference::light);
+    }
+
+    ExportSettings stored_;
+    int saves_ = 0;
+    QStringList opened_;
+    BatchExportRequest request_;
+    ExportOutcome outcome_;
+    std::atomic<bool> hold_{false};
+    std::atomic<bool> holding_{false};
+};
+
+}  // namespace
+
+TEST(ExportSheetTexts, CountsLabelsAndTheCappedFraction) {
+    EXPECT_EQ(ExportSheet::headerText(0), "Export 0 Clips");
+    EXPECT_EQ(ExportSheet::headerText(1), "Export 1 Clip");
+    EXPECT_EQ(ExportSheet::headerText(3), "Export 3 Clips");
+    EXPECT_EQ(ExportSheet::exportButtonText(0), "Export 0 Clips");
+    EXPECT_EQ(ExportSheet::exportButtonText(1), "Export Clip");
+    EXPECT_EQ(ExportSheet::completionText(0), "0 clips exported successfully");
+    EXPECT_EQ(ExportSheet::completionText(1), "1 clip exported successfully");
+    EXPECT_EQ(ExportSheet::savedAsNote(""),
+              "Saved as \u201CClip.mp4\u201D. Re-exports never overwrite — a new number is added "
+              "if needed.");
+    struct Case {
+        bool complete;
+        double overall;
+        double shown;
+    };
+    for (const Case& c : {Case{false, 0.99, 0.97}, Case{true, 0.4, 1.0}, Case{false, 0.5, 0.5},
+                          Case{false, std::nan(""), 0.0}, Case{false, -2, 0.0}})
+        EXPECT_DOUBLE_EQ(ExportSheet::displayedFraction(c.complete, c.overall), c.shown);
+    EXPECT_EQ(ExportSheet::counterText(1, 3, 0.5), "2 of 3 · 50%");
+    EXPECT_EQ(ExportSheet::counterText(0, 1, 0.97), "1 of 1 · 97%");
+}
+
+TEST(ExportSheetSteps, EachPhaseMovesTheStepsOn) {
+    using S = ExportStepRow::State;
+    struct Case {
+        ExportPhase phase;
+        bool complete;
+        QString detail;
+        double clipProgress;
+        S states[3];
+        QString details[3];
+    };
+    const std::vector<Case> cases = {
+        {ExportPhase::preparing,
+         false,
+         "Loading captions…",
+         0,
+         {S::active, S::pending, S::pending},
+         {"Loading captions…", "Waiting to encode…", "Writing sidecars & metadata"}},
+        {ExportPhase::encoding,
+         false,
+         "",
+         0.426,
+         {S::done, S::active, S::pending},
+         {"Captions & settings loaded", "Rendering… 42%", "Writing sidecars & metadata"}},
+        {ExportPhase::finalizing,
+         false,
+         "Writing SRT",
+         1,
+         {S::done, S::done, S::active},
+         {"Captions & settings loaded", "Video encoded", "Writing SRT"}},
+        {ExportPhase::finalizing,
+         true,
+         "Writing SRT",
+         1,
+         {S::done, S::done, S::done},
+         {"Captions & settings loaded", "Video encoded", "Export complete"}},
+    };
+    for (const Case& c : cases) {
+        const ExportStepStates steps =
+            exportStepStates(c.phase, c.complete, c.detail, c.clipProgress);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(steps.state[i], c.states[i]) << "step " << i;
+            EXPECT_EQ(steps.detail[i], c.details[i]) << "step " << i;
+        }
+    }
+}
+
+TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
+    ExportSheetInput in = input(1);
+    in.initialTitle = "   ";
+    in.initialHookFrameDuration = 3.5;
+    in.initialBurnInCaptions = false;
+    in.initialCaptionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
+    stored_.exportSRT = true;
+    stored_.setEditorHandoffFormat(EditorHandoffFormat::premiereResolve);
+    hold_ = true;
+    ExportSheet sheet(in, services());
+    sheet.setFolderChooser([](QWidget*) { return QString("/media/usb/Reels"); });
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+
+    EXPECT_EQ(sheet.header()->text(), "Export 1 Clip");
+    EXPECT_EQ(sheet.exportButton()->text(), "Export Clip");
+    EXPECT_EQ(sheet.titleField()->text(), "Interview");
+    EXPECT_DOUBLE_EQ(sheet.model().settings().hookFrameDuration, 2.0);
+    EXPECT_FALSE(sheet.model().captionStyle().isEnabled);
+    EXPECT_FALSE(sheet.burnInToggle()->isChecked());
+    EXPECT_EQ(sheet.folderLabel()->text(), "Shorts");
+    EXPECT_EQ(sheet.proSettingsBadge()->text(), "2 active");
+    EXPECT_TRUE(sheet.proSettingsBadge()->isVisible());
+    EXPECT_FALSE(sheet.proSettingsForm()->isVisible());
+    shootBoth(&sheet, "01_settings_one_clip");
+
+    // The file name note follows the field; an empty field reads "Clip".
+    sheet.titleField()->setText("");
+    EXPECT_TRUE(sheet.savedAsLabel()->text().startsWith("Saved as \u201CClip.mp4\u201D."));
+    QTest::keyClicks(sheet.titleField(), "  Soil Secrets  ");
+
+    // Frame and size choices derive the combined resolution.
+    struct Pick {
+        int aspect, size;
+        ExportResolution expected;
+    };
+    for (const Pick& p :
+         {Pick{2, 3, ExportResolution::portrait1080p}, Pick{1, 1, ExportResolution::portrait720p},
+          Pick{0, 0, ExportResolution::source}}) {
+        sheet.aspectButtons()->button(p.aspect)->click();
+        sheet.sizeButtons()->button(p.size)->click();
+        EXPECT_EQ(sheet.model().settings().resolution, p.expected);
+    }
+    sheet.aspectButtons()->button(1)->click();
+    sheet.sizeButtons()->button(2)->click();
+
+    QTest::mouseClick(sheet.changeFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.folderLabel()->text(), "Reels");
+    EXPECT_EQ(stored_.outputFolder, "/home/me/Videos/Shorts") << "nothing stored before Export";
+
+    // Pro Settings: expanding hides the badge; Final Cut shows the library block.
+    QTest::mouseClick(sheet.proSettingsHeader(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet.proSettingsForm()->isVisible());
+    EXPECT_FALSE(sheet.proSettingsBadge()->isVisible());
+    EXPECT_TRUE(sheet.handoffNote()->text().startsWith("Writes .xml next to each clip"));
+    EXPECT_FALSE(sheet.libraryBlock()->isVisible());
+    sheet.handoffPicker()->setCurrentIndex(1);  // Final Cut Pro
+    EXPECT_TRUE(sheet.model().settings().exportFCPXML);
+    EXPECT_TRUE(sheet.libraryBlock()->isVisible());
+    EXPECT_FALSE(sheet.copyToLibraryToggle()->isEnabled()) << "no library chosen yet";
+    sheet.frameRatePicker()->setCurrentIndex(2);
+    EXPECT_EQ(sheet.model().settings().frameRate, 30);
+    EXPECT_TRUE(ExportSettings::frameRateExplicitlySet());
+    sheet.burnInToggle()->click();
+    EXPECT_TRUE(sheet.model().settings().burnInCaptions);
+    shootBoth(&sheet, "02_settings_pro_open");
+    auto* scroll = sheet.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    shootBoth(&sheet, "02b_settings_pro_bottom");
+    scroll->verticalScrollBar()->setValue(0);
+    sheet.resize(560, 560);  // a 640-high screen
+    shootBoth(&sheet, "03_settings_short_screen");
+    sheet.resize(560, 600);
+
+    QTest::mouseClick(sheet.exportButton(), Qt::LeftButton);
+    EXPECT_EQ(saves_, 1);
+    EXPECT_EQ(stored_.outputFolder, "/media/usb/Reels");
+    EXPECT_EQ(stored_.frameRate, 30);
+    EXPECT_EQ(sheet.page(), ExportSheet::Page::progress);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holding_.load(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheet.model().exportPhase() == ExportPhase::encoding; }));
+    EXPECT_EQ(request_.clips.front().title, "Soil Secrets");
+    EXPECT_TRUE(request_.settings.burnInCaptions);
+    EXPECT_EQ(sheet.stepRow(1)->detail(), "Rendering… 42%");
+    EXPECT_EQ(sheet.counterLabel()->text(), "1 of 1 · 50%");
+    shootBoth(&sheet, "04_progress");
+
+    QTest::mouseClick(sheet.cancelExportButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.page(), ExportSheet::Page::settings);
+    sheet.model().waitForRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.cancelledNote()->isVisible(); }));
+    EXPECT_FALSE(sheet.model().error());
+    shootBoth(&sheet, "05_cancelled");
+}
+
+TEST_F(ExportSheetTest, BatchCompletesOrFailsAndTheButtonsDoTheirPart) {
+    ExportSheet sheet(input(3), services());
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_EQ(sheet.header()->text(), "Export 3 Clips");
+    EXPECT_EQ(sheet.exportButton()->text(), "Export 3 Clips");
+    EXPECT_EQ(sheet.titleField(), nullptr) << "no file name for a batch";
+    EXPECT_FALSE(sheet.proSettingsBadge()->isVisible()) << "nothing extra switched on";
+
+    outcome_.outputPaths = {"/x/a.mp4", "/x/b.mp4", "/x/c.mp4"};
+    outcome_.handoff.error = "The library folder is read-only.";
+    QTest::mouseClick(sheet.exportButton(), Qt::LeftButton);
+    sheet.model().waitForRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.page() == ExportSheet::Page::completion; }));
+    EXPECT_EQ(request_.clips.size(), 3u);
+    EXPECT_EQ(sheet.completionLabel()->text(), "3 clips exported successfully");
+    EXPECT_TRUE(sheet.handoffWarning()->isVisible()) << "videos made, hand-off failed";
+    shootBoth(&sheet, "06_complete_with_handoff_warning");
+    QTest::mouseClick(sheet.openFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(opened_, QStringList{"/home/me/Videos/Shorts"});
+
+    // A failed run shows its message; Try Again brings the form back.
+    ExportSheet failing(input(2), services());
+    failing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&failing));
+    outcome_ = {};
+    outcome_.status = ExportStatus::failed;
+    outcome_.errorMessage = "The source video could not be read.";
+    QTest::mouseClick(failing.exportButton(), Qt::LeftButton);
+    failing.model().waitForRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failing.page() == ExportSheet::Page::failure; }));
+    EXPECT_EQ(failing.failureMessage()->text(), "The source video could not be read.");
+    shootBoth(&failing, "07_failed");
+    QTest::mouseClick(failing.tryAgainButton(), Qt::LeftButton);
+    EXPECT_EQ(failing.page(), ExportSheet::Page::settings);
+    QTest::mouseClick(failing.closeButton(), Qt::LeftButton);
+
+    // No clips: the sheet's own error, nothing started.
+    ExportSheet empty(input(0), services());
+    request_ = {};
+    empty.startExport();
+    EXPECT_EQ(empty.page(), ExportSheet::Page::failure);
+    EXPECT_EQ(empty.failureMessage()->text(), "No clips to export. Add or select clips first.");
+    EXPECT_TRUE(request_.clips.empty());
+}
