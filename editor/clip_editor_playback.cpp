@@ -31,7 +31,8 @@ void ClipEditorViewModel::play() {
                                ->start;
     if (!keepSegments_.empty()) {
         const auto next = nextKeptSourceTime(keepSegments_, currentTime_, startTime_);
-        if (currentTime_ < startTime_ - 0.001 || !next)
+        const double keptEnd = Fillers::maxKeptEnd(keepSegments_, startTime_);
+        if (currentTime_ < startTime_ - 0.001 || !next || currentTime_ >= keptEnd - 0.02)
             seek(firstKept);
         else if (*next != currentTime_)
             seek(*next);
