@@ -85,12 +85,14 @@ void ClipEditorViewModel::reloadCaptions() {
 
 void ClipEditorViewModel::rebuildCaptionsFromTranscript() {
     captions::CaptionLines lines =
-        Repair::captionLinesForClip(transcript_, startTime_, endTime_, kCaptionFrameRate);
+        voiceOverCaptions_.empty()
+            ? Repair::captionLinesForClip(transcript_, startTime_, endTime_, kCaptionFrameRate)
+            : voiceOverCaptions_;
     captionsArePlaceholder_ = false;
     if (lines.empty() && !rangeHasTranscript(transcript_, startTime_, endTime_)) {
         // No speech known here: the hook stands in so the caption look can be
         // judged; it is never stored as transcript.
-        const QString hook = clip_.hookText.trimmed();
+        const QString hook = hookText_.trimmed();
         if (!hook.isEmpty()) {
             const double length = std::max(endTime_ - startTime_, 0.25);
             auto words = Repair::spreadWords(hook, 0.0, length);

@@ -84,6 +84,9 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     originalStart_ = clip.startTime;
     originalEnd_ = clip.endTime;
     title_ = clip.title;
+    hookText_ = clip.hookText;
+    voiceOverPath_ = clip.voiceOverPath;
+    loadVoiceOverCaptions();
     colorAdjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
     audioAdjustments_ = treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON);
     keepSegments_.clear();
@@ -173,7 +176,7 @@ double ClipEditorViewModel::effectiveDuration() const {
 }
 
 QString ClipEditorViewModel::effectiveHookText() const {
-    const QString hook = clip_.hookText.trimmed();
+    const QString hook = hookText_.trimmed();
     if (!hook.isEmpty()) return hook;
     QStringList texts;
     for (const auto& line : captions_) texts << line.text;
@@ -185,6 +188,12 @@ QString ClipEditorViewModel::effectiveHookText() const {
 void ClipEditorViewModel::setTitle(const QString& title) {
     title_ = title;
     emit titleChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::setHookText(const QString& hook) {
+    hookText_ = hook;
+    emit hookOptionsChanged();
     markEdited();
 }
 
@@ -208,6 +217,8 @@ core::Clip ClipEditorViewModel::buildEditedClip() const {
     edited.startTime = startTime_;
     edited.endTime = endTime_;
     edited.fillerCutJSON = fillerCutJSON_;
+    edited.hookText = hookText_;
+    edited.voiceOverPath = voiceOverPath_;
     edited.cropRectJSON = makeReframeData().toJsonText();
     captions::CaptionStyle style = captionStyle_;
     style.isEnabled = captionsEnabled_;
@@ -231,7 +242,9 @@ bool ClipEditorViewModel::saveNow() {
                         .arg(edited.title, QString::fromUtf8(error.what())));
         return false;
     }
+    const std::optional<QString> previousTake = clip_.voiceOverPath;
     clip_ = edited;
+    dropTakes(previousTake, edited.voiceOverPath);
     setUnsaved(false);
     flashSavedConfirmation();
     return true;
@@ -261,6 +274,7 @@ void ClipEditorViewModel::flashSavedConfirmation() {
 
 void ClipEditorViewModel::revertChanges() {
     autoSaveTimer_.stop();
+    dropTakes(std::nullopt, clip_.voiceOverPath);
     editTrackingEnabled_ = false;
     suspendEditTracking_ = true;
     loadState(clip_);

@@ -27,6 +27,12 @@
 namespace vantorel::core {
 class DatabaseService;
 }
+namespace vantorel::treatments {
+class VoiceOverService;
+}
+namespace vantorel::language {
+class LLMService;
+}
 
 namespace vantorel::editor {
 
@@ -52,6 +58,10 @@ struct ClipEditorServices {
     // Where the clip's audio is cut for pause detection and re-transcription;
     // the application's temp folder when empty.
     QString workFolder;
+    // The microphone recorder for voice-overs; none disables recording.
+    treatments::VoiceOverService* voiceOver = nullptr;
+    // The language model for hook lines; the rules alone without one.
+    language::LLMService* llm = nullptr;
     // The active brand kit's border, used when the clip stores none.
     captions::ClipBorderStyle defaultBorder;
     // Display aspect of the source when already known; else it is probed.
@@ -59,6 +69,7 @@ struct ClipEditorServices {
     int autoSaveDelayMs = 3000;
     int savedBadgeMs = 2000;
     int trackingResumeMs = 50;
+    int voiceOverCountdownStepMs = 1000;
 };
 
 // How a copy to every other clip of the project went.
@@ -93,7 +104,8 @@ public:
     // Kept length after filler cuts, else max(end − start, 0.1).
     double effectiveDuration() const;
     QString effectiveHookText() const;
-    const std::optional<QString>& voiceOverPath() const { return clip_.voiceOverPath; }
+    const QString& hookText() const { return hookText_; }
+    void setHookText(const QString& hook);
 
     // ---- saving ----------------------------------------------------------------
     bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
@@ -248,7 +260,36 @@ public:
     bool isTranscribing() const { return isTranscribing_; }
     const std::optional<QString>& transcribeStatusMessage() const { return transcribeStatus_; }
 
+    // ---- hook lines -------------------------------------------------------------------
+    // Up to three hook lines from the clip's words (the language model's when
+    // one answers, else the rules); the first becomes the hook.
+    void generateHookOptions();
+    bool isGeneratingHook() const { return isGeneratingHook_; }
+    const QStringList& hookOptions() const { return hookOptions_; }
+    // The rule-based lines for a context text.
+    static QStringList ruleBasedHooks(const QString& context);
+    // The line passes the hook filter: 8–90 characters, not a fragment or a
+    // recogniser artefact, taken from the transcript or at most eight words.
+    static bool isUsableHook(const QString& line, const QString& transcript);
+
+    // ---- voice-over ----------------------------------------------------------------------
+    // The take's text as stored with the clip (relative to the data folder's parent).
+    const std::optional<QString>& voiceOverPath() const { return voiceOverPath_; }
+    std::optional<int> voiceOverCountdown() const { return voCountdown_; }
+    bool isRecordingVoiceOver() const { return isRecordingVO_; }
+    // Counts down 3, 2, 1, then records while the clip plays from its start;
+    // false when there is no recorder or a countdown or take is running.
+    bool startVoiceOverRecording();
+    void stopVoiceOverRecording();
+    // Transcribes the take into the clip's captions; the words stay with the
+    // clip and never enter the project transcript.
+    void transcribeVoiceOver();
+    // Detaches the take; its file goes when a save without it succeeds.
+    void deleteVoiceOver();
+
 signals:
+    void voiceOverChanged();
+    void hookOptionsChanged();
     void rangeChanged();
     void titleChanged();
     void captionsChanged();
@@ -283,6 +324,12 @@ private:
     void updatePreviewGeometryReady();
     QString clipAudioPath() const;
     QString workFolder() const;
+    void voiceOverTick();
+    void finishVoiceOverRecording(const QString& take);
+    void loadVoiceOverCaptions();
+    // Deletes this session's takes and `previous` (with their captions),
+    // except the take `keep` names.
+    void dropTakes(const std::optional<QString>& previous, const std::optional<QString>& keep);
 
     ClipEditorServices services_;
     core::Clip clip_;
@@ -360,6 +407,16 @@ private:
     bool isTranslating_ = false;
     bool isTranscribing_ = false;
     std::optional<QString> transcribeStatus_;
+    QString hookText_;
+    bool isGeneratingHook_ = false;
+    QStringList hookOptions_;
+    std::optional<QString> voiceOverPath_;
+    QStringList sessionTakes_;
+    captions::CaptionLines voiceOverCaptions_;
+    std::optional<int> voCountdown_;
+    bool isRecordingVO_ = false;
+    QTimer voCountdownTimer_;
+    QTimer voStopTimer_;
     core::CancellationToken backgroundWork_;
 };
 
