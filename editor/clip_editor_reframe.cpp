@@ -13,6 +13,7 @@ void ClipEditorViewModel::refitSpeakerMaxSizes() {
 }
 
 void ClipEditorViewModel::setCropRect(const core::CropRect& crop) {
+    ++framingGeneration_;
     baseAspectCrop_ = crop;
     zoomLevel_ = 1.0;
     cropRect_ = crop;
@@ -30,6 +31,7 @@ void ClipEditorViewModel::applyAspectRatio(double width, double height) {
 
 void ClipEditorViewModel::setZoomLevel(double zoom) {
     if (!std::isfinite(zoom)) return;
+    ++framingGeneration_;
     zoomLevel_ = zoom;
     cropRect_ = baseAspectCrop_.zoomed(zoom);
     staticPrimaryCrop_ = cropRect_;
@@ -50,6 +52,7 @@ void ClipEditorViewModel::setSceneAwareFraming(bool enabled) {
 }
 
 void ClipEditorViewModel::setReframeLayoutMode(core::ReframeLayoutMode mode) {
+    ++framingGeneration_;
     const bool changed = mode != layoutMode_;
     layoutMode_ = mode;
     if (mode != core::ReframeLayoutMode::single) {
@@ -92,6 +95,7 @@ void ClipEditorViewModel::setSpeakerColorHex(SpeakerLayer layer, const QString& 
 
 void ClipEditorViewModel::setSelectedSpeakerZoom(double zoom) {
     if (!std::isfinite(zoom)) return;
+    ++framingGeneration_;
     const double z = std::clamp(zoom, 1.0, 5.0);
     const bool a = selectedSpeaker_ == SpeakerLayer::a;
     core::CropRect& crop = a ? speakerA_ : speakerB_;
@@ -103,6 +107,7 @@ void ClipEditorViewModel::setSelectedSpeakerZoom(double zoom) {
 }
 
 void ClipEditorViewModel::nudgeSelectedSpeakerCrop(double dx, double dy) {
+    ++framingGeneration_;
     core::CropRect& crop = selectedSpeaker_ == SpeakerLayer::a ? speakerA_ : speakerB_;
     if (std::isfinite(dx)) crop.x = std::clamp(crop.x + dx, 0.0, std::max(1.0 - crop.width, 0.0));
     if (std::isfinite(dy)) crop.y = std::clamp(crop.y + dy, 0.0, std::max(1.0 - crop.height, 0.0));
@@ -111,6 +116,7 @@ void ClipEditorViewModel::nudgeSelectedSpeakerCrop(double dx, double dy) {
 }
 
 void ClipEditorViewModel::swapSpeakers() {
+    ++framingGeneration_;
     std::swap(speakerA_, speakerB_);
     std::swap(speakerAZoom_, speakerBZoom_);
     std::swap(speakerAName_, speakerBName_);

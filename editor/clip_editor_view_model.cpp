@@ -40,10 +40,9 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
     loopsPreview_ = QSettings().value(kLoopsPreviewKey, false).toBool();
 
     if (services_.player) {
-        services_.player->setSource(project_.playbackSourcePath());
-        connect(services_.player.get(), &PlayerBackend::failed, this, [](const QString& message) {
-            qWarning().noquote() << "[ClipEditor] Playback failed:" << message;
-        });
+        setupPlayerSource();
+        connect(services_.player.get(), &PlayerBackend::failed, this,
+                &ClipEditorViewModel::handlePlaybackFailure);
     }
     loadState(clip_);
     reloadWordTrimWords();
@@ -59,7 +58,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
             watcher->deleteLater();
             if (ratio > 0.0) updateSourceAspectRatio(ratio);
         });
-        const QString path = project_.playbackSourcePath();
+        const QString path = playbackMediaPath();
         watcher->setFuture(QtConcurrent::run([path] {
             try {
                 const auto size = media::probeVideoSize(path);
@@ -314,6 +313,7 @@ void ClipEditorViewModel::updateCaptionStyle(
     change(next);
     if (next == captionStyle_) return;
     captionStyle_ = next;
+    buildCaptionChunks();
     emit captionStyleChanged();
     markEdited();
 }

@@ -339,16 +339,30 @@ TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
     EXPECT_EQ(world.errors.size(), 1);
 }
 
-class GatedTranslation : public TranslationSession {
+// A translator that waits to be let go, and can fail on one line.
+class GatedTranslation : public captions::TranslationProvider {
 public:
-    QString translate(const QString& text) override {
+    bool isAvailable() override { return true; }
+    QStringList supportedLanguages() override { return {"fr"}; }
+    QStringList translate(const QStringList& texts, const QString&, const QString&,
+                          const core::CancellationToken&) override {
         while (!open.load()) QThread::msleep(2);
-        if (text.contains(failOn) && !failOn.isEmpty()) throw core::Error("offline");
-        return QStringLiteral("[fr] ") + text;
+        QStringList out;
+        for (const QString& text : texts) {
+            if (!failOn.isEmpty() && text.contains(failOn))
+                throw captions::TranslationError("offline");
+            out << QStringLiteral("[fr] ") + text;
+        }
+        return out;
     }
     std::atomic<bool> open{false};
     QString failOn;
 };
+
+std::shared_ptr<captions::TranslationSession> sessionOf(
+    const std::shared_ptr<GatedTranslation>& provider) {
+    return std::make_shared<captions::TranslationSession>("en", "fr", provider);
+}
 
 TEST(ClipEditor, TranslationIsAllOrNothingAndStaleResultsAreDropped) {
     EditorWorld world;
@@ -359,15 +373,18 @@ TEST(ClipEditor, TranslationIsAllOrNothingAndStaleResultsAreDropped) {
 
     auto session = std::make_shared<GatedTranslation>();
     QSignalSpy finished(&model, &ClipEditorViewModel::translationFinished);
-    model.translateCaptions(session);
+    model.translateCaptions(sessionOf(session));
     session->open = true;
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_TRUE(finished.takeFirst().at(0).toBool());
     for (const auto& text : lineTexts(model.captions())) EXPECT_TRUE(text.startsWith("[fr] "));
+    // The preview chunks show the translated words.
+    ASSERT_FALSE(model.captionChunks().empty());
+    EXPECT_EQ(model.captionChunks().front().words.front().word.trimmed(), QStringLiteral("[fr]"));
 
     // A trim while the translation runs makes its result stale.
     auto late = std::make_shared<GatedTranslation>();
-    model.translateCaptions(late);
+    model.translateCaptions(sessionOf(late));
     model.nudgeOutPoint(-0.5);
     const auto trimmed = lineTexts(model.captions());
     late->open = true;
@@ -378,7 +395,7 @@ TEST(ClipEditor, TranslationIsAllOrNothingAndStaleResultsAreDropped) {
     auto failing = std::make_shared<GatedTranslation>();
     failing->failOn = trimmed.last();
     failing->open = true;
-    model.translateCaptions(failing);
+    model.translateCaptions(sessionOf(failing));
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(lineTexts(model.captions()), trimmed);
 }
