@@ -1,4 +1,5 @@
 #include "editor/clip_editor_view_model.h"
+#include "media/editing_media_service.h"
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
 
@@ -502,6 +503,41 @@ TEST(ClipEditor, PlaybackSkipsCutGaps) {
     model.setAudioAdjustments(loud);
     EXPECT_DOUBLE_EQ(player->volume, 0.0);
     EXPECT_TRUE(player->muted);
+}
+
+// A proxy the player cannot decode is dropped for the source; the project
+// row changes only in its editing-media columns.
+TEST(ClipEditor, FailedProxyFallsBackToTheSource) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Project project = world.project;
+    const QString source = project.playbackSourcePath();
+    const QString proxy = media::EditingMediaService::proxyPath(project.id);
+    ASSERT_TRUE(QFile::copy(source, proxy));
+    project.editingMediaStatus = QStringLiteral("ready");
+    project.editingMediaURL = proxy;
+    project.editingMediaSourceFingerprint = media::EditingMediaService::sourceFingerprint(source);
+    world.store.saveProject(project);
+
+    auto player = std::make_shared<FakePlayer>();
+    auto services = world.services(60000);
+    services.player = player;
+    ClipEditorViewModel model(world.clips.front(), project, services);
+    EXPECT_EQ(model.currentPlaybackMediaType(), QStringLiteral("proxy"));
+    EXPECT_EQ(player->source(), proxy);
+    world.store.updateProjectTitle(project.id, QStringLiteral("Renamed In The Hub"),
+                                   QDateTime::currentDateTimeUtc());
+
+    emit player->failed(QStringLiteral("decoder error"));
+    EXPECT_EQ(model.currentPlaybackMediaType(), QStringLiteral("original"));
+    EXPECT_EQ(player->source(), source);
+    EXPECT_FALSE(QFile::exists(proxy));
+    const core::Project stored = *world.store.fetchProject(project.id);
+    EXPECT_EQ(stored.title, QStringLiteral("Renamed In The Hub"));
+    EXPECT_EQ(stored.editingMediaStatus, QStringLiteral("failed"));
+    // A failure of the source itself changes nothing more.
+    emit player->failed(QStringLiteral("again"));
+    EXPECT_EQ(player->source(), source);
 }
 
 }  // namespace
