@@ -16,7 +16,8 @@ QString ClipEditorViewModel::playbackMediaPath() const {
     const QString source = project_.playbackSourcePath();
     if (mediaPreference_ != PlaybackMediaPreference::original &&
         media::EditingMediaService::isProxyUsable(project_, source))
-        return project_.editingMediaURL.value_or(media::EditingMediaService::proxyPath(project_.id));
+        return project_.editingMediaURL.value_or(
+            media::EditingMediaService::proxyPath(project_.id));
     return source;
 }
 

@@ -1,7 +1,7 @@
 #include "editor/clip_editor_view_model.h"
-#include "media/editing_media_service.h"
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
+#include "media/editing_media_service.h"
 
 #include <gtest/gtest.h>
 
