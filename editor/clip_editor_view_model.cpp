@@ -4,6 +4,7 @@
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "language/clip_metadata_generator.h"
+#include "language/offline_title_upgrade_queue.h"
 #include "media/media_probes.h"
 
 #include <QDir>
@@ -60,6 +61,13 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
         });
         const QString path = playbackMediaPath();
         watcher->setFuture(QtConcurrent::run([path] {
+            // The picture as shown (turned by its rotation), else the stored size.
+            try {
+                const auto shown = media::probeMedia(path).displaySize();
+                if (shown.width > 1 && shown.height > 1)
+                    return double(shown.width) / double(shown.height);
+            } catch (const std::exception&) {
+            }
             try {
                 const auto size = media::probeVideoSize(path);
                 return size.height > 0 ? double(size.width) / double(size.height) : 0.0;
@@ -242,6 +250,8 @@ bool ClipEditorViewModel::saveNow() {
         return false;
     }
     const std::optional<QString> previousTake = clip_.voiceOverPath;
+    // A title the user wrote is never replaced by a later automatic title.
+    if (edited.title != clip_.title) language::removePendingOfflineTitleUpgrade(edited.id);
     clip_ = edited;
     dropTakes(previousTake, edited.voiceOverPath);
     setUnsaved(false);

@@ -505,6 +505,58 @@ TEST(ClipEditor, PlaybackSkipsCutGaps) {
     EXPECT_TRUE(player->muted);
 }
 
+// Trim steps go to the window's stack while it lives, else to the model's
+// own; clamps keep half a second of clip inside the source.
+TEST(ClipEditor, TrimStepsAndClamps) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    auto player = std::make_shared<FakePlayer>();
+    auto services = world.services(60000);
+    services.player = player;
+    ClipEditorViewModel model(clip, world.project, services);
+    const double source = world.project.duration;
+    ASSERT_GT(source, 30);
+    {
+        QUndoStack window;
+        model.setWindowUndoStack(&window);
+        model.setTrimDuration(30);
+        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{0, 30}));
+        EXPECT_DOUBLE_EQ(player->position(), 0.0) << "Set Duration puts the playhead at the start";
+        EXPECT_EQ(window.undoText(), QStringLiteral("Set Duration"));
+        model.setTrimDuration(0);
+        EXPECT_EQ(window.count(), 1);
+        window.undo();
+        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
+    }
+    model.setInPoint(25);
+    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
+    model.setOutPoint(source + 100);
+    EXPECT_DOUBLE_EQ(model.endTime(), source);
+    model.nudgeOutPoint(-1000);
+    EXPECT_DOUBLE_EQ(model.endTime(), 20.0);
+    model.setInPoint(std::nan(""));
+    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
+    QUndoStack* own = model.trimUndoStack();
+    EXPECT_EQ(own->count(), 3);
+    EXPECT_EQ(own->undoText(), QStringLiteral("Nudge Out Point"));
+
+    model.resetTrim();
+    EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
+    model.setWordTrimMode(WordTrimMode::setEnd);
+    const TrimWordItem inside{QUuid::createUuid(), "inside", 15, 15.4, {}};
+    model.selectTrimWord(inside);
+    EXPECT_DOUBLE_EQ(model.endTime(), 15.4);
+    const TrimWordItem later{QUuid::createUuid(), "later", 22, 22.3, {}};
+    model.selectTrimWord(later);
+    EXPECT_DOUBLE_EQ(model.endTime(), 22.3);
+    EXPECT_DOUBLE_EQ(player->position(), 22.0) << "the playhead lands on the tapped word";
+    EXPECT_EQ(own->undoText(), QStringLiteral("Expand Trim"));
+    EXPECT_TRUE(model.hasUnsavedChanges());
+}
+
 // A proxy the player cannot decode is dropped for the source; the project
 // row changes only in its editing-media columns.
 TEST(ClipEditor, FailedProxyFallsBackToTheSource) {
