@@ -413,6 +413,8 @@ void ClipEditorViewModel::retranscribeClip() {
             transcribeStatus_ = QStringLiteral("No speech detected in this clip.");
         } else {
             try {
+                if (!services_.store)
+                    throw core::Error(QStringLiteral("The project store is not open."));
                 const auto cached =
                     services_.store->loadLatestTranscript(project_.id).value_or(transcript_);
                 const auto merged =

@@ -81,6 +81,15 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
 
 ClipEditorViewModel::~ClipEditorViewModel() {
     backgroundWork_.cancel();
+    // An editor that goes away without being closed (its window destroyed,
+    // the application quitting) still writes what the autosave would have.
+    if ((autoSaveTimer_.isActive() || hasUnsavedChanges_) && services_.store) {
+        try {
+            services_.store->updateClip(buildEditedClip());
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[ClipEditor] Saving the clip on close failed:" << error.what();
+        }
+    }
 }
 
 // ---- opening --------------------------------------------------------------------

@@ -211,6 +211,12 @@ TEST(ClipEditor, ClosingFlushesThePendingAutosave) {
     const auto style = captions::CaptionStyle::decode(*world.stored(clip.id).captionStyleJSON);
     ASSERT_TRUE(style);
     EXPECT_FALSE(style->isEnabled);
+    {
+        // Destroyed without the close flow (the window torn down).
+        ClipEditorViewModel model(world.stored(clip.id), world.project, world.services(60000));
+        model.setTitle(QStringLiteral("Kept On Teardown"));
+    }
+    EXPECT_EQ(world.stored(clip.id).title, QStringLiteral("Kept On Teardown"));
 }
 
 TEST(ClipEditor, RevertRestoresTheStoredClipWithoutWriting) {
