@@ -337,6 +337,20 @@ void ClipEditorViewModel::updateCaptionStyle(
     markEdited();
 }
 
+void ClipEditorViewModel::setWordsPerLine(int words) {
+    updateCaptionStyle(
+        [words](captions::CaptionStyle& style) { style.wordsPerRow = std::clamp(words, 1, 4); });
+}
+
+void ClipEditorViewModel::setLinesPerScreen(int lines) {
+    const int rows = std::clamp(lines, 1, 3);
+    updateCaptionStyle([rows](captions::CaptionStyle& style) {
+        style.linesPerScreen = rows;
+        style.stackedDuoEnabled = rows > 1;
+        if (rows > 1) style.wordsPerRow = 4;
+    });
+}
+
 void ClipEditorViewModel::setCaptionTextColor(const QString& hex) {
     updateCaptionStyle([&hex](captions::CaptionStyle& style) {
         style.textColorHex = hex;

@@ -155,6 +155,10 @@ public:
     void setCaptionsEnabled(bool enabled);
     // Applies the change; records an edit only when the style changed.
     void updateCaptionStyle(const std::function<void(captions::CaptionStyle&)>& change);
+    // Words in a row, 1…4.
+    void setWordsPerLine(int words);
+    // Rows on screen, 1…3; more than one row stacks them four words wide.
+    void setLinesPerScreen(int lines);
     void setCaptionTextColor(const QString& hex);
     void setCaptionInactiveTextColor(const QString& hex);
     void setCaptionEdgeColor(const QString& hex);

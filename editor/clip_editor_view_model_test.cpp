@@ -563,6 +563,57 @@ TEST(ClipEditor, TrimStepsAndClamps) {
     EXPECT_TRUE(model.hasUnsavedChanges());
 }
 
+// Caption look changes record an edit only when the style changes.
+TEST(ClipEditor, CaptionLookChanges) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
+    model.updateCaptionStyle([](captions::CaptionStyle&) {});
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    model.setCaptionInactiveTextColor(QStringLiteral("#AABBCC"));
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    ASSERT_TRUE(model.saveNow());
+    model.setCaptionInactiveTextColor(QStringLiteral("#AABBCC"));
+    EXPECT_FALSE(model.hasUnsavedChanges());
+
+    struct Rows {
+        int asked;
+        qint64 words;
+    };
+    for (const Rows c : {Rows{0, 1}, Rows{3, 3}, Rows{7, 4}}) {
+        model.setWordsPerLine(c.asked);
+        EXPECT_EQ(model.captionStyle().wordsPerRow, c.words) << c.asked;
+    }
+    struct Lines {
+        int asked;
+        qint64 lines;
+        bool stacked;
+    };
+    for (const Lines c : {Lines{1, 1, false}, Lines{2, 2, true}, Lines{5, 3, true}}) {
+        model.setLinesPerScreen(c.asked);
+        EXPECT_EQ(model.captionStyle().linesPerScreen, c.lines) << c.asked;
+        EXPECT_EQ(model.captionStyle().stackedDuoEnabled, c.stacked) << c.asked;
+    }
+    EXPECT_EQ(model.captionStyle().wordsPerRow, 4);
+    model.setCaptionTextColor(QStringLiteral("#00FF00"));
+    EXPECT_EQ(model.captionStyle().topRowTextColorHex, QStringLiteral("#00FF00"));
+
+    model.updateCaptionStyle([](captions::CaptionStyle& s) {
+        s.setTextEffect(captions::CaptionTextEffect::outline);
+        s.strokeWidth = 7;
+    });
+    model.setCaptionEdgeColor(QStringLiteral("#123456"));
+    EXPECT_EQ(model.captionStyle().outlineColorHex, QStringLiteral("#123456"));
+    EXPECT_EQ(model.captionStyle().strokeWidth, 7);
+    model.updateCaptionStyle(
+        [](captions::CaptionStyle& s) { s.setTextEffect(captions::CaptionTextEffect::none); });
+    const auto plain = model.captionStyle();
+    model.setCaptionEdgeColor(QStringLiteral("#654321"));
+    EXPECT_EQ(model.captionStyle().outlineColorHex, plain.outlineColorHex);
+    EXPECT_EQ(model.captionStyle().shadowColorHex, plain.shadowColorHex);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+}
+
 // A proxy the player cannot decode is dropped for the source; the project
 // row changes only in its editing-media columns.
 TEST(ClipEditor, FailedProxyFallsBackToTheSource) {
