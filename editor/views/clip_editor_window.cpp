@@ -47,7 +47,9 @@ QFrame* separatorLine(QWidget* parent, bool vertical) {
         line->setFixedWidth(1);
     else
         line->setFixedHeight(1);
-    ui::bindStyleSheet(line, [] { return QStringLiteral("background: %1; border: none;").arg(DS::separator().name()); });
+    ui::bindStyleSheet(line, [] {
+        return QStringLiteral("background: %1; border: none;").arg(DS::separator().name());
+    });
     return line;
 }
 
@@ -55,7 +57,8 @@ QLabel* note(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(DS::fontCaption());
-    ui::bindStyleSheet(label, [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
+    ui::bindStyleSheet(label,
+                       [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
     return label;
 }
 
@@ -75,10 +78,12 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
     ui::bindStyleSheet(this, [] {
-        return QStringLiteral("#vantorel\\.clipEditor { background: %1; }").arg(DS::windowBackground().name());
+        return QStringLiteral("#vantorel\\.clipEditor { background: %1; }")
+            .arg(DS::windowBackground().name());
     });
     QMediaPlayer* mediaPlayer = nullptr;
-    if (auto* qt = dynamic_cast<QtPlayerBackend*>(services.player.get())) mediaPlayer = qt->mediaPlayer();
+    if (auto* qt = dynamic_cast<QtPlayerBackend*>(services.player.get()))
+        mediaPlayer = qt->mediaPlayer();
     model_ = std::make_unique<ClipEditorViewModel>(clip, project, std::move(services));
 
     auto* root = new QVBoxLayout(this);
@@ -132,12 +137,14 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     working->addWidget(side);
     root->addLayout(working, 1);
 
-    connect(model_.get(), &ClipEditorViewModel::saveStateChanged, this, &ClipEditorWindow::syncSaveState);
+    connect(model_.get(), &ClipEditorViewModel::saveStateChanged, this,
+            &ClipEditorWindow::syncSaveState);
     connect(model_.get(), &ClipEditorViewModel::titleChanged, this, [this] {
         if (titleField_->text() != model_->title()) titleField_->setText(model_->title());
     });
-    core::NotificationCenter::shared().observe(core::Notice::brandKitDidChange, this,
-                                               [this](const QVariantMap&, const QVariant&) { refreshBrandKit(); });
+    core::NotificationCenter::shared().observe(
+        core::Notice::brandKitDidChange, this,
+        [this](const QVariantMap&, const QVariant&) { refreshBrandKit(); });
     refreshBrandKit();
     syncSaveState();
     selectTab(EditorTab::captions);
@@ -155,7 +162,8 @@ QWidget* ClipEditorWindow::buildHeader() {
     header->setObjectName(QStringLiteral("editorHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     ui::bindStyleSheet(header, [] {
-        return QStringLiteral("#editorHeader { background: %1; }").arg(DS::controlBackground().name());
+        return QStringLiteral("#editorHeader { background: %1; }")
+            .arg(DS::controlBackground().name());
     });
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 10, 16, 10);
@@ -180,7 +188,8 @@ QWidget* ClipEditorWindow::buildHeader() {
     titleField_->setFont(titleFont);
     titleField_->setMaximumWidth(340);
     titleField_->setMinimumWidth(280);
-    connect(titleField_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->setTitle(text); });
+    connect(titleField_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_->setTitle(text); });
     titleColumn->addWidget(titleField_, 0, Qt::AlignHCenter);
     saveState_ = new QLabel(header);
     saveState_->setObjectName(QStringLiteral("saveState"));
@@ -195,8 +204,10 @@ QWidget* ClipEditorWindow::buildHeader() {
     score_ = new QLabel(QStringLiteral("Score %1").arg(model_->clip().viralityScore), header);
     score_->setObjectName(QStringLiteral("score"));
     score_->setFont(DS::fontCaption());
-    score_->setToolTip(QStringLiteral("On-device highlight score (1–100). Not a prediction of views or CTR."));
-    ui::bindStyleSheet(score_, [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
+    score_->setToolTip(
+        QStringLiteral("On-device highlight score (1–100). Not a prediction of views or CTR."));
+    ui::bindStyleSheet(score_,
+                       [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
     row->addWidget(score_);
 
     export_ = new QPushButton(icons::icon(QStringLiteral("square.and.arrow.up"), Qt::white),
@@ -206,8 +217,9 @@ QWidget* ClipEditorWindow::buildHeader() {
     export_->setFocusPolicy(Qt::NoFocus);
     export_->setToolTip(QStringLiteral("Export this clip"));
     ui::bindStyleSheet(export_, [] {
-        return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                              " padding: 4px 12px; font-weight: 600; }")
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                   " padding: 4px 12px; font-weight: 600; }")
             .arg(DS::accent().name());
     });
     connect(export_, &QPushButton::clicked, this, &ClipEditorWindow::openExport);
@@ -227,7 +239,8 @@ QWidget* ClipEditorWindow::buildTabRail() {
         fill.setAlphaF(0.65);
         QColor edge = DS::separator();
         edge.setAlphaF(0.55);
-        return QStringLiteral("#editorTabs { background: %1; border: 1px solid %2; border-radius: 10px; }")
+        return QStringLiteral(
+                   "#editorTabs { background: %1; border: 1px solid %2; border-radius: 10px; }")
             .arg(fill.name(QColor::HexArgb), edge.name(QColor::HexArgb));
     });
     auto* row = new QHBoxLayout(rail);
@@ -265,9 +278,10 @@ void ClipEditorWindow::syncTabRail() {
         button->setFont(font);
         QColor fill = DS::accent();
         fill.setAlphaF(selected ? 0.12 : 0.0);
-        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none;"
-                                             " border-radius: 8px; padding: 8px 0; }")
-                                  .arg(colour.name(), fill.name(QColor::HexArgb)));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { color: %1; background: %2; border: none;"
+                           " border-radius: 8px; padding: 8px 0; }")
+                .arg(colour.name(), fill.name(QColor::HexArgb)));
     }
 }
 
@@ -290,9 +304,12 @@ void ClipEditorWindow::selectTab(EditorTab tab) {
 QWidget* ClipEditorWindow::ensurePanel(EditorTab tab) {
     if (auto it = panels_.find(tab); it != panels_.end()) return it->second;
     QWidget* panel = nullptr;
-    if (const auto& make = ClipEditorExtensions::shared().makePanel) panel = make(tab, *model_, this);
+    if (const auto& make = ClipEditorExtensions::shared().makePanel)
+        panel = make(tab, *model_, this);
     if (!panel) panel = makeOwnPanel(tab);
     panel->setParent(panelScroll_->widget());
+    // The panel scrolls instead of squeezing its rows.
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     panelLayout_->addWidget(panel);
     panels_[tab] = panel;
     return panel;
@@ -300,10 +317,14 @@ QWidget* ClipEditorWindow::ensurePanel(EditorTab tab) {
 
 QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
     switch (tab) {
-    case EditorTab::trim: return new TrimTab(*model_, this);
-    case EditorTab::adjust: return new ColourTab(*model_, this);
-    case EditorTab::reframe: return new ReframeTab(*model_, this);
-    default: break;
+        case EditorTab::trim:
+            return new TrimTab(*model_, this);
+        case EditorTab::adjust:
+            return new ColourTab(*model_, this);
+        case EditorTab::reframe:
+            return new ReframeTab(*model_, this);
+        default:
+            break;
     }
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("panel ") + editorTabTitle(tab));
@@ -315,7 +336,8 @@ QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
         auto* toggle = new QCheckBox(QStringLiteral("Burn captions into the clip"), panel);
         toggle->setObjectName(QStringLiteral("captionsEnabled"));
         toggle->setChecked(model_->isCaptionsEnabled());
-        connect(toggle, &QCheckBox::toggled, model_.get(), &ClipEditorViewModel::setCaptionsEnabled);
+        connect(toggle, &QCheckBox::toggled, model_.get(),
+                &ClipEditorViewModel::setCaptionsEnabled);
         layout->addWidget(toggle);
         auto* lines = note(QString(), panel);
         lines->setObjectName(QStringLiteral("captionLines"));
@@ -336,11 +358,13 @@ QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
         hook->setPlaceholderText(QStringLiteral("Hook line shown at the start"));
         connect(hook, &QLineEdit::textEdited, model_.get(), &ClipEditorViewModel::setHookText);
         layout->addWidget(hook);
-        layout->addWidget(note(QStringLiteral("The clip's title is edited in the header above."), panel));
+        layout->addWidget(
+            note(QStringLiteral("The clip's title is edited in the header above."), panel));
     } else {
-        layout->addWidget(note(QStringLiteral("%1 settings for this clip are not available in this version.")
-                                   .arg(editorTabTitle(tab)),
-                               panel));
+        layout->addWidget(
+            note(QStringLiteral("%1 settings for this clip are not available in this version.")
+                     .arg(editorTabTitle(tab)),
+                 panel));
     }
     layout->addStretch(1);
     return panel;
@@ -350,10 +374,18 @@ QWidget* ClipEditorWindow::panel(EditorTab tab) const {
     const auto it = panels_.find(tab);
     return it == panels_.end() ? nullptr : it->second;
 }
-TrimTab* ClipEditorWindow::trimTab() const { return qobject_cast<TrimTab*>(panel(EditorTab::trim)); }
-ColourTab* ClipEditorWindow::colourTab() const { return qobject_cast<ColourTab*>(panel(EditorTab::adjust)); }
-ReframeTab* ClipEditorWindow::reframeTab() const { return qobject_cast<ReframeTab*>(panel(EditorTab::reframe)); }
-QAbstractButton* ClipEditorWindow::tabButton(EditorTab tab) const { return tabButtons_.at(tab); }
+TrimTab* ClipEditorWindow::trimTab() const {
+    return qobject_cast<TrimTab*>(panel(EditorTab::trim));
+}
+ColourTab* ClipEditorWindow::colourTab() const {
+    return qobject_cast<ColourTab*>(panel(EditorTab::adjust));
+}
+ReframeTab* ClipEditorWindow::reframeTab() const {
+    return qobject_cast<ReframeTab*>(panel(EditorTab::reframe));
+}
+QAbstractButton* ClipEditorWindow::tabButton(EditorTab tab) const {
+    return tabButtons_.at(tab);
+}
 
 void ClipEditorWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -402,7 +434,8 @@ void ClipEditorWindow::requestClose() {
                                    QMessageBox::NoButton, this);
     dialog->setObjectName(QStringLiteral("unsavedChangesDialog"));
     QPushButton* save = dialog->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-    QPushButton* discard = dialog->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* discard =
+        dialog->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
     QPushButton* cancel = dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     save->setObjectName(QStringLiteral("save"));
     discard->setObjectName(QStringLiteral("discard"));
@@ -411,17 +444,18 @@ void ClipEditorWindow::requestClose() {
     dialog->setEscapeButton(cancel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     unsavedDialog_ = dialog;
-    connect(dialog, &QMessageBox::buttonClicked, this, [this, save, discard](QAbstractButton* button) {
-        unsavedDialog_ = nullptr;
-        if (button == save) {
-            // Only a save that reached the store closes the editor; a failed
-            // one has been reported and the edits stay open for another try.
-            if (model_->saveNow()) closeEditor();
-        } else if (button == discard) {
-            model_->revertChanges();
-            closeEditor();
-        }
-    });
+    connect(dialog, &QMessageBox::buttonClicked, this,
+            [this, save, discard](QAbstractButton* button) {
+                unsavedDialog_ = nullptr;
+                if (button == save) {
+                    // Only a save that reached the store closes the editor; a failed
+                    // one has been reported and the edits stay open for another try.
+                    if (model_->saveNow()) closeEditor();
+                } else if (button == discard) {
+                    model_->revertChanges();
+                    closeEditor();
+                }
+            });
     connect(dialog, &QObject::destroyed, this, [this, dialog] {
         if (unsavedDialog_ == dialog) unsavedDialog_ = nullptr;
     });
@@ -452,7 +486,8 @@ void ClipEditorWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ClipEditorWindow::keyPressEvent(QKeyEvent* event) {
-    const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const auto mods =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     ClipEditorViewModel& m = *model_;
     if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
         const bool shift = mods & Qt::ShiftModifier;
@@ -478,28 +513,45 @@ void ClipEditorWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     switch (event->key()) {
-    case Qt::Key_Escape: requestClose(); return;
-    case Qt::Key_Space:
-        if (m.isPlaying())
+        case Qt::Key_Escape:
+            requestClose();
+            return;
+        case Qt::Key_Space:
+            if (m.isPlaying())
+                m.pause();
+            else
+                m.play();
+            return;
+        case Qt::Key_K:
             m.pause();
-        else
-            m.play();
-        return;
-    case Qt::Key_K: m.pause(); return;
-    case Qt::Key_L:
-        if (!m.isPlaying()) m.play();
-        return;
-    case Qt::Key_J:
-        m.pause();
-        m.seek(std::max(m.startTime(), m.currentTime() - kStepBack));
-        return;
-    case Qt::Key_Left: m.seek(std::max(m.startTime(), m.currentTime() - kArrowStep)); return;
-    case Qt::Key_Right: m.seek(std::min(m.endTime(), m.currentTime() + kArrowStep)); return;
-    case Qt::Key_Home: m.jumpToStart(); return;
-    case Qt::Key_End: m.jumpToEnd(); return;
-    case Qt::Key_I: m.setInPoint(m.currentTime()); return;
-    case Qt::Key_O: m.setOutPoint(m.currentTime()); return;
-    default: QWidget::keyPressEvent(event);
+            return;
+        case Qt::Key_L:
+            if (!m.isPlaying()) m.play();
+            return;
+        case Qt::Key_J:
+            m.pause();
+            m.seek(std::max(m.startTime(), m.currentTime() - kStepBack));
+            return;
+        case Qt::Key_Left:
+            m.seek(std::max(m.startTime(), m.currentTime() - kArrowStep));
+            return;
+        case Qt::Key_Right:
+            m.seek(std::min(m.endTime(), m.currentTime() + kArrowStep));
+            return;
+        case Qt::Key_Home:
+            m.jumpToStart();
+            return;
+        case Qt::Key_End:
+            m.jumpToEnd();
+            return;
+        case Qt::Key_I:
+            m.setInPoint(m.currentTime());
+            return;
+        case Qt::Key_O:
+            m.setOutPoint(m.currentTime());
+            return;
+        default:
+            QWidget::keyPressEvent(event);
     }
 }
 

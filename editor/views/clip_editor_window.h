@@ -41,8 +41,8 @@ struct ClipEditorExtensions {
 class ClipEditorWindow : public QWidget {
     Q_OBJECT
 public:
-    ClipEditorWindow(const core::Clip& clip, const core::Project& project, ClipEditorServices services,
-                     QWidget* parent = nullptr);
+    ClipEditorWindow(const core::Clip& clip, const core::Project& project,
+                     ClipEditorServices services, QWidget* parent = nullptr);
     ~ClipEditorWindow() override;
 
     ClipEditorViewModel& model() const { return *model_; }

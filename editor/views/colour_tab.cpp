@@ -49,7 +49,8 @@ const Setting kSettings[] = {
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    ui::bindStyleSheet(line, [] { return QStringLiteral("background: %1;").arg(DS::separator().name()); });
+    ui::bindStyleSheet(
+        line, [] { return QStringLiteral("background: %1;").arg(DS::separator().name()); });
     return line;
 }
 
@@ -70,8 +71,9 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     connect(applyAll_, &QPushButton::clicked, this, &ColourTab::askApplyToAll);
     top->addWidget(applyAll_);
     top->addStretch(1);
-    reset_ = new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textSecondary()),
-                             QStringLiteral("Reset"), this);
+    reset_ =
+        new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textSecondary()),
+                        QStringLiteral("Reset"), this);
     reset_->setObjectName(QStringLiteral("resetColour"));
     reset_->setFlat(true);
     reset_->setFont(DS::fontCaptionStrong());
@@ -89,8 +91,9 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
         auto* box = new QVBoxLayout;
         box->setContentsMargins(24, 0, 24, light ? 0 : 40);
         box->setSpacing(16);
-        box->addWidget(light ? sectionHeader(QStringLiteral("sun.max"), QStringLiteral("Light"))
-                             : sectionHeader(QStringLiteral("paintpalette"), QStringLiteral("Color")));
+        box->addWidget(
+            light ? sectionHeader(QStringLiteral("sun.max"), QStringLiteral("Light"))
+                  : sectionHeader(QStringLiteral("paintpalette"), QStringLiteral("Color")));
         for (const Setting& setting : kSettings) {
             if (setting.light != light) continue;
             const bool isMix = setting.field == &VideoAdjustments::mix;
@@ -131,7 +134,9 @@ SliderRow* ColourTab::row(const QString& title) const {
     return nullptr;
 }
 
-void ColourTab::setAppliedBadgeMs(int ms) { appliedTimer_->setInterval(ms); }
+void ColourTab::setAppliedBadgeMs(int ms) {
+    appliedTimer_->setInterval(ms);
+}
 
 void ColourTab::refresh() {
     const VideoAdjustments& adjustments = model_.colorAdjustments();

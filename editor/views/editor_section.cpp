@@ -1,7 +1,7 @@
 #include "editor/views/editor_section.h"
 
-#include "ui/design_tokens.h"
 #include "editor/views/editor_icons.h"
+#include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
 #include <QAbstractButton>
@@ -26,9 +26,8 @@ QWidget* sectionHeader(const QString& symbol, const QString& title, QWidget* acc
     auto* text = new QLabel(title, row);
     text->setObjectName(QStringLiteral("sectionTitle"));
     text->setFont(DS::fontLabel());
-    ui::bindStyleSheet(text, [] {
-        return QStringLiteral("color: %1;").arg(DS::textSecondary().name());
-    });
+    ui::bindStyleSheet(text,
+                       [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
     layout->addWidget(text);
     layout->addStretch(1);
     if (accessory) {
@@ -56,7 +55,8 @@ QWidget* cardFrame(QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("editorCard"));
     ui::bindStyleSheet(card, [] {
-        return QStringLiteral("#editorCard { background: %1; border: 1px solid %2; border-radius: 6px; }")
+        return QStringLiteral(
+                   "#editorCard { background: %1; border: 1px solid %2; border-radius: 6px; }")
             .arg(DS::controlBackground().name(), DS::separator().name());
     });
     return card;

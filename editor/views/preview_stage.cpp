@@ -32,11 +32,14 @@ QLabel* monoLabel(QWidget* parent, Qt::Alignment alignment) {
     auto* label = new QLabel(QStringLiteral("0:00"), parent);
     label->setFont(DS::fontMono());
     label->setAlignment(alignment | Qt::AlignVCenter);
-    ui::bindStyleSheet(label, [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
+    ui::bindStyleSheet(label,
+                       [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
     return label;
 }
 
-QColor validOr(const QColor& colour) { return colour.isValid() ? colour : QColor(Qt::white); }
+QColor validOr(const QColor& colour) {
+    return colour.isValid() ? colour : QColor(Qt::white);
+}
 
 QToolButton* transportButton(QWidget* parent, const QString& name, const QString& tip) {
     auto* button = new QToolButton(parent);
@@ -192,7 +195,8 @@ void PreviewOverlay::paintEvent(QPaintEvent*) {
         QFont font = DS::fontBody();
         font.setBold(true);
         font.setPixelSize(std::max(12, static_cast<int>(frame.height() * 0.045)));
-        const QRectF box(frame.width() * 0.08, frame.height() * (0.62 - style.verticalOffset * 0.25),
+        const QRectF box(frame.width() * 0.08,
+                         frame.height() * (0.62 - style.verticalOffset * 0.25),
                          frame.width() * 0.84, frame.height() * 0.2);
         QPainterPath path;
         const QFontMetricsF metrics(font);
@@ -229,7 +233,8 @@ void PreviewOverlay::paintEvent(QPaintEvent*) {
         const double w = frame.width() * 0.15;
         const double h = w * logo_.height() / std::max(1, logo_.width());
         p.setOpacity(0.8);
-        p.drawImage(QRectF(frame.width() * 0.85 - w / 2, frame.height() * 0.88 - h / 2, w, h), logo_);
+        p.drawImage(QRectF(frame.width() * 0.85 - w / 2, frame.height() * 0.88 - h / 2, w, h),
+                    logo_);
         p.setOpacity(1.0);
     }
 
@@ -283,7 +288,8 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     elapsedTotal_[1]->setObjectName(QStringLiteral("total"));
     auto* controls = new QHBoxLayout;
     controls->setSpacing(20);
-    jumpStart_ = transportButton(this, QStringLiteral("jumpToStart"), QStringLiteral("Jump to start"));
+    jumpStart_ =
+        transportButton(this, QStringLiteral("jumpToStart"), QStringLiteral("Jump to start"));
     jumpStart_->setIcon(icons::icon(QStringLiteral("backward.end.fill"), DS::textSecondary()));
     play_ = transportButton(this, QStringLiteral("playPause"), QStringLiteral("Play"));
     play_->setFixedSize(40, 40);
@@ -319,23 +325,24 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
         else
             model_.play();
     });
-    connect(loop_, &QToolButton::clicked, this, [this] { model_.setLoopsPreview(!model_.loopsPreview()); });
+    connect(loop_, &QToolButton::clicked, this,
+            [this] { model_.setLoopsPreview(!model_.loopsPreview()); });
 
     connect(&model_, &ClipEditorViewModel::playbackChanged, this, &PreviewStage::syncTransport);
     connect(&model_, &ClipEditorViewModel::rangeChanged, this, &PreviewStage::syncTransport);
     connect(&model_, &ClipEditorViewModel::framingChanged, this, &PreviewStage::syncSurfaces);
     connect(&model_, &ClipEditorViewModel::adjustmentsChanged, this, &PreviewStage::syncSurfaces);
-    connect(&model_, &ClipEditorViewModel::captionStyleChanged, overlay_, qOverload<>(&QWidget::update));
-    connect(&model_, &ClipEditorViewModel::captionsChanged, overlay_, qOverload<>(&QWidget::update));
-    if (player_) {
-        single_->setPlayer(player_);
-        dual_->setPrimaryPlayer(player_);
-    }
+    connect(&model_, &ClipEditorViewModel::captionStyleChanged, overlay_,
+            qOverload<>(&QWidget::update));
+    connect(&model_, &ClipEditorViewModel::captionsChanged, overlay_,
+            qOverload<>(&QWidget::update));
     syncSurfaces();
     syncTransport();
 }
 
-void PreviewStage::setBrandKit(const brandkit::BrandKit& kit) { overlay_->setBrandKit(kit); }
+void PreviewStage::setBrandKit(const brandkit::BrandKit& kit) {
+    overlay_->setBrandKit(kit);
+}
 
 void PreviewStage::syncSurfaces() {
     const bool ready = model_.isPreviewGeometryReady() && player_;
@@ -343,6 +350,14 @@ void PreviewStage::syncSurfaces() {
     const bool split = mode != core::ReframeLayoutMode::single;
     single_->setVisible(ready && !split);
     dual_->setVisible(ready && split);
+    // One video sink per player: the surface shown takes the frames.
+    if (player_ && split && dual_->primaryPlayer() != player_) {
+        single_->setPlayer(nullptr);
+        dual_->setPrimaryPlayer(player_);
+    } else if (player_ && !split && single_->player() != player_) {
+        dual_->setPrimaryPlayer(nullptr);
+        single_->setPlayer(player_);
+    }
     single_->setSourceAspectRatio(model_.sourceVideoAspectRatio());
     single_->setCropRect(model_.cropRect());
     single_->setColorAdjustments(model_.colorAdjustments());
@@ -350,7 +365,8 @@ void PreviewStage::syncSurfaces() {
     dual_->setSourceAspectRatio(model_.sourceVideoAspectRatio());
     dual_->setSpeakerA(model_.speakerCropRect(SpeakerLayer::a));
     dual_->setSpeakerB(model_.speakerCropRect(SpeakerLayer::b));
-    dual_->setSpeakerColors(model_.speakerColorHex(SpeakerLayer::a), model_.speakerColorHex(SpeakerLayer::b));
+    dual_->setSpeakerColors(model_.speakerColorHex(SpeakerLayer::a),
+                            model_.speakerColorHex(SpeakerLayer::b));
     dual_->setColorAdjustments(model_.colorAdjustments());
     dual_->setSelectedA(model_.selectedSpeakerLayer() == SpeakerLayer::a);
     layoutSurface();
@@ -370,8 +386,10 @@ void PreviewStage::syncTransport() {
     play_->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     const bool loops = model_.loopsPreview();
     loop_->setChecked(loops);
-    loop_->setIcon(icons::icon(QStringLiteral("repeat"), loops ? DS::accent() : DS::textSecondary()));
-    loop_->setToolTip(loops ? QStringLiteral("Looping on — preview repeats") : QStringLiteral("Loop preview"));
+    loop_->setIcon(
+        icons::icon(QStringLiteral("repeat"), loops ? DS::accent() : DS::textSecondary()));
+    loop_->setToolTip(loops ? QStringLiteral("Looping on — preview repeats")
+                            : QStringLiteral("Loop preview"));
     loop_->setAccessibleDescription(loops ? QStringLiteral("On") : QStringLiteral("Off"));
     scrub_->refresh();
     overlay_->update();
@@ -383,7 +401,8 @@ void PreviewStage::layoutSurface() {
     const QSizeF room = card_->size();
     QSizeF size(room.width(), room.width() / aspect);
     if (size.height() > room.height()) size = QSizeF(room.height() * aspect, room.height());
-    const QRect box(QPoint(qRound((room.width() - size.width()) / 2), qRound((room.height() - size.height()) / 2)),
+    const QRect box(QPoint(qRound((room.width() - size.width()) / 2),
+                           qRound((room.height() - size.height()) / 2)),
                     size.toSize());
     surface_->setGeometry(box);
     const QRect inner(QPoint(0, 0), box.size());

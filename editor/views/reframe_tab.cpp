@@ -64,12 +64,15 @@ QLabel* caption(const QString& text, QWidget* parent) {
 
 QString layoutText(ReframeLayoutMode mode) {
     switch (mode) {
-    case ReframeLayoutMode::single:
-        return QStringLiteral("One crop fills the frame. Drag or nudge to reframe.");
-    case ReframeLayoutMode::sideBySide:
-        return QStringLiteral("Speaker A left, Speaker B right. Pan and zoom each side, then export as 9:16.");
-    case ReframeLayoutMode::stackedInterview:
-        return QStringLiteral("Speaker A on top, Speaker B on bottom. Pan and zoom each half, then export as 9:16.");
+        case ReframeLayoutMode::single:
+            return QStringLiteral("One crop fills the frame. Drag or nudge to reframe.");
+        case ReframeLayoutMode::sideBySide:
+            return QStringLiteral(
+                "Speaker A left, Speaker B right. Pan and zoom each side, then export as 9:16.");
+        case ReframeLayoutMode::stackedInterview:
+            return QStringLiteral(
+                "Speaker A on top, Speaker B on bottom. Pan and zoom each half, then export as "
+                "9:16.");
     }
     return {};
 }
@@ -197,7 +200,8 @@ void CropEditorCanvas::dragTo(const QPointF& point) {
 
 // ---- tab ---------------------------------------------------------------------------
 
-ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("reframeTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -214,15 +218,17 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pa
     });
     layout->addWidget(border_);
 
-    layout->addWidget(sectionHeader(QStringLiteral("aspectratio.fill"), QStringLiteral("Aspect Ratio")));
+    layout->addWidget(
+        sectionHeader(QStringLiteral("aspectratio.fill"), QStringLiteral("Aspect Ratio")));
     auto* presets = new QHBoxLayout;
     presets->setSpacing(8);
     for (const AspectPreset& preset : aspectPresets()) {
         auto* button = new QPushButton(preset.label, this);
         button->setObjectName(QStringLiteral("aspect ") + preset.label);
         button->setCheckable(true);
-        button->setToolTip(preset.targetWidth > 0 ? QStringLiteral("Set crop to %1").arg(preset.label)
-                                                  : QStringLiteral("Keep a freeform crop"));
+        button->setToolTip(preset.targetWidth > 0
+                               ? QStringLiteral("Set crop to %1").arg(preset.label)
+                               : QStringLiteral("Keep a freeform crop"));
         stylePill(button);
         connect(button, &QPushButton::clicked, this, [this, preset] { choosePreset(preset); });
         presetButtons_.push_back(button);
@@ -233,7 +239,8 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pa
     applyAll_ = new QPushButton(icons::icon(QStringLiteral("square.on.square"), DS::textPrimary()),
                                 QStringLiteral("Apply to All Clips"), this);
     applyAll_->setObjectName(QStringLiteral("applyReframeToAll"));
-    applyAll_->setToolTip(QStringLiteral("Apply the current aspect ratio, crop window, and zoom to all other clips"));
+    applyAll_->setToolTip(
+        QStringLiteral("Apply the current aspect ratio, crop window, and zoom to all other clips"));
     stylePill(applyAll_);
     connect(applyAll_, &QPushButton::clicked, this, &ReframeTab::askApplyToAll);
     layout->addWidget(applyAll_);
@@ -245,22 +252,27 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pa
     cropLayout->addWidget(sectionHeader(QStringLiteral("crop"), QStringLiteral("Crop Window")));
     canvas_ = new CropEditorCanvas(model_, cropSection_);
     cropLayout->addWidget(canvas_, 0, Qt::AlignHCenter);
-    auto* hint = caption(QStringLiteral("Drag the crop window or the red focal point to reposition"), cropSection_);
+    auto* hint = caption(
+        QStringLiteral("Drag the crop window or the red focal point to reposition"), cropSection_);
     hint->setAlignment(Qt::AlignCenter);
     cropLayout->addWidget(hint);
     layout->addWidget(cropSection_);
 
-    layout->addWidget(sectionHeader(QStringLiteral("plus.magnifyingglass"), QStringLiteral("Zoom")));
+    layout->addWidget(
+        sectionHeader(QStringLiteral("plus.magnifyingglass"), QStringLiteral("Zoom")));
     auto* zoomRow = new QHBoxLayout;
-    zoomGroup_ = segmented(this, zoomRow, {QStringLiteral("1x"), QStringLiteral("1.2x"), QStringLiteral("1.5x")});
+    zoomGroup_ = segmented(this, zoomRow,
+                           {QStringLiteral("1x"), QStringLiteral("1.2x"), QStringLiteral("1.5x")});
     connect(zoomGroup_, &QButtonGroup::idClicked, this,
             [this](int id) { model_.setZoomLevel(kZoomOptions[id]); });
     layout->addLayout(zoomRow);
 
-    layout->addWidget(sectionHeader(QStringLiteral("rectangle.split.2x1"), QStringLiteral("Layout")));
+    layout->addWidget(
+        sectionHeader(QStringLiteral("rectangle.split.2x1"), QStringLiteral("Layout")));
     auto* layoutRow = new QHBoxLayout;
-    layoutGroup_ = segmented(this, layoutRow,
-                             {QStringLiteral("Single"), QStringLiteral("Side by Side"), QStringLiteral("Stacked")});
+    layoutGroup_ = segmented(
+        this, layoutRow,
+        {QStringLiteral("Single"), QStringLiteral("Side by Side"), QStringLiteral("Stacked")});
     connect(layoutGroup_, &QButtonGroup::idClicked, this,
             [this](int id) { model_.setReframeLayoutMode(kLayouts[id]); });
     layout->addLayout(layoutRow);
@@ -274,7 +286,8 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pa
     speakers->setSpacing(12);
     speakers->addWidget(sectionHeader(QStringLiteral("crop"), QStringLiteral("Speaker Crop")));
     auto* pickRow = new QHBoxLayout;
-    speakerGroup_ = segmented(speakerSection_, pickRow, {QStringLiteral("Speaker A"), QStringLiteral("Speaker B")});
+    speakerGroup_ = segmented(speakerSection_, pickRow,
+                              {QStringLiteral("Speaker A"), QStringLiteral("Speaker B")});
     connect(speakerGroup_, &QButtonGroup::idClicked, this, [this](int id) {
         model_.setSelectedSpeakerLayer(id == 0 ? SpeakerLayer::a : SpeakerLayer::b);
         refresh();
@@ -290,8 +303,9 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pa
             model_.setSelectedSpeakerZoom(value / 100.0);
     });
     speakers->addWidget(speakerZoom_);
-    auto* swap = new QPushButton(icons::icon(QStringLiteral("arrow.left.arrow.right"), DS::textPrimary()),
-                                 QStringLiteral("Swap Speakers"), speakerSection_);
+    auto* swap =
+        new QPushButton(icons::icon(QStringLiteral("arrow.left.arrow.right"), DS::textPrimary()),
+                        QStringLiteral("Swap Speakers"), speakerSection_);
     swap->setObjectName(QStringLiteral("swapSpeakers"));
     stylePill(swap);
     connect(swap, &QPushButton::clicked, this, [this] { model_.swapSpeakers(); });
@@ -352,7 +366,8 @@ void ReframeTab::refresh() {
     layoutDescription_->setText(layoutText(mode));
     for (QAbstractButton* button : layoutGroup_->buttons()) button->setToolTip(layoutText(mode));
     speakerSection_->setVisible(mode != ReframeLayoutMode::single);
-    speakerGroup_->button(model_.selectedSpeakerLayer() == SpeakerLayer::a ? 0 : 1)->setChecked(true);
+    speakerGroup_->button(model_.selectedSpeakerLayer() == SpeakerLayer::a ? 0 : 1)
+        ->setChecked(true);
     const QSignalBlocker blocker(speakerZoom_);
     speakerZoom_->setValue(qRound(model_.speakerZoom(model_.selectedSpeakerLayer()) * 100));
     const QSignalBlocker borderBlocker(border_);
@@ -362,10 +377,11 @@ void ReframeTab::refresh() {
 
 void ReframeTab::askApplyToAll() {
     if (alert_) return;
-    alert_ = new QMessageBox(QMessageBox::Question, QStringLiteral("Apply to All Clips"),
-                             QStringLiteral("Are you sure you want to apply the current aspect ratio, "
-                                            "crop window, and zoom level to all other clips in this project?"),
-                             QMessageBox::NoButton, this);
+    alert_ = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Apply to All Clips"),
+        QStringLiteral("Are you sure you want to apply the current aspect ratio, "
+                       "crop window, and zoom level to all other clips in this project?"),
+        QMessageBox::NoButton, this);
     alert_->setObjectName(QStringLiteral("applyReframeToAllAlert"));
     QPushButton* cancel = alert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* apply = alert_->addButton(QStringLiteral("Apply"), QMessageBox::AcceptRole);

@@ -1,10 +1,10 @@
 #include "editor/views/trim_tab.h"
 
 #include "editor/clip_editor_view_model.h"
+#include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "editor/views/editor_time.h"
 #include "ui/design_tokens.h"
-#include "editor/views/editor_icons.h"
 #include "ui/theme_binding.h"
 
 #include <QFrame>
@@ -32,7 +32,8 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
 
     auto* presetsBlock = new QVBoxLayout;
     presetsBlock->setSpacing(10);
-    presetsBlock->addWidget(sectionHeader(QStringLiteral("timer"), QStringLiteral("Duration Presets")));
+    presetsBlock->addWidget(
+        sectionHeader(QStringLiteral("timer"), QStringLiteral("Duration Presets")));
     auto* presets = new QHBoxLayout;
     presets->setSpacing(6);
     for (int seconds : kPresets) {
@@ -80,7 +81,8 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
         this);
     hint->setWordWrap(true);
     hint->setFont(DS::fontCaption());
-    ui::bindStyleSheet(hint, [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
+    ui::bindStyleSheet(hint,
+                       [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
     presetsBlock->addWidget(hint);
     layout->addLayout(presetsBlock);
 
@@ -96,9 +98,9 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
     fineBlock->addWidget(card);
     layout->addLayout(fineBlock);
 
-    reset_ = new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"),
-                                             DS::textPrimary()),
-                             QStringLiteral("Reset to AI Suggestion"), this);
+    reset_ =
+        new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textPrimary()),
+                        QStringLiteral("Reset to AI Suggestion"), this);
     reset_->setObjectName(QStringLiteral("resetTrim"));
     stylePill(reset_);
     connect(reset_, &QPushButton::clicked, this, [this] { model_.resetTrim(); });
@@ -114,7 +116,8 @@ QWidget* TrimTab::pointRow(bool inPoint) {
     auto* v = new QVBoxLayout(block);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
-    auto* label = new QLabel(inPoint ? QStringLiteral("In Point") : QStringLiteral("Out Point"), block);
+    auto* label =
+        new QLabel(inPoint ? QStringLiteral("In Point") : QStringLiteral("Out Point"), block);
     label->setFont(DS::fontCaptionStrong());
     const QColor tint = inPoint ? DS::success() : DS::danger();
     label->setStyleSheet(QStringLiteral("color: %1;").arg(tint.name()));
@@ -133,10 +136,11 @@ QWidget* TrimTab::pointRow(bool inPoint) {
     h->setSpacing(0);
     auto nudge = [&](bool later) {
         auto* button = new QToolButton(row);
-        button->setObjectName(QStringLiteral("%1%2")
-                                  .arg(inPoint ? QStringLiteral("in") : QStringLiteral("out"),
-                                       later ? QStringLiteral("Later") : QStringLiteral("Earlier")));
-        button->setIcon(icons::icon(later ? QStringLiteral("plus") : QStringLiteral("minus"), tint, 14));
+        button->setObjectName(QStringLiteral("%1%2").arg(
+            inPoint ? QStringLiteral("in") : QStringLiteral("out"),
+            later ? QStringLiteral("Later") : QStringLiteral("Earlier")));
+        button->setIcon(
+            icons::icon(later ? QStringLiteral("plus") : QStringLiteral("minus"), tint, 14));
         button->setFixedSize(36, 28);
         button->setAutoRaise(true);
         button->setToolTip(later ? QStringLiteral("Half a second later")
