@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/captions_only_success_view.h"
 #include "app/content_view_model.h"
+#include "app/editor_wiring.h"
 #include "app/foundation_models_status_banner.h"
 #include "app/launch_splash_view.h"
 #include "clips/clip_grid_view.h"
@@ -279,6 +280,7 @@ QWidget* ContentView::makeClipGrid(const core::Project& project) {
     actions.onOpenProjects = [model] {
         if (model) model->presentProjectsHub();
     };
+    wireClipEditor(actions);
     return new clips::ClipGridView(project, std::move(actions), {}, base_);
 }
 
