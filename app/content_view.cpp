@@ -4,6 +4,7 @@
 #include "app/captions_only_success_view.h"
 #include "app/content_view_model.h"
 #include "app/export_wiring.h"
+#include "app/editor_wiring.h"
 #include "app/foundation_models_status_banner.h"
 #include "app/launch_splash_view.h"
 #include "clips/clip_grid_view.h"
@@ -281,6 +282,7 @@ QWidget* ContentView::makeClipGrid(const core::Project& project) {
         if (model) model->presentProjectsHub();
     };
     wireExport(actions);
+    wireClipEditor(actions);
     return new clips::ClipGridView(project, std::move(actions), {}, base_);
 }
 

@@ -1,0 +1,39 @@
+#include "app/editor_wiring.h"
+
+#include "clips/clip_grid_view.h"
+#include "clips/clip_grid_view_model.h"
+#include "core/database_service.h"
+#include "editor/views/clip_editor_window.h"
+#include "language/llm_service.h"
+#include "ui/app_error_handler.h"
+
+#include <QPointer>
+
+namespace vantorel::app {
+
+void wireClipEditor(clips::ClipGridActions& actions) {
+    actions.onEditClip = [](clips::ClipGridView& grid, const core::Clip& clip) {
+        editor::ClipEditorServices services;
+        services.store = &core::DatabaseService::shared();
+        services.player = std::make_shared<editor::QtPlayerBackend>();
+        services.showError = [](const QString& message) {
+            ui::AppErrorHandler::shared().showBanner(message);
+        };
+        services.llm = &language::LLMService::shared();
+        auto* window =
+            new editor::ClipEditorWindow(clip, grid.project(), std::move(services), grid.window());
+        window->setWindowFlag(Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(clip.title.isEmpty() ? QStringLiteral("Edit Clip") : clip.title);
+        QPointer<clips::ClipGridView> target(&grid);
+        window->onDismiss = [window, target] {
+            if (target) target->viewModel().reloadClips();
+            window->close();
+        };
+        window->show();
+        window->raise();
+        window->activateWindow();
+    };
+}
+
+}  // namespace vantorel::app

@@ -1,0 +1,558 @@
+#include "editor/views/clip_editor_window.h"
+
+#include "brandkit/brand_kit_library.h"
+#include "brandkit/brand_kit_store.h"
+#include "core/notification_center.h"
+#include "editor/views/colour_tab.h"
+#include "editor/views/editor_icons.h"
+#include "editor/views/editor_section.h"
+#include "editor/views/preview_stage.h"
+#include "editor/views/reframe_tab.h"
+#include "editor/views/trim_tab.h"
+#include "ui/design_tokens.h"
+#include "ui/theme_binding.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vantorel::editor {
+
+namespace DS = ui::DS;
+
+ClipEditorExtensions& ClipEditorExtensions::shared() {
+    static ClipEditorExtensions extensions;
+    return extensions;
+}
+
+namespace {
+
+QFrame* separatorLine(QWidget* parent, bool vertical) {
+    auto* line = new QFrame(parent);
+    if (vertical)
+        line->setFixedWidth(1);
+    else
+        line->setFixedHeight(1);
+    ui::bindStyleSheet(line, [] {
+        return QStringLiteral("background: %1; border: none;").arg(DS::separator().name());
+    });
+    return line;
+}
+
+QLabel* note(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(DS::fontCaption());
+    ui::bindStyleSheet(label,
+                       [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
+    return label;
+}
+
+// Seconds J steps back.
+constexpr double kStepBack = 5.0;
+// Seconds an arrow key moves the playhead.
+constexpr double kArrowStep = 1.0 / 30.0;
+
+}  // namespace
+
+ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& project,
+                                   ClipEditorServices services, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("vantorel.clipEditor"));
+    setAccessibleName(QStringLiteral("Clip editor"));
+    setMinimumSize(1100, 760);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_StyledBackground);
+    ui::bindStyleSheet(this, [] {
+        return QStringLiteral("#vantorel\\.clipEditor { background: %1; }")
+            .arg(DS::windowBackground().name());
+    });
+    QMediaPlayer* mediaPlayer = nullptr;
+    if (auto* qt = dynamic_cast<QtPlayerBackend*>(services.player.get()))
+        mediaPlayer = qt->mediaPlayer();
+    model_ = std::make_unique<ClipEditorViewModel>(clip, project, std::move(services));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(buildHeader());
+    root->addWidget(separatorLine(this, false));
+    root->addWidget(buildTabRail());
+    root->addWidget(separatorLine(this, false));
+
+    auto* working = new QHBoxLayout;
+    working->setSpacing(0);
+    if (const auto& make = ClipEditorExtensions::shared().makeWordTrimColumn)
+        wordTrimColumn_ = make(*model_, this);
+    if (wordTrimColumn_) {
+        wordTrimColumn_->setFixedWidth(268);
+        working->addWidget(wordTrimColumn_);
+        wordTrimDivider_ = separatorLine(this, true);
+        working->addWidget(wordTrimDivider_);
+    }
+    preview_ = new PreviewStage(*model_, mediaPlayer, this);
+    preview_->setMinimumWidth(520);
+    working->addWidget(preview_, 1);
+    working->addWidget(separatorLine(this, true));
+
+    auto* side = new QWidget(this);
+    side->setObjectName(QStringLiteral("sidePanel"));
+    side->setFixedWidth(320);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->setSpacing(0);
+    panelTitle_ = new QLabel(side);
+    panelTitle_->setObjectName(QStringLiteral("panelTitle"));
+    QFont titleFont = DS::fontBody();
+    titleFont.setWeight(QFont::DemiBold);
+    panelTitle_->setFont(titleFont);
+    panelTitle_->setContentsMargins(16, 16, 16, 10);
+    sideLayout->addWidget(panelTitle_);
+    panelScroll_ = new QScrollArea(side);
+    panelScroll_->setObjectName(QStringLiteral("panelScroll"));
+    panelScroll_->setWidgetResizable(true);
+    panelScroll_->setFrameShape(QFrame::NoFrame);
+    panelScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(panelScroll_);
+    content->setObjectName(QStringLiteral("editorPanelTop"));
+    panelLayout_ = new QVBoxLayout(content);
+    panelLayout_->setContentsMargins(0, 0, 0, 0);
+    panelLayout_->setSpacing(0);
+    panelScroll_->setWidget(content);
+    sideLayout->addWidget(panelScroll_, 1);
+    working->addWidget(side);
+    root->addLayout(working, 1);
+
+    connect(model_.get(), &ClipEditorViewModel::saveStateChanged, this,
+            &ClipEditorWindow::syncSaveState);
+    connect(model_.get(), &ClipEditorViewModel::titleChanged, this, [this] {
+        if (titleField_->text() != model_->title()) titleField_->setText(model_->title());
+    });
+    core::NotificationCenter::shared().observe(
+        core::Notice::brandKitDidChange, this,
+        [this](const QVariantMap&, const QVariant&) { refreshBrandKit(); });
+    refreshBrandKit();
+    syncSaveState();
+    selectTab(EditorTab::captions);
+    panelScrollToken_ = 0;
+}
+
+ClipEditorWindow::~ClipEditorWindow() {
+    // A host that removed the editor without the close flow: stop playback
+    // and timers once; a pending save is written.
+    if (!isClosing_ && model_) model_->close();
+}
+
+QWidget* ClipEditorWindow::buildHeader() {
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("editorHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    ui::bindStyleSheet(header, [] {
+        return QStringLiteral("#editorHeader { background: %1; }")
+            .arg(DS::controlBackground().name());
+    });
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(12);
+
+    done_ = new QPushButton(icons::icon(QStringLiteral("chevron.left"), DS::textPrimary()),
+                            QStringLiteral("Done"), header);
+    done_->setObjectName(QStringLiteral("done"));
+    done_->setFocusPolicy(Qt::NoFocus);
+    connect(done_, &QPushButton::clicked, this, &ClipEditorWindow::requestClose);
+    row->addWidget(done_);
+    row->addStretch(1);
+
+    auto* titleColumn = new QVBoxLayout;
+    titleColumn->setSpacing(2);
+    titleField_ = new QLineEdit(model_->title(), header);
+    titleField_->setObjectName(QStringLiteral("clipTitle"));
+    titleField_->setPlaceholderText(QStringLiteral("Clip title"));
+    titleField_->setAlignment(Qt::AlignCenter);
+    QFont titleFont = DS::fontBody();
+    titleFont.setWeight(QFont::DemiBold);
+    titleField_->setFont(titleFont);
+    titleField_->setMaximumWidth(340);
+    titleField_->setMinimumWidth(280);
+    connect(titleField_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_->setTitle(text); });
+    titleColumn->addWidget(titleField_, 0, Qt::AlignHCenter);
+    saveState_ = new QLabel(header);
+    saveState_->setObjectName(QStringLiteral("saveState"));
+    saveState_->setFixedHeight(16);
+    saveState_->setMaximumWidth(340);
+    saveState_->setAlignment(Qt::AlignCenter);
+    saveState_->setFont(DS::fontMono());
+    titleColumn->addWidget(saveState_, 0, Qt::AlignHCenter);
+    row->addLayout(titleColumn);
+    row->addStretch(1);
+
+    score_ = new QLabel(QStringLiteral("Score %1").arg(model_->clip().viralityScore), header);
+    score_->setObjectName(QStringLiteral("score"));
+    score_->setFont(DS::fontCaption());
+    score_->setToolTip(
+        QStringLiteral("On-device highlight score (1–100). Not a prediction of views or CTR."));
+    ui::bindStyleSheet(score_,
+                       [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
+    row->addWidget(score_);
+
+    export_ = new QPushButton(icons::icon(QStringLiteral("square.and.arrow.up"), Qt::white),
+                              QStringLiteral("Export"), header);
+    export_->setObjectName(QStringLiteral("export"));
+    export_->setMinimumSize(72, 22);
+    export_->setFocusPolicy(Qt::NoFocus);
+    export_->setToolTip(QStringLiteral("Export this clip"));
+    ui::bindStyleSheet(export_, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                   " padding: 4px 12px; font-weight: 600; }")
+            .arg(DS::accent().name());
+    });
+    connect(export_, &QPushButton::clicked, this, &ClipEditorWindow::openExport);
+    row->addWidget(export_);
+    return header;
+}
+
+QWidget* ClipEditorWindow::buildTabRail() {
+    auto* holder = new QWidget(this);
+    auto* outer = new QHBoxLayout(holder);
+    outer->setContentsMargins(16, 8, 16, 8);
+    auto* rail = new QFrame(holder);
+    rail->setObjectName(QStringLiteral("editorTabs"));
+    rail->setAccessibleName(QStringLiteral("Editor tabs"));
+    ui::bindStyleSheet(rail, [] {
+        QColor fill = DS::controlBackground();
+        fill.setAlphaF(0.65);
+        QColor edge = DS::separator();
+        edge.setAlphaF(0.55);
+        return QStringLiteral(
+                   "#editorTabs { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(fill.name(QColor::HexArgb), edge.name(QColor::HexArgb));
+    });
+    auto* row = new QHBoxLayout(rail);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+    for (EditorTab tab : kAllEditorTabs) {
+        auto* button = new QToolButton(rail);
+        button->setObjectName(QStringLiteral("tab ") + editorTabTitle(tab));
+        button->setText(editorTabTitle(tab));
+        button->setToolTip(editorTabTitle(tab));
+        button->setAccessibleName(editorTabTitle(tab));
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIconSize(QSize(16, 16));
+        connect(button, &QToolButton::clicked, this, [this, tab] { selectTab(tab); });
+        tabButtons_[tab] = button;
+        row->addWidget(button, 1);
+    }
+    outer->addWidget(rail);
+    return holder;
+}
+
+void ClipEditorWindow::syncTabRail() {
+    for (auto& [tab, button] : tabButtons_) {
+        const bool selected = tab == activeTab_;
+        const QColor colour = selected ? DS::accent() : DS::textSecondary();
+        button->setChecked(selected);
+        button->setIcon(icons::icon(editorTabSymbol(tab), colour, 16));
+        QFont font = button->font();
+        font.setPixelSize(11);
+        font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
+        button->setFont(font);
+        QColor fill = DS::accent();
+        fill.setAlphaF(selected ? 0.12 : 0.0);
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { color: %1; background: %2; border: none;"
+                           " border-radius: 8px; padding: 8px 0; }")
+                .arg(colour.name(), fill.name(QColor::HexArgb)));
+    }
+}
+
+void ClipEditorWindow::selectTab(EditorTab tab) {
+    const bool trimChanged = (tab == EditorTab::trim) != (activeTab_ == EditorTab::trim);
+    activeTab_ = tab;
+    ++panelScrollToken_;
+    syncTabRail();
+    panelTitle_->setText(editorTabTitle(tab));
+    QWidget* shown = isVisible() || tab != EditorTab::captions ? ensurePanel(tab) : nullptr;
+    for (auto& [key, widget] : panels_) widget->setVisible(widget == shown);
+    if (wordTrimColumn_ && (trimChanged || !isVisible())) {
+        wordTrimColumn_->setVisible(tab == EditorTab::trim);
+        wordTrimDivider_->setVisible(tab == EditorTab::trim);
+    }
+    // Every choice, also of the tab already shown, starts the panel at its top.
+    panelScroll_->verticalScrollBar()->setValue(0);
+}
+
+QWidget* ClipEditorWindow::ensurePanel(EditorTab tab) {
+    if (auto it = panels_.find(tab); it != panels_.end()) return it->second;
+    QWidget* panel = nullptr;
+    if (const auto& make = ClipEditorExtensions::shared().makePanel)
+        panel = make(tab, *model_, this);
+    if (!panel) panel = makeOwnPanel(tab);
+    panel->setParent(panelScroll_->widget());
+    // The panel scrolls instead of squeezing its rows.
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    panelLayout_->addWidget(panel);
+    panels_[tab] = panel;
+    return panel;
+}
+
+QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
+    switch (tab) {
+        case EditorTab::trim:
+            return new TrimTab(*model_, this);
+        case EditorTab::adjust:
+            return new ColourTab(*model_, this);
+        case EditorTab::reframe:
+            return new ReframeTab(*model_, this);
+        default:
+            break;
+    }
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("panel ") + editorTabTitle(tab));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(16, 8, 16, 20);
+    layout->setSpacing(12);
+    if (tab == EditorTab::captions) {
+        layout->addWidget(sectionHeader(QStringLiteral("text.bubble"), QStringLiteral("Captions")));
+        auto* toggle = new QCheckBox(QStringLiteral("Burn captions into the clip"), panel);
+        toggle->setObjectName(QStringLiteral("captionsEnabled"));
+        toggle->setChecked(model_->isCaptionsEnabled());
+        connect(toggle, &QCheckBox::toggled, model_.get(),
+                &ClipEditorViewModel::setCaptionsEnabled);
+        layout->addWidget(toggle);
+        auto* lines = note(QString(), panel);
+        lines->setObjectName(QStringLiteral("captionLines"));
+        lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto fill = [this, lines] {
+            QStringList texts;
+            for (const auto& line : model_->captions()) texts << line.text;
+            lines->setText(texts.isEmpty() ? QStringLiteral("This clip has no caption lines.")
+                                           : texts.join(QStringLiteral("\n\n")));
+        };
+        connect(model_.get(), &ClipEditorViewModel::captionsChanged, lines, fill);
+        fill();
+        layout->addWidget(lines);
+    } else if (tab == EditorTab::title) {
+        layout->addWidget(sectionHeader(QStringLiteral("textformat.size"), QStringLiteral("Hook")));
+        auto* hook = new QLineEdit(model_->hookText(), panel);
+        hook->setObjectName(QStringLiteral("hookText"));
+        hook->setPlaceholderText(QStringLiteral("Hook line shown at the start"));
+        connect(hook, &QLineEdit::textEdited, model_.get(), &ClipEditorViewModel::setHookText);
+        layout->addWidget(hook);
+        layout->addWidget(
+            note(QStringLiteral("The clip's title is edited in the header above."), panel));
+    } else {
+        layout->addWidget(
+            note(QStringLiteral("%1 settings for this clip are not available in this version.")
+                     .arg(editorTabTitle(tab)),
+                 panel));
+    }
+    layout->addStretch(1);
+    return panel;
+}
+
+QWidget* ClipEditorWindow::panel(EditorTab tab) const {
+    const auto it = panels_.find(tab);
+    return it == panels_.end() ? nullptr : it->second;
+}
+TrimTab* ClipEditorWindow::trimTab() const {
+    return qobject_cast<TrimTab*>(panel(EditorTab::trim));
+}
+ColourTab* ClipEditorWindow::colourTab() const {
+    return qobject_cast<ColourTab*>(panel(EditorTab::adjust));
+}
+ReframeTab* ClipEditorWindow::reframeTab() const {
+    return qobject_cast<ReframeTab*>(panel(EditorTab::reframe));
+}
+QAbstractButton* ClipEditorWindow::tabButton(EditorTab tab) const {
+    return tabButtons_.at(tab);
+}
+
+void ClipEditorWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!panel(activeTab_)) {
+        QWidget* shown = ensurePanel(activeTab_);
+        for (auto& [key, widget] : panels_) widget->setVisible(widget == shown);
+    }
+}
+
+void ClipEditorWindow::syncSaveState() {
+    if (model_->showSavedConfirmation()) {
+        saveState_->setText(QStringLiteral("Saved"));
+        saveState_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::success().name()));
+    } else if (model_->hasUnsavedChanges()) {
+        saveState_->setText(QStringLiteral("Unsaved changes"));
+        saveState_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::textSecondary().name()));
+    } else {
+        saveState_->clear();
+    }
+}
+
+void ClipEditorWindow::refreshBrandKit() {
+    try {
+        preview_->setBrandKit(brandkit::BrandKitStore::shared().load().activeKit());
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[ClipEditor] The brand kit could not be read:" << error.what();
+    }
+}
+
+void ClipEditorWindow::openExport() {
+    model_->pause();
+    if (!onExport) return;
+    QTimer::singleShot(0, this, [this] {
+        if (onExport && !isClosing_) onExport(*this);
+    });
+}
+
+void ClipEditorWindow::requestClose() {
+    if (isClosing_ || unsavedDialog_) return;
+    if (!model_->hasUnsavedChanges()) {
+        closeEditor();
+        return;
+    }
+    auto* dialog = new QMessageBox(QMessageBox::Question, QStringLiteral("Unsaved changes"),
+                                   QStringLiteral("You have unsaved changes. Save before closing?"),
+                                   QMessageBox::NoButton, this);
+    dialog->setObjectName(QStringLiteral("unsavedChangesDialog"));
+    QPushButton* save = dialog->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QPushButton* discard =
+        dialog->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    save->setObjectName(QStringLiteral("save"));
+    discard->setObjectName(QStringLiteral("discard"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    dialog->setDefaultButton(save);
+    dialog->setEscapeButton(cancel);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    unsavedDialog_ = dialog;
+    connect(dialog, &QMessageBox::buttonClicked, this,
+            [this, save, discard](QAbstractButton* button) {
+                unsavedDialog_ = nullptr;
+                if (button == save) {
+                    // Only a save that reached the store closes the editor; a failed
+                    // one has been reported and the edits stay open for another try.
+                    if (model_->saveNow()) closeEditor();
+                } else if (button == discard) {
+                    model_->revertChanges();
+                    closeEditor();
+                }
+            });
+    connect(dialog, &QObject::destroyed, this, [this, dialog] {
+        if (unsavedDialog_ == dialog) unsavedDialog_ = nullptr;
+    });
+    dialog->open();
+}
+
+void ClipEditorWindow::closeEditor() {
+    if (isClosing_) return;
+    isClosing_ = true;
+    model_->close();
+    QTimer::singleShot(0, this, [this] {
+        if (dismissed_) return;
+        dismissed_ = true;
+        if (onDismiss)
+            onDismiss();
+        else
+            close();
+    });
+}
+
+void ClipEditorWindow::closeEvent(QCloseEvent* event) {
+    if (isClosing_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    requestClose();
+}
+
+void ClipEditorWindow::keyPressEvent(QKeyEvent* event) {
+    const auto mods =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    ClipEditorViewModel& m = *model_;
+    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        const bool shift = mods & Qt::ShiftModifier;
+        if (event->key() == Qt::Key_Z && activeTab_ == EditorTab::trim) {
+            QUndoStack* stack = m.trimUndoStack();
+            if (shift && stack->canRedo()) stack->redo();
+            if (!shift && stack->canUndo()) stack->undo();
+            return;
+        }
+        if (event->key() == Qt::Key_S && !shift) {
+            m.saveNow();
+            return;
+        }
+        if (!shift && event->key() >= Qt::Key_1 && event->key() <= Qt::Key_8) {
+            selectTab(kAllEditorTabs[static_cast<size_t>(event->key() - Qt::Key_1)]);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (mods != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            requestClose();
+            return;
+        case Qt::Key_Space:
+            if (m.isPlaying())
+                m.pause();
+            else
+                m.play();
+            return;
+        case Qt::Key_K:
+            m.pause();
+            return;
+        case Qt::Key_L:
+            if (!m.isPlaying()) m.play();
+            return;
+        case Qt::Key_J:
+            m.pause();
+            m.seek(std::max(m.startTime(), m.currentTime() - kStepBack));
+            return;
+        case Qt::Key_Left:
+            m.seek(std::max(m.startTime(), m.currentTime() - kArrowStep));
+            return;
+        case Qt::Key_Right:
+            m.seek(std::min(m.endTime(), m.currentTime() + kArrowStep));
+            return;
+        case Qt::Key_Home:
+            m.jumpToStart();
+            return;
+        case Qt::Key_End:
+            m.jumpToEnd();
+            return;
+        case Qt::Key_I:
+            m.setInPoint(m.currentTime());
+            return;
+        case Qt::Key_O:
+            m.setOutPoint(m.currentTime());
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+}  // namespace vantorel::editor

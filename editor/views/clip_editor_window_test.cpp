@@ -1,0 +1,468 @@
+#include "editor/views/clip_editor_window.h"
+
+#include "clips/clip_grid_test_support.h"
+#include "clips/players/reframe_video_preview.h"
+#include "clips/players/video_frame_hook.h"
+#include "core/database_service.h"
+#include "editor/views/colour_tab.h"
+#include "editor/views/editor_time.h"
+#include "editor/views/preview_stage.h"
+#include "editor/views/reframe_tab.h"
+#include "editor/views/trim_tab.h"
+#include "treatments/views/slider_row.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <cmath>
+
+namespace vantorel::editor {
+namespace {
+
+// A player that only records what it is told.
+class FakePlayer : public PlayerBackend {
+public:
+    void setSource(const QString& path) override { source_ = path; }
+    QString source() const override { return source_; }
+    void play() override { playing = true; }
+    void pause() override { playing = false; }
+    void seek(double seconds) override { position_ = seconds; }
+    double position() const override { return position_; }
+    bool isPlaying() const override { return playing; }
+    void setVolume(double) override {}
+    void setMuted(bool) override {}
+    bool playing = false;
+
+private:
+    QString source_;
+    double position_ = 0;
+};
+
+// A copy of the analysed talk's store and editor windows opened on its clips.
+struct EditorWorld {
+    QTemporaryDir dir;
+    core::DatabaseService store;
+    core::Project project;
+    std::vector<core::Clip> clips;
+    QStringList errors;
+
+    bool open() {
+        const auto& talk = clips::testsupport::analysedTalk();
+        if (!talk.error.isEmpty()) return false;
+        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
+        store.open(dir.filePath("editor.db"));
+        project = *store.fetchProject(talk.project.id);
+        clips = store.fetchClips(project.id);
+        if (clips.empty()) return false;
+        // A second clip for the copies to every other clip and the second editor.
+        core::Clip other = clips.front();
+        other.id = QUuid::createUuid();
+        other.title = QStringLiteral("Other Clip");
+        store.saveClip(other);
+        clips.push_back(other);
+        return true;
+    }
+
+    ClipEditorServices services(
+        std::shared_ptr<PlayerBackend> player = std::make_shared<FakePlayer>()) {
+        ClipEditorServices s;
+        s.store = &store;
+        s.player = std::move(player);
+        s.showError = [this](const QString& message) { errors << message; };
+        s.workFolder = dir.filePath("work");
+        s.sourceAspectRatio = 160.0 / 120.0;
+        s.autoSaveDelayMs = 60000;  // saves happen when the test says so
+        s.savedBadgeMs = 20;
+        s.trackingResumeMs = 1;
+        return s;
+    }
+
+    std::unique_ptr<ClipEditorWindow> openEditor(size_t index = 0) {
+        auto window = std::make_unique<ClipEditorWindow>(clips.at(index), project, services());
+        window->resize(1180, 800);
+        window->show();
+        return window;
+    }
+
+    core::Clip stored(const QUuid& id) { return *store.fetchClip(id); }
+};
+
+#define OPEN_WORLD(world) \
+    EditorWorld world;    \
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString()
+
+QString shot(QWidget* widget, const QString& name) {
+    QTest::qWait(50);  // let posted layout requests settle first
+    const QString path = QDir::temp().filePath(QStringLiteral("edviews_%1.png").arg(name));
+    widget->grab().save(path);
+    return path;
+}
+
+void pressReturn(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+QAbstractButton* button(QMessageBox* box, const char* name) {
+    return box->findChild<QAbstractButton*>(QString::fromLatin1(name));
+}
+
+TEST(ClipEditorWindow, HeaderTabsAndPanelSwitch) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    EXPECT_EQ(window->activeTab(), EditorTab::captions);
+    EXPECT_EQ(window->panelTitle()->text(), QStringLiteral("Captions"));
+    EXPECT_EQ(window->scoreLabel()->text(),
+              QStringLiteral("Score %1").arg(world.clips[0].viralityScore));
+    EXPECT_EQ(window->titleField()->text(), world.clips[0].title);
+    EXPECT_TRUE(window->saveStateLabel()->text().isEmpty());
+    EXPECT_EQ(window->saveStateLabel()->height(), 16);
+    shot(window.get(), QStringLiteral("captions"));
+
+    QTest::keyClicks(window->titleField(), QStringLiteral(" now"));
+    EXPECT_EQ(window->model().title(), world.clips[0].title + QStringLiteral(" now"));
+    EXPECT_EQ(window->saveStateLabel()->text(), QStringLiteral("Unsaved changes"));
+
+    // The Color tab reads "Color"; choosing the shown tab again scrolls back up.
+    window->tabButton(EditorTab::adjust)->click();
+    EXPECT_EQ(window->panelTitle()->text(), QStringLiteral("Color"));
+    ASSERT_NE(window->colourTab(), nullptr);
+    QScrollBar* bar = window->panelScrollArea()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    const qint64 token = window->panelScrollToken();
+    window->tabButton(EditorTab::adjust)->click();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(window->panelScrollToken(), token + 1);
+    EXPECT_TRUE(window->colourTab()->isVisible());
+    EXPECT_FALSE(window->panel(EditorTab::captions)->isVisible());
+}
+
+TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    window->tabButton(EditorTab::trim)->click();
+    TrimTab* trim = window->trimTab();
+    ASSERT_NE(trim, nullptr);
+    ClipEditorViewModel& model = window->model();
+    const double start = model.startTime();
+    const double end = model.endTime();
+    EXPECT_EQ(trim->inField()->text(), formatTime(start));
+    shot(window.get(), QStringLiteral("trim"));
+
+    // A preset centres the new length on the old range; Ctrl+Z undoes it.
+    trim->presetButton(15)->click();
+    EXPECT_NEAR(model.endTime() - model.startTime(), 15.0, 1e-6);
+    EXPECT_NEAR((model.startTime() + model.endTime()) / 2, std::max((start + end) / 2, 7.5), 1e-6);
+    EXPECT_EQ(trim->outField()->text(), formatTime(model.endTime()));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NEAR(model.startTime(), start, 1e-9);
+    EXPECT_NEAR(model.endTime(), end, 1e-9);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NEAR(model.endTime() - model.startTime(), 15.0, 1e-6);
+
+    // Nudges move by half a second.
+    const double before = model.startTime();
+    trim->nudgeButton(true, true)->click();
+    EXPECT_NEAR(model.startTime(), before + 0.5, 1e-9);
+
+    // A fractional in point shown as whole seconds: Return on the untouched
+    // text leaves the point where it is.
+    model.setInPoint(std::floor(model.startTime()) + 0.7);
+    const double fractional = model.startTime();
+    QTest::keyClick(trim->inField(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(model.startTime(), fractional);
+
+    const struct {
+        const char* typed;
+        bool moves;
+    } typed[] = {{"nan", false}, {"inf", false}, {"soon", false}, {"0:02", true}};
+    for (const auto& c : typed) {
+        const double was = model.startTime();
+        pressReturn(trim->inField(), QString::fromLatin1(c.typed));
+        if (c.moves)
+            EXPECT_DOUBLE_EQ(model.startTime(), 2.0) << c.typed;
+        else
+            EXPECT_DOUBLE_EQ(model.startTime(), was) << c.typed;
+        EXPECT_EQ(trim->inField()->text(), formatTime(model.startTime())) << c.typed;
+    }
+    // The out point reads the hour form it writes; the model keeps it inside the source.
+    pressReturn(trim->outField(), QStringLiteral("1:00:00"));
+    EXPECT_LE(model.endTime(), world.project.duration + 1e-9);
+    EXPECT_GT(model.endTime(), 2.0);
+
+    trim->resetButton()->click();
+    EXPECT_NEAR(model.startTime(), start, 1e-9);
+    EXPECT_NEAR(model.endTime(), end, 1e-9);
+}
+
+TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    window->tabButton(EditorTab::adjust)->click();
+    ColourTab* colour = window->colourTab();
+    ASSERT_NE(colour, nullptr);
+    ClipEditorViewModel& model = window->model();
+
+    pressReturn(colour->row(QStringLiteral("Exposure"))->field(), QStringLiteral("25"));
+    pressReturn(colour->row(QStringLiteral("Mix"))->field(), QStringLiteral("60 %"));
+    EXPECT_DOUBLE_EQ(model.colorAdjustments().exposure, 25.0);
+    EXPECT_DOUBLE_EQ(model.colorAdjustments().mix, 0.6);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    shot(window.get(), QStringLiteral("colour"));
+
+    // Cancel writes nothing to the other clips.
+    const QUuid other = world.clips[1].id;
+    const auto otherBefore = world.stored(other).colorAdjustmentsJSON;
+    colour->applyToAllButton()->click();
+    ASSERT_NE(colour->applyToAllAlert(), nullptr);
+    shot(colour->applyToAllAlert(), QStringLiteral("colour_alert"));
+    button(colour->applyToAllAlert(), "cancel")->click();
+    EXPECT_EQ(world.stored(other).colorAdjustmentsJSON, otherBefore);
+    EXPECT_EQ(colour->applyToAllButton()->text(), QStringLiteral("Apply to All"));
+
+    colour->setAppliedBadgeMs(30);
+    colour->applyToAllButton()->click();
+    button(colour->applyToAllAlert(), "apply")->click();
+    EXPECT_EQ(colour->applyToAllButton()->text(), QStringLiteral("Applied to All"));
+    ClipEditorViewModel reopened(world.stored(other), world.project, world.services());
+    EXPECT_EQ(reopened.colorAdjustments(), model.colorAdjustments());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !colour->showsAppliedState(); }));
+    EXPECT_EQ(colour->applyToAllButton()->text(), QStringLiteral("Apply to All"));
+
+    colour->resetButton()->click();
+    EXPECT_TRUE(model.colorAdjustments().isDefault());
+    EXPECT_EQ(colour->row(QStringLiteral("Mix"))->field()->text(),
+              treatments::SliderRow::formatValue(1.0, true));
+    EXPECT_FALSE(colour->row(QStringLiteral("Exposure"))->resetButton()->isEnabled());
+}
+
+TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    window->tabButton(EditorTab::reframe)->click();
+    ReframeTab* reframe = window->reframeTab();
+    ASSERT_NE(reframe, nullptr);
+    ClipEditorViewModel& model = window->model();
+    auto key = [&] { return aspectRatioKey(model.cropRect(), model.sourceVideoAspectRatio()); };
+
+    reframe->presetButton(QStringLiteral("9:16"))->click();
+    EXPECT_EQ(key(), QStringLiteral("9/16"));
+    EXPECT_TRUE(reframe->presetButton(QStringLiteral("9:16"))->isChecked());
+    EXPECT_TRUE(reframe->cropWindowSection()->isVisible());
+    shot(window.get(), QStringLiteral("reframe"));
+
+    // Dragging the crop window (below its focal point) to the far corner keeps
+    // it inside the frame; a move under 10 points does nothing.
+    CropEditorCanvas* canvas = reframe->canvas();
+    const double width = model.cropRect().width;
+    const QPoint grab(qRound(canvas->width() * (model.cropRect().x + width / 2)),
+                      canvas->height() / 2 + 30);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(canvas, grab + QPoint(6, 0));
+    EXPECT_NEAR(model.cropRect().x, (1.0 - width) / 2, 1e-3);
+    const QPoint corner(canvas->width() - 1, canvas->height() - 1);
+    QTest::mouseMove(canvas, corner);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner);
+    EXPECT_NEAR(model.cropRect().x, 1.0 - width, 1e-3);
+    EXPECT_NEAR(model.cropRect().width, width, 1e-9);
+    EXPECT_NEAR(canvas->focus().x(), 1.0 - width / 2, 1e-3);
+    EXPECT_EQ(key(), QStringLiteral("9/16"));
+
+    // The focal point dragged past the left edge stops there and the 9:16
+    // window is fitted around it again.
+    const QPoint focus(qRound(canvas->width() * canvas->focus().x()),
+                       qRound(canvas->height() * canvas->focus().y()));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, focus);
+    QTest::mouseMove(canvas, QPoint(-40, focus.y()));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(-40, focus.y()));
+    EXPECT_DOUBLE_EQ(canvas->focus().x(), 0.0);
+    EXPECT_NEAR(model.cropRect().x, 0.0, 1e-9);
+    EXPECT_EQ(key(), QStringLiteral("9/16"));
+
+    // Custom changes nothing.
+    const core::CropRect before = model.cropRect();
+    reframe->presetButton(QStringLiteral("Custom"))->click();
+    EXPECT_EQ(model.cropRect().x, before.x);
+    EXPECT_EQ(model.cropRect().width, before.width);
+
+    // 16:9 is the whole frame, and a zoom after it keeps that shape.
+    reframe->presetButton(QStringLiteral("16:9"))->click();
+    EXPECT_EQ(key(), QStringLiteral("16/9"));
+    EXPECT_FALSE(reframe->cropWindowSection()->isVisible());
+    reframe->zoomButton(QStringLiteral("1.2x"))->click();
+    EXPECT_NEAR(model.zoomLevel(), 1.2, 1e-9);
+    EXPECT_NEAR(model.cropRect().width / model.cropRect().height, 1.0, 1e-6);
+    EXPECT_LT(model.cropRect().width, 0.99);
+    EXPECT_TRUE(reframe->zoomButton(QStringLiteral("1.2x"))->isChecked());
+
+    // Apply to All Clips copies the shape, crop and zoom.
+    reframe->applyToAllButton()->click();
+    ASSERT_NE(reframe->applyToAllAlert(), nullptr);
+    EXPECT_TRUE(reframe->applyToAllAlert()->text().contains(
+        QStringLiteral("aspect ratio, crop window, and zoom level")));
+    button(reframe->applyToAllAlert(), "apply")->click();
+    const auto copied =
+        core::ClipReframeData::fromJSON(world.stored(world.clips[1].id).cropRectJSON);
+    EXPECT_NEAR(copied.primaryCrop.width, model.cropRect().width, 1e-6);
+    EXPECT_NEAR(copied.primaryCrop.x, model.cropRect().x, 1e-6);
+    EXPECT_FALSE(copied.sceneAwareEnabled);
+
+    // Side by side shows the speaker controls and its own description.
+    reframe->layoutButton(core::ReframeLayoutMode::sideBySide)->click();
+    EXPECT_EQ(model.reframeLayoutMode(), core::ReframeLayoutMode::sideBySide);
+    EXPECT_TRUE(reframe->speakerControls()->isVisible());
+    EXPECT_TRUE(reframe->layoutDescription()->text().startsWith(QStringLiteral("Speaker A left")));
+    reframe->speakerZoomSlider()->setValue(250);
+    EXPECT_NEAR(model.speakerZoom(SpeakerLayer::a), 2.5, 1e-9);
+    window->previewStage()->zoomSpeakerPanel(true, 3.0);
+    EXPECT_NEAR(model.speakerZoom(SpeakerLayer::a), 5.0, 1e-9);  // clamped by the model
+    shot(window.get(), QStringLiteral("reframe_split"));
+}
+
+TEST(ClipEditorWindow, CloseFlowAsksAndSavesOnlyWhenStored) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    int dismissed = 0;
+    window->onDismiss = [&] { ++dismissed; };
+
+    // Without edits Done closes at once; a second request does nothing more.
+    {
+        auto clean = world.openEditor(1);
+        int cleanDismissed = 0;
+        clean->onDismiss = [&] { ++cleanDismissed; };
+        clean->doneButton()->click();
+        QTest::keyClick(clean.get(), Qt::Key_Escape);
+        EXPECT_EQ(clean->unsavedChangesDialog(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cleanDismissed > 0; }));
+        QTest::qWait(20);
+        EXPECT_EQ(cleanDismissed, 1);
+    }
+
+    window->model().setTitle(QStringLiteral("Edited Title"));
+    window->doneButton()->click();
+    QMessageBox* dialog = window->unsavedChangesDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text(), QStringLiteral("You have unsaved changes. Save before closing?"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    shot(dialog, QStringLiteral("unsaved_dialog"));
+    shot(window->window(), QStringLiteral("unsaved_window"));
+
+    button(dialog, "cancel")->click();
+    EXPECT_FALSE(window->isClosing());
+    EXPECT_TRUE(window->model().hasUnsavedChanges());
+    EXPECT_EQ(window->model().title(), QStringLiteral("Edited Title"));
+
+    // A save that cannot reach the store keeps the editor open.
+    world.store.close();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_NE(window->unsavedChangesDialog(), nullptr);
+    button(window->unsavedChangesDialog(), "save")->click();
+    QTest::qWait(20);
+    EXPECT_FALSE(window->isClosing());
+    EXPECT_EQ(dismissed, 0);
+    EXPECT_EQ(world.errors.size(), 1);
+    EXPECT_TRUE(window->model().hasUnsavedChanges());
+
+    // Once the store is back the same Save stores the title and closes.
+    world.store.open(world.dir.filePath("editor.db"));
+    window->requestClose();
+    button(window->unsavedChangesDialog(), "save")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed == 1; }));
+    EXPECT_EQ(world.stored(world.clips[0].id).title, QStringLiteral("Edited Title"));
+}
+
+TEST(ClipEditorWindow, DiscardRevertsAndClosesOnce) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    int dismissed = 0;
+    window->onDismiss = [&] { ++dismissed; };
+    window->model().setTitle(QStringLiteral("Thrown Away"));
+    window->requestClose();
+    button(window->unsavedChangesDialog(), "discard")->click();
+    window->requestClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed > 0; }));
+    QTest::qWait(20);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(world.stored(world.clips[0].id).title, world.clips[0].title);
+}
+
+TEST(ClipEditorWindow, KeyboardDrivesPlaybackAndPoints) {
+    OPEN_WORLD(world);
+    auto player = std::make_shared<FakePlayer>();
+    auto window =
+        std::make_unique<ClipEditorWindow>(world.clips[0], world.project, world.services(player));
+    window->show();
+    ClipEditorViewModel& model = window->model();
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_TRUE(model.isPlaying());
+    QTest::keyClick(window.get(), Qt::Key_K);
+    EXPECT_FALSE(model.isPlaying());
+    QTest::keyClick(window.get(), Qt::Key_L);
+    EXPECT_TRUE(model.isPlaying());
+    QTest::keyClick(window.get(), Qt::Key_K);
+
+    const double start = model.startTime();
+    model.seek(start + 2.0);
+    QTest::keyClick(window.get(), Qt::Key_I);
+    EXPECT_NEAR(model.startTime(), start + 2.0, 1e-6);
+    model.seek(model.startTime() + 3.0);
+    QTest::keyClick(window.get(), Qt::Key_O);
+    EXPECT_NEAR(model.endTime(), start + 5.0, 1e-6);
+    QTest::keyClick(window.get(), Qt::Key_J);
+    EXPECT_NEAR(model.currentTime(), model.startTime(), 1e-6);
+
+    // Typing a space in the title is text, not a play command.
+    QTest::keyClick(window->titleField(), Qt::Key_Space);
+    EXPECT_FALSE(model.isPlaying());
+}
+
+TEST(ClipEditorWindow, PreviewShowsTheFramedPictureWithOverlays) {
+    OPEN_WORLD(world);
+    auto player = std::make_shared<QtPlayerBackend>();
+    // The test machine has no sound device; play the picture only.
+    player->mediaPlayer()->setAudioOutput(nullptr);
+    auto window =
+        std::make_unique<ClipEditorWindow>(world.clips[0], world.project, world.services(player));
+    window->resize(1180, 800);
+    window->show();
+    ClipEditorViewModel& model = window->model();
+    captions::ClipBorderStyle border = model.borderStyle();
+    border.isEnabled = true;
+    border.colorHex = QStringLiteral("#FFCC00");
+    model.setBorderStyle(border);
+    model.applyAspectRatio(9, 16);
+    PreviewStage* stage = window->previewStage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
+    model.play();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return stage->singlePreview()->frameHook().hasFrame(); }, 15000));
+    model.pause();
+    // Land on a caption line so one is drawn.
+    if (!model.captions().empty())
+        model.seek(model.sourceTimeForClipTime(model.captions().front().startTime + 0.2));
+    QTest::qWait(300);
+    EXPECT_TRUE(stage->singlePreview()->isVisible());
+    const double shown = double(stage->surface()->width()) / stage->surface()->height();
+    EXPECT_NEAR(shown, 9.0 / 16.0, 0.02);
+    if (!model.captions().empty()) {
+        EXPECT_FALSE(stage->overlay()->shownCaption().isEmpty());
+    }
+    shot(window.get(), QStringLiteral("preview"));
+    window->close();
+}
+
+}  // namespace
+}  // namespace vantorel::editor

@@ -1,0 +1,178 @@
+#include "editor/views/colour_tab.h"
+
+#include "editor/clip_editor_view_model.h"
+#include "editor/views/editor_icons.h"
+#include "editor/views/editor_section.h"
+#include "treatments/views/slider_row.h"
+#include "ui/design_tokens.h"
+#include "ui/theme_binding.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vantorel::editor {
+
+namespace DS = ui::DS;
+using treatments::SliderRow;
+using treatments::VideoAdjustments;
+
+namespace {
+
+struct Setting {
+    const char* title;
+    double VideoAdjustments::*field;
+    bool light;
+};
+
+// The rows in the order shown; Mix comes last, apart.
+const Setting kSettings[] = {
+    {"Exposure", &VideoAdjustments::exposure, true},
+    {"Contrast", &VideoAdjustments::contrast, true},
+    {"Brightness", &VideoAdjustments::brightness, true},
+    {"Highlights", &VideoAdjustments::highlights, true},
+    {"Black Point", &VideoAdjustments::blackPoint, true},
+    {"Shadows", &VideoAdjustments::shadows, true},
+    {"Saturation", &VideoAdjustments::saturation, false},
+    {"Highlights Warmth", &VideoAdjustments::highlightsWarmth, false},
+    {"Highlights Tint", &VideoAdjustments::highlightsTint, false},
+    {"Midtones Warmth", &VideoAdjustments::midtonesWarmth, false},
+    {"Midtones Tint", &VideoAdjustments::midtonesTint, false},
+    {"Shadows Warmth", &VideoAdjustments::shadowsWarmth, false},
+    {"Shadows Tint", &VideoAdjustments::shadowsTint, false},
+    {"Mix", &VideoAdjustments::mix, false},
+};
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    ui::bindStyleSheet(
+        line, [] { return QStringLiteral("background: %1;").arg(DS::separator().name()); });
+    return line;
+}
+
+}  // namespace
+
+ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("colourTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(24, 20, 24, 0);
+    top->setSpacing(10);
+    applyAll_ = new QPushButton(this);
+    applyAll_->setObjectName(QStringLiteral("applyColourToAll"));
+    stylePill(applyAll_);
+    connect(applyAll_, &QPushButton::clicked, this, &ColourTab::askApplyToAll);
+    top->addWidget(applyAll_);
+    top->addStretch(1);
+    reset_ =
+        new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textSecondary()),
+                        QStringLiteral("Reset"), this);
+    reset_->setObjectName(QStringLiteral("resetColour"));
+    reset_->setFlat(true);
+    reset_->setFont(DS::fontCaptionStrong());
+    reset_->setCursor(Qt::PointingHandCursor);
+    ui::bindStyleSheet(reset_, [] {
+        return QStringLiteral("QPushButton { color: %1; border: none; padding: 4px; }")
+            .arg(DS::textSecondary().name());
+    });
+    connect(reset_, &QPushButton::clicked, this, [this] { model_.resetColorAdjustments(); });
+    top->addWidget(reset_);
+    layout->addLayout(top);
+    layout->addWidget(divider(this));
+
+    auto section = [&](bool light) {
+        auto* box = new QVBoxLayout;
+        box->setContentsMargins(24, 0, 24, light ? 0 : 40);
+        box->setSpacing(16);
+        box->addWidget(
+            light ? sectionHeader(QStringLiteral("sun.max"), QStringLiteral("Light"))
+                  : sectionHeader(QStringLiteral("paintpalette"), QStringLiteral("Color")));
+        for (const Setting& setting : kSettings) {
+            if (setting.light != light) continue;
+            const bool isMix = setting.field == &VideoAdjustments::mix;
+            if (isMix) box->addWidget(divider(this));
+            auto* row = isMix ? new SliderRow(QStringLiteral("Mix"), 0.0, 1.0, true, 1.0, this)
+                              : new SliderRow(QString::fromLatin1(setting.title), -100.0, 100.0,
+                                              false, 0.0, this);
+            row->setObjectName(QString::fromLatin1(setting.title));
+            const auto field = setting.field;
+            connect(row, &SliderRow::valueEdited, this, [this, field](double value) {
+                VideoAdjustments adjustments = model_.colorAdjustments();
+                adjustments.*field = value;
+                model_.setColorAdjustments(adjustments);
+            });
+            rows_.push_back(row);
+            box->addWidget(row);
+        }
+        layout->addLayout(box);
+    };
+    section(true);
+    layout->addWidget(divider(this));
+    section(false);
+    layout->addStretch(1);
+
+    appliedTimer_ = new QTimer(this);
+    appliedTimer_->setSingleShot(true);
+    appliedTimer_->setInterval(2000);
+    connect(appliedTimer_, &QTimer::timeout, this, [this] { setApplied(false); });
+
+    connect(&model_, &ClipEditorViewModel::adjustmentsChanged, this, &ColourTab::refresh);
+    setApplied(false);
+    refresh();
+}
+
+SliderRow* ColourTab::row(const QString& title) const {
+    for (SliderRow* row : rows_)
+        if (row->objectName() == title) return row;
+    return nullptr;
+}
+
+void ColourTab::setAppliedBadgeMs(int ms) {
+    appliedTimer_->setInterval(ms);
+}
+
+void ColourTab::refresh() {
+    const VideoAdjustments& adjustments = model_.colorAdjustments();
+    for (size_t i = 0; i < rows_.size(); ++i) rows_[i]->setValue(adjustments.*(kSettings[i].field));
+}
+
+void ColourTab::setApplied(bool applied) {
+    applied_ = applied;
+    const QColor colour = applied ? DS::success() : DS::textPrimary();
+    applyAll_->setText(applied ? QStringLiteral("Applied to All") : QStringLiteral("Apply to All"));
+    applyAll_->setIcon(icons::icon(QStringLiteral("square.on.square"), colour));
+    applyAll_->setStyleSheet(applied ? QStringLiteral("color: %1;").arg(colour.name()) : QString());
+}
+
+void ColourTab::askApplyToAll() {
+    if (alert_) return;
+    alert_ = new QMessageBox(QMessageBox::Question, QStringLiteral("Apply to All Clips"),
+                             QStringLiteral("Are you sure you want to apply these color and light "
+                                            "adjustments to all other clips in this project?"),
+                             QMessageBox::NoButton, this);
+    alert_->setObjectName(QStringLiteral("applyColourToAllAlert"));
+    QPushButton* cancel = alert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* apply = alert_->addButton(QStringLiteral("Apply"), QMessageBox::AcceptRole);
+    apply->setObjectName(QStringLiteral("apply"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    alert_->setDefaultButton(apply);
+    alert_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert_, &QMessageBox::buttonClicked, this, [this, apply](QAbstractButton* button) {
+        alert_ = nullptr;
+        if (button != apply) return;
+        model_.applyColorAdjustmentsToAllClips();
+        setApplied(true);
+        appliedTimer_->start();
+    });
+    connect(alert_, &QObject::destroyed, this, [this] { alert_ = nullptr; });
+    alert_->open();
+}
+
+}  // namespace vantorel::editor

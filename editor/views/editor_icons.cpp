@@ -1,0 +1,117 @@
+#include "editor/views/editor_icons.h"
+
+#include "ui/icons.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace vantorel::editor::icons {
+
+namespace {
+// 24x24 bodies; "C" stands for the colour.
+const QHash<QString, QString>& bodies() {
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("play.fill"),
+         QStringLiteral(R"(<path d="M7 4.5v15l12.5-7.5z" fill="C" stroke="C"/>)")},
+        {QStringLiteral("pause.fill"),
+         QStringLiteral(
+             R"(<rect x="6" y="4.5" width="4" height="15" rx="1" fill="C" stroke="none"/><rect x="14" y="4.5" width="4" height="15" rx="1" fill="C" stroke="none"/>)")},
+        {QStringLiteral("backward.end.fill"),
+         QStringLiteral(
+             R"(<path d="M19 5v14L8.5 12z" fill="C" stroke="C"/><path d="M6 5v14" stroke="C" stroke-width="2.4"/>)")},
+        {QStringLiteral("forward.end.fill"),
+         QStringLiteral(
+             R"(<path d="M5 5v14l10.5-7z" fill="C" stroke="C"/><path d="M18 5v14" stroke="C" stroke-width="2.4"/>)")},
+        {QStringLiteral("repeat"),
+         QStringLiteral(
+             R"(<path d="M4 11V9a3 3 0 0 1 3-3h12M16 3l3 3-3 3M20 13v2a3 3 0 0 1-3 3H5M8 21l-3-3 3-3" stroke="C"/>)")},
+        {QStringLiteral("plus"),
+         QStringLiteral(R"(<path d="M12 5v14M5 12h14" stroke="C" stroke-width="2.2"/>)")},
+        {QStringLiteral("minus"),
+         QStringLiteral(R"(<path d="M5 12h14" stroke="C" stroke-width="2.2"/>)")},
+        {QStringLiteral("text.bubble"),
+         QStringLiteral(
+             R"(<path d="M4 5h16v11H9l-5 4z" stroke="C"/><path d="M8 9h8M8 12h5" stroke="C"/>)")},
+        {QStringLiteral("textformat.size"),
+         QStringLiteral(
+             R"(<path d="M3 19l5-13 5 13M5 14h6M14 19l3.5-8 3.5 8M15.3 16h4.4" stroke="C"/>)")},
+        {QStringLiteral("crop"), QStringLiteral(R"(<path d="M6 2v16h16M2 6h16v16" stroke="C"/>)")},
+        {QStringLiteral("scissors"),
+         QStringLiteral(
+             R"(<circle cx="6" cy="6" r="3" stroke="C"/><circle cx="6" cy="18" r="3" stroke="C"/><path d="M8.1 8.1L20 20M8.1 15.9L20 4" stroke="C"/>)")},
+        {QStringLiteral("slider.horizontal.3"),
+         QStringLiteral(
+             R"(<path d="M3 6h18M3 12h18M3 18h18" stroke="C"/><circle cx="8" cy="6" r="2" fill="C" stroke="C"/><circle cx="16" cy="12" r="2" fill="C" stroke="C"/><circle cx="10" cy="18" r="2" fill="C" stroke="C"/>)")},
+        {QStringLiteral("paintbrush.pointed"),
+         QStringLiteral(
+             R"(<path d="M20 4L11 13M11 13l-2-2M9 15c-2 0-4 1.5-4 4.5 2.5 0 5-1 5-3.5z" stroke="C"/>)")},
+        {QStringLiteral("paperplane"),
+         QStringLiteral(R"(<path d="M21 3L3 10.5l7 3 3 7.5z M10 13.5L21 3" stroke="C"/>)")},
+        {QStringLiteral("speaker.wave.2"),
+         QStringLiteral(
+             R"(<path d="M4 9h4l5-4v14l-5-4H4z" stroke="C"/><path d="M16 9a4 4 0 0 1 0 6M18.5 6.5a7.5 7.5 0 0 1 0 11" stroke="C"/>)")},
+        {QStringLiteral("square.and.arrow.up"),
+         QStringLiteral(R"(<path d="M12 3v12M8 7l4-4 4 4M6 11H5v10h14V11h-1" stroke="C"/>)")},
+        {QStringLiteral("timer"),
+         QStringLiteral(
+             R"(<circle cx="12" cy="13" r="8" stroke="C"/><path d="M12 13V9M10 2h4" stroke="C"/>)")},
+        {QStringLiteral("dial.medium"),
+         QStringLiteral(
+             R"(<circle cx="12" cy="12" r="8" stroke="C"/><path d="M12 12l4-4" stroke="C"/>)")},
+        {QStringLiteral("arrow.counterclockwise"),
+         QStringLiteral(R"(<path d="M4 12a8 8 0 1 0 2.5-5.8M4 4v4h4" stroke="C"/>)")},
+        {QStringLiteral("square.on.square"),
+         QStringLiteral(
+             R"(<rect x="8" y="8" width="12" height="12" rx="2" stroke="C"/><path d="M16 8V5a1 1 0 0 0-1-1H5a1 1 0 0 0-1 1v10a1 1 0 0 0 1 1h3" stroke="C"/>)")},
+        {QStringLiteral("sun.max"),
+         QStringLiteral(
+             R"(<circle cx="12" cy="12" r="4" stroke="C"/><path d="M12 2v2M12 20v2M2 12h2M20 12h2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4" stroke="C"/>)")},
+        {QStringLiteral("paintpalette"),
+         QStringLiteral(
+             R"(<path d="M12 3a9 9 0 1 0 0 18c1.5 0 2-1 1.5-2s0-2 1.5-2H18a3 3 0 0 0 3-3c0-6-4-11-9-11z" stroke="C"/><circle cx="7.5" cy="11" r="1.2" fill="C"/><circle cx="11" cy="7" r="1.2" fill="C"/><circle cx="16" cy="8.5" r="1.2" fill="C"/>)")},
+        {QStringLiteral("aspectratio.fill"),
+         QStringLiteral(
+             R"(<rect x="3" y="5" width="18" height="14" rx="2" stroke="C"/><path d="M7 9h3M7 9v3M17 15h-3M17 15v-3" stroke="C"/>)")},
+        {QStringLiteral("plus.magnifyingglass"),
+         QStringLiteral(
+             R"(<circle cx="10.5" cy="10.5" r="6.5" stroke="C"/><path d="M15.5 15.5L21 21M10.5 7.5v6M7.5 10.5h6" stroke="C"/>)")},
+        {QStringLiteral("rectangle.split.2x1"),
+         QStringLiteral(
+             R"(<rect x="3" y="5" width="18" height="14" rx="2" stroke="C"/><path d="M12 5v14" stroke="C"/>)")},
+        {QStringLiteral("rectangle.dashed"),
+         QStringLiteral(
+             R"(<rect x="3" y="5" width="18" height="14" rx="2" stroke="C" stroke-dasharray="3 2.5"/>)")},
+        {QStringLiteral("arrow.left.arrow.right"),
+         QStringLiteral(R"(<path d="M4 8h16M16 4l4 4-4 4M20 16H4M8 12l-4 4 4 4" stroke="C"/>)")},
+    };
+    return table;
+}
+}  // namespace
+
+QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr) {
+    const auto it = bodies().constFind(name);
+    if (it == bodies().constEnd()) return ui::Icons::pixmap(name, color, size, dpr);
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QString body = it.value();
+    body.replace(QStringLiteral("\"C\""),
+                 QLatin1Char('"') + color.name(QColor::HexRgb) + QLatin1Char('"'));
+    const QString svg = QStringLiteral(
+                            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" "
+                            "fill=\"none\" stroke-width=\"1.8\" stroke-linecap=\"round\" "
+                            "stroke-linejoin=\"round\" opacity=\"%1\">%2</svg>")
+                            .arg(QString::number(color.alphaF(), 'f', 3), body);
+    QSvgRenderer renderer(svg.toUtf8());
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&p, QRectF(0, 0, size, size));
+    return pm;
+}
+
+QIcon icon(const QString& name, const QColor& color, int size) {
+    return QIcon(pixmap(name, color, size));
+}
+
+}  // namespace vantorel::editor::icons

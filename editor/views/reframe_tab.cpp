@@ -1,0 +1,400 @@
+#include "editor/views/reframe_tab.h"
+
+#include "editor/clip_editor_view_model.h"
+#include "editor/views/editor_icons.h"
+#include "editor/views/editor_section.h"
+#include "ui/design_tokens.h"
+#include "ui/theme_binding.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::editor {
+
+namespace DS = ui::DS;
+using core::ReframeLayoutMode;
+
+const std::vector<AspectPreset>& aspectPresets() {
+    static const std::vector<AspectPreset> presets = {
+        {QStringLiteral("9:16"), QStringLiteral("9/16"), 9, 16},
+        {QStringLiteral("1:1"), QStringLiteral("1/1"), 1, 1},
+        {QStringLiteral("4:3"), QStringLiteral("4/3"), 4, 3},
+        {QStringLiteral("16:9"), QStringLiteral("16/9"), 16, 9},
+        {QStringLiteral("Custom"), QStringLiteral("custom"), 0, 0},
+    };
+    return presets;
+}
+
+QString aspectRatioKey(const core::CropRect& crop, double sourceAspect) {
+    if (isFullFrame(crop)) return QStringLiteral("16/9");
+    const double a = crop.width / std::max(crop.height, 0.001) * sourceAspect;
+    if (std::abs(a - 1.0) < 0.06) return QStringLiteral("1/1");
+    if (std::abs(a - 4.0 / 3.0) < 0.06) return QStringLiteral("4/3");
+    if (std::abs(a - 0.5625) < 0.06) return QStringLiteral("9/16");
+    if (std::abs(a - 16.0 / 9.0) < 0.06) return QStringLiteral("16/9");
+    return QStringLiteral("custom");
+}
+
+double nearestZoomPreset(double z) {
+    const double d = std::abs(1.2 - z) < std::abs(1.0 - z) ? 1.2 : 1.0;
+    return std::abs(1.5 - z) < std::abs(d - z) ? 1.5 : d;
+}
+
+namespace {
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(DS::fontCaption());
+    label->setStyleSheet(QStringLiteral("color: #737373;"));
+    return label;
+}
+
+QString layoutText(ReframeLayoutMode mode) {
+    switch (mode) {
+        case ReframeLayoutMode::single:
+            return QStringLiteral("One crop fills the frame. Drag or nudge to reframe.");
+        case ReframeLayoutMode::sideBySide:
+            return QStringLiteral(
+                "Speaker A left, Speaker B right. Pan and zoom each side, then export as 9:16.");
+        case ReframeLayoutMode::stackedInterview:
+            return QStringLiteral(
+                "Speaker A on top, Speaker B on bottom. Pan and zoom each half, then export as "
+                "9:16.");
+    }
+    return {};
+}
+
+// A row of exclusive pills standing for a segmented picker.
+QButtonGroup* segmented(QWidget* parent, QHBoxLayout* row, const QStringList& titles) {
+    auto* group = new QButtonGroup(parent);
+    group->setExclusive(true);
+    row->setSpacing(4);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto* button = new QPushButton(titles.at(i), parent);
+        button->setCheckable(true);
+        button->setObjectName(titles.at(i));
+        stylePill(button);
+        group->addButton(button, i);
+        row->addWidget(button, 1);
+    }
+    return group;
+}
+
+const double kZoomOptions[] = {1.0, 1.2, 1.5};
+const ReframeLayoutMode kLayouts[] = {ReframeLayoutMode::single, ReframeLayoutMode::sideBySide,
+                                      ReframeLayoutMode::stackedInterview};
+
+}  // namespace
+
+// ---- crop canvas ----------------------------------------------------------------
+
+CropEditorCanvas::CropEditorCanvas(ClipEditorViewModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("cropCanvas"));
+    setFixedSize(256, 144);
+    const core::CropRect& crop = model_.cropRect();
+    focus_ = {crop.x + crop.width / 2, crop.y + crop.height / 2};
+    connect(&model_, &ClipEditorViewModel::framingChanged, this, qOverload<>(&QWidget::update));
+}
+
+void CropEditorCanvas::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = width();
+    const double h = height();
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, w, h), 6, 6);
+    p.setClipPath(clip);
+    p.fillRect(rect(), QColor(0, 0, 0, 140));
+    const core::CropRect& c = model_.cropRect();
+    const QRectF window(w * c.x, h * c.y, w * c.width, h * c.height);
+    QColor fill = DS::windowBackground();
+    fill.setAlphaF(0.35);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(window.adjusted(1, 1, -1, -1), 4, 4);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(DS::accent(), 2));
+    p.drawRoundedRect(window.adjusted(1, 1, -1, -1), 4, 4);
+    p.drawPixmap(QRectF(window.center() - QPointF(6, 6), QSizeF(12, 12)),
+                 icons::pixmap(QStringLiteral("crop"), QColor(128, 128, 128), 12), QRectF());
+    const QPointF f(w * focus_.x(), h * focus_.y());
+    p.setBrush(QColor(255, 59, 48));
+    p.setPen(QPen(Qt::white, 2));
+    p.drawEllipse(f, 6, 6);
+    p.setClipping(false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(DS::separator(), 1));
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 6, 6);
+}
+
+void CropEditorCanvas::mousePressEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    const QPointF f(width() * focus_.x(), height() * focus_.y());
+    const core::CropRect& c = model_.cropRect();
+    const QRectF window(width() * c.x, height() * c.y, width() * c.width, height() * c.height);
+    if (QLineF(at, f).length() <= 9)
+        drag_ = Drag::focus;
+    else if (window.contains(at))
+        drag_ = Drag::window;
+    else
+        drag_ = Drag::none;
+    pressAt_ = at;
+    dragging_ = false;
+}
+
+void CropEditorCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (drag_ == Drag::none) return;
+    if (!dragging_ && QLineF(event->position(), pressAt_).length() < 10) return;
+    dragging_ = true;
+    dragTo(event->position());
+}
+
+void CropEditorCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (drag_ != Drag::none && dragging_) dragTo(event->position());
+    drag_ = Drag::none;
+    dragging_ = false;
+}
+
+void CropEditorCanvas::dragTo(const QPointF& point) {
+    const double w = width();
+    const double h = height();
+    if (drag_ == Drag::window) {
+        core::CropRect crop = model_.cropRect();
+        crop.x = std::max(std::min(point.x() / w - crop.width * 0.5, 1.0 - crop.width), 0.0);
+        crop.y = std::max(std::min(point.y() / h - crop.height * 0.5, 1.0 - crop.height), 0.0);
+        focus_ = {crop.x + crop.width * 0.5, crop.y + crop.height * 0.5};
+        model_.setFocus(focus_.x(), focus_.y());
+        // Keep the zoom the window was drawn with.
+        const double zoom = model_.zoomLevel();
+        model_.setCropRect(crop);
+        if (zoom > 1.001) model_.setZoomLevel(zoom);
+        return;
+    }
+    focus_ = {std::clamp(point.x() / w, 0.0, 1.0), std::clamp(point.y() / h, 0.0, 1.0)};
+    model_.setFocus(focus_.x(), focus_.y());
+    const QString key = aspectRatioKey(model_.cropRect(), model_.sourceVideoAspectRatio());
+    for (const AspectPreset& preset : aspectPresets()) {
+        if (preset.ratio == key && preset.targetWidth > 0) {
+            if (key == QStringLiteral("16/9"))
+                model_.setCropRect(core::CropRect::fullFrame());
+            else
+                model_.applyAspectRatio(preset.targetWidth, preset.targetHeight);
+        }
+    }
+    update();
+}
+
+// ---- tab ---------------------------------------------------------------------------
+
+ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("reframeTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+
+    layout->addWidget(sectionHeader(QStringLiteral("rectangle.dashed"), QStringLiteral("Border")));
+    border_ = new QCheckBox(QStringLiteral("Show a border around the clip"), this);
+    border_->setObjectName(QStringLiteral("borderEnabled"));
+    connect(border_, &QCheckBox::toggled, this, [this](bool on) {
+        captions::ClipBorderStyle style = model_.borderStyle();
+        if (style.isEnabled == on) return;
+        style.isEnabled = on;
+        model_.setBorderStyle(style);
+    });
+    layout->addWidget(border_);
+
+    layout->addWidget(
+        sectionHeader(QStringLiteral("aspectratio.fill"), QStringLiteral("Aspect Ratio")));
+    auto* presets = new QHBoxLayout;
+    presets->setSpacing(8);
+    for (const AspectPreset& preset : aspectPresets()) {
+        auto* button = new QPushButton(preset.label, this);
+        button->setObjectName(QStringLiteral("aspect ") + preset.label);
+        button->setCheckable(true);
+        button->setToolTip(preset.targetWidth > 0
+                               ? QStringLiteral("Set crop to %1").arg(preset.label)
+                               : QStringLiteral("Keep a freeform crop"));
+        stylePill(button);
+        connect(button, &QPushButton::clicked, this, [this, preset] { choosePreset(preset); });
+        presetButtons_.push_back(button);
+        presets->addWidget(button, 1);
+    }
+    layout->addLayout(presets);
+
+    applyAll_ = new QPushButton(icons::icon(QStringLiteral("square.on.square"), DS::textPrimary()),
+                                QStringLiteral("Apply to All Clips"), this);
+    applyAll_->setObjectName(QStringLiteral("applyReframeToAll"));
+    applyAll_->setToolTip(
+        QStringLiteral("Apply the current aspect ratio, crop window, and zoom to all other clips"));
+    stylePill(applyAll_);
+    connect(applyAll_, &QPushButton::clicked, this, &ReframeTab::askApplyToAll);
+    layout->addWidget(applyAll_);
+
+    cropSection_ = new QWidget(this);
+    auto* cropLayout = new QVBoxLayout(cropSection_);
+    cropLayout->setContentsMargins(0, 8, 0, 0);
+    cropLayout->setSpacing(10);
+    cropLayout->addWidget(sectionHeader(QStringLiteral("crop"), QStringLiteral("Crop Window")));
+    canvas_ = new CropEditorCanvas(model_, cropSection_);
+    cropLayout->addWidget(canvas_, 0, Qt::AlignHCenter);
+    auto* hint = caption(
+        QStringLiteral("Drag the crop window or the red focal point to reposition"), cropSection_);
+    hint->setAlignment(Qt::AlignCenter);
+    cropLayout->addWidget(hint);
+    layout->addWidget(cropSection_);
+
+    layout->addWidget(
+        sectionHeader(QStringLiteral("plus.magnifyingglass"), QStringLiteral("Zoom")));
+    auto* zoomRow = new QHBoxLayout;
+    zoomGroup_ = segmented(this, zoomRow,
+                           {QStringLiteral("1x"), QStringLiteral("1.2x"), QStringLiteral("1.5x")});
+    connect(zoomGroup_, &QButtonGroup::idClicked, this,
+            [this](int id) { model_.setZoomLevel(kZoomOptions[id]); });
+    layout->addLayout(zoomRow);
+
+    layout->addWidget(
+        sectionHeader(QStringLiteral("rectangle.split.2x1"), QStringLiteral("Layout")));
+    auto* layoutRow = new QHBoxLayout;
+    layoutGroup_ = segmented(
+        this, layoutRow,
+        {QStringLiteral("Single"), QStringLiteral("Side by Side"), QStringLiteral("Stacked")});
+    connect(layoutGroup_, &QButtonGroup::idClicked, this,
+            [this](int id) { model_.setReframeLayoutMode(kLayouts[id]); });
+    layout->addLayout(layoutRow);
+    layoutDescription_ = caption(QString(), this);
+    layoutDescription_->setObjectName(QStringLiteral("layoutDescription"));
+    layout->addWidget(layoutDescription_);
+
+    speakerSection_ = new QWidget(this);
+    auto* speakers = new QVBoxLayout(speakerSection_);
+    speakers->setContentsMargins(0, 0, 0, 0);
+    speakers->setSpacing(12);
+    speakers->addWidget(sectionHeader(QStringLiteral("crop"), QStringLiteral("Speaker Crop")));
+    auto* pickRow = new QHBoxLayout;
+    speakerGroup_ = segmented(speakerSection_, pickRow,
+                              {QStringLiteral("Speaker A"), QStringLiteral("Speaker B")});
+    connect(speakerGroup_, &QButtonGroup::idClicked, this, [this](int id) {
+        model_.setSelectedSpeakerLayer(id == 0 ? SpeakerLayer::a : SpeakerLayer::b);
+        refresh();
+    });
+    speakers->addLayout(pickRow);
+    auto* zoomLabel = caption(QStringLiteral("Zoom"), speakerSection_);
+    speakers->addWidget(zoomLabel);
+    speakerZoom_ = new QSlider(Qt::Horizontal, speakerSection_);
+    speakerZoom_->setObjectName(QStringLiteral("speakerZoom"));
+    speakerZoom_->setRange(100, 500);
+    connect(speakerZoom_, &QSlider::valueChanged, this, [this](int value) {
+        if (std::abs(model_.speakerZoom(model_.selectedSpeakerLayer()) - value / 100.0) > 0.005)
+            model_.setSelectedSpeakerZoom(value / 100.0);
+    });
+    speakers->addWidget(speakerZoom_);
+    auto* swap =
+        new QPushButton(icons::icon(QStringLiteral("arrow.left.arrow.right"), DS::textPrimary()),
+                        QStringLiteral("Swap Speakers"), speakerSection_);
+    swap->setObjectName(QStringLiteral("swapSpeakers"));
+    stylePill(swap);
+    connect(swap, &QPushButton::clicked, this, [this] { model_.swapSpeakers(); });
+    speakers->addWidget(swap);
+    layout->addWidget(speakerSection_);
+    layout->addStretch(1);
+
+    connect(&model_, &ClipEditorViewModel::framingChanged, this, &ReframeTab::refresh);
+    connect(&model_, &ClipEditorViewModel::captionStyleChanged, this, &ReframeTab::refresh);
+    refresh();
+}
+
+QPushButton* ReframeTab::presetButton(const QString& label) const {
+    for (QPushButton* button : presetButtons_)
+        if (button->text() == label) return button;
+    return nullptr;
+}
+
+QPushButton* ReframeTab::zoomButton(const QString& label) const {
+    for (QAbstractButton* button : zoomGroup_->buttons())
+        if (button->text() == label) return static_cast<QPushButton*>(button);
+    return nullptr;
+}
+
+QPushButton* ReframeTab::layoutButton(ReframeLayoutMode mode) const {
+    for (int i = 0; i < 3; ++i)
+        if (kLayouts[i] == mode) return static_cast<QPushButton*>(layoutGroup_->button(i));
+    return nullptr;
+}
+
+void ReframeTab::choosePreset(const AspectPreset& preset) {
+    if (preset.ratio == QStringLiteral("custom")) {
+        refresh();
+        return;
+    }
+    if (preset.ratio == QStringLiteral("16/9")) {
+        // The full source frame; a zoom chosen next zooms this frame, not the
+        // shape chosen before it.
+        model_.applyAspectRatio(model_.sourceVideoAspectRatio(), 1.0);
+        model_.setCropRect(core::CropRect::fullFrame());
+    } else {
+        model_.applyAspectRatio(preset.targetWidth, preset.targetHeight);
+    }
+    refresh();
+}
+
+void ReframeTab::refresh() {
+    const QString key = aspectRatioKey(model_.cropRect(), model_.sourceVideoAspectRatio());
+    for (size_t i = 0; i < presetButtons_.size(); ++i)
+        presetButtons_[i]->setChecked(aspectPresets()[i].ratio == key);
+    cropSection_->setVisible(key != QStringLiteral("16/9"));
+    const double zoom = nearestZoomPreset(model_.zoomLevel());
+    for (int i = 0; i < 3; ++i)
+        if (kZoomOptions[i] == zoom) zoomGroup_->button(i)->setChecked(true);
+    const ReframeLayoutMode mode = model_.reframeLayoutMode();
+    for (int i = 0; i < 3; ++i)
+        if (kLayouts[i] == mode) layoutGroup_->button(i)->setChecked(true);
+    layoutDescription_->setText(layoutText(mode));
+    for (QAbstractButton* button : layoutGroup_->buttons()) button->setToolTip(layoutText(mode));
+    speakerSection_->setVisible(mode != ReframeLayoutMode::single);
+    speakerGroup_->button(model_.selectedSpeakerLayer() == SpeakerLayer::a ? 0 : 1)
+        ->setChecked(true);
+    const QSignalBlocker blocker(speakerZoom_);
+    speakerZoom_->setValue(qRound(model_.speakerZoom(model_.selectedSpeakerLayer()) * 100));
+    const QSignalBlocker borderBlocker(border_);
+    border_->setChecked(model_.borderStyle().isEnabled);
+    canvas_->update();
+}
+
+void ReframeTab::askApplyToAll() {
+    if (alert_) return;
+    alert_ = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Apply to All Clips"),
+        QStringLiteral("Are you sure you want to apply the current aspect ratio, "
+                       "crop window, and zoom level to all other clips in this project?"),
+        QMessageBox::NoButton, this);
+    alert_->setObjectName(QStringLiteral("applyReframeToAllAlert"));
+    QPushButton* cancel = alert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* apply = alert_->addButton(QStringLiteral("Apply"), QMessageBox::AcceptRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    apply->setObjectName(QStringLiteral("apply"));
+    alert_->setDefaultButton(apply);
+    alert_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert_, &QMessageBox::buttonClicked, this, [this, apply](QAbstractButton* button) {
+        alert_ = nullptr;
+        if (button == apply) model_.applyReframeToAllClips();
+    });
+    connect(alert_, &QObject::destroyed, this, [this] { alert_ = nullptr; });
+    alert_->open();
+}
+
+}  // namespace vantorel::editor

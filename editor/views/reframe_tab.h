@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/clip_framing.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QSlider;
+
+namespace vantorel::editor {
+
+class ClipEditorViewModel;
+
+// One output shape of the reframe tab; "custom" has no target size.
+struct AspectPreset {
+    QString label;
+    QString ratio;
+    double targetWidth;
+    double targetHeight;
+};
+const std::vector<AspectPreset>& aspectPresets();
+
+// "16/9" for a full-frame crop (whatever the source's shape), else the preset
+// whose picture shape lies within 0.06 of the crop's, else "custom".
+QString aspectRatioKey(const core::CropRect& crop, double sourceAspect);
+
+// The zoom option shown for a zoom level: the nearest of 1, 1.2 and 1.5, the
+// smaller on a tie.
+double nearestZoomPreset(double zoom);
+
+// The 16:9 canvas on which the crop window and the focal point are dragged.
+class CropEditorCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit CropEditorCanvas(ClipEditorViewModel& model, QWidget* parent = nullptr);
+    QPointF focus() const { return focus_; }
+    QSize sizeHint() const override { return {256, 144}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    enum class Drag { none, window, focus };
+    void dragTo(const QPointF& point);
+
+    ClipEditorViewModel& model_;
+    QPointF focus_{0.5, 0.5};
+    Drag drag_ = Drag::none;
+    QPointF pressAt_;
+    bool dragging_ = false;
+};
+
+// How the clip is cut out of its source: border, output shape, crop window and
+// focal point, zoom, layout and the two speakers' panels, and a copy of the
+// framing to every other clip of the project.
+class ReframeTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReframeTab(ClipEditorViewModel& model, QWidget* parent = nullptr);
+
+    QPushButton* presetButton(const QString& label) const;
+    QPushButton* applyToAllButton() const { return applyAll_; }
+    QMessageBox* applyToAllAlert() const { return alert_; }
+    CropEditorCanvas* canvas() const { return canvas_; }
+    QPushButton* zoomButton(const QString& label) const;
+    QPushButton* layoutButton(core::ReframeLayoutMode mode) const;
+    QLabel* layoutDescription() const { return layoutDescription_; }
+    QWidget* cropWindowSection() const { return cropSection_; }
+    QWidget* speakerControls() const { return speakerSection_; }
+    QSlider* speakerZoomSlider() const { return speakerZoom_; }
+
+    void choosePreset(const AspectPreset& preset);
+
+private:
+    void refresh();
+    void askApplyToAll();
+
+    ClipEditorViewModel& model_;
+    QCheckBox* border_ = nullptr;
+    std::vector<QPushButton*> presetButtons_;
+    QPushButton* applyAll_ = nullptr;
+    QMessageBox* alert_ = nullptr;
+    QWidget* cropSection_ = nullptr;
+    CropEditorCanvas* canvas_ = nullptr;
+    QButtonGroup* zoomGroup_ = nullptr;
+    QButtonGroup* layoutGroup_ = nullptr;
+    QLabel* layoutDescription_ = nullptr;
+    QWidget* speakerSection_ = nullptr;
+    QButtonGroup* speakerGroup_ = nullptr;
+    QSlider* speakerZoom_ = nullptr;
+};
+
+}  // namespace vantorel::editor

@@ -1,0 +1,216 @@
+#include "editor/views/trim_tab.h"
+
+#include "editor/clip_editor_view_model.h"
+#include "editor/views/editor_icons.h"
+#include "editor/views/editor_section.h"
+#include "editor/views/editor_time.h"
+#include "ui/design_tokens.h"
+#include "ui/theme_binding.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vantorel::editor {
+
+namespace DS = ui::DS;
+
+namespace {
+constexpr int kPresets[] = {15, 30, 45, 60};
+constexpr double kNudgeStep = 0.5;
+}  // namespace
+
+TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("trimTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 20, 16, 20);
+    layout->setSpacing(24);
+
+    auto* presetsBlock = new QVBoxLayout;
+    presetsBlock->setSpacing(10);
+    presetsBlock->addWidget(
+        sectionHeader(QStringLiteral("timer"), QStringLiteral("Duration Presets")));
+    auto* presets = new QHBoxLayout;
+    presets->setSpacing(6);
+    for (int seconds : kPresets) {
+        auto* button = new QPushButton(QStringLiteral("%1s").arg(seconds), this);
+        button->setObjectName(QStringLiteral("preset%1").arg(seconds));
+        button->setToolTip(
+            QStringLiteral("Lock clip to %1 seconds, centred on current position").arg(seconds));
+        stylePill(button);
+        connect(button, &QPushButton::clicked, this,
+                [this, seconds] { model_.setTrimDuration(seconds); });
+        presets->addWidget(button);
+    }
+    custom_ = new QPushButton(QStringLiteral("Custom"), this);
+    custom_->setObjectName(QStringLiteral("customDuration"));
+    stylePill(custom_);
+    presets->addWidget(custom_);
+    presets->addStretch(1);
+    presetsBlock->addLayout(presets);
+
+    // The custom length popover.
+    customPopup_ = new QFrame(this, Qt::Popup);
+    customPopup_->setObjectName(QStringLiteral("customDurationPopover"));
+    customPopup_->setFrameShape(QFrame::StyledPanel);
+    auto* popLayout = new QHBoxLayout(customPopup_);
+    popLayout->setContentsMargins(12, 12, 12, 12);
+    popLayout->setSpacing(8);
+    customField_ = new QLineEdit(customPopup_);
+    customField_->setPlaceholderText(QStringLiteral("Seconds"));
+    customField_->setFixedWidth(80);
+    auto* apply = new QPushButton(QStringLiteral("Apply"), customPopup_);
+    popLayout->addWidget(customField_);
+    popLayout->addWidget(apply);
+    connect(apply, &QPushButton::clicked, this, &TrimTab::applyCustomDuration);
+    connect(customField_, &QLineEdit::returnPressed, this, &TrimTab::applyCustomDuration);
+    connect(custom_, &QPushButton::clicked, this, [this] {
+        customPopup_->adjustSize();
+        customPopup_->move(custom_->mapToGlobal(QPoint(0, custom_->height() + 4)));
+        customPopup_->show();
+        customField_->setFocus();
+    });
+
+    auto* hint = new QLabel(
+        QStringLiteral("Scrub the ruler to move the playhead. Drag handles or the clip body to "
+                       "change the range — Ctrl+Z undoes."),
+        this);
+    hint->setWordWrap(true);
+    hint->setFont(DS::fontCaption());
+    ui::bindStyleSheet(hint,
+                       [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
+    presetsBlock->addWidget(hint);
+    layout->addLayout(presetsBlock);
+
+    auto* fineBlock = new QVBoxLayout;
+    fineBlock->setSpacing(10);
+    fineBlock->addWidget(sectionHeader(QStringLiteral("dial.medium"), QStringLiteral("Fine Tune")));
+    QWidget* card = cardFrame(this);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(12, 12, 12, 12);
+    cardLayout->setSpacing(10);
+    cardLayout->addWidget(pointRow(true));
+    cardLayout->addWidget(pointRow(false));
+    fineBlock->addWidget(card);
+    layout->addLayout(fineBlock);
+
+    reset_ =
+        new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textPrimary()),
+                        QStringLiteral("Reset to AI Suggestion"), this);
+    reset_->setObjectName(QStringLiteral("resetTrim"));
+    stylePill(reset_);
+    connect(reset_, &QPushButton::clicked, this, [this] { model_.resetTrim(); });
+    layout->addWidget(reset_);
+    layout->addStretch(1);
+
+    connect(&model_, &ClipEditorViewModel::rangeChanged, this, &TrimTab::refreshFields);
+    refreshFields();
+}
+
+QWidget* TrimTab::pointRow(bool inPoint) {
+    auto* block = new QWidget(this);
+    auto* v = new QVBoxLayout(block);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    auto* label =
+        new QLabel(inPoint ? QStringLiteral("In Point") : QStringLiteral("Out Point"), block);
+    label->setFont(DS::fontCaptionStrong());
+    const QColor tint = inPoint ? DS::success() : DS::danger();
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(tint.name()));
+    v->addWidget(label);
+
+    auto* row = new QWidget(block);
+    row->setObjectName(inPoint ? QStringLiteral("inRow") : QStringLiteral("outRow"));
+    row->setFixedHeight(28);
+    row->setStyleSheet(QStringLiteral("#%1 { background: rgba(%2,%3,%4,31); border-radius: 6px; }")
+                           .arg(row->objectName())
+                           .arg(tint.red())
+                           .arg(tint.green())
+                           .arg(tint.blue()));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    auto nudge = [&](bool later) {
+        auto* button = new QToolButton(row);
+        button->setObjectName(QStringLiteral("%1%2").arg(
+            inPoint ? QStringLiteral("in") : QStringLiteral("out"),
+            later ? QStringLiteral("Later") : QStringLiteral("Earlier")));
+        button->setIcon(
+            icons::icon(later ? QStringLiteral("plus") : QStringLiteral("minus"), tint, 14));
+        button->setFixedSize(36, 28);
+        button->setAutoRaise(true);
+        button->setToolTip(later ? QStringLiteral("Half a second later")
+                                 : QStringLiteral("Half a second earlier"));
+        const double delta = later ? kNudgeStep : -kNudgeStep;
+        connect(button, &QToolButton::clicked, this, [this, inPoint, delta] {
+            if (inPoint)
+                model_.nudgeInPoint(delta);
+            else
+                model_.nudgeOutPoint(delta);
+        });
+        nudges_[(inPoint ? 0 : 2) + (later ? 1 : 0)] = button;
+        return button;
+    };
+    h->addWidget(nudge(false));
+    auto* field = new QLineEdit(row);
+    field->setObjectName(inPoint ? QStringLiteral("inField") : QStringLiteral("outField"));
+    field->setAlignment(Qt::AlignCenter);
+    field->setFont(DS::fontMono());
+    field->setFrame(false);
+    field->setStyleSheet(QStringLiteral("background: transparent;"));
+    field->setToolTip(QStringLiteral("Type m:ss, h:mm:ss or seconds, then Return"));
+    h->addWidget(field, 1);
+    h->addWidget(nudge(true));
+    v->addWidget(row);
+    if (inPoint) {
+        inField_ = field;
+        connect(field, &QLineEdit::returnPressed, this, &TrimTab::commitInPointField);
+    } else {
+        outField_ = field;
+        connect(field, &QLineEdit::returnPressed, this, &TrimTab::commitOutPointField);
+    }
+    return block;
+}
+
+QPushButton* TrimTab::presetButton(int seconds) const {
+    return findChild<QPushButton*>(QStringLiteral("preset%1").arg(seconds));
+}
+
+QToolButton* TrimTab::nudgeButton(bool inPoint, bool later) const {
+    return nudges_[(inPoint ? 0 : 2) + (later ? 1 : 0)];
+}
+
+void TrimTab::refreshFields() {
+    inField_->setText(formatTime(model_.startTime()));
+    outField_->setText(formatTime(model_.endTime()));
+}
+
+// The field shows whole seconds; a Return on the text as shown would snap the
+// point to the whole second, so only a changed text is a new time.
+void TrimTab::commitInPointField() {
+    const QString text = inField_->text();
+    if (text != formatTime(model_.startTime())) {
+        if (const auto seconds = parseTime(text)) model_.setInPoint(*seconds);
+    }
+    refreshFields();
+}
+
+void TrimTab::commitOutPointField() {
+    const QString text = outField_->text();
+    if (text != formatTime(model_.endTime())) {
+        if (const auto seconds = parseTime(text)) model_.setOutPoint(*seconds);
+    }
+    refreshFields();
+}
+
+void TrimTab::applyCustomDuration() {
+    if (const auto seconds = parseTime(customField_->text()); seconds && *seconds > 0)
+        model_.setTrimDuration(*seconds);
+    customPopup_->hide();
+}
+
+}  // namespace vantorel::editor
