@@ -81,8 +81,7 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
                                        std::function<void(const core::Project&)> onCached,
                                        ChapterReviewViewModel::Dependencies dependencies,
                                        QWidget* parent)
-    : QDialog(parent),
-      model_(new ChapterReviewViewModel(project, std::move(dependencies), this)) {
+    : QDialog(parent), model_(new ChapterReviewViewModel(project, std::move(dependencies), this)) {
     setObjectName(QStringLiteral("chapterReviewSheet"));
     setWindowTitle(QStringLiteral("YouTube Chapters"));
     setMinimumSize(520, 420);
@@ -106,11 +105,11 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
     titles->setSpacing(2);
     QFont headline = ui::DS::fontBody();
     headline.setWeight(QFont::DemiBold);
-    titles->addWidget(ui::makeLabel(QStringLiteral("YouTube Chapters"), headline,
-                                    [] { return ui::DS::textPrimary(); }, this));
-    titles->addWidget(ui::makeLabel(QStringLiteral("Source video timestamps for your description"),
-                                    ui::DS::fontCaption(), [] { return ui::DS::textSecondary(); },
-                                    this));
+    titles->addWidget(ui::makeLabel(
+        QStringLiteral("YouTube Chapters"), headline, [] { return ui::DS::textPrimary(); }, this));
+    titles->addWidget(ui::makeLabel(
+        QStringLiteral("Source video timestamps for your description"), ui::DS::fontCaption(),
+        [] { return ui::DS::textSecondary(); }, this));
     header->addLayout(titles);
     header->addStretch(1);
     auto* done = makeButton(QStringLiteral("Done"), this);
@@ -133,36 +132,36 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
     spinner->setTextVisible(false);
     spinner->setFixedWidth(180);
     generatingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
-    phaseLabel_ = ui::makeLabel({}, ui::DS::fontBody(), [] { return ui::DS::textSecondary(); },
-                                generating);
+    phaseLabel_ = ui::makeLabel(
+        {}, ui::DS::fontBody(), [] { return ui::DS::textSecondary(); }, generating);
     phaseLabel_->setObjectName(QStringLiteral("chapters.phase"));
     generatingColumn->addWidget(phaseLabel_, 0, Qt::AlignHCenter);
     generatingColumn->addStretch(1);
     stack_->addWidget(generating);
 
     // Error content
-    errorLabel_ = ui::makeLabel({}, ui::DS::fontBody(), [] { return ui::DS::textSecondary(); },
-                                this);
+    errorLabel_ = ui::makeLabel(
+        {}, ui::DS::fontBody(), [] { return ui::DS::textSecondary(); }, this);
     errorLabel_->setObjectName(QStringLiteral("chapters.error"));
     errorLabel_->setTextFormat(Qt::PlainText);
     tryAgain_ = makeButton(QStringLiteral("Try Again"), this, true);
     tryAgain_->setObjectName(QStringLiteral("chapters.tryAgain"));
     connect(tryAgain_, &QPushButton::clicked, this, [this] { model_->generate(true); });
-    stack_->addWidget(makeMessagePage(
-        makeSymbol(QStringLiteral("exclamationmark.triangle"), kOrange, 36, this), errorLabel_,
-        tryAgain_, 360));
+    stack_->addWidget(
+        makeMessagePage(makeSymbol(QStringLiteral("exclamationmark.triangle"), kOrange, 36, this),
+                        errorLabel_, tryAgain_, 360));
 
     // Empty content
-    emptyLabel_ = ui::makeLabel({}, ui::DS::fontBody(), [] { return ui::DS::textSecondary(); },
-                                this);
+    emptyLabel_ = ui::makeLabel(
+        {}, ui::DS::fontBody(), [] { return ui::DS::textSecondary(); }, this);
     emptyLabel_->setObjectName(QStringLiteral("chapters.empty"));
     generateButton_ = makeButton(QStringLiteral("Generate Chapters"), this, true);
     generateButton_->setObjectName(QStringLiteral("chapters.generate"));
     generateButton_->setDefault(true);
     connect(generateButton_, &QPushButton::clicked, this, [this] { model_->generate(true); });
-    stack_->addWidget(makeMessagePage(makeSymbol(QStringLiteral("list.bullet.rectangle"),
-                                                 ui::DS::textSecondary(), 40, this),
-                                      emptyLabel_, generateButton_, 320));
+    stack_->addWidget(makeMessagePage(
+        makeSymbol(QStringLiteral("list.bullet.rectangle"), ui::DS::textSecondary(), 40, this),
+        emptyLabel_, generateButton_, 320));
 
     // List content
     auto* listPage = new QWidget;
@@ -177,9 +176,10 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSpacing(2);
     ui::bindStyleSheet(list_, [] {
-        return QStringLiteral("QListWidget { background: %1; padding: 8px 12px; }"
-                              "QListWidget::item { border-radius: 6px; }"
-                              "QListWidget::item:selected { background: %2; }")
+        return QStringLiteral(
+                   "QListWidget { background: %1; padding: 8px 12px; }"
+                   "QListWidget::item { border-radius: 6px; }"
+                   "QListWidget::item:selected { background: %2; }")
             .arg(ui::DS::windowBackground().name(), ui::DS::controlHover().name());
     });
     connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
@@ -208,9 +208,9 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
     footer->addWidget(saveButton_);
     copyButton_ = makeButton(QStringLiteral("Copy"), listPage, true);
     copyButton_->setObjectName(QStringLiteral("chapters.copy"));
-    copyButton_->setToolTip(QStringLiteral("Copy the chapters for your video description (%1)")
-                                .arg(QKeySequence(QStringLiteral("Ctrl+Shift+C"))
-                                         .toString(QKeySequence::NativeText)));
+    copyButton_->setToolTip(
+        QStringLiteral("Copy the chapters for your video description (%1)")
+            .arg(QKeySequence(QStringLiteral("Ctrl+Shift+C")).toString(QKeySequence::NativeText)));
     connect(copyButton_, &QPushButton::clicked, model_, &ChapterReviewViewModel::copyChapters);
     footer->addWidget(copyButton_);
     listColumn->addLayout(footer);
@@ -246,8 +246,9 @@ void ChapterReviewSheet::buildList() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(6, 2, 6, 2);
         line->setSpacing(12);
-        auto* time = ui::makeLabel(ChapterExportService::formatTimestamp(chapter.timestamp),
-                                   ui::DS::fontMono(), [] { return ui::DS::textSecondary(); }, row);
+        auto* time = ui::makeLabel(
+            ChapterExportService::formatTimestamp(chapter.timestamp), ui::DS::fontMono(),
+            [] { return ui::DS::textSecondary(); }, row);
         time->setFixedWidth(64);
         line->addWidget(time);
         auto* field = new QLineEdit(chapter.title, row);
@@ -275,8 +276,9 @@ void ChapterReviewSheet::buildList() {
             ui::bindStyleSheet(badge, [] {
                 QColor fill = ui::DS::textSecondary();
                 fill.setAlphaF(0.15);
-                return QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; "
-                                      "padding: 2px 6px; }")
+                return QStringLiteral(
+                           "QLabel { background: %1; color: %2; border-radius: 8px; "
+                           "padding: 2px 6px; }")
                     .arg(fill.name(QColor::HexArgb), ui::DS::textSecondary().name());
             });
             badgeLine->addWidget(badge);
@@ -295,10 +297,11 @@ void ChapterReviewSheet::sync() {
     phaseLabel_->setText(model_->phaseText());
     errorLabel_->setText(model_->errorMessage().value_or(QString()));
     tryAgain_->setVisible(model_->hasTranscript());
-    emptyLabel_->setText(model_->hasTranscript()
-                             ? QStringLiteral("Generate chapters from the transcript and on-screen "
-                                              "titles.")
-                             : QStringLiteral("Transcribe this video first, then generate chapters."));
+    emptyLabel_->setText(
+        model_->hasTranscript()
+            ? QStringLiteral("Generate chapters from the transcript and on-screen "
+                             "titles.")
+            : QStringLiteral("Transcribe this video first, then generate chapters."));
     generateButton_->setVisible(model_->hasTranscript());
     generateButton_->setEnabled(!model_->isLoading());
     regenerate_->setEnabled(model_->canRegenerate());

@@ -58,11 +58,16 @@ std::optional<QString> ChapterReviewViewModel::validationMessage() const {
 
 QString ChapterReviewViewModel::sourceLabel(ChapterSource source) {
     switch (source) {
-        case ChapterSource::opener: return QStringLiteral("Start");
-        case ChapterSource::overlay: return QStringLiteral("On-screen");
-        case ChapterSource::speech: return QStringLiteral("Spoken");
-        case ChapterSource::semantic: return QStringLiteral("Topic");
-        case ChapterSource::merged: return {};
+        case ChapterSource::opener:
+            return QStringLiteral("Start");
+        case ChapterSource::overlay:
+            return QStringLiteral("On-screen");
+        case ChapterSource::speech:
+            return QStringLiteral("Spoken");
+        case ChapterSource::semantic:
+            return QStringLiteral("Topic");
+        case ChapterSource::merged:
+            return {};
     }
     return {};
 }
@@ -255,7 +260,8 @@ std::optional<QString> ChapterReviewViewModel::saveFile(const QString& folder) {
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        setStatus(QStringLiteral("Could not write \u201C%1\u201D: %2").arg(name, file.errorString()));
+        setStatus(
+            QStringLiteral("Could not write \u201C%1\u201D: %2").arg(name, file.errorString()));
         return std::nullopt;
     }
     setStatus(QStringLiteral("Saved to ") + name);

@@ -29,8 +29,9 @@ public:
     struct Dependencies {
         ChapterGenerationService::GenerationContext generation;  // database, model, recogniser
         // Runs a generation; the real pipeline when empty (tests hand in their own).
-        std::function<std::vector<Chapter>(const core::Project&, bool,
-                                           const std::function<void(ChapterGenerationService::Phase)>&)>
+        std::function<std::vector<Chapter>(
+            const core::Project&, bool,
+            const std::function<void(ChapterGenerationService::Phase)>&)>
             generate;
     };
 
