@@ -4,11 +4,15 @@
 #include "core/json.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
+#include <QTextBoundaryFinder>
 
 #include <sys/stat.h>
 
@@ -21,6 +25,7 @@ namespace {
 
 // Seconds between 1970-01-01 and 2001-01-01 (UTC), the stored dates' origin.
 constexpr double kReferenceDateOffset = 978307200.0;
+constexpr int kFileTitleLength = 60;
 
 std::vector<Chapter> sortedByTime(const std::vector<Chapter>& chapters) {
     auto sorted = chapters;
@@ -165,6 +170,47 @@ QString sourceFingerprint(const core::Project& project) {
     return QStringList{project.sourceVideoURL, QString::number(size), shortestDouble(modified),
                        shortestDouble(project.duration)}
         .join(QLatin1Char('|'));
+}
+
+QString chaptersFileName(const QString& title) {
+    QString name;
+    for (const QChar c : title) {
+        if (c == QLatin1Char('/') || c == QLatin1Char(':'))
+            name += QLatin1Char('-');
+        else if (c.category() != QChar::Other_Control)
+            name += c;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    int taken = 0;
+    int position = 0;
+    while (taken < kFileTitleLength && finder.toNextBoundary() != -1) {
+        position = finder.position();
+        ++taken;
+    }
+    return name.left(position) + QStringLiteral("_chapters.txt");
+}
+
+QString writeTextFile(const std::vector<Chapter>& chapters, std::optional<double> videoDuration,
+                      const QString& title, const QString& folder) {
+    if (const auto rule = validate(chapters, videoDuration)) throw ChaptersError::invalid(*rule);
+    const QString folderPath = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!QDir().mkpath(folderPath))
+        throw ChaptersError::fileFailed(
+            QStringLiteral("Could not create the folder \u201C%1\u201D.").arg(folderPath));
+    const QString name = chaptersFileName(title);
+    const QString path = QDir(folderPath).filePath(name);
+    // The name comes from the project's title (for downloads, the web page's):
+    // it must land in the chosen folder and never write through a link.
+    const QFileInfo target(path);
+    if (QDir::cleanPath(target.absolutePath()) != folderPath || target.isSymLink())
+        throw ChaptersError::fileFailed(
+            QStringLiteral("Could not write \u201C%1\u201D in that folder.").arg(name));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(descriptionText(chapters).toUtf8()) < 0 ||
+        !file.commit())
+        throw ChaptersError::fileFailed(
+            QStringLiteral("Could not write \u201C%1\u201D: %2").arg(name, file.errorString()));
+    return path;
 }
 
 QString encodeCached(const CachedChapters& cached) {

@@ -89,6 +89,16 @@ QString formatTimestamp(double seconds);
 // proxy's fingerprint, else "path|size|mtime|duration". Never fails.
 QString sourceFingerprint(const core::Project& project);
 
+// The file name for a project title: "/" and ":" as "-", control characters
+// dropped, at most 60 characters, then "_chapters.txt".
+QString chaptersFileName(const QString& title);
+// Validates, then writes the description text as UTF-8 into `folder` (created
+// with its parents) under chaptersFileName(title), replacing an earlier file.
+// Returns the path. Throws ChaptersError (invalid, fileFailed); never writes
+// outside the folder or through a link.
+QString writeTextFile(const std::vector<Chapter>& chapters, std::optional<double> videoDuration,
+                      const QString& title, const QString& folder);
+
 // The stored form: compact JSON with "chapters", "sourceFingerprint" and
 // "generatedAt" (seconds since 2001-01-01 UTC). Throws ChaptersError
 // (encodingFailed) for a time that JSON cannot hold.

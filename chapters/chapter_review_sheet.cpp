@@ -64,7 +64,7 @@ QWidget* makeMessagePage(QLabel* symbol, QLabel* text, QPushButton* button, int 
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(textWidth);
+    text->setFixedWidth(textWidth);
     column->addWidget(text, 0, Qt::AlignHCenter);
     if (button) column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -130,7 +130,13 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
     auto* spinner = new QProgressBar(generating);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
-    spinner->setFixedWidth(180);
+    spinner->setFixedSize(180, 6);
+    ui::bindStyleSheet(spinner, [] {
+        return QStringLiteral(
+                   "QProgressBar { border: none; border-radius: 3px; background: %1; }"
+                   "QProgressBar::chunk { border-radius: 3px; background: %2; }")
+            .arg(ui::DS::controlBackground().name(), ui::DS::accent().name());
+    });
     generatingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     phaseLabel_ = ui::makeLabel(
         {}, ui::DS::fontBody(), [] { return ui::DS::textSecondary(); }, generating);
@@ -138,6 +144,7 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
     generatingColumn->addWidget(phaseLabel_, 0, Qt::AlignHCenter);
     generatingColumn->addStretch(1);
     stack_->addWidget(generating);
+    generatingPage_ = generating;
 
     // Error content
     errorLabel_ = ui::makeLabel(
@@ -147,9 +154,10 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
     tryAgain_ = makeButton(QStringLiteral("Try Again"), this, true);
     tryAgain_->setObjectName(QStringLiteral("chapters.tryAgain"));
     connect(tryAgain_, &QPushButton::clicked, this, [this] { model_->generate(true); });
-    stack_->addWidget(
+    errorPage_ =
         makeMessagePage(makeSymbol(QStringLiteral("exclamationmark.triangle"), kOrange, 36, this),
-                        errorLabel_, tryAgain_, 360));
+                        errorLabel_, tryAgain_, 360);
+    stack_->addWidget(errorPage_);
 
     // Empty content
     emptyLabel_ = ui::makeLabel(
@@ -159,9 +167,10 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
     generateButton_->setObjectName(QStringLiteral("chapters.generate"));
     generateButton_->setDefault(true);
     connect(generateButton_, &QPushButton::clicked, this, [this] { model_->generate(true); });
-    stack_->addWidget(makeMessagePage(
+    emptyPage_ = makeMessagePage(
         makeSymbol(QStringLiteral("list.bullet.rectangle"), ui::DS::textSecondary(), 40, this),
-        emptyLabel_, generateButton_, 320));
+        emptyLabel_, generateButton_, 320);
+    stack_->addWidget(emptyPage_);
 
     // List content
     auto* listPage = new QWidget;
@@ -215,6 +224,7 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
     footer->addWidget(copyButton_);
     listColumn->addLayout(footer);
     stack_->addWidget(listPage);
+    listPage_ = listPage;
 
     auto* copyShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")), this);
     connect(copyShortcut, &QShortcut::activated, this, [this] {
@@ -293,7 +303,10 @@ void ChapterReviewSheet::buildList() {
 void ChapterReviewSheet::sync() {
     using Content = ChapterReviewViewModel::Content;
     const auto content = model_->content();
-    stack_->setCurrentIndex(int(content));
+    stack_->setCurrentWidget(content == Content::generating ? generatingPage_
+                             : content == Content::error    ? errorPage_
+                             : content == Content::list     ? listPage_
+                                                            : emptyPage_);
     phaseLabel_->setText(model_->phaseText());
     errorLabel_->setText(model_->errorMessage().value_or(QString()));
     tryAgain_->setVisible(model_->hasTranscript());
@@ -302,6 +315,9 @@ void ChapterReviewSheet::sync() {
             ? QStringLiteral("Generate chapters from the transcript and on-screen "
                              "titles.")
             : QStringLiteral("Transcribe this video first, then generate chapters."));
+    // Wrapped labels in a centred column: their height follows their text.
+    for (QLabel* label : {errorLabel_, emptyLabel_})
+        label->setMinimumHeight(label->heightForWidth(label->width()));
     generateButton_->setVisible(model_->hasTranscript());
     generateButton_->setEnabled(!model_->isLoading());
     regenerate_->setEnabled(model_->canRegenerate());

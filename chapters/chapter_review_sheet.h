@@ -47,6 +47,10 @@ private:
     bool loaded_ = false;
 
     QStackedWidget* stack_ = nullptr;
+    QWidget* generatingPage_ = nullptr;
+    QWidget* errorPage_ = nullptr;
+    QWidget* emptyPage_ = nullptr;
+    QWidget* listPage_ = nullptr;
     QLabel* phaseLabel_ = nullptr;
     QLabel* errorLabel_ = nullptr;
     QPushButton* tryAgain_ = nullptr;

@@ -3,18 +3,13 @@
 #include "chapters/chapters_error.h"
 #include "chapters/chapters_logging.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
-#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vantorel::chapters {
 
 namespace {
-
-constexpr int kFileTitleLength = 60;
 
 QString couldNotSave(const QString& detail) {
     return QStringLiteral("Could not save chapters: ") + detail;
@@ -221,51 +216,19 @@ void ChapterReviewViewModel::copyChapters() {
 }
 
 QString ChapterReviewViewModel::chaptersFileName(const QString& title) {
-    QString name;
-    for (const QChar c : title) {
-        if (c == QLatin1Char('/') || c == QLatin1Char(':'))
-            name += QLatin1Char('-');
-        else if (c.category() != QChar::Other_Control)
-            name += c;
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-    int taken = 0;
-    int position = 0;
-    while (taken < kFileTitleLength && finder.toNextBoundary() != -1) {
-        position = finder.position();
-        ++taken;
-    }
-    return name.left(position) + QStringLiteral("_chapters.txt");
+    return ChapterExportService::chaptersFileName(title);
 }
 
 std::optional<QString> ChapterReviewViewModel::saveFile(const QString& folder) {
-    if (const auto rule = ChapterExportService::validate(chapters_, project_.duration)) {
-        setStatus(rule->message());
+    try {
+        const QString path = ChapterExportService::writeTextFile(chapters_, project_.duration,
+                                                                 project_.title, folder);
+        setStatus(QStringLiteral("Saved to ") + QFileInfo(path).fileName());
+        return path;
+    } catch (const ChaptersError& e) {
+        setStatus(e.userMessage());
         return std::nullopt;
     }
-    const QString text = ChapterExportService::descriptionText(chapters_);
-    const QString folderPath = QDir::cleanPath(QDir(folder).absolutePath());
-    if (!QDir().mkpath(folderPath)) {
-        setStatus(QStringLiteral("Could not create the folder \u201C%1\u201D.").arg(folderPath));
-        return std::nullopt;
-    }
-    const QString name = chaptersFileName(project_.title);
-    const QString path = QDir(folderPath).filePath(name);
-    // The name comes from the project's title (for downloads, the web page's):
-    // it must land in the chosen folder and never write through a link.
-    const QFileInfo target(path);
-    if (QDir::cleanPath(target.absolutePath()) != folderPath || target.isSymLink()) {
-        setStatus(QStringLiteral("Could not write \u201C%1\u201D in that folder.").arg(name));
-        return std::nullopt;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        setStatus(
-            QStringLiteral("Could not write \u201C%1\u201D: %2").arg(name, file.errorString()));
-        return std::nullopt;
-    }
-    setStatus(QStringLiteral("Saved to ") + name);
-    return path;
 }
 
 }  // namespace vantorel::chapters
