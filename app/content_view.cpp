@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/captions_only_success_view.h"
+#include "app/chapters_wiring.h"
 #include "app/content_view_model.h"
 #include "app/foundation_models_status_banner.h"
 #include "app/launch_splash_view.h"
@@ -275,6 +276,7 @@ QWidget* ContentView::makeClipGrid(const core::Project& project) {
     actions.onOpenProjects = [model] {
         if (model) model->presentProjectsHub();
     };
+    addChaptersCommand(actions);
     return new clips::ClipGridView(project, std::move(actions), {}, base_);
 }
 
