@@ -40,8 +40,9 @@ void offerCachedChapters(clips::ClipGridView& grid, const core::Project& project
     alert->setText(QStringLiteral("%1 chapters are ready for \u201C%2\u201D.")
                        .arg(list.size())
                        .arg(project.title));
-    alert->setInformativeText(QStringLiteral("Copy them for your video description, save them "
-                                             "as a text file, or review them."));
+    alert->setInformativeText(
+        QStringLiteral("Copy them for your video description, save them "
+                       "as a text file, or review them."));
     auto* copy = alert->addButton(QStringLiteral("Copy Chapters"), QMessageBox::AcceptRole);
     auto* save = alert->addButton(QStringLiteral("Save File\u2026"), QMessageBox::ActionRole);
     auto* review = alert->addButton(QStringLiteral("Review\u2026"), QMessageBox::ActionRole);
@@ -49,29 +50,28 @@ void offerCachedChapters(clips::ClipGridView& grid, const core::Project& project
     copy->setObjectName(QStringLiteral("chapters.alert.copy"));
     save->setObjectName(QStringLiteral("chapters.alert.save"));
     review->setObjectName(QStringLiteral("chapters.alert.review"));
-    QObject::connect(alert, &QMessageBox::buttonClicked, &grid,
-                     [&grid, project, list, copy, save, review](QAbstractButton* button) {
-                         try {
-                             if (button == copy) {
-                                 chapters::ChapterExportService::copyToPasteboard(list,
-                                                                                  project.duration);
-                                 showOutcome(&grid, QStringLiteral("Copied to clipboard"));
-                             } else if (button == save) {
-                                 const QString folder = QFileDialog::getExistingDirectory(
-                                     &grid, QStringLiteral("Save Chapters To"),
-                                     chapters::ChapterReviewSheet::defaultFolder());
-                                 if (folder.isEmpty()) return;
-                                 const QString path = chapters::ChapterExportService::writeTextFile(
-                                     list, project.duration, project.title, folder);
-                                 showOutcome(&grid, QStringLiteral("Saved to ") +
-                                                        QFileInfo(path).fileName());
-                             } else if (button == review) {
-                                 openChapterReview(grid);
-                             }
-                         } catch (const chapters::ChaptersError& e) {
-                             showOutcome(&grid, e.userMessage());
-                         }
-                     });
+    QObject::connect(
+        alert, &QMessageBox::buttonClicked, &grid,
+        [&grid, project, list, copy, save, review](QAbstractButton* button) {
+            try {
+                if (button == copy) {
+                    chapters::ChapterExportService::copyToPasteboard(list, project.duration);
+                    showOutcome(&grid, QStringLiteral("Copied to clipboard"));
+                } else if (button == save) {
+                    const QString folder = QFileDialog::getExistingDirectory(
+                        &grid, QStringLiteral("Save Chapters To"),
+                        chapters::ChapterReviewSheet::defaultFolder());
+                    if (folder.isEmpty()) return;
+                    const QString path = chapters::ChapterExportService::writeTextFile(
+                        list, project.duration, project.title, folder);
+                    showOutcome(&grid, QStringLiteral("Saved to ") + QFileInfo(path).fileName());
+                } else if (button == review) {
+                    openChapterReview(grid);
+                }
+            } catch (const chapters::ChaptersError& e) {
+                showOutcome(&grid, e.userMessage());
+            }
+        });
     alert->open();
 }
 

@@ -39,13 +39,11 @@ protected:
     }
 
     static void runCommand(clips::ClipGridView& grid) {
-        auto* tools = grid.findChild<QToolButton*>();
         ASSERT_NE(grid.toolsButton(), nullptr);
         QAction* action = grid.toolsButton()->menu()->findChild<QAction*>(
             QString::fromLatin1(app::kChaptersCommandName));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->text(), QStringLiteral("Chapters"));
-        (void)tools;
         action->trigger();
     }
 
