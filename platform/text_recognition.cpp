@@ -1,5 +1,6 @@
 #include "platform/text_recognition.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -76,7 +77,14 @@ public:
 namespace vision {
 
 std::shared_ptr<const TextRecognizer> textRecognizer() {
-    static const auto shared = std::make_shared<TesseractRecognizer>();
+    static const auto shared = [] {
+        // Tesseract runs OpenMP teams of its own inside every recognition.
+        // Callers recognise frames on several threads at once, and nested
+        // teams on a busy machine spin against each other (a scan then takes
+        // ten times as long): recognitions run single-threaded here.
+        omp_set_max_active_levels(0);
+        return std::make_shared<TesseractRecognizer>();
+    }();
     return shared;
 }
 
