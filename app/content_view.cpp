@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/captions_only_success_view.h"
+#include "app/chapters_wiring.h"
 #include "app/content_view_model.h"
 #include "app/export_wiring.h"
 #include "app/editor_wiring.h"
@@ -283,6 +284,7 @@ QWidget* ContentView::makeClipGrid(const core::Project& project) {
     };
     wireExport(actions);
     wireClipEditor(actions);
+    addChaptersCommand(actions);
     return new clips::ClipGridView(project, std::move(actions), {}, base_);
 }
 

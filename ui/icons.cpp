@@ -60,6 +60,14 @@ const QHash<QString, QString>& bodies() {
         {QStringLiteral("rectangle.stack"),
          QStringLiteral(
              R"(<rect x="3" y="8" width="18" height="12" rx="2.5" stroke="C"/><path d="M5.5 5h13M8 2.5h8" stroke="C"/>)")},
+        {QStringLiteral("list.number"),
+         QStringLiteral(
+             R"(<path d="M10 6h10M10 12h10M10 18h10" stroke="C"/><path d="M4 4.5l1.5-.8V8M3.6 10.6a1.3 1.3 0 0 1 2.4.6c0 1-2.3 1.9-2.3 2.8H6M3.7 16h2.1l-1.1 1.3a1.1 1.1 0 1 1-1 1.6" stroke="C" stroke-width="1.3"/>)")},
+        {QStringLiteral("list.bullet.rectangle"), QStringLiteral(
+                                                      R"(<rect x="2.5" y="4" width="19" height="16" rx="3" stroke="C"/><path d="M10 9h7.5M10 15h7.5" stroke="C"/><circle cx="6.8" cy="9" r="1.1" fill="C"/><circle cx="6.8" cy="15" r="1.1" fill="C"/>)")},
+        {QStringLiteral("exclamationmark.triangle"),
+         QStringLiteral(
+             R"(<path d="M10.3 3.6L1.9 18a2 2 0 0 0 1.7 3h16.8a2 2 0 0 0 1.7-3L13.7 3.6a2 2 0 0 0-3.4 0z" stroke="C"/><path d="M12 9v4.5" stroke="C"/><circle cx="12" cy="17" r="0.9" fill="C"/>)")},
     };
     return table;
 }

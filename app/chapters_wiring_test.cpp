@@ -1,0 +1,86 @@
+#include "app/chapters_wiring.h"
+
+#include "chapters/chapter_export_service.h"
+#include "chapters/chapter_review_sheet.h"
+#include "core/database_service.h"
+#include "testing/widget_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vantorel;
+
+namespace {
+
+class ChaptersWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override { core::DatabaseService::shared().open(dir_.filePath("vantorel.db")); }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        core::DatabaseService::shared().close();
+    }
+
+    std::unique_ptr<clips::ClipGridView> gridFor(const core::Project& project) {
+        clips::ClipGridActions actions;
+        app::addChaptersCommand(actions);
+        auto grid = std::make_unique<clips::ClipGridView>(project, std::move(actions));
+        grid->resize(900, 640);
+        grid->show();
+        return grid;
+    }
+
+    static void runCommand(clips::ClipGridView& grid) {
+        ASSERT_NE(grid.toolsButton(), nullptr);
+        QAction* action = grid.toolsButton()->menu()->findChild<QAction*>(
+            QString::fromLatin1(app::kChaptersCommandName));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QStringLiteral("Chapters"));
+        action->trigger();
+    }
+
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(ChaptersWiringTest, CurrentChaptersAreOfferedForCopyAndTheRestOpensTheReview) {
+    auto& store = core::DatabaseService::shared();
+    auto project = core::Project::create("Workshop", dir_.filePath("talk.mp4"), 60);
+    store.saveProject(project);
+    chapters::ChapterExportService::saveCached(
+        {chapters::Chapter::make(0, "Intro", chapters::ChapterSource::opener),
+         chapters::Chapter::make(20, "Sanding", chapters::ChapterSource::overlay),
+         chapters::Chapter::make(40, "Painting", chapters::ChapterSource::speech)},
+        project, store);
+
+    auto grid = gridFor(project);  // the grid's copy has no cache: the stored row does
+    runCommand(*grid);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        alert = grid->findChild<QMessageBox*>(QStringLiteral("chapters.alert"));
+        return alert && alert->isVisible();
+    }));
+    alert->grab().save(QDir::temp().filePath("chapters-alert.png"));
+    alert->findChild<QAbstractButton*>(QStringLiteral("chapters.alert.copy"))->click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("0:00 Intro\n0:20 Sanding\n0:40 Painting"));
+
+    // A project without chapters goes straight to the review sheet.
+    auto other = core::Project::create("Other", dir_.filePath("other.mp4"), 60);
+    store.saveProject(other);
+    auto otherGrid = gridFor(other);
+    runCommand(*otherGrid);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* sheet = otherGrid->findChild<chapters::ChapterReviewSheet*>();
+        return sheet && sheet->isVisible() && sheet->viewModel().project().id == other.id;
+    }));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "chapters/chapter_review_view_model.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+
+// The one screen of the chapters: a sheet over the clip grid that generates,
+// lists, retitles, reorders, copies and saves a project's chapters. A thin
+// view over ChapterReviewViewModel.
+namespace vantorel::chapters {
+
+class ChapterReviewSheet : public QDialog {
+    Q_OBJECT
+public:
+    // `onCached` gets the project after every store of the chapter cache.
+    ChapterReviewSheet(const core::Project& project,
+                       std::function<void(const core::Project&)> onCached,
+                       ChapterReviewViewModel::Dependencies dependencies = {},
+                       QWidget* parent = nullptr);
+
+    ChapterReviewViewModel& viewModel() const { return *model_; }
+    // Asks where "Save File…" writes; a folder dialog opened at the export
+    // folder by default. An empty answer cancels the save.
+    void setFolderChooser(std::function<QString(QWidget*)> chooser) {
+        chooseFolder_ = std::move(chooser);
+    }
+    // The export folder the save dialog opens in.
+    static QString defaultFolder();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildList();
+    void sync();
+    void saveFile();
+
+    ChapterReviewViewModel* model_ = nullptr;
+    std::function<QString(QWidget*)> chooseFolder_;
+    bool loaded_ = false;
+
+    QStackedWidget* stack_ = nullptr;
+    QWidget* generatingPage_ = nullptr;
+    QWidget* errorPage_ = nullptr;
+    QWidget* emptyPage_ = nullptr;
+    QWidget* listPage_ = nullptr;
+    QLabel* phaseLabel_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    QPushButton* tryAgain_ = nullptr;
+    QLabel* emptyLabel_ = nullptr;
+    QPushButton* generateButton_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QPushButton* regenerate_ = nullptr;
+    QLabel* footerMessage_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+};
+
+}  // namespace vantorel::chapters

@@ -1,0 +1,3 @@
+#include "chapters/chapters_logging.h"
+
+Q_LOGGING_CATEGORY(lcChapters, "vantorel.chapters")
