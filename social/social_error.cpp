@@ -19,6 +19,7 @@ QString SocialError::describe(Kind kind, const QString& detail) {
                QStringLiteral(". The video still posted successfully.");
     case Kind::notConnected:
         return QStringLiteral("Not connected to YouTube. Tap Connect in the Social tab.");
+    case Kind::scheduleRefused: return detail;
     case Kind::thumbnailForbidden:
         return QStringLiteral(
             "Custom thumbnail was rejected. Your YouTube channel likely isn\u2019t phone-verified "

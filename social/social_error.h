@@ -20,6 +20,8 @@ public:
         playlistFailed,
         notConnected,
         thumbnailForbidden,
+        // A schedule that cannot be kept (a time already past); the detail is the text.
+        scheduleRefused,
     };
 
     SocialError(Kind kind, const QString& detail = {});
