@@ -32,7 +32,10 @@ struct FakeRequest {
 };
 
 struct FakeResponse {
-    int status = 200;
+    FakeResponse(int status = 200, QByteArray body = {},
+                 QList<QPair<QByteArray, QByteArray>> headers = {})
+        : status(status), body(std::move(body)), headers(std::move(headers)) {}
+    int status;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
 };
