@@ -4,6 +4,7 @@
 #include "social/loopback_redirect_listener.h"
 #include "social/oauth.h"
 #include "social/youtube_api.h"
+#include "social/future_result.h"
 
 #include <QDesktopServices>
 #include <QFutureWatcher>
@@ -149,7 +150,7 @@ void SocialAccountService::handleYouTubeRedirect(quint64 attempt, const QUrl& ur
         if (attempt != youtubeAttempt_) return;
         YouTubeAccount account;
         try {
-            account = watcher->result();
+            account = futureResult(watcher->future());
         } catch (const SocialError& error) {
             return failYouTube(error.signInText());
         } catch (const std::exception& error) {
@@ -291,7 +292,7 @@ void SocialAccountService::completeInstagramSignIn(const QUrl& url) {
         if (attempt != instagramAttempt_) return;
         InstagramAccount account;
         try {
-            account = watcher->result();
+            account = futureResult(watcher->future());
         } catch (const SocialError& error) {
             return finishInstagram(error.signInText());
         } catch (const std::exception& error) {

@@ -121,7 +121,8 @@ TEST_F(AccountServiceTest, SignInSaysSoWhenNoSecretStoreRunsOrTheWriteFails) {
     });
     second->connectYouTube();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isConnecting(); }, 10000));
-    EXPECT_FALSE(second->connectionError().isEmpty());
+    EXPECT_EQ(second->connectionError(),
+              "Vantorel couldn\u2019t save your sign-in in the keyring. Try Connect again.");
     EXPECT_EQ(second->youtubeAccount()->accessToken, "stored");
     EXPECT_EQ(decodeYouTubeAccount(store.items.value(SocialAccountService::kYouTubeItem))->accessToken, "stored");
 }

@@ -6,6 +6,7 @@
 #include "social/clip_schedule_service.h"
 #include "social/social_account_service.h"
 #include "social/social_error.h"
+#include "social/future_result.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +110,7 @@ void SocialPostingService::run(const QString& platform, const QString& clipTitle
         watcher->deleteLater();
         bool success = false;
         try {
-            const Outcome outcome = watcher->result();
+            const Outcome outcome = futureResult(watcher->future());
             lastPostedVideoURL_ = outcome.link;
             thumbnailWarning_ = outcome.thumbnailWarning;
             playlistWarning_ = outcome.playlistWarning;
@@ -248,7 +249,7 @@ void SocialPostingService::loadPlaylists(bool force) {
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
         try {
-            playlists_ = watcher->result();
+            playlists_ = futureResult(watcher->future());
             playlistsLoadError_.clear();
         } catch (const std::exception& error) {
             playlistsLoadError_ = core::userMessage(error);
