@@ -53,3 +53,5 @@ private:
 };
 
 }  // namespace vantorel::social
+
+Q_DECLARE_METATYPE(vantorel::social::ReminderScheduler::Reminder)
