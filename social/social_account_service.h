@@ -47,6 +47,8 @@ public:
     QString connectionError() const { return connectionError_; }
     QString instagramConnectionError() const { return instagramConnectionError_; }
     const SocialSettings& settings() const { return settings_; }
+    // New client identifiers or endpoints apply from the next sign-in.
+    void setSettings(const SocialSettings& settings) { settings_ = settings; }
 
     // Sign-ins: open the browser and wait for its redirect.
     void connectYouTube();
