@@ -20,8 +20,8 @@ namespace {
 void showConnectedAlert(const QString& title, const QString& message) {
     QTimer::singleShot(0, qApp, [title, message] {
         QWidget* window = QApplication::activeWindow();
-        auto* box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok,
-                                    window);
+        auto* box =
+            new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, window);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
         box->open();
@@ -48,11 +48,11 @@ void installSocial(UrlRouter& router) {
     if (installed) return;
     installed = true;
 
-    SettingsTab::registry().push_back(
-        {QStringLiteral("Social"), QStringLiteral("arrow.up.square"),
-         [](SettingsViewModel&, QWidget* parent) -> QWidget* {
-             return new social::views::SocialSettingsTab(accounts(), parent);
-         }});
+    SettingsTab::registry().push_back({QStringLiteral("Social"), QStringLiteral("arrow.up.square"),
+                                       [](SettingsViewModel&, QWidget* parent) -> QWidget* {
+                                           return new social::views::SocialSettingsTab(accounts(),
+                                                                                       parent);
+                                       }});
 
     QObject::connect(&router, &UrlRouter::instagramRedirectReceived, &router,
                      [](const QUrl& url) { accounts().completeInstagramSignIn(url); });

@@ -1,7 +1,7 @@
 #include "platform/secret_store.h"
 
-#include <QEventLoop>
 #include <qt6keychain/keychain.h>
+#include <QEventLoop>
 
 namespace vantorel::platform {
 
@@ -9,13 +9,17 @@ namespace {
 
 SecretStore::Status statusOf(QKeychain::Error error) {
     switch (error) {
-    case QKeychain::NoError: return SecretStore::Status::ok;
-    case QKeychain::EntryNotFound: return SecretStore::Status::notFound;
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
-    case QKeychain::NotImplemented: return SecretStore::Status::unavailable;
-    default: return SecretStore::Status::failed;
+        case QKeychain::NoError:
+            return SecretStore::Status::ok;
+        case QKeychain::EntryNotFound:
+            return SecretStore::Status::notFound;
+        case QKeychain::NoBackendAvailable:
+        case QKeychain::AccessDenied:
+        case QKeychain::AccessDeniedByUser:
+        case QKeychain::NotImplemented:
+            return SecretStore::Status::unavailable;
+        default:
+            return SecretStore::Status::failed;
     }
 }
 

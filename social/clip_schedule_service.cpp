@@ -41,7 +41,9 @@ std::optional<QDateTime> parseDate(const QJsonValue& value) {
     return time.toUTC();
 }
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 bool matches(const ClipScheduleService::Schedule& s, const QUuid& clipId,
              const std::optional<QString>& platform) {
@@ -64,8 +66,7 @@ ClipScheduleService::ClipScheduleService(ReminderScheduler* reminders)
                   }},
           reminders, [] { return QDateTime::currentDateTimeUtc(); }) {}
 
-ClipScheduleService::ClipScheduleService(Storage storage, ReminderScheduler* reminders,
-                                         Clock clock)
+ClipScheduleService::ClipScheduleService(Storage storage, ReminderScheduler* reminders, Clock clock)
     : storage_(std::move(storage)), reminders_(reminders), now_(std::move(clock)) {}
 
 QJsonValue ClipScheduleService::encode(const Schedule& s) {
@@ -272,7 +273,8 @@ QString ClipScheduleService::writeScheduleFile(const Schedule& schedule, const Q
     const QString path = QDir(folder).filePath(scheduleFileName(baseName));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(encode(schedule).toObject()).toJson(QJsonDocument::Indented)) < 0 ||
+        file.write(QJsonDocument(encode(schedule).toObject()).toJson(QJsonDocument::Indented)) <
+            0 ||
         !file.commit())
         throw SocialError(SocialError::Kind::scheduleRefused,
                           QStringLiteral("Could not write the schedule file."));

@@ -26,12 +26,13 @@ struct Fixture {
     QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(9, 0), QTimeZone::utc());
 
     ClipScheduleService service(ReminderScheduler* reminders) {
-        return ClipScheduleService({[this] { return stored; },
-                                    [this](const QByteArray& d) { stored = d; },
-                                    [this](const QByteArray& d) { backup = d; }},
-                                   reminders, [this] { return now; });
+        return ClipScheduleService(
+            {[this] { return stored; }, [this](const QByteArray& d) { stored = d; },
+             [this](const QByteArray& d) { backup = d; }},
+            reminders, [this] { return now; });
     }
-    Schedule entry(const QUuid& clip, const QString& platform, int minutesAhead, const QString& id) {
+    Schedule entry(const QUuid& clip, const QString& platform, int minutesAhead,
+                   const QString& id) {
         Schedule s;
         s.clipId = clip;
         s.projectId = QUuid::createUuid();
@@ -76,7 +77,8 @@ TEST(ClipSchedules, SurviveARestartAndFireTheirRemindersAtTheMinute) {
     EXPECT_EQ(reminder.identifier, "R3");
     EXPECT_EQ(reminder.title, "Time to post to YouTube!");
     EXPECT_EQ(reminder.body, "'Garden' is scheduled to go live. Open Vantorel to post.");
-    EXPECT_EQ(reminder.userInfo.value("clipId").toString(), clip.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(reminder.userInfo.value("clipId").toString(),
+              clip.toString(QUuid::WithoutBraces).toUpper());
 
     store.remove(other);
     EXPECT_FALSE(reminders.isPending("R2"));
@@ -91,7 +93,8 @@ TEST(ClipSchedules, UnreadableEntriesAreSkippedButNeverErased) {
     const QUuid clip = QUuid::createUuid();
     QJsonArray list;
     list.append(ClipScheduleService::encode(f.entry(clip, "YouTube", 5, "R1")));
-    QJsonObject archived = ClipScheduleService::encode(f.entry(QUuid::createUuid(), "YouTube", 5, "R9")).toObject();
+    QJsonObject archived =
+        ClipScheduleService::encode(f.entry(QUuid::createUuid(), "YouTube", 5, "R9")).toObject();
     archived["status"] = "archived";
     list.append(archived);
     QJsonObject untitled = archived;
@@ -125,7 +128,9 @@ TEST(ClipSchedules, ScheduleFilesAreNamedFromTheTitle) {
     for (const auto& [title, expected] : names)
         EXPECT_EQ(ClipScheduleService::scheduleFileName(title), expected);
     // Emoji titles stay within a file name's byte limit.
-    EXPECT_LE(ClipScheduleService::scheduleFileName(QString("\U0001F600").repeated(50)).toUtf8().size(), 255);
+    EXPECT_LE(
+        ClipScheduleService::scheduleFileName(QString("\U0001F600").repeated(50)).toUtf8().size(),
+        255);
 
     QTemporaryDir dir;
     Fixture f;
@@ -134,7 +139,8 @@ TEST(ClipSchedules, ScheduleFilesAreNamedFromTheTitle) {
     EXPECT_TRUE(QFile::exists(path));
     QFile file(path);
     file.open(QIODevice::ReadOnly);
-    EXPECT_EQ(QJsonDocument::fromJson(file.readAll())["scheduledAt"].toString(), "2026-06-01T09:05:50Z");
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll())["scheduledAt"].toString(),
+              "2026-06-01T09:05:50Z");
 }
 
 TEST(PostingNotificationTexts, InstagramRemindersAndFailuresUseTheirOwnTexts) {

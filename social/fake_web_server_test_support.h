@@ -117,7 +117,8 @@ private:
                 }
                 const FakeResponse response = handler_(request);
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Answer\r\n";
-                for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+                for (const auto& [name, value] : response.headers)
+                    out += name + ": " + value + "\r\n";
                 out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
                 out += response.body;
                 socket->write(out);
@@ -139,8 +140,8 @@ inline SocialSettings settingsFor(const FakeWebServer& server) {
     s.googleClientId = QStringLiteral("desktop-client.apps.example");
     s.metaAppId = QStringLiteral("1234567890123456");
     s.metaConfigId = QStringLiteral("6543210987654321");
-    s.googleAuthBase = s.googleTokenBase = s.youtubeApiBase = s.facebookDialogBase =
-        s.graphBase = s.instagramUploadBase = server.base();
+    s.googleAuthBase = s.googleTokenBase = s.youtubeApiBase = s.facebookDialogBase = s.graphBase =
+        s.instagramUploadBase = server.base();
     s.instagramUploadHosts = {server.hostAndPort()};
     return s;
 }

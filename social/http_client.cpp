@@ -35,18 +35,19 @@ namespace {
 
 QString transportText(QNetworkReply::NetworkError error) {
     switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("The server refused the connection.");
-    case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("The server could not be found. Check the internet connection.");
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("The request timed out.");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("A secure connection to the server could not be made.");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("The server closed the connection.");
-    default: return QStringLiteral("The network connection failed. Check the internet connection.");
+        case QNetworkReply::ConnectionRefusedError:
+            return QStringLiteral("The server refused the connection.");
+        case QNetworkReply::HostNotFoundError:
+            return QStringLiteral("The server could not be found. Check the internet connection.");
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::OperationCanceledError:
+            return QStringLiteral("The request timed out.");
+        case QNetworkReply::SslHandshakeFailedError:
+            return QStringLiteral("A secure connection to the server could not be made.");
+        case QNetworkReply::RemoteHostClosedError:
+            return QStringLiteral("The server closed the connection.");
+        default:
+            return QStringLiteral("The network connection failed. Check the internet connection.");
     }
 }
 
@@ -66,7 +67,11 @@ HttpResponse sendRequest(const HttpRequest& request, const core::CancellationTok
     QPointer<QNetworkReply> guard(reply);
     const int handler = token.onCancel([guard] {
         QMetaObject::invokeMethod(
-            guard.data(), [guard] { if (guard) guard->abort(); }, Qt::QueuedConnection);
+            guard.data(),
+            [guard] {
+                if (guard) guard->abort();
+            },
+            Qt::QueuedConnection);
     });
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     token.removeOnCancel(handler);
@@ -93,8 +98,8 @@ void interruptibleSleep(int ms, const core::CancellationToken& token) {
     token.throwIfCancelled();
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    const int handler = token.onCancel(
-        [&loop] { QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection); });
+    const int handler =
+        token.onCancel([&loop] { QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection); });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     token.removeOnCancel(handler);
     token.throwIfCancelled();

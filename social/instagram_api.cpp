@@ -22,7 +22,9 @@ const QString kPageFields = QStringLiteral(
     "id,name,access_token,instagram_business_account{id,username},connected_instagram_account{id,"
     "username}");
 
-QJsonObject objectOf(const QByteArray& body) { return QJsonDocument::fromJson(body).object(); }
+QJsonObject objectOf(const QByteArray& body) {
+    return QJsonDocument::fromJson(body).object();
+}
 
 // The first `count` characters as a reader sees them (grapheme clusters).
 QString firstGraphemes(const QString& text, int count) {
@@ -36,7 +38,8 @@ QString firstGraphemes(const QString& text, int count) {
 
 }  // namespace
 
-InstagramAPIService::InstagramAPIService(SocialSettings settings) : settings_(std::move(settings)) {}
+InstagramAPIService::InstagramAPIService(SocialSettings settings)
+    : settings_(std::move(settings)) {}
 
 QUrl InstagramAPIService::graphUrl(const QString& path, const QueryItems& query) const {
     QString pathAndQuery = kVersion + path;
@@ -71,10 +74,10 @@ std::optional<InstagramAccount> InstagramAPIService::fromLinkedPage(
     account.igUserId = page.igUserId;
     account.handle = page.handle;
     if (account.handle.isEmpty()) {
-        const HttpResponse r = get(graphUrl(QLatin1Char('/') + page.igUserId,
-                                            {{"fields", "username"},
-                                             {"access_token", page.pageAccessToken}}),
-                                   token);
+        const HttpResponse r =
+            get(graphUrl(QLatin1Char('/') + page.igUserId,
+                         {{"fields", "username"}, {"access_token", page.pageAccessToken}}),
+                token);
         if (r.isSuccess() || (!r.transportFailed && r.status == 0))
             account.handle = io::username(r.body).value_or(QString());
     }
@@ -89,10 +92,10 @@ std::optional<InstagramAccount> InstagramAPIService::fromLinkedPage(
 std::optional<InstagramAccount> InstagramAPIService::fromPages(
     const QString& edge, const QString& userToken, qint64 expiresIn,
     const core::CancellationToken& token) const {
-    const HttpResponse r = get(graphUrl(QLatin1Char('/') + edge, {{"fields", kPageFields},
-                                                                  {"limit", "100"},
-                                                                  {"access_token", userToken}}),
-                               token);
+    const HttpResponse r =
+        get(graphUrl(QLatin1Char('/') + edge,
+                     {{"fields", kPageFields}, {"limit", "100"}, {"access_token", userToken}}),
+            token);
     if (r.transportFailed) return std::nullopt;
     try {
         return fromLinkedPage(io::linkedPage(r.body, r.status), userToken, expiresIn, token);
@@ -103,11 +106,10 @@ std::optional<InstagramAccount> InstagramAPIService::fromPages(
 
 InstagramAccount InstagramAPIService::discoverInstagramAccount(
     const QString& userToken, qint64 expiresIn, const core::CancellationToken& token) const {
-    const HttpResponse managed = get(graphUrl(QStringLiteral("/me/accounts"),
-                                              {{"fields", kPageFields},
-                                               {"limit", "100"},
-                                               {"access_token", userToken}}),
-                                     token);
+    const HttpResponse managed =
+        get(graphUrl(QStringLiteral("/me/accounts"),
+                     {{"fields", kPageFields}, {"limit", "100"}, {"access_token", userToken}}),
+            token);
     if (managed.transportFailed) throw SocialError::authFailed(managed.transportError);
     std::optional<SocialError> firstFailure;
     try {
@@ -118,10 +120,10 @@ InstagramAccount InstagramAPIService::discoverInstagramAccount(
     }
     if (auto account = fromPages(QStringLiteral("me/assigned_pages"), userToken, expiresIn, token))
         return *account;
-    const HttpResponse businesses = get(
-        graphUrl(QStringLiteral("/me/businesses"),
-                 {{"fields", "id,name"}, {"limit", "50"}, {"access_token", userToken}}),
-        token);
+    const HttpResponse businesses =
+        get(graphUrl(QStringLiteral("/me/businesses"),
+                     {{"fields", "id,name"}, {"limit", "50"}, {"access_token", userToken}}),
+            token);
     if (businesses.isSuccess() || (!businesses.transportFailed && businesses.status == 0)) {
         for (const QString& id : io::businessIds(businesses.body))
             if (auto account =
@@ -129,9 +131,9 @@ InstagramAccount InstagramAPIService::discoverInstagramAccount(
                 return *account;
     }
     if (firstFailure->detail() == io::noPageText()) {
-        const HttpResponse me = get(
-            graphUrl(QStringLiteral("/me"), {{"fields", "name"}, {"access_token", userToken}}),
-            token);
+        const HttpResponse me =
+            get(graphUrl(QStringLiteral("/me"), {{"fields", "name"}, {"access_token", userToken}}),
+                token);
         const QString name = objectOf(me.body).value(QLatin1String("name")).toString().trimmed();
         if (me.isSuccess() && !name.isEmpty())
             throw SocialError::authFailed(
@@ -173,11 +175,10 @@ static void throwTransport(const HttpResponse& r) {
 InstagramAPIService::PublishingLimit InstagramAPIService::checkPublishingLimit(
     const QString& igUserId, const QString& accessToken,
     const core::CancellationToken& token) const {
-    const HttpResponse r = get(graphUrl(QLatin1Char('/') + igUserId +
-                                            QStringLiteral("/content_publishing_limit"),
-                                        {{"fields", "quota_usage,config"},
-                                         {"access_token", accessToken}}),
-                               token);
+    const HttpResponse r =
+        get(graphUrl(QLatin1Char('/') + igUserId + QStringLiteral("/content_publishing_limit"),
+                     {{"fields", "quota_usage,config"}, {"access_token", accessToken}}),
+            token);
     throwTransport(r);
     mapError(r.body, r.status);
     PublishingLimit limit;
@@ -217,9 +218,8 @@ bool InstagramAPIService::isAllowedUploadURL(const QUrl& url) const {
         return settings_.instagramUploadHosts.contains(host, Qt::CaseInsensitive);
     // A listed "host:port" (a local test server) may be plain http.
     return url.port(-1) != -1 &&
-           settings_.instagramUploadHosts.contains(host + QLatin1Char(':') +
-                                                       QString::number(url.port()),
-                                                   Qt::CaseInsensitive);
+           settings_.instagramUploadHosts.contains(
+               host + QLatin1Char(':') + QString::number(url.port()), Qt::CaseInsensitive);
 }
 
 InstagramAPIService::UploadSession InstagramAPIService::createReelContainer(
@@ -232,7 +232,8 @@ InstagramAPIService::UploadSession InstagramAPIService::createReelContainer(
     if (!caption.isEmpty()) body.insert("caption", firstGraphemes(caption, 2200));
     if (metadata.thumbOffsetMs > 0) body.insert("thumb_offset", metadata.thumbOffsetMs);
     const QStringList collaborators = normalizedCollaborators(metadata.collaborators);
-    if (!collaborators.isEmpty()) body.insert("collaborators", collaborators.join(QLatin1Char(',')));
+    if (!collaborators.isEmpty())
+        body.insert("collaborators", collaborators.join(QLatin1Char(',')));
     const QString audio = metadata.audioName.trimmed();
     if (!audio.isEmpty()) body.insert("audio_name", audio);
 
@@ -254,8 +255,8 @@ InstagramAPIService::UploadSession InstagramAPIService::createReelContainer(
     // The token goes only to an upload host we know; any other address is
     // replaced by the one built from the container id.
     if (!isAllowedUploadURL(session.uploadURI))
-        session.uploadURI = SocialSettings::endpoint(
-            settings_.instagramUploadBase, QStringLiteral("/ig-api-upload/v22.0/") + id);
+        session.uploadURI = SocialSettings::endpoint(settings_.instagramUploadBase,
+                                                     QStringLiteral("/ig-api-upload/v22.0/") + id);
     if (!isAllowedUploadURL(session.uploadURI))
         throw SocialError::uploadFailed(QStringLiteral("Instagram upload URL was invalid."));
     return session;
@@ -306,10 +307,10 @@ void InstagramAPIService::uploadVideo(const UploadSession& session, const QStrin
 void InstagramAPIService::waitUntilReady(const QString& containerId, const QString& accessToken,
                                          const core::CancellationToken& token) const {
     for (int attempts = 0;;) {
-        const HttpResponse r = get(graphUrl(QLatin1Char('/') + containerId,
-                                            {{"fields", "status_code"},
-                                             {"access_token", accessToken}}),
-                                   token);
+        const HttpResponse r =
+            get(graphUrl(QLatin1Char('/') + containerId,
+                         {{"fields", "status_code"}, {"access_token", accessToken}}),
+                token);
         throwTransport(r);
         mapError(r.body, r.status);
         const QJsonValue value = objectOf(r.body).value(QLatin1String("status_code"));
@@ -350,9 +351,9 @@ QString InstagramAPIService::publish(const QString& igUserId, const QString& con
 std::optional<QString> InstagramAPIService::fetchPermalink(
     const QString& mediaId, const QString& accessToken,
     const core::CancellationToken& token) const {
-    const HttpResponse r = get(
-        graphUrl(QLatin1Char('/') + mediaId, {{"fields", "permalink"}, {"access_token", accessToken}}),
-        token);
+    const HttpResponse r = get(graphUrl(QLatin1Char('/') + mediaId,
+                                        {{"fields", "permalink"}, {"access_token", accessToken}}),
+                               token);
     if (r.transportFailed || (r.status != 0 && (r.status < 200 || r.status > 299)))
         return std::nullopt;
     const QString link = objectOf(r.body).value(QLatin1String("permalink")).toString().trimmed();

@@ -62,8 +62,8 @@ public:
                      const core::CancellationToken& token) const;
     void waitUntilReady(const QString& containerId, const QString& accessToken,
                         const core::CancellationToken& token) const;
-    QString publish(const QString& igUserId, const QString& containerId,
-                    const QString& accessToken, const core::CancellationToken& token) const;
+    QString publish(const QString& igUserId, const QString& containerId, const QString& accessToken,
+                    const core::CancellationToken& token) const;
     std::optional<QString> fetchPermalink(const QString& mediaId, const QString& accessToken,
                                           const core::CancellationToken& token) const;
 

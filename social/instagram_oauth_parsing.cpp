@@ -20,7 +20,9 @@ std::optional<QJsonObject> parse(const QByteArray& body) {
     return doc.object();
 }
 
-bool absent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
+bool absent(const QJsonValue& v) {
+    return v.isUndefined() || v.isNull();
+}
 
 std::optional<QString> optString(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -43,7 +45,8 @@ std::optional<QJsonObject> optObject(const QJsonObject& o, const char* key) {
     return v.toObject();
 }
 
-const QString kSignInExpired = QStringLiteral("Instagram sign-in expired. Connect Instagram again.");
+const QString kSignInExpired =
+    QStringLiteral("Instagram sign-in expired. Connect Instagram again.");
 const QString kNotAllowed = QStringLiteral(
     "Meta didn\u2019t allow this account to connect. While the app is in Meta\u2019s testing mode, "
     "only accounts added as testers in Meta can Connect.");
@@ -74,7 +77,8 @@ QString graphErrorText(const std::optional<QString>& error,
     if (description) present << description->toLower();
     const QString joined = present.join(QLatin1Char(' '));
     const QString lowered = error ? error->toLower() : QString();
-    if (joined.contains(QLatin1String("client_secret")) || lowered == QLatin1String("invalid_client"))
+    if (joined.contains(QLatin1String("client_secret")) ||
+        lowered == QLatin1String("invalid_client"))
         return QStringLiteral(
             "Meta did not accept sign-in without an App Secret. Connect is not finished \u2014 do "
             "not paste an App Secret into Vantorel.");

@@ -20,9 +20,13 @@ LoopbackRedirectListener::LoopbackRedirectListener(QString path, QString expecte
 
 LoopbackRedirectListener::~LoopbackRedirectListener() = default;
 
-bool LoopbackRedirectListener::listen() { return server_->listen(QHostAddress::LocalHost, 0); }
+bool LoopbackRedirectListener::listen() {
+    return server_->listen(QHostAddress::LocalHost, 0);
+}
 
-quint16 LoopbackRedirectListener::port() const { return server_->serverPort(); }
+quint16 LoopbackRedirectListener::port() const {
+    return server_->serverPort();
+}
 
 QString LoopbackRedirectListener::redirectURI() const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path_);
@@ -34,9 +38,10 @@ void LoopbackRedirectListener::stop() {
 }
 
 static void answer(QTcpSocket* socket, const QByteArray& status, const QString& text) {
-    const QByteArray body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Vantorel"
-                            "</title></head><body style=\"font-family:sans-serif\"><p>" +
-                            text.toHtmlEscaped().toUtf8() + "</p></body></html>";
+    const QByteArray body =
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Vantorel"
+        "</title></head><body style=\"font-family:sans-serif\"><p>" +
+        text.toHtmlEscaped().toUtf8() + "</p></body></html>";
     socket->write("HTTP/1.1 " + status +
                   "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
                   "Connection: close\r\nContent-Length: " +
@@ -57,9 +62,9 @@ void LoopbackRedirectListener::serve(QTcpSocket* socket) {
         if (end < 0) return;
         const QList<QByteArray> first = buffer->left(buffer->indexOf("\r\n")).split(' ');
         const QByteArray method = first.value(0);
-        const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(port()) +
-                           QString::fromUtf8(first.value(1)),
-                       QUrl::StrictMode);
+        const QUrl url(
+            QStringLiteral("http://127.0.0.1:%1").arg(port()) + QString::fromUtf8(first.value(1)),
+            QUrl::StrictMode);
         if (done_ || method != "GET" || !url.isValid() || url.path() != path_) {
             answer(socket, "404 Not Found", QStringLiteral("Nothing to see here."));
             return;

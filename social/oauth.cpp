@@ -30,7 +30,8 @@ QueryItems callbackQueryItems(const QUrl& url) {
         const QString name = eq < 0 ? piece : piece.left(eq);
         if (name.isEmpty()) continue;
         const QString raw = eq < 0 ? QString() : piece.mid(eq + 1);
-        QString value = QUrl::fromPercentEncoding(QString(raw).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
+        QString value = QUrl::fromPercentEncoding(
+            QString(raw).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
         items.append({QUrl::fromPercentEncoding(name.toUtf8()), value});
     }
     return items;

@@ -26,7 +26,8 @@ QList<platform::NotificationAction> PostingNotifications::reminderActions() {
 
 PostingNotifications::Content PostingNotifications::youtubePosted(const QString& clipTitle,
                                                                   const QString& videoURL) {
-    return {newId("yt-success-"), QStringLiteral("\u2705 Posted to YouTube!"),
+    return {newId("yt-success-"),
+            QStringLiteral("\u2705 Posted to YouTube!"),
             QLatin1Char('\'') + clipTitle + QStringLiteral("' is now live. Click to view."),
             {{QStringLiteral("videoURL"), videoURL}},
             {}};
@@ -34,7 +35,8 @@ PostingNotifications::Content PostingNotifications::youtubePosted(const QString&
 
 PostingNotifications::Content PostingNotifications::instagramPosted(const QString& clipTitle,
                                                                     const QString& displayHandle) {
-    return {newId("ig-success-"), QStringLiteral("Posted to Instagram"),
+    return {newId("ig-success-"),
+            QStringLiteral("Posted to Instagram"),
             QLatin1Char('\'') + clipTitle + QStringLiteral("' was published to ") + displayHandle +
                 QLatin1Char('.'),
             {},
@@ -46,11 +48,12 @@ PostingNotifications::Content PostingNotifications::postFailed(const QString& cl
                                                                const QString& errorText) {
     Q_UNUSED(clipTitle);
     const bool instagram = platform == QLatin1String("Instagram");
-    return {newId("yt-fail-"),
-            instagram ? QStringLiteral("Instagram post failed") : QStringLiteral("YouTube post failed"),
-            errorText,
-            {},
-            {}};
+    return {
+        newId("yt-fail-"),
+        instagram ? QStringLiteral("Instagram post failed") : QStringLiteral("YouTube post failed"),
+        errorText,
+        {},
+        {}};
 }
 
 ReminderScheduler::Reminder PostingNotifications::reminderFor(
@@ -91,8 +94,8 @@ void PostingNotifications::notifyPostFailed(const QString& clipTitle, const QStr
 }
 
 void PostingNotifications::showReminder(const ReminderScheduler::Reminder& reminder) const {
-    sink_({reminder.identifier, reminder.title, reminder.body, reminder.userInfo,
-           reminderActions()});
+    sink_(
+        {reminder.identifier, reminder.title, reminder.body, reminder.userInfo, reminderActions()});
 }
 
 }  // namespace vantorel::social

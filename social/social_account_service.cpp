@@ -1,10 +1,10 @@
 #include "social/social_account_service.h"
 
+#include "social/future_result.h"
 #include "social/instagram_api.h"
 #include "social/loopback_redirect_listener.h"
 #include "social/oauth.h"
 #include "social/youtube_api.h"
-#include "social/future_result.h"
 
 #include <QDesktopServices>
 #include <QFutureWatcher>
@@ -57,11 +57,14 @@ bool SocialAccountService::secretStoreAvailable() {
 std::optional<QString> SocialAccountService::store(const char* key, const QByteArray& data) {
     // The store replaces the item in place: a failed write keeps the old one.
     switch (store_.write(QLatin1String(key), data)) {
-    case platform::SecretStore::Status::ok: return std::nullopt;
-    case platform::SecretStore::Status::unavailable: return noSecretServiceText();
-    default:
-        return QStringLiteral("Vantorel couldn\u2019t save your sign-in in the keyring. Try "
-                              "Connect again.");
+        case platform::SecretStore::Status::ok:
+            return std::nullopt;
+        case platform::SecretStore::Status::unavailable:
+            return noSecretServiceText();
+        default:
+            return QStringLiteral(
+                "Vantorel couldn\u2019t save your sign-in in the keyring. Try "
+                "Connect again.");
     }
 }
 
@@ -169,9 +172,10 @@ void SocialAccountService::handleYouTubeRedirect(quint64 attempt, const QUrl& ur
     });
     watcher->setFuture(QtConcurrent::run([settings, now, code = *code, verifier, redirectURI] {
         const YouTubeAPIService api(settings);
-        const auto grant = api.exchangeCode(code, verifier, redirectURI,
-                                            core::CancellationToken::none());
-        const auto channel = api.fetchOwnChannel(grant.accessToken, core::CancellationToken::none());
+        const auto grant =
+            api.exchangeCode(code, verifier, redirectURI, core::CancellationToken::none());
+        const auto channel =
+            api.fetchOwnChannel(grant.accessToken, core::CancellationToken::none());
         YouTubeAccount account;
         account.channelId = channel.id;
         account.channelTitle = channel.title;

@@ -66,7 +66,8 @@ public:
 
     // An access token with more than a minute left, refreshed when needed.
     // Throws SocialError (notConnected, or the refresh's failure).
-    QString validYouTubeAccessToken(const core::CancellationToken& token = core::CancellationToken::none());
+    QString validYouTubeAccessToken(
+        const core::CancellationToken& token = core::CancellationToken::none());
     struct InstagramCredentials {
         QString accessToken;  // the Page's token, else the user's
         QString igUserId;

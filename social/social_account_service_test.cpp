@@ -1,6 +1,6 @@
+#include "social/social_account_service.h"
 #include "social/fake_web_server_test_support.h"
 #include "social/oauth.h"
-#include "social/social_account_service.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,7 +28,10 @@ struct Accounts {
             const QUrlQuery form(QString::fromUtf8(r.body));
             if (form.queryItemValue("grant_type") == "authorization_code")
                 return {200, R"({"access_token":"at1","refresh_token":"rt1","expires_in":3599})"};
-            if (refuseRefresh) return {400, R"({"error":"invalid_grant","error_description":"Token has been revoked."})"};
+            if (refuseRefresh)
+                return {
+                    400,
+                    R"({"error":"invalid_grant","error_description":"Token has been revoked."})"};
             return {200, R"({"access_token":"at2","expires_in":100})"};
         }
         if (r.path == "/youtube/v3/channels")
@@ -69,7 +72,8 @@ TEST_F(AccountServiceTest, YouTubeSignInTakesOnlyTheRedirectWithItsStateAndStore
         const QString redirect = q.queryItemValue("redirect_uri", QUrl::FullyDecoded);
         // A local process guessing at the listener first, then the real redirect.
         browser.get(QNetworkRequest(QUrl(redirect + "?code=forged&state=wrong")));
-        browser.get(QNetworkRequest(QUrl(redirect + "?code=4%2Fgood&state=" + q.queryItemValue("state"))));
+        browser.get(
+            QNetworkRequest(QUrl(redirect + "?code=4%2Fgood&state=" + q.queryItemValue("state"))));
         return true;
     });
     QSignalSpy alerts(service.get(), &SocialAccountService::connectedAlert);
@@ -85,8 +89,10 @@ TEST_F(AccountServiceTest, YouTubeSignInTakesOnlyTheRedirectWithItsStateAndStore
     ASSERT_EQ(exchanges.size(), 1);
     const QUrlQuery form(QString::fromUtf8(exchanges[0].body));
     EXPECT_EQ(form.queryItemValue("code", QUrl::FullyDecoded), "4/good");
-    EXPECT_EQ(pkceChallenge(form.queryItemValue("code_verifier")), q.queryItemValue("code_challenge"));
-    EXPECT_TRUE(server.requestsTo("/youtube/v3/channels")[0].headers.value("authorization") == "Bearer at1");
+    EXPECT_EQ(pkceChallenge(form.queryItemValue("code_verifier")),
+              q.queryItemValue("code_challenge"));
+    EXPECT_TRUE(server.requestsTo("/youtube/v3/channels")[0].headers.value("authorization") ==
+                "Bearer at1");
 
     const auto stored = decodeYouTubeAccount(store.items.value(SocialAccountService::kYouTubeItem));
     ASSERT_TRUE(stored);
@@ -124,7 +130,9 @@ TEST_F(AccountServiceTest, SignInSaysSoWhenNoSecretStoreRunsOrTheWriteFails) {
     EXPECT_EQ(second->connectionError(),
               "Vantorel couldn\u2019t save your sign-in in the keyring. Try Connect again.");
     EXPECT_EQ(second->youtubeAccount()->accessToken, "stored");
-    EXPECT_EQ(decodeYouTubeAccount(store.items.value(SocialAccountService::kYouTubeItem))->accessToken, "stored");
+    EXPECT_EQ(
+        decodeYouTubeAccount(store.items.value(SocialAccountService::kYouTubeItem))->accessToken,
+        "stored");
 }
 
 TEST_F(AccountServiceTest, AccessTokensAreRefreshedWithinAMinuteOfExpiry) {
@@ -140,7 +148,8 @@ TEST_F(AccountServiceTest, AccessTokensAreRefreshedWithinAMinuteOfExpiry) {
         EXPECT_EQ(service->validYouTubeAccessToken(), c.token) << c.secondsLeft;
         EXPECT_EQ(server.requestsTo("/token").size() - before, c.refreshes);
         if (c.refreshes) {
-            EXPECT_EQ(decodeYouTubeAccount(store.items.value(SocialAccountService::kYouTubeItem))->expiresAt,
+            EXPECT_EQ(decodeYouTubeAccount(store.items.value(SocialAccountService::kYouTubeItem))
+                          ->expiresAt,
                       now.addSecs(100));
         }
     }
@@ -210,7 +219,8 @@ TEST_F(AccountServiceTest, AnEarlierAttemptsTimeOutCannotEndANewerSignIn) {
     service->setSignInTimeoutMs(50);
     service->connectInstagram();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service->isConnectingInstagram(); }, 5000));
-    EXPECT_TRUE(service->instagramConnectionError().startsWith("Facebook sign-in didn\u2019t return"));
+    EXPECT_TRUE(
+        service->instagramConnectionError().startsWith("Facebook sign-in didn\u2019t return"));
 }
 
 }  // namespace

@@ -29,8 +29,12 @@ public:
     static SocialError authFailed(const QString& detail) { return {Kind::authFailed, detail}; }
     static SocialError uploadFailed(const QString& detail) { return {Kind::uploadFailed, detail}; }
     static SocialError exportFailed(const QString& detail) { return {Kind::exportFailed, detail}; }
-    static SocialError thumbnailFailed(const QString& detail) { return {Kind::thumbnailFailed, detail}; }
-    static SocialError playlistFailed(const QString& detail) { return {Kind::playlistFailed, detail}; }
+    static SocialError thumbnailFailed(const QString& detail) {
+        return {Kind::thumbnailFailed, detail};
+    }
+    static SocialError playlistFailed(const QString& detail) {
+        return {Kind::playlistFailed, detail};
+    }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }

@@ -18,7 +18,8 @@ public:
         const QString bus = QStandardPaths::findExecutable("dbus-daemon");
         const QString keyring = QStandardPaths::findExecutable("gnome-keyring-daemon");
         if (bus.isEmpty() || keyring.isEmpty()) {
-            *why = "dbus-daemon or gnome-keyring-daemon is not installed (scripts/setup.sh adds them)";
+            *why =
+                "dbus-daemon or gnome-keyring-daemon is not installed (scripts/setup.sh adds them)";
             return false;
         }
         bus_.start(bus, {"--session", "--nofork", "--print-address=1"});
@@ -54,7 +55,8 @@ private:
 TEST(SocialKeyring, AccountsAreReadBackFromTheDesktopSecretService) {
     PrivateKeyring keyring;
     QString why;
-    if (!keyring.start(&why)) GTEST_SKIP() << "No Secret Service for this test: " << why.toStdString();
+    if (!keyring.start(&why))
+        GTEST_SKIP() << "No Secret Service for this test: " << why.toStdString();
 
     platform::KeychainSecretStore store(QStringLiteral("VantorelTest"));
     // The keyring needs a moment to claim its bus name.
@@ -62,7 +64,11 @@ TEST(SocialKeyring, AccountsAreReadBackFromTheDesktopSecretService) {
         [&] { return store.write("probe", "1") == platform::SecretStore::Status::ok; }, 15000))
         << "the keyring never answered";
 
-    const YouTubeAccount account{"UC1", "Garden", "", "access-secret", "refresh-secret",
+    const YouTubeAccount account{"UC1",
+                                 "Garden",
+                                 "",
+                                 "access-secret",
+                                 "refresh-secret",
                                  QDateTime(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc())};
     ASSERT_EQ(store.write(SocialAccountService::kYouTubeItem, encodeAccount(account)),
               platform::SecretStore::Status::ok);

@@ -127,7 +127,8 @@ TEST(YouTubeAnswers, TokenAnswersAreJudgedInOrder) {
         {R"({"error":{"code":1}})", 400, "Token response was incomplete (missing token_response)."},
         {R"({"access_token":""})", 200, "Token response was incomplete (missing access_token)."},
     };
-    for (const auto& c : cases) EXPECT_EQ(tokenFailure(c.body, c.status), c.expected) << c.body.data();
+    for (const auto& c : cases)
+        EXPECT_EQ(tokenFailure(c.body, c.status), c.expected) << c.body.data();
     EXPECT_EQ(youtube_oauth::decodeTokenResponse(R"({"access_token":"t"})", 200).expiresIn, 3600);
 }
 
@@ -138,7 +139,9 @@ TEST(YouTubeAnswers, ChannelLookupsGiveTheFirstChannelOrTheUsersText) {
     EXPECT_EQ(channel.id, "UC1");
     EXPECT_EQ(channel.title, "My");
     EXPECT_EQ(channel.thumbnailURL, "u");
-    EXPECT_EQ(youtube_oauth::parseChannelResponse(R"({"items":[{"id":"x","snippet":{"title":"   "}}]})", 200).title,
+    EXPECT_EQ(youtube_oauth::parseChannelResponse(
+                  R"({"items":[{"id":"x","snippet":{"title":"   "}}]})", 200)
+                  .title,
               "YouTube channel");
 
     const auto failure = [](const QByteArray& body, int status) {
@@ -151,8 +154,10 @@ TEST(YouTubeAnswers, ChannelLookupsGiveTheFirstChannelOrTheUsersText) {
     };
     EXPECT_EQ(failure(R"({"items":[{"id":""},{"id":"UC2"}]})", 200),
               "No YouTube channel found on this Google account.");
-    EXPECT_EQ(failure(R"({"error":{"errors":[{"reason":"a b"},{"reason":"youtubeSignupRequired"}]}})", 403),
-              "This Google account doesn\u2019t have a YouTube channel yet.");
+    EXPECT_EQ(
+        failure(R"({"error":{"errors":[{"reason":"a b"},{"reason":"youtubeSignupRequired"}]}})",
+                403),
+        "This Google account doesn\u2019t have a YouTube channel yet.");
     EXPECT_EQ(failure("", 401), "YouTube sign-in expired. Connect YouTube again.");
     EXPECT_EQ(failure("", 500),
               "YouTube connection needs additional Google Cloud configuration. See the developer "
@@ -195,7 +200,8 @@ TEST(InstagramAnswers, TokenAnswersAndErrorsMapToTheUsersTexts) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(instagramTokenResult(c.body, c.status), c.expected) << c.body.data();
-    EXPECT_EQ(instagram_oauth::accessToken(R"({"access_token":"t","expires_in":-5})", 200).expiresIn, -5);
+    EXPECT_EQ(
+        instagram_oauth::accessToken(R"({"access_token":"t","expires_in":-5})", 200).expiresIn, -5);
 }
 
 TEST(InstagramAnswers, RedirectsAreCheckedForErrorStateAndCode) {
@@ -207,23 +213,24 @@ TEST(InstagramAnswers, RedirectsAreCheckedForErrorStateAndCode) {
         }
     };
     const QString unverified = "Instagram sign-in could not be verified. Try Connect again.";
-    EXPECT_EQ(code("vantorel://oauth/instagram?error=access_denied", "s"), "Instagram access was denied.");
+    EXPECT_EQ(code("vantorel://oauth/instagram?error=access_denied", "s"),
+              "Instagram access was denied.");
     EXPECT_EQ(code("vantorel://oauth/instagram?error=&code=c1&state=s", "s"), "c1");
     EXPECT_EQ(code("vantorel://oauth/instagram?code=c1", "s"), unverified);
     EXPECT_EQ(code("vantorel://oauth/instagram?code=c1&state=S", "s"), unverified);
     EXPECT_EQ(code("vantorel://oauth/instagram?state=s&code=a%23_&code=b", "s"), "a");
-    EXPECT_EQ(code("vantorel://oauth/instagram?state=s", "s"), "No authorization code in callback.");
+    EXPECT_EQ(code("vantorel://oauth/instagram?state=s", "s"),
+              "No authorization code in callback.");
 
     const QString endpoint = "https://example.org/oauth/instagram";
     const QPair<QString, bool> redirects[] = {
-        {"vantorel://oauth/instagram?code=1", true},
-        {"https://example.org/oauth/instagram/", true},
-        {"vantorel://oauth/youtube", false},
-        {"http://example.org/oauth/instagram", false},
+        {"vantorel://oauth/instagram?code=1", true}, {"https://example.org/oauth/instagram/", true},
+        {"vantorel://oauth/youtube", false},         {"http://example.org/oauth/instagram", false},
         {"https://evil.org/oauth/instagram", false},
     };
     for (const auto& [url, expected] : redirects)
-        EXPECT_EQ(instagram_oauth::isInstagramRedirect(QUrl(url), endpoint), expected) << url.toStdString();
+        EXPECT_EQ(instagram_oauth::isInstagramRedirect(QUrl(url), endpoint), expected)
+            << url.toStdString();
 }
 
 TEST(InstagramAnswers, PageListsYieldTheFirstLinkedPage) {
@@ -273,7 +280,7 @@ TEST(InstagramAnswers, GraphErrorsOfPublishingMapToFourTexts) {
 
 TEST(YouTubeUpload, RangeHeadersGiveTheLastByte) {
     const QPair<QByteArray, std::optional<qint64>> cases[] = {
-        {"bytes=0-999", 999}, {"  bytes=0-999 ", 999}, {"0-999", 999},
+        {"bytes=0-999", 999},       {"  bytes=0-999 ", 999}, {"0-999", 999},
         {"bytes=0-", std::nullopt}, {"bytes", std::nullopt}, {"0-99x", std::nullopt}};
     for (const auto& [header, last] : cases)
         EXPECT_EQ(YouTubeAPIService::parseRangeHeader(header), last) << header.data();

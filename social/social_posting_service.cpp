@@ -4,9 +4,9 @@
 #include "platform/private_runtime_dir.h"
 #include "render/clip_render_service.h"
 #include "social/clip_schedule_service.h"
+#include "social/future_result.h"
 #include "social/social_account_service.h"
 #include "social/social_error.h"
-#include "social/future_result.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,13 +31,15 @@ SocialPostingService::SocialPostingService(SocialAccountService& accounts,
     };
 }
 
-SocialPostingService::~SocialPostingService() { token_.cancel(); }
+SocialPostingService::~SocialPostingService() {
+    token_.cancel();
+}
 
 SocialPostingService& SocialPostingService::shared() {
     static ClipScheduleService schedules(&ReminderScheduler::shared());
-    static auto* service = new SocialPostingService(SocialAccountService::shared(), schedules,
-                                                    PostingNotifications(),
-                                                    SocialSettings::current());
+    static auto* service =
+        new SocialPostingService(SocialAccountService::shared(), schedules, PostingNotifications(),
+                                 SocialSettings::current());
     return *service;
 }
 
@@ -133,58 +135,64 @@ void SocialPostingService::run(const QString& platform, const QString& clipTitle
     watcher->setFuture(QtConcurrent::run([work = std::move(work), token] { return work(token); }));
 }
 
-void SocialPostingService::cancel() { token_.cancel(); }
+void SocialPostingService::cancel() {
+    token_.cancel();
+}
 
 void SocialPostingService::postToYouTube(const YouTubePost& post) {
     if (isPosting_) return;
-    run(QStringLiteral("YouTube"), post.clipTitle, [this, post](const core::CancellationToken& token) {
-        const QString accessToken = accounts_.validYouTubeAccessToken(token);
-        const QString file = renderToTemp(post.render, post.clipTitle, token);
-        Outcome outcome;
-        try {
-            const YouTubeAPIService api = youtubeAPI();
-            const QString videoId = api.uploadVideo(
-                file, post.metadata, accessToken, [this](double v) { reportProgress(v); }, token);
-            if (!post.thumbnailPath.isEmpty()) {
-                const QString ext = QFileInfo(post.thumbnailPath).suffix().toLower();
-                const QString type = ext == QLatin1String("png") ? QStringLiteral("image/png")
-                                     : (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
-                                         ? QStringLiteral("image/jpeg")
-                                         : QString();
-                try {
-                    if (type.isEmpty())
-                        throw SocialError::thumbnailFailed(
-                            QStringLiteral("Unsupported thumbnail type. (.%1)").arg(ext));
-                    QFile image(post.thumbnailPath);
-                    if (!image.open(QIODevice::ReadOnly))
-                        throw SocialError::thumbnailFailed(
-                            QStringLiteral("The thumbnail file could not be read."));
-                    api.setThumbnail(videoId, image.readAll(), type, accessToken, token);
-                } catch (const SocialError& error) {
-                    outcome.thumbnailWarning = error.userMessage();
+    run(QStringLiteral("YouTube"), post.clipTitle,
+        [this, post](const core::CancellationToken& token) {
+            const QString accessToken = accounts_.validYouTubeAccessToken(token);
+            const QString file = renderToTemp(post.render, post.clipTitle, token);
+            Outcome outcome;
+            try {
+                const YouTubeAPIService api = youtubeAPI();
+                const QString videoId = api.uploadVideo(
+                    file, post.metadata, accessToken, [this](double v) { reportProgress(v); },
+                    token);
+                if (!post.thumbnailPath.isEmpty()) {
+                    const QString ext = QFileInfo(post.thumbnailPath).suffix().toLower();
+                    const QString type =
+                        ext == QLatin1String("png") ? QStringLiteral("image/png")
+                        : (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+                            ? QStringLiteral("image/jpeg")
+                            : QString();
+                    try {
+                        if (type.isEmpty())
+                            throw SocialError::thumbnailFailed(
+                                QStringLiteral("Unsupported thumbnail type. (.%1)").arg(ext));
+                        QFile image(post.thumbnailPath);
+                        if (!image.open(QIODevice::ReadOnly))
+                            throw SocialError::thumbnailFailed(
+                                QStringLiteral("The thumbnail file could not be read."));
+                        api.setThumbnail(videoId, image.readAll(), type, accessToken, token);
+                    } catch (const SocialError& error) {
+                        outcome.thumbnailWarning = error.userMessage();
+                    }
                 }
-            }
-            if (!post.playlistId.isEmpty()) {
-                try {
-                    api.addToPlaylist(videoId, post.playlistId, accessToken, token);
-                } catch (const SocialError& error) {
-                    outcome.playlistWarning = error.userMessage();
+                if (!post.playlistId.isEmpty()) {
+                    try {
+                        api.addToPlaylist(videoId, post.playlistId, accessToken, token);
+                    } catch (const SocialError& error) {
+                        outcome.playlistWarning = error.userMessage();
+                    }
                 }
+                if (post.scheduledClipId) {
+                    const QUuid clip = *post.scheduledClipId;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, clip, videoId] { schedules_.markPosted(clip, videoId, "YouTube"); },
+                        Qt::BlockingQueuedConnection);
+                }
+                outcome.link = QStringLiteral("https://youtu.be/") + videoId;
+            } catch (...) {
+                QFile::remove(file);
+                throw;
             }
-            if (post.scheduledClipId) {
-                const QUuid clip = *post.scheduledClipId;
-                QMetaObject::invokeMethod(
-                    this, [this, clip, videoId] { schedules_.markPosted(clip, videoId, "YouTube"); },
-                    Qt::BlockingQueuedConnection);
-            }
-            outcome.link = QStringLiteral("https://youtu.be/") + videoId;
-        } catch (...) {
             QFile::remove(file);
-            throw;
-        }
-        QFile::remove(file);
-        return outcome;
-    });
+            return outcome;
+        });
 }
 
 void SocialPostingService::postToInstagram(const InstagramPost& post) {
@@ -211,8 +219,9 @@ void SocialPostingService::postToInstagram(const InstagramPost& post) {
                 const auto session = api.createReelContainer(
                     credentials.igUserId, credentials.accessToken, post.metadata, token);
                 reportProgress(0.08);
-                api.uploadVideo(session, file, size, credentials.accessToken,
-                                [this](double v) { reportProgress(v); }, token);
+                api.uploadVideo(
+                    session, file, size, credentials.accessToken,
+                    [this](double v) { reportProgress(v); }, token);
                 reportProgress(0.82);
                 api.waitUntilReady(session.containerId, credentials.accessToken, token);
                 reportProgress(0.92);
@@ -222,7 +231,9 @@ void SocialPostingService::postToInstagram(const InstagramPost& post) {
                     const QUuid clip = *post.scheduledClipId;
                     QMetaObject::invokeMethod(
                         this,
-                        [this, clip, mediaId] { schedules_.markPosted(clip, mediaId, "Instagram"); },
+                        [this, clip, mediaId] {
+                            schedules_.markPosted(clip, mediaId, "Instagram");
+                        },
                         Qt::BlockingQueuedConnection);
                 }
                 outcome.link = api.fetchPermalink(mediaId, credentials.accessToken, token)

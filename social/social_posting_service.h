@@ -40,8 +40,8 @@ public:
         InstagramReelMetadata metadata;
         std::optional<QUuid> scheduledClipId;
     };
-    using Renderer = std::function<void(const render::ClipRenderRequest&,
-                                        const core::CancellationToken&)>;
+    using Renderer =
+        std::function<void(const render::ClipRenderRequest&, const core::CancellationToken&)>;
 
     SocialPostingService(SocialAccountService& accounts, ClipScheduleService& schedules,
                          PostingNotifications notifications, SocialSettings settings,

@@ -1,7 +1,7 @@
+#include "social/social_posting_service.h"
 #include "social/clip_schedule_service.h"
 #include "social/fake_web_server_test_support.h"
 #include "social/social_account_service.h"
-#include "social/social_posting_service.h"
 #include "testing/media_fixtures.h"
 
 #include <QDir>
@@ -46,7 +46,8 @@ struct Platforms {
             return {200, ++statusQueries < 2 ? R"({"status_code":"in_progress"})"
                                              : R"({"status_code":"finished"})"};
         if (r.path == "/v22.0/IG1/media_publish") return {200, R"({"id":"M1"})"};
-        if (r.path == "/v22.0/M1") return {200, R"({"permalink":" https://www.instagram.com/reel/abc/ "})"};
+        if (r.path == "/v22.0/M1")
+            return {200, R"({"permalink":" https://www.instagram.com/reel/abc/ "})"};
         return {404, ""};
     }
 };
@@ -54,7 +55,8 @@ struct Platforms {
 class PostingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<FakeWebServer>([this](const FakeRequest& r) { return platforms.answer(r); });
+        server = std::make_unique<FakeWebServer>(
+            [this](const FakeRequest& r) { return platforms.answer(r); });
         platforms.base = server->base();
         const QDateTime later = QDateTime::currentDateTimeUtc().addDays(1);
         store.items[SocialAccountService::kYouTubeItem] =
@@ -63,8 +65,8 @@ protected:
             InstagramAccount{"IG1", "studio", "P1", "Studio", "user-token", "page-token", later});
         accounts = std::make_unique<SocialAccountService>(store, testing::settingsFor(*server));
         schedules = std::make_unique<ClipScheduleService>(
-            ClipScheduleService::Storage{[this] { return stored; },
-                                         [this](const QByteArray& d) { stored = d; }, {}},
+            ClipScheduleService::Storage{
+                [this] { return stored; }, [this](const QByteArray& d) { stored = d; }, {}},
             &reminders, [] { return QDateTime::currentDateTimeUtc(); });
         posting = std::make_unique<SocialPostingService>(
             *accounts, *schedules,
@@ -74,7 +76,8 @@ protected:
             }),
             testing::settingsFor(*server));
         posting->setResumeStatePath(dir.filePath("resume.json"));
-        posting->setSleeper([this](int ms, const core::CancellationToken&) { waits.push_back(ms); });
+        posting->setSleeper(
+            [this](int ms, const core::CancellationToken&) { waits.push_back(ms); });
         source = vantorel::testing::makeVideo(dir.filePath("source.mp4"), {.seconds = 1.0});
     }
 
@@ -87,9 +90,10 @@ protected:
         return request;
     }
     void copyInsteadOfRendering() {
-        posting->setRenderer([this](const render::ClipRenderRequest& r, const core::CancellationToken&) {
-            QFile::copy(source, r.outputPath);
-        });
+        posting->setRenderer(
+            [this](const render::ClipRenderRequest& r, const core::CancellationToken&) {
+                QFile::copy(source, r.outputPath);
+            });
     }
     bool waitForPost() {
         return QTest::qWaitFor([&] { return !posting->isPosting(); }, 60000);
@@ -139,8 +143,9 @@ TEST_F(PostingTest, SignedInAccountUploadsARenderedClipAndMarksItsSchedulePosted
     EXPECT_EQ(posting->playlistWarning(), "");
     const QByteArray uploaded = server->requestsTo("/yt-session").first().body;
     EXPECT_EQ(uploaded.mid(4, 4), "ftyp");  // the rendered MP4 itself
-    EXPECT_EQ(server->requestsTo("/upload/youtube/v3/videos").first().headers.value("authorization"),
-              "Bearer yt-token");
+    EXPECT_EQ(
+        server->requestsTo("/upload/youtube/v3/videos").first().headers.value("authorization"),
+        "Bearer yt-token");
 
     const auto marked = schedules->findSchedule(clip, QString("YouTube"));
     ASSERT_TRUE(marked);
@@ -154,7 +159,8 @@ TEST_F(PostingTest, SignedInAccountUploadsARenderedClipAndMarksItsSchedulePosted
     // The rendered file is gone; its folder is the user's alone.
     const QString folder = SocialPostingService::temporaryFolder();
     EXPECT_TRUE(QDir(folder).isEmpty());
-    EXPECT_FALSE(QFile::permissions(folder) & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup));
+    EXPECT_FALSE(QFile::permissions(folder) &
+                 (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup));
 }
 
 TEST_F(PostingTest, ReelIsPublishedWithTheTokenSentOnlyToTheKnownUploadHost) {

@@ -7,7 +7,9 @@ namespace vantorel::social {
 namespace {
 const char* const kPrefix = "social/";
 
-QString key(const char* name) { return QLatin1String(kPrefix) + QLatin1String(name); }
+QString key(const char* name) {
+    return QLatin1String(kPrefix) + QLatin1String(name);
+}
 }  // namespace
 
 SocialSettings SocialSettings::load() {

@@ -16,7 +16,9 @@ namespace vantorel::social {
 
 namespace {
 
-QJsonObject objectOf(const QByteArray& body) { return QJsonDocument::fromJson(body).object(); }
+QJsonObject objectOf(const QByteArray& body) {
+    return QJsonDocument::fromJson(body).object();
+}
 
 QString videoIdOf(const QByteArray& body) {
     return objectOf(body).value(QLatin1String("id")).toString();
@@ -30,9 +32,12 @@ const char* const kScopes =
 
 QString YouTubeAPIService::privacyRaw(PrivacyStatus status) {
     switch (status) {
-    case PrivacyStatus::publicVideo: return QStringLiteral("public");
-    case PrivacyStatus::privateVideo: return QStringLiteral("private");
-    case PrivacyStatus::unlisted: break;
+        case PrivacyStatus::publicVideo:
+            return QStringLiteral("public");
+        case PrivacyStatus::privateVideo:
+            return QStringLiteral("private");
+        case PrivacyStatus::unlisted:
+            break;
     }
     return QStringLiteral("unlisted");
 }
@@ -41,7 +46,8 @@ YouTubeAPIService::YouTubeAPIService(SocialSettings settings, QString resumeStat
     : settings_(std::move(settings)), resumeStatePath_(std::move(resumeStatePath)) {}
 
 QString YouTubeAPIService::defaultResumeStatePath() {
-    return QDir(core::AppPaths::dataDir()).filePath(QStringLiteral("youtube_resumable_upload.json"));
+    return QDir(core::AppPaths::dataDir())
+        .filePath(QStringLiteral("youtube_resumable_upload.json"));
 }
 
 // ---- sign-in --------------------------------------------------------------------
@@ -99,8 +105,8 @@ youtube_oauth::TokenGrant YouTubeAPIService::refreshToken(
 youtube_oauth::Channel YouTubeAPIService::fetchOwnChannel(
     const QString& accessToken, const core::CancellationToken& token) const {
     HttpRequest request;
-    request.url = SocialSettings::endpoint(settings_.youtubeApiBase,
-                                           QStringLiteral("/youtube/v3/channels?part=snippet&mine=true"));
+    request.url = SocialSettings::endpoint(
+        settings_.youtubeApiBase, QStringLiteral("/youtube/v3/channels?part=snippet&mine=true"));
     request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()}};
     const HttpResponse r = sendRequest(request, token);
     if (r.transportFailed) throw SocialError::authFailed(r.transportError);
@@ -144,7 +150,9 @@ void YouTubeAPIService::saveResumeState(const ResumeState& state) const {
         QFile::setPermissions(resumeStatePath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void YouTubeAPIService::deleteResumeState() const { QFile::remove(resumeStatePath_); }
+void YouTubeAPIService::deleteResumeState() const {
+    QFile::remove(resumeStatePath_);
+}
 
 // ---- upload ---------------------------------------------------------------------
 
@@ -237,8 +245,8 @@ QString YouTubeAPIService::uploadChunks(const QString& filePath, const QString& 
             request.timeoutMs = 120000;
             request.headers = {{"Content-Type", "video/mp4"},
                                {"Content-Range", "bytes " + QByteArray::number(offset) + "-" +
-                                                     QByteArray::number(offset + length - 1) +
-                                                     "/" + QByteArray::number(total)}};
+                                                     QByteArray::number(offset + length - 1) + "/" +
+                                                     QByteArray::number(total)}};
             request.body = chunk;
             const HttpResponse r = sendRequest(request, token);
             if (r.transportFailed)
@@ -327,7 +335,8 @@ QString YouTubeAPIService::uploadVideo(const QString& filePath, const UploadMeta
     } catch (const SocialError& error) {
         // The server has the whole file but named no video: the session is
         // spent, so the next attempt starts a new one.
-        if (error.detail().startsWith(QLatin1String("Upload finished without"))) deleteResumeState();
+        if (error.detail().startsWith(QLatin1String("Upload finished without")))
+            deleteResumeState();
         throw;
     }
 }
@@ -338,8 +347,8 @@ void YouTubeAPIService::setThumbnail(const QString& videoId, const QByteArray& i
     HttpRequest request;
     request.method = "POST";
     request.url = SocialSettings::endpoint(
-        settings_.youtubeApiBase,
-        QStringLiteral("/upload/youtube/v3/thumbnails/set?videoId=") + encodedQuery({{"v", videoId}}).mid(2));
+        settings_.youtubeApiBase, QStringLiteral("/upload/youtube/v3/thumbnails/set?videoId=") +
+                                      encodedQuery({{"v", videoId}}).mid(2));
     request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()},
                        {"Content-Type", mediaType.toUtf8()}};
     request.body = image;
@@ -385,12 +394,12 @@ void YouTubeAPIService::addToPlaylist(const QString& videoId, const QString& pla
                                       const core::CancellationToken& token) const {
     const QJsonObject body{
         {"snippet", QJsonObject{{"playlistId", playlistId},
-                                {"resourceId", QJsonObject{{"kind", "youtube#video"},
-                                                           {"videoId", videoId}}}}}};
+                                {"resourceId",
+                                 QJsonObject{{"kind", "youtube#video"}, {"videoId", videoId}}}}}};
     HttpRequest request;
     request.method = "POST";
-    request.url = SocialSettings::endpoint(settings_.youtubeApiBase,
-                                           QStringLiteral("/youtube/v3/playlistItems?part=snippet"));
+    request.url = SocialSettings::endpoint(
+        settings_.youtubeApiBase, QStringLiteral("/youtube/v3/playlistItems?part=snippet"));
     request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()},
                        {"Content-Type", "application/json"}};
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);

@@ -51,7 +51,9 @@ std::optional<QJsonObject> parse(const QByteArray& body) {
     return doc.object();
 }
 
-bool isSuccessOrNone(int status) { return status == 0 || (status >= 200 && status < 300); }
+bool isSuccessOrNone(int status) {
+    return status == 0 || (status >= 200 && status < 300);
+}
 
 }  // namespace
 
@@ -64,8 +66,9 @@ QString tokenErrorText(const std::optional<QString>& error,
             "secret in the app.");
     if (description && !description->isEmpty()) return *description;
     if (error && !error->isEmpty()) return *error;
-    return QStringLiteral("Token endpoint returned HTTP %1. Configure a native public OAuth client "
-                          "for Authorization Code + PKCE.")
+    return QStringLiteral(
+               "Token endpoint returned HTTP %1. Configure a native public OAuth client "
+               "for Authorization Code + PKCE.")
         .arg(status);
 }
 
@@ -186,8 +189,8 @@ Channel parseChannelResponse(const QByteArray& body, int status) {
         Channel channel;
         channel.id = *id;
         const auto snippet = optObject(first, "snippet");
-        const QString title = snippet ? optString(*snippet, "title").value_or(QString()).trimmed()
-                                      : QString();
+        const QString title =
+            snippet ? optString(*snippet, "title").value_or(QString()).trimmed() : QString();
         channel.title = title.isEmpty() ? QStringLiteral("YouTube channel") : title;
         if (snippet)
             if (const auto thumbs = optObject(*snippet, "thumbnails"))

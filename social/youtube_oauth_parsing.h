@@ -9,7 +9,7 @@ namespace vantorel::social::youtube_oauth {
 
 // What Google's token endpoint granted.
 struct TokenGrant {
-    QString accessToken;                 // never empty
+    QString accessToken;                  // never empty
     std::optional<QString> refreshToken;  // absent when the answer had none
     qint64 expiresIn = 3600;
 };

@@ -67,7 +67,8 @@ protected:
 };
 
 TEST_F(YouTubeUploadTest, InterruptedUploadKeepsPrivateResumeStateAndResumesAfterRestart) {
-    const QString file = writeRandomFile(dir.filePath("clip.mp4"), YouTubeAPIService::kChunkSize + 100);
+    const QString file =
+        writeRandomFile(dir.filePath("clip.mp4"), YouTubeAPIService::kChunkSize + 100);
     UploadEndpoint endpoint;
     endpoint.total = YouTubeAPIService::kChunkSize + 100;
     endpoint.refuseLastChunk = true;
@@ -90,7 +91,8 @@ TEST_F(YouTubeUploadTest, InterruptedUploadKeepsPrivateResumeStateAndResumesAfte
     ASSERT_TRUE(QFile::exists(statePath()));
     const auto perms = QFile::permissions(statePath());
     EXPECT_TRUE(perms.testFlags(QFile::ReadOwner | QFile::WriteOwner));
-    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    EXPECT_FALSE(perms &
+                 (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     const auto state = first.loadResumeState();
     ASSERT_TRUE(state);
     EXPECT_EQ(state->totalBytes, endpoint.total);
@@ -104,8 +106,9 @@ TEST_F(YouTubeUploadTest, InterruptedUploadKeepsPrivateResumeStateAndResumesAfte
     std::vector<double> progress;
     YouTubeAPIService second(testing::settingsFor(server), statePath());
     second.setSleeper([](int, const core::CancellationToken&) {});
-    EXPECT_EQ(second.uploadVideo(file, {}, "token", [&](double v) { progress.push_back(v); },
-                                 core::CancellationToken::none()),
+    EXPECT_EQ(second.uploadVideo(
+                  file, {}, "token", [&](double v) { progress.push_back(v); },
+                  core::CancellationToken::none()),
               "vid123");
     EXPECT_EQ(server.requestsTo("/upload/youtube/v3/videos").size(), 1);  // no new session
     EXPECT_FALSE(QFile::exists(statePath()));
@@ -145,8 +148,8 @@ TEST_F(YouTubeUploadTest, UploadTheServerAlreadyFinishedReturnsItsIdAndClearsThe
     EXPECT_EQ(server.requests().size(), 1);  // only the status query
 
     // State for the same path but another size is dropped and a new session starts.
-    api.saveResumeState({server.base().toString() + "/session/old", QDir::cleanPath(file), 5,
-                         0, QDateTime::currentDateTimeUtc()});
+    api.saveResumeState({server.base().toString() + "/session/old", QDir::cleanPath(file), 5, 0,
+                         QDateTime::currentDateTimeUtc()});
     endpoint.received = 0;
     endpoint.finishedId = "fresh";
     EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()), "fresh");
@@ -170,7 +173,8 @@ TEST_F(YouTubeUploadTest, ThumbnailAndPlaylistFailuresAreClassified) {
         try {
             api.setThumbnail("v", "img", "image/png", "t", core::CancellationToken::none());
         } catch (const SocialError& e) {
-            return e.kind() == SocialError::Kind::thumbnailForbidden ? QString("forbidden") : e.detail();
+            return e.kind() == SocialError::Kind::thumbnailForbidden ? QString("forbidden")
+                                                                     : e.detail();
         }
         return QString("ok");
     };
@@ -179,7 +183,10 @@ TEST_F(YouTubeUploadTest, ThumbnailAndPlaylistFailuresAreClassified) {
     EXPECT_EQ(thumbnailKind(400, "thumbnail too big"), "thumbnail too big");
     EXPECT_EQ(thumbnailKind(500, "\xff\xfe"), "HTTP 500");
     EXPECT_EQ(thumbnailKind(200, ""), "ok");
-    EXPECT_EQ(server.requestsTo("/upload/youtube/v3/thumbnails/set").first().query.queryItemValue("videoId"), "v");
+    EXPECT_EQ(server.requestsTo("/upload/youtube/v3/thumbnails/set")
+                  .first()
+                  .query.queryItemValue("videoId"),
+              "v");
 
     EXPECT_EQ(api.fetchPlaylists("t", core::CancellationToken::none()),
               (std::vector<YouTubeAPIService::Playlist>{{"PL1", "Shorts"}}));
@@ -191,7 +198,8 @@ TEST_F(YouTubeUploadTest, ThumbnailAndPlaylistFailuresAreClassified) {
         EXPECT_EQ(e.detail(), "");
     }
     const QJsonObject body =
-        QJsonDocument::fromJson(server.requestsTo("/youtube/v3/playlistItems").first().body).object();
+        QJsonDocument::fromJson(server.requestsTo("/youtube/v3/playlistItems").first().body)
+            .object();
     EXPECT_EQ(body["snippet"]["resourceId"]["videoId"].toString(), "v");
 }
 

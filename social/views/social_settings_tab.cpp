@@ -81,9 +81,8 @@ SocialSettingsTab::SocialSettingsTab(SocialAccountService& accounts, QWidget* pa
             &SocialAccountService::disconnectYouTube);
     connect(instagram_.connect, &QPushButton::clicked, &accounts_,
             &SocialAccountService::connectInstagram);
-    connect(instagram_.cancel, &QPushButton::clicked, this, [this] {
-        accounts_.cancelInstagramSignIn(SocialError::authFailed(cancelledText()));
-    });
+    connect(instagram_.cancel, &QPushButton::clicked, this,
+            [this] { accounts_.cancelInstagramSignIn(SocialError::authFailed(cancelledText())); });
     connect(instagram_.disconnect, &QPushButton::clicked, &accounts_,
             &SocialAccountService::disconnectInstagram);
     connect(&accounts_, &SocialAccountService::changed, this, &SocialSettingsTab::refresh);
@@ -117,7 +116,8 @@ QWidget* SocialSettingsTab::buildSection(Section& s, const QString& name) {
     ui::bindStyleSheet(s.disconnect, [] {
         return QStringLiteral("QPushButton { color: %1; }").arg(ui::DS::danger().name());
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{s.progress, s.connect, s.cancel, s.disconnect})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{s.progress, s.connect, s.cancel, s.disconnect})
         row->addWidget(w, 0, Qt::AlignVCenter);
     column->addLayout(row);
     s.error = ui::makeLabel({}, ui::DS::fontCaption(), ui::DS::danger, box, true);
@@ -131,10 +131,10 @@ QWidget* SocialSettingsTab::buildSection(Section& s, const QString& name) {
 void SocialSettingsTab::refresh() {
     const auto show = [](Section& s, bool connected, bool connecting, const QString& title,
                          const QString& account, const QString& error) {
-        s.icon->setPixmap(connected ? ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"),
-                                                        ui::DS::success(), 18)
-                                    : ui::Icons::pixmap(QStringLiteral("xmark"),
-                                                        ui::DS::warning(), 18));
+        s.icon->setPixmap(
+            connected
+                ? ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), ui::DS::success(), 18)
+                : ui::Icons::pixmap(QStringLiteral("xmark"), ui::DS::warning(), 18));
         s.status->setText(connected ? title : QStringLiteral("Not connected"));
         s.account->setText(account);
         s.account->setVisible(connected);

@@ -1,6 +1,6 @@
+#include "social/views/social_settings_tab.h"
 #include "platform/secret_store.h"
 #include "social/social_account_service.h"
-#include "social/views/social_settings_tab.h"
 
 #include <QDir>
 #include <QLabel>
