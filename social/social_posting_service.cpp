@@ -132,7 +132,8 @@ void SocialPostingService::run(const QString& platform, const QString& clipTitle
         emit changed();
         emit postFinished(success);
     });
-    watcher->setFuture(QtConcurrent::run([work = std::move(work), token] { return work(token); }));
+    running_ = QtConcurrent::run([work = std::move(work), token] { return work(token); });
+    watcher->setFuture(running_);
 }
 
 void SocialPostingService::cancel() {
@@ -183,7 +184,7 @@ void SocialPostingService::postToYouTube(const YouTubePost& post) {
                     QMetaObject::invokeMethod(
                         this,
                         [this, clip, videoId] { schedules_.markPosted(clip, videoId, "YouTube"); },
-                        Qt::BlockingQueuedConnection);
+                        Qt::QueuedConnection);
                 }
                 outcome.link = QStringLiteral("https://youtu.be/") + videoId;
             } catch (...) {
@@ -234,7 +235,7 @@ void SocialPostingService::postToInstagram(const InstagramPost& post) {
                         [this, clip, mediaId] {
                             schedules_.markPosted(clip, mediaId, "Instagram");
                         },
-                        Qt::BlockingQueuedConnection);
+                        Qt::QueuedConnection);
                 }
                 outcome.link = api.fetchPermalink(mediaId, credentials.accessToken, token)
                                    .value_or(QStringLiteral("https://www.instagram.com/"));
@@ -268,10 +269,12 @@ void SocialPostingService::loadPlaylists(bool force) {
         playlistsFetchedThisSession_ = true;
         emit changed();
     });
-    watcher->setFuture(QtConcurrent::run([this] {
-        const QString token = accounts_.validYouTubeAccessToken();
-        return youtubeAPI().fetchPlaylists(token, core::CancellationToken::none());
-    }));
+    const core::CancellationToken token = token_;
+    loadingPlaylists_ = QtConcurrent::run([this, token] {
+        const QString accessToken = accounts_.validYouTubeAccessToken(token);
+        return youtubeAPI().fetchPlaylists(accessToken, token);
+    });
+    watcher->setFuture(loadingPlaylists_);
 }
 
 }  // namespace vantorel::social

@@ -6,6 +6,7 @@
 #include "social/posting_notifications.h"
 #include "social/youtube_api.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -102,6 +103,8 @@ private:
     Sleeper sleep_ = interruptibleSleep;
     QString resumeStatePath_ = YouTubeAPIService::defaultResumeStatePath();
     core::CancellationToken token_;
+    QFuture<Outcome> running_;
+    QFuture<std::vector<YouTubeAPIService::Playlist>> loadingPlaylists_;
 
     bool isPosting_ = false;
     double uploadProgress_ = 0.0;

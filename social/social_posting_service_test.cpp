@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +29,7 @@ using testing::FakeWebServer;
 struct Platforms {
     std::atomic<int> quotaUsed{3};
     std::atomic<int> statusQueries{0};
+    std::atomic<bool> playlistsFail{false};
     QUrl base;
     FakeResponse answer(const FakeRequest& r) {
         const QByteArray self = base.toString().toUtf8();
@@ -35,6 +37,11 @@ struct Platforms {
             return {200, "{}", {{"Location", self + "/yt-session"}}};
         if (r.path == "/yt-session") return {200, R"({"id":"vidE2E"})"};
         if (r.path == "/youtube/v3/playlistItems") return {200, "{}"};
+        if (r.path == "/youtube/v3/playlists")
+            return playlistsFail
+                       ? FakeResponse{500, "backend error"}
+                       : FakeResponse{200,
+                                      R"({"items":[{"id":"PL1","snippet":{"title":"Shorts"}}]})"};
         if (r.path == "/v22.0/IG1/content_publishing_limit")
             return {200, R"({"data":[{"quota_usage":)" + QByteArray::number(quotaUsed) +
                              R"(,"config":{"quota_total":100}}]})"};
@@ -215,6 +222,26 @@ TEST_F(PostingTest, UsedUpPublishingLimitFailsThePostAndDeletesTheRender) {
     EXPECT_EQ(shown[0].title, "Instagram post failed");
     EXPECT_TRUE(shown[0].identifier.startsWith("yt-fail-"));
     EXPECT_EQ(shown[0].body, posting->postingError());
+}
+
+TEST_F(PostingTest, PlaylistsLoadOncePerSessionAndAFailedReloadKeepsTheList) {
+    const auto loadAndWait = [&](bool force) {
+        const auto before = server->requestsTo("/youtube/v3/playlists").size();
+        QSignalSpy changed(posting.get(), &SocialPostingService::changed);
+        posting->loadPlaylists(force);
+        EXPECT_TRUE(changed.wait(10000));
+        return server->requestsTo("/youtube/v3/playlists").size() - before;
+    };
+    EXPECT_EQ(loadAndWait(false), 1);
+    ASSERT_EQ(posting->playlists().size(), 1u);
+    EXPECT_EQ(posting->playlists()[0].title, "Shorts");
+    platforms.playlistsFail = true;
+    posting->loadPlaylists(false);  // already fetched this session: nothing asked
+    EXPECT_EQ(loadAndWait(true), 1);
+    EXPECT_EQ(posting->playlistsLoadError(),
+              "Couldn\u2019t add the video to the playlist: backend error. The video still posted "
+              "successfully.");
+    EXPECT_EQ(posting->playlists().size(), 1u);
 }
 
 }  // namespace
