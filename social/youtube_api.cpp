@@ -127,10 +127,15 @@ std::optional<YouTubeAPIService::ResumeState> YouTubeAPIService::loadResumeState
         !o.value("totalBytes").isDouble() || !o.value("bytesUploaded").isDouble() ||
         !o.value("initiatedAt").isDouble())
         return std::nullopt;
-    return ResumeState{o.value("uploadURI").toString(), o.value("filePath").toString(),
-                       qint64(o.value("totalBytes").toDouble()),
-                       qint64(o.value("bytesUploaded").toDouble()),
-                       fromReferenceSeconds(o.value("initiatedAt").toDouble())};
+    ResumeState state{o.value("uploadURI").toString(),
+                      o.value("filePath").toString(),
+                      qint64(o.value("totalBytes").toDouble()),
+                      qint64(o.value("bytesUploaded").toDouble()),
+                      fromReferenceSeconds(o.value("initiatedAt").toDouble()),
+                      {}};
+    if (o.value("fileModifiedAt").isDouble())
+        state.fileModifiedAt = fromReferenceSeconds(o.value("fileModifiedAt").toDouble());
+    return state;
 }
 
 void YouTubeAPIService::saveResumeState(const ResumeState& state) const {
@@ -140,11 +145,13 @@ void YouTubeAPIService::saveResumeState(const ResumeState& state) const {
     QSaveFile file(resumeStatePath_);
     if (!file.open(QIODevice::WriteOnly)) return;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QJsonObject o{{"uploadURI", state.uploadURI},
-                        {"filePath", state.filePath},
-                        {"totalBytes", double(state.totalBytes)},
-                        {"bytesUploaded", double(state.bytesUploaded)},
-                        {"initiatedAt", toReferenceSeconds(state.initiatedAt)}};
+    QJsonObject o{{"uploadURI", state.uploadURI},
+                  {"filePath", state.filePath},
+                  {"totalBytes", double(state.totalBytes)},
+                  {"bytesUploaded", double(state.bytesUploaded)},
+                  {"initiatedAt", toReferenceSeconds(state.initiatedAt)}};
+    if (state.fileModifiedAt.isValid())
+        o.insert("fileModifiedAt", toReferenceSeconds(state.fileModifiedAt));
     file.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
     if (file.commit())
         QFile::setPermissions(resumeStatePath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -299,7 +306,12 @@ QString YouTubeAPIService::uploadVideo(const QString& filePath, const UploadMeta
         return id;
     };
     const auto state = loadResumeState();
-    if (state && state->filePath == path && state->totalBytes == total &&
+    // A file rewritten since (another clip rendered under the same name) is
+    // not spliced onto the earlier session.
+    const QDateTime modified = info.lastModified().toUTC();
+    const bool sameFile = state && (!state->fileModifiedAt.isValid() ||
+                                    std::abs(state->fileModifiedAt.msecsTo(modified)) < 1000);
+    if (state && sameFile && state->filePath == path && state->totalBytes == total &&
         QUrl(state->uploadURI).isValid() && !state->uploadURI.isEmpty()) {
         try {
             QString finishedId;
@@ -329,7 +341,7 @@ QString YouTubeAPIService::uploadVideo(const QString& filePath, const UploadMeta
     }
 
     const QString uploadURI = startResumableSession(path, total, metadata, accessToken, token);
-    saveResumeState({uploadURI, path, total, 0, QDateTime::currentDateTimeUtc()});
+    saveResumeState({uploadURI, path, total, 0, QDateTime::currentDateTimeUtc(), modified});
     try {
         return finish(uploadChunks(path, uploadURI, 0, total, progress, token));
     } catch (const SocialError& error) {

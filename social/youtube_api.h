@@ -45,6 +45,7 @@ public:
         qint64 totalBytes = 0;
         qint64 bytesUploaded = 0;
         QDateTime initiatedAt;
+        QDateTime fileModifiedAt;  // invalid in state written before it was kept
     };
     static constexpr qint64 kChunkSize = 8388608;
 

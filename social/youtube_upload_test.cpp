@@ -141,18 +141,31 @@ TEST_F(YouTubeUploadTest, UploadTheServerAlreadyFinishedReturnsItsIdAndClearsThe
     YouTubeAPIService api(testing::settingsFor(server), statePath());
     api.saveResumeState({server.base().toString() + "/session/abc",
                          QDir::cleanPath(QFileInfo(file).absoluteFilePath()), 4000, 100,
-                         QDateTime::currentDateTimeUtc()});
+                         QDateTime::currentDateTimeUtc(), QFileInfo(file).lastModified()});
 
     EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()), "done1");
     EXPECT_FALSE(QFile::exists(statePath()));
     EXPECT_EQ(server.requests().size(), 1);  // only the status query
 
-    // State for the same path but another size is dropped and a new session starts.
-    api.saveResumeState({server.base().toString() + "/session/old", QDir::cleanPath(file), 5, 0,
-                         QDateTime::currentDateTimeUtc()});
-    endpoint.received = 0;
-    endpoint.finishedId = "fresh";
-    EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()), "fresh");
+    // State for the same path but another size, or for a file rewritten since
+    // with the same size, is dropped and a new session starts.
+    const QString cleanPath = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    const YouTubeAPIService::ResumeState stale[] = {
+        {server.base().toString() + "/session/old",
+         cleanPath,
+         5,
+         0,
+         QDateTime::currentDateTimeUtc(),
+         {}},
+        {server.base().toString() + "/session/old", cleanPath, 4000, 0,
+         QDateTime::currentDateTimeUtc(), QFileInfo(file).lastModified().addSecs(-60)},
+    };
+    for (const auto& state : stale) {
+        api.saveResumeState(state);
+        endpoint.received = 0;
+        endpoint.finishedId = "fresh";
+        EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()), "fresh");
+    }
     EXPECT_TRUE(server.requestsTo("/session/old").isEmpty());
 }
 
