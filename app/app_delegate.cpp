@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/first_open_logger.h"
+#include "app/social_wiring.h"
 #include "app/temp_folder_sweep.h"
 #include "app/url_router.h"
 #include "brandkit/brand_fonts.h"
@@ -59,6 +60,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     ensureApplicationSupportFolders();
     TempFolderSweep::sweep();  // what runs killed with an earlier launch left behind
     registerBrandKitFonts();
+    installSocial(*router_);
     FirstOpenLogger::logFirstOpenIfNeeded(network_);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (!window) return;

@@ -14,6 +14,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   # tests and benchmarks
   libgtest-dev libgmock-dev xvfb xauth dbus
+  gnome-keyring  # a Secret Service for the social accounts' keyring test
   # media tools
   ffmpeg yt-dlp espeak-ng sox
   # vision and audio analysis

@@ -1,0 +1,21 @@
+#include "app/social_wiring.h"
+#include "app/settings_view.h"
+#include "app/url_router.h"
+
+#include <gtest/gtest.h>
+
+namespace vantorel::app {
+namespace {
+
+TEST(SocialWiring, SettingsWindowGetsOneSocialTab) {
+    UrlRouter router;
+    installSocial(router);
+    installSocial(router);  // a second launch step adds nothing
+    int social = 0;
+    for (const SettingsTab& tab : SettingsTab::registry())
+        if (tab.title == "Social") ++social;
+    EXPECT_EQ(social, 1);
+}
+
+}  // namespace
+}  // namespace vantorel::app

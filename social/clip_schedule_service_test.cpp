@@ -1,0 +1,159 @@
+#include "social/clip_schedule_service.h"
+#include "social/posting_notifications.h"
+#include "social/reminder_scheduler.h"
+#include "social/social_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace vantorel::social {
+namespace {
+
+using Schedule = ClipScheduleService::Schedule;
+
+// The stored value as it would sit in the settings file, and a clock the test moves.
+struct Fixture {
+    std::optional<QByteArray> stored;
+    std::optional<QByteArray> backup;
+    QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(9, 0), QTimeZone::utc());
+
+    ClipScheduleService service(ReminderScheduler* reminders) {
+        return ClipScheduleService(
+            {[this] { return stored; }, [this](const QByteArray& d) { stored = d; },
+             [this](const QByteArray& d) { backup = d; }},
+            reminders, [this] { return now; });
+    }
+    Schedule entry(const QUuid& clip, const QString& platform, int minutesAhead,
+                   const QString& id) {
+        Schedule s;
+        s.clipId = clip;
+        s.projectId = QUuid::createUuid();
+        s.platform = platform;
+        s.scheduledAt = now.addSecs(minutesAhead * 60 + 50);
+        s.title = "Garden";
+        s.caption = "c";
+        s.notificationID = id;
+        return s;
+    }
+};
+
+TEST(ClipSchedules, SurviveARestartAndFireTheirRemindersAtTheMinute) {
+    Fixture f;
+    const QUuid clip = QUuid::createUuid(), other = QUuid::createUuid();
+    {
+        ReminderScheduler reminders;
+        auto store = f.service(&reminders);
+        store.upsert(f.entry(clip, "YouTube", 10, "R1"));
+        store.upsert(f.entry(other, "Instagram", 30, "R2"));
+        // Rescheduling the clip replaces its entry and withdraws the old reminder.
+        store.upsert(f.entry(clip, "YouTube", 20, "R3"));
+        EXPECT_EQ(reminders.pendingIdentifiers(), (QStringList{"R2", "R3"}));
+        EXPECT_THROW(store.upsert(f.entry(clip, "YouTube", -1, "R4")), SocialError);
+    }
+    // A new run reads the stored list and schedules what is still ahead.
+    ReminderScheduler reminders;
+    reminders.setClock([&] { return f.now; });
+    auto store = f.service(&reminders);
+    ASSERT_EQ(store.upcoming().size(), 2);
+    EXPECT_EQ(store.upcoming()[0].clipId, clip);
+    store.restoreReminders();
+    QSignalSpy fired(&reminders, &ReminderScheduler::fired);
+
+    f.now = f.now.addSecs(20 * 60 - 1);  // one second before the minute
+    reminders.fireDue();
+    EXPECT_EQ(fired.size(), 0);
+    f.now = f.now.addSecs(1);  // the minute itself; the seconds of the entry are dropped
+    reminders.fireDue();
+    ASSERT_EQ(fired.size(), 1);
+    const auto reminder = fired[0][0].value<ReminderScheduler::Reminder>();
+    EXPECT_EQ(reminder.identifier, "R3");
+    EXPECT_EQ(reminder.title, "Time to post to YouTube!");
+    EXPECT_EQ(reminder.body, "'Garden' is scheduled to go live. Open Vantorel to post.");
+    EXPECT_EQ(reminder.userInfo.value("clipId").toString(),
+              clip.toString(QUuid::WithoutBraces).toUpper());
+
+    store.remove(other);
+    EXPECT_FALSE(reminders.isPending("R2"));
+    ASSERT_EQ(store.upcoming().size(), 1);  // the clip's post itself is still ahead
+    EXPECT_EQ(store.upcoming()[0].clipId, clip);
+}
+
+TEST(ClipSchedules, UnreadableEntriesAreSkippedButNeverErased) {
+    Fixture f;
+    ReminderScheduler reminders;
+    auto store = f.service(&reminders);
+    const QUuid clip = QUuid::createUuid();
+    QJsonArray list;
+    list.append(ClipScheduleService::encode(f.entry(clip, "YouTube", 5, "R1")));
+    QJsonObject archived =
+        ClipScheduleService::encode(f.entry(QUuid::createUuid(), "YouTube", 5, "R9")).toObject();
+    archived["status"] = "archived";
+    list.append(archived);
+    QJsonObject untitled = archived;
+    untitled.remove("title");
+    untitled["status"] = "pending";
+    list.append(untitled);
+    f.stored = QJsonDocument(list).toJson();
+
+    EXPECT_EQ(store.loadAll().size(), 1);
+    store.markPosted(clip, "vid", QString("YouTube"));
+    const QJsonArray after = QJsonDocument::fromJson(*f.stored).array();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[1].toObject(), archived);
+    EXPECT_EQ(after[2].toObject(), untitled);
+    EXPECT_EQ(store.loadAll()[0].status, ClipScheduleService::PostStatus::posted);
+
+    // A value that is not a list at all is kept aside before the next write.
+    f.stored = QByteArray("{broken");
+    EXPECT_TRUE(store.loadAll().empty());
+    store.upsert(f.entry(clip, "Instagram", 5, "R5"));
+    EXPECT_EQ(f.backup, QByteArray("{broken"));
+    EXPECT_EQ(store.loadAll().size(), 1);
+}
+
+TEST(ClipSchedules, ScheduleFilesAreNamedFromTheTitle) {
+    const QPair<QString, QString> names[] = {
+        {"Q&A: part 1/2", "Q&A- part 1-2_schedule.json"},
+        {QString(60, 'x'), QString(50, 'x') + "_schedule.json"},
+        {QString(60, QChar(0x00e9)), QString(50, QChar(0x00e9)) + "_schedule.json"},
+    };
+    for (const auto& [title, expected] : names)
+        EXPECT_EQ(ClipScheduleService::scheduleFileName(title), expected);
+    // Emoji titles stay within a file name's byte limit.
+    EXPECT_LE(
+        ClipScheduleService::scheduleFileName(QString("\U0001F600").repeated(50)).toUtf8().size(),
+        255);
+
+    QTemporaryDir dir;
+    Fixture f;
+    const QString path = ClipScheduleService::writeScheduleFile(
+        f.entry(QUuid::createUuid(), "YouTube", 5, "R1"), dir.filePath("new/folder"), "Garden");
+    EXPECT_TRUE(QFile::exists(path));
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll())["scheduledAt"].toString(),
+              "2026-06-01T09:05:50Z");
+}
+
+TEST(PostingNotificationTexts, InstagramRemindersAndFailuresUseTheirOwnTexts) {
+    Fixture f;
+    Schedule s = f.entry(QUuid::createUuid(), "Instagram", 5, "R1");
+    s.title = "";
+    const auto reminder = PostingNotifications::reminderFor(s, "R1");
+    EXPECT_EQ(reminder.title, "Time to post to Instagram");
+    EXPECT_EQ(reminder.body, "'' is scheduled as a Reel. Open Vantorel to post.");
+    const auto failed = PostingNotifications::postFailed("t", "YouTube", "Upload failed: x");
+    EXPECT_EQ(failed.title, "YouTube post failed");
+    EXPECT_NE(failed.identifier, PostingNotifications::postFailed("t", "YouTube", "x").identifier);
+}
+
+}  // namespace
+}  // namespace vantorel::social

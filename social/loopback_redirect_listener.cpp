@@ -1,0 +1,91 @@
+#include "social/loopback_redirect_listener.h"
+
+#include "social/oauth.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace vantorel::social {
+
+LoopbackRedirectListener::LoopbackRedirectListener(QString path, QString expectedState,
+                                                   QObject* parent)
+    : QObject(parent), path_(std::move(path)), expectedState_(std::move(expectedState)) {
+    server_ = new QTcpServer(this);
+    connect(server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) serve(socket);
+    });
+}
+
+LoopbackRedirectListener::~LoopbackRedirectListener() = default;
+
+bool LoopbackRedirectListener::listen() {
+    return server_->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 LoopbackRedirectListener::port() const {
+    return server_->serverPort();
+}
+
+QString LoopbackRedirectListener::redirectURI() const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path_);
+}
+
+void LoopbackRedirectListener::stop() {
+    done_ = true;
+    server_->close();
+}
+
+static void answer(QTcpSocket* socket, const QByteArray& status, const QString& text) {
+    const QByteArray body =
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Vantorel"
+        "</title></head><body style=\"font-family:sans-serif\"><p>" +
+        text.toHtmlEscaped().toUtf8() + "</p></body></html>";
+    socket->write("HTTP/1.1 " + status +
+                  "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+                  "Connection: close\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->disconnectFromHost();
+}
+
+void LoopbackRedirectListener::serve(QTcpSocket* socket) {
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+        *buffer += socket->readAll();
+        if (buffer->size() > 16384) {
+            socket->abort();
+            return;
+        }
+        const qsizetype end = buffer->indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QList<QByteArray> first = buffer->left(buffer->indexOf("\r\n")).split(' ');
+        const QByteArray method = first.value(0);
+        const QUrl url(
+            QStringLiteral("http://127.0.0.1:%1").arg(port()) + QString::fromUtf8(first.value(1)),
+            QUrl::StrictMode);
+        if (done_ || method != "GET" || !url.isValid() || url.path() != path_) {
+            answer(socket, "404 Not Found", QStringLiteral("Nothing to see here."));
+            return;
+        }
+        const QueryItems items = callbackQueryItems(url);
+        std::optional<QString> state;
+        for (const auto& [key, value] : items)
+            if (key == QLatin1String("state")) {
+                state = value;
+                break;
+            }
+        if (state != expectedState_) {
+            answer(socket, "400 Bad Request",
+                   QStringLiteral("This sign-in link is not the one Vantorel is waiting for."));
+            return;
+        }
+        answer(socket, "200 OK",
+               QStringLiteral("Sign-in finished. You can close this tab and return to Vantorel."));
+        stop();
+        emit redirected(url);
+    });
+}
+
+}  // namespace vantorel::social

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace vantorel::social {
+
+// Receives a browser sign-in's redirect on 127.0.0.1 (an ephemeral port).
+// Only a GET of the expected path whose "state" matches is taken; anything
+// else gets an error page and the wait goes on. The first accepted redirect
+// is reported once, then the listener stops.
+class LoopbackRedirectListener : public QObject {
+    Q_OBJECT
+public:
+    LoopbackRedirectListener(QString path, QString expectedState, QObject* parent = nullptr);
+    ~LoopbackRedirectListener() override;
+
+    bool listen();
+    quint16 port() const;
+    // http://127.0.0.1:<port><path>
+    QString redirectURI() const;
+    void stop();
+
+signals:
+    void redirected(const QUrl& url);
+
+private:
+    void serve(QTcpSocket* socket);
+
+    QString path_;
+    QString expectedState_;
+    QTcpServer* server_ = nullptr;
+    bool done_ = false;
+};
+
+}  // namespace vantorel::social

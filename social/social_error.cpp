@@ -1,0 +1,44 @@
+#include "social/social_error.h"
+
+namespace vantorel::social {
+
+SocialError::SocialError(Kind kind, const QString& detail)
+    : core::Error(describe(kind, detail)), kind_(kind), detail_(detail) {}
+
+QString SocialError::describe(Kind kind, const QString& detail) {
+    switch (kind) {
+        case Kind::missingCredentials:
+            return QStringLiteral("Missing credentials: ") + detail;
+        case Kind::authFailed:
+            return QStringLiteral("Auth failed: ") + detail;
+        case Kind::uploadFailed:
+            return QStringLiteral("Upload failed: ") + detail;
+        case Kind::exportFailed:
+            return QStringLiteral("Export failed: ") + detail;
+        case Kind::thumbnailFailed:
+            return QStringLiteral("Custom thumbnail failed: ") + detail +
+                   QStringLiteral(
+                       ". The video still posted with YouTube\u2019s auto-generated thumbnail.");
+        case Kind::playlistFailed:
+            return QStringLiteral("Couldn\u2019t add the video to the playlist: ") + detail +
+                   QStringLiteral(". The video still posted successfully.");
+        case Kind::notConnected:
+            return QStringLiteral("Not connected to YouTube. Tap Connect in the Social tab.");
+        case Kind::scheduleRefused:
+            return detail;
+        case Kind::thumbnailForbidden:
+            return QStringLiteral(
+                "Custom thumbnail was rejected. Your YouTube channel likely isn\u2019t "
+                "phone-verified "
+                "for custom thumbnails yet. The video still posted with YouTube\u2019s "
+                "auto-generated "
+                "thumbnail.");
+    }
+    return detail;
+}
+
+QString SocialError::signInText() const {
+    return kind_ == Kind::authFailed ? detail_ : userMessage();
+}
+
+}  // namespace vantorel::social

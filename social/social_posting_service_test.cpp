@@ -1,0 +1,248 @@
+#include "social/social_posting_service.h"
+#include "social/clip_schedule_service.h"
+#include "social/fake_web_server_test_support.h"
+#include "social/social_account_service.h"
+#include "testing/media_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace vantorel::social {
+namespace {
+
+using testing::FakeRequest;
+using testing::FakeResponse;
+using testing::FakeWebServer;
+
+// YouTube's upload endpoints and the Graph API's publishing calls.
+struct Platforms {
+    std::atomic<int> quotaUsed{3};
+    std::atomic<int> statusQueries{0};
+    std::atomic<bool> playlistsFail{false};
+    QUrl base;
+    FakeResponse answer(const FakeRequest& r) {
+        const QByteArray self = base.toString().toUtf8();
+        if (r.path == "/upload/youtube/v3/videos")
+            return {200, "{}", {{"Location", self + "/yt-session"}}};
+        if (r.path == "/yt-session") return {200, R"({"id":"vidE2E"})"};
+        if (r.path == "/youtube/v3/playlistItems") return {200, "{}"};
+        if (r.path == "/youtube/v3/playlists")
+            return playlistsFail
+                       ? FakeResponse{500, "backend error"}
+                       : FakeResponse{200,
+                                      R"({"items":[{"id":"PL1","snippet":{"title":"Shorts"}}]})"};
+        if (r.path == "/v22.0/IG1/content_publishing_limit")
+            return {200, R"({"data":[{"quota_usage":)" + QByteArray::number(quotaUsed) +
+                             R"(,"config":{"quota_total":100}}]})"};
+        // The container names an upload address on a host that must never see the token.
+        if (r.path == "/v22.0/IG1/media")
+            return {200, R"({"id":"C1","uri":"https://uploads.example.net/ig/C1"})"};
+        if (r.path == "/ig-api-upload/v22.0/C1") return {200, R"({"success":true})"};
+        if (r.path == "/v22.0/C1")
+            return {200, ++statusQueries < 2 ? R"({"status_code":"in_progress"})"
+                                             : R"({"status_code":"finished"})"};
+        if (r.path == "/v22.0/IG1/media_publish") return {200, R"({"id":"M1"})"};
+        if (r.path == "/v22.0/M1")
+            return {200, R"({"permalink":" https://www.instagram.com/reel/abc/ "})"};
+        return {404, ""};
+    }
+};
+
+class PostingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = std::make_unique<FakeWebServer>(
+            [this](const FakeRequest& r) { return platforms.answer(r); });
+        platforms.base = server->base();
+        const QDateTime later = QDateTime::currentDateTimeUtc().addDays(1);
+        store.items[SocialAccountService::kYouTubeItem] =
+            encodeAccount(YouTubeAccount{"UC1", "Garden", "", "yt-token", "rt", later});
+        store.items[SocialAccountService::kInstagramItem] = encodeAccount(
+            InstagramAccount{"IG1", "studio", "P1", "Studio", "user-token", "page-token", later});
+        accounts = std::make_unique<SocialAccountService>(store, testing::settingsFor(*server));
+        schedules = std::make_unique<ClipScheduleService>(
+            ClipScheduleService::Storage{
+                [this] { return stored; }, [this](const QByteArray& d) { stored = d; }, {}},
+            &reminders, [] { return QDateTime::currentDateTimeUtc(); });
+        posting = std::make_unique<SocialPostingService>(
+            *accounts, *schedules,
+            PostingNotifications([this](const PostingNotifications::Content& c) {
+                std::lock_guard lock(mutex);
+                shown.append(c);
+            }),
+            testing::settingsFor(*server));
+        posting->setResumeStatePath(dir.filePath("resume.json"));
+        posting->setSleeper(
+            [this](int ms, const core::CancellationToken&) { waits.push_back(ms); });
+        source = vantorel::testing::makeVideo(dir.filePath("source.mp4"), {.seconds = 1.0});
+    }
+
+    render::ClipRenderRequest clipRender() const {
+        render::ClipRenderRequest request;
+        request.sourcePath = source;
+        request.endTime = 1.0;
+        request.settings.maxOutputShortEdge = 240;
+        request.settings.burnInCaptions = false;
+        return request;
+    }
+    void copyInsteadOfRendering() {
+        posting->setRenderer(
+            [this](const render::ClipRenderRequest& r, const core::CancellationToken&) {
+                QFile::copy(source, r.outputPath);
+            });
+    }
+    bool waitForPost() {
+        return QTest::qWaitFor([&] { return !posting->isPosting(); }, 60000);
+    }
+
+    QTemporaryDir dir;
+    Platforms platforms;
+    std::unique_ptr<FakeWebServer> server;
+    platform::MemorySecretStore store;
+    std::optional<QByteArray> stored;
+    ReminderScheduler reminders;
+    std::unique_ptr<SocialAccountService> accounts;
+    std::unique_ptr<ClipScheduleService> schedules;
+    std::unique_ptr<SocialPostingService> posting;
+    std::mutex mutex;
+    QList<PostingNotifications::Content> shown;
+    std::vector<int> waits;
+    QString source;
+};
+
+TEST_F(PostingTest, SignedInAccountUploadsARenderedClipAndMarksItsSchedulePosted) {
+    const QUuid clip = QUuid::createUuid();
+    ClipScheduleService::Schedule entry;
+    entry.clipId = clip;
+    entry.projectId = QUuid::createUuid();
+    entry.platform = "YouTube";
+    entry.scheduledAt = QDateTime::currentDateTimeUtc().addDays(2);
+    entry.title = "Garden";
+    entry.notificationID = "REMINDER-1";
+    schedules->upsert(entry);
+    ASSERT_TRUE(reminders.isPending("REMINDER-1"));
+
+    SocialPostingService::YouTubePost post;
+    post.render = clipRender();
+    post.clipTitle = "Garden / talk";
+    post.thumbnailPath = dir.filePath("cover.WEBP");
+    post.playlistId = "PL1";
+    post.scheduledClipId = clip;
+    posting->postToYouTube(post);
+    ASSERT_TRUE(waitForPost());
+
+    EXPECT_EQ(posting->postingError(), "");
+    EXPECT_EQ(posting->lastPostedVideoURL(), "https://youtu.be/vidE2E");
+    EXPECT_EQ(posting->thumbnailWarning(),
+              "Custom thumbnail failed: Unsupported thumbnail type. (.webp). The video still "
+              "posted with YouTube\u2019s auto-generated thumbnail.");
+    EXPECT_EQ(posting->playlistWarning(), "");
+    const QByteArray uploaded = server->requestsTo("/yt-session").first().body;
+    EXPECT_EQ(uploaded.mid(4, 4), "ftyp");  // the rendered MP4 itself
+    EXPECT_EQ(
+        server->requestsTo("/upload/youtube/v3/videos").first().headers.value("authorization"),
+        "Bearer yt-token");
+
+    const auto marked = schedules->findSchedule(clip, QString("YouTube"));
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->status, ClipScheduleService::PostStatus::posted);
+    EXPECT_EQ(marked->postedVideoId, "vidE2E");
+    EXPECT_FALSE(reminders.isPending("REMINDER-1"));
+
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, "\u2705 Posted to YouTube!");
+    EXPECT_EQ(shown[0].userInfo.value("videoURL").toString(), "https://youtu.be/vidE2E");
+    // The rendered file is gone; its folder is the user's alone.
+    const QString folder = SocialPostingService::temporaryFolder();
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_FALSE(QFile::permissions(folder) &
+                 (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup));
+}
+
+TEST_F(PostingTest, ReelIsPublishedWithTheTokenSentOnlyToTheKnownUploadHost) {
+    copyInsteadOfRendering();
+    std::vector<double> progress;
+    QObject::connect(posting.get(), &SocialPostingService::changed, [&] {
+        if (progress.empty() || progress.back() != posting->uploadProgress())
+            progress.push_back(posting->uploadProgress());
+    });
+    SocialPostingService::InstagramPost post;
+    post.render = clipRender();
+    post.clipTitle = "Garden";
+    post.metadata.caption = "  Spring beds  ";
+    posting->postToInstagram(post);
+    posting->postToInstagram(post);  // dropped: one post at a time
+    ASSERT_TRUE(waitForPost());
+
+    EXPECT_EQ(posting->postingError(), "");
+    EXPECT_EQ(posting->lastPostedVideoURL(), "https://www.instagram.com/reel/abc/");
+    EXPECT_EQ(server->requestsTo("/v22.0/IG1/content_publishing_limit").size(), 1);
+    const auto uploads = server->requestsTo("/ig-api-upload/v22.0/C1");
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads[0].headers.value("authorization"), "OAuth page-token");
+    EXPECT_EQ(uploads[0].headers.value("offset"), "0");
+    EXPECT_EQ(uploads[0].headers.value("file_size").toLongLong(), QFileInfo(source).size());
+    EXPECT_EQ(uploads[0].body.size(), QFileInfo(source).size());
+    EXPECT_EQ(waits, std::vector<int>{2000});
+    const QJsonObject container =
+        QJsonDocument::fromJson(server->requestsTo("/v22.0/IG1/media").first().body).object();
+    EXPECT_EQ(container["caption"].toString(), "Spring beds");
+    EXPECT_EQ(container["media_type"].toString(), "REELS");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 1.0);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].body, "'Garden' was published to @studio.");
+}
+
+TEST_F(PostingTest, UsedUpPublishingLimitFailsThePostAndDeletesTheRender) {
+    copyInsteadOfRendering();
+    platforms.quotaUsed = 100;
+    SocialPostingService::InstagramPost post;
+    post.render = clipRender();
+    post.clipTitle = "Garden";
+    posting->postToInstagram(post);
+    ASSERT_TRUE(waitForPost());
+    EXPECT_EQ(posting->postingError(),
+              "Upload failed: Instagram\u2019s posting limit for this account is used up for the "
+              "next 24 hours. Try again later.");
+    EXPECT_TRUE(server->requestsTo("/v22.0/IG1/media").isEmpty());
+    EXPECT_TRUE(QDir(SocialPostingService::temporaryFolder()).isEmpty());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, "Instagram post failed");
+    EXPECT_TRUE(shown[0].identifier.startsWith("yt-fail-"));
+    EXPECT_EQ(shown[0].body, posting->postingError());
+}
+
+TEST_F(PostingTest, PlaylistsLoadOncePerSessionAndAFailedReloadKeepsTheList) {
+    const auto loadAndWait = [&](bool force) {
+        const auto before = server->requestsTo("/youtube/v3/playlists").size();
+        QSignalSpy changed(posting.get(), &SocialPostingService::changed);
+        posting->loadPlaylists(force);
+        EXPECT_TRUE(changed.wait(10000));
+        return server->requestsTo("/youtube/v3/playlists").size() - before;
+    };
+    EXPECT_EQ(loadAndWait(false), 1);
+    ASSERT_EQ(posting->playlists().size(), 1u);
+    EXPECT_EQ(posting->playlists()[0].title, "Shorts");
+    platforms.playlistsFail = true;
+    posting->loadPlaylists(false);  // already fetched this session: nothing asked
+    EXPECT_EQ(loadAndWait(true), 1);
+    EXPECT_EQ(posting->playlistsLoadError(),
+              "Couldn\u2019t add the video to the playlist: backend error. The video still posted "
+              "successfully.");
+    EXPECT_EQ(posting->playlists().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vantorel::social

@@ -1,0 +1,89 @@
+#include "social/views/social_settings_tab.h"
+#include "platform/secret_store.h"
+#include "social/social_account_service.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace vantorel::social::views {
+namespace {
+
+class SocialSettingsTabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.googleClientId = "desktop-client";
+        settings.metaAppId = "1";
+        settings.metaConfigId = "2";
+    }
+    void connectBoth(const QString& handle) {
+        const QDateTime later = QDateTime::currentDateTimeUtc().addDays(1);
+        store.items[SocialAccountService::kYouTubeItem] =
+            encodeAccount(YouTubeAccount{"UC1", "Garden Talks", "", "a", "r", later});
+        store.items[SocialAccountService::kInstagramItem] =
+            encodeAccount(InstagramAccount{"IG1", handle, "P1", "Studio", "u", "p", later});
+    }
+    void shoot(QWidget& w, const QString& name) {
+        w.resize(640, 720);
+        w.show();
+        QTest::qWait(20);
+        w.grab().save(QDir::temp().filePath(name));
+    }
+
+    platform::MemorySecretStore store;
+    SocialSettings settings;
+};
+
+TEST_F(SocialSettingsTabTest, ConnectedAccountsShowTheirNamesAndDisconnectAtOnce) {
+    connectBoth("studio.reels");
+    SocialAccountService accounts(store, settings);
+    SocialSettingsTab tab(accounts);
+    shoot(tab, "social_settings_connected.png");
+    EXPECT_EQ(tab.youtube().status->text(), "Connected to YouTube");
+    EXPECT_EQ(tab.youtube().account->text(), "Garden Talks");
+    EXPECT_EQ(tab.instagram().account->text(), "@studio.reels");
+    EXPECT_TRUE(tab.youtube().disconnect->isVisible());
+    EXPECT_FALSE(tab.youtube().connect->isVisible());
+
+    QTest::mouseClick(tab.instagram().disconnect, Qt::LeftButton);
+    EXPECT_EQ(tab.instagram().status->text(), "Not connected");
+    EXPECT_TRUE(tab.instagram().connect->isVisible());
+    EXPECT_FALSE(store.items.contains(SocialAccountService::kInstagramItem));
+    EXPECT_EQ(tab.youtube().status->text(), "Connected to YouTube");
+}
+
+TEST_F(SocialSettingsTabTest, ConnectingShowsProgressAndCancelReturnsToConnectWithTheReason) {
+    SocialAccountService accounts(store, settings);
+    accounts.setBrowserOpener([](const QUrl&) { return true; });
+    SocialSettingsTab tab(accounts);
+    tab.resize(640, 720);
+    tab.show();
+    QTest::mouseClick(tab.youtube().connect, Qt::LeftButton);
+    QTest::mouseClick(tab.instagram().connect, Qt::LeftButton);
+    shoot(tab, "social_settings_connecting.png");
+    for (const auto* s : {&tab.youtube(), &tab.instagram()}) {
+        EXPECT_TRUE(s->progress->isVisible());
+        EXPECT_TRUE(s->cancel->isVisible());
+        EXPECT_FALSE(s->connect->isVisible());
+    }
+    QTest::mouseClick(tab.instagram().cancel, Qt::LeftButton);
+    QTest::mouseClick(tab.youtube().cancel, Qt::LeftButton);
+    EXPECT_TRUE(tab.instagram().connect->isVisible());
+    EXPECT_EQ(tab.instagram().error->text(), SocialSettingsTab::cancelledText());
+    EXPECT_TRUE(tab.youtube().connect->isVisible());
+    EXPECT_FALSE(tab.youtube().error->isVisible());  // closing a sign-in is no error
+
+    store.available = false;
+    QTest::mouseClick(tab.youtube().connect, Qt::LeftButton);
+    shoot(tab, "social_settings_failed.png");
+    EXPECT_EQ(tab.youtube().error->text(), SocialAccountService::noSecretServiceText());
+    EXPECT_TRUE(tab.youtube().error->isVisible());
+}
+
+}  // namespace
+}  // namespace vantorel::social::views

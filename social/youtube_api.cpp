@@ -1,0 +1,426 @@
+#include "social/youtube_api.h"
+
+#include "core/app_paths.h"
+#include "social/social_accounts.h"
+#include "social/social_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace vantorel::social {
+
+namespace {
+
+QJsonObject objectOf(const QByteArray& body) {
+    return QJsonDocument::fromJson(body).object();
+}
+
+QString videoIdOf(const QByteArray& body) {
+    return objectOf(body).value(QLatin1String("id")).toString();
+}
+
+const char* const kScopes =
+    "https://www.googleapis.com/auth/youtube.upload "
+    "https://www.googleapis.com/auth/youtube.readonly";
+
+}  // namespace
+
+QString YouTubeAPIService::privacyRaw(PrivacyStatus status) {
+    switch (status) {
+        case PrivacyStatus::publicVideo:
+            return QStringLiteral("public");
+        case PrivacyStatus::privateVideo:
+            return QStringLiteral("private");
+        case PrivacyStatus::unlisted:
+            break;
+    }
+    return QStringLiteral("unlisted");
+}
+
+YouTubeAPIService::YouTubeAPIService(SocialSettings settings, QString resumeStatePath)
+    : settings_(std::move(settings)), resumeStatePath_(std::move(resumeStatePath)) {}
+
+QString YouTubeAPIService::defaultResumeStatePath() {
+    return QDir(core::AppPaths::dataDir())
+        .filePath(QStringLiteral("youtube_resumable_upload.json"));
+}
+
+// ---- sign-in --------------------------------------------------------------------
+
+QUrl YouTubeAPIService::authorizationURL(const QString& redirectURI, const QString& challenge,
+                                         const QString& state) const {
+    const QueryItems items = {{"client_id", settings_.googleClientId},
+                              {"redirect_uri", redirectURI},
+                              {"response_type", "code"},
+                              {"scope", QString::fromLatin1(kScopes)},
+                              {"access_type", "offline"},
+                              {"prompt", "consent"},
+                              {"code_challenge", challenge},
+                              {"code_challenge_method", "S256"},
+                              {"state", state}};
+    return SocialSettings::endpoint(settings_.googleAuthBase,
+                                    QStringLiteral("/o/oauth2/v2/auth?") + encodedQuery(items));
+}
+
+youtube_oauth::TokenGrant YouTubeAPIService::postToken(const QueryItems& fields,
+                                                       const core::CancellationToken& token) const {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = SocialSettings::endpoint(settings_.googleTokenBase, QStringLiteral("/token"));
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    request.body = formURLEncodedBody(fields);
+    const HttpResponse r = sendRequest(request, token);
+    if (r.transportFailed) throw SocialError::authFailed(r.transportError);
+    return youtube_oauth::decodeTokenResponse(r.body, r.status);
+}
+
+youtube_oauth::TokenGrant YouTubeAPIService::exchangeCode(
+    const QString& code, const QString& verifier, const QString& redirectURI,
+    const core::CancellationToken& token) const {
+    auto grant = postToken({{"client_id", settings_.googleClientId},
+                            {"code", code},
+                            {"code_verifier", verifier},
+                            {"grant_type", "authorization_code"},
+                            {"redirect_uri", redirectURI}},
+                           token);
+    if (!grant.refreshToken || grant.refreshToken->isEmpty())
+        throw SocialError::authFailed(QStringLiteral(
+            "Google did not return a refresh token. Make sure 'offline' access is requested."));
+    return grant;
+}
+
+youtube_oauth::TokenGrant YouTubeAPIService::refreshToken(
+    const QString& refreshToken, const core::CancellationToken& token) const {
+    return postToken({{"client_id", settings_.googleClientId},
+                      {"grant_type", "refresh_token"},
+                      {"refresh_token", refreshToken}},
+                     token);
+}
+
+youtube_oauth::Channel YouTubeAPIService::fetchOwnChannel(
+    const QString& accessToken, const core::CancellationToken& token) const {
+    HttpRequest request;
+    request.url = SocialSettings::endpoint(
+        settings_.youtubeApiBase, QStringLiteral("/youtube/v3/channels?part=snippet&mine=true"));
+    request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()}};
+    const HttpResponse r = sendRequest(request, token);
+    if (r.transportFailed) throw SocialError::authFailed(r.transportError);
+    return youtube_oauth::parseChannelResponse(r.body, r.status);
+}
+
+// ---- resume state ---------------------------------------------------------------
+
+std::optional<YouTubeAPIService::ResumeState> YouTubeAPIService::loadResumeState() const {
+    QFile file(resumeStatePath_);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QJsonObject o = objectOf(file.readAll());
+    const QStringList keys = {"uploadURI", "filePath", "totalBytes", "bytesUploaded",
+                              "initiatedAt"};
+    for (const QString& key : keys)
+        if (!o.contains(key)) return std::nullopt;
+    if (!o.value("uploadURI").isString() || !o.value("filePath").isString() ||
+        !o.value("totalBytes").isDouble() || !o.value("bytesUploaded").isDouble() ||
+        !o.value("initiatedAt").isDouble())
+        return std::nullopt;
+    ResumeState state{o.value("uploadURI").toString(),
+                      o.value("filePath").toString(),
+                      qint64(o.value("totalBytes").toDouble()),
+                      qint64(o.value("bytesUploaded").toDouble()),
+                      fromReferenceSeconds(o.value("initiatedAt").toDouble()),
+                      {}};
+    if (o.value("fileModifiedAt").isDouble())
+        state.fileModifiedAt = fromReferenceSeconds(o.value("fileModifiedAt").toDouble());
+    return state;
+}
+
+void YouTubeAPIService::saveResumeState(const ResumeState& state) const {
+    // The session address lets whoever holds it write into the upload: the
+    // file is private to the user.
+    QDir().mkpath(QFileInfo(resumeStatePath_).absolutePath());
+    QSaveFile file(resumeStatePath_);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QJsonObject o{{"uploadURI", state.uploadURI},
+                  {"filePath", state.filePath},
+                  {"totalBytes", double(state.totalBytes)},
+                  {"bytesUploaded", double(state.bytesUploaded)},
+                  {"initiatedAt", toReferenceSeconds(state.initiatedAt)}};
+    if (state.fileModifiedAt.isValid())
+        o.insert("fileModifiedAt", toReferenceSeconds(state.fileModifiedAt));
+    file.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    if (file.commit())
+        QFile::setPermissions(resumeStatePath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void YouTubeAPIService::deleteResumeState() const {
+    QFile::remove(resumeStatePath_);
+}
+
+// ---- upload ---------------------------------------------------------------------
+
+std::optional<qint64> YouTubeAPIService::parseRangeHeader(const QByteArray& value) {
+    QByteArray text = value.trimmed();
+    if (text.startsWith("bytes=")) text = text.mid(6);
+    const qsizetype dash = text.lastIndexOf('-');
+    if (dash < 0) return std::nullopt;
+    bool ok = false;
+    const qint64 last = text.mid(dash + 1).toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return last;
+}
+
+QString YouTubeAPIService::startResumableSession(const QString& filePath, qint64 total,
+                                                 const UploadMetadata& metadata,
+                                                 const QString& accessToken,
+                                                 const core::CancellationToken& token) const {
+    Q_UNUSED(filePath);
+    const QJsonObject body{
+        {"snippet", QJsonObject{{"title", metadata.title},
+                                {"description", metadata.description},
+                                {"tags", QJsonArray::fromStringList(metadata.tags)},
+                                {"categoryId", metadata.categoryId}}},
+        {"status", QJsonObject{{"privacyStatus", privacyRaw(metadata.privacyStatus)},
+                               {"selfDeclaredMadeForKids", metadata.madeForKids}}}};
+    HttpRequest request;
+    request.method = "POST";
+    request.url = SocialSettings::endpoint(
+        settings_.youtubeApiBase,
+        QStringLiteral("/upload/youtube/v3/videos?uploadType=resumable&part=snippet,status"));
+    request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()},
+                       {"Content-Type", "application/json; charset=UTF-8"},
+                       {"X-Upload-Content-Type", "video/mp4"},
+                       {"X-Upload-Content-Length", QByteArray::number(total)}};
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const HttpResponse r = sendRequest(request, token);
+    if (r.transportFailed) throw SocialError::uploadFailed(r.transportError);
+    const QByteArray location = r.header("Location");
+    if (!r.isSuccess() || location.isEmpty())
+        throw SocialError::uploadFailed(
+            QStringLiteral("Failed to initiate upload. Check your API credentials."));
+    return QString::fromUtf8(location);
+}
+
+qint64 YouTubeAPIService::queryUploadedBytes(const QString& uploadURI, qint64 total,
+                                             QString* videoId,
+                                             const core::CancellationToken& token) const {
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = QUrl(uploadURI);
+    request.headers = {{"Content-Range", "bytes */" + QByteArray::number(total)}};
+    const HttpResponse r = sendRequest(request, token);
+    if (r.transportFailed)
+        throw SocialError::uploadFailed(QStringLiteral("Could not query upload status."));
+    if (r.isSuccess()) {
+        // Already complete: the answer carries the video resource.
+        if (videoId) *videoId = videoIdOf(r.body);
+        return total;
+    }
+    if (r.status == 308) {
+        const auto last = parseRangeHeader(r.header("Range"));
+        return last ? *last + 1 : 0;
+    }
+    throw SocialError::uploadFailed(QStringLiteral("Upload status query failed: ") + r.detail());
+}
+
+QString YouTubeAPIService::uploadChunks(const QString& filePath, const QString& uploadURI,
+                                        qint64 offset, qint64 total,
+                                        const std::function<void(double)>& progress,
+                                        const core::CancellationToken& token) const {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SocialError::uploadFailed(QStringLiteral("Could not read video file size."));
+    int failures = 0;
+    while (offset < total) {
+        token.throwIfCancelled();
+        const qint64 length = std::min(kChunkSize, total - offset);
+        try {
+            if (!file.seek(offset))
+                throw SocialError::uploadFailed(
+                    QStringLiteral("Could not read video file chunk at offset %1.").arg(offset));
+            const QByteArray chunk = file.read(length);
+            if (chunk.size() < length)
+                throw SocialError::uploadFailed(
+                    QStringLiteral("Could not read video file chunk at offset %1.").arg(offset));
+            HttpRequest request;
+            request.method = "PUT";
+            request.url = QUrl(uploadURI);
+            request.timeoutMs = 120000;
+            request.headers = {{"Content-Type", "video/mp4"},
+                               {"Content-Range", "bytes " + QByteArray::number(offset) + "-" +
+                                                     QByteArray::number(offset + length - 1) + "/" +
+                                                     QByteArray::number(total)}};
+            request.body = chunk;
+            const HttpResponse r = sendRequest(request, token);
+            if (r.transportFailed)
+                throw SocialError::uploadFailed(
+                    QStringLiteral("Invalid response while uploading chunk."));
+            if (r.isSuccess()) {
+                const QString id = videoIdOf(r.body);
+                if (id.isEmpty()) break;
+                return id;
+            }
+            if (r.status != 308)
+                throw SocialError::uploadFailed(QStringLiteral("Upload rejected by YouTube: ") +
+                                                r.detail());
+            const auto last = parseRangeHeader(r.header("Range"));
+            offset = last ? *last + 1 : offset + length;
+            failures = 0;
+            if (progress) progress(double(offset) / double(std::max<qint64>(total, 1)));
+        } catch (const SocialError& error) {
+            if (++failures > 3)
+                throw SocialError::uploadFailed(
+                    QStringLiteral("Upload interrupted after 3 retries: ") + error.userMessage());
+            sleep_(1000 << failures, token);  // 2, 4, 8 seconds
+            QString finishedId;
+            try {
+                offset = queryUploadedBytes(uploadURI, total, &finishedId, token);
+            } catch (const SocialError&) {
+                continue;  // try the same chunk again
+            }
+            if (!finishedId.isEmpty()) return finishedId;
+            if (progress) progress(double(offset) / double(std::max<qint64>(total, 1)));
+        }
+    }
+    throw SocialError::uploadFailed(
+        QStringLiteral("Upload finished without a video ID response from YouTube."));
+}
+
+QString YouTubeAPIService::uploadVideo(const QString& filePath, const UploadMetadata& metadata,
+                                       const QString& accessToken,
+                                       const std::function<void(double)>& progress,
+                                       const core::CancellationToken& token) const {
+    const QFileInfo info(filePath);
+    if (!info.isFile())
+        throw SocialError::uploadFailed(QStringLiteral("Could not read video file size."));
+    const qint64 total = info.size();
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+
+    const auto finish = [&](const QString& id) {
+        deleteResumeState();
+        if (progress) progress(1.0);
+        return id;
+    };
+    const auto state = loadResumeState();
+    // A file rewritten since (another clip rendered under the same name) is
+    // not spliced onto the earlier session.
+    const QDateTime modified = info.lastModified().toUTC();
+    const bool sameFile = state && (!state->fileModifiedAt.isValid() ||
+                                    std::abs(state->fileModifiedAt.msecsTo(modified)) < 1000);
+    if (state && sameFile && state->filePath == path && state->totalBytes == total &&
+        QUrl(state->uploadURI).isValid() && !state->uploadURI.isEmpty()) {
+        try {
+            QString finishedId;
+            const qint64 offset = queryUploadedBytes(state->uploadURI, total, &finishedId, token);
+            if (!finishedId.isEmpty()) return finish(finishedId);
+            if (progress) progress(double(offset) / double(std::max<qint64>(total, 1)));
+            if (offset < total) {
+                try {
+                    return finish(
+                        uploadChunks(path, state->uploadURI, offset, total, progress, token));
+                } catch (const SocialError&) {
+                    throw;
+                }
+            }
+        } catch (const core::CancelledError&) {
+            throw;
+        } catch (const SocialError& error) {
+            // A rejected resume starts over below; a failed upload of the
+            // resumed session is reported with its state kept.
+            if (error.detail().startsWith(QLatin1String("Upload interrupted")) ||
+                error.detail().startsWith(QLatin1String("Upload rejected")))
+                throw;
+        }
+        deleteResumeState();
+    } else if (state) {
+        deleteResumeState();
+    }
+
+    const QString uploadURI = startResumableSession(path, total, metadata, accessToken, token);
+    saveResumeState({uploadURI, path, total, 0, QDateTime::currentDateTimeUtc(), modified});
+    try {
+        return finish(uploadChunks(path, uploadURI, 0, total, progress, token));
+    } catch (const SocialError& error) {
+        // The server has the whole file but named no video: the session is
+        // spent, so the next attempt starts a new one.
+        if (error.detail().startsWith(QLatin1String("Upload finished without")))
+            deleteResumeState();
+        throw;
+    }
+}
+
+void YouTubeAPIService::setThumbnail(const QString& videoId, const QByteArray& image,
+                                     const QString& mediaType, const QString& accessToken,
+                                     const core::CancellationToken& token) const {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = SocialSettings::endpoint(
+        settings_.youtubeApiBase, QStringLiteral("/upload/youtube/v3/thumbnails/set?videoId=") +
+                                      encodedQuery({{"v", videoId}}).mid(2));
+    request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()},
+                       {"Content-Type", mediaType.toUtf8()}};
+    request.body = image;
+    const HttpResponse r = sendRequest(request, token);
+    if (r.transportFailed) throw SocialError::thumbnailFailed(r.transportError);
+    if (r.status == 403) throw SocialError(SocialError::Kind::thumbnailForbidden);
+    if (r.isSuccess()) return;
+    const QString detail = r.detail();
+    const QString lower = detail.toLower();
+    if (lower.contains(QLatin1String("forbidden")) || lower.contains(QLatin1String("verified")) ||
+        lower.contains(QLatin1String("phone")) ||
+        (lower.contains(QLatin1String("thumbnail")) && lower.contains(QLatin1String("permission"))))
+        throw SocialError(SocialError::Kind::thumbnailForbidden);
+    throw SocialError::thumbnailFailed(detail);
+}
+
+std::vector<YouTubeAPIService::Playlist> YouTubeAPIService::fetchPlaylists(
+    const QString& accessToken, const core::CancellationToken& token) const {
+    HttpRequest request;
+    request.url = SocialSettings::endpoint(
+        settings_.youtubeApiBase,
+        QStringLiteral("/youtube/v3/playlists?part=snippet&mine=true&maxResults=50"));
+    request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()}};
+    const HttpResponse r = sendRequest(request, token);
+    if (r.transportFailed) throw SocialError::playlistFailed(r.transportError);
+    if (!r.isSuccess()) throw SocialError::playlistFailed(r.detail());
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    const QString invalid = QStringLiteral("Invalid response while loading playlists.");
+    if (!doc.isObject()) throw SocialError::playlistFailed(invalid);
+    std::vector<Playlist> playlists;
+    for (const QJsonValue& item : doc.object().value(QLatin1String("items")).toArray()) {
+        const QJsonObject o = item.toObject();
+        const QJsonValue id = o.value(QLatin1String("id"));
+        const QJsonValue title = o.value(QLatin1String("snippet")).toObject().value("title");
+        if (!id.isString() || !title.isString()) throw SocialError::playlistFailed(invalid);
+        playlists.push_back({id.toString(), title.toString()});
+    }
+    return playlists;
+}
+
+void YouTubeAPIService::addToPlaylist(const QString& videoId, const QString& playlistId,
+                                      const QString& accessToken,
+                                      const core::CancellationToken& token) const {
+    const QJsonObject body{
+        {"snippet", QJsonObject{{"playlistId", playlistId},
+                                {"resourceId",
+                                 QJsonObject{{"kind", "youtube#video"}, {"videoId", videoId}}}}}};
+    HttpRequest request;
+    request.method = "POST";
+    request.url = SocialSettings::endpoint(
+        settings_.youtubeApiBase, QStringLiteral("/youtube/v3/playlistItems?part=snippet"));
+    request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()},
+                       {"Content-Type", "application/json"}};
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const HttpResponse r = sendRequest(request, token);
+    if (r.transportFailed) throw SocialError::playlistFailed(r.transportError);
+    if (!r.isSuccess()) {
+        const auto text = strictUtf8(r.body);
+        throw SocialError::playlistFailed(text ? *text : QStringLiteral("HTTP %1").arg(r.status));
+    }
+}
+
+}  // namespace vantorel::social

@@ -1,0 +1,220 @@
+#include "social/fake_web_server_test_support.h"
+#include "social/social_error.h"
+#include "social/youtube_api.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace vantorel::social {
+namespace {
+
+using testing::FakeRequest;
+using testing::FakeResponse;
+using testing::FakeWebServer;
+
+QString writeRandomFile(const QString& path, qint64 size) {
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(data.data()), size / 4);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+    return path;
+}
+
+// A YouTube upload endpoint: one session, chunks collected, the second chunk
+// refused while `refuseLastChunk` holds.
+struct UploadEndpoint {
+    std::atomic<bool> refuseLastChunk{false};
+    std::atomic<qint64> received{0};
+    qint64 total = 0;
+    QByteArray finishedId = "vid123";
+
+    FakeResponse answer(const FakeRequest& r, const QUrl& base) {
+        if (r.method == "POST" && r.path == "/upload/youtube/v3/videos")
+            return {200, "{}", {{"Location", base.toString().toUtf8() + "/session/abc"}}};
+        if (r.method != "PUT" || r.path != "/session/abc") return {404, "no"};
+        const QByteArray range = r.headers.value("content-range");
+        const auto rangeHeader = [&] {
+            return QList<QPair<QByteArray, QByteArray>>{
+                {"Range", "bytes=0-" + QByteArray::number(received - 1)}};
+        };
+        if (range.startsWith("bytes */")) {
+            if (received == total) return {200, R"({"id":")" + finishedId + "\"}"};
+            return {308, "", received > 0 ? rangeHeader() : QList<QPair<QByteArray, QByteArray>>{}};
+        }
+        const qint64 first = range.mid(6, range.indexOf('-') - 6).toLongLong();
+        if (first != received) return {400, "wrong offset"};
+        if (first > 0 && refuseLastChunk) return {503, "busy"};
+        received += r.body.size();
+        if (received == total) return {200, R"({"id":")" + finishedId + "\"}"};
+        return {308, "", rangeHeader()};
+    }
+};
+
+class YouTubeUploadTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString statePath() const { return dir.filePath("state/youtube_resumable_upload.json"); }
+};
+
+TEST_F(YouTubeUploadTest, InterruptedUploadKeepsPrivateResumeStateAndResumesAfterRestart) {
+    const QString file =
+        writeRandomFile(dir.filePath("clip.mp4"), YouTubeAPIService::kChunkSize + 100);
+    UploadEndpoint endpoint;
+    endpoint.total = YouTubeAPIService::kChunkSize + 100;
+    endpoint.refuseLastChunk = true;
+    QUrl base;
+    FakeWebServer server([&](const FakeRequest& r) { return endpoint.answer(r, base); });
+    base = server.base();
+
+    std::vector<int> waits;
+    YouTubeAPIService first(testing::settingsFor(server), statePath());
+    first.setSleeper([&](int ms, const core::CancellationToken&) { waits.push_back(ms); });
+    try {
+        first.uploadVideo(file, {}, "token", {}, core::CancellationToken::none());
+        FAIL() << "the refused chunk must fail the upload";
+    } catch (const SocialError& e) {
+        EXPECT_EQ(e.userMessage(),
+                  "Upload failed: Upload interrupted after 3 retries: Upload failed: Upload "
+                  "rejected by YouTube: busy");
+    }
+    EXPECT_EQ(waits, (std::vector<int>{2000, 4000, 8000}));
+    ASSERT_TRUE(QFile::exists(statePath()));
+    const auto perms = QFile::permissions(statePath());
+    EXPECT_TRUE(perms.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_FALSE(perms &
+                 (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    const auto state = first.loadResumeState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->totalBytes, endpoint.total);
+    // Session address goes only to the session; the token only to the start.
+    for (const FakeRequest& r : server.requestsTo("/session/abc"))
+        EXPECT_FALSE(r.headers.contains("authorization"));
+
+    // A new run (after a restart) continues the same session from the
+    // server's count.
+    endpoint.refuseLastChunk = false;
+    std::vector<double> progress;
+    YouTubeAPIService second(testing::settingsFor(server), statePath());
+    second.setSleeper([](int, const core::CancellationToken&) {});
+    EXPECT_EQ(second.uploadVideo(
+                  file, {}, "token", [&](double v) { progress.push_back(v); },
+                  core::CancellationToken::none()),
+              "vid123");
+    EXPECT_EQ(server.requestsTo("/upload/youtube/v3/videos").size(), 1);  // no new session
+    EXPECT_FALSE(QFile::exists(statePath()));
+    EXPECT_EQ(progress.back(), 1.0);
+
+    // The file as the server stored it: each range once, the accepted copy.
+    QMap<qint64, QByteArray> byOffset;
+    for (const FakeRequest& r : server.requestsTo("/session/abc")) {
+        const QByteArray range = r.headers.value("content-range");
+        if (!range.startsWith("bytes */"))
+            byOffset.insert(range.mid(6, range.indexOf('-') - 6).toLongLong(), r.body);
+    }
+    QByteArray uploaded;
+    for (const QByteArray& part : byOffset) uploaded += part;
+    QFile original(file);
+    original.open(QIODevice::ReadOnly);
+    EXPECT_EQ(uploaded.size(), endpoint.total);
+    EXPECT_TRUE(uploaded == original.readAll());
+}
+
+TEST_F(YouTubeUploadTest, UploadTheServerAlreadyFinishedReturnsItsIdAndClearsTheState) {
+    const QString file = writeRandomFile(dir.filePath("done.mp4"), 4000);
+    UploadEndpoint endpoint;
+    endpoint.total = 4000;
+    endpoint.received = 4000;
+    endpoint.finishedId = "done1";
+    QUrl base;
+    FakeWebServer server([&](const FakeRequest& r) { return endpoint.answer(r, base); });
+    base = server.base();
+    YouTubeAPIService api(testing::settingsFor(server), statePath());
+    api.saveResumeState({server.base().toString() + "/session/abc",
+                         QDir::cleanPath(QFileInfo(file).absoluteFilePath()), 4000, 100,
+                         QDateTime::currentDateTimeUtc(), QFileInfo(file).lastModified()});
+
+    EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()), "done1");
+    EXPECT_FALSE(QFile::exists(statePath()));
+    EXPECT_EQ(server.requests().size(), 1);  // only the status query
+
+    // State for the same path but another size, or for a file rewritten since
+    // with the same size, is dropped and a new session starts.
+    const QString cleanPath = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    const YouTubeAPIService::ResumeState stale[] = {
+        {server.base().toString() + "/session/old",
+         cleanPath,
+         5,
+         0,
+         QDateTime::currentDateTimeUtc(),
+         {}},
+        {server.base().toString() + "/session/old", cleanPath, 4000, 0,
+         QDateTime::currentDateTimeUtc(), QFileInfo(file).lastModified().addSecs(-60)},
+    };
+    for (const auto& state : stale) {
+        api.saveResumeState(state);
+        endpoint.received = 0;
+        endpoint.finishedId = "fresh";
+        EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()), "fresh");
+    }
+    EXPECT_TRUE(server.requestsTo("/session/old").isEmpty());
+}
+
+TEST_F(YouTubeUploadTest, ThumbnailAndPlaylistFailuresAreClassified) {
+    std::atomic<int> thumbnailStatus{403};
+    QByteArray thumbnailBody = "";
+    FakeWebServer server([&](const FakeRequest& r) -> FakeResponse {
+        if (r.path == "/upload/youtube/v3/thumbnails/set") return {thumbnailStatus, thumbnailBody};
+        if (r.path == "/youtube/v3/playlists")
+            return {200, R"({"items":[{"id":"PL1","snippet":{"title":"Shorts"}}]})"};
+        if (r.path == "/youtube/v3/playlistItems") return {500, ""};
+        return {404, ""};
+    });
+    YouTubeAPIService api(testing::settingsFor(server), statePath());
+    const auto thumbnailKind = [&](int status, const QByteArray& body) {
+        thumbnailStatus = status;
+        thumbnailBody = body;
+        try {
+            api.setThumbnail("v", "img", "image/png", "t", core::CancellationToken::none());
+        } catch (const SocialError& e) {
+            return e.kind() == SocialError::Kind::thumbnailForbidden ? QString("forbidden")
+                                                                     : e.detail();
+        }
+        return QString("ok");
+    };
+    EXPECT_EQ(thumbnailKind(403, "anything"), "forbidden");
+    EXPECT_EQ(thumbnailKind(400, "FORBIDDEN thing"), "forbidden");
+    EXPECT_EQ(thumbnailKind(400, "thumbnail too big"), "thumbnail too big");
+    EXPECT_EQ(thumbnailKind(500, "\xff\xfe"), "HTTP 500");
+    EXPECT_EQ(thumbnailKind(200, ""), "ok");
+    EXPECT_EQ(server.requestsTo("/upload/youtube/v3/thumbnails/set")
+                  .first()
+                  .query.queryItemValue("videoId"),
+              "v");
+
+    EXPECT_EQ(api.fetchPlaylists("t", core::CancellationToken::none()),
+              (std::vector<YouTubeAPIService::Playlist>{{"PL1", "Shorts"}}));
+    try {
+        api.addToPlaylist("v", "PL1", "t", core::CancellationToken::none());
+        FAIL();
+    } catch (const SocialError& e) {
+        EXPECT_EQ(e.kind(), SocialError::Kind::playlistFailed);
+        EXPECT_EQ(e.detail(), "");
+    }
+    const QJsonObject body =
+        QJsonDocument::fromJson(server.requestsTo("/youtube/v3/playlistItems").first().body)
+            .object();
+    EXPECT_EQ(body["snippet"]["resourceId"]["videoId"].toString(), "v");
+}
+
+}  // namespace
+}  // namespace vantorel::social
