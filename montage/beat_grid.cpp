@@ -49,6 +49,33 @@ double beatPeriod(const std::vector<double>& beats) {
     if (denom <= 0.0) return rough;
     return (n * skt - sk * st) / denom;
 }
+
+// Least-squares fit of the marks near the lattice to time = a + k × period,
+// twice; the tempo and the anchor (the fitted lattice point at the first mark
+// on it) follow the fit, so the lattice does not drift over a long song.
+void refineLattice(const std::vector<double>& marks, MontageBeatGrid& grid) {
+    double p = 60.0 / grid.bpm, a = grid.anchor;
+    for (int pass = 0; pass < 2; ++pass) {
+        double sk = 0, st = 0, skk = 0, skt = 0;
+        int n = 0;
+        double firstK = 0;
+        for (double m : marks) {
+            const double k = std::round((m - a) / p);
+            if (std::abs(m - (a + k * p)) > 0.2 * p) continue;
+            if (n == 0) firstK = k;
+            sk += k, st += m, skk += k * k, skt += k * m, ++n;
+        }
+        const double denom = n * skk - sk * sk;
+        if (n < 4 || denom <= 0.0) return;
+        const double fittedP = (n * skt - sk * st) / denom;
+        const double fittedA = (st - fittedP * sk) / n;
+        if (!(fittedP > 0.0) || std::abs(fittedP - p) > 0.05 * p) return;
+        p = fittedP;
+        a = fittedA + firstK * fittedP;
+    }
+    grid.bpm = 60.0 / p;
+    grid.anchor = std::max(0.0, a);
+}
 }  // namespace
 
 std::vector<float> loadAudioSamples(const QString& path, const core::CancellationToken& token) {
@@ -126,11 +153,16 @@ MontageBeatGrid detectBeatGrid(const std::vector<float>& samples, int sampleRate
     del_fvec(tempoOut);
     del_fvec(onsetOut);
 
-    const double period = beatPeriod(beats);
+    // aubio's beat tracker needs a few bars to lock on; when it gives too few
+    // beats, the onsets' own spacing gives the pulse.
+    double period = beatPeriod(beats);
+    if (period <= 0.0) period = beatPeriod(grid.onsets);
     grid.bpm = period > 0.0 ? foldTempo(60.0 / period) : 0.0;
     // The lattice is anchored on the onsets; without onsets, on the beats.
+    const std::vector<double>& marks = grid.onsets.empty() ? beats : grid.onsets;
     const double latticePeriod = grid.bpm > 0.0 ? 60.0 / grid.bpm : 0.5;
-    grid.anchor = estimateAnchor(grid.onsets.empty() ? beats : grid.onsets, latticePeriod);
+    grid.anchor = estimateAnchor(marks, latticePeriod);
+    if (grid.bpm > 0.0) refineLattice(marks, grid);
     qCInfo(lcMontage).noquote() << QStringLiteral("[MontageComposer] Beat grid: %1 onsets, %2 BPM")
                                        .arg(grid.onsets.size())
                                        .arg(grid.bpm, 0, 'f', 2);

@@ -25,16 +25,17 @@ QString f3(double v) { return QString::asprintf("%.3f", v); }
 
 // Shortest text that reads back as the same number, with a digit after the point.
 QString shortestDecimal(double v) {
-    QString t = QString::number(v, 'g', 17);
-    for (int p = 1; p <= 17; ++p) {
-        const QString c = QString::number(v, 'g', p);
-        if (c.toDouble() == v) {
-            t = c;
-            break;
-        }
+    for (int p = 1; p <= 15; ++p) {
+        const QString c = QString::number(v, 'f', p);
+        if (c.toDouble() == v) return c;
     }
-    if (!t.contains('.') && !t.contains('e')) t += QStringLiteral(".0");
-    return t;
+    return QString::number(v, 'f', 15);
+}
+
+// A frame rate as ffmpeg reads it: whole rates without a point.
+QString rateText(double fps) {
+    if (fps == std::floor(fps)) return QString::number(qint64(fps));
+    return shortestDecimal(fps);
 }
 }  // namespace
 
@@ -95,7 +96,7 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
         QStringList chain{QStringLiteral("trim=start=%1:duration=%2").arg(f6(s), f6(d)),
                           QStringLiteral("setpts=PTS-STARTPTS")};
         if (blends && frameRate > 0)
-            chain << QStringLiteral("fps=%1").arg(shortestDecimal(frameRate))
+            chain << QStringLiteral("fps=%1").arg(rateText(frameRate))
                   << QStringLiteral("settb=AVTB");
         if (!wholeFrame)
             chain << QStringLiteral("crop=%1:%2:%3:%4")
