@@ -74,6 +74,10 @@ struct TalkWorld : vantorel::clips::testsupport::GridWorld {
         store.saveMomentPool(talk.project.id, moments);
     }
 
+    const core::Clip& talkClip() const {
+        return vantorel::clips::testsupport::analysedTalk().clips.front();
+    }
+
     const core::Project& project() const {
         return vantorel::clips::testsupport::analysedTalk().project;
     }

@@ -26,6 +26,10 @@ namespace DS = vantorel::ui::DS;
 
 namespace {
 
+// The sheet is drawn on dark greys in every appearance; its primary text is light.
+const QString kPrimary = QStringLiteral("rgb(242,242,247)");
+const QColor kPrimaryColor(242, 242, 247);
+
 QString grey(double level) {
     const int v = int(std::round(level * 255));
     return QStringLiteral("rgb(%1,%1,%1)").arg(v);
@@ -92,6 +96,18 @@ private:
     QString symbol_;
 };
 
+// A button whose face is its own layout of tile, texts and check mark.
+class ModeCard : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override {
+        return layout() ? QSize(0, layout()->minimumSize().height()) : QSize();
+    }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int w) const override { return layout()->totalHeightForWidth(w); }
+};
+
 QPushButton* plainButton(const QString& text, QWidget* parent, const QString& objectName) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(objectName);
@@ -104,7 +120,7 @@ QString boxedButtonSheet(const QString& fg, const QString& border, int radius) {
                "QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:%4px;"
                "padding:10px 24px;font-weight:600;}"
                "QPushButton:disabled{color:%5;border-color:%5;}")
-        .arg(fg, css(DS::surface()), border)
+        .arg(fg, grey(0.14), border)
         .arg(radius)
         .arg(grey(0.35));
 }
@@ -190,7 +206,7 @@ QWidget* MontageCreatorView::buildHeader() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(label(QStringLiteral("AI Master Editor"), semibold(DS::fontBody()),
-                           css(DS::textPrimary()), header));
+                           kPrimary, header));
     subtitle_ = label({}, DS::fontLabel(), grey(0.45), header);
     subtitle_->setObjectName(QStringLiteral("montage.subtitle"));
     texts->addWidget(subtitle_);
@@ -215,6 +231,7 @@ QWidget* MontageCreatorView::buildConfigure() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     body->setStyleSheet(QStringLiteral("background:%1;").arg(grey(0.07)));
     auto* col = new QVBoxLayout(body);
@@ -227,7 +244,9 @@ QWidget* MontageCreatorView::buildConfigure() {
     modes->addWidget(sectionTitle(QStringLiteral("EDITING MODE"), body));
     for (MontageMode mode : allMontageModes()) {
         const auto& info = modeInfo(mode);
-        auto* card = plainButton({}, body, QStringLiteral("montage.mode.%1").arg(int(mode)));
+        auto* card = new ModeCard(body);
+        card->setObjectName(QStringLiteral("montage.mode.%1").arg(int(mode)));
+        card->setCursor(Qt::PointingHandCursor);
         card->setToolTip(info.description);
         auto* cardRow = new QHBoxLayout(card);
         cardRow->setContentsMargins(14, 14, 14, 14);
@@ -255,14 +274,15 @@ QWidget* MontageCreatorView::buildConfigure() {
         titleRow->addWidget(badge);
         titleRow->addStretch(1);
         texts->addLayout(titleRow);
-        texts->addWidget(label(info.description, DS::fontLabel(), grey(0.42), card, true));
+        auto* description = label(info.description, DS::fontLabel(), grey(0.42), card, true);
+        description->setMinimumHeight(2 * description->fontMetrics().lineSpacing() + 2);
+        texts->addWidget(description);
         cardRow->addLayout(texts, 1);
         auto* check = label(QStringLiteral("✓"), semibold(DS::fontBody()), css(DS::success()), card);
         check->setObjectName(QStringLiteral("check"));
         cardRow->addWidget(check);
         for (auto* child : card->findChildren<QLabel*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        card->setMinimumHeight(card->sizeHint().height());
         connect(card, &QPushButton::clicked, this, [this, mode] { session_->setSelectedMode(mode); });
         modes->addWidget(card);
         modeCards_.push_back(card);
@@ -281,7 +301,7 @@ QWidget* MontageCreatorView::buildConfigure() {
         h->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        titleLabel = label(title, semibold(DS::fontBody()), css(DS::textPrimary()), row);
+        titleLabel = label(title, semibold(DS::fontBody()), kPrimary, row);
         texts->addWidget(titleLabel);
         note = label({}, DS::fontLabel(), grey(0.42), row, true);
         texts->addWidget(note);
@@ -342,7 +362,7 @@ QWidget* MontageCreatorView::buildConfigure() {
         b->setStyleSheet(QStringLiteral(
                              "QPushButton{color:%1;background:%2;border:1px solid %3;padding:5px "
                              "0;}QPushButton:checked{background:%4;color:white;}")
-                             .arg(css(DS::textPrimary()), grey(0.14), grey(0.22), css(DS::accent())));
+                             .arg(kPrimary, grey(0.14), grey(0.22), css(DS::accent())));
         connect(b, &QPushButton::clicked, this,
                 [this, choice] { session_->setTargetDuration(choice); });
         segmented->addWidget(b);
@@ -388,12 +408,12 @@ QWidget* MontageCreatorView::buildAnalyzing() {
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(24);
     col->addStretch(1);
-    analyzingIcon_ = label(QStringLiteral("🧠"), DS::fontLargeTitle(), css(DS::textPrimary()), page);
+    analyzingIcon_ = label(QStringLiteral("🧠"), DS::fontLargeTitle(), kPrimary, page);
     analyzingIcon_->setAlignment(Qt::AlignCenter);
     analyzingIcon_->setFixedSize(90, 90);
     col->addWidget(analyzingIcon_, 0, Qt::AlignHCenter);
     col->addWidget(label(QStringLiteral("AI is analyzing your video"), semibold(DS::fontBody()),
-                         css(DS::textPrimary()), page),
+                         kPrimary, page),
                    0, Qt::AlignHCenter);
     auto* progress = new QVBoxLayout;
     progress->setSpacing(8);
@@ -431,18 +451,18 @@ QWidget* MontageCreatorView::buildReview() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     narrativeStrip_ = label({}, DS::fontCaption(), grey(0.75), page, true);
+    narrativeStrip_->setContentsMargins(14, 14, 14, 14);
     narrativeStrip_->setObjectName(QStringLiteral("montage.summary"));
     col->addWidget(narrativeStrip_);
     banner_ = label({}, DS::fontCaption(), grey(0.75), page, true);
+    banner_->setContentsMargins(12, 12, 12, 12);
     banner_->setObjectName(QStringLiteral("montage.banner"));
     col->addWidget(banner_);
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    storyboard_ = new QWidget(scroll);
-    storyboard_->setStyleSheet(QStringLiteral("background:%1;").arg(grey(0.07)));
-    new QVBoxLayout(storyboard_);
-    scroll->setWidget(storyboard_);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    storyboardScroll_ = scroll;
     col->addWidget(scroll, 1);
     exportErrorLabel_ = label({}, DS::fontLabel(), css(DS::danger()), page, true);
     exportErrorLabel_->setObjectName(QStringLiteral("montage.exportError"));
@@ -479,10 +499,10 @@ QWidget* MontageCreatorView::buildExporting() {
     col->setContentsMargins(40, 40, 40, 40);
     col->setSpacing(20);
     col->addStretch(1);
-    col->addWidget(label(QStringLiteral("🎞"), DS::fontDisplay(), css(DS::textPrimary()), page), 0,
+    col->addWidget(label(QStringLiteral("🎞"), DS::fontDisplay(), kPrimary, page), 0,
                    Qt::AlignHCenter);
     col->addWidget(label(QStringLiteral("Encoding Master Edit…"), semibold(DS::fontBody()),
-                         css(DS::textPrimary()), page),
+                         kPrimary, page),
                    0, Qt::AlignHCenter);
     exportBar_ = new QProgressBar(page);
     exportBar_->setObjectName(QStringLiteral("montage.exportProgress"));
@@ -506,7 +526,7 @@ QWidget* MontageCreatorView::buildDone() {
     col->addWidget(label(QStringLiteral("✓"), DS::fontDisplayLight(), css(DS::success()), page), 0,
                    Qt::AlignHCenter);
     col->addWidget(label(QStringLiteral("Master Edit Complete!"), DS::fontTitle(),
-                         css(DS::textPrimary()), page),
+                         kPrimary, page),
                    0, Qt::AlignHCenter);
     doneSummary_ = label({}, DS::fontCaption(), grey(0.45), page);
     doneSummary_->setObjectName(QStringLiteral("montage.doneSummary"));
@@ -519,7 +539,7 @@ QWidget* MontageCreatorView::buildDone() {
     connect(done, &QPushButton::clicked, this, &MontageCreatorView::dismissed);
     auto* another =
         plainButton(QStringLiteral("Make Another"), page, QStringLiteral("montage.makeAnother"));
-    another->setStyleSheet(boxedButtonSheet(css(DS::textPrimary()), grey(0.2), 8));
+    another->setStyleSheet(boxedButtonSheet(kPrimary, grey(0.2), 8));
     connect(another, &QPushButton::clicked, session_, &MontageSession::makeAnother);
     buttons->addWidget(done);
     buttons->addWidget(another);
@@ -546,7 +566,7 @@ void MontageCreatorView::refresh() {
     const auto phase = session_->phase();
     const auto& info = modeInfo(session_->selectedMode());
     static_cast<GradientTile*>(tile_)->set(info.first, info.second, QStringLiteral("sparkles"),
-                                           DS::textPrimary());
+                                           kPrimaryColor);
     subtitle_->setText(phaseSubtitle(phase));
     close_->setVisible(phase != MontagePhase::analyzing && phase != MontagePhase::exporting);
     pages_->setCurrentIndex(int(phase));
@@ -590,10 +610,10 @@ void MontageCreatorView::refreshConfigure() {
         static_cast<GradientTile*>(card->findChild<QWidget*>(QStringLiteral("tile")))
             ->set(on ? info.first : QColor::fromRgbF(0.14, 0.14, 0.14),
                   on ? info.second : QColor::fromRgbF(0.14, 0.14, 0.14), info.symbol,
-                  on ? DS::textPrimary() : QColor::fromRgbF(0.4, 0.4, 0.4));
+                  on ? kPrimaryColor : QColor::fromRgbF(0.4, 0.4, 0.4));
         card->findChild<QLabel*>(QStringLiteral("title"))
             ->setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                                .arg(on ? css(DS::textPrimary()) : grey(0.7)));
+                                .arg(on ? kPrimary : grey(0.7)));
         card->findChild<QLabel*>(QStringLiteral("check"))->setVisible(on);
     }
     const bool beatSync = selected == MontageMode::beatSync;
@@ -601,7 +621,7 @@ void MontageCreatorView::refreshConfigure() {
     orderSwitch_->setChecked(session_->chronologicalOrder());
     orderSwitch_->setEnabled(!beatSync);
     orderTitle_->setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                                   .arg(beatSync ? grey(0.4) : css(DS::textPrimary())));
+                                   .arg(beatSync ? grey(0.4) : kPrimary));
     orderNote_->setText(beatSync ? QStringLiteral("Beat Sync always follows the song’s beat grid "
                                                   "— order isn’t chronological.")
                                  : QStringLiteral("Off = hook-first reorder from the strongest "
@@ -646,25 +666,39 @@ void MontageCreatorView::refreshAnalyzing() {
     percent_->setVisible(!waiting);
     percent_->setText(QString::asprintf("%.0f%%", session_->analysisProgress() * 100));
     narrativeNote_->setVisible(waiting);
-    clearLayout(stepRows_);
-    for (const auto& step : session_->analysisSteps()) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(10);
+    const auto& steps = session_->analysisSteps();
+    if (stepLabels_.size() != steps.size()) {
+        clearLayout(stepRows_);
+        stepLabels_.clear();
+        for (size_t i = 0; i < steps.size(); ++i) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(10);
+            auto* mark = label({}, DS::fontCaption(), grey(0.3), stepRows_->parentWidget());
+            mark->setFixedWidth(16);
+            auto* text = label({}, DS::fontCaption(), grey(0.3), stepRows_->parentWidget());
+            row->addWidget(mark);
+            row->addWidget(text, 1);
+            stepRows_->addLayout(row);
+            mark->show();
+            text->show();
+            stepLabels_.push_back({mark, text});
+        }
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const auto& step = steps[i];
         QString mark, color;
         switch (step.status) {
             case AnalysisStep::Status::pending: mark = "○", color = grey(0.3); break;
-            case AnalysisStep::Status::running: mark = "◌", color = css(info.first); break;
+            case AnalysisStep::Status::running: mark = "◌", color = css(DS::accent()); break;
             case AnalysisStep::Status::done: mark = "✓", color = css(DS::success()); break;
             case AnalysisStep::Status::failed: mark = "✕", color = css(DS::danger()); break;
         }
-        auto* markLabel = label(mark, DS::fontCaption(), color, nullptr);
-        markLabel->setFixedWidth(16);
-        row->addWidget(markLabel);
-        row->addWidget(label(step.label, DS::fontCaption(),
-                             step.status == AnalysisStep::Status::pending ? grey(0.3) : grey(0.8),
-                             nullptr),
-                       1);
-        stepRows_->addLayout(row);
+        stepLabels_[i].first->setText(mark);
+        stepLabels_[i].first->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color));
+        stepLabels_[i].second->setText(step.label);
+        stepLabels_[i].second->setStyleSheet(
+            QStringLiteral("color:%1;background:transparent;")
+                .arg(step.status == AnalysisStep::Status::pending ? grey(0.3) : grey(0.8)));
     }
 }
 
@@ -673,7 +707,7 @@ void MontageCreatorView::refreshReview() {
     narrativeStrip_->setVisible(!session_->narrativeSummary().isEmpty());
     narrativeStrip_->setText(QStringLiteral("🧠  ") + session_->narrativeSummary());
     narrativeStrip_->setStyleSheet(QStringLiteral("color:%1;background:%2;border:1px solid %3;"
-                                                  "padding:14px;")
+                                                  "")
                                        .arg(grey(0.75), css(info.first, 0.08), css(info.first, 0.2)));
     const auto& bannerText = session_->selectionBanner();
     banner_->setVisible(bannerText.has_value());
@@ -688,11 +722,16 @@ void MontageCreatorView::refreshReview() {
     banner_->setText(icon + bannerText.value_or(QString()));
     banner_->setAccessibleName(session_->selectionBannerAccessibilityLabel());
     banner_->setStyleSheet(
-        QStringLiteral("color:%1;background:%2;padding:12px;").arg(grey(0.75), grey(0.09)));
+        QStringLiteral("color:%1;background:%2;").arg(grey(0.75), grey(0.09)));
 
     // Storyboard
-    auto* board = static_cast<QVBoxLayout*>(storyboard_->layout());
-    clearLayout(board);
+    if (QWidget* old = storyboardScroll_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    storyboard_ = new QWidget;
+    storyboard_->setStyleSheet(QStringLiteral("background:%1;").arg(grey(0.07)));
+    auto* board = new QVBoxLayout(storyboard_);
     board->setContentsMargins(16, 16, 16, 16);
     board->setSpacing(20);
     const auto& plan = session_->plan();
@@ -701,7 +740,7 @@ void MontageCreatorView::refreshReview() {
         box->setSpacing(16);
         box->addStretch(1);
         auto* title = label(QStringLiteral("Not enough content in clip to generate"),
-                            semibold(DS::fontBody()), css(DS::textPrimary()), storyboard_);
+                            semibold(DS::fontBody()), kPrimary, storyboard_);
         title->setAlignment(Qt::AlignCenter);
         box->addWidget(title);
         auto* why = label(bannerText.value_or(
@@ -728,6 +767,10 @@ void MontageCreatorView::refreshReview() {
         summary->addStretch(1);
         auto* again =
             plainButton(QStringLiteral("Reanalyze"), storyboard_, QStringLiteral("montage.reanalyze"));
+        again->setToolTip(QStringLiteral("Run the analysis again"));
+        again->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid "
+                                            "%3;border-radius:5px;padding:3px 10px;}")
+                                 .arg(kPrimary, grey(0.14), grey(0.25)));
         connect(again, &QPushButton::clicked, session_, &MontageSession::runAnalysis);
         summary->addWidget(again);
         board->addLayout(summary);
@@ -756,7 +799,7 @@ void MontageCreatorView::refreshReview() {
             cc->addLayout(top);
             if (s.activityLabel) {
                 auto* what = label(*s.activityLabel, DS::fontCaptionStrong(),
-                                   css(DS::textPrimary()), card, true);
+                                   kPrimary, card, true);
                 what->setMaximumHeight(2 * what->fontMetrics().lineSpacing() + 2);
                 cc->addWidget(what);
             }
@@ -776,6 +819,8 @@ void MontageCreatorView::refreshReview() {
         board->addLayout(grid);
         board->addStretch(1);
     }
+    storyboardScroll_->setWidget(storyboard_);
+    storyboard_->show();
     exportErrorLabel_->setVisible(session_->exportError().has_value());
     exportErrorLabel_->setText(QStringLiteral("✕ ") + session_->exportError().value_or(QString()));
     const bool insufficient = session_->isContentInsufficient();

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -88,10 +89,12 @@ private:
     QLabel* percent_ = nullptr;
     QLabel* narrativeNote_ = nullptr;
     QVBoxLayout* stepRows_ = nullptr;
+    std::vector<std::pair<QLabel*, QLabel*>> stepLabels_;
     // review
     QLabel* narrativeStrip_ = nullptr;
     QLabel* banner_ = nullptr;
     QWidget* storyboard_ = nullptr;
+    QScrollArea* storyboardScroll_ = nullptr;
     QLabel* exportErrorLabel_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QLabel* exportNote_ = nullptr;
