@@ -63,12 +63,12 @@ void openMontagePlayer(clips::ClipGridView& grid, const core::Clip& clip) {
 }  // namespace
 
 void appendMontageCommands(clips::ClipGridActions& actions, MontageWiring wiring) {
-    actions.commands.push_back(
-        {QStringLiteral("clipGrid.montage"), QStringLiteral("Montage"), QStringLiteral("film.stack"),
-         QStringLiteral("Join the project's best moments into one edit"),
-         [wiring](clips::ClipGridView& grid) {
-             openMontageSheet(grid, montage::MontageMode::automatic, wiring);
-         }});
+    actions.commands.push_back({QStringLiteral("clipGrid.montage"), QStringLiteral("Montage"),
+                                QStringLiteral("film.stack"),
+                                QStringLiteral("Join the project's best moments into one edit"),
+                                [wiring](clips::ClipGridView& grid) {
+                                    openMontageSheet(grid, montage::MontageMode::automatic, wiring);
+                                }});
     actions.commands.push_back(
         {QStringLiteral("clipGrid.interviewClip"), QStringLiteral("Interview Clip"),
          QStringLiteral("person.wave.2.fill"),

@@ -38,8 +38,8 @@ TEST(MontageWiring, ToolsOpenTheSheetInTheirModesAndSavedMontagesJoinTheGrid) {
     grid.show();
     const size_t before = grid.viewModel().clips().size();
 
-    const std::pair<int, montage::MontageMode> cases[] = {
-        {0, montage::MontageMode::automatic}, {1, montage::MontageMode::talkingHead}};
+    const std::pair<int, montage::MontageMode> cases[] = {{0, montage::MontageMode::automatic},
+                                                          {1, montage::MontageMode::talkingHead}};
     for (const auto& [index, mode] : cases) {
         commands[index].run(grid);
         auto* sheet = vantorel::testing::findVisible<montage::MontageCreatorView>();

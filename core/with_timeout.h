@@ -40,8 +40,8 @@ auto withTimeout(double seconds, Operation&& operation,
     const CancellationToken token = parent.child();
     auto future = std::async(std::launch::async, [&operation, token] { return operation(token); });
     const double limit = seconds > 0 && seconds < 1e9 ? seconds : 0.0;
-    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::duration<double>(limit));
+    const auto wait =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(limit));
     if (future.wait_for(wait) == std::future_status::ready) return future.get();
     token.cancel();
     future.wait();

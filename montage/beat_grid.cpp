@@ -18,7 +18,9 @@ constexpr double kMinOnsetGap = 0.2;
 // Below this mean square the sound counts as silence (about −60 dBFS).
 constexpr double kSilentMeanSquare = 1e-6;
 
-double roundHalfAway(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+double roundHalfAway(double x) {
+    return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

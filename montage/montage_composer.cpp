@@ -16,17 +16,23 @@
 namespace vantorel::montage::MontageComposer {
 
 namespace {
-double roundHalfAway(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+double roundHalfAway(double x) {
+    return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+}
 
 Transition brandTransition(brandkit::BrandAutoTransition t) {
     using B = brandkit::BrandAutoTransition;
     switch (t) {
-        case B::fade: return Transition::fadeBlack;
-        case B::zoom: return Transition::zoom;
-        case B::flash: return Transition::fadeWhite;
+        case B::fade:
+            return Transition::fadeBlack;
+        case B::zoom:
+            return Transition::zoom;
+        case B::flash:
+            return Transition::fadeWhite;
         case B::dissolve:
         case B::wipe:
-        case B::slide: return Transition::crossFade;
+        case B::slide:
+            return Transition::crossFade;
     }
     return Transition::crossFade;
 }
@@ -118,15 +124,15 @@ std::vector<ScoredBeat> snapDurationsToPulse(std::vector<ScoredBeat> beats,
 QString copySongToTemp(const QString& songPath) {
     QString extension = QFileInfo(songPath).suffix();
     if (extension.isEmpty()) extension = QStringLiteral("m4a");
-    const QString destination = QDir(QDir::tempPath())
-                                    .filePath(QStringLiteral("vantorel_beat_song_") +
-                                              QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                                  .toUpper() +
-                                              QLatin1Char('.') + extension);
+    const QString destination =
+        QDir(QDir::tempPath())
+            .filePath(QStringLiteral("vantorel_beat_song_") +
+                      QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                      QLatin1Char('.') + extension);
     QFile source(songPath);
     if (source.copy(destination)) return destination;
-    qCWarning(lcMontage).noquote() << "[MontageComposer] Song copy failed (" +
-                                          source.errorString() + "); using original path";
+    qCWarning(lcMontage).noquote()
+        << "[MontageComposer] Song copy failed (" + source.errorString() + "); using original path";
     return songPath;
 }
 

@@ -24,8 +24,12 @@ E requireEnum(const QJsonObject& o, const QString& key) {
 }
 }  // namespace
 
-QString rawValue(NarrativeTemplate value) { return kTemplateRaw[int(value)]; }
-QString rawValue(Transition value) { return kTransitionRaw[int(value)]; }
+QString rawValue(NarrativeTemplate value) {
+    return kTemplateRaw[int(value)];
+}
+QString rawValue(Transition value) {
+    return kTransitionRaw[int(value)];
+}
 
 const std::vector<NarrativeTemplate>& allNarrativeTemplates() {
     static const std::vector<NarrativeTemplate> all = {

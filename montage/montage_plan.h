@@ -17,8 +17,13 @@
 namespace vantorel::montage {
 
 // The rules that arranged the beats.
-enum class NarrativeTemplate { resultFirst, buildToPayoff, speedRampProcess, beatSyncedMontage,
-                               stepShowcase };
+enum class NarrativeTemplate {
+    resultFirst,
+    buildToPayoff,
+    speedRampProcess,
+    beatSyncedMontage,
+    stepShowcase
+};
 // How a segment enters over the one before it.
 enum class Transition { hardCut, crossFade, fadeBlack, fadeWhite, zoom };
 

@@ -20,8 +20,12 @@ namespace vantorel::montage {
 namespace MontageExportArguments {
 
 namespace {
-QString f6(double v) { return QString::asprintf("%.6f", v); }
-QString f3(double v) { return QString::asprintf("%.3f", v); }
+QString f6(double v) {
+    return QString::asprintf("%.6f", v);
+}
+QString f3(double v) {
+    return QString::asprintf("%.3f", v);
+}
 
 // Shortest text that reads back as the same number, with a digit after the point.
 QString shortestDecimal(double v) {
@@ -49,11 +53,16 @@ exporting::Dimensions outputSize(const exporting::ExportSettings& settings, int 
 
 QString xfadeName(Transition t) {
     switch (t) {
-        case Transition::crossFade: return QStringLiteral("fade");
-        case Transition::fadeBlack: return QStringLiteral("fadeblack");
-        case Transition::fadeWhite: return QStringLiteral("fadewhite");
-        case Transition::zoom: return QStringLiteral("zoomin");
-        case Transition::hardCut: break;
+        case Transition::crossFade:
+            return QStringLiteral("fade");
+        case Transition::fadeBlack:
+            return QStringLiteral("fadeblack");
+        case Transition::fadeWhite:
+            return QStringLiteral("fadewhite");
+        case Transition::zoom:
+            return QStringLiteral("zoomin");
+        case Transition::hardCut:
+            break;
     }
     return QStringLiteral("fade");
 }
@@ -109,8 +118,9 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
         g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',') +
                              QStringLiteral("[v%1]").arg(i);
         if (audio)
-            g.filterParts << QStringLiteral("[ac%1]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS"
-                                            "[a%1]")
+            g.filterParts << QStringLiteral(
+                                 "[ac%1]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS"
+                                 "[a%1]")
                                  .arg(i)
                                  .arg(f6(s), f6(d));
     }
@@ -123,14 +133,14 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
         for (int j = 1; j < n; ++j) {
             const auto& l = layout.segments[j];
             if (l.usesXfade) {
-                g.filterParts << video +
-                                     QStringLiteral("[v%1]xfade=transition=%2:duration=%3:"
-                                                    "offset=%4[xv%5]")
-                                         .arg(j)
-                                         .arg(xfadeName(plan.segments[j].transitionIn),
-                                              f3(l.transitionInDuration),
-                                              f3(l.montageStart - pieceStart))
-                                         .arg(k);
+                g.filterParts << video + QStringLiteral(
+                                             "[v%1]xfade=transition=%2:duration=%3:"
+                                             "offset=%4[xv%5]")
+                                             .arg(j)
+                                             .arg(xfadeName(plan.segments[j].transitionIn),
+                                                  f3(l.transitionInDuration),
+                                                  f3(l.montageStart - pieceStart))
+                                             .arg(k);
                 video = QStringLiteral("[xv%1]").arg(k);
                 if (audio) {
                     g.filterParts << sound + QStringLiteral("[a%1]acrossfade=d=%2[xa%3]")
@@ -163,8 +173,9 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
     }
     if (song) {
         const double t = std::max(layout.totalDuration, 0.01);
-        g.filterParts << QStringLiteral("[1:a]atrim=duration=%1,asetpts=PTS-STARTPTS,apad=whole_dur="
-                                        "%1[songA]")
+        g.filterParts << QStringLiteral(
+                             "[1:a]atrim=duration=%1,asetpts=PTS-STARTPTS,apad=whole_dur="
+                             "%1[songA]")
                              .arg(f6(t));
         sound = "[songA]";
     }
@@ -181,18 +192,31 @@ QStringList buildArguments(const MontageGraph& g, const QStringList& extraInputs
     args << extraInputs;
     args << "-filter_complex" << g.filterParts.join(';') + QLatin1Char('\n');
     args << "-map" << g.mapVideoLabel;
-    if (!g.mapAudioLabel.isEmpty()) args << "-map" << g.mapAudioLabel << "-c:a" << "aac" << "-b:a"
-                                         << "192k";
+    if (!g.mapAudioLabel.isEmpty())
+        args << "-map" << g.mapAudioLabel << "-c:a"
+             << "aac"
+             << "-b:a"
+             << "192k";
     args << "-c:v"
          << (settings.codec == exporting::ExportCodec::h265 ? QStringLiteral("libx265")
                                                             : QStringLiteral("libx264"));
     args << "-crf";
     switch (settings.quality) {
-        case core::ExportQuality::high: args << "18"; break;
-        case core::ExportQuality::medium: args << "23"; break;
-        case core::ExportQuality::low: args << "28"; break;
+        case core::ExportQuality::high:
+            args << "18";
+            break;
+        case core::ExportQuality::medium:
+            args << "23";
+            break;
+        case core::ExportQuality::low:
+            args << "28";
+            break;
     }
-    args << "-preset" << "ultrafast" << "-movflags" << "+faststart" << "-y" << output;
+    args << "-preset"
+         << "ultrafast"
+         << "-movflags"
+         << "+faststart"
+         << "-y" << output;
     return args;
 }
 
@@ -209,11 +233,10 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
     const auto [w, h] = outputSize(request.settings, size.width, size.height, request.crop);
     const bool hasAudio = media::probeHasAudioStream(request.source);
     const MontageTimeline::Layout layout = MontageTimeline::layout(plan.segments);
-    const double frameRate = request.settings.frameRate > 0
-                                 ? double(request.settings.frameRate)
-                                 : media::probeFrameRate(request.source);
-    MontageGraph graph = buildGraph(request.source, plan, request.settings, size.width,
-                                    size.height, hasAudio, layout, request.crop, frameRate);
+    const double frameRate = request.settings.frameRate > 0 ? double(request.settings.frameRate)
+                                                            : media::probeFrameRate(request.source);
+    MontageGraph graph = buildGraph(request.source, plan, request.settings, size.width, size.height,
+                                    hasAudio, layout, request.crop, frameRate);
     MontageRenderResult result;
     result.duration = layout.totalDuration;
 
@@ -237,8 +260,9 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
         const int count = captions::CoreASSGenerator::dialogueCount(script);
         if (count < 1) {
             qCInfo(lcMontage).noquote()
-                << QStringLiteral("[Montage] No speech inside the montage's segments (%1 line(s)); "
-                                  "rendering without captions")
+                << QStringLiteral(
+                       "[Montage] No speech inside the montage's segments (%1 line(s)); "
+                       "rendering without captions")
                        .arg(lines.size());
         } else {
             scriptPath = QDir(QDir::tempPath())
@@ -254,12 +278,14 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
                     QStringLiteral("The caption script could not be written: ") + why);
             }
             graph.filterParts << graph.mapVideoLabel + QStringLiteral("ass='") +
-                                     escapeFilterPath(scriptPath) + QStringLiteral("'[montageVsub]");
+                                     escapeFilterPath(scriptPath) +
+                                     QStringLiteral("'[montageVsub]");
             graph.mapVideoLabel = QStringLiteral("[montageVsub]");
             result.captionEvents = count;
             qCInfo(lcMontage).noquote()
-                << QStringLiteral("[Montage] Burning %1 ASS dialogue line(s) onto assembled "
-                                  "timeline")
+                << QStringLiteral(
+                       "[Montage] Burning %1 ASS dialogue line(s) onto assembled "
+                       "timeline")
                        .arg(count);
         }
     }
@@ -277,14 +303,15 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
             const double fraction =
                 o.customScaleFraction ? *o.customScaleFraction : brandkit::widthFraction(o.size);
             const int width = std::max(8, int(fraction * w));
-            graph.filterParts << QStringLiteral("[%1:v]scale=%2:-1,format=rgba,colorchannelmixer="
-                                                "aa=%3[ov%4]")
+            graph.filterParts << QStringLiteral(
+                                     "[%1:v]scale=%2:-1,format=rgba,colorchannelmixer="
+                                     "aa=%3[ov%4]")
                                      .arg(graph.overlayBaseIndex + int(e))
                                      .arg(width)
                                      .arg(shortestDecimal(o.opacity))
                                      .arg(e);
             const QString out = e + 1 == overlays.size() ? QStringLiteral("[out]")
-                                                          : QStringLiteral("[ovt%1]").arg(e);
+                                                         : QStringLiteral("[ovt%1]").arg(e);
             graph.filterParts << previous + QStringLiteral("[ov%1]overlay=").arg(e) +
                                      render::overlayPosition(o) + out;
             previous = out;

@@ -1,10 +1,10 @@
 // A beat-synced montage of the analysed garden talk over a generated song,
 // rendered end to end through the session, and the render's failure roads.
 
+#include "montage/montage_render.h"
 #include "clips/clip_grid_view_model.h"
 #include "media/ffmpeg_error.h"
 #include "montage/beat_grid.h"
-#include "montage/montage_render.h"
 #include "montage/montage_session.h"
 #include "montage/montage_test_support.h"
 #include "montage/montage_timeline.h"
@@ -70,7 +70,8 @@ TEST_F(MontageRenderTest, BeatSyncedMontageCutsOnTheSongsBeatsWithCaptionsAndJoi
               1.0 / 30.0);
 
     session.exportMasterEdit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
     ASSERT_EQ(session.phase(), MontagePhase::done)
         << session.exportError().value_or(QString()).toStdString();
     const QString master = session.masterPath();
@@ -84,8 +85,8 @@ TEST_F(MontageRenderTest, BeatSyncedMontageCutsOnTheSongsBeatsWithCaptionsAndJoi
     clips::ClipGridViewModel grid(world.project(), world.services());
     grid.reloadClips();
     const auto& shown = grid.clips();
-    const auto it = std::find_if(shown.begin(), shown.end(),
-                                 [&](const core::Clip& c) { return c.isMontage; });
+    const auto it =
+        std::find_if(shown.begin(), shown.end(), [&](const core::Clip& c) { return c.isMontage; });
     ASSERT_NE(it, shown.end());
     EXPECT_TRUE(it->isCustom);
     EXPECT_EQ(it->renderedFileURL, std::optional<QString>(master));
@@ -96,7 +97,8 @@ TEST_F(MontageRenderTest, BeatSyncedMontageCutsOnTheSongsBeatsWithCaptionsAndJoi
     // A second export of the same plan keeps the first master, which a row
     // points to, and writes beside it.
     session.exportMasterEdit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
     ASSERT_EQ(session.phase(), MontagePhase::done);
     EXPECT_NE(session.masterPath(), master);
     EXPECT_TRUE(QFileInfo::exists(master));
@@ -115,10 +117,20 @@ TEST_F(MontageRenderTest, CaptionsAreBurnedAndSpeechlessMontagesRenderWithoutThe
     plan.title = "t";
     plan.createdAt = QDateTime::currentDateTimeUtc();
     const auto& first = talk.transcript.front();
-    MontageSegment a{QUuid::createUuid(), first.startTime, first.startTime + 2.5,
-                     Transition::hardCut, Transition::crossFade, std::nullopt, 0.8};
-    MontageSegment b{QUuid::createUuid(), first.startTime + 6.0, first.startTime + 8.5,
-                     Transition::crossFade, Transition::hardCut, std::nullopt, 0.6};
+    MontageSegment a{QUuid::createUuid(),
+                     first.startTime,
+                     first.startTime + 2.5,
+                     Transition::hardCut,
+                     Transition::crossFade,
+                     std::nullopt,
+                     0.8};
+    MontageSegment b{QUuid::createUuid(),
+                     first.startTime + 6.0,
+                     first.startTime + 8.5,
+                     Transition::crossFade,
+                     Transition::hardCut,
+                     std::nullopt,
+                     0.6};
     plan.segments = {a, b};
 
     MontageRenderRequest request;
@@ -174,8 +186,8 @@ TEST_F(MontageRenderTest, RefusesAPlanWithoutSegmentsAndReportsFfmpegFailures) {
     } catch (const media::FFmpegError& e) {
         EXPECT_EQ(e.userMessage(), "FFmpeg process failed: Montage plan has no segments");
     }
-    request.plan.segments = {{QUuid::createUuid(), 0, 2, Transition::hardCut, Transition::hardCut,
-                              std::nullopt, 0.5}};
+    request.plan.segments = {
+        {QUuid::createUuid(), 0, 2, Transition::hardCut, Transition::hardCut, std::nullopt, 0.5}};
     request.source = dir.filePath("missing.mp4");
     EXPECT_THROW(exportMontage(request), media::FFmpegError);
 }

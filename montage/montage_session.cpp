@@ -30,18 +30,18 @@ struct StepRow {
     const char* label;
     double progress;
 };
-const StepRow kSteps[] = {{"Reading full video transcript", 0.12},
-                          {"Scoring narrative moments", 0.28},
-                          {"Identifying hook sentences", 0.44},
-                          {"Building narrative plan", 0.60},
-                          {"Ranking beats by coherence", 0.75},
-                          {"Assembling storyboard", 0.90},
-                          {"Finalizing master edit plan", 1.0}};
+const StepRow kSteps[] = {
+    {"Reading full video transcript", 0.12}, {"Scoring narrative moments", 0.28},
+    {"Identifying hook sentences", 0.44},    {"Building narrative plan", 0.60},
+    {"Ranking beats by coherence", 0.75},    {"Assembling storyboard", 0.90},
+    {"Finalizing master edit plan", 1.0}};
 constexpr int kStepCount = 7;
 constexpr int kTicksPerStep = 12;
 constexpr int kPlanStep = 3;
 
-double roundHalfAway(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+double roundHalfAway(double x) {
+    return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+}
 
 QString shortestDouble(double v) {
     for (int p = 1; p <= 17; ++p) {
@@ -135,15 +135,15 @@ MontageComposeOutcome buildOutcome(const PlanInputs& in) {
         if (result.kind == K::composed) {
             std::vector<ScoredBeat> beats;
             for (const auto& b : result.beats)
-                beats.push_back({b.sourceStart, b.sourceEnd, b.viralityScore,
-                                 b.rationale ? std::optional<QString>(b.rationale->left(80))
-                                             : std::nullopt,
-                                 b.motionScore});
+                beats.push_back(
+                    {b.sourceStart, b.sourceEnd, b.viralityScore,
+                     b.rationale ? std::optional<QString>(b.rationale->left(80)) : std::nullopt,
+                     b.motionScore});
             const auto spec =
                 NarrativeTemplates::templateSpec(narrativeTemplateFor(in.mode, in.chronological));
-            outcome.plan = newPlan(in, MontageComposer::applyBrandAutoTransitions(
-                                           MontageComposer::makeSegments(beats, spec.transitionStyle),
-                                           in.kit));
+            outcome.plan = newPlan(
+                in, MontageComposer::applyBrandAutoTransitions(
+                        MontageComposer::makeSegments(beats, spec.transitionStyle), in.kit));
             qCInfo(lcMontage).noquote()
                 << "[MontageComposer] Talking Head LLM " + rawValue(result.method) +
                        QStringLiteral(" beats=%1 confidence=").arg(result.beats.size()) +
@@ -154,8 +154,8 @@ MontageComposeOutcome buildOutcome(const PlanInputs& in) {
             outcome.narrativeSelection = result;
         } else {
             outcome.plan = standardSelection(in);
-            outcome.narrativeSelection =
-                NarrativeSelectionResult::fallback(result.reason, segmentsAsBeats(outcome.plan.segments));
+            outcome.narrativeSelection = NarrativeSelectionResult::fallback(
+                result.reason, segmentsAsBeats(outcome.plan.segments));
         }
     } else {
         outcome.plan = standardSelection(in);
@@ -175,7 +175,8 @@ QString chooseMasterPath(const QString& folder, const QString& fileName,
         try {
             for (const auto& project : store->fetchAllProjects())
                 for (const auto& clip : store->fetchClips(project.id))
-                    if (clip.renderedFileURL) referenced << QFileInfo(*clip.renderedFileURL).absoluteFilePath();
+                    if (clip.renderedFileURL)
+                        referenced << QFileInfo(*clip.renderedFileURL).absoluteFilePath();
         } catch (const std::exception&) {
         }
     }
@@ -243,19 +244,27 @@ NarrativeTemplate narrativeTemplateFor(MontageMode mode, bool chronological) {
     if (mode == MontageMode::beatSync) return NarrativeTemplate::beatSyncedMontage;
     if (!chronological) return NarrativeTemplate::resultFirst;
     switch (mode) {
-        case MontageMode::processShowcase: return NarrativeTemplate::stepShowcase;
-        case MontageMode::asmr: return NarrativeTemplate::speedRampProcess;
-        default: return NarrativeTemplate::buildToPayoff;
+        case MontageMode::processShowcase:
+            return NarrativeTemplate::stepShowcase;
+        case MontageMode::asmr:
+            return NarrativeTemplate::speedRampProcess;
+        default:
+            return NarrativeTemplate::buildToPayoff;
     }
 }
 
 QString phaseSubtitle(MontagePhase phase) {
     switch (phase) {
-        case MontagePhase::configure: return QStringLiteral("Choose your mode and let AI do the editing");
-        case MontagePhase::analyzing: return QStringLiteral("Analyzing your video…");
-        case MontagePhase::review: return QStringLiteral("Review your montage — reorder or export");
-        case MontagePhase::exporting: return QStringLiteral("Encoding your master edit…");
-        case MontagePhase::done: return QStringLiteral("Master edit ready!");
+        case MontagePhase::configure:
+            return QStringLiteral("Choose your mode and let AI do the editing");
+        case MontagePhase::analyzing:
+            return QStringLiteral("Analyzing your video…");
+        case MontagePhase::review:
+            return QStringLiteral("Review your montage — reorder or export");
+        case MontagePhase::exporting:
+            return QStringLiteral("Encoding your master edit…");
+        case MontagePhase::done:
+            return QStringLiteral("Master edit ready!");
     }
     return {};
 }
@@ -292,11 +301,15 @@ qint64 montageScore(const std::vector<MontageSegment>& segments) {
 
 core::ClipCategory montageCategory(NarrativeTemplate t) {
     switch (t) {
-        case NarrativeTemplate::resultFirst: return core::ClipCategory::story;
-        case NarrativeTemplate::buildToPayoff: return core::ClipCategory::insight;
+        case NarrativeTemplate::resultFirst:
+            return core::ClipCategory::story;
+        case NarrativeTemplate::buildToPayoff:
+            return core::ClipCategory::insight;
         case NarrativeTemplate::speedRampProcess:
-        case NarrativeTemplate::stepShowcase: return core::ClipCategory::tutorial;
-        case NarrativeTemplate::beatSyncedMontage: return core::ClipCategory::emotion;
+        case NarrativeTemplate::stepShowcase:
+            return core::ClipCategory::tutorial;
+        case NarrativeTemplate::beatSyncedMontage:
+            return core::ClipCategory::emotion;
     }
     return core::ClipCategory::story;
 }
@@ -327,7 +340,9 @@ MontageSession::MontageSession(core::Project project, std::vector<core::ScoredMo
 
 MontageSession::~MontageSession() = default;
 
-void MontageSession::setPhase(MontagePhase phase) { phase_ = phase; }
+void MontageSession::setPhase(MontagePhase phase) {
+    phase_ = phase;
+}
 
 void MontageSession::setSelectedMode(MontageMode mode) {
     if (mode == mode_) return;
@@ -360,8 +375,8 @@ bool MontageSession::isContentInsufficient() const {
 }
 
 QString MontageSession::selectionBannerIcon() const {
-    const auto* sel = outcome_ && outcome_->narrativeSelection ? &*outcome_->narrativeSelection
-                                                               : nullptr;
+    const auto* sel =
+        outcome_ && outcome_->narrativeSelection ? &*outcome_->narrativeSelection : nullptr;
     if (sel && sel->kind == NarrativeSelectionResult::Kind::insufficientContent)
         return QStringLiteral("exclamationmark.triangle.fill");
     if (sel && sel->kind == NarrativeSelectionResult::Kind::composed)
@@ -371,8 +386,8 @@ QString MontageSession::selectionBannerIcon() const {
 
 QString MontageSession::selectionBannerAccessibilityLabel() const {
     const QString b = banner_.value_or(QString());
-    const auto* sel = outcome_ && outcome_->narrativeSelection ? &*outcome_->narrativeSelection
-                                                               : nullptr;
+    const auto* sel =
+        outcome_ && outcome_->narrativeSelection ? &*outcome_->narrativeSelection : nullptr;
     if (!sel) return b;
     switch (sel->kind) {
         case NarrativeSelectionResult::Kind::composed:
@@ -402,8 +417,8 @@ void MontageSession::runAnalysis() {
     waitingOnNarrative_ = false;
     steps_.clear();
     for (const auto& row : kSteps)
-        steps_.push_back({QUuid::createUuid(), QString::fromUtf8(row.label),
-                          AnalysisStep::Status::pending});
+        steps_.push_back(
+            {QUuid::createUuid(), QString::fromUtf8(row.label), AnalysisStep::Status::pending});
     analysisProgress_ = 0.0;
     emit changed();
     Q_UNUSED(generation);
@@ -467,7 +482,8 @@ void MontageSession::startPlanWork(int index) {
     const int generation = generation_;
     QPointer<MontageSession> self(this);
     (void)QtConcurrent::run([in, self, generation, index]() mutable {
-        if (in.frameRate <= 0) in.frameRate = media::probeFrameRate(in.project.playbackSourcePath());
+        if (in.frameRate <= 0)
+            in.frameRate = media::probeFrameRate(in.project.playbackSourcePath());
         MontageComposeOutcome outcome = buildOutcome(in);
         QMetaObject::invokeMethod(
             self.data(),
@@ -497,12 +513,14 @@ std::optional<QString> MontageSession::selectionBannerText(const MontageComposeO
             return QStringLiteral("Narrative AI (%1) · confidence %2%")
                 .arg(sel.method == SelectionMethod::mapReduce ? "multi-pass" : "single-pass")
                 .arg(qint64(roundHalfAway(sel.confidence * 100)));
-        case NarrativeSelectionResult::Kind::insufficientContent: return sel.reason;
+        case NarrativeSelectionResult::Kind::insufficientContent:
+            return sel.reason;
         case NarrativeSelectionResult::Kind::fallbackScoreGreedy:
             if (sel.reason == QStringLiteral("not speech-rich"))
-                return QStringLiteral("This footage doesn’t look speech-rich — used standard "
-                                      "selection. Try ASMR or Process Showcase if that fits "
-                                      "better.");
+                return QStringLiteral(
+                    "This footage doesn’t look speech-rich — used standard "
+                    "selection. Try ASMR or Process Showcase if that fits "
+                    "better.");
             return sel.reason;
     }
     return std::nullopt;
@@ -511,45 +529,54 @@ std::optional<QString> MontageSession::selectionBannerText(const MontageComposeO
 QString MontageSession::narrativeSummaryText() const {
     if (!plan_) return {};
     const qint64 n = qint64(plan_->segments.size());
-    const auto* sel = outcome_ && outcome_->narrativeSelection ? &*outcome_->narrativeSelection
-                                                               : nullptr;
+    const auto* sel =
+        outcome_ && outcome_->narrativeSelection ? &*outcome_->narrativeSelection : nullptr;
     QString sentence;
     switch (mode_) {
         case MontageMode::processShowcase:
-            sentence = QStringLiteral("Process Showcase picked %1 steps/angles for a clear how-to "
-                                      "flow.")
+            sentence = QStringLiteral(
+                           "Process Showcase picked %1 steps/angles for a clear how-to "
+                           "flow.")
                            .arg(n);
             break;
         case MontageMode::asmr:
-            sentence = QStringLiteral("ASMR mode assembled %1 short chronological cuts for a fast "
-                                      "faceless edit.")
+            sentence = QStringLiteral(
+                           "ASMR mode assembled %1 short chronological cuts for a fast "
+                           "faceless edit.")
                            .arg(n);
             break;
         case MontageMode::beatSync:
-            sentence = song_ ? QStringLiteral("Beat Sync will mute source audio and play “%1” as "
-                                              "the soundtrack.")
+            sentence = song_ ? QStringLiteral(
+                                   "Beat Sync will mute source audio and play “%1” as "
+                                   "the soundtrack.")
                                    .arg(QFileInfo(*song_).fileName())
-                             : QStringLiteral("Beat Sync locked cuts to source-audio transients "
-                                              "(choose a song to replace the soundtrack).");
+                             : QStringLiteral(
+                                   "Beat Sync locked cuts to source-audio transients "
+                                   "(choose a song to replace the soundtrack).");
             break;
         case MontageMode::automatic:
-            sentence = QStringLiteral("Auto selected a cohesive %1-beat narrative from across "
-                                      "your footage.")
+            sentence = QStringLiteral(
+                           "Auto selected a cohesive %1-beat narrative from across "
+                           "your footage.")
                            .arg(n);
             break;
         case MontageMode::talkingHead:
             if (sel && sel->kind == NarrativeSelectionResult::Kind::insufficientContent)
-                sentence = QStringLiteral("Talking Head couldn’t find enough connected spoken "
-                                          "content for this duration.");
+                sentence = QStringLiteral(
+                    "Talking Head couldn’t find enough connected spoken "
+                    "content for this duration.");
             else if (sel && sel->kind == NarrativeSelectionResult::Kind::fallbackScoreGreedy)
-                sentence = QStringLiteral("Talking Head used standard selection (%1).").arg(sel->reason);
+                sentence =
+                    QStringLiteral("Talking Head used standard selection (%1).").arg(sel->reason);
             else if (chronological_)
-                sentence = QStringLiteral("Talking Head built a transcript-coherent story across "
-                                          "%1 beats.")
+                sentence = QStringLiteral(
+                               "Talking Head built a transcript-coherent story across "
+                               "%1 beats.")
                                .arg(n);
             else
-                sentence = QStringLiteral("Talking Head opened on the strongest hook, then filled "
-                                          "in context.");
+                sentence = QStringLiteral(
+                    "Talking Head opened on the strongest hook, then filled "
+                    "in context.");
             break;
     }
     double top = 0.0;
@@ -703,8 +730,9 @@ void MontageSession::finishExport(const QString& error, const QString& path) {
     }
     if (!saveError.isEmpty()) {
         qCWarning(lcMontage).noquote() << "[Montage] Saving the montage clip failed: " + saveError;
-        exportError_ = QStringLiteral("The master edit was saved to \"%1\", but it could not be "
-                                      "added to the project's clips: %2")
+        exportError_ = QStringLiteral(
+                           "The master edit was saved to \"%1\", but it could not be "
+                           "added to the project's clips: %2")
                            .arg(path, saveError);
         setPhase(MontagePhase::review);
         emit changed();

@@ -70,7 +70,7 @@ struct MontageServices {
     std::function<std::optional<QString>()> borderStyleJSON;
     std::function<void(const QString& path)> revealFile;  // default: the file manager
     std::function<std::optional<bool>(const QString& songPath)> classifySong;
-    int stepTickMs = 50;   // pacing of the analysis steps (12 ticks per step)
+    int stepTickMs = 50;  // pacing of the analysis steps (12 ticks per step)
     int finishPauseMs = 400;
 };
 

@@ -22,21 +22,21 @@ inline QString makeClickSong(const QString& path, double bpm, double seconds, do
     const double p = 60.0 / bpm;
     const QString t = QStringLiteral("max(t-%1,0)").arg(offset);
     const QString on = QStringLiteral("gte(t,%1)").arg(offset);
-    const QString click =
-        QStringLiteral("0.7*sin(2*PI*1000*t)*exp(-70*mod(%1,%2))").arg(t).arg(p);
-    const QString chordC = QStringLiteral("(sin(2*PI*261.63*t)+sin(2*PI*329.63*t)+sin(2*PI*392*t))");
-    const QString chordG = QStringLiteral("(sin(2*PI*196*t)+sin(2*PI*246.94*t)+sin(2*PI*293.66*t))");
+    const QString click = QStringLiteral("0.7*sin(2*PI*1000*t)*exp(-70*mod(%1,%2))").arg(t).arg(p);
+    const QString chordC =
+        QStringLiteral("(sin(2*PI*261.63*t)+sin(2*PI*329.63*t)+sin(2*PI*392*t))");
+    const QString chordG =
+        QStringLiteral("(sin(2*PI*196*t)+sin(2*PI*246.94*t)+sin(2*PI*293.66*t))");
     const QString chords = QStringLiteral("0.06*if(lt(mod(%1,%2),%3),%4,%5)")
                                .arg(t)
                                .arg(8 * p)
                                .arg(4 * p)
                                .arg(chordC, chordG);
     const QString expression = on + "*(" + click + "+" + chords + ")";
-    if (!vantorel::testing::runFFmpeg({"-y", "-f", "lavfi", "-i",
-                                       QStringLiteral("aevalsrc='%1|%1':s=44100:d=%2")
-                                           .arg(expression)
-                                           .arg(seconds),
-                                       "-c:a", "aac", "-b:a", "128k", path}))
+    if (!vantorel::testing::runFFmpeg(
+            {"-y", "-f", "lavfi", "-i",
+             QStringLiteral("aevalsrc='%1|%1':s=44100:d=%2").arg(expression).arg(seconds), "-c:a",
+             "aac", "-b:a", "128k", path}))
         return {};
     return path;
 }

@@ -10,11 +10,15 @@ namespace vantorel::montage::MontageTimeline {
 
 double overlap(Transition t) {
     switch (t) {
-        case Transition::hardCut: return 0.0;
-        case Transition::crossFade: return 0.3;
+        case Transition::hardCut:
+            return 0.0;
+        case Transition::crossFade:
+            return 0.3;
         case Transition::fadeBlack:
-        case Transition::fadeWhite: return 0.5;
-        case Transition::zoom: return 0.2;
+        case Transition::fadeWhite:
+            return 0.5;
+        case Transition::zoom:
+            return 0.2;
     }
     return 0.0;
 }

@@ -1,10 +1,10 @@
 // The montage timeline, its ffmpeg graph, and the pure steps of the
 // language-model beat selection.
 
+#include "montage/montage_timeline.h"
 #include "core/with_timeout.h"
 #include "language/llm_schemas.h"
 #include "montage/montage_render.h"
-#include "montage/montage_timeline.h"
 #include "montage/narrative_selector.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,10 @@ TEST(MontageTimeline, LaysOutCutsAndBlends) {
         double total;
     };
     const Case cases[] = {
-        {"mixed", {seg(0, 4), seg(10, 13, Transition::crossFade), seg(20, 25)}, {0, 3.7, 6.7}, 11.7},
+        {"mixed",
+         {seg(0, 4), seg(10, 13, Transition::crossFade), seg(20, 25)},
+         {0, 3.7, 6.7},
+         11.7},
         {"first ignores its transition", {seg(0, 2, Transition::fadeBlack)}, {0}, 2},
         {"too short", {seg(5, 5)}, {0}, 0.01},
         {"blend longer than output", {seg(0, 0.2), seg(1, 3, Transition::fadeBlack)}, {0, 0}, 1.7},
@@ -47,7 +50,9 @@ TEST(MontageTimeline, LaysOutCutsAndBlends) {
 }
 
 TEST(MontageTimeline, CaptionWordsMoveToMontageTimeAndYieldAtBlendMidpoints) {
-    const auto w = [](const char* t, double s, double e) { return core::WordTiming::make(t, s, e); };
+    const auto w = [](const char* t, double s, double e) {
+        return core::WordTiming::make(t, s, e);
+    };
     core::TranscriptSegments transcript = {core::TranscriptSegment::make(
         0, 30, "alpha beta gamma delta epsilon zeta", 1.0f,
         {w("alpha", 1.0, 1.5), w("beta", 3.6, 4.4), w("gamma", 4.5, 5.0), w("delta", 10.0, 10.2),
@@ -55,10 +60,11 @@ TEST(MontageTimeline, CaptionWordsMoveToMontageTimeAndYieldAtBlendMidpoints) {
     const std::vector<MontageSegment> segments = {seg(1, 4), seg(10, 12, Transition::fadeBlack)};
     const auto layout = MT::layout(segments);  // second starts at 2.5, midpoint 2.75
     captions::CaptionStyle style = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
-    const auto lines = MT::remapCaptionLines(transcript, segments, layout, style,
-                                             layout.totalDuration, 30);
+    const auto lines =
+        MT::remapCaptionLines(transcript, segments, layout, style, layout.totalDuration, 30);
     std::vector<core::WordTiming> words;
-    for (const auto& l : lines) words.insert(words.end(), l.wordTimings.begin(), l.wordTimings.end());
+    for (const auto& l : lines)
+        words.insert(words.end(), l.wordTimings.begin(), l.wordTimings.end());
     QStringList texts;
     for (const auto& word : words) texts << word.word.toLower();
     // gamma and zeta lie outside both ranges; beta is cut at the blend's
@@ -83,28 +89,44 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
     };
     const Case cases[] = {
         {"one", {seg(0, 3)}, true, false, {"[0:v]split=1[vc0]"}, "[v0]", "[a0]"},
-        {"cuts", {seg(0, 3), seg(5, 7), seg(9, 10)}, true, false,
-         {"[v0][a0][v1][a1][v2][a2]concat=n=3:v=1:a=1[montageV][montageA]"}, "[montageV]",
+        {"cuts",
+         {seg(0, 3), seg(5, 7), seg(9, 10)},
+         true,
+         false,
+         {"[v0][a0][v1][a1][v2][a2]concat=n=3:v=1:a=1[montageV][montageA]"},
+         "[montageV]",
          "[montageA]"},
-        {"blends", {seg(0, 3), seg(5, 7, Transition::crossFade)}, true, false,
+        {"blends",
+         {seg(0, 3), seg(5, 7, Transition::crossFade)},
+         true,
+         false,
          {"[v0][v1]xfade=transition=fade:duration=0.300:offset=2.700[xv0]",
           "[a0][a1]acrossfade=d=0.300[xa0]", "fps=30"},
-         "[xv0]", "[xa0]"},
-        {"mixed", {seg(0, 3), seg(5, 7), seg(9, 12, Transition::fadeWhite)}, false, false,
+         "[xv0]",
+         "[xa0]"},
+        {"mixed",
+         {seg(0, 3), seg(5, 7), seg(9, 12, Transition::fadeWhite)},
+         false,
+         false,
          {"[v1][v2]xfade=transition=fadewhite:duration=0.500:offset=1.500[xv0]",
           "[v0][xv0]concat=n=2:v=1:a=0[montageV]"},
-         "[montageV]", ""},
-        {"song", {seg(0, 3)}, true, true,
+         "[montageV]",
+         ""},
+        {"song",
+         {seg(0, 3)},
+         true,
+         true,
          {"[1:a]atrim=duration=3.000000,asetpts=PTS-STARTPTS,apad=whole_dur=3.000000[songA]"},
-         "[v0]", "[songA]"},
+         "[v0]",
+         "[songA]"},
     };
     for (const auto& c : cases) {
         MontagePlan plan;
         plan.segments = c.segments;
         if (c.song) plan.songFilePath = "/music/song.m4a";
         const auto layout = MT::layout(plan.segments);
-        const auto g = MA::buildGraph("/v/src.mp4", plan, settings, 1280, 720, c.audio, layout,
-                                      {}, 30.0);
+        const auto g =
+            MA::buildGraph("/v/src.mp4", plan, settings, 1280, 720, c.audio, layout, {}, 30.0);
         const QString joined = g.filterParts.join(';');
         for (const auto& part : c.mustContain)
             EXPECT_TRUE(joined.contains(part)) << c.name << ": " << joined.toStdString();
@@ -145,8 +167,8 @@ TEST(NarrativeSelection, IndexLinesPromptsAndTimes) {
 
 TEST(NarrativeSelection, ValidationSnapsCapsAndKeepsAHookFirstOrder) {
     namespace N = narrative;
-    const std::vector<IndexEntry> entries = {{0, 10, 20, "a"}, {1, 20, 30, "b"}, {2, 40, 60, "c"},
-                                             {3, 70, 80, "d"}};
+    const std::vector<IndexEntry> entries = {
+        {0, 10, 20, "a"}, {1, 20, 30, "b"}, {2, 40, 60, "c"}, {3, 70, 80, "d"}};
     const auto b = [](double s, double e) { return MontageSelectedBeat{s, e, "why", 0.8, 0}; };
     // The hook (70–80) was asked for first; source order checks it, the given order stays.
     auto kept = N::validateBeats({b(70, 80), b(10, 20), b(18.5, 30)}, entries, 100, true);
@@ -189,11 +211,10 @@ TEST(NarrativeSelection, ValidationSnapsCapsAndKeepsAHookFirstOrder) {
 
 TEST(WithTimeout, ValueErrorOrTimeOutAfterTheOperationStops) {
     EXPECT_EQ(core::withTimeout(5.0, [](const core::CancellationToken&) { return 7; }), 7);
-    EXPECT_THROW(core::withTimeout(5.0,
-                                   [](const core::CancellationToken&) -> int {
-                                       throw std::logic_error("own");
-                                   }),
-                 std::logic_error);
+    EXPECT_THROW(
+        core::withTimeout(
+            5.0, [](const core::CancellationToken&) -> int { throw std::logic_error("own"); }),
+        std::logic_error);
     bool stopped = false;
     try {
         core::withTimeout(0.05, [&](const core::CancellationToken& token) {

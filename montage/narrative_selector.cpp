@@ -30,7 +30,9 @@ QString orderLine(bool chronological) {
                                "later in the source, then fill supporting context.");
 }
 
-QString wholeSeconds(double seconds) { return QString::number(qint64(std::trunc(seconds))); }
+QString wholeSeconds(double seconds) {
+    return QString::number(qint64(std::trunc(seconds)));
+}
 
 // Runs one structured request under the time limit; a time-out reads as the
 // language model's own inference failure.
@@ -59,9 +61,12 @@ MontageSelectedBeat toBeat(const language::MontageNarrativeBeatLLM& b, double sc
 
 QString rawValue(SelectionMethod method) {
     switch (method) {
-        case SelectionMethod::singlePass: return QStringLiteral("singlePass");
-        case SelectionMethod::mapReduce: return QStringLiteral("mapReduce");
-        case SelectionMethod::scoreGreedy: return QStringLiteral("scoreGreedy");
+        case SelectionMethod::singlePass:
+            return QStringLiteral("singlePass");
+        case SelectionMethod::mapReduce:
+            return QStringLiteral("mapReduce");
+        case SelectionMethod::scoreGreedy:
+            return QStringLiteral("scoreGreedy");
     }
     return {};
 }
@@ -82,8 +87,8 @@ NarrativeSelectionResult NarrativeSelectionResult::insufficient(const QString& r
     r.reason = reason;
     return r;
 }
-NarrativeSelectionResult NarrativeSelectionResult::fallback(const QString& reason,
-                                                            std::vector<MontageSelectedBeat> beats) {
+NarrativeSelectionResult NarrativeSelectionResult::fallback(
+    const QString& reason, std::vector<MontageSelectedBeat> beats) {
     NarrativeSelectionResult r;
     r.kind = Kind::fallbackScoreGreedy;
     r.reason = reason;
@@ -142,8 +147,7 @@ std::vector<std::vector<IndexEntry>> chunkIndex(const std::vector<IndexEntry>& e
 }
 
 QString singlePassRules(const QString& title, double target, bool chronological) {
-    return QStringLiteral(
-               "You are editing a Talking Head / Interview short-form montage for \"") +
+    return QStringLiteral("You are editing a Talking Head / Interview short-form montage for \"") +
            title +
            QStringLiteral(
                "\".\nBelow is a COMPRESSED timed transcript index (not full prose). Each line "
@@ -293,8 +297,9 @@ NarrativeSelectionResult MontageNarrativeSelector::selectBeats(
     std::vector<core::WordTiming> words;
     for (const auto& s : transcript)
         words.insert(words.end(), s.wordTimings.begin(), s.wordTimings.end());
-    const auto spans = words.size() < 6 ? seg::makeSentenceSpans(transcript)
-                                        : transcription::WordTimingHelpers::splitIntoSentences(words);
+    const auto spans = words.size() < 6
+                           ? seg::makeSentenceSpans(transcript)
+                           : transcription::WordTimingHelpers::splitIntoSentences(words);
     if (spans.empty()) return NarrativeSelectionResult::fallback(kNotSpeechRich);
     std::vector<analysis::SpanGroup> groups;
     for (const auto& g : seg::groupSpansByCohesion(spans)) {
@@ -321,8 +326,9 @@ NarrativeSelectionResult MontageNarrativeSelector::selectBeats(
     const language::ModelPrompt prompt{singlePassRules(title, target, chronological),
                                        renderIndex(entries)};
     const int estimate = estimateTokens(prompt.text());
-    qCInfo(lcMontage).noquote() << QStringLiteral("[MontageNarrative] Index lines=%1 estTokens=%2 "
-                                                  "budget=%3")
+    qCInfo(lcMontage).noquote() << QStringLiteral(
+                                       "[MontageNarrative] Index lines=%1 estTokens=%2 "
+                                       "budget=%3")
                                        .arg(entries.size())
                                        .arg(estimate)
                                        .arg(singlePassBudget);
@@ -343,8 +349,8 @@ NarrativeSelectionResult MontageNarrativeSelector::selectBeats(
 }
 
 NarrativeSelectionResult MontageNarrativeSelector::selectByMapReduce(
-    const std::vector<IndexEntry>& entries, bool chronological, const QString& title,
-    double target, const core::CancellationToken& token) const {
+    const std::vector<IndexEntry>& entries, bool chronological, const QString& title, double target,
+    const core::CancellationToken& token) const {
     using namespace narrative;
     QElapsedTimer clock;
     clock.start();
@@ -353,7 +359,8 @@ NarrativeSelectionResult MontageNarrativeSelector::selectByMapReduce(
     };
     const auto chunks = chunkIndex(entries);
     if (chunks.empty())
-        return NarrativeSelectionResult::fallback(QStringLiteral("Transcript too large to analyze"));
+        return NarrativeSelectionResult::fallback(
+            QStringLiteral("Transcript too large to analyze"));
     qCInfo(lcMontage).noquote()
         << QStringLiteral("[MontageNarrative] Map-reduce chunks=%1").arg(chunks.size());
     std::vector<MontageSelectedBeat> candidates;
@@ -388,8 +395,7 @@ NarrativeSelectionResult MontageNarrativeSelector::selectByMapReduce(
     try {
         const language::ModelPrompt prompt{assemblyRules(title, target, chronological),
                                            lines.join(QLatin1Char('\n'))};
-        const auto output =
-            request<MontageNarrativeLLMOutput>(llm_, prompt, remaining(), token);
+        const auto output = request<MontageNarrativeLLMOutput>(llm_, prompt, remaining(), token);
         return interpretModelOutput(output, entries, SelectionMethod::mapReduce, target,
                                     !chronological);
     } catch (const core::CancelledError&) {

@@ -28,19 +28,22 @@ double motionOf(const core::ScoredMoment& m) {
 TemplateSpec templateSpec(NarrativeTemplate t) {
     using S = SegmentTransitionStyle;
     switch (t) {
-        case NarrativeTemplate::resultFirst: return {5, 10, 2, true, false, false, S::allHardCuts};
-        case NarrativeTemplate::buildToPayoff: return {5, 10, 2, true, true, true, S::byMotion};
-        case NarrativeTemplate::speedRampProcess: return {4, 8, 2, true, true, true, S::allHardCuts};
+        case NarrativeTemplate::resultFirst:
+            return {5, 10, 2, true, false, false, S::allHardCuts};
+        case NarrativeTemplate::buildToPayoff:
+            return {5, 10, 2, true, true, true, S::byMotion};
+        case NarrativeTemplate::speedRampProcess:
+            return {4, 8, 2, true, true, true, S::allHardCuts};
         case NarrativeTemplate::beatSyncedMontage:
             return {3, 7, 2, true, false, false, S::allHardCuts};
-        case NarrativeTemplate::stepShowcase: return {6, 12, 3, false, true, true, S::fadeBookends};
+        case NarrativeTemplate::stepShowcase:
+            return {6, 12, 3, false, true, true, S::fadeBookends};
     }
     return {};
 }
 
 std::vector<ScoredBeat> windowBeats(const core::ScoredMoment& moment, double max) {
-    const double s = moment.segment.startTime, e = moment.segment.endTime,
-                 v = moment.viralityScore;
+    const double s = moment.segment.startTime, e = moment.segment.endTime, v = moment.viralityScore;
     const auto& label = moment.segment.activityLabel;
     const double motion = motionOf(moment);
     if (e - s <= max) return {{s, e, v, label, motion}};
@@ -63,8 +66,9 @@ std::vector<ScoredBeat> extractBeats(const std::vector<core::ScoredMoment>& mome
         std::vector<core::WordTiming> words;
         for (const auto& s : *transcript)
             words.insert(words.end(), s.wordTimings.begin(), s.wordTimings.end());
-        const auto spans = words.size() <= 5 ? seg::makeSentenceSpans(*transcript)
-                                             : transcription::WordTimingHelpers::splitIntoSentences(words);
+        const auto spans = words.size() <= 5
+                               ? seg::makeSentenceSpans(*transcript)
+                               : transcription::WordTimingHelpers::splitIntoSentences(words);
         if (spans.empty()) return {};
         std::vector<analysis::SpanGroup> groups;
         for (const auto& group : seg::groupSpansByCohesion(spans)) {

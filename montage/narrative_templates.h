@@ -64,8 +64,7 @@ std::vector<ScoredBeat> chronologicalOrder(std::vector<ScoredBeat> beats);
 
 // The comparator behind chronologicalOrder, given each beat's cluster index.
 struct ChronologicalLess {
-    bool operator()(const std::pair<int, ScoredBeat>& a,
-                    const std::pair<int, ScoredBeat>& b) const;
+    bool operator()(const std::pair<int, ScoredBeat>& a, const std::pair<int, ScoredBeat>& b) const;
 };
 
 }  // namespace NarrativeTemplates

@@ -1,9 +1,9 @@
 // Beat extraction, arrangement and the chronological order of the templates,
 // and the plan's JSON form.
 
+#include "montage/narrative_templates.h"
 #include "core/json.h"
 #include "montage/montage_plan.h"
-#include "montage/narrative_templates.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,8 @@ TEST(NarrativeTemplates, ChronologicalOrderPutsTheBetterOfCloseBeatsFirstAndClus
 
 TEST(NarrativeTemplates, WindowsSplitLongMomentsAndRaiseTheirEdges) {
     const auto windows = NT::windowBeats(moment(0, 25, 0.95), 10);
-    const std::vector<std::pair<double, double>> expected = {{0, 1.0}, {5, 0.95}, {10, 0.95},
-                                                             {15, 1.0}, {20, 1.0}};
+    const std::vector<std::pair<double, double>> expected = {
+        {0, 1.0}, {5, 0.95}, {10, 0.95}, {15, 1.0}, {20, 1.0}};
     ASSERT_EQ(windows.size(), expected.size());
     for (size_t i = 0; i < windows.size(); ++i) {
         EXPECT_EQ(windows[i].sourceStart, expected[i].first);
@@ -134,8 +134,8 @@ TEST(MontagePlanJson, RoundTripsAndRejectsCaseNames) {
     plan.projectId = QUuid::createUuid();
     plan.title = "Talk — Beat Sync";
     plan.narrativeTemplate = NarrativeTemplate::speedRampProcess;
-    plan.segments = {{QUuid::createUuid(), 1, 4, Transition::hardCut, Transition::zoom,
-                      std::nullopt, 0.7}};
+    plan.segments = {
+        {QUuid::createUuid(), 1, 4, Transition::hardCut, Transition::zoom, std::nullopt, 0.7}};
     plan.createdAt = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc());
     for (bool song : {false, true}) {
         if (song) {

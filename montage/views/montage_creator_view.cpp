@@ -147,11 +147,16 @@ void clearLayout(QLayout* layout) {
 
 QString transitionLabel(Transition t) {
     switch (t) {
-        case Transition::hardCut: return {};
-        case Transition::crossFade: return QStringLiteral("Cross Fade");
-        case Transition::fadeBlack: return QStringLiteral("Fade to Black");
-        case Transition::fadeWhite: return QStringLiteral("Fade to White");
-        case Transition::zoom: return QStringLiteral("Zoom");
+        case Transition::hardCut:
+            return {};
+        case Transition::crossFade:
+            return QStringLiteral("Cross Fade");
+        case Transition::fadeBlack:
+            return QStringLiteral("Fade to Black");
+        case Transition::fadeWhite:
+            return QStringLiteral("Fade to White");
+        case Transition::zoom:
+            return QStringLiteral("Zoom");
     }
     return {};
 }
@@ -205,8 +210,8 @@ QWidget* MontageCreatorView::buildHeader() {
     row->addWidget(tile_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(label(QStringLiteral("AI Master Editor"), semibold(DS::fontBody()),
-                           kPrimary, header));
+    texts->addWidget(
+        label(QStringLiteral("AI Master Editor"), semibold(DS::fontBody()), kPrimary, header));
     subtitle_ = label({}, DS::fontLabel(), grey(0.45), header);
     subtitle_->setObjectName(QStringLiteral("montage.subtitle"));
     texts->addWidget(subtitle_);
@@ -264,13 +269,12 @@ QWidget* MontageCreatorView::buildConfigure() {
         titleRow->addWidget(title);
         QFont badgeFont = DS::fontCaption();
         badgeFont.setWeight(QFont::Medium);
-        auto* badge = label(info.captionDefaultText, badgeFont,
-                            grey(mode == MontageMode::asmr || mode == MontageMode::beatSync ? 0.4
-                                                                                            : 0.55),
-                            card);
-        badge->setStyleSheet(badge->styleSheet() +
-                             QStringLiteral("background:%1;border-radius:8px;padding:2px 6px;")
-                                 .arg(grey(0.16)));
+        auto* badge = label(
+            info.captionDefaultText, badgeFont,
+            grey(mode == MontageMode::asmr || mode == MontageMode::beatSync ? 0.4 : 0.55), card);
+        badge->setStyleSheet(
+            badge->styleSheet() +
+            QStringLiteral("background:%1;border-radius:8px;padding:2px 6px;").arg(grey(0.16)));
         titleRow->addWidget(badge);
         titleRow->addStretch(1);
         texts->addLayout(titleRow);
@@ -278,12 +282,14 @@ QWidget* MontageCreatorView::buildConfigure() {
         description->setMinimumHeight(2 * description->fontMetrics().lineSpacing() + 2);
         texts->addWidget(description);
         cardRow->addLayout(texts, 1);
-        auto* check = label(QStringLiteral("✓"), semibold(DS::fontBody()), css(DS::success()), card);
+        auto* check =
+            label(QStringLiteral("✓"), semibold(DS::fontBody()), css(DS::success()), card);
         check->setObjectName(QStringLiteral("check"));
         cardRow->addWidget(check);
         for (auto* child : card->findChildren<QLabel*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(card, &QPushButton::clicked, this, [this, mode] { session_->setSelectedMode(mode); });
+        connect(card, &QPushButton::clicked, this,
+                [this, mode] { session_->setSelectedMode(mode); });
         modes->addWidget(card);
         modeCards_.push_back(card);
     }
@@ -338,11 +344,14 @@ QWidget* MontageCreatorView::buildConfigure() {
     songLabel_ = label({}, DS::fontCaption(), grey(0.7), songSection_);
     songLabel_->setMinimumWidth(60);
     songRow->addWidget(songLabel_, 1);
-    songClear_ = plainButton(QStringLiteral("✕"), songSection_, QStringLiteral("montage.clearSong"));
+    songClear_ =
+        plainButton(QStringLiteral("✕"), songSection_, QStringLiteral("montage.clearSong"));
     songClear_->setToolTip(QStringLiteral("Remove the song"));
     songClear_->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;background:transparent;border:none;}").arg(grey(0.35)));
-    connect(songClear_, &QPushButton::clicked, this, [this] { session_->setSongPath(std::nullopt); });
+        QStringLiteral("QPushButton{color:%1;background:transparent;border:none;}")
+            .arg(grey(0.35)));
+    connect(songClear_, &QPushButton::clicked, this,
+            [this] { session_->setSongPath(std::nullopt); });
     songRow->addWidget(songClear_);
     songBox->addLayout(songRow);
     col->addWidget(songSection_);
@@ -359,18 +368,19 @@ QWidget* MontageCreatorView::buildConfigure() {
                               QStringLiteral("montage.duration.%1").arg(int(choice)));
         b->setCheckable(true);
         b->setToolTip(QStringLiteral("Target length of the montage"));
-        b->setStyleSheet(QStringLiteral(
-                             "QPushButton{color:%1;background:%2;border:1px solid %3;padding:5px "
-                             "0;}QPushButton:checked{background:%4;color:white;}")
-                             .arg(kPrimary, grey(0.14), grey(0.22), css(DS::accent())));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;padding:5px "
+                           "0;}QPushButton:checked{background:%4;color:white;}")
+                .arg(kPrimary, grey(0.14), grey(0.22), css(DS::accent())));
         connect(b, &QPushButton::clicked, this,
                 [this, choice] { session_->setTargetDuration(choice); });
         segmented->addWidget(b);
         durationButtons_.push_back(b);
     }
     durationBox->addLayout(segmented);
-    durationNote_ = label(QStringLiteral("Auto uses 30s for now. Content-aware length comes later."),
-                          DS::fontLabel(), grey(0.42), body);
+    durationNote_ =
+        label(QStringLiteral("Auto uses 30s for now. Content-aware length comes later."),
+              DS::fontLabel(), grey(0.42), body);
     durationBox->addWidget(durationNote_);
     col->addLayout(durationBox);
 
@@ -389,7 +399,8 @@ QWidget* MontageCreatorView::buildConfigure() {
     connect(cancel, &QPushButton::clicked, this, &MontageCreatorView::dismissed);
     footer->addWidget(cancel);
     footer->addStretch(1);
-    start_ = plainButton(QStringLiteral("Start AI Analysis"), page, QStringLiteral("montage.start"));
+    start_ =
+        plainButton(QStringLiteral("Start AI Analysis"), page, QStringLiteral("montage.start"));
     start_->setDefault(true);
     start_->setToolTip(QStringLiteral("Build a montage plan from the project's moments"));
     start_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border-radius:6px;"
@@ -485,8 +496,8 @@ QWidget* MontageCreatorView::buildReview() {
     connect(exportButton_, &QPushButton::clicked, session_, &MontageSession::exportMasterEdit);
     buttons->addWidget(exportButton_);
     footer->addLayout(buttons);
-    exportNote_ = label(QStringLiteral("Export unavailable — not enough content"), DS::fontCaption(),
-                        grey(0.45), page);
+    exportNote_ = label(QStringLiteral("Export unavailable — not enough content"),
+                        DS::fontCaption(), grey(0.45), page);
     exportNote_->setAccessibleName(exportNote_->text());
     footer->addWidget(exportNote_, 0, Qt::AlignRight);
     col->addLayout(footer);
@@ -501,9 +512,9 @@ QWidget* MontageCreatorView::buildExporting() {
     col->addStretch(1);
     col->addWidget(label(QStringLiteral("🎞"), DS::fontDisplay(), kPrimary, page), 0,
                    Qt::AlignHCenter);
-    col->addWidget(label(QStringLiteral("Encoding Master Edit…"), semibold(DS::fontBody()),
-                         kPrimary, page),
-                   0, Qt::AlignHCenter);
+    col->addWidget(
+        label(QStringLiteral("Encoding Master Edit…"), semibold(DS::fontBody()), kPrimary, page), 0,
+        Qt::AlignHCenter);
     exportBar_ = new QProgressBar(page);
     exportBar_->setObjectName(QStringLiteral("montage.exportProgress"));
     exportBar_->setFixedWidth(280);
@@ -525,8 +536,7 @@ QWidget* MontageCreatorView::buildDone() {
     col->addStretch(1);
     col->addWidget(label(QStringLiteral("✓"), DS::fontDisplayLight(), css(DS::success()), page), 0,
                    Qt::AlignHCenter);
-    col->addWidget(label(QStringLiteral("Master Edit Complete!"), DS::fontTitle(),
-                         kPrimary, page),
+    col->addWidget(label(QStringLiteral("Master Edit Complete!"), DS::fontTitle(), kPrimary, page),
                    0, Qt::AlignHCenter);
     doneSummary_ = label({}, DS::fontCaption(), grey(0.45), page);
     doneSummary_->setObjectName(QStringLiteral("montage.doneSummary"));
@@ -571,9 +581,15 @@ void MontageCreatorView::refresh() {
     close_->setVisible(phase != MontagePhase::analyzing && phase != MontagePhase::exporting);
     pages_->setCurrentIndex(int(phase));
     switch (phase) {
-        case MontagePhase::configure: refreshConfigure(); break;
-        case MontagePhase::analyzing: refreshAnalyzing(); break;
-        case MontagePhase::review: refreshReview(); break;
+        case MontagePhase::configure:
+            refreshConfigure();
+            break;
+        case MontagePhase::analyzing:
+            refreshAnalyzing();
+            break;
+        case MontagePhase::review:
+            refreshReview();
+            break;
         case MontagePhase::exporting:
             if (session_->exportProgress() > 0) {
                 exportBar_->setRange(0, 1000);
@@ -585,9 +601,10 @@ void MontageCreatorView::refresh() {
         case MontagePhase::done:
             doneSummary_->setVisible(session_->plan().has_value());
             if (session_->plan())
-                doneSummary_->setText(QStringLiteral("%1 beats · %2s")
-                                          .arg(session_->plan()->segments.size())
-                                          .arg(QString::asprintf("%.1f", session_->totalDuration())));
+                doneSummary_->setText(
+                    QStringLiteral("%1 beats · %2s")
+                        .arg(session_->plan()->segments.size())
+                        .arg(QString::asprintf("%.1f", session_->totalDuration())));
             break;
     }
 }
@@ -612,16 +629,16 @@ void MontageCreatorView::refreshConfigure() {
                   on ? info.second : QColor::fromRgbF(0.14, 0.14, 0.14), info.symbol,
                   on ? kPrimaryColor : QColor::fromRgbF(0.4, 0.4, 0.4));
         card->findChild<QLabel*>(QStringLiteral("title"))
-            ->setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                                .arg(on ? kPrimary : grey(0.7)));
+            ->setStyleSheet(
+                QStringLiteral("color:%1;background:transparent;").arg(on ? kPrimary : grey(0.7)));
         card->findChild<QLabel*>(QStringLiteral("check"))->setVisible(on);
     }
     const bool beatSync = selected == MontageMode::beatSync;
     QSignalBlocker blockOrder(orderSwitch_), blockCaptions(captionSwitch_);
     orderSwitch_->setChecked(session_->chronologicalOrder());
     orderSwitch_->setEnabled(!beatSync);
-    orderTitle_->setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                                   .arg(beatSync ? grey(0.4) : kPrimary));
+    orderTitle_->setStyleSheet(
+        QStringLiteral("color:%1;background:transparent;").arg(beatSync ? grey(0.4) : kPrimary));
     orderNote_->setText(beatSync ? QStringLiteral("Beat Sync always follows the song’s beat grid "
                                                   "— order isn’t chronological.")
                                  : QStringLiteral("Off = hook-first reorder from the strongest "
@@ -631,13 +648,14 @@ void MontageCreatorView::refreshConfigure() {
     captionNote_->setText(modeInfo(selected).captionDefaultText);
     songSection_->setVisible(beatSync);
     const auto& song = session_->songPath();
-    songButton_->setText(song ? QStringLiteral("♪ Change Song…") : QStringLiteral("♪ Choose Song…"));
-    songLabel_->setText(song ? fontMetrics().elidedText(QFileInfo(*song).fileName(),
-                                                        Qt::ElideMiddle, 300)
-                             : QStringLiteral("Optional — without a song, Beat Sync uses "
-                                              "source-audio transients."));
-    songLabel_->setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                                  .arg(song ? grey(0.7) : grey(0.42)));
+    songButton_->setText(song ? QStringLiteral("♪ Change Song…")
+                              : QStringLiteral("♪ Choose Song…"));
+    songLabel_->setText(
+        song ? fontMetrics().elidedText(QFileInfo(*song).fileName(), Qt::ElideMiddle, 300)
+             : QStringLiteral("Optional — without a song, Beat Sync uses "
+                              "source-audio transients."));
+    songLabel_->setStyleSheet(
+        QStringLiteral("color:%1;background:transparent;").arg(song ? grey(0.7) : grey(0.42)));
     songClear_->setVisible(song.has_value());
     for (size_t i = 0; i < durationButtons_.size(); ++i)
         durationButtons_[i]->setChecked(allTargetDurations()[i] == session_->targetDuration());
@@ -688,13 +706,22 @@ void MontageCreatorView::refreshAnalyzing() {
         const auto& step = steps[i];
         QString mark, color;
         switch (step.status) {
-            case AnalysisStep::Status::pending: mark = "○", color = grey(0.3); break;
-            case AnalysisStep::Status::running: mark = "◌", color = css(DS::accent()); break;
-            case AnalysisStep::Status::done: mark = "✓", color = css(DS::success()); break;
-            case AnalysisStep::Status::failed: mark = "✕", color = css(DS::danger()); break;
+            case AnalysisStep::Status::pending:
+                mark = "○", color = grey(0.3);
+                break;
+            case AnalysisStep::Status::running:
+                mark = "◌", color = css(DS::accent());
+                break;
+            case AnalysisStep::Status::done:
+                mark = "✓", color = css(DS::success());
+                break;
+            case AnalysisStep::Status::failed:
+                mark = "✕", color = css(DS::danger());
+                break;
         }
         stepLabels_[i].first->setText(mark);
-        stepLabels_[i].first->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color));
+        stepLabels_[i].first->setStyleSheet(
+            QStringLiteral("color:%1;background:transparent;").arg(color));
         stepLabels_[i].second->setText(step.label);
         stepLabels_[i].second->setStyleSheet(
             QStringLiteral("color:%1;background:transparent;")
@@ -706,9 +733,10 @@ void MontageCreatorView::refreshReview() {
     const auto& info = modeInfo(session_->selectedMode());
     narrativeStrip_->setVisible(!session_->narrativeSummary().isEmpty());
     narrativeStrip_->setText(QStringLiteral("🧠  ") + session_->narrativeSummary());
-    narrativeStrip_->setStyleSheet(QStringLiteral("color:%1;background:%2;border:1px solid %3;"
-                                                  "")
-                                       .arg(grey(0.75), css(info.first, 0.08), css(info.first, 0.2)));
+    narrativeStrip_->setStyleSheet(
+        QStringLiteral("color:%1;background:%2;border:1px solid %3;"
+                       "")
+            .arg(grey(0.75), css(info.first, 0.08), css(info.first, 0.2)));
     const auto& bannerText = session_->selectionBanner();
     banner_->setVisible(bannerText.has_value());
     const auto* sel = session_->composeOutcome() && session_->composeOutcome()->narrativeSelection
@@ -721,8 +749,7 @@ void MontageCreatorView::refreshReview() {
                                                                                     : "ℹ ";
     banner_->setText(icon + bannerText.value_or(QString()));
     banner_->setAccessibleName(session_->selectionBannerAccessibilityLabel());
-    banner_->setStyleSheet(
-        QStringLiteral("color:%1;background:%2;").arg(grey(0.75), grey(0.09)));
+    banner_->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(grey(0.75), grey(0.09)));
 
     // Storyboard
     if (QWidget* old = storyboardScroll_->takeWidget()) {
@@ -765,8 +792,8 @@ void MontageCreatorView::refreshReview() {
         summary->addWidget(label(QStringLiteral("·"), DS::fontLabel(), grey(0.3), storyboard_));
         summary->addWidget(label(info.title, DS::fontLabel(), grey(0.45), storyboard_));
         summary->addStretch(1);
-        auto* again =
-            plainButton(QStringLiteral("Reanalyze"), storyboard_, QStringLiteral("montage.reanalyze"));
+        auto* again = plainButton(QStringLiteral("Reanalyze"), storyboard_,
+                                  QStringLiteral("montage.reanalyze"));
         again->setToolTip(QStringLiteral("Run the analysis again"));
         again->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid "
                                             "%3;border-radius:5px;padding:3px 10px;}")
@@ -791,15 +818,14 @@ void MontageCreatorView::refreshReview() {
             cc->setContentsMargins(12, 12, 12, 12);
             cc->setSpacing(6);
             auto* top = new QHBoxLayout;
-            top->addWidget(label(QStringLiteral("#%1").arg(i + 1), DS::fontCaptionStrong(),
-                                 grey(0.35), card));
+            top->addWidget(
+                label(QStringLiteral("#%1").arg(i + 1), DS::fontCaptionStrong(), grey(0.35), card));
             top->addStretch(1);
             top->addWidget(label(QStringLiteral("● %1").arg(qint64(s.viralityScore * 100)),
                                  DS::fontMono(), css(color), card));
             cc->addLayout(top);
             if (s.activityLabel) {
-                auto* what = label(*s.activityLabel, DS::fontCaptionStrong(),
-                                   kPrimary, card, true);
+                auto* what = label(*s.activityLabel, DS::fontCaptionStrong(), kPrimary, card, true);
                 what->setMaximumHeight(2 * what->fontMetrics().lineSpacing() + 2);
                 cc->addWidget(what);
             }

@@ -55,9 +55,10 @@ MontagePlayerSheet::MontagePlayerSheet(core::Clip clip, QWidget* parent)
     row->setContentsMargins(20, 14, 20, 14);
     row->setSpacing(12);
     auto* badge = label(QStringLiteral("✦ Montage"), DS::fontCaptionStrong(), "white", header);
-    badge->setStyleSheet(QStringLiteral("color:white;padding:5px 10px;border-radius:11px;"
-                                        "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 "
-                                        "rgb(128,26,255),stop:1 rgb(26,128,255));"));
+    badge->setStyleSheet(
+        QStringLiteral("color:white;padding:5px 10px;border-radius:11px;"
+                       "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 "
+                       "rgb(128,26,255),stop:1 rgb(26,128,255));"));
     row->addWidget(badge);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -69,10 +70,11 @@ MontagePlayerSheet::MontagePlayerSheet(core::Clip clip, QWidget* parent)
     auto* reveal = new QPushButton(QStringLiteral("Show in Files"), header);
     reveal->setObjectName(QStringLiteral("montagePlayer.reveal"));
     reveal->setToolTip(QStringLiteral("Show the rendered file in the file manager"));
-    reveal->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:1px solid %2;"
-                                         "border-radius:8px;padding:7px 14px;}"
-                                         "QPushButton:disabled{color:%3;}")
-                              .arg(grey(0.18), grey(0.28), grey(0.4)));
+    reveal->setStyleSheet(
+        QStringLiteral("QPushButton{color:white;background:%1;border:1px solid %2;"
+                       "border-radius:8px;padding:7px 14px;}"
+                       "QPushButton:disabled{color:%3;}")
+            .arg(grey(0.18), grey(0.28), grey(0.4)));
     reveal->setEnabled(clip_.renderedFileURL.has_value());
     connect(reveal, &QPushButton::clicked, this, [this] {
         if (clip_.renderedFileURL) reveal_(*clip_.renderedFileURL);
@@ -113,9 +115,10 @@ MontagePlayerSheet::MontagePlayerSheet(core::Clip clip, QWidget* parent)
         s->setSpacing(16);
         auto* score = label(QStringLiteral("⚡ %1").arg(clip_.viralityScore),
                             DS::fontCaptionStrong(), "white", stats);
-        score->setStyleSheet(QStringLiteral("color:white;padding:5px 10px;border-radius:11px;"
-                                            "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 "
-                                            "rgb(255,77,204),stop:1 rgb(102,0,255));"));
+        score->setStyleSheet(
+            QStringLiteral("color:white;padding:5px 10px;border-radius:11px;"
+                           "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 "
+                           "rgb(255,77,204),stop:1 rgb(102,0,255));"));
         s->addWidget(score);
         QFont medium = DS::fontCaption();
         medium.setWeight(QFont::Medium);
@@ -128,8 +131,8 @@ MontagePlayerSheet::MontagePlayerSheet(core::Clip clip, QWidget* parent)
             s->addWidget(reason, 1);
         }
         s->addStretch(1);
-        s->addWidget(label(QFileInfo(*clip_.renderedFileURL).fileName(), DS::fontMono(), grey(0.3),
-                           stats));
+        s->addWidget(
+            label(QFileInfo(*clip_.renderedFileURL).fileName(), DS::fontMono(), grey(0.3), stats));
         col->addWidget(stats);
     } else {
         auto* missing = new QWidget(this);

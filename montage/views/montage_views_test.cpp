@@ -47,8 +47,8 @@ TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
     auto* session =
         new MontageSession(world.project(), world.moments, MontageMode::automatic, services);
     MontageCreatorView view(session);
-    const QString song = ts::makeClickSong(world.dir.filePath("a rather long song name.m4a"), 110,
-                                           20);
+    const QString song =
+        ts::makeClickSong(world.dir.filePath("a rather long song name.m4a"), 110, 20);
     view.setSongChooser([song] { return std::optional<QString>(song); });
     view.show();
     QSignalSpy dismissed(&view, &MontageCreatorView::dismissed);
@@ -86,7 +86,8 @@ TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
     EXPECT_EQ(session->phase(), MontagePhase::exporting);
     EXPECT_FALSE(find(view, "montage.close")->isVisible());
     shoot(view, "exporting");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase() != MontagePhase::exporting; }, 240000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session->phase() != MontagePhase::exporting; }, 240000));
     ASSERT_EQ(session->phase(), MontagePhase::done)
         << session->exportError().value_or(QString()).toStdString();
     EXPECT_TRUE(find<QLabel>(view, "montage.doneSummary")->text().contains(" beats · "));
