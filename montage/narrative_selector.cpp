@@ -1,8 +1,8 @@
 #include "montage/narrative_selector.h"
 
 #include "analysis/semantic_segmentation.h"
-#include "core/with_timeout.h"
 #include "language/llm_service.h"
+#include "language/timed_request.h"
 #include "montage/montage_logging.h"
 #include "transcription/word_timing_helpers.h"
 
@@ -34,19 +34,10 @@ QString wholeSeconds(double seconds) {
     return QString::number(qint64(std::trunc(seconds)));
 }
 
-// Runs one structured request under the time limit; a time-out reads as the
-// language model's own inference failure.
 template <typename T>
 T request(const language::LLMService& llm, const language::ModelPrompt& prompt, double seconds,
           const core::CancellationToken& token) {
-    try {
-        return core::withTimeout(
-            seconds,
-            [&](const core::CancellationToken& t) { return llm.respondStructured<T>(prompt, t); },
-            token);
-    } catch (const core::TimeoutError& e) {
-        throw language::LLMError::inferenceFailed(e.userMessage());
-    }
+    return language::respondStructuredWithin<T>(llm, prompt, seconds, token);
 }
 
 QString errorText(const std::exception& e) {
