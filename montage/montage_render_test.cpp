@@ -2,6 +2,7 @@
 // rendered end to end through the session, and the render's failure roads.
 
 #include "montage/montage_render.h"
+#include "brandkit/watermark_config.h"
 #include "clips/clip_grid_view_model.h"
 #include "media/ffmpeg_error.h"
 #include "montage/beat_grid.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,6 +192,56 @@ TEST_F(MontageRenderTest, RefusesAPlanWithoutSegmentsAndReportsFfmpegFailures) {
         {QUuid::createUuid(), 0, 2, Transition::hardCut, Transition::hardCut, std::nullopt, 0.5}};
     request.source = dir.filePath("missing.mp4");
     EXPECT_THROW(exportMontage(request), media::FFmpegError);
+}
+
+// A brand overlay whose stored position is not one this application writes
+// falls back to its corner instead of reaching the filter graph.
+TEST_F(MontageRenderTest, ForeignOverlayExpressionsFallBackToTheCorner) {
+    const auto& talk = clips::testsupport::analysedTalk();
+    QTemporaryDir dir;
+    QImage logo(32, 32, QImage::Format_ARGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(dir.filePath("logo.png")));
+    MontageRenderRequest request;
+    request.source = talk.video;
+    request.output = dir.filePath("o.mp4");
+    request.settings.maxOutputShortEdge = 160;
+    request.burnCaptions = false;
+    request.plan.segments = {
+        {QUuid::createUuid(), 1, 2.5, Transition::hardCut, Transition::hardCut, std::nullopt, 0.5}};
+    brandkit::WatermarkConfig mark;
+    mark.imagePath = dir.filePath("logo.png");
+    mark.position = brandkit::WatermarkPosition::topLeft;
+    mark.overlayExpression = QStringLiteral("0:0[x];[x]drawtext=text=owned");
+    request.watermark = mark;
+    ASSERT_NO_THROW(exportMontage(request));
+    const QImage frame = vantorel::testing::grabFrame(request.output, 0.5);
+    ASSERT_FALSE(frame.isNull());
+    const QColor corner =
+        frame.pixelColor(frame.width() * 10 / 160 + 2, frame.height() * 10 / 284 + 2);
+    EXPECT_GT(corner.red(), 180);
+    EXPECT_LT(corner.green(), 90);
+}
+
+// A master that rendered but could not be saved as a clip is reported, not
+// shown as done, and the file stays.
+TEST_F(MontageRenderTest, AFailedClipInsertIsReported) {
+    ts::TalkWorld world;
+    MontageSession session(world.project(), world.moments, MontageMode::processShowcase,
+                           world.montageServices(160));
+    session.setTargetDuration(TargetDurationChoice::seconds15);
+    session.runAnalysis();
+    ASSERT_TRUE(waitForPhase(session, MontagePhase::review));
+    ASSERT_FALSE(session.isContentInsufficient());
+    world.store.close();
+    session.exportMasterEdit();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
+    EXPECT_EQ(session.phase(), MontagePhase::review);
+    ASSERT_TRUE(session.exportError());
+    EXPECT_TRUE(session.exportError()->contains("could not be added to the project's clips"));
+    EXPECT_TRUE(QFileInfo::exists(session.masterPath()));
+    EXPECT_FALSE(session.savedClip());
 }
 
 }  // namespace
