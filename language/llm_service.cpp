@@ -5,6 +5,7 @@
 #include "language/clip_metadata_generator.h"
 #include "language/language_logging.h"
 #include "language/scoring_result_mapping.h"
+#include "language/timed_request.h"
 #include "language/title_quality_gate.h"
 #include "language/title_text.h"
 
@@ -239,8 +240,8 @@ std::optional<TopicSummary> LLMService::summarizeTopic(
 std::optional<TopicSummary> LLMService::summarizeTopicSinglePass(
     const QString& joinedIndex, const core::CancellationToken& token) const {
     try {
-        return respondStructured<TopicSummary>(singlePassSummaryPrompt(joinedIndex), token,
-                                               seconds(45));
+        return respondStructuredWithin<TopicSummary>(*this, singlePassSummaryPrompt(joinedIndex),
+                                                     45.0, token);
     } catch (const std::exception& e) {
         qCInfo(lcLanguage).noquote() << "[TopicSummary] single-pass failed: " + errorText(e);
         return std::nullopt;

@@ -1,0 +1,90 @@
+#include "app/montage_wiring.h"
+
+#include "core/database_service.h"
+#include "language/llm_service.h"
+#include "montage/montage_session.h"
+#include "montage/views/montage_creator_view.h"
+#include "montage/views/montage_player_sheet.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace vantorel::app {
+
+namespace {
+
+QDialog* sheetFor(QWidget* parent, QWidget* content, const QString& objectName) {
+    auto* dialog = new QDialog(parent->window());
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return dialog;
+}
+
+void openMontageSheet(clips::ClipGridView& grid, montage::MontageMode mode,
+                      const MontageWiring& wiring) {
+    core::DatabaseService* store = wiring.store ? wiring.store : &core::DatabaseService::shared();
+    const language::LLMService* llm = wiring.llm ? wiring.llm : &language::LLMService::shared();
+    const core::Project& project = grid.viewModel().project();
+    std::vector<core::ScoredMoment> moments;
+    if (store->isOpen()) {
+        try {
+            moments = store->loadMomentPool(project.id);
+        } catch (const std::exception&) {
+        }
+    }
+    montage::MontageServices services;
+    services.store = store;
+    services.llm = llm;
+    auto* session = new montage::MontageSession(project, std::move(moments), mode, services);
+    auto* view = new montage::MontageCreatorView(session);
+    QDialog* dialog = sheetFor(&grid, view, QStringLiteral("montageSheet"));
+    dialog->setWindowTitle(QStringLiteral("AI Master Editor"));
+    QPointer<clips::ClipGridView> guard(&grid);
+    QObject::connect(session, &montage::MontageSession::montageSaved, dialog, [guard] {
+        if (guard) guard->viewModel().reloadClips();
+    });
+    QObject::connect(view, &montage::MontageCreatorView::dismissed, dialog, &QDialog::close);
+    dialog->open();
+}
+
+void openMontagePlayer(clips::ClipGridView& grid, const core::Clip& clip) {
+    auto* player = new montage::MontagePlayerSheet(clip);
+    QDialog* dialog = sheetFor(&grid, player, QStringLiteral("montagePlayerSheet"));
+    dialog->setWindowTitle(clip.title);
+    QObject::connect(player, &montage::MontagePlayerSheet::dismissed, dialog, &QDialog::close);
+    dialog->open();
+}
+
+}  // namespace
+
+void appendMontageCommands(clips::ClipGridActions& actions, MontageWiring wiring) {
+    actions.commands.push_back({QStringLiteral("clipGrid.montage"), QStringLiteral("Montage"),
+                                QStringLiteral("film.stack"),
+                                QStringLiteral("Join the project's best moments into one edit"),
+                                [wiring](clips::ClipGridView& grid) {
+                                    openMontageSheet(grid, montage::MontageMode::automatic, wiring);
+                                }});
+    actions.commands.push_back(
+        {QStringLiteral("clipGrid.interviewClip"), QStringLiteral("Interview Clip"),
+         QStringLiteral("person.wave.2.fill"),
+         QStringLiteral("Cut the talk into one story told in its own words"),
+         [wiring](clips::ClipGridView& grid) {
+             openMontageSheet(grid, montage::MontageMode::talkingHead, wiring);
+         }});
+    if (auto edit = actions.onEditClip) {
+        actions.onEditClip = [edit](clips::ClipGridView& grid, const core::Clip& clip) {
+            if (clip.isMontage) {
+                openMontagePlayer(grid, clip);
+            } else {
+                edit(grid, clip);
+            }
+        };
+    }
+}
+
+}  // namespace vantorel::app

@@ -1,0 +1,77 @@
+// The grid's montage tools open the montage sheet in their modes, and a
+// montage saved from it appears in the grid.
+
+#include "app/montage_wiring.h"
+#include "montage/montage_test_support.h"
+#include "montage/views/montage_creator_view.h"
+#include "montage/views/montage_player_sheet.h"
+#include "testing/widget_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+
+using namespace vantorel;
+
+namespace {
+
+TEST(MontageWiring, ToolsOpenTheSheetInTheirModesAndSavedMontagesJoinTheGrid) {
+    if (!clips::testsupport::analysedTalk().error.isEmpty())
+        GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    montage::testsupport::TalkWorld world;
+    clips::ClipGridActions actions;
+    QStringList edited;
+    actions.onEditClip = [&](clips::ClipGridView&, const core::Clip& c) { edited << c.title; };
+    app::appendMontageCommands(actions, {&world.store, world.llm.get()});
+    ASSERT_EQ(actions.commands.size(), 2u);
+    EXPECT_EQ(actions.commands[0].objectName, "clipGrid.montage");
+    EXPECT_EQ(actions.commands[0].title, "Montage");
+    EXPECT_EQ(actions.commands[1].objectName, "clipGrid.interviewClip");
+    EXPECT_EQ(actions.commands[1].title, "Interview Clip");
+
+    const auto commands = actions.commands;
+    const auto edit = actions.onEditClip;
+    clips::ClipGridView grid(world.project(), std::move(actions), world.services());
+    grid.resize(900, 700);
+    grid.show();
+    const size_t before = grid.viewModel().clips().size();
+
+    const std::pair<int, montage::MontageMode> cases[] = {{0, montage::MontageMode::automatic},
+                                                          {1, montage::MontageMode::talkingHead}};
+    for (const auto& [index, mode] : cases) {
+        commands[index].run(grid);
+        auto* sheet = vantorel::testing::findVisible<montage::MontageCreatorView>();
+        ASSERT_NE(sheet, nullptr) << index;
+        EXPECT_EQ(sheet->session().selectedMode(), mode);
+        EXPECT_FALSE(sheet->session().scoredMoments().empty());
+        if (index == 1) {
+            grid.window()->grab().save(QDir::temp().filePath("montage-over-grid.png"));
+            sheet->window()->grab().save(QDir::temp().filePath("montage-sheet-dialog.png"));
+        }
+        // A montage saved by the sheet reloads the grid.
+        core::Clip saved = world.talkClip();
+        saved.id = QUuid::createUuid();
+        saved.title = QStringLiteral("Montage %1").arg(index);
+        saved.isMontage = saved.isCustom = true;
+        world.store.saveClip(saved);
+        emit sheet->session().montageSaved(saved);
+        EXPECT_EQ(grid.viewModel().clips().size(), before + index + 1);
+        emit sheet->dismissed();
+        QApplication::processEvents();
+        EXPECT_EQ(vantorel::testing::findVisible<montage::MontageCreatorView>(), nullptr);
+    }
+
+    // Cards: montage clips play in the player, other clips keep their edit action.
+    core::Clip plain = world.talkClip();
+    edit(grid, plain);
+    EXPECT_EQ(edited, QStringList{plain.title});
+    plain.isMontage = true;
+    plain.renderedFileURL = QStringLiteral("/nowhere/m_master.mp4");
+    edit(grid, plain);
+    EXPECT_EQ(edited.size(), 1);
+    EXPECT_NE(vantorel::testing::findVisible<montage::MontagePlayerSheet>(), nullptr);
+}
+
+}  // namespace

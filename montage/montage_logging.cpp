@@ -1,0 +1,3 @@
+#include "montage/montage_logging.h"
+
+Q_LOGGING_CATEGORY(lcMontage, "vantorel.montage")

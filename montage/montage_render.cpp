@@ -1,0 +1,332 @@
+#include "montage/montage_render.h"
+
+#include "captions/core_ass_generator.h"
+#include "media/ffmpeg_error.h"
+#include "media/ffmpeg_runner.h"
+#include "media/media_probes.h"
+#include "montage/montage_logging.h"
+#include "render/filter_graph_builders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <cmath>
+
+namespace vantorel::montage {
+
+namespace MontageExportArguments {
+
+namespace {
+QString f6(double v) {
+    return QString::asprintf("%.6f", v);
+}
+QString f3(double v) {
+    return QString::asprintf("%.3f", v);
+}
+
+// Shortest text that reads back as the same number, with a digit after the point.
+QString shortestDecimal(double v) {
+    for (int p = 1; p <= 15; ++p) {
+        const QString c = QString::number(v, 'f', p);
+        if (c.toDouble() == v) return c;
+    }
+    return QString::number(v, 'f', 15);
+}
+
+// A frame rate as ffmpeg reads it: whole rates without a point.
+QString rateText(double fps) {
+    if (fps == std::floor(fps)) return QString::number(qint64(fps));
+    return shortestDecimal(fps);
+}
+}  // namespace
+
+exporting::Dimensions outputSize(const exporting::ExportSettings& settings, int sw, int sh,
+                                 const CropFraction& crop) {
+    auto [w, h] = crop.isWholeFrame() ? settings.outputDimensions(sw, sh)
+                                      : settings.croppedOutputDimensions(sw, sh, crop.x, crop.y,
+                                                                         crop.width, crop.height);
+    return settings.capToMaxShortEdge(std::max(w, 1), std::max(h, 1));
+}
+
+QString xfadeName(Transition t) {
+    switch (t) {
+        case Transition::crossFade:
+            return QStringLiteral("fade");
+        case Transition::fadeBlack:
+            return QStringLiteral("fadeblack");
+        case Transition::fadeWhite:
+            return QStringLiteral("fadewhite");
+        case Transition::zoom:
+            return QStringLiteral("zoomin");
+        case Transition::hardCut:
+            break;
+    }
+    return QStringLiteral("fade");
+}
+
+QString escapeFilterPath(const QString& path) {
+    QString p = path;
+    p.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    p.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    p.replace(QLatin1String(":"), QLatin1String("\\:"));
+    p.replace(QLatin1String(" "), QLatin1String("\\ "));
+    return p;
+}
+
+MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
+                        const exporting::ExportSettings& settings, int sw, int sh,
+                        bool sourceHasAudio, const MontageTimeline::Layout& layout,
+                        const CropFraction& crop, double frameRate) {
+    MontageGraph g;
+    const int n = int(plan.segments.size());
+    const auto [w, h] = outputSize(settings, sw, sh, crop);
+    const bool song = plan.hasSong();
+    const bool audio = sourceHasAudio && !song;
+    g.inputArgs << "-i" << source;
+    if (song) g.inputArgs << "-i" << *plan.songFilePath;
+
+    QString split = QStringLiteral("[0:v]split=%1").arg(n);
+    for (int i = 0; i < n; ++i) split += QStringLiteral("[vc%1]").arg(i);
+    g.filterParts << split;
+    if (audio) {
+        QString asplit = QStringLiteral("[0:a]asplit=%1").arg(n);
+        for (int i = 0; i < n; ++i) asplit += QStringLiteral("[ac%1]").arg(i);
+        g.filterParts << asplit;
+    }
+    const bool blends = std::any_of(layout.segments.begin(), layout.segments.end(),
+                                    [](const auto& l) { return l.usesXfade; });
+    const bool wholeFrame = crop.isWholeFrame();
+    for (int i = 0; i < n; ++i) {
+        const double s = plan.segments[i].sourceStart;
+        const double d = MontageTimeline::segmentDuration(plan.segments[i]);
+        QStringList chain{QStringLiteral("trim=start=%1:duration=%2").arg(f6(s), f6(d)),
+                          QStringLiteral("setpts=PTS-STARTPTS")};
+        if (blends && frameRate > 0)
+            chain << QStringLiteral("fps=%1").arg(rateText(frameRate))
+                  << QStringLiteral("settb=AVTB");
+        if (!wholeFrame)
+            chain << QStringLiteral("crop=%1:%2:%3:%4")
+                         .arg(int(crop.width * sw))
+                         .arg(int(crop.height * sh))
+                         .arg(int(crop.x * sw))
+                         .arg(int(crop.y * sh));
+        chain << render::scalePadFilter(settings, !wholeFrame, w, h);
+        if (blends) chain << QStringLiteral("format=yuv420p");
+        g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',') +
+                             QStringLiteral("[v%1]").arg(i);
+        if (audio)
+            g.filterParts << QStringLiteral(
+                                 "[ac%1]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS"
+                                 "[a%1]")
+                                 .arg(i)
+                                 .arg(f6(s), f6(d));
+    }
+
+    QString video = "[v0]", sound = audio ? "[a0]" : "";
+    if (n > 1) {
+        QStringList pieceVideo, pieceAudio;
+        int k = 0;
+        double pieceStart = 0.0;
+        for (int j = 1; j < n; ++j) {
+            const auto& l = layout.segments[j];
+            if (l.usesXfade) {
+                g.filterParts << video + QStringLiteral(
+                                             "[v%1]xfade=transition=%2:duration=%3:"
+                                             "offset=%4[xv%5]")
+                                             .arg(j)
+                                             .arg(xfadeName(plan.segments[j].transitionIn),
+                                                  f3(l.transitionInDuration),
+                                                  f3(l.montageStart - pieceStart))
+                                             .arg(k);
+                video = QStringLiteral("[xv%1]").arg(k);
+                if (audio) {
+                    g.filterParts << sound + QStringLiteral("[a%1]acrossfade=d=%2[xa%3]")
+                                                 .arg(j)
+                                                 .arg(f3(l.transitionInDuration))
+                                                 .arg(k);
+                    sound = QStringLiteral("[xa%1]").arg(k);
+                }
+                ++k;
+            } else {
+                pieceVideo << video;
+                pieceAudio << sound;
+                video = QStringLiteral("[v%1]").arg(j);
+                sound = audio ? QStringLiteral("[a%1]").arg(j) : QString();
+                pieceStart = l.montageStart;
+            }
+        }
+        pieceVideo << video;
+        pieceAudio << sound;
+        if (pieceVideo.size() > 1) {
+            QString concat;
+            for (int p = 0; p < pieceVideo.size(); ++p)
+                concat += pieceVideo[p] + (audio ? pieceAudio[p] : QString());
+            concat += QStringLiteral("concat=n=%1:v=1:a=%2").arg(pieceVideo.size()).arg(audio);
+            concat += audio ? QStringLiteral("[montageV][montageA]") : QStringLiteral("[montageV]");
+            g.filterParts << concat;
+            video = "[montageV]";
+            sound = audio ? "[montageA]" : "";
+        }
+    }
+    if (song) {
+        const double t = std::max(layout.totalDuration, 0.01);
+        g.filterParts << QStringLiteral(
+                             "[1:a]atrim=duration=%1,asetpts=PTS-STARTPTS,apad=whole_dur="
+                             "%1[songA]")
+                             .arg(f6(t));
+        sound = "[songA]";
+    }
+    g.mapVideoLabel = video;
+    g.mapAudioLabel = sound;
+    g.overlayBaseIndex = song ? 2 : 1;
+    g.usesSongAudio = song;
+    return g;
+}
+
+QStringList buildArguments(const MontageGraph& g, const QStringList& extraInputs,
+                           const exporting::ExportSettings& settings, const QString& output) {
+    QStringList args = g.inputArgs;
+    args << extraInputs;
+    args << "-filter_complex" << g.filterParts.join(';') + QLatin1Char('\n');
+    args << "-map" << g.mapVideoLabel;
+    if (!g.mapAudioLabel.isEmpty())
+        args << "-map" << g.mapAudioLabel << "-c:a"
+             << "aac"
+             << "-b:a"
+             << "192k";
+    args << "-c:v"
+         << (settings.codec == exporting::ExportCodec::h265 ? QStringLiteral("libx265")
+                                                            : QStringLiteral("libx264"));
+    args << "-crf";
+    switch (settings.quality) {
+        case core::ExportQuality::high:
+            args << "18";
+            break;
+        case core::ExportQuality::medium:
+            args << "23";
+            break;
+        case core::ExportQuality::low:
+            args << "28";
+            break;
+    }
+    args << "-preset"
+         << "ultrafast"
+         << "-movflags"
+         << "+faststart"
+         << "-y" << output;
+    return args;
+}
+
+}  // namespace MontageExportArguments
+
+MontageRenderResult exportMontage(const MontageRenderRequest& request,
+                                  const core::ProgressCallback& progress,
+                                  const core::CancellationToken& token) {
+    using namespace MontageExportArguments;
+    const MontagePlan& plan = request.plan;
+    if (plan.segments.empty())
+        throw media::FFmpegError::processFailed(QStringLiteral("Montage plan has no segments"));
+    const media::VideoSize size = media::probeVideoSize(request.source);
+    const auto [w, h] = outputSize(request.settings, size.width, size.height, request.crop);
+    const bool hasAudio = media::probeHasAudioStream(request.source);
+    const MontageTimeline::Layout layout = MontageTimeline::layout(plan.segments);
+    const double frameRate = request.settings.frameRate > 0 ? double(request.settings.frameRate)
+                                                            : media::probeFrameRate(request.source);
+    MontageGraph graph = buildGraph(request.source, plan, request.settings, size.width, size.height,
+                                    hasAudio, layout, request.crop, frameRate);
+    MontageRenderResult result;
+    result.duration = layout.totalDuration;
+
+    QString scriptPath;
+    struct ScriptCleanup {
+        QString* path;
+        ~ScriptCleanup() {
+            if (!path->isEmpty()) QFile::remove(*path);
+        }
+    } cleanup{&scriptPath};
+
+    if (request.burnCaptions) {
+        captions::CaptionStyle style = request.captionStyle;
+        style.isEnabled = true;
+        const double fps = request.settings.frameRate > 0 ? request.settings.frameRate : 30.0;
+        const auto lines = MontageTimeline::remapCaptionLines(
+            request.transcript, plan.segments, layout, style, layout.totalDuration, fps);
+        const auto events = captions::CoreASSGenerator::makeDialogueEvents(lines, style, w);
+        const QString script = captions::CoreASSGenerator::makeScript(
+            events, style, w, h, true, std::nullopt, request.settings.captionOffsetSeconds);
+        const int count = captions::CoreASSGenerator::dialogueCount(script);
+        if (count < 1) {
+            qCInfo(lcMontage).noquote()
+                << QStringLiteral(
+                       "[Montage] No speech inside the montage's segments (%1 line(s)); "
+                       "rendering without captions")
+                       .arg(lines.size());
+        } else {
+            scriptPath = QDir(QDir::tempPath())
+                             .filePath(QStringLiteral("vantorel_montage_captions_") +
+                                       QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                       QStringLiteral(".ass"));
+            QSaveFile file(scriptPath);
+            if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 ||
+                !file.commit()) {
+                const QString why = file.errorString();
+                scriptPath.clear();
+                throw media::FFmpegError::captionBurnInFailed(
+                    QStringLiteral("The caption script could not be written: ") + why);
+            }
+            graph.filterParts << graph.mapVideoLabel + QStringLiteral("ass='") +
+                                     escapeFilterPath(scriptPath) +
+                                     QStringLiteral("'[montageVsub]");
+            graph.mapVideoLabel = QStringLiteral("[montageVsub]");
+            result.captionEvents = count;
+            qCInfo(lcMontage).noquote()
+                << QStringLiteral(
+                       "[Montage] Burning %1 ASS dialogue line(s) onto assembled "
+                       "timeline")
+                       .arg(count);
+        }
+    }
+
+    const auto overlays = render::collectWatermarkConfigs(
+        request.watermark && QFileInfo::exists(request.watermark->imagePath), request.watermark,
+        request.extraOverlays);
+    QStringList extraInputs;
+    if (!overlays.empty()) {
+        graph.filterParts << graph.mapVideoLabel + QStringLiteral("format=yuv420p[outv]");
+        QString previous = QStringLiteral("[outv]");
+        for (size_t e = 0; e < overlays.size(); ++e) {
+            const auto& o = overlays[e];
+            extraInputs << "-i" << o.imagePath;
+            const double fraction =
+                o.customScaleFraction ? *o.customScaleFraction : brandkit::widthFraction(o.size);
+            const int width = std::max(8, int(fraction * w));
+            graph.filterParts << QStringLiteral(
+                                     "[%1:v]scale=%2:-1,format=rgba,colorchannelmixer="
+                                     "aa=%3[ov%4]")
+                                     .arg(graph.overlayBaseIndex + int(e))
+                                     .arg(width)
+                                     .arg(shortestDecimal(o.opacity))
+                                     .arg(e);
+            const QString out = e + 1 == overlays.size() ? QStringLiteral("[out]")
+                                                         : QStringLiteral("[ovt%1]").arg(e);
+            graph.filterParts << previous + QStringLiteral("[ov%1]overlay=").arg(e) +
+                                     render::overlayPosition(o) + out;
+            previous = out;
+        }
+        graph.mapVideoLabel = QStringLiteral("[out]");
+    }
+    const QStringList args = buildArguments(graph, extraInputs, request.settings, request.output);
+    qCInfo(lcMontage).noquote() << QStringLiteral("[Montage] Exporting %1 segments → %2")
+                                       .arg(plan.segments.size())
+                                       .arg(QFileInfo(request.output).fileName());
+    media::runFFmpeg({QStringLiteral("Exporting the montage"), {}}, args,
+                     progress ? std::optional<double>(layout.totalDuration) : std::nullopt,
+                     progress, token);
+    qCInfo(lcMontage).noquote() << "[Montage] Export complete";
+    return result;
+}
+
+}  // namespace vantorel::montage

@@ -1,0 +1,247 @@
+// A beat-synced montage of the analysed garden talk over a generated song,
+// rendered end to end through the session, and the render's failure roads.
+
+#include "montage/montage_render.h"
+#include "brandkit/watermark_config.h"
+#include "clips/clip_grid_view_model.h"
+#include "media/ffmpeg_error.h"
+#include "montage/beat_grid.h"
+#include "montage/montage_session.h"
+#include "montage/montage_test_support.h"
+#include "montage/montage_timeline.h"
+#include "testing/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace vantorel;
+using namespace vantorel::montage;
+namespace ts = vantorel::montage::testsupport;
+
+namespace {
+
+bool waitForPhase(MontageSession& session, MontagePhase phase, int ms = 120000) {
+    return QTest::qWaitFor([&] { return session.phase() == phase; }, ms);
+}
+
+class MontageRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!clips::testsupport::analysedTalk().error.isEmpty())
+            GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    }
+};
+
+TEST_F(MontageRenderTest, BeatSyncedMontageCutsOnTheSongsBeatsWithCaptionsAndJoinsTheGrid) {
+    ts::TalkWorld world;
+    ASSERT_FALSE(world.moments.empty());
+    const QString song = ts::makeClickSong(world.dir.filePath("click 120.m4a"), 120.0, 24.0, 0.25);
+    ASSERT_FALSE(song.isEmpty());
+
+    MontageSession session(world.project(), world.moments, MontageMode::beatSync,
+                           world.montageServices());
+    session.setTargetDuration(TargetDurationChoice::seconds15);
+    session.setSongPath(song);
+    session.setCaptionsEnabled(true);
+    session.runAnalysis();
+    ASSERT_TRUE(waitForPhase(session, MontagePhase::review));
+    ASSERT_TRUE(session.plan());
+    const MontagePlan plan = *session.plan();
+    ASSERT_GE(plan.segments.size(), 2u);
+    ASSERT_TRUE(plan.beatGrid);
+    EXPECT_NEAR(plan.beatGrid->bpm, 120.0, 1.5);
+    EXPECT_TRUE(plan.musicSync);
+    ASSERT_TRUE(plan.hasSong());
+    EXPECT_NE(*plan.songFilePath, song);  // the render plays a private copy
+
+    // Every cut and the end fall within one frame (30 fps) of a beat.
+    const auto layout = MontageTimeline::layout(plan.segments);
+    for (size_t j = 1; j < layout.segments.size(); ++j) {
+        const double cut = layout.segments[j].montageStart;
+        EXPECT_LE(std::abs(cut - plan.beatGrid->nearestBeat(cut)), 1.0 / 30.0) << "cut " << j;
+    }
+    EXPECT_LE(std::abs(layout.totalDuration - plan.beatGrid->nearestBeat(layout.totalDuration)),
+              1.0 / 30.0);
+
+    session.exportMasterEdit();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
+    ASSERT_EQ(session.phase(), MontagePhase::done)
+        << session.exportError().value_or(QString()).toStdString();
+    const QString master = session.masterPath();
+    EXPECT_TRUE(master.endsWith("Garden Talk — Beat Sync_master.mp4")) << master.toStdString();
+    EXPECT_EQ(world.revealed, QStringList{master});
+    EXPECT_EQ(vantorel::testing::probeVideoSize(master), std::make_pair(360, 640));
+    EXPECT_NEAR(vantorel::testing::probeDuration(master), layout.totalDuration, 0.15);
+
+    // The saved row is a montage clip the grid shows after a reload.
+    ASSERT_TRUE(session.savedClip());
+    clips::ClipGridViewModel grid(world.project(), world.services());
+    grid.reloadClips();
+    const auto& shown = grid.clips();
+    const auto it =
+        std::find_if(shown.begin(), shown.end(), [&](const core::Clip& c) { return c.isMontage; });
+    ASSERT_NE(it, shown.end());
+    EXPECT_TRUE(it->isCustom);
+    EXPECT_EQ(it->renderedFileURL, std::optional<QString>(master));
+    EXPECT_EQ(it->startTime, 0.0);
+    EXPECT_NEAR(it->endTime, layout.totalDuration, 1e-6);
+    EXPECT_EQ(it->category, core::ClipCategory::emotion);
+
+    // A second export of the same plan keeps the first master, which a row
+    // points to, and writes beside it.
+    session.exportMasterEdit();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
+    ASSERT_EQ(session.phase(), MontagePhase::done);
+    EXPECT_NE(session.masterPath(), master);
+    EXPECT_TRUE(QFileInfo::exists(master));
+    EXPECT_TRUE(session.masterPath().endsWith("Garden Talk — Beat Sync_master 2.mp4"));
+}
+
+// The captions of the rendered master come from the talk's words: a frame
+// during speech differs where the captions sit from the same render without
+// them.
+TEST_F(MontageRenderTest, CaptionsAreBurnedAndSpeechlessMontagesRenderWithoutThem) {
+    ts::TalkWorld world;
+    const auto& talk = clips::testsupport::analysedTalk();
+    MontagePlan plan;
+    plan.id = QUuid::createUuid();
+    plan.projectId = talk.project.id;
+    plan.title = "t";
+    plan.createdAt = QDateTime::currentDateTimeUtc();
+    const auto& first = talk.transcript.front();
+    MontageSegment a{QUuid::createUuid(),
+                     first.startTime,
+                     first.startTime + 2.5,
+                     Transition::hardCut,
+                     Transition::crossFade,
+                     std::nullopt,
+                     0.8};
+    MontageSegment b{QUuid::createUuid(),
+                     first.startTime + 6.0,
+                     first.startTime + 8.5,
+                     Transition::crossFade,
+                     Transition::hardCut,
+                     std::nullopt,
+                     0.6};
+    plan.segments = {a, b};
+
+    MontageRenderRequest request;
+    request.source = talk.video;
+    request.plan = plan;
+    request.settings = world.montageServices().exportSettings();
+    request.transcript = talk.transcript;
+    request.captionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
+    struct Case {
+        const char* name;
+        bool burn;
+        bool withTranscript;
+        bool expectCaptions;
+    };
+    const Case cases[] = {{"with", true, true, true},
+                          {"without", false, true, false},
+                          {"no speech", true, false, false}};
+    QImage frames[3];
+    for (int i = 0; i < 3; ++i) {
+        request.burnCaptions = cases[i].burn;
+        request.transcript = cases[i].withTranscript ? talk.transcript : core::TranscriptSegments{};
+        request.output = world.dir.filePath(QStringLiteral("%1.mp4").arg(i));
+        MontageRenderResult result;
+        ASSERT_NO_THROW(result = exportMontage(request)) << cases[i].name;
+        EXPECT_EQ(result.captionEvents > 0, cases[i].expectCaptions) << cases[i].name;
+        EXPECT_NEAR(vantorel::testing::probeDuration(request.output), 4.7, 0.15) << cases[i].name;
+        frames[i] = vantorel::testing::grabFrame(request.output, 1.5);
+        ASSERT_FALSE(frames[i].isNull());
+    }
+    frames[0].save(QDir::temp().filePath("montage-captions.png"));
+    const auto differing = [](const QImage& x, const QImage& y) {
+        int n = 0;
+        for (int yy = 0; yy < x.height(); ++yy)
+            for (int xx = 0; xx < x.width(); ++xx)
+                if (std::abs(qGray(x.pixel(xx, yy)) - qGray(y.pixel(xx, yy))) > 60) ++n;
+        return n;
+    };
+    EXPECT_GT(differing(frames[0], frames[1]), 200);
+    EXPECT_LT(differing(frames[1], frames[2]), 50);
+    // No caption script is left behind.
+    EXPECT_TRUE(QDir::temp().entryList({"vantorel_montage_captions_*"}).isEmpty());
+}
+
+TEST_F(MontageRenderTest, RefusesAPlanWithoutSegmentsAndReportsFfmpegFailures) {
+    const auto& talk = clips::testsupport::analysedTalk();
+    QTemporaryDir dir;
+    MontageRenderRequest request;
+    request.source = talk.video;
+    request.output = dir.filePath("x.mp4");
+    try {
+        exportMontage(request);
+        FAIL() << "an empty plan rendered";
+    } catch (const media::FFmpegError& e) {
+        EXPECT_EQ(e.userMessage(), "FFmpeg process failed: Montage plan has no segments");
+    }
+    request.plan.segments = {
+        {QUuid::createUuid(), 0, 2, Transition::hardCut, Transition::hardCut, std::nullopt, 0.5}};
+    request.source = dir.filePath("missing.mp4");
+    EXPECT_THROW(exportMontage(request), media::FFmpegError);
+}
+
+// A brand overlay whose stored position is not one this application writes
+// falls back to its corner instead of reaching the filter graph.
+TEST_F(MontageRenderTest, ForeignOverlayExpressionsFallBackToTheCorner) {
+    const auto& talk = clips::testsupport::analysedTalk();
+    QTemporaryDir dir;
+    QImage logo(32, 32, QImage::Format_ARGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(dir.filePath("logo.png")));
+    MontageRenderRequest request;
+    request.source = talk.video;
+    request.output = dir.filePath("o.mp4");
+    request.settings.maxOutputShortEdge = 160;
+    request.burnCaptions = false;
+    request.plan.segments = {
+        {QUuid::createUuid(), 1, 2.5, Transition::hardCut, Transition::hardCut, std::nullopt, 0.5}};
+    brandkit::WatermarkConfig mark;
+    mark.imagePath = dir.filePath("logo.png");
+    mark.position = brandkit::WatermarkPosition::topLeft;
+    mark.overlayExpression = QStringLiteral("0:0[x];[x]drawtext=text=owned");
+    request.watermark = mark;
+    ASSERT_NO_THROW(exportMontage(request));
+    const QImage frame = vantorel::testing::grabFrame(request.output, 0.5);
+    ASSERT_FALSE(frame.isNull());
+    const QColor corner =
+        frame.pixelColor(frame.width() * 10 / 160 + 2, frame.height() * 10 / 284 + 2);
+    EXPECT_GT(corner.red(), 180);
+    EXPECT_LT(corner.green(), 90);
+}
+
+// A master that rendered but could not be saved as a clip is reported, not
+// shown as done, and the file stays.
+TEST_F(MontageRenderTest, AFailedClipInsertIsReported) {
+    ts::TalkWorld world;
+    MontageSession session(world.project(), world.moments, MontageMode::processShowcase,
+                           world.montageServices(160));
+    session.setTargetDuration(TargetDurationChoice::seconds15);
+    session.runAnalysis();
+    ASSERT_TRUE(waitForPhase(session, MontagePhase::review));
+    ASSERT_FALSE(session.isContentInsufficient());
+    world.store.close();
+    session.exportMasterEdit();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
+    EXPECT_EQ(session.phase(), MontagePhase::review);
+    ASSERT_TRUE(session.exportError());
+    EXPECT_TRUE(session.exportError()->contains("could not be added to the project's clips"));
+    EXPECT_TRUE(QFileInfo::exists(session.masterPath()));
+    EXPECT_FALSE(session.savedClip());
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "brandkit/brand_kit.h"
+#include "core/clip.h"
+#include "core/project.h"
+#include "core/scored_moment.h"
+#include "export/model/export_settings.h"
+#include "montage/montage_composer.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vantorel::core {
+class DatabaseService;
+}
+namespace vantorel::language {
+class LLMService;
+}
+
+// The state and work behind the montage sheet: the configuration, the paced
+// analysis run that builds a plan, and the export that renders it, saves the
+// montage clip row and reveals the file. Widget-free; the sheet draws it.
+namespace vantorel::montage {
+
+enum class MontageMode { talkingHead, processShowcase, asmr, beatSync, automatic };
+enum class TargetDurationChoice { seconds15, seconds30, seconds60, seconds90, automatic };
+enum class MontagePhase { configure, analyzing, review, exporting, done };
+
+const std::vector<MontageMode>& allMontageModes();
+const std::vector<TargetDurationChoice>& allTargetDurations();
+
+struct MontageModeInfo {
+    QString title;
+    QString symbol;
+    QString captionDefaultText;
+    QString description;
+    QColor first;
+    QColor second;
+};
+const MontageModeInfo& modeInfo(MontageMode mode);
+QString durationLabel(TargetDurationChoice choice);
+double durationSeconds(TargetDurationChoice choice);
+NarrativeTemplate narrativeTemplateFor(MontageMode mode, bool chronological);
+// Subtitle of the sheet's header for a phase.
+QString phaseSubtitle(MontagePhase phase);
+// "%d:%02d" of a whole-second truncated length.
+QString formatMinutesSeconds(double seconds);
+
+struct AnalysisStep {
+    enum class Status { pending, running, done, failed };
+    QUuid id;
+    QString label;
+    Status status = Status::pending;
+};
+
+// What the session reaches outside itself; every member has a working default
+// except the store (none: rows are not read or written and the export says so).
+struct MontageServices {
+    core::DatabaseService* store = nullptr;
+    const language::LLMService* llm = nullptr;  // none: the model counts as unavailable
+    std::function<exporting::ExportSettings()> exportSettings;  // default: the stored settings
+    std::function<brandkit::BrandKit()> activeKit;              // default: the brand kit store
+    std::function<std::optional<QString>()> captionStyleJSON;   // for new clips
+    std::function<std::optional<QString>()> borderStyleJSON;
+    std::function<void(const QString& path)> revealFile;  // default: the file manager
+    std::function<std::optional<bool>(const QString& songPath)> classifySong;
+    int stepTickMs = 50;  // pacing of the analysis steps (12 ticks per step)
+    int finishPauseMs = 400;
+};
+
+// The settings the exports use: defaults with the stored output folder (the
+// application's exports folder when none is stored).
+exporting::ExportSettings storedExportSettings();
+
+// "<title with / and : as ->" cut to 60 characters, then "_master.mp4".
+QString masterFileName(const QString& planTitle);
+// Score of a montage clip: mean segment score × 100, rounded half away from
+// zero and clamped to 0…100 (0 for no segments or a score that is not a number).
+qint64 montageScore(const std::vector<MontageSegment>& segments);
+core::ClipCategory montageCategory(NarrativeTemplate narrativeTemplate);
+
+class MontageSession : public QObject {
+    Q_OBJECT
+public:
+    MontageSession(core::Project project, std::vector<core::ScoredMoment> moments,
+                   MontageMode initialMode, MontageServices services, QObject* parent = nullptr);
+    ~MontageSession() override;
+
+    const core::Project& project() const { return project_; }
+    const std::vector<core::ScoredMoment>& scoredMoments() const { return moments_; }
+
+    // ---- configuration
+    MontagePhase phase() const { return phase_; }
+    MontageMode selectedMode() const { return mode_; }
+    void setSelectedMode(MontageMode mode);  // captions follow the mode
+    TargetDurationChoice targetDuration() const { return duration_; }
+    void setTargetDuration(TargetDurationChoice choice);
+    bool chronologicalOrder() const { return chronological_; }
+    void setChronologicalOrder(bool on);
+    bool captionsEnabled() const { return captions_; }
+    void setCaptionsEnabled(bool on);
+    const std::optional<QString>& songPath() const { return song_; }
+    void setSongPath(const std::optional<QString>& path);
+    bool canStartAnalysis() const { return !moments_.empty(); }
+
+    // ---- analysis and review
+    const std::optional<MontagePlan>& plan() const { return plan_; }
+    const std::optional<MontageComposeOutcome>& composeOutcome() const { return outcome_; }
+    const std::optional<QString>& selectionBanner() const { return banner_; }
+    const QString& narrativeSummary() const { return summary_; }
+    const std::vector<AnalysisStep>& analysisSteps() const { return steps_; }
+    double analysisProgress() const { return analysisProgress_; }
+    bool isWaitingOnNarrativeAnalysis() const { return waitingOnNarrative_; }
+    bool isContentInsufficient() const;
+    // Symbol and spoken label of the selection banner.
+    QString selectionBannerIcon() const;
+    QString selectionBannerAccessibilityLabel() const;
+    double totalDuration() const;
+
+    // ---- export
+    double exportProgress() const { return exportProgress_; }
+    const std::optional<QString>& exportError() const { return exportError_; }
+    const std::optional<core::Clip>& savedClip() const { return savedClip_; }
+    const QString& masterPath() const { return masterPath_; }
+
+public slots:
+    void runAnalysis();
+    void resetToConfigure();
+    void exportMasterEdit();
+    void makeAnother();
+
+signals:
+    void changed();
+    // A montage clip row was saved (the grid reloads its clips).
+    void montageSaved(const core::Clip& clip);
+
+private:
+    struct Work;
+    void advanceStep(int index);
+    void tickStep(int index, int tick, double from);
+    void startPlanWork(int index);
+    void finishAnalysis();
+    void applyOutcome(const MontageComposeOutcome& outcome);
+    std::optional<QString> selectionBannerText(const MontageComposeOutcome& outcome) const;
+    QString narrativeSummaryText() const;
+    void finishExport(const QString& error, const QString& path);
+    void setPhase(MontagePhase phase);
+
+    core::Project project_;
+    std::vector<core::ScoredMoment> moments_;
+    MontageServices services_;
+    MontagePhase phase_ = MontagePhase::configure;
+    MontageMode mode_;
+    TargetDurationChoice duration_ = TargetDurationChoice::seconds30;
+    bool chronological_ = true;
+    bool captions_ = true;
+    std::optional<QString> song_;
+    std::optional<MontagePlan> plan_;
+    std::optional<MontageComposeOutcome> outcome_;
+    std::optional<QString> exportError_;
+    std::optional<QString> banner_;
+    std::vector<AnalysisStep> steps_;
+    double analysisProgress_ = 0.0;
+    bool waitingOnNarrative_ = false;
+    QString summary_;
+    double exportProgress_ = 0.0;
+    std::optional<core::Clip> savedClip_;
+    QString masterPath_;
+    std::optional<QString> exportCaptionJSON_;
+    int generation_ = 0;  // a newer run makes older callbacks stale
+};
+
+}  // namespace vantorel::montage

@@ -1,0 +1,86 @@
+// Beat selection against a local language-model server that answers with
+// scripted beats.
+
+#include "montage/narrative_selector.h"
+#include "clips/clip_grid_test_support.h"
+#include "language/llm_service.h"
+#include "platform/language_model_http.h"
+#include "testing/language_model_test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace vantorel;
+using namespace vantorel::montage;
+using Server = vantorel::testing::LanguageModelTestServer;
+
+namespace {
+
+platform::HttpLanguageModelBackend::Config configFor(const QString& url) {
+    platform::HttpLanguageModelBackend::Config c;
+    c.baseURLs = {url};
+    c.requestTimeoutSeconds = 20;
+    c.probeTimeoutMs = 1000;
+    return c;
+}
+
+QString answer(const QJsonArray& beats, double confidence = 0.82) {
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"status", "composed"},
+                                                       {"overall_confidence", confidence},
+                                                       {"beats", beats}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+QJsonObject beat(double s, double e, const char* why) {
+    return {{"start_seconds", s}, {"end_seconds", e}, {"rationale", why}};
+}
+
+TEST(NarrativeSelector, KeepsTheModelsHookFirstOrderUnlessSourceOrderIsAsked) {
+    const auto& talk = clips::testsupport::analysedTalk();
+    if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
+    ASSERT_FALSE(talk.transcript.empty());
+    const auto& segs = talk.transcript;
+    // A late stretch first (the hook), then an early one.
+    const auto& late = segs.back();
+    const auto& early = segs.front();
+    QString lastPrompt;
+    Server server([&](const Server::Received& r) {
+        lastPrompt = QString::fromUtf8(QJsonDocument(r.body).toJson());
+        return Server::chat(answer({beat(late.startTime, late.endTime, "strong hook"),
+                                    beat(early.startTime, early.endTime, "context")}));
+    });
+    language::LLMService llm(
+        std::make_shared<platform::HttpLanguageModelBackend>(configFor(server.baseURL())));
+    const MontageNarrativeSelector selector(llm);
+    for (bool chronological : {false, true}) {
+        const auto result = selector.selectBeats(talk.transcript, chronological, "Garden Talk", 30);
+        ASSERT_EQ(result.kind, NarrativeSelectionResult::Kind::composed)
+            << result.reason.toStdString();
+        EXPECT_EQ(result.method, SelectionMethod::singlePass);
+        EXPECT_DOUBLE_EQ(result.confidence, 0.82);
+        ASSERT_EQ(result.beats.size(), 2u);
+        const bool hookFirst = result.beats[0].sourceStart > result.beats[1].sourceStart;
+        EXPECT_EQ(hookFirst, !chronological);
+        EXPECT_TRUE(lastPrompt.contains(chronological ? "chronological (source timeline)"
+                                                      : "strongest hook beat"));
+    }
+}
+
+TEST(NarrativeSelector, FallsBackWithAReasonWhenTheModelFailsOrTheTalkIsThin) {
+    const auto& talk = clips::testsupport::analysedTalk();
+    if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
+    Server server([](const Server::Received&) { return Server::Reply{500, "boom", 0, false}; });
+    language::LLMService llm(
+        std::make_shared<platform::HttpLanguageModelBackend>(configFor(server.baseURL())));
+    const MontageNarrativeSelector selector(llm);
+    auto r = selector.selectBeats(talk.transcript, true, "t", 30);
+    EXPECT_EQ(r.kind, NarrativeSelectionResult::Kind::fallbackScoreGreedy);
+    EXPECT_TRUE(r.reason.endsWith("using standard selection")) << r.reason.toStdString();
+    EXPECT_EQ(selector.selectBeats({}, true, "t", 30).reason, "No transcript available");
+    const core::TranscriptSegments thin = {core::TranscriptSegment::make(0, 3, "just a few words")};
+    EXPECT_EQ(selector.selectBeats(thin, true, "t", 30).reason, "not speech-rich");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The montage sheet driven through its phases offscreen, and the player
+// panel, with screenshots saved to the temporary folder for a look.
+
+#include "montage/montage_test_support.h"
+#include "montage/views/montage_creator_view.h"
+#include "montage/views/montage_player_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantorel;
+using namespace vantorel::montage;
+namespace ts = vantorel::montage::testsupport;
+
+namespace {
+
+void shoot(QWidget& w, const QString& name) {
+    QApplication::processEvents();  // pending layouts first
+    w.grab().save(QDir::temp().filePath("montage-" + name + ".png"));
+}
+
+template <typename T = QPushButton>
+T* find(QWidget& root, const QString& name) {
+    return root.findChild<T*>(name);
+}
+
+class MontageSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!clips::testsupport::analysedTalk().error.isEmpty())
+            GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    }
+};
+
+TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
+    ts::TalkWorld world;
+    auto services = world.montageServices(240);
+    services.stepTickMs = 5;
+    auto* session =
+        new MontageSession(world.project(), world.moments, MontageMode::automatic, services);
+    MontageCreatorView view(session);
+    const QString song =
+        ts::makeClickSong(world.dir.filePath("a rather long song name.m4a"), 110, 20);
+    view.setSongChooser([song] { return std::optional<QString>(song); });
+    view.show();
+    QSignalSpy dismissed(&view, &MontageCreatorView::dismissed);
+
+    // Configure: ASMR turns captions off and locks them; Beat Sync shows the
+    // song section and locks the order switch.
+    find(view, "montage.mode.2")->click();
+    EXPECT_FALSE(session->captionsEnabled());
+    EXPECT_FALSE(find<QWidget>(view, "montage.captions")->isEnabled());
+    find(view, "montage.mode.0")->click();
+    EXPECT_TRUE(session->captionsEnabled());
+    find(view, "montage.mode.3")->click();
+    EXPECT_FALSE(find<QWidget>(view, "montage.order")->isEnabled());
+    find(view, "montage.chooseSong")->click();
+    EXPECT_EQ(session->songPath(), std::optional<QString>(song));
+    find(view, "montage.duration.0")->click();
+    EXPECT_EQ(session->targetDuration(), TargetDurationChoice::seconds15);
+    find<QWidget>(view, "montage.captions")->setProperty("checked", true);
+    shoot(view, "configure");
+
+    // Analyzing: no close button; the bar climbs.
+    find(view, "montage.start")->click();
+    EXPECT_EQ(session->phase(), MontagePhase::analyzing);
+    EXPECT_FALSE(find(view, "montage.close")->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->analysisProgress() > 0.5; }, 60000));
+    shoot(view, "analyzing");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase() == MontagePhase::review; }, 60000));
+    EXPECT_TRUE(find(view, "montage.close")->isVisible());
+    EXPECT_TRUE(find(view, "montage.export")->isEnabled());
+    EXPECT_TRUE(find<QLabel>(view, "montage.summary")->text().contains("Beat Sync will mute"));
+    shoot(view, "review");
+
+    find(view, "montage.export")->click();
+    EXPECT_EQ(session->phase(), MontagePhase::exporting);
+    EXPECT_FALSE(find(view, "montage.close")->isVisible());
+    shoot(view, "exporting");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session->phase() != MontagePhase::exporting; }, 240000));
+    ASSERT_EQ(session->phase(), MontagePhase::done)
+        << session->exportError().value_or(QString()).toStdString();
+    EXPECT_TRUE(find<QLabel>(view, "montage.doneSummary")->text().contains(" beats · "));
+    shoot(view, "done");
+    ASSERT_TRUE(session->savedClip());
+    const core::Clip saved = *session->savedClip();
+
+    // Make Another keeps the choices; Done dismisses.
+    find(view, "montage.makeAnother")->click();
+    EXPECT_EQ(session->phase(), MontagePhase::configure);
+    EXPECT_EQ(session->selectedMode(), MontageMode::beatSync);
+    EXPECT_FALSE(session->plan());
+    find(view, "montage.cancel")->click();
+    EXPECT_EQ(dismissed.count(), 1);
+
+    // The saved clip plays in the player panel; Escape closes and pauses it.
+    MontagePlayerSheet player(saved);
+    QStringList revealed;
+    player.setRevealer([&](const QString& p) { revealed << p; });
+    player.show();
+    EXPECT_TRUE(player.fileFound());
+    find(player, "montagePlayer.reveal")->click();
+    EXPECT_EQ(revealed, QStringList{*saved.renderedFileURL});
+    QTest::qWait(300);
+    shoot(player, "player");
+    QSignalSpy closed(&player, &MontagePlayerSheet::dismissed);
+    QTest::keyClick(&player, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_NE(player.player()->playbackState(), QMediaPlayer::PlayingState);
+}
+
+TEST(MontageSheet, WithoutMomentsStartIsBlockedAndAnEmptyPlanCannotExport) {
+    core::Project project = core::Project::create("Empty", "/nowhere.mp4", 10);
+    MontageServices services;
+    services.stepTickMs = 0;
+    services.finishPauseMs = 0;
+    services.activeKit = [] { return brandkit::BrandKit{}; };
+    services.exportSettings = [] { return exporting::ExportSettings{}; };
+    auto* session = new MontageSession(project, {}, MontageMode::talkingHead, services);
+    MontageCreatorView view(session);
+    view.show();
+    EXPECT_FALSE(find(view, "montage.start")->isEnabled());
+    shoot(view, "no-moments");
+    session->runAnalysis();  // as "Reanalyze" would
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase() == MontagePhase::review; }, 20000));
+    EXPECT_TRUE(session->isContentInsufficient());
+    EXPECT_FALSE(find(view, "montage.export")->isEnabled());
+    EXPECT_EQ(session->selectionBanner(),
+              std::optional<QString>("AI unavailable, using standard selection"));
+    EXPECT_TRUE(session->narrativeSummary().startsWith(
+        "Talking Head used standard selection (AI unavailable, using standard selection)."));
+    shoot(view, "empty-review");
+    session->exportMasterEdit();
+    EXPECT_EQ(session->phase(), MontagePhase::review);
+
+    core::Clip gone;
+    gone.title = "Gone";
+    gone.isMontage = true;
+    gone.endTime = 12;
+    gone.renderedFileURL = "/nowhere/gone_master.mp4";
+    MontagePlayerSheet player(gone);
+    player.show();
+    EXPECT_FALSE(player.fileFound());
+    EXPECT_TRUE(find(player, "montagePlayer.reveal")->isEnabled());
+    EXPECT_EQ(find<QWidget>(player, "montagePlayer.stats"), nullptr);
+    shoot(player, "player-missing");
+}
+
+}  // namespace
