@@ -19,14 +19,6 @@ namespace vantorel::exporting {
 
 namespace {
 
-bool includesFinalCut(EditorHandoffFormat format) {
-    return format == EditorHandoffFormat::finalCut || format == EditorHandoffFormat::both;
-}
-
-bool includesPremiereResolve(EditorHandoffFormat format) {
-    return format == EditorHandoffFormat::premiereResolve || format == EditorHandoffFormat::both;
-}
-
 void openOnMainThread(const QString& path) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {

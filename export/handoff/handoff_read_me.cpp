@@ -4,18 +4,6 @@
 
 namespace vantorel::exporting {
 
-namespace {
-
-bool includesFinalCut(EditorHandoffFormat format) {
-    return format == EditorHandoffFormat::finalCut || format == EditorHandoffFormat::both;
-}
-
-bool includesPremiereResolve(EditorHandoffFormat format) {
-    return format == EditorHandoffFormat::premiereResolve || format == EditorHandoffFormat::both;
-}
-
-}  // namespace
-
 QString handoffReadMeFileName() {
     return QStringLiteral("Vantorel \u2014 Read Me (Editor Handoff).txt");
 }
