@@ -298,3 +298,17 @@ TEST(ExportViewModelFrameRate, CaptionLinesAreTimedAtTheExportRate) {
         EXPECT_DOUBLE_EQ(ExportViewModel::captionFrameRate(settings, *c.project), c.expected);
     }
 }
+
+TEST_F(ExportViewModelTest, LinesGatheredByTheCallerGoToTheServiceUnchanged) {
+    saveTranscript();
+    ExportViewModel model(services());
+    const core::Clip clip = clipOf("First", 2, 6);
+    const CaptionLines lines{CaptionLine::make("own words", 0, 1, {})};
+    model.exportClips({clip}, project_, {{clip.id, lines}},
+                      captions::CaptionStyle::preset(captions::CaptionPreset::viral));
+    settle(model);
+    ASSERT_EQ(fake_.requests.size(), 1u);
+    EXPECT_EQ(fake_.requests.front().captionsByClip.value(clip.id), lines)
+        << "the transcript is not read again";
+    EXPECT_TRUE(model.isComplete());
+}
