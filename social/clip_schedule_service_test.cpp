@@ -121,7 +121,7 @@ TEST(ClipSchedules, UnreadableEntriesAreSkippedButNeverErased) {
 
 TEST(ClipSchedules, ScheduleFilesAreNamedFromTheTitle) {
     const QPair<QString, QString> names[] = {
-        {"Q&A: part 1/2", "Q&A- part 1-2_schedule.json"},
+        {"Q&A: take 1/2", "Q&A- take 1-2_schedule.json"},
         {QString(60, 'x'), QString(50, 'x') + "_schedule.json"},
         {QString(60, QChar(0x00e9)), QString(50, QChar(0x00e9)) + "_schedule.json"},
     };

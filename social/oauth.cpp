@@ -25,11 +25,11 @@ QString pkceChallenge(const QString& verifier) {
 QueryItems callbackQueryItems(const QUrl& url) {
     QueryItems items;
     const QString query = url.query(QUrl::FullyEncoded);
-    for (const QString& piece : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-        const qsizetype eq = piece.indexOf(QLatin1Char('='));
-        const QString name = eq < 0 ? piece : piece.left(eq);
+    for (const QString& pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? pair : pair.left(eq);
         if (name.isEmpty()) continue;
-        const QString raw = eq < 0 ? QString() : piece.mid(eq + 1);
+        const QString raw = eq < 0 ? QString() : pair.mid(eq + 1);
         QString value = QUrl::fromPercentEncoding(
             QString(raw).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
         items.append({QUrl::fromPercentEncoding(name.toUtf8()), value});

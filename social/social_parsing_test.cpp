@@ -90,7 +90,7 @@ TEST(OAuth, FormBodiesSortKeysAndEscapeEverythingButUnreserved) {
     EXPECT_EQ(encodedQuery({{"q", "\u00e9"}}), "q=%C3%A9");
 }
 
-TEST(OAuth, RedirectQueriesAreReadPieceByPiece) {
+TEST(OAuth, RedirectQueriesAreReadItemByItem) {
     const QueryItems items =
         callbackQueryItems(QUrl("http://127.0.0.1/cb?&code=4%2Fab&flag&=x&code=second"));
     ASSERT_EQ(items.size(), 3);

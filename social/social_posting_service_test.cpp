@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -242,6 +243,24 @@ TEST_F(PostingTest, PlaylistsLoadOncePerSessionAndAFailedReloadKeepsTheList) {
               "Couldn\u2019t add the video to the playlist: backend error. The video still posted "
               "successfully.");
     EXPECT_EQ(posting->playlists().size(), 1u);
+}
+
+TEST(SocialTransport, FailedRequestsNeverShowTheAddressOrToken) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    SocialSettings settings;
+    settings.graphBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    try {
+        InstagramAPIService(settings).checkPublishingLimit("IG1", "secret-token",
+                                                           core::CancellationToken::none());
+        FAIL() << "nothing listens there";
+    } catch (const SocialError& e) {
+        EXPECT_EQ(e.userMessage(), "Upload failed: The server refused the connection.");
+    }
 }
 
 }  // namespace
