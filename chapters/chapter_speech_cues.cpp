@@ -288,8 +288,8 @@ std::vector<ChapterSpeechCue> topicShiftCues(const core::TranscriptSegments& seg
     std::vector<analysis::SpanGroup> groups;
     for (auto& group : seg::groupSpansByCohesion(sentences)) {
         if (!group.empty() && group.back().endTime - group.front().startTime > kLongestSegment) {
-            for (auto& piece : seg::splitSpansByDuration(group, kLongestSegment))
-                groups.push_back(std::move(piece));
+            for (auto& chunk : seg::splitSpansByDuration(group, kLongestSegment))
+                groups.push_back(std::move(chunk));
         } else {
             groups.push_back(std::move(group));
         }
