@@ -34,11 +34,11 @@ public:
 
 core::TranscriptSegment segment(double start, double end, const QString& text) {
     std::vector<core::WordTiming> words;
-    const QStringList pieces = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const double step = (end - start) / std::max<qsizetype>(1, pieces.size());
-    for (int i = 0; i < pieces.size(); ++i)
+    const QStringList tokens = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const double step = (end - start) / std::max<qsizetype>(1, tokens.size());
+    for (int i = 0; i < tokens.size(); ++i)
         words.push_back(
-            core::WordTiming::make(pieces[i], start + i * step, start + (i + 1) * step));
+            core::WordTiming::make(tokens[i], start + i * step, start + (i + 1) * step));
     return core::TranscriptSegment::make(start, end, text, 1.0F, words);
 }
 

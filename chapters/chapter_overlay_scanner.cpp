@@ -22,9 +22,9 @@ constexpr double kMinimumLowerEdge = 0.2;  // the bottom fifth holds subtitles
 constexpr double kRunGap = 4.0;
 constexpr double kBannerShare = 0.55;
 // Frames are read at most this large: titles tall enough to count (4 % of the
-// height) stay well readable, and a 4K source costs no more than 720p.
-constexpr int kFrameWidth = 1280;
-constexpr int kFrameHeight = 720;
+// height) stay well readable, and a 4K source costs no more than 540p.
+constexpr int kFrameWidth = 960;
+constexpr int kFrameHeight = 540;
 
 const QRegularExpression& sectionPattern() {
     static const QRegularExpression re(

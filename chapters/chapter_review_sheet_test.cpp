@@ -105,6 +105,21 @@ TEST(ChapterReviewSheetTest, GeneratesStoresAndShowsTheList) {
     EXPECT_EQ(QApplication::clipboard()->text(),
               QStringLiteral("0:00 Intro\n0:15 Step 2: Sanding\n0:28 moving on to painting"));
     EXPECT_EQ(model.statusMessage(), QStringLiteral("Copied to clipboard"));
+
+    // Typing in a row retitles its chapter; clearing a title disables the
+    // exports while the last message stays; the shortcut copies like the button.
+    auto fields = sheet.findChildren<QLineEdit*>(QStringLiteral("chapters.title"));
+    ASSERT_EQ(fields.size(), 3);
+    QApplication::clipboard()->clear();
+    QTest::keyClicks(fields[2], QStringLiteral(" now"));
+    EXPECT_EQ(model.chapters()[2].title, QStringLiteral("moving on to painting now"));
+    QTest::keyClick(&sheet, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QStringLiteral("painting now")));
+    fields[1]->selectAll();
+    QTest::keyClick(fields[1], Qt::Key_Delete);
+    EXPECT_FALSE(child<QPushButton>(sheet, "chapters.copy")->isEnabled());
+    EXPECT_EQ(child<QLabel>(sheet, "chapters.footerMessage")->text(),
+              QStringLiteral("Copied to clipboard"));
 }
 
 TEST(ChapterReviewSheetTest, ACurrentCacheOpensWithoutGeneratingAndNamesABrokenRule) {

@@ -54,10 +54,10 @@ QString firstCharacters(const QString& text, int count) {
 QString seedAfterWord(const std::vector<core::WordTiming>& words, int start,
                       const QString& fallback) {
     if (start >= int(words.size())) return titleSeed(fallback, fallback);
-    QStringList pieces;
+    QStringList tokens;
     for (int i = start; i < int(words.size()) && i < start + kSeedWindowWords; ++i)
-        pieces << words[std::size_t(i)].word;
-    return titleSeed(pieces.join(QLatin1Char(' ')), fallback);
+        tokens << words[std::size_t(i)].word;
+    return titleSeed(tokens.join(QLatin1Char(' ')), fallback);
 }
 
 ChapterSpeechCue makeCue(double time, const QString& marker, const QString& seed,
@@ -288,8 +288,8 @@ std::vector<ChapterSpeechCue> topicShiftCues(const core::TranscriptSegments& seg
     std::vector<analysis::SpanGroup> groups;
     for (auto& group : seg::groupSpansByCohesion(sentences)) {
         if (!group.empty() && group.back().endTime - group.front().startTime > kLongestSegment) {
-            for (auto& piece : seg::splitSpansByDuration(group, kLongestSegment))
-                groups.push_back(std::move(piece));
+            for (auto& chunk : seg::splitSpansByDuration(group, kLongestSegment))
+                groups.push_back(std::move(chunk));
         } else {
             groups.push_back(std::move(group));
         }

@@ -12,10 +12,10 @@ namespace {
 // Words one second apart from `start`, as the speech engine stores them.
 core::TranscriptSegments spoken(const QString& text, double start = 0.0) {
     std::vector<core::WordTiming> words;
-    const QStringList pieces = text.split(' ', Qt::SkipEmptyParts);
-    for (int i = 0; i < pieces.size(); ++i)
-        words.push_back(core::WordTiming::make(pieces[i], start + i, start + i + 0.8));
-    return {core::TranscriptSegment::make(start, start + pieces.size(), text, 1.0F, words)};
+    const QStringList tokens = text.split(' ', Qt::SkipEmptyParts);
+    for (int i = 0; i < tokens.size(); ++i)
+        words.push_back(core::WordTiming::make(tokens[i], start + i, start + i + 0.8));
+    return {core::TranscriptSegment::make(start, start + tokens.size(), text, 1.0F, words)};
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ TEST(ChapterSpeechCuesTest, TitleSeedKeepsContentWordsOfTheFirstSentence) {
         {"okay so um", "Fallback", "Fallback"},
         {"the of and", "F", "the of and"},
         {"  ", "Step 2", "Step 2"},
-        {"measure the wide oak board twice then cut three clean pieces", "F",
+        {"measure the wide oak board twice then cut three clean tokens", "F",
          "measure wide oak board cut three"},
     };
     for (const auto& [text, fallback, seed] : cases)

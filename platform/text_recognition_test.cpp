@@ -10,11 +10,14 @@ using namespace vantorel::platform;
 
 namespace {
 
-// A dark 640×360 card with one white line of text whose top is at `top`.
-ImageFrame card(const QString& text, int top) {
+// A dark 640×360 card with one white line of text whose top is at `top`;
+// with `busy`, over grey stripes of several shades.
+ImageFrame card(const QString& text, int top, bool busy = false) {
     QImage image(640, 360, QImage::Format_RGB888);
     image.fill(QColor(0x1e, 0x29, 0x3b));
     QPainter p(&image);
+    if (busy)
+        for (int i = 0; i < 6; ++i) p.fillRect(i * 107, 0, 107, 360, QColor::fromHsv(0, 0, i * 30));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(40);
     font.setBold(true);
@@ -43,17 +46,20 @@ ImageFrame card(const QString& text, int top) {
 
 TEST(TextRecognitionTest, ReadsALineWithItsBoxInNormalisedCoordinates) {
     if (!vision::hasTextModel()) GTEST_SKIP() << "tesseract-ocr-eng is not installed";
-    const auto lines =
-        vision::textRecognizer()->recognize(card(QStringLiteral("Step 2: Sanding"), 60));
-    ASSERT_FALSE(lines.empty());
-    const auto& line = lines.front();
-    EXPECT_TRUE(line.text.trimmed().contains(QStringLiteral("Sanding"))) << line.text.toStdString();
-    EXPECT_GT(line.confidence, 0.5F);
-    EXPECT_LE(line.confidence, 1.0F);
-    // The text sits between 60 and 120 px of 360 from the top.
-    EXPECT_GT(line.box.y, 60.0 / 360 - 0.02);
-    EXPECT_LT(line.box.y + line.box.height, 120.0 / 360 + 0.02);
-    EXPECT_GT(line.box.height, 0.04);
-
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "over stripes" : "plain card");
+        const auto lines =
+            vision::textRecognizer()->recognize(card(QStringLiteral("Step 2: Sanding"), 60, busy));
+        ASSERT_EQ(lines.size(), 1u);  // one reading of the line, not one per pass
+        const auto& line = lines.front();
+        EXPECT_TRUE(line.text.trimmed().contains(QStringLiteral("Sanding")))
+            << line.text.toStdString();
+        EXPECT_GT(line.confidence, 0.5F);
+        EXPECT_LE(line.confidence, 1.0F);
+        // The text sits between 60 and 120 px of 360 from the top.
+        EXPECT_GT(line.box.y, 60.0 / 360 - 0.02);
+        EXPECT_LT(line.box.y + line.box.height, 120.0 / 360 + 0.02);
+        EXPECT_GT(line.box.height, 0.04);
+    }
     EXPECT_TRUE(vision::textRecognizer()->recognize(ImageFrame{}).empty());
 }
