@@ -104,9 +104,11 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
         const double d = MontageTimeline::segmentDuration(plan.segments[i]);
         QStringList chain{QStringLiteral("trim=start=%1:duration=%2").arg(f6(s), f6(d)),
                           QStringLiteral("setpts=PTS-STARTPTS")};
-        if (blends && frameRate > 0)
+        if ((blends || settings.frameRate > 0) && frameRate > 0)
+            // The second trim stops the rate filter from padding the segment
+            // out to the end of the source (its end-of-stream time).
             chain << QStringLiteral("fps=%1").arg(rateText(frameRate))
-                  << QStringLiteral("settb=AVTB");
+                  << QStringLiteral("trim=duration=%1").arg(f6(d)) << QStringLiteral("settb=AVTB");
         if (!wholeFrame)
             chain << QStringLiteral("crop=%1:%2:%3:%4")
                          .arg(int(crop.width * sw))
@@ -282,6 +284,7 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
                                      QStringLiteral("'[montageVsub]");
             graph.mapVideoLabel = QStringLiteral("[montageVsub]");
             result.captionEvents = count;
+            result.captionScript = scriptPath;
             qCInfo(lcMontage).noquote()
                 << QStringLiteral(
                        "[Montage] Burning %1 ASS dialogue line(s) onto assembled "
@@ -322,6 +325,7 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
     qCInfo(lcMontage).noquote() << QStringLiteral("[Montage] Exporting %1 segments → %2")
                                        .arg(plan.segments.size())
                                        .arg(QFileInfo(request.output).fileName());
+    qCDebug(lcMontage).noquote() << "[Montage] ffmpeg " + args.join(QLatin1Char(' '));
     media::runFFmpeg({QStringLiteral("Exporting the montage"), {}}, args,
                      progress ? std::optional<double>(layout.totalDuration) : std::nullopt,
                      progress, token);
