@@ -129,9 +129,9 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
 
     QString video = "[v0]", sound = audio ? "[a0]" : "";
     if (n > 1) {
-        QStringList pieceVideo, pieceAudio;
+        QStringList runVideo, runAudio;
         int k = 0;
-        double pieceStart = 0.0;
+        double runStart = 0.0;
         for (int j = 1; j < n; ++j) {
             const auto& l = layout.segments[j];
             if (l.usesXfade) {
@@ -141,7 +141,7 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                                              .arg(j)
                                              .arg(xfadeName(plan.segments[j].transitionIn),
                                                   f3(l.transitionInDuration),
-                                                  f3(l.montageStart - pieceStart))
+                                                  f3(l.montageStart - runStart))
                                              .arg(k);
                 video = QStringLiteral("[xv%1]").arg(k);
                 if (audio) {
@@ -153,20 +153,20 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                 }
                 ++k;
             } else {
-                pieceVideo << video;
-                pieceAudio << sound;
+                runVideo << video;
+                runAudio << sound;
                 video = QStringLiteral("[v%1]").arg(j);
                 sound = audio ? QStringLiteral("[a%1]").arg(j) : QString();
-                pieceStart = l.montageStart;
+                runStart = l.montageStart;
             }
         }
-        pieceVideo << video;
-        pieceAudio << sound;
-        if (pieceVideo.size() > 1) {
+        runVideo << video;
+        runAudio << sound;
+        if (runVideo.size() > 1) {
             QString concat;
-            for (int p = 0; p < pieceVideo.size(); ++p)
-                concat += pieceVideo[p] + (audio ? pieceAudio[p] : QString());
-            concat += QStringLiteral("concat=n=%1:v=1:a=%2").arg(pieceVideo.size()).arg(audio);
+            for (int p = 0; p < runVideo.size(); ++p)
+                concat += runVideo[p] + (audio ? runAudio[p] : QString());
+            concat += QStringLiteral("concat=n=%1:v=1:a=%2").arg(runVideo.size()).arg(audio);
             concat += audio ? QStringLiteral("[montageV][montageA]") : QStringLiteral("[montageV]");
             g.filterParts << concat;
             video = "[montageV]";
