@@ -28,55 +28,54 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-// Seconds between beats from aubio's beat times: the median gap, then a
-// least-squares fit of the beats to their lattice positions. 0 when the beats
-// do not keep a pulse.
-double beatPeriod(const std::vector<double>& beats) {
-    if (beats.size() < 4) return 0.0;
+// The median gap between consecutive marks: a first guess of the pulse that
+// fitLattice refines. 0 with fewer than four marks.
+double beatPeriod(const std::vector<double>& marks) {
+    if (marks.size() < 4) return 0.0;
     std::vector<double> gaps;
-    for (size_t i = 1; i < beats.size(); ++i) gaps.push_back(beats[i] - beats[i - 1]);
-    const double rough = median(gaps);
-    if (rough <= 0.0) return 0.0;
-    // Fit time = a + k × period over the beats that sit near the lattice.
-    double sk = 0, st = 0, skk = 0, skt = 0;
-    int n = 0;
-    for (double b : beats) {
-        const double k = std::round((b - beats.front()) / rough);
-        const double off = b - (beats.front() + k * rough);
-        if (std::abs(off) > 0.25 * rough) continue;
-        sk += k, st += b, skk += k * k, skt += k * b, ++n;
-    }
-    if (n < 4) return 0.0;
-    const double denom = n * skk - sk * sk;
-    if (denom <= 0.0) return rough;
-    return (n * skt - sk * st) / denom;
+    for (size_t i = 1; i < marks.size(); ++i) gaps.push_back(marks[i] - marks[i - 1]);
+    return std::max(0.0, median(gaps));
 }
 
-// Least-squares fit of the marks near the lattice to time = a + k × period,
-// twice; the tempo and the anchor (the fitted lattice point at the first mark
-// on it) follow the fit, so the lattice does not drift over a long song.
-void refineLattice(const std::vector<double>& marks, MontageBeatGrid& grid) {
-    double p = 60.0 / grid.bpm, a = grid.anchor;
-    for (int pass = 0; pass < 2; ++pass) {
+struct Lattice {
+    double period = 0.0;
+    double anchor = 0.0;
+    int hits = 0;
+};
+
+// Fits time = anchor + k × period to the marks that sit near the lattice,
+// over a window that starts 8 s around the first anchor and doubles until it
+// holds every mark, so a period that starts a little off is corrected before
+// the error adds up. `hits` counts the marks on the final lattice.
+Lattice fitLattice(const std::vector<double>& marks, double period, double anchor) {
+    if (marks.empty() || period <= 0.0) return {};
+    Lattice l{period, anchor, 0};
+    const double span = marks.back() - marks.front();
+    for (double window = 8.0;; window *= 2.0) {
         double sk = 0, st = 0, skk = 0, skt = 0;
         int n = 0;
-        double firstK = 0;
         for (double m : marks) {
-            const double k = std::round((m - a) / p);
-            if (std::abs(m - (a + k * p)) > 0.2 * p) continue;
-            if (n == 0) firstK = k;
+            if (std::abs(m - anchor) > window) continue;
+            const double k = std::round((m - l.anchor) / l.period);
+            if (std::abs(m - (l.anchor + k * l.period)) > 0.2 * l.period) continue;
             sk += k, st += m, skk += k * k, skt += k * m, ++n;
         }
         const double denom = n * skk - sk * sk;
-        if (n < 4 || denom <= 0.0) return;
-        const double fittedP = (n * skt - sk * st) / denom;
-        const double fittedA = (st - fittedP * sk) / n;
-        if (!(fittedP > 0.0) || std::abs(fittedP - p) > 0.05 * p) return;
-        p = fittedP;
-        a = fittedA + firstK * fittedP;
+        if (n >= 4 && denom > 0.0) {
+            const double p = (n * skt - sk * st) / denom;
+            if (p > 0.0 && std::abs(p - l.period) <= 0.1 * l.period) {
+                l.anchor = (st - p * sk) / n;
+                l.period = p;
+            }
+        }
+        if (window > span) break;
     }
-    grid.bpm = 60.0 / p;
-    grid.anchor = std::max(0.0, a);
+    const double tolerance = std::min(0.2 * l.period, 0.08);
+    for (double m : marks)
+        if (std::abs(m - (l.anchor + l.period * std::round((m - l.anchor) / l.period))) <=
+            tolerance)
+            ++l.hits;
+    return l;
 }
 }  // namespace
 
@@ -135,6 +134,9 @@ MontageBeatGrid detectBeatGrid(const std::vector<float>& samples, int sampleRate
     }
     aubio_onset_set_minioi_s(onset, smpl_t(kMinOnsetGap));
     aubio_onset_set_silence(onset, -60.0f);
+    // aubio moves onsets back by 4.3 hops to undo its peak-picking delay; on
+    // sharp attacks that lands about 30 ms early. Three hops put them on the attack.
+    aubio_onset_set_delay(onset, 3 * kHop);
     aubio_tempo_set_silence(tempo, -60.0f);
 
     std::vector<double> beats;
@@ -155,16 +157,33 @@ MontageBeatGrid detectBeatGrid(const std::vector<float>& samples, int sampleRate
     del_fvec(tempoOut);
     del_fvec(onsetOut);
 
-    // aubio's beat tracker needs a few bars to lock on; when it gives too few
-    // beats, the onsets' own spacing gives the pulse.
-    double period = beatPeriod(beats);
-    if (period <= 0.0) period = beatPeriod(grid.onsets);
-    grid.bpm = period > 0.0 ? foldTempo(60.0 / period) : 0.0;
-    // The lattice is anchored on the onsets; without onsets, on the beats.
+    // Candidate pulses: aubio's beats, and the onsets' own spacing (aubio's
+    // tracker needs a few bars to lock on and may settle on a near multiple).
+    // Each is folded into 70…180 BPM and fitted to the marks; the lattice that
+    // holds the most marks wins.
     const std::vector<double>& marks = grid.onsets.empty() ? beats : grid.onsets;
-    const double latticePeriod = grid.bpm > 0.0 ? 60.0 / grid.bpm : 0.5;
-    grid.anchor = estimateAnchor(marks, latticePeriod);
-    if (grid.bpm > 0.0) refineLattice(marks, grid);
+    Lattice best;
+    for (double period : {beatPeriod(beats), beatPeriod(grid.onsets)}) {
+        if (period <= 0.0) continue;
+        const double folded = 60.0 / foldTempo(60.0 / period);
+        const Lattice l = fitLattice(marks, folded, estimateAnchor(marks, folded));
+        if (l.hits > best.hits) best = l;
+    }
+    if (best.period > 0.0 && best.hits >= 4) {
+        grid.bpm = 60.0 / best.period;
+        // The first mark on the lattice anchors it.
+        const double tolerance = std::min(0.2 * best.period, 0.08);
+        grid.anchor = best.anchor;
+        for (double m : marks) {
+            const double k = std::round((m - best.anchor) / best.period);
+            if (std::abs(m - (best.anchor + k * best.period)) <= tolerance) {
+                grid.anchor = std::max(0.0, best.anchor + k * best.period);
+                break;
+            }
+        }
+    } else {
+        grid.anchor = estimateAnchor(marks, 0.5);
+    }
     qCInfo(lcMontage).noquote() << QStringLiteral("[MontageComposer] Beat grid: %1 onsets, %2 BPM")
                                        .arg(grid.onsets.size())
                                        .arg(grid.bpm, 0, 'f', 2);

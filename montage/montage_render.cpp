@@ -104,9 +104,11 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
         const double d = MontageTimeline::segmentDuration(plan.segments[i]);
         QStringList chain{QStringLiteral("trim=start=%1:duration=%2").arg(f6(s), f6(d)),
                           QStringLiteral("setpts=PTS-STARTPTS")};
-        if (blends && frameRate > 0)
+        if ((blends || settings.frameRate > 0) && frameRate > 0)
+            // The second trim stops the rate filter from padding the segment
+            // out to the end of the source (its end-of-stream time).
             chain << QStringLiteral("fps=%1").arg(rateText(frameRate))
-                  << QStringLiteral("settb=AVTB");
+                  << QStringLiteral("trim=duration=%1").arg(f6(d)) << QStringLiteral("settb=AVTB");
         if (!wholeFrame)
             chain << QStringLiteral("crop=%1:%2:%3:%4")
                          .arg(int(crop.width * sw))
@@ -127,9 +129,9 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
 
     QString video = "[v0]", sound = audio ? "[a0]" : "";
     if (n > 1) {
-        QStringList pieceVideo, pieceAudio;
+        QStringList runVideo, runAudio;
         int k = 0;
-        double pieceStart = 0.0;
+        double runStart = 0.0;
         for (int j = 1; j < n; ++j) {
             const auto& l = layout.segments[j];
             if (l.usesXfade) {
@@ -139,7 +141,7 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                                              .arg(j)
                                              .arg(xfadeName(plan.segments[j].transitionIn),
                                                   f3(l.transitionInDuration),
-                                                  f3(l.montageStart - pieceStart))
+                                                  f3(l.montageStart - runStart))
                                              .arg(k);
                 video = QStringLiteral("[xv%1]").arg(k);
                 if (audio) {
@@ -151,20 +153,20 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                 }
                 ++k;
             } else {
-                pieceVideo << video;
-                pieceAudio << sound;
+                runVideo << video;
+                runAudio << sound;
                 video = QStringLiteral("[v%1]").arg(j);
                 sound = audio ? QStringLiteral("[a%1]").arg(j) : QString();
-                pieceStart = l.montageStart;
+                runStart = l.montageStart;
             }
         }
-        pieceVideo << video;
-        pieceAudio << sound;
-        if (pieceVideo.size() > 1) {
+        runVideo << video;
+        runAudio << sound;
+        if (runVideo.size() > 1) {
             QString concat;
-            for (int p = 0; p < pieceVideo.size(); ++p)
-                concat += pieceVideo[p] + (audio ? pieceAudio[p] : QString());
-            concat += QStringLiteral("concat=n=%1:v=1:a=%2").arg(pieceVideo.size()).arg(audio);
+            for (int p = 0; p < runVideo.size(); ++p)
+                concat += runVideo[p] + (audio ? runAudio[p] : QString());
+            concat += QStringLiteral("concat=n=%1:v=1:a=%2").arg(runVideo.size()).arg(audio);
             concat += audio ? QStringLiteral("[montageV][montageA]") : QStringLiteral("[montageV]");
             g.filterParts << concat;
             video = "[montageV]";
@@ -282,6 +284,7 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
                                      QStringLiteral("'[montageVsub]");
             graph.mapVideoLabel = QStringLiteral("[montageVsub]");
             result.captionEvents = count;
+            result.captionScript = scriptPath;
             qCInfo(lcMontage).noquote()
                 << QStringLiteral(
                        "[Montage] Burning %1 ASS dialogue line(s) onto assembled "
@@ -322,6 +325,7 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
     qCInfo(lcMontage).noquote() << QStringLiteral("[Montage] Exporting %1 segments → %2")
                                        .arg(plan.segments.size())
                                        .arg(QFileInfo(request.output).fileName());
+    qCDebug(lcMontage).noquote() << "[Montage] ffmpeg " + args.join(QLatin1Char(' '));
     media::runFFmpeg({QStringLiteral("Exporting the montage"), {}}, args,
                      progress ? std::optional<double>(layout.totalDuration) : std::nullopt,
                      progress, token);

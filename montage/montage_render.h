@@ -44,8 +44,9 @@ exporting::Dimensions outputSize(const exporting::ExportSettings& settings, int 
                                  int sourceHeight, const CropFraction& crop);
 
 // The graph of a plan with at least one segment. `frameRate` is the output
-// rate: when the plan blends segments, every segment is first brought to that
-// constant rate (cross-fades need it, and variable-rate sources lack it).
+// rate: when the plan blends segments or the settings ask for a rate, every
+// segment is first brought to that constant rate (cross-fades need it, and
+// variable-rate sources lack it).
 MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                         const exporting::ExportSettings& settings, int sourceWidth,
                         int sourceHeight, bool sourceHasAudio,
@@ -78,6 +79,7 @@ struct MontageRenderRequest {
 struct MontageRenderResult {
     int captionEvents = 0;  // dialogue lines burned in; 0 when none were
     double duration = 0.0;  // the montage's length
+    QString captionScript;  // the script that was burned in (removed when the run ended)
 };
 
 // Renders the plan to `output` (replacing a file there). A plan without

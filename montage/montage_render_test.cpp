@@ -158,6 +158,8 @@ TEST_F(MontageRenderTest, CaptionsAreBurnedAndSpeechlessMontagesRenderWithoutThe
         MontageRenderResult result;
         ASSERT_NO_THROW(result = exportMontage(request)) << cases[i].name;
         EXPECT_EQ(result.captionEvents > 0, cases[i].expectCaptions) << cases[i].name;
+        EXPECT_EQ(result.captionScript.isEmpty(), !cases[i].expectCaptions) << cases[i].name;
+        EXPECT_FALSE(QFileInfo::exists(result.captionScript)) << cases[i].name;  // removed
         EXPECT_NEAR(vantorel::testing::probeDuration(request.output), 4.7, 0.15) << cases[i].name;
         frames[i] = vantorel::testing::grabFrame(request.output, 1.5);
         ASSERT_FALSE(frames[i].isNull());
@@ -172,8 +174,6 @@ TEST_F(MontageRenderTest, CaptionsAreBurnedAndSpeechlessMontagesRenderWithoutThe
     };
     EXPECT_GT(differing(frames[0], frames[1]), 200);
     EXPECT_LT(differing(frames[1], frames[2]), 50);
-    // No caption script is left behind.
-    EXPECT_TRUE(QDir::temp().entryList({"vantorel_montage_captions_*"}).isEmpty());
 }
 
 TEST_F(MontageRenderTest, RefusesAPlanWithoutSegmentsAndReportsFfmpegFailures) {

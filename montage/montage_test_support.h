@@ -93,6 +93,7 @@ struct TalkWorld : vantorel::clips::testsupport::GridWorld {
             settings.outputFolder = folder;
             settings.maxOutputShortEdge = shortEdge;
             settings.quality = core::ExportQuality::low;
+            settings.frameRate = 30;
             return settings;
         };
         s.activeKit = [] { return brandkit::BrandKit{}; };

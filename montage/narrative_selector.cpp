@@ -298,7 +298,7 @@ NarrativeSelectionResult MontageNarrativeSelector::selectBeats(
         if (g.back().endTime - g.front().startTime <= 12.0) {
             groups.push_back(g);
         } else {
-            for (auto& piece : seg::splitSpansByDuration(g, 12.0)) groups.push_back(piece);
+            for (auto& part : seg::splitSpansByDuration(g, 12.0)) groups.push_back(part);
         }
     }
     std::vector<analysis::SemanticSegment> segments;

@@ -74,7 +74,7 @@ std::vector<ScoredBeat> extractBeats(const std::vector<core::ScoredMoment>& mome
         for (const auto& group : seg::groupSpansByCohesion(spans)) {
             if (group.empty()) continue;
             if (group.back().endTime - group.front().startTime > max) {
-                for (auto& piece : seg::splitSpansByDuration(group, max)) groups.push_back(piece);
+                for (auto& part : seg::splitSpansByDuration(group, max)) groups.push_back(part);
             } else {
                 groups.push_back(group);
             }

@@ -193,9 +193,11 @@ MontageCreatorView::MontageCreatorView(MontageSession* session, QWidget* parent)
 
 void MontageCreatorView::keyPressEvent(QKeyEvent* event) {
     const auto phase = session_->phase();
-    if (event->key() == Qt::Key_Escape && phase != MontagePhase::analyzing &&
-        phase != MontagePhase::exporting) {
-        emit dismissed();
+    if (event->key() == Qt::Key_Escape) {
+        // While the analysis or the export runs the sheet cannot be closed;
+        // the key goes no further (a dialog around the sheet would close).
+        if (phase != MontagePhase::analyzing && phase != MontagePhase::exporting) emit dismissed();
+        event->accept();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -73,6 +73,8 @@ TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
     find(view, "montage.start")->click();
     EXPECT_EQ(session->phase(), MontagePhase::analyzing);
     EXPECT_FALSE(find(view, "montage.close")->isVisible());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(dismissed.count(), 0);  // no way out while it runs
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->analysisProgress() > 0.5; }, 60000));
     shoot(view, "analyzing");
 
