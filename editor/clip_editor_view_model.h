@@ -218,7 +218,18 @@ public:
     void applyAspectRatio(double width, double height);
     void setZoomLevel(double zoom);
     void setFocus(double x, double y);
+    // Per-shot framing: turning it on analyses the clip's shots when it has none.
     void setSceneAwareFraming(bool enabled);
+    bool isSceneAwareFraming() const { return sceneAwareEnabled_; }
+    const std::vector<core::ReframeTimelineSegment>& timelineSegments() const {
+        return timelineSegments_;
+    }
+    // Finds the clip's shots again, keeping locked shots when asked.
+    void analyzeSceneFraming(bool preserveLocked);
+    void resetShotsToAuto() { analyzeSceneFraming(true); }
+    void toggleCurrentShotLock();
+    // Shows the crop of the shot under the playhead (not an edit).
+    void applyTimelineCropForPlayhead();
     void setReframeLayoutMode(core::ReframeLayoutMode mode);
     SpeakerLayer selectedSpeakerLayer() const { return selectedSpeaker_; }
     void setSelectedSpeakerLayer(SpeakerLayer layer) { selectedSpeaker_ = layer; }

@@ -614,6 +614,43 @@ TEST(ClipEditor, CaptionLookChanges) {
     EXPECT_TRUE(model.hasUnsavedChanges());
 }
 
+// With per-shot framing the crop follows the shot under the playhead without
+// counting as an edit; locking a shot does.
+TEST(ClipEditor, ShotFramingFollowsThePlayhead) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    const core::CropRect left{0.05, 0, 0.42, 1};
+    const core::CropRect right{0.5, 0, 0.42, 1};
+    core::ClipReframeData framing;
+    framing.primaryCrop = left;
+    framing.sceneAwareEnabled = true;
+    framing.timelineSegments = {
+        {QUuid::createUuid(), 10, 13, left, left, false, core::ReframeSegmentTrigger::clipStart,
+         core::ReframeTransitionStyle::hard},
+        {QUuid::createUuid(), 13, 20, right, right, false, core::ReframeSegmentTrigger::hardCut,
+         core::ReframeTransitionStyle::hard}};
+    clip.cropRectJSON = framing.toJsonText();
+    auto services = world.services(60000);
+    services.player = std::make_shared<FakePlayer>();
+    ClipEditorViewModel model(clip, world.project, services);
+    model.seek(11);
+    EXPECT_EQ(model.cropRect(), left);
+    model.seek(15);
+    EXPECT_EQ(model.cropRect(), right);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    model.toggleCurrentShotLock();
+    EXPECT_TRUE(model.timelineSegments().back().isLocked);
+    EXPECT_FALSE(model.timelineSegments().front().isLocked);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    model.setSceneAwareFraming(false);
+    EXPECT_EQ(model.cropRect(), left);
+    EXPECT_FALSE(
+        core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
+}
+
 // A proxy the player cannot decode is dropped for the source; the project
 // row changes only in its editing-media columns.
 TEST(ClipEditor, FailedProxyFallsBackToTheSource) {
