@@ -312,6 +312,14 @@ public:
     // recogniser artefact, taken from the transcript or at most eight words.
     static bool isUsableHook(const QString& line, const QString& transcript);
 
+    // ---- title suggestions ------------------------------------------------------------------
+    // Ranked titles for the clip's words; on the user's request the best one
+    // becomes the title, unless the user changed the title meanwhile.
+    void generateTitleSuggestions();
+    bool isGeneratingTitles() const { return isGeneratingTitles_; }
+    const QStringList& titleOptions() const { return titleOptions_; }
+    void selectTitleOption(int index);
+
     // ---- voice-over ----------------------------------------------------------------------
     // The take's text as stored with the clip (relative to the data folder's parent).
     const std::optional<QString>& voiceOverPath() const { return voiceOverPath_; }
@@ -459,6 +467,9 @@ private:
     QString mediaType_ = QStringLiteral("original");
     std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
     bool isGeneratingHook_ = false;
+    bool isGeneratingTitles_ = false;
+    QStringList titleOptions_;
+    int titleVariant_ = 0;
     QStringList hookOptions_;
     std::optional<QString> voiceOverPath_;
     QStringList sessionTakes_;

@@ -651,6 +651,37 @@ TEST(ClipEditor, ShotFramingFollowsThePlayhead) {
         core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
 }
 
+// Hook lines and titles come only on request; a title typed while titles
+// are made is kept.
+TEST(ClipEditor, HookAndTitleSuggestionsOnRequest) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    const core::Clip clip = world.clips.front();
+    language::LLMService llm(std::make_shared<testing::NoLanguageModel>(false));
+    auto services = world.services(60000);
+    services.llm = &llm;
+    ClipEditorViewModel model(clip, world.project, services);
+    EXPECT_EQ(model.title(), clip.title);
+
+    model.generateHookOptions();
+    ASSERT_FALSE(model.hookOptions().isEmpty());
+    EXPECT_LE(model.hookOptions().size(), 3);
+    EXPECT_EQ(model.hookText(), model.hookOptions().front());
+    EXPECT_TRUE(model.hasUnsavedChanges());
+
+    model.generateTitleSuggestions();
+    model.setTitle(QStringLiteral("Typed Meanwhile"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
+    ASSERT_FALSE(model.titleOptions().isEmpty());
+    EXPECT_EQ(model.title(), QStringLiteral("Typed Meanwhile"));
+    model.generateTitleSuggestions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
+    ASSERT_FALSE(model.titleOptions().isEmpty());
+    EXPECT_EQ(model.title(), model.titleOptions().front());
+    ASSERT_TRUE(model.saveNow());
+    EXPECT_EQ(world.stored(clip.id).hookText, model.hookText());
+}
+
 // A proxy the player cannot decode is dropped for the source; the project
 // row changes only in its editing-media columns.
 TEST(ClipEditor, FailedProxyFallsBackToTheSource) {
