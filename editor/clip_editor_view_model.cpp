@@ -164,7 +164,9 @@ void ClipEditorViewModel::updateSourceAspectRatio(double ratio) {
         sourceAspect_ = ratio;
         // The stored crop stays as it is: only the target shape is read again
         // against the real source, and nothing is recorded as an edit.
-        std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
+        // A shape the user already chose stays.
+        if (framingGeneration_ == 0)
+            std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
         refitSpeakerMaxSizes();
         emit framingChanged();
     }
