@@ -266,7 +266,7 @@ public:
     bool isTranslating() const { return isTranslating_; }
     // Transcribes the clip's audio again and merges the words into the project
     // transcript.
-    void retranscribeClip();
+    void retranscribeClip() { retranscribe(true); }
     bool isTranscribing() const { return isTranscribing_; }
     const std::optional<QString>& transcribeStatusMessage() const { return transcribeStatus_; }
 
@@ -374,6 +374,11 @@ private:
     QString clipAudioPath() const;
     QString workFolder() const;
     void voiceOverTick();
+    void retranscribe(bool userInitiated);
+    // When the captions' word timings do not cover the clip (or are a
+    // placeholder), transcribes the clip once, shortly after, unless the
+    // captions changed again meanwhile.
+    void schedulePreciseCaptionRefresh();
     void setupPlayerSource();
     void buildCaptionChunks();
     void finishVoiceOverRecording(const QString& take);
@@ -458,6 +463,9 @@ private:
     bool isTranslating_ = false;
     bool isTranscribing_ = false;
     std::optional<QString> transcribeStatus_;
+    QTimer preciseRefreshTimer_;
+    quint64 preciseRefreshGeneration_ = 0;
+    bool preciseRefreshTried_ = false;
     QString hookText_;
     bool isAutoGrading_ = false;
     std::optional<QString> autoGradeError_;

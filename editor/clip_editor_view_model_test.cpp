@@ -463,6 +463,51 @@ TEST(ClipEditor, RetranscriptionKeepsWordsOutsideTheClip) {
         << lineTexts(model.captions()).join(' ').toStdString();
 }
 
+// A clip whose captions are only a placeholder is transcribed by itself,
+// once, shortly after opening.
+TEST(ClipEditor, PlaceholderCaptionsAreTranscribedAutomatically) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.hookText = QStringLiteral("Grow more food in less space");
+    // Only speech outside the clip is known.
+    const auto cached = *world.store.loadLatestTranscript(world.project.id);
+    core::TranscriptSegments outside;
+    for (const auto& segment : cached)
+        if (segment.endTime <= clip.startTime || segment.startTime >= clip.endTime)
+            outside.push_back(segment);
+    ASSERT_FALSE(outside.empty());
+    world.store.saveTranscriptSegments(world.project.id, outside, "editorEdit",
+                                       core::TranscriptCacheSource::editorEdit);
+    std::atomic<int> runs{0};
+    auto services = world.services(60000);
+    services.transcribe = [&runs](const QString&, const core::CancellationToken&) {
+        ++runs;
+        const QStringList said = {"raised", "beds", "warm", "up", "early", "in", "spring"};
+        std::vector<core::WordTiming> words;
+        double t = 2.2;
+        for (const QString& word : said) {
+            words.push_back(core::WordTiming::make(word, t, t + 0.3 + 0.02 * word.size()));
+            t += 0.45 + 0.03 * word.size();
+        }
+        return core::TranscriptSegments{
+            core::TranscriptSegment::make(2.2, t, said.join(' '), 1.0F, words)};
+    };
+    ClipEditorViewModel model(clip, world.project, services);
+    EXPECT_TRUE(model.captionsAreFromFallbackPlaceholder());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model.transcribeStatusMessage() == QStringLiteral("Retranscription complete!");
+        },
+        20000))
+        << model.transcribeStatusMessage().value_or("").toStdString();
+    EXPECT_FALSE(model.captionsAreFromFallbackPlaceholder());
+    EXPECT_TRUE(
+        QStringList(lineTexts(model.captions())).join(' ').contains("beds", Qt::CaseInsensitive));
+    QTest::qWait(700);
+    EXPECT_EQ(runs.load(), 1);
+}
+
 // Playback of a cut clip skips the removed stretch and stops at the kept end.
 TEST(ClipEditor, PlaybackSkipsCutGaps) {
     EditorWorld world;
