@@ -1,5 +1,6 @@
 #include "editor/clip_editor_view_model.h"
 
+#include "brandkit/brand_kit.h"
 #include "core/app_paths.h"
 #include "core/database_service.h"
 #include "core/logging.h"
@@ -385,6 +386,11 @@ void ClipEditorViewModel::setCaptionEdgeColor(const QString& hex) {
                 break;
         }
     });
+}
+
+void ClipEditorViewModel::applyBrandKitCaptionStyle(const brandkit::BrandKit& kit) {
+    updateCaptionStyle(
+        [&kit](captions::CaptionStyle& style) { style = kit.makeCaptionStyle(style); });
 }
 
 void ClipEditorViewModel::setBorderStyle(const captions::ClipBorderStyle& style) {

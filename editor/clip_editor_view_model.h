@@ -36,6 +36,9 @@ class VoiceOverService;
 namespace vantorel::language {
 class LLMService;
 }
+namespace vantorel::brandkit {
+struct BrandKit;
+}
 
 namespace vantorel::editor {
 
@@ -162,6 +165,9 @@ public:
     void setCaptionTextColor(const QString& hex);
     void setCaptionInactiveTextColor(const QString& hex);
     void setCaptionEdgeColor(const QString& hex);
+    // The kit's caption look over the current style (size, position,
+    // animation and offset kept); an edit only when it changes something.
+    void applyBrandKitCaptionStyle(const brandkit::BrandKit& kit);
     const captions::ClipBorderStyle& borderStyle() const { return borderStyle_; }
     void setBorderStyle(const captions::ClipBorderStyle& style);
 

@@ -1,4 +1,5 @@
 #include "editor/clip_editor_view_model.h"
+#include "brandkit/brand_kit.h"
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
 #include "media/editing_media_service.h"
@@ -657,6 +658,18 @@ TEST(ClipEditor, CaptionLookChanges) {
     EXPECT_EQ(model.captionStyle().outlineColorHex, plain.outlineColorHex);
     EXPECT_EQ(model.captionStyle().shadowColorHex, plain.shadowColorHex);
     EXPECT_TRUE(model.hasUnsavedChanges());
+
+    // A brand kit's look keeps the clip's size, position and offset.
+    model.updateCaptionStyle([](captions::CaptionStyle& s) {
+        s.size = captions::CaptionSize::small;
+        s.verticalOffset = 0.12;
+    });
+    brandkit::BrandKit kit;
+    kit.primaryColorHex = QStringLiteral("#FF0088");
+    model.applyBrandKitCaptionStyle(kit);
+    EXPECT_EQ(model.captionStyle(), kit.makeCaptionStyle(model.captionStyle()));
+    EXPECT_EQ(model.captionStyle().size, captions::CaptionSize::small);
+    EXPECT_EQ(model.captionStyle().verticalOffset, 0.12);
 }
 
 // With per-shot framing the crop follows the shot under the playhead without
