@@ -262,13 +262,12 @@ QWidget* ClipGridView::buildToolbar() {
     if (actions_.onExportClips) {
         exportAll_ = new QPushButton(QStringLiteral("Export All"), bar);
         exportAll_->setObjectName(QStringLiteral("clipGrid.exportAll"));
-        exportAll_->setToolTip(QStringLiteral("Export every clip shown"));
+        exportAll_->setToolTip(QStringLiteral("Export every clip of this project"));
         ui::bindIcon(exportAll_, [] {
             return ui::Icons::icon(QStringLiteral("arrow.up.square"), DS::textPrimary());
         });
         connect(exportAll_, &QPushButton::clicked, this, [this] {
-            if (!model_->filteredClips().empty())
-                actions_.onExportClips(*this, model_->filteredClips());
+            if (!model_->clips().empty()) actions_.onExportClips(*this, model_->clips());
         });
         row->addWidget(exportAll_);
     }

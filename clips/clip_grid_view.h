@@ -54,7 +54,7 @@ struct ClipGridActions {
     // Card actions; empty hides the card's button.
     std::function<void(ClipGridView& grid, const core::Clip& clip)> onEditClip;
     std::function<void(ClipGridView& grid, const core::Clip& clip)> onExportClip;
-    // "Export All": the clips shown now (search and filters applied); empty hides it.
+    // "Export All": every clip of the project, whatever the filter; empty hides it.
     std::function<void(ClipGridView& grid, const std::vector<core::Clip>& clips)> onExportClips;
     std::vector<ClipGridCommand> commands;  // none: no "Tools" menu
 };

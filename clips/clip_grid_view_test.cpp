@@ -465,14 +465,14 @@ TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {
     ASSERT_EQ(exported.size(), 1u);
     EXPECT_EQ(exported.front(), first->clip().id);
 
-    // Export All hands over what the search leaves, in the order shown.
+    // Export All hands over every clip of the project, whatever the search leaves.
     view->searchField()->setText(first->clip().title);
     QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
     ASSERT_NE(view->exportAllButton(), nullptr);
     view->exportAllButton()->click();
     ASSERT_FALSE(exportedAll.empty());
-    EXPECT_EQ(exportedAll.size(), view->viewModel().filteredClips().size());
-    EXPECT_EQ(exportedAll.front(), view->viewModel().filteredClips().front().id);
+    EXPECT_LT(view->viewModel().filteredClips().size(), view->viewModel().clips().size());
+    EXPECT_EQ(exportedAll.size(), view->viewModel().clips().size());
 
     ASSERT_NE(view->toolsButton(), nullptr);
     QAction* chapters =

@@ -1,5 +1,6 @@
 #include "export/editor_handoff.h"
 
+#include "export/caption_sidecars.h"
 #include "export/handoff/fcp_library_service.h"
 #include "export/handoff/fcpxml_service.h"
 #include "export/handoff/handoff_files.h"
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QThread>
+
+#include <cmath>
 
 namespace vantorel::exporting {
 
@@ -106,9 +109,22 @@ HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
         env.cancellation.throwIfCancelled();
         HandoffPlanInputs planInputs{sourceWidth, sourceHeight,
                                      probeRendered(input.outputPath, env)};
-        payloads.push_back(
-            {input.clip, input.outputPath, input.captions, input.clipNumber,
-             makeHandoffPlan(input.clip, input.outputPath, project, settings, planInputs)});
+        auto plan = makeHandoffPlan(input.clip, input.outputPath, project, settings, planInputs);
+        // The documents' time line starts at the clip's first frame. A brand
+        // intro in front of it moves the clip (and its captions) later in the
+        // finished file: the captions come back to clip time, and a plan that
+        // cuts from the finished file starts after the intro.
+        const double intro =
+            std::isfinite(input.introSeconds) ? std::max(input.introSeconds, 0.0) : 0.0;
+        if (intro > 0.0 && plan.media.kind == NLEHandoffPlan::Media::Kind::rendered) {
+            for (auto& segment : plan.segments) {
+                segment.sourceStart += intro;
+                segment.sourceEnd += intro;
+            }
+        }
+        payloads.push_back({input.clip, input.outputPath,
+                            CaptionSidecars::shifted(input.captions, -intro), input.clipNumber,
+                            std::move(plan)});
     }
     for (const auto& payload : payloads) {
         if (payload.plan.fallbackReason) {

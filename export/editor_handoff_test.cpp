@@ -312,3 +312,46 @@ TEST(EditorHandoff, FailedProbesFallBackAndCancellationStops) {
     EXPECT_THROW(writeEditorHandoff(inputs, project, settings, env), core::CancelledError);
     EXPECT_FALSE(QFileInfo::exists(folder + "/a.fcpxml"));
 }
+
+// A brand intro moves the clip later in the finished file; the documents'
+// time line still starts at the clip's first frame, captions included.
+TEST(EditorHandoff, BrandIntroDoesNotMoveCaptionsOrCuts) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("out");
+    QDir().mkpath(folder);
+    const QString master = vantorel::testing::makeVideo(
+        dir.filePath("master.mp4"), {.seconds = 2.0, .width = 320, .height = 240});
+    const QString finished = vantorel::testing::makeVideo(
+        dir.filePath("out/Opening.mp4"), {.seconds = 2.0, .width = 120, .height = 240});
+    ASSERT_FALSE(master.isEmpty() || finished.isEmpty());
+    const auto project = projectWithMaster("Garden Talk", master);
+    // As the export hands them over: on the finished file's time line, 1 s of intro first.
+    const captions::CaptionLines lines = {captions::CaptionLine::make("hello there", 1.6, 1.9)};
+
+    struct Case {
+        const char* name;
+        core::ReframeLayoutMode layout;
+        const char* cutStart;  // where the first cut starts in the referenced media
+    };
+    for (const Case& c : {Case{"source", core::ReframeLayoutMode::single, "5/25s"},
+                          Case{"finished file", core::ReframeLayoutMode::sideBySide, "25/25s"}}) {
+        SCOPED_TRACE(c.name);
+        HandoffInput input{clipOf("Opening", 0.2, 1.2, c.layout), finished, lines, 1};
+        input.introSeconds = 1.0;
+        auto settings = settingsFor(folder, EditorHandoffFormat::finalCut);
+        settings.burnInCaptions = false;  // captions travel as a caption lane
+        const auto outcome = writeEditorHandoff({input}, project, settings);
+        ASSERT_FALSE(outcome.failed()) << outcome.error.toStdString();
+        const auto doc = parseXml(readText(folder + "/Opening.fcpxml"));
+        ASSERT_TRUE(doc.root);
+        const auto clips = doc.root->descendants("asset-clip");
+        ASSERT_FALSE(clips.empty());
+        EXPECT_EQ(clips.front()->attr("start"), c.cutStart);
+        const auto captionsFound = doc.root->descendants("caption");
+        ASSERT_EQ(captionsFound.size(), 1u);
+        // 0.6 s into the clip, counted from the cut's start in its media.
+        const double cutStart = QString(c.cutStart).section('/', 0, 0).toDouble() / 25.0;
+        EXPECT_EQ(captionsFound.front()->attr("offset"),
+                  FCPXMLService::timeString(25, cutStart + 0.6));
+    }
+}
