@@ -16,6 +16,7 @@ void ClipEditorViewModel::seek(double sourceTime) {
     if (!std::isfinite(sourceTime)) return;
     currentTime_ = sourceTime;
     if (services_.player) services_.player->seek(sourceTime);
+    applyTimelineCropForPlayhead();
     emit playbackChanged();
 }
 
@@ -85,6 +86,7 @@ void ClipEditorViewModel::playbackTick() {
     } else if (*next > currentTime_ + 0.001) {
         seek(*next);
     }
+    applyTimelineCropForPlayhead();
     emit playbackChanged();
 }
 

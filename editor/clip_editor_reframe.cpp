@@ -1,5 +1,11 @@
 #include "editor/clip_editor_view_model.h"
 
+#include "treatments/model/timeline_reframe_resolver.h"
+#include "treatments/timeline_reframe_service.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrent>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,10 +19,22 @@ void ClipEditorViewModel::refitSpeakerMaxSizes() {
 }
 
 void ClipEditorViewModel::setCropRect(const core::CropRect& crop) {
+    ++framingGeneration_;
     baseAspectCrop_ = crop;
     zoomLevel_ = 1.0;
     cropRect_ = crop;
-    staticPrimaryCrop_ = crop;
+    if (sceneAwareEnabled_ && !timelineSegments_.empty()) {
+        // The crop belongs to the shot under the playhead, which the user now owns.
+        const auto shot =
+            treatments::TimelineReframeResolver::segmentAt(timelineSegments_, currentTime_);
+        for (auto& segment : timelineSegments_)
+            if (shot && segment.id == shot->id) {
+                segment.crop = crop;
+                segment.isLocked = true;
+            }
+    } else {
+        staticPrimaryCrop_ = crop;
+    }
     emit framingChanged();
     markEdited();
 }
@@ -30,6 +48,7 @@ void ClipEditorViewModel::applyAspectRatio(double width, double height) {
 
 void ClipEditorViewModel::setZoomLevel(double zoom) {
     if (!std::isfinite(zoom)) return;
+    ++framingGeneration_;
     zoomLevel_ = zoom;
     cropRect_ = baseAspectCrop_.zoomed(zoom);
     staticPrimaryCrop_ = cropRect_;
@@ -44,12 +63,89 @@ void ClipEditorViewModel::setFocus(double x, double y) {
 
 void ClipEditorViewModel::setSceneAwareFraming(bool enabled) {
     if (enabled && layoutMode_ != core::ReframeLayoutMode::single) return;
+    ++framingGeneration_;
     sceneAwareEnabled_ = enabled;
+    if (enabled && timelineSegments_.empty()) {
+        analyzeSceneFraming(false);
+    } else if (enabled) {
+        applyTimelineCropForPlayhead();
+    } else {
+        cropRect_ = staticPrimaryCrop_;
+    }
     emit framingChanged();
     markEdited();
 }
 
+void ClipEditorViewModel::applyTimelineCropForPlayhead() {
+    if (!sceneAwareEnabled_ || timelineSegments_.empty() ||
+        layoutMode_ != core::ReframeLayoutMode::single)
+        return;
+    const core::CropRect crop = treatments::TimelineReframeResolver::cropAt(
+        timelineSegments_, currentTime_, easeDuration_, staticPrimaryCrop_);
+    const auto moved = [](double a, double b) { return std::abs(a - b) > 0.0005; };
+    if (!moved(crop.x, cropRect_.x) && !moved(crop.y, cropRect_.y) &&
+        !moved(crop.width, cropRect_.width) && !moved(crop.height, cropRect_.height))
+        return;
+    cropRect_ = crop;
+    emit framingChanged();
+}
+
+void ClipEditorViewModel::toggleCurrentShotLock() {
+    const auto shot =
+        treatments::TimelineReframeResolver::segmentAt(timelineSegments_, currentTime_);
+    if (!shot) return;
+    for (auto& segment : timelineSegments_)
+        if (segment.id == shot->id) segment.isLocked = !segment.isLocked;
+    emit framingChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::analyzeSceneFraming(bool preserveLocked) {
+    if (isReframing_) return;
+    isReframing_ = true;
+    emit analysisChanged();
+    const quint64 generation = framingGeneration_;
+    treatments::TimelineReframeService::AnalysisRequest request;
+    request.videoPath = playbackMediaPath();
+    request.startTime = startTime_;
+    request.endTime = endTime_;
+    request.targetWidth = targetWidth_;
+    request.targetHeight = targetHeight_;
+    request.sourceAspect = sourceAspect_;
+    if (preserveLocked)
+        for (const auto& shot : timelineSegments_)
+            if (shot.isLocked) request.preserveLocked.push_back(shot);
+    const core::CancellationToken token = backgroundWork_;
+    using Outcome = std::pair<std::vector<core::ReframeTimelineSegment>, QString>;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [=, this] {
+        const auto [shots, error] = watcher->result();
+        watcher->deleteLater();
+        if (token.isCancelled()) return;
+        isReframing_ = false;
+        if (!error.isEmpty()) {
+            qWarning().noquote() << "[SceneReframe] Analysis failed:" << error;
+            sceneAwareEnabled_ = false;
+            cropRect_ = staticPrimaryCrop_;
+        } else if (generation == framingGeneration_ && sceneAwareEnabled_) {
+            timelineSegments_ = shots;
+            applyTimelineCropForPlayhead();
+            markEdited();
+        }
+        emit framingChanged();
+        emit analysisChanged();
+    });
+    watcher->setFuture(QtConcurrent::run([request, token]() -> Outcome {
+        try {
+            return {treatments::TimelineReframeService::shared().analyze(request, token), {}};
+        } catch (const std::exception& error) {
+            return {{}, QString::fromUtf8(error.what())};
+        }
+    }));
+}
+
 void ClipEditorViewModel::setReframeLayoutMode(core::ReframeLayoutMode mode) {
+    ++framingGeneration_;
     const bool changed = mode != layoutMode_;
     layoutMode_ = mode;
     if (mode != core::ReframeLayoutMode::single) {
@@ -92,6 +188,7 @@ void ClipEditorViewModel::setSpeakerColorHex(SpeakerLayer layer, const QString& 
 
 void ClipEditorViewModel::setSelectedSpeakerZoom(double zoom) {
     if (!std::isfinite(zoom)) return;
+    ++framingGeneration_;
     const double z = std::clamp(zoom, 1.0, 5.0);
     const bool a = selectedSpeaker_ == SpeakerLayer::a;
     core::CropRect& crop = a ? speakerA_ : speakerB_;
@@ -103,6 +200,7 @@ void ClipEditorViewModel::setSelectedSpeakerZoom(double zoom) {
 }
 
 void ClipEditorViewModel::nudgeSelectedSpeakerCrop(double dx, double dy) {
+    ++framingGeneration_;
     core::CropRect& crop = selectedSpeaker_ == SpeakerLayer::a ? speakerA_ : speakerB_;
     if (std::isfinite(dx)) crop.x = std::clamp(crop.x + dx, 0.0, std::max(1.0 - crop.width, 0.0));
     if (std::isfinite(dy)) crop.y = std::clamp(crop.y + dy, 0.0, std::max(1.0 - crop.height, 0.0));
@@ -111,6 +209,7 @@ void ClipEditorViewModel::nudgeSelectedSpeakerCrop(double dx, double dy) {
 }
 
 void ClipEditorViewModel::swapSpeakers() {
+    ++framingGeneration_;
     std::swap(speakerA_, speakerB_);
     std::swap(speakerAZoom_, speakerBZoom_);
     std::swap(speakerAName_, speakerBName_);

@@ -110,7 +110,27 @@ void ClipEditorViewModel::rebuildCaptionsFromTranscript() {
 void ClipEditorViewModel::setCaptions(captions::CaptionLines lines) {
     ++captionGeneration_;
     captions_ = std::move(lines);
+    buildCaptionChunks();
     emit captionsChanged();
+}
+
+void ClipEditorViewModel::buildCaptionChunks() {
+    // Always from the lines as shown, so cuts, masks and translations stay
+    // in the preview and its times stay on the playing timeline.
+    std::vector<core::WordTiming> words;
+    for (const auto& line : captions_)
+        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+    std::stable_sort(words.begin(), words.end(),
+                     [](const auto& a, const auto& b) { return a.start < b.start; });
+    const int perRow = int(std::clamp<qint64>(captionStyle_.wordsPerRow, 1, 4));
+    captionChunks_ = Repair::syncChunks(words, perRow, captionStyle_, 1080, effectiveDuration());
+}
+
+int ClipEditorViewModel::activeChunkIndex(double clipTime) const {
+    for (size_t i = 0; i < captionChunks_.size(); ++i)
+        if (clipTime >= captionChunks_[i].visibleStart && clipTime < captionChunks_[i].visibleEnd)
+            return int(i);
+    return -1;
 }
 
 int ClipEditorViewModel::activeCaptionLineIndex(double clipTime) const {
@@ -294,7 +314,7 @@ int ClipEditorViewModel::censorProfanity() {
 
 // ---- translation -------------------------------------------------------------------------
 
-void ClipEditorViewModel::translateCaptions(std::shared_ptr<TranslationSession> session) {
+void ClipEditorViewModel::translateCaptions(std::shared_ptr<captions::TranslationSession> session) {
     if (isTranslating_ || !session || captions_.empty()) return;
     isTranslating_ = true;
     const quint64 generation = captionGeneration_;
@@ -313,21 +333,34 @@ void ClipEditorViewModel::translateCaptions(std::shared_ptr<TranslationSession> 
             return;
         }
         captions::CaptionLines lines = captions_;
-        for (size_t i = 0; i < lines.size(); ++i) lines[i].text = translated->at(qsizetype(i));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            auto& line = lines[i];
+            if (line.text == translated->at(qsizetype(i))) continue;
+            line.text = translated->at(qsizetype(i));
+            // The words of the other language, spread over the line's time.
+            line.wordTimings = Repair::spreadWords(line.text, line.startTime, line.endTime);
+        }
         setCaptions(std::move(lines));
         emit translationFinished(true);
     });
-    watcher->setFuture(QtConcurrent::run([session, texts]() -> Outcome {
-        QStringList out;
+    const core::CancellationToken token = backgroundWork_;
+    watcher->setFuture(QtConcurrent::run([session, texts, token]() -> Outcome {
+        // Blank lines are not sent; the rest go in one request, all or nothing.
+        QStringList asked;
+        for (const QString& text : texts)
+            if (!text.trimmed().isEmpty()) asked << text.trimmed();
+        QStringList answers;
         try {
-            for (const QString& text : texts) {
-                const QString trimmed = text.trimmed();
-                out << (trimmed.isEmpty() ? text : session->translate(trimmed));
-            }
+            if (!asked.isEmpty()) answers = session->translate(asked, token);
         } catch (const std::exception& error) {
             qWarning().noquote() << "Translation error:" << error.what();
             return std::nullopt;
         }
+        if (answers.size() != asked.size()) return std::nullopt;
+        QStringList out;
+        qsizetype next = 0;
+        for (const QString& text : texts)
+            out << (text.trimmed().isEmpty() ? text : answers.at(next++));
         return out;
     }));
 }
@@ -380,6 +413,8 @@ void ClipEditorViewModel::retranscribeClip() {
             transcribeStatus_ = QStringLiteral("No speech detected in this clip.");
         } else {
             try {
+                if (!services_.store)
+                    throw core::Error(QStringLiteral("The project store is not open."));
                 const auto cached =
                     services_.store->loadLatestTranscript(project_.id).value_or(transcript_);
                 const auto merged =

@@ -128,7 +128,9 @@ void ClipEditorViewModel::trimDidChange(TrimPlayheadAction playhead) {
     keepSegments_.clear();
     fillerCutJSON_.reset();
     uncutCaptions_.clear();
-    reloadCaptions();
+    // The transcript in memory is the stored one: every word edit reloads it.
+    ++captionGeneration_;
+    rebuildCaptionsFromTranscript();
     if (playhead == TrimPlayheadAction::seekToStart) seek(startTime_);
     markEdited();
 }

@@ -4,6 +4,7 @@
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "language/clip_metadata_generator.h"
+#include "language/offline_title_upgrade_queue.h"
 #include "media/media_probes.h"
 
 #include <QDir>
@@ -40,10 +41,9 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
     loopsPreview_ = QSettings().value(kLoopsPreviewKey, false).toBool();
 
     if (services_.player) {
-        services_.player->setSource(project_.playbackSourcePath());
-        connect(services_.player.get(), &PlayerBackend::failed, this, [](const QString& message) {
-            qWarning().noquote() << "[ClipEditor] Playback failed:" << message;
-        });
+        setupPlayerSource();
+        connect(services_.player.get(), &PlayerBackend::failed, this,
+                &ClipEditorViewModel::handlePlaybackFailure);
     }
     loadState(clip_);
     reloadWordTrimWords();
@@ -59,8 +59,15 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
             watcher->deleteLater();
             if (ratio > 0.0) updateSourceAspectRatio(ratio);
         });
-        const QString path = project_.playbackSourcePath();
+        const QString path = playbackMediaPath();
         watcher->setFuture(QtConcurrent::run([path] {
+            // The picture as shown (turned by its rotation), else the stored size.
+            try {
+                const auto shown = media::probeMedia(path).displaySize();
+                if (shown.width > 1 && shown.height > 1)
+                    return double(shown.width) / double(shown.height);
+            } catch (const std::exception&) {
+            }
             try {
                 const auto size = media::probeVideoSize(path);
                 return size.height > 0 ? double(size.width) / double(size.height) : 0.0;
@@ -74,6 +81,15 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
 
 ClipEditorViewModel::~ClipEditorViewModel() {
     backgroundWork_.cancel();
+    // An editor that goes away without being closed (its window destroyed,
+    // the application quitting) still writes what the autosave would have.
+    if ((autoSaveTimer_.isActive() || hasUnsavedChanges_) && services_.store) {
+        try {
+            services_.store->updateClip(buildEditedClip());
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[ClipEditor] Saving the clip on close failed:" << error.what();
+        }
+    }
 }
 
 // ---- opening --------------------------------------------------------------------
@@ -243,6 +259,8 @@ bool ClipEditorViewModel::saveNow() {
         return false;
     }
     const std::optional<QString> previousTake = clip_.voiceOverPath;
+    // A title the user wrote is never replaced by a later automatic title.
+    if (edited.title != clip_.title) language::removePendingOfflineTitleUpgrade(edited.id);
     clip_ = edited;
     dropTakes(previousTake, edited.voiceOverPath);
     setUnsaved(false);
@@ -314,8 +332,23 @@ void ClipEditorViewModel::updateCaptionStyle(
     change(next);
     if (next == captionStyle_) return;
     captionStyle_ = next;
+    buildCaptionChunks();
     emit captionStyleChanged();
     markEdited();
+}
+
+void ClipEditorViewModel::setWordsPerLine(int words) {
+    updateCaptionStyle(
+        [words](captions::CaptionStyle& style) { style.wordsPerRow = std::clamp(words, 1, 4); });
+}
+
+void ClipEditorViewModel::setLinesPerScreen(int lines) {
+    const int rows = std::clamp(lines, 1, 3);
+    updateCaptionStyle([rows](captions::CaptionStyle& style) {
+        style.linesPerScreen = rows;
+        style.stackedDuoEnabled = rows > 1;
+        if (rows > 1) style.wordsPerRow = 4;
+    });
 }
 
 void ClipEditorViewModel::setCaptionTextColor(const QString& hex) {

@@ -2,7 +2,9 @@
 
 #include "captions/caption_line.h"
 #include "captions/caption_style.h"
+#include "captions/caption_sync_chunks.h"
 #include "captions/clip_border_style.h"
+#include "captions/translation_provider.h"
 #include "captions/word_insertion_timing.h"
 #include "core/cancellation.h"
 #include "core/clip.h"
@@ -11,6 +13,7 @@
 #include "core/transcript_segment.h"
 #include "editor/editor_values.h"
 #include "editor/player_backend.h"
+#include "treatments/auto_grade_service.h"
 #include "treatments/model/audio_adjustments.h"
 #include "treatments/model/video_adjustments.h"
 
@@ -35,14 +38,6 @@ class LLMService;
 }
 
 namespace vantorel::editor {
-
-// Turns one caption text into another language; throws core::Error when it
-// cannot. Called off the main thread, one line at a time.
-class TranslationSession {
-public:
-    virtual ~TranslationSession() = default;
-    virtual QString translate(const QString& text) = 0;
-};
 
 // What the editor needs from the rest of the application.
 struct ClipEditorServices {
@@ -160,6 +155,10 @@ public:
     void setCaptionsEnabled(bool enabled);
     // Applies the change; records an edit only when the style changed.
     void updateCaptionStyle(const std::function<void(captions::CaptionStyle&)>& change);
+    // Words in a row, 1…4.
+    void setWordsPerLine(int words);
+    // Rows on screen, 1…3; more than one row stacks them four words wide.
+    void setLinesPerScreen(int lines);
     void setCaptionTextColor(const QString& hex);
     void setCaptionInactiveTextColor(const QString& hex);
     void setCaptionEdgeColor(const QString& hex);
@@ -219,7 +218,18 @@ public:
     void applyAspectRatio(double width, double height);
     void setZoomLevel(double zoom);
     void setFocus(double x, double y);
+    // Per-shot framing: turning it on analyses the clip's shots when it has none.
     void setSceneAwareFraming(bool enabled);
+    bool isSceneAwareFraming() const { return sceneAwareEnabled_; }
+    const std::vector<core::ReframeTimelineSegment>& timelineSegments() const {
+        return timelineSegments_;
+    }
+    // Finds the clip's shots again, keeping locked shots when asked.
+    void analyzeSceneFraming(bool preserveLocked);
+    void resetShotsToAuto() { analyzeSceneFraming(true); }
+    void toggleCurrentShotLock();
+    // Shows the crop of the shot under the playhead (not an edit).
+    void applyTimelineCropForPlayhead();
     void setReframeLayoutMode(core::ReframeLayoutMode mode);
     SpeakerLayer selectedSpeakerLayer() const { return selectedSpeaker_; }
     void setSelectedSpeakerLayer(SpeakerLayer layer) { selectedSpeaker_ = layer; }
@@ -252,13 +262,43 @@ public:
     // ---- translation and re-transcription ----------------------------------------
     // Translates every caption line; applied only when the captions did not
     // change meanwhile. Editor-only: not stored with the clip.
-    void translateCaptions(std::shared_ptr<TranslationSession> session);
+    void translateCaptions(std::shared_ptr<captions::TranslationSession> session);
     bool isTranslating() const { return isTranslating_; }
     // Transcribes the clip's audio again and merges the words into the project
     // transcript.
     void retranscribeClip();
     bool isTranscribing() const { return isTranscribing_; }
     const std::optional<QString>& transcribeStatusMessage() const { return transcribeStatus_; }
+
+    // ---- automatic grade and framing ------------------------------------------------------
+    // Grades the clip from its own frames; the error text says why not.
+    void autoGrade(treatments::AutoGradeService::Scope scope);
+    bool isAutoGrading() const { return isAutoGrading_; }
+    const std::optional<QString>& autoGradeError() const { return autoGradeError_; }
+    // Frames the subject (or, in a two-speaker layout, each speaker). A result
+    // that arrives after the user changed the framing is dropped.
+    void autoReframe();
+    bool isReframing() const { return isReframing_; }
+
+    // ---- playback media -------------------------------------------------------------------
+    PlaybackMediaPreference playbackMediaPreference() const { return mediaPreference_; }
+    void setPlaybackMediaPreference(PlaybackMediaPreference preference);
+    // The editing proxy when preferred and usable, else the source.
+    QString playbackMediaPath() const;
+    // "proxy" or "original": what the player was last given.
+    const QString& currentPlaybackMediaType() const { return mediaType_; }
+    // The player could not decode its media: a failed proxy is deleted and
+    // marked failed (only the editing-media columns of the project), and the
+    // source plays instead.
+    void handlePlaybackFailure(const QString& message);
+
+    // ---- caption display ----------------------------------------------------------------
+    // The shown captions (edited, cut, masked, translated) in display chunks.
+    const std::vector<captions::CaptionTimingRepair::SyncChunk>& captionChunks() const {
+        return captionChunks_;
+    }
+    // The chunk visible at a time of the playing timeline, or −1.
+    int activeChunkIndex(double clipTime) const;
 
     // ---- hook lines -------------------------------------------------------------------
     // Up to three hook lines from the clip's words (the language model's when
@@ -288,6 +328,7 @@ public:
     void deleteVoiceOver();
 
 signals:
+    void analysisChanged();
     void voiceOverChanged();
     void hookOptionsChanged();
     void rangeChanged();
@@ -325,6 +366,8 @@ private:
     QString clipAudioPath() const;
     QString workFolder() const;
     void voiceOverTick();
+    void setupPlayerSource();
+    void buildCaptionChunks();
     void finishVoiceOverRecording(const QString& take);
     void loadVoiceOverCaptions();
     // Deletes this session's takes and `previous` (with their captions),
@@ -408,6 +451,13 @@ private:
     bool isTranscribing_ = false;
     std::optional<QString> transcribeStatus_;
     QString hookText_;
+    bool isAutoGrading_ = false;
+    std::optional<QString> autoGradeError_;
+    bool isReframing_ = false;
+    quint64 framingGeneration_ = 0;
+    PlaybackMediaPreference mediaPreference_ = PlaybackMediaPreference::proxyPreferred;
+    QString mediaType_ = QStringLiteral("original");
+    std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
     bool isGeneratingHook_ = false;
     QStringList hookOptions_;
     std::optional<QString> voiceOverPath_;

@@ -1,6 +1,7 @@
 #include "editor/clip_editor_view_model.h"
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
+#include "media/editing_media_service.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,12 @@ TEST(ClipEditor, ClosingFlushesThePendingAutosave) {
     const auto style = captions::CaptionStyle::decode(*world.stored(clip.id).captionStyleJSON);
     ASSERT_TRUE(style);
     EXPECT_FALSE(style->isEnabled);
+    {
+        // Destroyed without the close flow (the window torn down).
+        ClipEditorViewModel model(world.stored(clip.id), world.project, world.services(60000));
+        model.setTitle(QStringLiteral("Kept On Teardown"));
+    }
+    EXPECT_EQ(world.stored(clip.id).title, QStringLiteral("Kept On Teardown"));
 }
 
 TEST(ClipEditor, RevertRestoresTheStoredClipWithoutWriting) {
@@ -339,16 +346,30 @@ TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
     EXPECT_EQ(world.errors.size(), 1);
 }
 
-class GatedTranslation : public TranslationSession {
+// A translator that waits to be let go, and can fail on one line.
+class GatedTranslation : public captions::TranslationProvider {
 public:
-    QString translate(const QString& text) override {
+    bool isAvailable() override { return true; }
+    QStringList supportedLanguages() override { return {"fr"}; }
+    QStringList translate(const QStringList& texts, const QString&, const QString&,
+                          const core::CancellationToken&) override {
         while (!open.load()) QThread::msleep(2);
-        if (text.contains(failOn) && !failOn.isEmpty()) throw core::Error("offline");
-        return QStringLiteral("[fr] ") + text;
+        QStringList out;
+        for (const QString& text : texts) {
+            if (!failOn.isEmpty() && text.contains(failOn))
+                throw captions::TranslationError("offline");
+            out << QStringLiteral("[fr] ") + text;
+        }
+        return out;
     }
     std::atomic<bool> open{false};
     QString failOn;
 };
+
+std::shared_ptr<captions::TranslationSession> sessionOf(
+    const std::shared_ptr<GatedTranslation>& provider) {
+    return std::make_shared<captions::TranslationSession>("en", "fr", provider);
+}
 
 TEST(ClipEditor, TranslationIsAllOrNothingAndStaleResultsAreDropped) {
     EditorWorld world;
@@ -359,15 +380,18 @@ TEST(ClipEditor, TranslationIsAllOrNothingAndStaleResultsAreDropped) {
 
     auto session = std::make_shared<GatedTranslation>();
     QSignalSpy finished(&model, &ClipEditorViewModel::translationFinished);
-    model.translateCaptions(session);
+    model.translateCaptions(sessionOf(session));
     session->open = true;
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_TRUE(finished.takeFirst().at(0).toBool());
     for (const auto& text : lineTexts(model.captions())) EXPECT_TRUE(text.startsWith("[fr] "));
+    // The preview chunks show the translated words.
+    ASSERT_FALSE(model.captionChunks().empty());
+    EXPECT_EQ(model.captionChunks().front().words.front().word.trimmed(), QStringLiteral("[fr]"));
 
     // A trim while the translation runs makes its result stale.
     auto late = std::make_shared<GatedTranslation>();
-    model.translateCaptions(late);
+    model.translateCaptions(sessionOf(late));
     model.nudgeOutPoint(-0.5);
     const auto trimmed = lineTexts(model.captions());
     late->open = true;
@@ -378,7 +402,7 @@ TEST(ClipEditor, TranslationIsAllOrNothingAndStaleResultsAreDropped) {
     auto failing = std::make_shared<GatedTranslation>();
     failing->failOn = trimmed.last();
     failing->open = true;
-    model.translateCaptions(failing);
+    model.translateCaptions(sessionOf(failing));
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(lineTexts(model.captions()), trimmed);
 }
@@ -485,6 +509,181 @@ TEST(ClipEditor, PlaybackSkipsCutGaps) {
     model.setAudioAdjustments(loud);
     EXPECT_DOUBLE_EQ(player->volume, 0.0);
     EXPECT_TRUE(player->muted);
+}
+
+// Trim steps go to the window's stack while it lives, else to the model's
+// own; clamps keep half a second of clip inside the source.
+TEST(ClipEditor, TrimStepsAndClamps) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    auto player = std::make_shared<FakePlayer>();
+    auto services = world.services(60000);
+    services.player = player;
+    ClipEditorViewModel model(clip, world.project, services);
+    const double source = world.project.duration;
+    ASSERT_GT(source, 30);
+    {
+        QUndoStack window;
+        model.setWindowUndoStack(&window);
+        model.setTrimDuration(30);
+        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{0, 30}));
+        EXPECT_DOUBLE_EQ(player->position(), 0.0) << "Set Duration puts the playhead at the start";
+        EXPECT_EQ(window.undoText(), QStringLiteral("Set Duration"));
+        model.setTrimDuration(0);
+        EXPECT_EQ(window.count(), 1);
+        window.undo();
+        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
+    }
+    model.setInPoint(25);
+    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
+    model.setOutPoint(source + 100);
+    EXPECT_DOUBLE_EQ(model.endTime(), source);
+    model.nudgeOutPoint(-1000);
+    EXPECT_DOUBLE_EQ(model.endTime(), 20.0);
+    model.setInPoint(std::nan(""));
+    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
+    QUndoStack* own = model.trimUndoStack();
+    EXPECT_EQ(own->count(), 3);
+    EXPECT_EQ(own->undoText(), QStringLiteral("Nudge Out Point"));
+
+    model.resetTrim();
+    EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
+    model.setWordTrimMode(WordTrimMode::setEnd);
+    const TrimWordItem inside{QUuid::createUuid(), "inside", 15, 15.4, {}};
+    model.selectTrimWord(inside);
+    EXPECT_DOUBLE_EQ(model.endTime(), 15.4);
+    const TrimWordItem later{QUuid::createUuid(), "later", 22, 22.3, {}};
+    model.selectTrimWord(later);
+    EXPECT_DOUBLE_EQ(model.endTime(), 22.3);
+    EXPECT_DOUBLE_EQ(player->position(), 22.0) << "the playhead lands on the tapped word";
+    EXPECT_EQ(own->undoText(), QStringLiteral("Expand Trim"));
+    EXPECT_TRUE(model.hasUnsavedChanges());
+}
+
+// Caption look changes record an edit only when the style changes.
+TEST(ClipEditor, CaptionLookChanges) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
+    model.updateCaptionStyle([](captions::CaptionStyle&) {});
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    model.setCaptionInactiveTextColor(QStringLiteral("#AABBCC"));
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    ASSERT_TRUE(model.saveNow());
+    model.setCaptionInactiveTextColor(QStringLiteral("#AABBCC"));
+    EXPECT_FALSE(model.hasUnsavedChanges());
+
+    struct Rows {
+        int asked;
+        qint64 words;
+    };
+    for (const Rows c : {Rows{0, 1}, Rows{3, 3}, Rows{7, 4}}) {
+        model.setWordsPerLine(c.asked);
+        EXPECT_EQ(model.captionStyle().wordsPerRow, c.words) << c.asked;
+    }
+    struct Lines {
+        int asked;
+        qint64 lines;
+        bool stacked;
+    };
+    for (const Lines c : {Lines{1, 1, false}, Lines{2, 2, true}, Lines{5, 3, true}}) {
+        model.setLinesPerScreen(c.asked);
+        EXPECT_EQ(model.captionStyle().linesPerScreen, c.lines) << c.asked;
+        EXPECT_EQ(model.captionStyle().stackedDuoEnabled, c.stacked) << c.asked;
+    }
+    EXPECT_EQ(model.captionStyle().wordsPerRow, 4);
+    model.setCaptionTextColor(QStringLiteral("#00FF00"));
+    EXPECT_EQ(model.captionStyle().topRowTextColorHex, QStringLiteral("#00FF00"));
+
+    model.updateCaptionStyle([](captions::CaptionStyle& s) {
+        s.setTextEffect(captions::CaptionTextEffect::outline);
+        s.strokeWidth = 7;
+    });
+    model.setCaptionEdgeColor(QStringLiteral("#123456"));
+    EXPECT_EQ(model.captionStyle().outlineColorHex, QStringLiteral("#123456"));
+    EXPECT_EQ(model.captionStyle().strokeWidth, 7);
+    model.updateCaptionStyle(
+        [](captions::CaptionStyle& s) { s.setTextEffect(captions::CaptionTextEffect::none); });
+    const auto plain = model.captionStyle();
+    model.setCaptionEdgeColor(QStringLiteral("#654321"));
+    EXPECT_EQ(model.captionStyle().outlineColorHex, plain.outlineColorHex);
+    EXPECT_EQ(model.captionStyle().shadowColorHex, plain.shadowColorHex);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+}
+
+// With per-shot framing the crop follows the shot under the playhead without
+// counting as an edit; locking a shot does.
+TEST(ClipEditor, ShotFramingFollowsThePlayhead) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    const core::CropRect left{0.05, 0, 0.42, 1};
+    const core::CropRect right{0.5, 0, 0.42, 1};
+    core::ClipReframeData framing;
+    framing.primaryCrop = left;
+    framing.sceneAwareEnabled = true;
+    framing.timelineSegments = {
+        {QUuid::createUuid(), 10, 13, left, left, false, core::ReframeSegmentTrigger::clipStart,
+         core::ReframeTransitionStyle::hard},
+        {QUuid::createUuid(), 13, 20, right, right, false, core::ReframeSegmentTrigger::hardCut,
+         core::ReframeTransitionStyle::hard}};
+    clip.cropRectJSON = framing.toJsonText();
+    auto services = world.services(60000);
+    services.player = std::make_shared<FakePlayer>();
+    ClipEditorViewModel model(clip, world.project, services);
+    model.seek(11);
+    EXPECT_EQ(model.cropRect(), left);
+    model.seek(15);
+    EXPECT_EQ(model.cropRect(), right);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    model.toggleCurrentShotLock();
+    EXPECT_TRUE(model.timelineSegments().back().isLocked);
+    EXPECT_FALSE(model.timelineSegments().front().isLocked);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    model.setSceneAwareFraming(false);
+    EXPECT_EQ(model.cropRect(), left);
+    EXPECT_FALSE(
+        core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
+}
+
+// A proxy the player cannot decode is dropped for the source; the project
+// row changes only in its editing-media columns.
+TEST(ClipEditor, FailedProxyFallsBackToTheSource) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Project project = world.project;
+    const QString source = project.playbackSourcePath();
+    const QString proxy = media::EditingMediaService::proxyPath(project.id);
+    ASSERT_TRUE(QFile::copy(source, proxy));
+    project.editingMediaStatus = QStringLiteral("ready");
+    project.editingMediaURL = proxy;
+    project.editingMediaSourceFingerprint = media::EditingMediaService::sourceFingerprint(source);
+    world.store.saveProject(project);
+
+    auto player = std::make_shared<FakePlayer>();
+    auto services = world.services(60000);
+    services.player = player;
+    ClipEditorViewModel model(world.clips.front(), project, services);
+    EXPECT_EQ(model.currentPlaybackMediaType(), QStringLiteral("proxy"));
+    EXPECT_EQ(player->source(), proxy);
+    world.store.updateProjectTitle(project.id, QStringLiteral("Renamed In The Hub"),
+                                   QDateTime::currentDateTimeUtc());
+
+    emit player->failed(QStringLiteral("decoder error"));
+    EXPECT_EQ(model.currentPlaybackMediaType(), QStringLiteral("original"));
+    EXPECT_EQ(player->source(), source);
+    EXPECT_FALSE(QFile::exists(proxy));
+    const core::Project stored = *world.store.fetchProject(project.id);
+    EXPECT_EQ(stored.title, QStringLiteral("Renamed In The Hub"));
+    EXPECT_EQ(stored.editingMediaStatus, QStringLiteral("failed"));
+    // A failure of the source itself changes nothing more.
+    emit player->failed(QStringLiteral("again"));
+    EXPECT_EQ(player->source(), source);
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
     EXPECT_FALSE(store.fetchClip(clip.id)->voiceOverPath);
 }
 
-TEST(HookLines, RulesFallBackAndFilter) {
+TEST(EditorHookLines, RulesFallBackAndFilter) {
     EXPECT_EQ(ClipEditorViewModel::ruleBasedHooks(""), QStringList({"Watch until the end"}));
     EXPECT_EQ(ClipEditorViewModel::ruleBasedHooks("too short"),
               QStringList({"Watch until the end"}));

@@ -11,7 +11,7 @@ namespace {
 
 namespace Fillers = captions::FillerWordRemovalService;
 
-TEST(ReplacementForWord, MatchesWholeWordsAndKeepsSurroundingPunctuation) {
+TEST(EditorReplacementForWord, MatchesWholeWordsAndKeepsSurroundingPunctuation) {
     struct Case {
         QString word, search, replacement;
         bool caseSensitive;
@@ -33,14 +33,14 @@ TEST(ReplacementForWord, MatchesWholeWordsAndKeepsSurroundingPunctuation) {
             << c.word.toStdString() << " / " << c.search.toStdString();
 }
 
-TEST(RangeHasTranscript, OverlapIsStrict) {
+TEST(EditorRangeHasTranscript, OverlapIsStrict) {
     const core::TranscriptSegments segments = {core::TranscriptSegment::make(10, 20, "x")};
     EXPECT_TRUE(rangeHasTranscript(segments, 19.9, 30));
     EXPECT_FALSE(rangeHasTranscript(segments, 20, 30));
     EXPECT_FALSE(rangeHasTranscript({}, 0, 100));
 }
 
-TEST(Framing, TargetShapeOfAStoredCrop) {
+TEST(EditorFraming, TargetShapeOfAStoredCrop) {
     struct Case {
         core::CropRect crop;
         double sourceAspect;
@@ -68,7 +68,7 @@ TEST(Framing, TargetShapeOfAStoredCrop) {
     EXPECT_NEAR(w / h, 0.7 * wide, 1e-9);
 }
 
-TEST(Framing, FittedCropAndSpeakerPanels) {
+TEST(EditorFraming, FittedCropAndSpeakerPanels) {
     const double wide = 16.0 / 9.0;
     const auto near = [](const core::CropRect& a, const core::CropRect& b) {
         return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9 &&
@@ -95,7 +95,7 @@ TEST(Framing, FittedCropAndSpeakerPanels) {
     EXPECT_NEAR(zoomed.height, 0.5, 1e-12);
 }
 
-TEST(TrimRules, DurationsAndClamps) {
+TEST(EditorTrimRules, DurationsAndClamps) {
     struct Case {
         TrimRange current;
         double duration, source;
@@ -125,7 +125,7 @@ TEST(TrimRules, DurationsAndClamps) {
     EXPECT_TRUE(rangeMoved({10, 20}, {10.001, 20}));
 }
 
-TEST(TrimRules, ExpandingToAWord) {
+TEST(EditorTrimRules, ExpandingToAWord) {
     const TrimWordItem after{QUuid::createUuid(), "later", 25, 25.4, {}};
     const auto [grown, playhead] = rangeExpandedToWord({10, 20}, after, 100);
     EXPECT_EQ(grown, (TrimRange{10, 25.4}));
@@ -138,7 +138,7 @@ TEST(TrimRules, ExpandingToAWord) {
 
 // Keep segments [0, 2] and [3, 5] of a clip at 10...20 play source 10–12 then
 // 13–15 as a 4-second jump cut.
-TEST(JumpCutTime, MeasuresAgree) {
+TEST(EditorJumpCutTime, MeasuresAgree) {
     const std::vector<TimeRange> keeps = {{0, 2}, {3, 5}};
     EXPECT_DOUBLE_EQ(Fillers::keptDuration(keeps), 4.0);
     struct Case {
@@ -166,7 +166,7 @@ TEST(JumpCutTime, MeasuresAgree) {
         EXPECT_EQ(nextKeptSourceTime(keeps, c.source, 10), c.expected) << c.source;
 }
 
-TEST(FillerSummary, LengthText) {
+TEST(EditorFillerSummary, LengthText) {
     EXPECT_EQ(fillerCutSummary(3.5, 42),
               QStringLiteral("Removed 3.5s of filler/pauses · new length 0:42"));
     EXPECT_EQ(fillerCutSummary(12, 75),
@@ -176,7 +176,7 @@ TEST(FillerSummary, LengthText) {
     EXPECT_EQ(minutesSeconds(-3), QStringLiteral("0:00"));
 }
 
-TEST(Profanity, WholeWordsOnly) {
+TEST(EditorProfanity, WholeWordsOnly) {
     for (const char* word : {"Damn,", "shit", " FUCK!", "ass"})
         EXPECT_TRUE(isMaskedProfanity(word)) << word;
     for (const char* word : {"bullshit", "damned", "class", ""})
@@ -195,7 +195,7 @@ core::TranscriptSegment segmentOf(
 
 // The words of a cached segment that reaches into the clip stay in the
 // project transcript when the clip is transcribed again.
-TEST(TranscriptMerge, KeepsWordsOutsideTheClip) {
+TEST(EditorTranscriptMerge, KeepsWordsOutsideTheClip) {
     const auto long0 = segmentOf(
         {{"one", 1, 2}, {"two", 11, 12}, {"three", 13, 14}, {"four", 19, 19.5}, {"five", 21, 22}});
     const auto outside = segmentOf({{"later", 30, 31}});
@@ -209,7 +209,7 @@ TEST(TranscriptMerge, KeepsWordsOutsideTheClip) {
     EXPECT_EQ(merged.back(), outside);
 }
 
-TEST(TranscriptMerge, RebasesAndClampsToTheClip) {
+TEST(EditorTranscriptMerge, RebasesAndClampsToTheClip) {
     // Audio cut from 10.7 for a clip 12.7...41.2.
     const auto file =
         segmentOf({{"early", 0.5, 2.0}, {"edge", 1.2, 2.2}, {"mid", 5, 6}, {"late", 30.4, 31}});

@@ -14,6 +14,10 @@ QtPlayerBackend::QtPlayerBackend(QObject* parent)
     player_->setAudioOutput(audio_);
     connect(player_, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString& text) { emit failed(text); });
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::InvalidMedia && player_->error() == QMediaPlayer::NoError)
+            emit failed(QStringLiteral("The media could not be opened."));
+    });
 }
 
 QtPlayerBackend::~QtPlayerBackend() = default;
