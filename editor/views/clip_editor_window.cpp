@@ -139,6 +139,12 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
 
     connect(model_.get(), &ClipEditorViewModel::saveStateChanged, this,
             &ClipEditorWindow::syncSaveState);
+    connect(model_.get(), &ClipEditorViewModel::analysisChanged, this, [this] {
+        const bool reframing = model_->isReframing();
+        export_->setEnabled(!reframing);
+        export_->setToolTip(reframing ? QStringLiteral("Wait for Auto-Reframe to finish")
+                                      : QStringLiteral("Export this clip"));
+    });
     connect(model_.get(), &ClipEditorViewModel::titleChanged, this, [this] {
         if (titleField_->text() != model_->title()) titleField_->setText(model_->title());
     });

@@ -242,6 +242,18 @@ TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !colour->showsAppliedState(); }));
     EXPECT_EQ(colour->applyToAllButton()->text(), QStringLiteral("Apply to All"));
 
+    // While the grade runs its buttons and Reset wait; the sliders do not.
+    colour->gradeButton()->click();
+    EXPECT_TRUE(model.isAutoGrading());
+    EXPECT_EQ(colour->gradeButton()->text(), QStringLiteral("Analyzing…"));
+    EXPECT_FALSE(colour->resetButton()->isEnabled());
+    EXPECT_FALSE(colour->scopedGradeButton(true)->isEnabled());
+    EXPECT_TRUE(colour->row(QStringLiteral("Contrast"))->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isAutoGrading(); }, 30000));
+    EXPECT_EQ(colour->gradeButton()->text(), QStringLiteral("AI Grade"));
+    EXPECT_TRUE(colour->resetButton()->isEnabled());
+    EXPECT_EQ(colour->gradeErrorLabel()->isVisibleTo(colour), model.autoGradeError().has_value());
+
     colour->resetButton()->click();
     EXPECT_TRUE(model.colorAdjustments().isDefault());
     EXPECT_EQ(colour->row(QStringLiteral("Mix"))->field()->text(),
@@ -320,10 +332,22 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     EXPECT_NEAR(copied.primaryCrop.x, model.cropRect().x, 1e-6);
     EXPECT_FALSE(copied.sceneAwareEnabled);
 
+    // Auto-Reframe holds the export until it ends.
+    reframe->autoReframeButton()->click();
+    EXPECT_TRUE(model.isReframing());
+    EXPECT_FALSE(reframe->autoReframeButton()->isEnabled());
+    EXPECT_EQ(reframe->autoReframeButton()->text(), QStringLiteral("Analyzing…"));
+    EXPECT_FALSE(window->exportButton()->isEnabled());
+    EXPECT_EQ(window->exportButton()->toolTip(), QStringLiteral("Wait for Auto-Reframe to finish"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 30000));
+    EXPECT_TRUE(window->exportButton()->isEnabled());
+    EXPECT_EQ(reframe->autoReframeButton()->text(), QStringLiteral("Auto-Reframe with AI"));
+
     // Side by side shows the speaker controls and its own description.
     reframe->layoutButton(core::ReframeLayoutMode::sideBySide)->click();
     EXPECT_EQ(model.reframeLayoutMode(), core::ReframeLayoutMode::sideBySide);
     EXPECT_TRUE(reframe->speakerControls()->isVisible());
+    EXPECT_FALSE(reframe->sceneFramingSection()->isVisible());
     EXPECT_TRUE(reframe->layoutDescription()->text().startsWith(QStringLiteral("Speaker A left")));
     reframe->speakerZoomSlider()->setValue(250);
     EXPECT_NEAR(model.speakerZoom(SpeakerLayer::a), 2.5, 1e-9);
