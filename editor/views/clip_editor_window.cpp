@@ -297,6 +297,7 @@ void ClipEditorWindow::selectTab(EditorTab tab) {
     ++panelScrollToken_;
     syncTabRail();
     panelTitle_->setText(editorTabTitle(tab));
+    preview_->setTrimFace(tab == EditorTab::trim);
     QWidget* shown = isVisible() || tab != EditorTab::captions ? ensurePanel(tab) : nullptr;
     for (auto& [key, widget] : panels_) widget->setVisible(widget == shown);
     if (wordTrimColumn_ && (trimChanged || !isVisible())) {

@@ -8,6 +8,7 @@
 #include "editor/views/editor_time.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/reframe_tab.h"
+#include "editor/views/trim_range_bar.h"
 #include "editor/views/trim_tab.h"
 #include "treatments/views/slider_row.h"
 
@@ -202,6 +203,29 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     pressReturn(trim->outField(), QStringLiteral("1:00:00"));
     EXPECT_LE(model.endTime(), world.project.duration + 1e-9);
     EXPECT_GT(model.endTime(), 2.0);
+
+    // Under the preview the Trim tab shows the source range: dragging the
+    // out handle is one "Trim Range" step, a drag that ends where it began none.
+    TrimRangeBar* range = window->previewStage()->trimRangeBar();
+    ASSERT_TRUE(range->isVisible());
+    EXPECT_FALSE(window->previewStage()->scrubBar()->isVisible());
+    const double in = model.startTime();
+    const double out = model.endTime();
+    const int steps = model.trimUndoStack()->count();
+    const QPoint outHandle(qRound(range->xForTime(out)) + 4, range->height() - 12);
+    QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
+    QTest::mouseRelease(range, Qt::LeftButton, {}, outHandle);
+    EXPECT_EQ(model.trimUndoStack()->count(), steps);
+    const QPoint target(qRound(range->xForTime(in + 4.0)), outHandle.y());
+    QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
+    QTest::mouseMove(range, target);
+    QTest::mouseRelease(range, Qt::LeftButton, {}, target);
+    EXPECT_NEAR(model.endTime(), range->timeForX(target.x()), 1e-6);
+    EXPECT_EQ(model.trimUndoStack()->count(), steps + 1);
+    EXPECT_EQ(model.trimUndoStack()->undoText(), QStringLiteral("Trim Range"));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(model.endTime(), out);
+    shot(window.get(), QStringLiteral("trim_range"));
 
     trim->resetButton()->click();
     EXPECT_NEAR(model.startTime(), start, 1e-9);
