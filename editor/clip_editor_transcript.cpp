@@ -1,6 +1,7 @@
 #include "editor/clip_editor_view_model.h"
 
 #include "captions/caption_sync_chunks.h"
+#include "captions/caption_timing_checks.h"
 #include "captions/caption_timing_repair.h"
 #include "captions/filler_word_removal_service.h"
 #include "core/database_service.h"
@@ -105,6 +106,28 @@ void ClipEditorViewModel::rebuildCaptionsFromTranscript() {
     uncutCaptions_ = lines;
     setCaptions(std::move(lines));
     restoreFillerCut();
+    if (voiceOverCaptions_.empty()) schedulePreciseCaptionRefresh();
+}
+
+void ClipEditorViewModel::schedulePreciseCaptionRefresh() {
+    preciseRefreshTimer_.stop();
+    if (!services_.transcribe || preciseRefreshTried_) return;
+    std::vector<core::WordTiming> words;
+    for (const auto& line : uncutCaptions_)
+        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+    if (!captionsArePlaceholder_ &&
+        Repair::timingsCoverDuration(words, std::max(endTime_ - startTime_, 0.1)))
+        return;
+    preciseRefreshGeneration_ = captionGeneration_;
+    preciseRefreshTimer_.setSingleShot(true);
+    preciseRefreshTimer_.setInterval(450);
+    preciseRefreshTimer_.disconnect(this);
+    connect(&preciseRefreshTimer_, &QTimer::timeout, this, [this] {
+        if (preciseRefreshGeneration_ != captionGeneration_ || isTranscribing_) return;
+        preciseRefreshTried_ = true;
+        retranscribe(false);
+    });
+    preciseRefreshTimer_.start();
 }
 
 void ClipEditorViewModel::setCaptions(captions::CaptionLines lines) {
@@ -367,7 +390,7 @@ void ClipEditorViewModel::translateCaptions(std::shared_ptr<captions::Translatio
 
 // ---- re-transcription ---------------------------------------------------------------------
 
-void ClipEditorViewModel::retranscribeClip() {
+void ClipEditorViewModel::retranscribe(bool userInitiated) {
     if (isTranscribing_) return;
     if (!services_.transcribe) {
         transcribeStatus_ = QStringLiteral("Transcription is not available.");
@@ -404,7 +427,11 @@ void ClipEditorViewModel::retranscribeClip() {
         isTranscribing_ = false;
         if (token.isCancelled()) return;
         if (!outcome.error.isEmpty()) {
-            transcribeStatus_ = outcome.error;
+            qWarning().noquote() << "[ClipEditor] Precise transcription failed:" << outcome.error;
+            transcribeStatus_ =
+                userInitiated
+                    ? outcome.error
+                    : QStringLiteral("Caption sync failed — showing approximate timings.");
         } else if (generation != captionGeneration_ || clipStart != startTime_ ||
                    clipEnd != endTime_) {
             transcribeStatus_ =

@@ -130,6 +130,7 @@ void ClipEditorViewModel::trimDidChange(TrimPlayheadAction playhead) {
     uncutCaptions_.clear();
     // The transcript in memory is the stored one: every word edit reloads it.
     ++captionGeneration_;
+    preciseRefreshTried_ = false;
     rebuildCaptionsFromTranscript();
     if (playhead == TrimPlayheadAction::seekToStart) seek(startTime_);
     markEdited();

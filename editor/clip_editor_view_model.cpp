@@ -1,5 +1,6 @@
 #include "editor/clip_editor_view_model.h"
 
+#include "brandkit/brand_kit.h"
 #include "core/app_paths.h"
 #include "core/database_service.h"
 #include "core/logging.h"
@@ -164,7 +165,9 @@ void ClipEditorViewModel::updateSourceAspectRatio(double ratio) {
         sourceAspect_ = ratio;
         // The stored crop stays as it is: only the target shape is read again
         // against the real source, and nothing is recorded as an edit.
-        std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
+        // A shape the user already chose stays.
+        if (framingGeneration_ == 0)
+            std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
         refitSpeakerMaxSizes();
         emit framingChanged();
     }
@@ -383,6 +386,11 @@ void ClipEditorViewModel::setCaptionEdgeColor(const QString& hex) {
                 break;
         }
     });
+}
+
+void ClipEditorViewModel::applyBrandKitCaptionStyle(const brandkit::BrandKit& kit) {
+    updateCaptionStyle(
+        [&kit](captions::CaptionStyle& style) { style = kit.makeCaptionStyle(style); });
 }
 
 void ClipEditorViewModel::setBorderStyle(const captions::ClipBorderStyle& style) {

@@ -36,6 +36,9 @@ class VoiceOverService;
 namespace vantorel::language {
 class LLMService;
 }
+namespace vantorel::brandkit {
+struct BrandKit;
+}
 
 namespace vantorel::editor {
 
@@ -162,6 +165,9 @@ public:
     void setCaptionTextColor(const QString& hex);
     void setCaptionInactiveTextColor(const QString& hex);
     void setCaptionEdgeColor(const QString& hex);
+    // The kit's caption look over the current style (size, position,
+    // animation and offset kept); an edit only when it changes something.
+    void applyBrandKitCaptionStyle(const brandkit::BrandKit& kit);
     const captions::ClipBorderStyle& borderStyle() const { return borderStyle_; }
     void setBorderStyle(const captions::ClipBorderStyle& style);
 
@@ -266,7 +272,7 @@ public:
     bool isTranslating() const { return isTranslating_; }
     // Transcribes the clip's audio again and merges the words into the project
     // transcript.
-    void retranscribeClip();
+    void retranscribeClip() { retranscribe(true); }
     bool isTranscribing() const { return isTranscribing_; }
     const std::optional<QString>& transcribeStatusMessage() const { return transcribeStatus_; }
 
@@ -311,6 +317,14 @@ public:
     // The line passes the hook filter: 8–90 characters, not a fragment or a
     // recogniser artefact, taken from the transcript or at most eight words.
     static bool isUsableHook(const QString& line, const QString& transcript);
+
+    // ---- title suggestions ------------------------------------------------------------------
+    // Ranked titles for the clip's words; on the user's request the best one
+    // becomes the title, unless the user changed the title meanwhile.
+    void generateTitleSuggestions();
+    bool isGeneratingTitles() const { return isGeneratingTitles_; }
+    const QStringList& titleOptions() const { return titleOptions_; }
+    void selectTitleOption(int index);
 
     // ---- voice-over ----------------------------------------------------------------------
     // The take's text as stored with the clip (relative to the data folder's parent).
@@ -366,6 +380,11 @@ private:
     QString clipAudioPath() const;
     QString workFolder() const;
     void voiceOverTick();
+    void retranscribe(bool userInitiated);
+    // When the captions' word timings do not cover the clip (or are a
+    // placeholder), transcribes the clip once, shortly after, unless the
+    // captions changed again meanwhile.
+    void schedulePreciseCaptionRefresh();
     void setupPlayerSource();
     void buildCaptionChunks();
     void finishVoiceOverRecording(const QString& take);
@@ -450,6 +469,9 @@ private:
     bool isTranslating_ = false;
     bool isTranscribing_ = false;
     std::optional<QString> transcribeStatus_;
+    QTimer preciseRefreshTimer_;
+    quint64 preciseRefreshGeneration_ = 0;
+    bool preciseRefreshTried_ = false;
     QString hookText_;
     bool isAutoGrading_ = false;
     std::optional<QString> autoGradeError_;
@@ -459,6 +481,9 @@ private:
     QString mediaType_ = QStringLiteral("original");
     std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
     bool isGeneratingHook_ = false;
+    bool isGeneratingTitles_ = false;
+    QStringList titleOptions_;
+    int titleVariant_ = 0;
     QStringList hookOptions_;
     std::optional<QString> voiceOverPath_;
     QStringList sessionTakes_;

@@ -1,4 +1,5 @@
 #include "editor/clip_editor_view_model.h"
+#include "brandkit/brand_kit.h"
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
 #include "media/editing_media_service.h"
@@ -463,6 +464,51 @@ TEST(ClipEditor, RetranscriptionKeepsWordsOutsideTheClip) {
         << lineTexts(model.captions()).join(' ').toStdString();
 }
 
+// A clip whose captions are only a placeholder is transcribed by itself,
+// once, shortly after opening.
+TEST(ClipEditor, PlaceholderCaptionsAreTranscribedAutomatically) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.hookText = QStringLiteral("Grow more food in less space");
+    // Only speech outside the clip is known.
+    const auto cached = *world.store.loadLatestTranscript(world.project.id);
+    core::TranscriptSegments outside;
+    for (const auto& segment : cached)
+        if (segment.endTime <= clip.startTime || segment.startTime >= clip.endTime)
+            outside.push_back(segment);
+    ASSERT_FALSE(outside.empty());
+    world.store.saveTranscriptSegments(world.project.id, outside, "editorEdit",
+                                       core::TranscriptCacheSource::editorEdit);
+    std::atomic<int> runs{0};
+    auto services = world.services(60000);
+    services.transcribe = [&runs](const QString&, const core::CancellationToken&) {
+        ++runs;
+        const QStringList said = {"raised", "beds", "warm", "up", "early", "in", "spring"};
+        std::vector<core::WordTiming> words;
+        double t = 2.2;
+        for (const QString& word : said) {
+            words.push_back(core::WordTiming::make(word, t, t + 0.3 + 0.02 * word.size()));
+            t += 0.45 + 0.03 * word.size();
+        }
+        return core::TranscriptSegments{
+            core::TranscriptSegment::make(2.2, t, said.join(' '), 1.0F, words)};
+    };
+    ClipEditorViewModel model(clip, world.project, services);
+    EXPECT_TRUE(model.captionsAreFromFallbackPlaceholder());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model.transcribeStatusMessage() == QStringLiteral("Retranscription complete!");
+        },
+        20000))
+        << model.transcribeStatusMessage().value_or("").toStdString();
+    EXPECT_FALSE(model.captionsAreFromFallbackPlaceholder());
+    EXPECT_TRUE(
+        QStringList(lineTexts(model.captions())).join(' ').contains("beds", Qt::CaseInsensitive));
+    QTest::qWait(700);
+    EXPECT_EQ(runs.load(), 1);
+}
+
 // Playback of a cut clip skips the removed stretch and stops at the kept end.
 TEST(ClipEditor, PlaybackSkipsCutGaps) {
     EditorWorld world;
@@ -612,6 +658,18 @@ TEST(ClipEditor, CaptionLookChanges) {
     EXPECT_EQ(model.captionStyle().outlineColorHex, plain.outlineColorHex);
     EXPECT_EQ(model.captionStyle().shadowColorHex, plain.shadowColorHex);
     EXPECT_TRUE(model.hasUnsavedChanges());
+
+    // A brand kit's look keeps the clip's size, position and offset.
+    model.updateCaptionStyle([](captions::CaptionStyle& s) {
+        s.size = captions::CaptionSize::small;
+        s.verticalOffset = 0.12;
+    });
+    brandkit::BrandKit kit;
+    kit.primaryColorHex = QStringLiteral("#FF0088");
+    model.applyBrandKitCaptionStyle(kit);
+    EXPECT_EQ(model.captionStyle(), kit.makeCaptionStyle(model.captionStyle()));
+    EXPECT_EQ(model.captionStyle().size, captions::CaptionSize::small);
+    EXPECT_EQ(model.captionStyle().verticalOffset, 0.12);
 }
 
 // With per-shot framing the crop follows the shot under the playhead without
@@ -649,6 +707,37 @@ TEST(ClipEditor, ShotFramingFollowsThePlayhead) {
     EXPECT_EQ(model.cropRect(), left);
     EXPECT_FALSE(
         core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
+}
+
+// Hook lines and titles come only on request; a title typed while titles
+// are made is kept.
+TEST(ClipEditor, HookAndTitleSuggestionsOnRequest) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    const core::Clip clip = world.clips.front();
+    language::LLMService llm(std::make_shared<testing::NoLanguageModel>(false));
+    auto services = world.services(60000);
+    services.llm = &llm;
+    ClipEditorViewModel model(clip, world.project, services);
+    EXPECT_EQ(model.title(), clip.title);
+
+    model.generateHookOptions();
+    ASSERT_FALSE(model.hookOptions().isEmpty());
+    EXPECT_LE(model.hookOptions().size(), 3);
+    EXPECT_EQ(model.hookText(), model.hookOptions().front());
+    EXPECT_TRUE(model.hasUnsavedChanges());
+
+    model.generateTitleSuggestions();
+    model.setTitle(QStringLiteral("Typed Meanwhile"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
+    ASSERT_FALSE(model.titleOptions().isEmpty());
+    EXPECT_EQ(model.title(), QStringLiteral("Typed Meanwhile"));
+    model.generateTitleSuggestions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
+    ASSERT_FALSE(model.titleOptions().isEmpty());
+    EXPECT_EQ(model.title(), model.titleOptions().front());
+    ASSERT_TRUE(model.saveNow());
+    EXPECT_EQ(world.stored(clip.id).hookText, model.hookText());
 }
 
 // A proxy the player cannot decode is dropped for the source; the project
