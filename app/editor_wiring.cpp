@@ -2,9 +2,8 @@
 
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_model.h"
-#include "core/database_service.h"
+#include "editor/clip_editor_services.h"
 #include "editor/views/clip_editor_window.h"
-#include "language/llm_service.h"
 #include "ui/app_error_handler.h"
 
 #include <QPointer>
@@ -13,13 +12,9 @@ namespace vantorel::app {
 
 void wireClipEditor(clips::ClipGridActions& actions) {
     actions.onEditClip = [](clips::ClipGridView& grid, const core::Clip& clip) {
-        editor::ClipEditorServices services;
-        services.store = &core::DatabaseService::shared();
-        services.player = std::make_shared<editor::QtPlayerBackend>();
-        services.showError = [](const QString& message) {
-            ui::AppErrorHandler::shared().showBanner(message);
-        };
-        services.llm = &language::LLMService::shared();
+        editor::ClipEditorServices services = editor::applicationEditorServices(
+            grid.project(),
+            [](const QString& message) { ui::AppErrorHandler::shared().showBanner(message); });
         auto* window =
             new editor::ClipEditorWindow(clip, grid.project(), std::move(services), grid.window());
         window->setWindowFlag(Qt::Window);

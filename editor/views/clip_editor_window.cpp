@@ -139,6 +139,12 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
 
     connect(model_.get(), &ClipEditorViewModel::saveStateChanged, this,
             &ClipEditorWindow::syncSaveState);
+    connect(model_.get(), &ClipEditorViewModel::analysisChanged, this, [this] {
+        const bool reframing = model_->isReframing();
+        export_->setEnabled(!reframing);
+        export_->setToolTip(reframing ? QStringLiteral("Wait for Auto-Reframe to finish")
+                                      : QStringLiteral("Export this clip"));
+    });
     connect(model_.get(), &ClipEditorViewModel::titleChanged, this, [this] {
         if (titleField_->text() != model_->title()) titleField_->setText(model_->title());
     });
@@ -291,6 +297,7 @@ void ClipEditorWindow::selectTab(EditorTab tab) {
     ++panelScrollToken_;
     syncTabRail();
     panelTitle_->setText(editorTabTitle(tab));
+    preview_->setTrimFace(tab == EditorTab::trim);
     QWidget* shown = isVisible() || tab != EditorTab::captions ? ensurePanel(tab) : nullptr;
     for (auto& [key, widget] : panels_) widget->setVisible(widget == shown);
     if (wordTrimColumn_ && (trimChanged || !isVisible())) {

@@ -8,6 +8,7 @@
 #include "editor/views/editor_time.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/reframe_tab.h"
+#include "editor/views/trim_range_bar.h"
 #include "editor/views/trim_tab.h"
 #include "treatments/views/slider_row.h"
 
@@ -203,6 +204,29 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     EXPECT_LE(model.endTime(), world.project.duration + 1e-9);
     EXPECT_GT(model.endTime(), 2.0);
 
+    // Under the preview the Trim tab shows the source range: dragging the
+    // out handle is one "Trim Range" step, a drag that ends where it began none.
+    TrimRangeBar* range = window->previewStage()->trimRangeBar();
+    ASSERT_TRUE(range->isVisible());
+    EXPECT_FALSE(window->previewStage()->scrubBar()->isVisible());
+    const double in = model.startTime();
+    const double out = model.endTime();
+    const int steps = model.trimUndoStack()->count();
+    const QPoint outHandle(qRound(range->xForTime(out)) + 4, range->height() - 12);
+    QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
+    QTest::mouseRelease(range, Qt::LeftButton, {}, outHandle);
+    EXPECT_EQ(model.trimUndoStack()->count(), steps);
+    const QPoint target(qRound(range->xForTime(in + 4.0)), outHandle.y());
+    QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
+    QTest::mouseMove(range, target);
+    QTest::mouseRelease(range, Qt::LeftButton, {}, target);
+    EXPECT_NEAR(model.endTime(), range->timeForX(target.x()), 1e-6);
+    EXPECT_EQ(model.trimUndoStack()->count(), steps + 1);
+    EXPECT_EQ(model.trimUndoStack()->undoText(), QStringLiteral("Trim Range"));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(model.endTime(), out);
+    shot(window.get(), QStringLiteral("trim_range"));
+
     trim->resetButton()->click();
     EXPECT_NEAR(model.startTime(), start, 1e-9);
     EXPECT_NEAR(model.endTime(), end, 1e-9);
@@ -241,6 +265,18 @@ TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
     EXPECT_EQ(reopened.colorAdjustments(), model.colorAdjustments());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !colour->showsAppliedState(); }));
     EXPECT_EQ(colour->applyToAllButton()->text(), QStringLiteral("Apply to All"));
+
+    // While the grade runs its buttons and Reset wait; the sliders do not.
+    colour->gradeButton()->click();
+    EXPECT_TRUE(model.isAutoGrading());
+    EXPECT_EQ(colour->gradeButton()->text(), QStringLiteral("Analyzing…"));
+    EXPECT_FALSE(colour->resetButton()->isEnabled());
+    EXPECT_FALSE(colour->scopedGradeButton(true)->isEnabled());
+    EXPECT_TRUE(colour->row(QStringLiteral("Contrast"))->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isAutoGrading(); }, 30000));
+    EXPECT_EQ(colour->gradeButton()->text(), QStringLiteral("AI Grade"));
+    EXPECT_TRUE(colour->resetButton()->isEnabled());
+    EXPECT_EQ(colour->gradeErrorLabel()->isVisibleTo(colour), model.autoGradeError().has_value());
 
     colour->resetButton()->click();
     EXPECT_TRUE(model.colorAdjustments().isDefault());
@@ -320,10 +356,22 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     EXPECT_NEAR(copied.primaryCrop.x, model.cropRect().x, 1e-6);
     EXPECT_FALSE(copied.sceneAwareEnabled);
 
+    // Auto-Reframe holds the export until it ends.
+    reframe->autoReframeButton()->click();
+    EXPECT_TRUE(model.isReframing());
+    EXPECT_FALSE(reframe->autoReframeButton()->isEnabled());
+    EXPECT_EQ(reframe->autoReframeButton()->text(), QStringLiteral("Analyzing…"));
+    EXPECT_FALSE(window->exportButton()->isEnabled());
+    EXPECT_EQ(window->exportButton()->toolTip(), QStringLiteral("Wait for Auto-Reframe to finish"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 30000));
+    EXPECT_TRUE(window->exportButton()->isEnabled());
+    EXPECT_EQ(reframe->autoReframeButton()->text(), QStringLiteral("Auto-Reframe with AI"));
+
     // Side by side shows the speaker controls and its own description.
     reframe->layoutButton(core::ReframeLayoutMode::sideBySide)->click();
     EXPECT_EQ(model.reframeLayoutMode(), core::ReframeLayoutMode::sideBySide);
     EXPECT_TRUE(reframe->speakerControls()->isVisible());
+    EXPECT_FALSE(reframe->sceneFramingSection()->isVisible());
     EXPECT_TRUE(reframe->layoutDescription()->text().startsWith(QStringLiteral("Speaker A left")));
     reframe->speakerZoomSlider()->setValue(250);
     EXPECT_NEAR(model.speakerZoom(SpeakerLayer::a), 2.5, 1e-9);

@@ -9,9 +9,11 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vantorel::editor {
@@ -70,6 +72,15 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     stylePill(applyAll_);
     connect(applyAll_, &QPushButton::clicked, this, &ColourTab::askApplyToAll);
     top->addWidget(applyAll_);
+    grade_ = new QPushButton(this);
+    grade_->setObjectName(QStringLiteral("autoGrade"));
+    grade_->setToolTip(
+        QStringLiteral("Auto-grade light and color from this clip’s frames using "
+                       "exposure, tonal, and white-balance targets."));
+    stylePill(grade_);
+    connect(grade_, &QPushButton::clicked, this,
+            [this] { model_.autoGrade(treatments::AutoGradeService::Scope::all); });
+    top->addWidget(grade_);
     top->addStretch(1);
     reset_ =
         new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textSecondary()),
@@ -85,15 +96,41 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     connect(reset_, &QPushButton::clicked, this, [this] { model_.resetColorAdjustments(); });
     top->addWidget(reset_);
     layout->addLayout(top);
+    gradeError_ = new QLabel(this);
+    gradeError_->setObjectName(QStringLiteral("autoGradeError"));
+    gradeError_->setWordWrap(true);
+    gradeError_->setFont(DS::fontCaption());
+    gradeError_->setContentsMargins(24, 0, 24, 0);
+    gradeError_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::danger().name()));
+    layout->addWidget(gradeError_);
     layout->addWidget(divider(this));
+
+    auto scoped = [this](treatments::AutoGradeService::Scope scope, const QString& tip) {
+        auto* button = new QToolButton(this);
+        button->setToolTip(tip);
+        button->setFixedSize(22, 22);
+        button->setCursor(Qt::PointingHandCursor);
+        ui::bindStyleSheet(button, [] {
+            return QStringLiteral(
+                       "QToolButton { background: %1; border: none; border-radius: 6px; }")
+                .arg(DS::controlBackground().darker(104).name());
+        });
+        connect(button, &QToolButton::clicked, this, [this, scope] { model_.autoGrade(scope); });
+        return button;
+    };
+    gradeLight_ =
+        scoped(treatments::AutoGradeService::Scope::light, QStringLiteral("Auto-grade light only"));
+    gradeColour_ =
+        scoped(treatments::AutoGradeService::Scope::color, QStringLiteral("Auto-grade color only"));
 
     auto section = [&](bool light) {
         auto* box = new QVBoxLayout;
         box->setContentsMargins(24, 0, 24, light ? 0 : 40);
         box->setSpacing(16);
         box->addWidget(
-            light ? sectionHeader(QStringLiteral("sun.max"), QStringLiteral("Light"))
-                  : sectionHeader(QStringLiteral("paintpalette"), QStringLiteral("Color")));
+            light ? sectionHeader(QStringLiteral("sun.max"), QStringLiteral("Light"), gradeLight_)
+                  : sectionHeader(QStringLiteral("paintpalette"), QStringLiteral("Color"),
+                                  gradeColour_));
         for (const Setting& setting : kSettings) {
             if (setting.light != light) continue;
             const bool isMix = setting.field == &VideoAdjustments::mix;
@@ -124,6 +161,8 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     connect(appliedTimer_, &QTimer::timeout, this, [this] { setApplied(false); });
 
     connect(&model_, &ClipEditorViewModel::adjustmentsChanged, this, &ColourTab::refresh);
+    connect(&model_, &ClipEditorViewModel::analysisChanged, this, &ColourTab::syncGrading);
+    syncGrading();
     setApplied(false);
     refresh();
 }
@@ -141,6 +180,25 @@ void ColourTab::setAppliedBadgeMs(int ms) {
 void ColourTab::refresh() {
     const VideoAdjustments& adjustments = model_.colorAdjustments();
     for (size_t i = 0; i < rows_.size(); ++i) rows_[i]->setValue(adjustments.*(kSettings[i].field));
+}
+
+void ColourTab::syncGrading() {
+    const bool grading = model_.isAutoGrading();
+    grade_->setText(grading ? QStringLiteral("Analyzing…") : QStringLiteral("AI Grade"));
+    grade_->setIcon(
+        icons::icon(grading ? QStringLiteral("hourglass") : QStringLiteral("wand.and.stars"),
+                    DS::textPrimary()));
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(grade_), static_cast<QAbstractButton*>(gradeLight_),
+          static_cast<QAbstractButton*>(gradeColour_), static_cast<QAbstractButton*>(reset_)})
+        button->setEnabled(!grading);
+    for (QToolButton* button : {gradeLight_, gradeColour_})
+        button->setIcon(
+            icons::icon(grading ? QStringLiteral("hourglass") : QStringLiteral("wand.and.stars"),
+                        DS::textSecondary(), 13));
+    const auto& error = model_.autoGradeError();
+    gradeError_->setText(error.value_or(QString()));
+    gradeError_->setVisible(error.has_value());
 }
 
 void ColourTab::setApplied(bool applied) {

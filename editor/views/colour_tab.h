@@ -4,8 +4,10 @@
 
 #include <vector>
 
+class QLabel;
 class QMessageBox;
 class QPushButton;
+class QToolButton;
 class QTimer;
 
 namespace vantorel::treatments {
@@ -28,6 +30,10 @@ public:
     treatments::SliderRow* row(const QString& title) const;
     QPushButton* applyToAllButton() const { return applyAll_; }
     QPushButton* resetButton() const { return reset_; }
+    QPushButton* gradeButton() const { return grade_; }
+    // The Light (true) or Color section's own grade button.
+    QToolButton* scopedGradeButton(bool light) const { return light ? gradeLight_ : gradeColour_; }
+    QLabel* gradeErrorLabel() const { return gradeError_; }
     // The confirmation while it is shown.
     QMessageBox* applyToAllAlert() const { return alert_; }
     bool showsAppliedState() const { return applied_; }
@@ -38,12 +44,17 @@ private:
     void askApplyToAll();
     void refresh();
     void setApplied(bool applied);
+    void syncGrading();
 
     ClipEditorViewModel& model_;
     std::vector<treatments::SliderRow*> rows_;
     QPushButton* applyAll_ = nullptr;
     QPushButton* reset_ = nullptr;
     QMessageBox* alert_ = nullptr;
+    QPushButton* grade_ = nullptr;
+    QToolButton* gradeLight_ = nullptr;
+    QToolButton* gradeColour_ = nullptr;
+    QLabel* gradeError_ = nullptr;
     QTimer* appliedTimer_ = nullptr;
     bool applied_ = false;
 };

@@ -82,6 +82,24 @@ const QHash<QString, QString>& bodies() {
         {QStringLiteral("rectangle.dashed"),
          QStringLiteral(
              R"(<rect x="3" y="5" width="18" height="14" rx="2" stroke="C" stroke-dasharray="3 2.5"/>)")},
+        {QStringLiteral("wand.and.stars"),
+         QStringLiteral(
+             R"(<path d="M4 20L15 9M13 7l4 4" stroke="C"/><path d="M18 2.5v3M16.5 4h3M20.5 9v2M19.5 10h2M9 3v2M8 4h2" stroke="C" stroke-width="1.4"/>)")},
+        {QStringLiteral("hourglass"),
+         QStringLiteral(
+             R"(<path d="M6 3h12M6 21h12M7 3c0 5 5 6 5 9s-5 4-5 9M17 3c0 5-5 6-5 9s5 4 5 9" stroke="C"/>)")},
+        {QStringLiteral("lock.fill"),
+         QStringLiteral(
+             R"(<rect x="5" y="11" width="14" height="10" rx="2" fill="C" stroke="C"/><path d="M8 11V8a4 4 0 0 1 8 0v3" stroke="C"/>)")},
+        {QStringLiteral("lock.open"),
+         QStringLiteral(
+             R"(<rect x="5" y="11" width="14" height="10" rx="2" stroke="C"/><path d="M8 11V8a4 4 0 0 1 7.5-2" stroke="C"/>)")},
+        {QStringLiteral("sparkles"),
+         QStringLiteral(
+             R"(<path d="M10 3l1.8 5.2L17 10l-5.2 1.8L10 17l-1.8-5.2L3 10l5.2-1.8z" fill="C" stroke="C" stroke-width="1"/><path d="M18 14l.8 2.2L21 17l-2.2.8L18 20l-.8-2.2L15 17l2.2-.8z" fill="C" stroke="C" stroke-width="0.8"/>)")},
+        {QStringLiteral("film"),
+         QStringLiteral(
+             R"(<rect x="3" y="4" width="18" height="16" rx="2" stroke="C"/><path d="M7 4v16M17 4v16M3 9h4M3 15h4M17 9h4M17 15h4" stroke="C"/>)")},
         {QStringLiteral("arrow.left.arrow.right"),
          QStringLiteral(R"(<path d="M4 8h16M16 4l4 4-4 4M20 16H4M8 12l-4 4 4 4" stroke="C"/>)")},
     };

@@ -103,5 +103,32 @@ TEST(ReframeValues, NearestZoomOption) {
         EXPECT_DOUBLE_EQ(nearestZoomPreset(zoom), option) << zoom;
 }
 
+TEST(ReframeValues, ShotCaption) {
+    using core::ReframeSegmentTrigger;
+    using core::ReframeTransitionStyle;
+    const struct {
+        ReframeSegmentTrigger trigger;
+        ReframeTransitionStyle enter;
+        bool locked;
+        const char* text;
+    } cases[] = {
+        {ReframeSegmentTrigger::hardCut, ReframeTransitionStyle::ease, true,
+         "Hard cut · ease in · Locked"},
+        {ReframeSegmentTrigger::clipStart, ReframeTransitionStyle::hard, false,
+         "Opening shot · hard reset"},
+        {ReframeSegmentTrigger::faceChange, ReframeTransitionStyle::ease, false,
+         "Speaker change · ease in"},
+        {ReframeSegmentTrigger::subjectMotion, ReframeTransitionStyle::hard, true,
+         "Subject move · hard reset · Locked"},
+    };
+    for (const auto& c : cases) {
+        core::ReframeTimelineSegment shot;
+        shot.trigger = c.trigger;
+        shot.enterTransition = c.enter;
+        shot.isLocked = c.locked;
+        EXPECT_EQ(shotCaption(shot), QString::fromUtf8(c.text));
+    }
+}
+
 }  // namespace
 }  // namespace vantorel::editor

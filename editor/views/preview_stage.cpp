@@ -6,6 +6,7 @@
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_time.h"
+#include "editor/views/trim_range_bar.h"
 #include "ui/color_helpers.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
@@ -315,6 +316,9 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     auto* scrubBox = new QVBoxLayout;
     scrubBox->setContentsMargins(20, 0, 20, 20);
     scrubBox->addWidget(scrub_);
+    rangeBar_ = new TrimRangeBar(model_, this);
+    rangeBar_->hide();
+    scrubBox->addWidget(rangeBar_);
     column->addLayout(scrubBox);
 
     connect(jumpStart_, &QToolButton::clicked, &model_, &ClipEditorViewModel::jumpToStart);
@@ -338,6 +342,11 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
             qOverload<>(&QWidget::update));
     syncSurfaces();
     syncTransport();
+}
+
+void PreviewStage::setTrimFace(bool trim) {
+    scrub_->setVisible(!trim);
+    rangeBar_->setVisible(trim);
 }
 
 void PreviewStage::setBrandKit(const brandkit::BrandKit& kit) {

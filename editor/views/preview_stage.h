@@ -17,6 +17,7 @@ namespace vantorel::editor {
 
 class ClipEditorViewModel;
 class PreviewOverlay;
+class TrimRangeBar;
 
 // The playback scrubber under the transport: elapsed time, a draggable track
 // over the clip (over the joined kept stretches when a cut is in effect) and
@@ -63,6 +64,9 @@ public:
     QLabel* elapsedLabel() const { return elapsedTotal_[0]; }
     QLabel* totalLabel() const { return elapsedTotal_[1]; }
     ScrubBar* scrubBar() const { return scrub_; }
+    TrimRangeBar* trimRangeBar() const { return rangeBar_; }
+    // The Trim tab shows the source range under the transport instead of the scrubber.
+    void setTrimFace(bool trim);
     void setBrandKit(const brandkit::BrandKit& kit);
 
     // Panel handlers of the two-speaker surface.
@@ -90,6 +94,7 @@ private:
     QToolButton* loop_;
     QLabel* elapsedTotal_[2];
     ScrubBar* scrub_;
+    TrimRangeBar* rangeBar_;
 };
 
 // What the preview draws over the picture: the caption line at the playhead,

@@ -47,6 +47,39 @@ QString aspectRatioKey(const core::CropRect& crop, double sourceAspect) {
     return QStringLiteral("custom");
 }
 
+QString shotCaption(const core::ReframeTimelineSegment& shot) {
+    QString text;
+    switch (shot.trigger) {
+        case core::ReframeSegmentTrigger::clipStart:
+            text = QStringLiteral("Opening shot");
+            break;
+        case core::ReframeSegmentTrigger::hardCut:
+            text = QStringLiteral("Hard cut");
+            break;
+        case core::ReframeSegmentTrigger::faceChange:
+            text = QStringLiteral("Speaker change");
+            break;
+        case core::ReframeSegmentTrigger::subjectMotion:
+            text = QStringLiteral("Subject move");
+            break;
+    }
+    text += shot.enterTransition == core::ReframeTransitionStyle::ease
+                ? QStringLiteral(" · ease in")
+                : QStringLiteral(" · hard reset");
+    if (shot.isLocked) text += QStringLiteral(" · Locked");
+    return text;
+}
+
+namespace {
+// The shot under the playhead, if any.
+const core::ReframeTimelineSegment* shotAt(const std::vector<core::ReframeTimelineSegment>& shots,
+                                           double time) {
+    for (const auto& shot : shots)
+        if (time >= shot.startTime && time < shot.endTime) return &shot;
+    return nullptr;
+}
+}  // namespace
+
 double nearestZoomPreset(double z) {
     const double d = std::abs(1.2 - z) < std::abs(1.0 - z) ? 1.2 : 1.0;
     return std::abs(1.5 - z) < std::abs(d - z) ? 1.5 : d;
@@ -267,6 +300,56 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
             [this](int id) { model_.setZoomLevel(kZoomOptions[id]); });
     layout->addLayout(zoomRow);
 
+    layout->addWidget(sectionHeader(QStringLiteral("sparkles"), QStringLiteral("Auto-Reframe")));
+    sceneSection_ = new QWidget(this);
+    auto* scene = new QVBoxLayout(sceneSection_);
+    scene->setContentsMargins(0, 0, 0, 0);
+    scene->setSpacing(10);
+    scene->addWidget(sectionHeader(QStringLiteral("film"), QStringLiteral("Scene Framing")));
+    perShot_ = new QCheckBox(QStringLiteral("Adapt framing per shot"), sceneSection_);
+    perShot_->setObjectName(QStringLiteral("perShotFraming"));
+    connect(perShot_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != model_.isSceneAwareFraming()) model_.setSceneAwareFraming(on);
+    });
+    scene->addWidget(perShot_);
+    scene->addWidget(caption(
+        QStringLiteral("Follows hard cuts and speaker changes. Review and lock shots below."),
+        sceneSection_));
+    shotControls_ = new QWidget(sceneSection_);
+    auto* shotRow = new QHBoxLayout(shotControls_);
+    shotRow->setContentsMargins(0, 0, 0, 0);
+    shotRow->setSpacing(8);
+    lockShot_ = new QPushButton(shotControls_);
+    lockShot_->setObjectName(QStringLiteral("lockShot"));
+    stylePill(lockShot_);
+    connect(lockShot_, &QPushButton::clicked, this, [this] { model_.toggleCurrentShotLock(); });
+    resetShots_ =
+        new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textPrimary()),
+                        QStringLiteral("Reset to Auto"), shotControls_);
+    resetShots_->setObjectName(QStringLiteral("resetShots"));
+    stylePill(resetShots_);
+    connect(resetShots_, &QPushButton::clicked, this, [this] { model_.resetShotsToAuto(); });
+    shotRow->addWidget(lockShot_);
+    shotRow->addWidget(resetShots_);
+    shotRow->addStretch(1);
+    scene->addWidget(shotControls_);
+    shotCaption_ = caption(QString(), sceneSection_);
+    shotCaption_->setObjectName(QStringLiteral("shotCaption"));
+    scene->addWidget(shotCaption_);
+    layout->addWidget(sceneSection_);
+
+    autoReframe_ = new QPushButton(this);
+    autoReframe_->setObjectName(QStringLiteral("autoReframe"));
+    autoReframe_->setMinimumHeight(34);
+    ui::bindStyleSheet(autoReframe_, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
+                   " font-weight: 600; padding: 8px; } QPushButton:disabled { background: %2; }")
+            .arg(DS::accent().name(), DS::textSecondary().name());
+    });
+    connect(autoReframe_, &QPushButton::clicked, this, [this] { model_.autoReframe(); });
+    layout->addWidget(autoReframe_);
+
     layout->addWidget(
         sectionHeader(QStringLiteral("rectangle.split.2x1"), QStringLiteral("Layout")));
     auto* layoutRow = new QHBoxLayout;
@@ -315,6 +398,10 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
 
     connect(&model_, &ClipEditorViewModel::framingChanged, this, &ReframeTab::refresh);
     connect(&model_, &ClipEditorViewModel::captionStyleChanged, this, &ReframeTab::refresh);
+    connect(&model_, &ClipEditorViewModel::analysisChanged, this, &ReframeTab::refresh);
+    connect(&model_, &ClipEditorViewModel::playbackChanged, this, [this] {
+        if (model_.isSceneAwareFraming()) refresh();
+    });
     refresh();
 }
 
@@ -366,6 +453,30 @@ void ReframeTab::refresh() {
     layoutDescription_->setText(layoutText(mode));
     for (QAbstractButton* button : layoutGroup_->buttons()) button->setToolTip(layoutText(mode));
     speakerSection_->setVisible(mode != ReframeLayoutMode::single);
+    const bool reframing = model_.isReframing();
+    autoReframe_->setText(reframing ? QStringLiteral("Analyzing…")
+                                    : QStringLiteral("Auto-Reframe with AI"));
+    autoReframe_->setIcon(icons::icon(
+        reframing ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Qt::white));
+    autoReframe_->setEnabled(!reframing);
+    sceneSection_->setVisible(mode == ReframeLayoutMode::single);
+    {
+        const QSignalBlocker shotBlocker(perShot_);
+        perShot_->setChecked(model_.isSceneAwareFraming());
+    }
+    perShot_->setEnabled(!reframing);
+    const bool perShot = model_.isSceneAwareFraming();
+    shotControls_->setVisible(perShot);
+    const core::ReframeTimelineSegment* shot =
+        perShot ? shotAt(model_.timelineSegments(), model_.currentTime()) : nullptr;
+    lockShot_->setEnabled(shot != nullptr);
+    const bool locked = shot && shot->isLocked;
+    lockShot_->setText(locked ? QStringLiteral("Unlock Shot") : QStringLiteral("Lock Shot"));
+    lockShot_->setIcon(icons::icon(
+        locked ? QStringLiteral("lock.fill") : QStringLiteral("lock.open"), DS::textPrimary()));
+    resetShots_->setEnabled(!reframing);
+    shotCaption_->setText(shot ? shotCaption(*shot) : QString());
+    shotCaption_->setVisible(shot != nullptr);
     speakerGroup_->button(model_.selectedSpeakerLayer() == SpeakerLayer::a ? 0 : 1)
         ->setChecked(true);
     const QSignalBlocker blocker(speakerZoom_);

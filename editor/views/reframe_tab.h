@@ -78,6 +78,12 @@ public:
     QWidget* cropWindowSection() const { return cropSection_; }
     QWidget* speakerControls() const { return speakerSection_; }
     QSlider* speakerZoomSlider() const { return speakerZoom_; }
+    QPushButton* autoReframeButton() const { return autoReframe_; }
+    QCheckBox* perShotToggle() const { return perShot_; }
+    QWidget* sceneFramingSection() const { return sceneSection_; }
+    QPushButton* lockShotButton() const { return lockShot_; }
+    QPushButton* resetShotsButton() const { return resetShots_; }
+    QLabel* shotCaptionLabel() const { return shotCaption_; }
 
     void choosePreset(const AspectPreset& preset);
 
@@ -98,6 +104,17 @@ private:
     QWidget* speakerSection_ = nullptr;
     QButtonGroup* speakerGroup_ = nullptr;
     QSlider* speakerZoom_ = nullptr;
+    QPushButton* autoReframe_ = nullptr;
+    QWidget* sceneSection_ = nullptr;
+    QCheckBox* perShot_ = nullptr;
+    QWidget* shotControls_ = nullptr;
+    QPushButton* lockShot_ = nullptr;
+    QPushButton* resetShots_ = nullptr;
+    QLabel* shotCaption_ = nullptr;
 };
+
+// "Hard cut · ease in · Locked": what started the shot, how the crop enters
+// it and whether it is locked.
+QString shotCaption(const core::ReframeTimelineSegment& shot);
 
 }  // namespace vantorel::editor

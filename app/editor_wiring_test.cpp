@@ -1,0 +1,67 @@
+#include "app/editor_wiring.h"
+
+#include "clips/clip_grid_view.h"
+#include "clips/clip_grid_view_model.h"
+#include "core/database_service.h"
+#include "editor/views/clip_editor_window.h"
+#include "testing/media_fixtures.h"
+#include "testing/widget_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vantorel::app {
+namespace {
+
+// The grid's Edit opens the editor on that clip; a saved edit shows in the
+// grid once the editor has closed.
+TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
+    QTemporaryDir dir;
+    const QString video = vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")));
+    ASSERT_FALSE(video.isEmpty());
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    const core::Project project = core::Project::create(QStringLiteral("Wiring"), video, 3.0);
+    store.saveProject(project);
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.title = QStringLiteral("First Take");
+    clip.viralityScore = 42;
+    clip.startTime = 0.0;
+    clip.endTime = 2.5;
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    store.saveClip(clip);
+
+    clips::ClipGridActions actions;
+    wireClipEditor(actions);
+    ASSERT_TRUE(actions.onEditClip);
+    const auto edit = actions.onEditClip;
+    clips::ClipGridView grid(project, std::move(actions), {});
+    grid.show();
+    grid.viewModel().reloadClips();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.viewModel().clips().empty(); }));
+
+    edit(grid, grid.viewModel().clips().front());
+    QPointer<editor::ClipEditorWindow> editor =
+        vantorel::testing::findVisible<editor::ClipEditorWindow>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->model().clip().id, clip.id);
+    editor->model().setTitle(QStringLiteral("Second Take"));
+    editor->requestClose();
+    ASSERT_NE(editor->unsavedChangesDialog(), nullptr);
+    editor->unsavedChangesDialog()->findChild<QAbstractButton*>(QStringLiteral("save"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto& shown = grid.viewModel().clips();
+        return !shown.empty() && shown.front().title == QStringLiteral("Second Take");
+    }));
+    store.close();
+}
+
+}  // namespace
+}  // namespace vantorel::app
