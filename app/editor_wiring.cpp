@@ -1,5 +1,7 @@
 #include "app/editor_wiring.h"
 
+#include "app/export_wiring.h"
+
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_model.h"
 #include "editor/clip_editor_services.h"
@@ -24,6 +26,11 @@ void wireClipEditor(clips::ClipGridActions& actions) {
         window->onDismiss = [window, target] {
             if (target) target->viewModel().reloadClips();
             window->close();
+        };
+        // Export saves the edits first, so the sheet renders what the editor shows.
+        window->onExport = [target](editor::ClipEditorWindow& editor) {
+            if (!target || !editor.model().saveNow()) return;
+            openExportSheet(*target, {editor.model().clip()}, {}, &editor);
         };
         window->show();
         window->raise();

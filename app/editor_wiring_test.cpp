@@ -1,16 +1,22 @@
 #include "app/editor_wiring.h"
 
+#include "app/export_wiring.h"
+
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_model.h"
 #include "core/database_service.h"
 #include "editor/views/clip_editor_window.h"
+#include "export/views/export_sheet.h"
 #include "testing/media_fixtures.h"
 #include "testing/widget_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +45,7 @@ TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
 
     clips::ClipGridActions actions;
     wireClipEditor(actions);
+    wireExport(actions);
     ASSERT_TRUE(actions.onEditClip);
     const auto edit = actions.onEditClip;
     clips::ClipGridView grid(project, std::move(actions), {});
@@ -51,6 +58,18 @@ TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
         vantorel::testing::findVisible<editor::ClipEditorWindow>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->model().clip().id, clip.id);
+
+    // Export stores the edit, then opens the export sheet over the editor for it.
+    editor->model().setTitle(QStringLiteral("Exported Take"));
+    editor->exportButton()->click();
+    exporting::views::ExportSheet* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (sheet = editor->findChild<exporting::views::ExportSheet*>()) != nullptr; }));
+    EXPECT_EQ(sheet->header()->text(), exporting::views::ExportSheet::headerText(1));
+    EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("Exported Take"));
+    EXPECT_EQ(store.fetchClip(clip.id)->title, QStringLiteral("Exported Take"));
+    sheet->close();
+
     editor->model().setTitle(QStringLiteral("Second Take"));
     editor->requestClose();
     ASSERT_NE(editor->unsavedChangesDialog(), nullptr);

@@ -43,14 +43,15 @@ captions::CaptionGapFillServices gapFillServices(const core::Project& project) {
 
 exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
                                                const std::vector<core::Clip>& clips,
-                                               exporting::ExportViewModel::Services services) {
+                                               exporting::ExportViewModel::Services services,
+                                               QWidget* over) {
     (void)exportTabRegistered;
     exporting::views::ExportSheetInput input;
     input.clips = clips;
     input.project = grid.viewModel().project();
     if (!services.gapFill.transcribe) services.gapFill = gapFillServices(input.project);
-    auto* sheet =
-        new exporting::views::ExportSheet(std::move(input), std::move(services), grid.window());
+    auto* sheet = new exporting::views::ExportSheet(std::move(input), std::move(services),
+                                                    over ? over : grid.window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<clips::ClipGridView> guard(&grid);
     QObject::connect(&sheet->model(), &exporting::ExportViewModel::exportFinished, &grid, [guard] {

@@ -16,10 +16,12 @@ namespace vantorel::app {
 // "Export" tab.
 void wireExport(clips::ClipGridActions& actions);
 
-// Opens the export sheet over the grid for `clips`; the sheet deletes itself
-// when closed. `services` default to the application's own.
+// Opens the export sheet over the grid (or over `over`, such as the clip
+// editor) for `clips`; the sheet deletes itself when closed. `services`
+// default to the application's own.
 exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
                                                const std::vector<core::Clip>& clips,
-                                               exporting::ExportViewModel::Services services = {});
+                                               exporting::ExportViewModel::Services services = {},
+                                               QWidget* over = nullptr);
 
 }  // namespace vantorel::app
