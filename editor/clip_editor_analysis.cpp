@@ -1,0 +1,178 @@
+#include "editor/clip_editor_view_model.h"
+
+#include "core/database_service.h"
+#include "media/editing_media_service.h"
+#include "treatments/reframing_service.h"
+
+#include <QFile>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrent>
+
+namespace vantorel::editor {
+
+// ---- playback media ----------------------------------------------------------------------
+
+QString ClipEditorViewModel::playbackMediaPath() const {
+    const QString source = project_.playbackSourcePath();
+    if (mediaPreference_ != PlaybackMediaPreference::original &&
+        media::EditingMediaService::isProxyUsable(project_, source))
+        return project_.editingMediaURL.value_or(
+            media::EditingMediaService::proxyPath(project_.id));
+    return source;
+}
+
+void ClipEditorViewModel::setupPlayerSource() {
+    const QString path = playbackMediaPath();
+    const QString type = path == project_.playbackSourcePath() ? QStringLiteral("original")
+                                                               : QStringLiteral("proxy");
+    if (type != mediaType_) {
+        mediaType_ = type;
+        if (type == QStringLiteral("proxy"))
+            qInfo().noquote() << "[Playback] Force-using existing proxy:" << path;
+        else
+            qInfo().noquote() << "[Playback] Using original source media for playback.";
+    }
+    if (!services_.player) return;
+    services_.player->setSource(path);
+    services_.player->seek(currentTime_ > 0.0 ? currentTime_ : startTime_);
+    applyAudioToPlayer();
+}
+
+void ClipEditorViewModel::setPlaybackMediaPreference(PlaybackMediaPreference preference) {
+    if (preference == mediaPreference_) return;
+    mediaPreference_ = preference;
+    setupPlayerSource();
+    emit playbackChanged();
+}
+
+void ClipEditorViewModel::handlePlaybackFailure(const QString& message) {
+    qWarning().noquote() << "[ClipEditor] Playback failed:" << message;
+    if (mediaType_ != QStringLiteral("proxy")) return;
+    media::EditingMediaService::deleteProxy(project_.id);
+    project_.editingMediaStatus = QStringLiteral("failed");
+    project_.editingMediaError = QStringLiteral("Playback decoding failed: %1").arg(message);
+    if (services_.store) {
+        try {
+            // Only the editing-media columns: the rest of the row may have
+            // changed since the editor opened.
+            services_.store->updateProjectEditingMedia(project_);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[ClipEditor] Could not mark the proxy failed:" << error.what();
+        }
+    }
+    mediaPreference_ = PlaybackMediaPreference::original;
+    setupPlayerSource();
+    emit playbackChanged();
+}
+
+// ---- automatic grade -------------------------------------------------------------------------
+
+void ClipEditorViewModel::autoGrade(treatments::AutoGradeService::Scope scope) {
+    if (isAutoGrading_) return;
+    isAutoGrading_ = true;
+    autoGradeError_.reset();
+    emit analysisChanged();
+    const QString path = playbackMediaPath();
+    const auto current = colorAdjustments_;
+    const double from = startTime_;
+    const double to = endTime_;
+    const core::CancellationToken token = backgroundWork_;
+    using Outcome = std::pair<std::optional<treatments::VideoAdjustments>, QString>;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, token] {
+        const auto [graded, error] = watcher->result();
+        watcher->deleteLater();
+        if (token.isCancelled()) return;
+        isAutoGrading_ = false;
+        if (graded)
+            setColorAdjustments(*graded);
+        else
+            autoGradeError_ = error;
+        emit analysisChanged();
+    });
+    watcher->setFuture(QtConcurrent::run([=]() -> Outcome {
+        try {
+            return {treatments::AutoGradeService::autoGrade(path, scope, current, from, to, token),
+                    {}};
+        } catch (const treatments::AutoGradeService::AutoGradeError& error) {
+            return {std::nullopt,
+                    error.kind() == treatments::AutoGradeService::GradeError::invalidRange
+                        ? QStringLiteral("Clip range is too short to analyze.")
+                        : QStringLiteral("Couldn’t sample frames from this clip.")};
+        } catch (const std::exception& error) {
+            return {std::nullopt, QString::fromUtf8(error.what())};
+        }
+    }));
+}
+
+// ---- automatic framing -----------------------------------------------------------------------
+
+void ClipEditorViewModel::autoReframe() {
+    if (isReframing_) return;
+    isReframing_ = true;
+    emit analysisChanged();
+    const quint64 generation = framingGeneration_;
+    const QString path = playbackMediaPath();
+    const double from = startTime_;
+    const double to = endTime_;
+    const core::ReframeLayoutMode layout = layoutMode_;
+    const double targetW = targetWidth_;
+    const double targetH = targetHeight_;
+    const double sourceAspect = sourceAspect_;
+    std::optional<treatments::FocusPoint> fallback;
+    if (clip_.salientX && clip_.salientY) fallback = {{*clip_.salientX, *clip_.salientY}};
+    const core::CancellationToken token = backgroundWork_;
+
+    struct Outcome {
+        std::optional<core::CropRect> crop;
+        std::optional<treatments::SpeakerCrops> speakers;
+        QString error;
+    };
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [=, this] {
+        const Outcome outcome = watcher->result();
+        watcher->deleteLater();
+        if (token.isCancelled()) return;
+        isReframing_ = false;
+        const bool current = generation == framingGeneration_ && layout == layoutMode_;
+        if (!outcome.error.isEmpty()) {
+            qWarning().noquote() << "[AutoReframe] Failed:" << outcome.error;
+        } else if (!current) {
+            qInfo().noquote() << "[AutoReframe] Framing changed meanwhile; result dropped.";
+        } else if (outcome.crop) {
+            const double zoom = zoomLevel_;
+            setCropRect(*outcome.crop);
+            if (zoom > 1.0) setZoomLevel(zoom);
+        } else if (outcome.speakers) {
+            ++framingGeneration_;
+            const auto fit = [this](core::CropRect& crop, double zoom,
+                                    const treatments::FocusPoint& focus) {
+                crop = speakerCrop(speakerMaxWidth_, speakerMaxHeight_, zoom, focus.x, focus.y);
+            };
+            fit(speakerA_, speakerAZoom_, outcome.speakers->focusA);
+            fit(speakerB_, speakerBZoom_, outcome.speakers->focusB);
+            emit framingChanged();
+            markEdited();
+        }
+        emit analysisChanged();
+    });
+    watcher->setFuture(QtConcurrent::run([=]() -> Outcome {
+        try {
+            const auto& service = treatments::ReframingService::shared();
+            if (layout != core::ReframeLayoutMode::single) {
+                const double panelH = layout == core::ReframeLayoutMode::sideBySide ? 16.0 : 8.0;
+                return {std::nullopt,
+                        service.detectSpeakerCrops(path, from, to, 9.0, panelH, token),
+                        {}};
+            }
+            return {service.detectSubjectFocus(path, from, to, targetW, targetH, sourceAspect,
+                                               fallback, token),
+                    std::nullopt,
+                    {}};
+        } catch (const std::exception& error) {
+            return {std::nullopt, std::nullopt, QString::fromUtf8(error.what())};
+        }
+    }));
+}
+
+}  // namespace vantorel::editor

@@ -1,0 +1,241 @@
+#include "editor/clip_editor_view_model.h"
+
+#include "treatments/model/timeline_reframe_resolver.h"
+#include "treatments/timeline_reframe_service.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::editor {
+
+void ClipEditorViewModel::refitSpeakerMaxSizes() {
+    std::tie(speakerMaxWidth_, speakerMaxHeight_) = speakerMaxSize(
+        layoutMode_ == core::ReframeLayoutMode::single ? core::ReframeLayoutMode::stackedInterview
+                                                       : layoutMode_,
+        sourceAspect_);
+}
+
+void ClipEditorViewModel::setCropRect(const core::CropRect& crop) {
+    ++framingGeneration_;
+    baseAspectCrop_ = crop;
+    zoomLevel_ = 1.0;
+    cropRect_ = crop;
+    if (sceneAwareEnabled_ && !timelineSegments_.empty()) {
+        // The crop belongs to the shot under the playhead, which the user now owns.
+        const auto shot =
+            treatments::TimelineReframeResolver::segmentAt(timelineSegments_, currentTime_);
+        for (auto& segment : timelineSegments_)
+            if (shot && segment.id == shot->id) {
+                segment.crop = crop;
+                segment.isLocked = true;
+            }
+    } else {
+        staticPrimaryCrop_ = crop;
+    }
+    emit framingChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::applyAspectRatio(double width, double height) {
+    if (!(width > 0.0) || !(height > 0.0)) return;
+    targetWidth_ = width;
+    targetHeight_ = height;
+    setCropRect(fittedCrop(width, height, sourceAspect_, focusX_, focusY_));
+}
+
+void ClipEditorViewModel::setZoomLevel(double zoom) {
+    if (!std::isfinite(zoom)) return;
+    ++framingGeneration_;
+    zoomLevel_ = zoom;
+    cropRect_ = baseAspectCrop_.zoomed(zoom);
+    staticPrimaryCrop_ = cropRect_;
+    emit framingChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::setFocus(double x, double y) {
+    focusX_ = std::isfinite(x) ? std::clamp(x, 0.0, 1.0) : 0.5;
+    focusY_ = std::isfinite(y) ? std::clamp(y, 0.0, 1.0) : 0.5;
+}
+
+void ClipEditorViewModel::setSceneAwareFraming(bool enabled) {
+    if (enabled && layoutMode_ != core::ReframeLayoutMode::single) return;
+    ++framingGeneration_;
+    sceneAwareEnabled_ = enabled;
+    if (enabled && timelineSegments_.empty()) {
+        analyzeSceneFraming(false);
+    } else if (enabled) {
+        applyTimelineCropForPlayhead();
+    } else {
+        cropRect_ = staticPrimaryCrop_;
+    }
+    emit framingChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::applyTimelineCropForPlayhead() {
+    if (!sceneAwareEnabled_ || timelineSegments_.empty() ||
+        layoutMode_ != core::ReframeLayoutMode::single)
+        return;
+    const core::CropRect crop = treatments::TimelineReframeResolver::cropAt(
+        timelineSegments_, currentTime_, easeDuration_, staticPrimaryCrop_);
+    const auto moved = [](double a, double b) { return std::abs(a - b) > 0.0005; };
+    if (!moved(crop.x, cropRect_.x) && !moved(crop.y, cropRect_.y) &&
+        !moved(crop.width, cropRect_.width) && !moved(crop.height, cropRect_.height))
+        return;
+    cropRect_ = crop;
+    emit framingChanged();
+}
+
+void ClipEditorViewModel::toggleCurrentShotLock() {
+    const auto shot =
+        treatments::TimelineReframeResolver::segmentAt(timelineSegments_, currentTime_);
+    if (!shot) return;
+    for (auto& segment : timelineSegments_)
+        if (segment.id == shot->id) segment.isLocked = !segment.isLocked;
+    emit framingChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::analyzeSceneFraming(bool preserveLocked) {
+    if (isReframing_) return;
+    isReframing_ = true;
+    emit analysisChanged();
+    const quint64 generation = framingGeneration_;
+    treatments::TimelineReframeService::AnalysisRequest request;
+    request.videoPath = playbackMediaPath();
+    request.startTime = startTime_;
+    request.endTime = endTime_;
+    request.targetWidth = targetWidth_;
+    request.targetHeight = targetHeight_;
+    request.sourceAspect = sourceAspect_;
+    if (preserveLocked)
+        for (const auto& shot : timelineSegments_)
+            if (shot.isLocked) request.preserveLocked.push_back(shot);
+    const core::CancellationToken token = backgroundWork_;
+    using Outcome = std::pair<std::vector<core::ReframeTimelineSegment>, QString>;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [=, this] {
+        const auto [shots, error] = watcher->result();
+        watcher->deleteLater();
+        if (token.isCancelled()) return;
+        isReframing_ = false;
+        if (!error.isEmpty()) {
+            qWarning().noquote() << "[SceneReframe] Analysis failed:" << error;
+            sceneAwareEnabled_ = false;
+            cropRect_ = staticPrimaryCrop_;
+        } else if (generation == framingGeneration_ && sceneAwareEnabled_) {
+            timelineSegments_ = shots;
+            applyTimelineCropForPlayhead();
+            markEdited();
+        }
+        emit framingChanged();
+        emit analysisChanged();
+    });
+    watcher->setFuture(QtConcurrent::run([request, token]() -> Outcome {
+        try {
+            return {treatments::TimelineReframeService::shared().analyze(request, token), {}};
+        } catch (const std::exception& error) {
+            return {{}, QString::fromUtf8(error.what())};
+        }
+    }));
+}
+
+void ClipEditorViewModel::setReframeLayoutMode(core::ReframeLayoutMode mode) {
+    ++framingGeneration_;
+    const bool changed = mode != layoutMode_;
+    layoutMode_ = mode;
+    if (mode != core::ReframeLayoutMode::single) {
+        sceneAwareEnabled_ = false;
+        if (speakerAColor_.isEmpty()) speakerAColor_ = QStringLiteral("#00D9FF");
+        if (speakerBColor_.isEmpty()) speakerBColor_ = QStringLiteral("#FF738C");
+        targetWidth_ = 9.0;
+        targetHeight_ = 16.0;
+        refitSpeakerMaxSizes();
+        if (changed) {
+            const auto refit = [this](core::CropRect& crop, double zoom) {
+                crop = speakerCrop(speakerMaxWidth_, speakerMaxHeight_, zoom,
+                                   crop.x + crop.width / 2.0, crop.y + crop.height / 2.0);
+            };
+            refit(speakerA_, speakerAZoom_);
+            refit(speakerB_, speakerBZoom_);
+        }
+    }
+    emit framingChanged();
+    markEdited();
+}
+
+const core::CropRect& ClipEditorViewModel::speakerCropRect(SpeakerLayer layer) const {
+    return layer == SpeakerLayer::a ? speakerA_ : speakerB_;
+}
+
+double ClipEditorViewModel::speakerZoom(SpeakerLayer layer) const {
+    return layer == SpeakerLayer::a ? speakerAZoom_ : speakerBZoom_;
+}
+
+const QString& ClipEditorViewModel::speakerColorHex(SpeakerLayer layer) const {
+    return layer == SpeakerLayer::a ? speakerAColor_ : speakerBColor_;
+}
+
+void ClipEditorViewModel::setSpeakerColorHex(SpeakerLayer layer, const QString& hex) {
+    (layer == SpeakerLayer::a ? speakerAColor_ : speakerBColor_) = hex;
+    emit framingChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::setSelectedSpeakerZoom(double zoom) {
+    if (!std::isfinite(zoom)) return;
+    ++framingGeneration_;
+    const double z = std::clamp(zoom, 1.0, 5.0);
+    const bool a = selectedSpeaker_ == SpeakerLayer::a;
+    core::CropRect& crop = a ? speakerA_ : speakerB_;
+    (a ? speakerAZoom_ : speakerBZoom_) = z;
+    crop = speakerCrop(speakerMaxWidth_, speakerMaxHeight_, z, crop.x + crop.width / 2.0,
+                       crop.y + crop.height / 2.0);
+    emit framingChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::nudgeSelectedSpeakerCrop(double dx, double dy) {
+    ++framingGeneration_;
+    core::CropRect& crop = selectedSpeaker_ == SpeakerLayer::a ? speakerA_ : speakerB_;
+    if (std::isfinite(dx)) crop.x = std::clamp(crop.x + dx, 0.0, std::max(1.0 - crop.width, 0.0));
+    if (std::isfinite(dy)) crop.y = std::clamp(crop.y + dy, 0.0, std::max(1.0 - crop.height, 0.0));
+    emit framingChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::swapSpeakers() {
+    ++framingGeneration_;
+    std::swap(speakerA_, speakerB_);
+    std::swap(speakerAZoom_, speakerBZoom_);
+    std::swap(speakerAName_, speakerBName_);
+    std::swap(speakerAColor_, speakerBColor_);
+    emit framingChanged();
+    markEdited();
+}
+
+core::ClipReframeData ClipEditorViewModel::makeReframeData() const {
+    core::ClipReframeData data;
+    const bool split = layoutMode_ != core::ReframeLayoutMode::single;
+    const bool shots = !split && sceneAwareEnabled_ && !timelineSegments_.empty();
+    data.primaryCrop = shots ? timelineSegments_.front().crop : cropRect_;
+    data.layoutMode = layoutMode_;
+    data.speakerA = speakerA_;
+    data.speakerB = speakerB_;
+    data.speakerAName = speakerAName_;
+    data.speakerBName = speakerBName_;
+    data.speakerAZoom = std::clamp(speakerAZoom_, 1.0, 5.0);
+    data.speakerBZoom = std::clamp(speakerBZoom_, 1.0, 5.0);
+    data.speakerAColorHex = core::parseHexColor(speakerAColor_, QStringLiteral("#00D9FF"));
+    data.speakerBColorHex = core::parseHexColor(speakerBColor_, QStringLiteral("#FF738C"));
+    data.sceneAwareEnabled = !split && sceneAwareEnabled_;
+    if (!split) data.timelineSegments = timelineSegments_;
+    data.easeDuration = std::clamp(easeDuration_, 0.2, 0.35);
+    return data;
+}
+
+}  // namespace vantorel::editor

@@ -1,0 +1,513 @@
+#include "editor/clip_editor_view_model.h"
+
+#include "core/app_paths.h"
+#include "core/database_service.h"
+#include "core/logging.h"
+#include "language/clip_metadata_generator.h"
+#include "language/offline_title_upgrade_queue.h"
+#include "media/media_probes.h"
+
+#include <QDir>
+#include <QFutureWatcher>
+#include <QSettings>
+#include <QtConcurrent/QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::editor {
+
+namespace {
+const QString kLoopsPreviewKey = QStringLiteral("clipEditor.loopsPreview");
+}
+
+ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Project& project,
+                                         ClipEditorServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), clip_(clip), project_(project) {
+    autoSaveTimer_.setSingleShot(true);
+    autoSaveTimer_.setInterval(services_.autoSaveDelayMs);
+    connect(&autoSaveTimer_, &QTimer::timeout, this, [this] {
+        if (saveNow()) flashSavedConfirmation();
+    });
+    savedBadgeTimer_.setSingleShot(true);
+    savedBadgeTimer_.setInterval(services_.savedBadgeMs);
+    connect(&savedBadgeTimer_, &QTimer::timeout, this, [this] {
+        showSavedConfirmation_ = false;
+        emit saveStateChanged();
+    });
+    syncTimer_.setTimerType(Qt::PreciseTimer);
+    syncTimer_.setInterval(16);
+    connect(&syncTimer_, &QTimer::timeout, this, &ClipEditorViewModel::playbackTick);
+    loopsPreview_ = QSettings().value(kLoopsPreviewKey, false).toBool();
+
+    if (services_.player) {
+        setupPlayerSource();
+        connect(services_.player.get(), &PlayerBackend::failed, this,
+                &ClipEditorViewModel::handlePlaybackFailure);
+    }
+    loadState(clip_);
+    reloadWordTrimWords();
+
+    if (services_.sourceAspectRatio) {
+        updateSourceAspectRatio(*services_.sourceAspectRatio);
+    } else {
+        // The probe runs off the main thread; its answer only sets the
+        // source shape, it never refits or records the stored framing.
+        auto* watcher = new QFutureWatcher<double>(this);
+        connect(watcher, &QFutureWatcher<double>::finished, this, [this, watcher] {
+            const double ratio = watcher->result();
+            watcher->deleteLater();
+            if (ratio > 0.0) updateSourceAspectRatio(ratio);
+        });
+        const QString path = playbackMediaPath();
+        watcher->setFuture(QtConcurrent::run([path] {
+            // The picture as shown (turned by its rotation), else the stored size.
+            try {
+                const auto shown = media::probeMedia(path).displaySize();
+                if (shown.width > 1 && shown.height > 1)
+                    return double(shown.width) / double(shown.height);
+            } catch (const std::exception&) {
+            }
+            try {
+                const auto size = media::probeVideoSize(path);
+                return size.height > 0 ? double(size.width) / double(size.height) : 0.0;
+            } catch (const std::exception&) {
+                return 0.0;
+            }
+        }));
+    }
+    editTrackingEnabled_ = true;
+}
+
+ClipEditorViewModel::~ClipEditorViewModel() {
+    backgroundWork_.cancel();
+    // An editor that goes away without being closed (its window destroyed,
+    // the application quitting) still writes what the autosave would have.
+    if ((autoSaveTimer_.isActive() || hasUnsavedChanges_) && services_.store) {
+        try {
+            services_.store->updateClip(buildEditedClip());
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[ClipEditor] Saving the clip on close failed:" << error.what();
+        }
+    }
+}
+
+// ---- opening --------------------------------------------------------------------
+
+void ClipEditorViewModel::loadState(const core::Clip& clip) {
+    startTime_ = clip.startTime;
+    endTime_ = clip.endTime;
+    originalStart_ = clip.startTime;
+    originalEnd_ = clip.endTime;
+    title_ = clip.title;
+    hookText_ = clip.hookText;
+    voiceOverPath_ = clip.voiceOverPath;
+    loadVoiceOverCaptions();
+    colorAdjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
+    audioAdjustments_ = treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON);
+    keepSegments_.clear();
+    fillerCutJSON_ = clip.fillerCutJSON;
+    if (auto plan = core::FillerCutPlan::fromJSON(clip.fillerCutJSON))
+        keepSegments_ = plan->keepSegments;
+
+    const auto framing = core::ClipReframeData::fromJSON(clip.cropRectJSON);
+    cropRect_ = baseAspectCrop_ = staticPrimaryCrop_ = framing.primaryCrop;
+    zoomLevel_ = 1.0;
+    layoutMode_ = framing.layoutMode;
+    speakerA_ = framing.speakerA;
+    speakerB_ = framing.speakerB;
+    speakerAZoom_ = framing.speakerAZoom;
+    speakerBZoom_ = framing.speakerBZoom;
+    speakerAName_ = framing.speakerAName;
+    speakerBName_ = framing.speakerBName;
+    speakerAColor_ = framing.speakerAColorHex;
+    speakerBColor_ = framing.speakerBColorHex;
+    sceneAwareEnabled_ = framing.sceneAwareEnabled;
+    timelineSegments_ = framing.timelineSegments;
+    easeDuration_ = framing.easeDuration;
+    refitSpeakerMaxSizes();
+    std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
+
+    captionStyle_ = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
+    captionStyle_.size = captions::CaptionSize::large;
+    captionsEnabled_ = true;
+    if (clip.captionStyleJSON) {
+        if (auto style = captions::CaptionStyle::decode(*clip.captionStyleJSON)) {
+            captionStyle_ = *style;
+            if (captionStyle_.hasEmojiReact && !captionStyle_.emojiReactEnabled) {
+                captionStyle_.hasEmojiReact = false;
+                captionStyle_.emojiReactEnabled = true;
+            }
+            captionsEnabled_ = style->isEnabled;
+        }
+    }
+    borderStyle_ = services_.defaultBorder;
+    if (clip.borderStyleJSON)
+        if (auto border = captions::ClipBorderStyle::decode(*clip.borderStyleJSON))
+            borderStyle_ = *border;
+
+    applyAudioToPlayer();
+    reloadCaptions();
+    currentTime_ = startTime_;
+    if (services_.player) services_.player->seek(startTime_);
+    updatePreviewGeometryReady();
+    emit rangeChanged();
+    emit titleChanged();
+    emit captionStyleChanged();
+    emit framingChanged();
+    emit adjustmentsChanged();
+}
+
+void ClipEditorViewModel::updateSourceAspectRatio(double ratio) {
+    if (!(ratio > 0.0) || !std::isfinite(ratio)) return;
+    if (std::abs(ratio - sourceAspect_) > 0.01) {
+        sourceAspect_ = ratio;
+        // The stored crop stays as it is: only the target shape is read again
+        // against the real source, and nothing is recorded as an edit.
+        // A shape the user already chose stays.
+        if (framingGeneration_ == 0)
+            std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
+        refitSpeakerMaxSizes();
+        emit framingChanged();
+    }
+    hasProbedSourceAspect_ = true;
+    updatePreviewGeometryReady();
+}
+
+void ClipEditorViewModel::updatePreviewGeometryReady() {
+    const bool ready = hasProbedSourceAspect_;
+    if (ready == previewGeometryReady_) return;
+    previewGeometryReady_ = ready;
+    emit framingChanged();
+}
+
+double ClipEditorViewModel::previewAspectRatio() const {
+    if (layoutMode_ != core::ReframeLayoutMode::single) return 0.5625;
+    if (!isFullFrame(cropRect_)) return targetWidth_ / std::max(targetHeight_, 0.001);
+    if (!hasProbedSourceAspect_) return 0.5625;
+    return std::max(sourceAspect_, 0.05);
+}
+
+double ClipEditorViewModel::effectiveDuration() const {
+    if (!keepSegments_.empty()) return core::FillerCutPlan::keptDuration(keepSegments_);
+    return std::max(endTime_ - startTime_, 0.1);
+}
+
+QString ClipEditorViewModel::effectiveHookText() const {
+    const QString hook = hookText_.trimmed();
+    if (!hook.isEmpty()) return hook;
+    QStringList texts;
+    for (const auto& line : captions_) texts << line.text;
+    return language::ClipMetadataGenerator::generateHooks(title_, texts);
+}
+
+// ---- edit tracking and saving ---------------------------------------------------
+
+void ClipEditorViewModel::setTitle(const QString& title) {
+    title_ = title;
+    emit titleChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::setHookText(const QString& hook) {
+    hookText_ = hook;
+    emit hookOptionsChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::markEdited() {
+    if (!editTrackingEnabled_ || suspendEditTracking_) return;
+    hasUnsavedChanges_ = true;
+    showSavedConfirmation_ = false;
+    savedBadgeTimer_.stop();
+    autoSaveTimer_.start();
+    emit saveStateChanged();
+}
+
+void ClipEditorViewModel::setUnsaved(bool unsaved) {
+    hasUnsavedChanges_ = unsaved;
+    emit saveStateChanged();
+}
+
+core::Clip ClipEditorViewModel::buildEditedClip() const {
+    core::Clip edited = clip_;
+    edited.title = title_;
+    edited.startTime = startTime_;
+    edited.endTime = endTime_;
+    edited.fillerCutJSON = fillerCutJSON_;
+    edited.hookText = hookText_;
+    edited.voiceOverPath = voiceOverPath_;
+    edited.cropRectJSON = makeReframeData().toJsonText();
+    captions::CaptionStyle style = captionStyle_;
+    style.isEnabled = captionsEnabled_;
+    edited.captionStyleJSON = style.toJsonText();
+    edited.borderStyleJSON = borderStyle_.toJsonText();
+    edited.colorAdjustmentsJSON = colorAdjustments_.toJSONText();
+    edited.audioAdjustmentsJSON = audioAdjustments_.toJSONText();
+    return edited;
+}
+
+bool ClipEditorViewModel::saveNow() {
+    autoSaveTimer_.stop();
+    const core::Clip edited = buildEditedClip();
+    try {
+        if (!services_.store) throw core::Error(QStringLiteral("The project store is not open."));
+        services_.store->updateClip(edited);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[ClipEditor] Saving the clip failed:" << error.what();
+        setUnsaved(true);
+        reportError(QStringLiteral("Couldn’t save your changes to “%1”: %2")
+                        .arg(edited.title, QString::fromUtf8(error.what())));
+        return false;
+    }
+    const std::optional<QString> previousTake = clip_.voiceOverPath;
+    // A title the user wrote is never replaced by a later automatic title.
+    if (edited.title != clip_.title) language::removePendingOfflineTitleUpgrade(edited.id);
+    clip_ = edited;
+    dropTakes(previousTake, edited.voiceOverPath);
+    setUnsaved(false);
+    flashSavedConfirmation();
+    return true;
+}
+
+bool ClipEditorViewModel::flushPendingSave() {
+    if (!autoSaveTimer_.isActive() && !hasUnsavedChanges_) return true;
+    return saveNow();
+}
+
+bool ClipEditorViewModel::close() {
+    const bool saved = flushPendingSave();
+    backgroundWork_.cancel();
+    backgroundWork_ = core::CancellationToken();
+    syncTimer_.stop();
+    savedBadgeTimer_.stop();
+    if (services_.player) services_.player->pause();
+    isPlaying_ = false;
+    return saved;
+}
+
+void ClipEditorViewModel::flashSavedConfirmation() {
+    showSavedConfirmation_ = true;
+    savedBadgeTimer_.start();
+    emit saveStateChanged();
+}
+
+void ClipEditorViewModel::revertChanges() {
+    autoSaveTimer_.stop();
+    dropTakes(std::nullopt, clip_.voiceOverPath);
+    editTrackingEnabled_ = false;
+    suspendEditTracking_ = true;
+    loadState(clip_);
+    reloadWordTrimWords();
+    hasUnsavedChanges_ = false;
+    showSavedConfirmation_ = false;
+    emit saveStateChanged();
+    QTimer::singleShot(services_.trackingResumeMs, this, [this] {
+        suspendEditTracking_ = false;
+        editTrackingEnabled_ = true;
+    });
+}
+
+void ClipEditorViewModel::reportError(const QString& message) {
+    emit errorOccurred(message);
+    if (services_.showError) services_.showError(message);
+}
+
+QString ClipEditorViewModel::workFolder() const {
+    const QString folder =
+        services_.workFolder.isEmpty() ? core::AppPaths::tempDir() : services_.workFolder;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// ---- caption style, border, colour and sound -----------------------------------------
+
+void ClipEditorViewModel::setCaptionsEnabled(bool enabled) {
+    captionsEnabled_ = enabled;
+    emit captionStyleChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::updateCaptionStyle(
+    const std::function<void(captions::CaptionStyle&)>& change) {
+    captions::CaptionStyle next = captionStyle_;
+    change(next);
+    if (next == captionStyle_) return;
+    captionStyle_ = next;
+    buildCaptionChunks();
+    emit captionStyleChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::setWordsPerLine(int words) {
+    updateCaptionStyle(
+        [words](captions::CaptionStyle& style) { style.wordsPerRow = std::clamp(words, 1, 4); });
+}
+
+void ClipEditorViewModel::setLinesPerScreen(int lines) {
+    const int rows = std::clamp(lines, 1, 3);
+    updateCaptionStyle([rows](captions::CaptionStyle& style) {
+        style.linesPerScreen = rows;
+        style.stackedDuoEnabled = rows > 1;
+        if (rows > 1) style.wordsPerRow = 4;
+    });
+}
+
+void ClipEditorViewModel::setCaptionTextColor(const QString& hex) {
+    updateCaptionStyle([&hex](captions::CaptionStyle& style) {
+        style.textColorHex = hex;
+        style.topRowTextColorHex =
+            style.stackedDuoEnabled ? std::optional<QString>(hex) : std::nullopt;
+    });
+}
+
+void ClipEditorViewModel::setCaptionInactiveTextColor(const QString& hex) {
+    updateCaptionStyle([&hex](captions::CaptionStyle& style) { style.inactiveTextColorHex = hex; });
+}
+
+void ClipEditorViewModel::setCaptionEdgeColor(const QString& hex) {
+    updateCaptionStyle([&hex](captions::CaptionStyle& style) {
+        const double stroke = style.strokeWidth;
+        style.setTextEffect(style.textEffect);
+        style.strokeWidth = stroke;
+        switch (style.textEffect) {
+            case captions::CaptionTextEffect::glow:
+            case captions::CaptionTextEffect::neon:
+            case captions::CaptionTextEffect::outline:
+            case captions::CaptionTextEffect::echo:
+            case captions::CaptionTextEffect::glitch:
+                style.outlineColorHex = hex;
+                break;
+            case captions::CaptionTextEffect::shadow:
+                style.shadowColorHex = hex;
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+void ClipEditorViewModel::setBorderStyle(const captions::ClipBorderStyle& style) {
+    borderStyle_ = style;
+    emit captionStyleChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::setColorAdjustments(const treatments::VideoAdjustments& adjustments) {
+    colorAdjustments_ = adjustments;
+    emit adjustmentsChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::resetColorAdjustments() {
+    setColorAdjustments(treatments::VideoAdjustments{});
+}
+
+void ClipEditorViewModel::setAudioAdjustments(const treatments::AudioAdjustments& adjustments) {
+    audioAdjustments_ = adjustments;
+    applyAudioToPlayer();
+    emit adjustmentsChanged();
+    markEdited();
+}
+
+void ClipEditorViewModel::resetAudioAdjustments() {
+    setAudioAdjustments(treatments::AudioAdjustments{});
+}
+
+double ClipEditorViewModel::playerVolume(const treatments::AudioAdjustments& a) {
+    if (a.isMuted) return 0.0;
+    const double volume = std::max(a.volume, 0.0) * std::pow(10.0, a.gainDb / 20.0);
+    return std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
+}
+
+void ClipEditorViewModel::applyAudioToPlayer() {
+    if (!services_.player) return;
+    services_.player->setVolume(playerVolume(audioAdjustments_));
+    services_.player->setMuted(audioAdjustments_.isMuted);
+}
+
+namespace {
+
+// Writes one column of every other clip of the project in one transaction.
+ApplyToAllResult copyColumnToOtherClips(core::DatabaseService* store, const core::Clip& self,
+                                        core::Clip::Column column,
+                                        const std::function<void(core::Clip&)>& set,
+                                        QString* error) {
+    ApplyToAllResult result;
+    if (!store) {
+        *error = QStringLiteral("The project store is not open.");
+        return result;
+    }
+    try {
+        std::vector<core::Clip> others;
+        for (auto& other : store->fetchClips(self.projectId))
+            if (other.id != self.id) others.push_back(other);
+        store->write([&](core::SqlConnection&) {
+            for (core::Clip& other : others) {
+                set(other);
+                store->updateClipColumns(other, {column});
+            }
+            return 0;
+        });
+        result.written = int(others.size());
+    } catch (const std::exception& failure) {
+        *error = QString::fromUtf8(failure.what());
+        result.written = 0;
+        result.failed = 1;
+    }
+    return result;
+}
+
+}  // namespace
+
+ApplyToAllResult ClipEditorViewModel::applyCaptionStyleToAllClips() {
+    captions::CaptionStyle style = captionStyle_;
+    style.isEnabled = captionsEnabled_;
+    const QString text = style.toJsonText();
+    QString error;
+    const auto result = copyColumnToOtherClips(
+        services_.store, clip_, core::Clip::Column::captionStyleJSON,
+        [&text](core::Clip& other) { other.captionStyleJSON = text; }, &error);
+    if (result.failed > 0)
+        reportError(
+            QStringLiteral("Couldn’t apply the caption style to the other clips: %1").arg(error));
+    return result;
+}
+
+ApplyToAllResult ClipEditorViewModel::applyColorAdjustmentsToAllClips() {
+    const auto text = colorAdjustments_.toJSONText();
+    QString error;
+    const auto result = copyColumnToOtherClips(
+        services_.store, clip_, core::Clip::Column::colorAdjustmentsJSON,
+        [&text](core::Clip& other) { other.colorAdjustmentsJSON = text; }, &error);
+    if (result.failed > 0)
+        reportError(
+            QStringLiteral("Couldn’t apply the colour settings to the other clips: %1").arg(error));
+    return result;
+}
+
+ApplyToAllResult ClipEditorViewModel::applyReframeToAllClips() {
+    const core::CropRect crop = makeReframeData().primaryCrop;
+    QString error;
+    const auto result = copyColumnToOtherClips(
+        services_.store, clip_, core::Clip::Column::cropRectJSON,
+        [&crop](core::Clip& other) {
+            auto framing = core::ClipReframeData::fromJSON(other.cropRectJSON);
+            framing.primaryCrop = crop;
+            framing.sceneAwareEnabled = false;
+            framing.timelineSegments.clear();
+            other.cropRectJSON = framing.toJsonText();
+        },
+        &error);
+    if (result.failed > 0)
+        reportError(QStringLiteral("Couldn’t apply the framing to the other clips: %1").arg(error));
+    return result;
+}
+
+void ClipEditorViewModel::setLoopsPreview(bool loops) {
+    loopsPreview_ = loops;
+    QSettings().setValue(kLoopsPreviewKey, loops);
+    emit playbackChanged();
+}
+
+}  // namespace vantorel::editor

@@ -1,0 +1,484 @@
+#pragma once
+
+#include "captions/caption_line.h"
+#include "captions/caption_style.h"
+#include "captions/caption_sync_chunks.h"
+#include "captions/clip_border_style.h"
+#include "captions/translation_provider.h"
+#include "captions/word_insertion_timing.h"
+#include "core/cancellation.h"
+#include "core/clip.h"
+#include "core/clip_framing.h"
+#include "core/project.h"
+#include "core/transcript_segment.h"
+#include "editor/editor_values.h"
+#include "editor/player_backend.h"
+#include "treatments/auto_grade_service.h"
+#include "treatments/model/audio_adjustments.h"
+#include "treatments/model/video_adjustments.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vantorel::core {
+class DatabaseService;
+}
+namespace vantorel::treatments {
+class VoiceOverService;
+}
+namespace vantorel::language {
+class LLMService;
+}
+
+namespace vantorel::editor {
+
+// What the editor needs from the rest of the application.
+struct ClipEditorServices {
+    core::DatabaseService* store = nullptr;  // required
+    // The preview player; without one the editor edits without playing.
+    std::shared_ptr<PlayerBackend> player;
+    // A failure the user must hear of (a save, a word edit, a copy to all clips).
+    std::function<void(const QString&)> showError;
+    // The speech engine for re-transcribing the clip: a 16 kHz mono WAV in,
+    // segments on that file's timeline out. Called off the main thread.
+    std::function<core::TranscriptSegments(const QString& wav, const core::CancellationToken&)>
+        transcribe;
+    // Where the clip's audio is cut for pause detection and re-transcription;
+    // the application's temp folder when empty.
+    QString workFolder;
+    // The microphone recorder for voice-overs; none disables recording.
+    treatments::VoiceOverService* voiceOver = nullptr;
+    // The language model for hook lines; the rules alone without one.
+    language::LLMService* llm = nullptr;
+    // The active brand kit's border, used when the clip stores none.
+    captions::ClipBorderStyle defaultBorder;
+    // Display aspect of the source when already known; else it is probed.
+    std::optional<double> sourceAspectRatio;
+    int autoSaveDelayMs = 3000;
+    int savedBadgeMs = 2000;
+    int trackingResumeMs = 50;
+    int voiceOverCountdownStepMs = 1000;
+};
+
+// How a copy to every other clip of the project went.
+struct ApplyToAllResult {
+    int written = 0;
+    int failed = 0;
+};
+
+// The whole editing state of one clip while the editor is open, and every
+// edit of it: trim with undo steps, captions from the project transcript and
+// word edits of that transcript, filler and pause cuts, framing, caption
+// style and colour, translation, re-transcription. Edits autosave the clip
+// row after a pause; closing flushes a pending save. Main thread only.
+class ClipEditorViewModel : public QObject {
+    Q_OBJECT
+public:
+    ClipEditorViewModel(const core::Clip& clip, const core::Project& project,
+                        ClipEditorServices services, QObject* parent = nullptr);
+    ~ClipEditorViewModel() override;
+
+    // ---- state ----------------------------------------------------------------
+    const core::Clip& clip() const { return clip_; }
+    const core::Project& project() const { return project_; }
+    double startTime() const { return startTime_; }
+    double endTime() const { return endTime_; }
+    const QString& title() const { return title_; }
+    void setTitle(const QString& title);
+    double sourceVideoAspectRatio() const { return sourceAspect_; }
+    bool isPreviewGeometryReady() const { return previewGeometryReady_; }
+    void updateSourceAspectRatio(double ratio);
+    double previewAspectRatio() const;
+    // Kept length after filler cuts, else max(end − start, 0.1).
+    double effectiveDuration() const;
+    QString effectiveHookText() const;
+    const QString& hookText() const { return hookText_; }
+    void setHookText(const QString& hook);
+
+    // ---- saving ----------------------------------------------------------------
+    bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
+    bool showSavedConfirmation() const { return showSavedConfirmation_; }
+    bool isAutoSavePending() const { return autoSaveTimer_.isActive(); }
+    // Records an edit: unsaved, badge hidden, autosave scheduled.
+    void markEdited();
+    // Writes the clip row now. False (and the editor stays unsaved, the error
+    // reported) when the write failed.
+    bool saveNow();
+    // Runs a pending autosave or unsaved edits at once; true when nothing is
+    // left unsaved. Every way of closing the editor calls it first.
+    bool flushPendingSave();
+    // Flushes, then stops playback and timers. Returns the flush's result.
+    bool close();
+    // Back to the stored clip, dropping unsaved edits.
+    void revertChanges();
+    // The clip row the editor would write.
+    core::Clip buildEditedClip() const;
+
+    // ---- trim ----------------------------------------------------------------
+    // The window's stack when one is set and alive, else the model's own.
+    QUndoStack* trimUndoStack();
+    void setWindowUndoStack(QUndoStack* stack);
+    WordTrimMode wordTrimMode() const { return wordTrimMode_; }
+    void setWordTrimMode(WordTrimMode mode) { wordTrimMode_ = mode; }
+    void setTrimDuration(double duration);
+    void nudgeInPoint(double delta);
+    void nudgeOutPoint(double delta);
+    void setInPoint(double time);
+    void setOutPoint(double time);
+    void setInPointAtWord(const TrimWordItem& word);
+    void setOutPointAtWord(const TrimWordItem& word);
+    void expandTrimToWord(const TrimWordItem& word);
+    void resetTrim();
+    void selectTrimWord(const TrimWordItem& word);
+    // Undo and redo land here.
+    void applyTrimRange(double start, double end);
+
+    // ---- captions ---------------------------------------------------------------
+    const captions::CaptionLines& captions() const { return captions_; }
+    bool captionsAreFromFallbackPlaceholder() const { return captionsArePlaceholder_; }
+    const core::TranscriptSegments& fullTranscriptSegments() const { return transcript_; }
+    // Rebuilds the clip's captions from the project transcript.
+    void reloadCaptions();
+    // Clip time of the chunk shown at `clipTime`, for the live preview.
+    int activeCaptionLineIndex(double clipTime) const;
+
+    // ---- caption style ----------------------------------------------------------
+    const captions::CaptionStyle& captionStyle() const { return captionStyle_; }
+    bool isCaptionsEnabled() const { return captionsEnabled_; }
+    void setCaptionsEnabled(bool enabled);
+    // Applies the change; records an edit only when the style changed.
+    void updateCaptionStyle(const std::function<void(captions::CaptionStyle&)>& change);
+    // Words in a row, 1…4.
+    void setWordsPerLine(int words);
+    // Rows on screen, 1…3; more than one row stacks them four words wide.
+    void setLinesPerScreen(int lines);
+    void setCaptionTextColor(const QString& hex);
+    void setCaptionInactiveTextColor(const QString& hex);
+    void setCaptionEdgeColor(const QString& hex);
+    const captions::ClipBorderStyle& borderStyle() const { return borderStyle_; }
+    void setBorderStyle(const captions::ClipBorderStyle& style);
+
+    // ---- colour and sound ------------------------------------------------------
+    const treatments::VideoAdjustments& colorAdjustments() const { return colorAdjustments_; }
+    void setColorAdjustments(const treatments::VideoAdjustments& adjustments);
+    void resetColorAdjustments();
+    const treatments::AudioAdjustments& audioAdjustments() const { return audioAdjustments_; }
+    void setAudioAdjustments(const treatments::AudioAdjustments& adjustments);
+    void resetAudioAdjustments();
+    // The player's volume for the settings: 0 when muted, else
+    // min(max(volume, 0) × 10^(gain/20), 1).
+    static double playerVolume(const treatments::AudioAdjustments& adjustments);
+    // Copy to every other clip of the project, writing only that column.
+    ApplyToAllResult applyCaptionStyleToAllClips();
+    ApplyToAllResult applyColorAdjustmentsToAllClips();
+
+    // ---- word edits of the project transcript ---------------------------------
+    const std::vector<TrimWordItem>& wordTrimWords() const { return wordTrimWords_; }
+    bool isProcessingEdit() const { return isProcessingEdit_; }
+    // Each returns false (state unchanged, error reported) when the edit could
+    // not be stored.
+    bool correctWord(const TrimWordItem& word, const QString& text);
+    bool insertWord(const TrimWordItem& anchor,
+                    captions::CaptionTimingRepair::WordInsertPlacement placement,
+                    const QString& text);
+    bool deleteWord(const TrimWordItem& word);
+    int countWordMatches(const QString& search, bool caseSensitive) const;
+    // Number of words changed (0 when nothing matched or the write failed).
+    int replaceAllWords(const QString& search, const QString& replacement, bool caseSensitive);
+
+    // ---- filler cuts and time measures -----------------------------------------
+    const std::vector<TimeRange>& fillerKeepSegments() const { return keepSegments_; }
+    // Cuts filler words and quiet pauses and saves the clip; the message says
+    // what happened.
+    void removeFillers();
+    // Drops the cut; the next save stores none.
+    void clearFillerCut();
+    // Masks the listed swear words of the clip's range in the transcript;
+    // returns how many.
+    int censorProfanity();
+    const QString& fillerMessage() const { return fillerMessage_; }
+    // Playhead on the clip's playing timeline (cut timeline when cut).
+    double clipPlaybackTime() const;
+    // Source time of a time on the playing timeline.
+    double sourceTimeForClipTime(double clipTime) const;
+
+    // ---- framing ------------------------------------------------------------------
+    const core::CropRect& cropRect() const { return cropRect_; }
+    double zoomLevel() const { return zoomLevel_; }
+    std::pair<double, double> reframeTarget() const { return {targetWidth_, targetHeight_}; }
+    core::ReframeLayoutMode reframeLayoutMode() const { return layoutMode_; }
+    void setCropRect(const core::CropRect& crop);
+    void applyAspectRatio(double width, double height);
+    void setZoomLevel(double zoom);
+    void setFocus(double x, double y);
+    // Per-shot framing: turning it on analyses the clip's shots when it has none.
+    void setSceneAwareFraming(bool enabled);
+    bool isSceneAwareFraming() const { return sceneAwareEnabled_; }
+    const std::vector<core::ReframeTimelineSegment>& timelineSegments() const {
+        return timelineSegments_;
+    }
+    // Finds the clip's shots again, keeping locked shots when asked.
+    void analyzeSceneFraming(bool preserveLocked);
+    void resetShotsToAuto() { analyzeSceneFraming(true); }
+    void toggleCurrentShotLock();
+    // Shows the crop of the shot under the playhead (not an edit).
+    void applyTimelineCropForPlayhead();
+    void setReframeLayoutMode(core::ReframeLayoutMode mode);
+    SpeakerLayer selectedSpeakerLayer() const { return selectedSpeaker_; }
+    void setSelectedSpeakerLayer(SpeakerLayer layer) { selectedSpeaker_ = layer; }
+    const core::CropRect& speakerCropRect(SpeakerLayer layer) const;
+    double speakerZoom(SpeakerLayer layer) const;
+    void setSelectedSpeakerZoom(double zoom);
+    void nudgeSelectedSpeakerCrop(double dx, double dy);
+    void swapSpeakers();
+    const QString& speakerColorHex(SpeakerLayer layer) const;
+    void setSpeakerColorHex(SpeakerLayer layer, const QString& hex);
+    core::ClipReframeData makeReframeData() const;
+    // Copies this clip's crop (and so its aspect ratio and zoom) to every other
+    // clip; their per-shot framing, which belongs to their own range, is turned off.
+    ApplyToAllResult applyReframeToAllClips();
+
+    // ---- playback ------------------------------------------------------------------
+    double currentTime() const { return currentTime_; }
+    bool isPlaying() const { return isPlaying_; }
+    bool loopsPreview() const { return loopsPreview_; }
+    void setLoopsPreview(bool loops);
+    void play();
+    void pause();
+    void seek(double sourceTime);
+    void jumpToStart();
+    void jumpToEnd();
+    // One step of the playback clock (60 times a second while playing):
+    // reads the player, skips cut gaps, stops or loops at the end.
+    void playbackTick();
+
+    // ---- translation and re-transcription ----------------------------------------
+    // Translates every caption line; applied only when the captions did not
+    // change meanwhile. Editor-only: not stored with the clip.
+    void translateCaptions(std::shared_ptr<captions::TranslationSession> session);
+    bool isTranslating() const { return isTranslating_; }
+    // Transcribes the clip's audio again and merges the words into the project
+    // transcript.
+    void retranscribeClip();
+    bool isTranscribing() const { return isTranscribing_; }
+    const std::optional<QString>& transcribeStatusMessage() const { return transcribeStatus_; }
+
+    // ---- automatic grade and framing ------------------------------------------------------
+    // Grades the clip from its own frames; the error text says why not.
+    void autoGrade(treatments::AutoGradeService::Scope scope);
+    bool isAutoGrading() const { return isAutoGrading_; }
+    const std::optional<QString>& autoGradeError() const { return autoGradeError_; }
+    // Frames the subject (or, in a two-speaker layout, each speaker). A result
+    // that arrives after the user changed the framing is dropped.
+    void autoReframe();
+    bool isReframing() const { return isReframing_; }
+
+    // ---- playback media -------------------------------------------------------------------
+    PlaybackMediaPreference playbackMediaPreference() const { return mediaPreference_; }
+    void setPlaybackMediaPreference(PlaybackMediaPreference preference);
+    // The editing proxy when preferred and usable, else the source.
+    QString playbackMediaPath() const;
+    // "proxy" or "original": what the player was last given.
+    const QString& currentPlaybackMediaType() const { return mediaType_; }
+    // The player could not decode its media: a failed proxy is deleted and
+    // marked failed (only the editing-media columns of the project), and the
+    // source plays instead.
+    void handlePlaybackFailure(const QString& message);
+
+    // ---- caption display ----------------------------------------------------------------
+    // The shown captions (edited, cut, masked, translated) in display chunks.
+    const std::vector<captions::CaptionTimingRepair::SyncChunk>& captionChunks() const {
+        return captionChunks_;
+    }
+    // The chunk visible at a time of the playing timeline, or −1.
+    int activeChunkIndex(double clipTime) const;
+
+    // ---- hook lines -------------------------------------------------------------------
+    // Up to three hook lines from the clip's words (the language model's when
+    // one answers, else the rules); the first becomes the hook.
+    void generateHookOptions();
+    bool isGeneratingHook() const { return isGeneratingHook_; }
+    const QStringList& hookOptions() const { return hookOptions_; }
+    // The rule-based lines for a context text.
+    static QStringList ruleBasedHooks(const QString& context);
+    // The line passes the hook filter: 8–90 characters, not a fragment or a
+    // recogniser artefact, taken from the transcript or at most eight words.
+    static bool isUsableHook(const QString& line, const QString& transcript);
+
+    // ---- title suggestions ------------------------------------------------------------------
+    // Ranked titles for the clip's words; on the user's request the best one
+    // becomes the title, unless the user changed the title meanwhile.
+    void generateTitleSuggestions();
+    bool isGeneratingTitles() const { return isGeneratingTitles_; }
+    const QStringList& titleOptions() const { return titleOptions_; }
+    void selectTitleOption(int index);
+
+    // ---- voice-over ----------------------------------------------------------------------
+    // The take's text as stored with the clip (relative to the data folder's parent).
+    const std::optional<QString>& voiceOverPath() const { return voiceOverPath_; }
+    std::optional<int> voiceOverCountdown() const { return voCountdown_; }
+    bool isRecordingVoiceOver() const { return isRecordingVO_; }
+    // Counts down 3, 2, 1, then records while the clip plays from its start;
+    // false when there is no recorder or a countdown or take is running.
+    bool startVoiceOverRecording();
+    void stopVoiceOverRecording();
+    // Transcribes the take into the clip's captions; the words stay with the
+    // clip and never enter the project transcript.
+    void transcribeVoiceOver();
+    // Detaches the take; its file goes when a save without it succeeds.
+    void deleteVoiceOver();
+
+signals:
+    void analysisChanged();
+    void voiceOverChanged();
+    void hookOptionsChanged();
+    void rangeChanged();
+    void titleChanged();
+    void captionsChanged();
+    void captionStyleChanged();
+    void framingChanged();
+    void adjustmentsChanged();
+    void wordTrimWordsChanged();
+    void saveStateChanged();
+    void playbackChanged();
+    void fillerMessageChanged();
+    void transcriptionStateChanged();
+    void translationFinished(bool applied);
+    void errorOccurred(const QString& message);
+
+private:
+    void loadState(const core::Clip& clip);
+    void reportError(const QString& message);
+    void flashSavedConfirmation();
+    void setUnsaved(bool unsaved);
+    void trimChanged(TrimRange before, TrimRange after, const QString& action,
+                     TrimPlayheadAction playhead);
+    void trimDidChange(TrimPlayheadAction playhead);
+    void assignRange(TrimRange range);
+    void rebuildCaptionsFromTranscript();
+    void setCaptions(captions::CaptionLines lines);
+    void reloadWordTrimWords();
+    bool storeTranscriptEdit(const std::function<bool(core::TranscriptSegments&)>& change);
+    void restoreFillerCut();
+    void storeFillerCutPlan(const std::optional<core::FillerCutPlan>& plan);
+    void applyAudioToPlayer();
+    void refitSpeakerMaxSizes();
+    void updatePreviewGeometryReady();
+    QString clipAudioPath() const;
+    QString workFolder() const;
+    void voiceOverTick();
+    void setupPlayerSource();
+    void buildCaptionChunks();
+    void finishVoiceOverRecording(const QString& take);
+    void loadVoiceOverCaptions();
+    // Deletes this session's takes and `previous` (with their captions),
+    // except the take `keep` names.
+    void dropTakes(const std::optional<QString>& previous, const std::optional<QString>& keep);
+
+    ClipEditorServices services_;
+    core::Clip clip_;
+    core::Project project_;
+    double startTime_ = 0.0;
+    double endTime_ = 0.0;
+    double originalStart_ = 0.0;
+    double originalEnd_ = 0.0;
+    QString title_;
+
+    bool editTrackingEnabled_ = false;
+    bool suspendEditTracking_ = false;
+    bool hasUnsavedChanges_ = false;
+    bool showSavedConfirmation_ = false;
+    QTimer autoSaveTimer_;
+    QTimer savedBadgeTimer_;
+
+    QUndoStack ownedUndoStack_;
+    QPointer<QUndoStack> windowUndoStack_;
+    WordTrimMode wordTrimMode_ = WordTrimMode::setStart;
+
+    core::TranscriptSegments transcript_;
+    captions::CaptionLines captions_;
+    captions::CaptionLines uncutCaptions_;
+    bool captionsArePlaceholder_ = false;
+    quint64 captionGeneration_ = 0;
+    std::vector<TrimWordItem> wordTrimWords_;
+    bool isProcessingEdit_ = false;
+
+    captions::CaptionStyle captionStyle_;
+    bool captionsEnabled_ = true;
+    captions::ClipBorderStyle borderStyle_;
+    treatments::VideoAdjustments colorAdjustments_;
+    treatments::AudioAdjustments audioAdjustments_;
+
+    std::vector<TimeRange> keepSegments_;
+    std::optional<QString> fillerCutJSON_;
+    QString fillerMessage_;
+    bool isRemovingFillers_ = false;
+
+    core::CropRect cropRect_;
+    core::CropRect baseAspectCrop_;
+    core::CropRect staticPrimaryCrop_;
+    double zoomLevel_ = 1.0;
+    double targetWidth_ = 16.0;
+    double targetHeight_ = 9.0;
+    double focusX_ = 0.5;
+    double focusY_ = 0.5;
+    core::ReframeLayoutMode layoutMode_ = core::ReframeLayoutMode::single;
+    SpeakerLayer selectedSpeaker_ = SpeakerLayer::a;
+    core::CropRect speakerA_;
+    core::CropRect speakerB_;
+    QString speakerAName_;
+    QString speakerBName_;
+    QString speakerAColor_;
+    QString speakerBColor_;
+    double speakerAZoom_ = 1.0;
+    double speakerBZoom_ = 1.0;
+    double speakerMaxWidth_ = 1.0;
+    double speakerMaxHeight_ = 1.0;
+    bool sceneAwareEnabled_ = false;
+    std::vector<core::ReframeTimelineSegment> timelineSegments_;
+    double easeDuration_ = 0.25;
+
+    double sourceAspect_ = 16.0 / 9.0;
+    bool hasProbedSourceAspect_ = false;
+    bool previewGeometryReady_ = false;
+
+    double currentTime_ = 0.0;
+    bool isPlaying_ = false;
+    bool loopsPreview_ = false;
+    quint64 playGeneration_ = 0;
+    QTimer syncTimer_;
+
+    bool isTranslating_ = false;
+    bool isTranscribing_ = false;
+    std::optional<QString> transcribeStatus_;
+    QString hookText_;
+    bool isAutoGrading_ = false;
+    std::optional<QString> autoGradeError_;
+    bool isReframing_ = false;
+    quint64 framingGeneration_ = 0;
+    PlaybackMediaPreference mediaPreference_ = PlaybackMediaPreference::proxyPreferred;
+    QString mediaType_ = QStringLiteral("original");
+    std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
+    bool isGeneratingHook_ = false;
+    bool isGeneratingTitles_ = false;
+    QStringList titleOptions_;
+    int titleVariant_ = 0;
+    QStringList hookOptions_;
+    std::optional<QString> voiceOverPath_;
+    QStringList sessionTakes_;
+    captions::CaptionLines voiceOverCaptions_;
+    std::optional<int> voCountdown_;
+    bool isRecordingVO_ = false;
+    QTimer voCountdownTimer_;
+    QTimer voStopTimer_;
+    core::CancellationToken backgroundWork_;
+};
+
+}  // namespace vantorel::editor

@@ -1,0 +1,721 @@
+#include "editor/clip_editor_view_model.h"
+#include "clips/clip_grid_test_support.h"
+#include "core/database_service.h"
+#include "media/editing_media_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <cmath>
+
+namespace vantorel::editor {
+namespace {
+
+using captions::CaptionTimingRepair::WordInsertPlacement;
+
+// A player that only records what it is told.
+class FakePlayer : public PlayerBackend {
+public:
+    void setSource(const QString& path) override { source_ = path; }
+    QString source() const override { return source_; }
+    void play() override { playing = true; }
+    void pause() override { playing = false; }
+    void seek(double seconds) override {
+        position_ = seconds;
+        seeks.push_back(seconds);
+    }
+    double position() const override { return position_; }
+    bool isPlaying() const override { return playing; }
+    void setVolume(double v) override { volume = v; }
+    void setMuted(bool m) override { muted = m; }
+
+    void advanceTo(double seconds) { position_ = seconds; }
+
+    bool playing = false;
+    bool muted = false;
+    double volume = -1;
+    std::vector<double> seeks;
+
+private:
+    QString source_;
+    double position_ = 0;
+};
+
+// A copy of the analysed talk's store, and editors opened on its clips.
+struct EditorWorld {
+    QTemporaryDir dir;
+    core::DatabaseService store;
+    core::Project project;
+    std::vector<core::Clip> clips;
+    QStringList errors;
+
+    bool open() {
+        const auto& talk = clips::testsupport::analysedTalk();
+        if (!talk.error.isEmpty()) return false;
+        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
+        store.open(dir.filePath("editor.db"));
+        project = *store.fetchProject(talk.project.id);
+        clips = store.fetchClips(project.id);
+        return !clips.empty();
+    }
+
+    ClipEditorServices services(int autoSaveMs = 20) {
+        ClipEditorServices s;
+        s.store = &store;
+        s.showError = [this](const QString& message) { errors << message; };
+        s.workFolder = dir.filePath("work");
+        s.sourceAspectRatio = 160.0 / 120.0;
+        s.autoSaveDelayMs = autoSaveMs;
+        s.savedBadgeMs = 20;
+        s.trackingResumeMs = 1;
+        return s;
+    }
+
+    core::Clip stored(const QUuid& id) { return *store.fetchClip(id); }
+};
+
+bool waitForAutosave(ClipEditorViewModel& model) {
+    return QTest::qWaitFor([&] { return !model.isAutoSavePending() && !model.hasUnsavedChanges(); },
+                           5000);
+}
+
+QStringList lineTexts(const captions::CaptionLines& lines) {
+    QStringList texts;
+    for (const auto& line : lines) texts << line.text;
+    return texts;
+}
+
+const TrimWordItem* wordInside(const ClipEditorViewModel& model, int skip = 0) {
+    for (const auto& word : model.wordTrimWords())
+        if (word.absoluteStart > model.startTime() + 0.3 &&
+            word.absoluteEnd < model.endTime() - 0.3 && skip-- <= 0)
+            return &word;
+    return nullptr;
+}
+
+// The editor's whole road on a clip made by the real pipeline: every edit
+// lands in the store, and a new editor on the stored clip shows what was saved.
+TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    const core::Clip original = world.clips.front();
+    auto player = std::make_shared<FakePlayer>();
+    auto services = world.services();
+    services.player = player;
+    ClipEditorViewModel model(original, world.project, services);
+    EXPECT_FALSE(model.hasUnsavedChanges()) << "opening records nothing";
+    ASSERT_FALSE(model.captions().empty());
+    ASSERT_FALSE(model.captionsAreFromFallbackPlaceholder());
+
+    // Trim with named steps, undo and redo.
+    const double start = model.startTime();
+    const double end = model.endTime();
+    model.setInPoint(start + 0.6);
+    model.nudgeOutPoint(-0.4);
+    QUndoStack* steps = model.trimUndoStack();
+    ASSERT_EQ(steps->count(), 2);
+    EXPECT_EQ(steps->undoText(), QStringLiteral("Nudge Out Point"));
+    steps->undo();
+    steps->undo();
+    EXPECT_DOUBLE_EQ(model.startTime(), start);
+    EXPECT_DOUBLE_EQ(model.endTime(), end);
+    steps->redo();
+    EXPECT_DOUBLE_EQ(model.startTime(), start + 0.6);
+    EXPECT_EQ(steps->redoText(), QStringLiteral("Nudge Out Point"));
+    model.nudgeInPoint(0.0001);  // too small to be a step
+    EXPECT_EQ(steps->index(), 1);
+
+    // Word edits go to the project transcript.
+    const TrimWordItem* target = wordInside(model);
+    ASSERT_NE(target, nullptr);
+    const TrimWordItem corrected = *target;
+    ASSERT_TRUE(model.correctWord(corrected, QStringLiteral("Tomatoes")));
+    const TrimWordItem* doomed = wordInside(model, 2);
+    ASSERT_NE(doomed, nullptr);
+    const TrimWordItem deleted = *doomed;
+    ASSERT_TRUE(model.deleteWord(deleted));
+    const TrimWordItem* anchor = wordInside(model, 4);
+    ASSERT_NE(anchor, nullptr);
+    ASSERT_TRUE(model.insertWord(*anchor, WordInsertPlacement::after, QStringLiteral("um")));
+    const auto transcript = *world.store.loadLatestTranscript(world.project.id);
+    QStringList stored;
+    for (const auto& segment : transcript)
+        for (const auto& word : segment.wordTimings)
+            if (word.id == corrected.id || word.id == deleted.id) stored << word.word.trimmed();
+    EXPECT_EQ(stored, QStringList({"Tomatoes"}));
+    EXPECT_TRUE(lineTexts(model.captions()).join(' ').contains("Tomatoes"));
+
+    // The inserted filler is cut; the cut is saved at once.
+    model.removeFillers();
+    ASSERT_FALSE(model.fillerKeepSegments().empty()) << model.fillerMessage().toStdString();
+    EXPECT_TRUE(model.fillerMessage().startsWith("Removed "))
+        << model.fillerMessage().toStdString();
+    EXPECT_FALSE(lineTexts(model.captions()).join(' ').contains(QRegularExpression("\\bum\\b")));
+    EXPECT_LT(model.effectiveDuration(), model.endTime() - model.startTime());
+    EXPECT_TRUE(world.stored(original.id).fillerCutJSON.has_value());
+
+    // Framing and caption look, then the autosave.
+    model.applyAspectRatio(9, 16);
+    model.setZoomLevel(1.5);
+    model.setCaptionTextColor(QStringLiteral("#FFCC00"));
+    model.updateCaptionStyle([](captions::CaptionStyle& s) { s.wordsPerRow = 2; });
+    model.setTitle(QStringLiteral("Grow Tomatoes Right"));
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    ASSERT_TRUE(waitForAutosave(model));
+    EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
+
+    const core::Clip saved = world.stored(original.id);
+    EXPECT_EQ(saved, model.buildEditedClip());
+    EXPECT_EQ(saved.title, QStringLiteral("Grow Tomatoes Right"));
+
+    ClipEditorViewModel reopened(saved, world.project, world.services());
+    EXPECT_FALSE(reopened.hasUnsavedChanges());
+    EXPECT_EQ(reopened.buildEditedClip(), saved);
+    EXPECT_DOUBLE_EQ(reopened.startTime(), model.startTime());
+    EXPECT_DOUBLE_EQ(reopened.endTime(), model.endTime());
+    EXPECT_EQ(reopened.cropRect(), model.cropRect());
+    EXPECT_EQ(reopened.reframeTarget(), model.reframeTarget());
+    EXPECT_EQ(reopened.captionStyle(), model.captionStyle());
+    EXPECT_EQ(reopened.fillerKeepSegments(), model.fillerKeepSegments());
+    EXPECT_EQ(lineTexts(reopened.captions()), lineTexts(model.captions()));
+    EXPECT_EQ(reopened.wordTrimWords(), model.wordTrimWords());
+}
+
+TEST(ClipEditor, FailedSaveStaysUnsavedAndIsReported) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
+    model.setTitle(QStringLiteral("Never Stored"));
+    world.store.close();
+    EXPECT_FALSE(model.saveNow());
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    EXPECT_FALSE(model.showSavedConfirmation());
+    EXPECT_EQ(world.errors.size(), 1);
+    EXPECT_FALSE(model.close()) << "closing reports the unsaved edit";
+}
+
+// Closing within the autosave pause writes the edit instead of dropping it.
+TEST(ClipEditor, ClosingFlushesThePendingAutosave) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    const core::Clip clip = world.clips.front();
+    {
+        ClipEditorViewModel model(clip, world.project, world.services(60000));
+        model.setCaptionsEnabled(false);
+        ASSERT_TRUE(model.isAutoSavePending());
+        EXPECT_TRUE(model.close());
+    }
+    const auto style = captions::CaptionStyle::decode(*world.stored(clip.id).captionStyleJSON);
+    ASSERT_TRUE(style);
+    EXPECT_FALSE(style->isEnabled);
+    {
+        // Destroyed without the close flow (the window torn down).
+        ClipEditorViewModel model(world.stored(clip.id), world.project, world.services(60000));
+        model.setTitle(QStringLiteral("Kept On Teardown"));
+    }
+    EXPECT_EQ(world.stored(clip.id).title, QStringLiteral("Kept On Teardown"));
+}
+
+TEST(ClipEditor, RevertRestoresTheStoredClipWithoutWriting) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    const core::Clip clip = world.clips.front();
+    ClipEditorViewModel model(clip, world.project, world.services(60000));
+    model.setTitle(QStringLiteral("Discard Me"));
+    model.setInPoint(clip.startTime + 1.0);
+    model.revertChanges();
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    EXPECT_FALSE(model.isAutoSavePending());
+    EXPECT_EQ(model.title(), clip.title);
+    EXPECT_DOUBLE_EQ(model.startTime(), clip.startTime);
+    EXPECT_EQ(world.stored(clip.id), clip);
+}
+
+// Opening keeps the stored framing and title, whatever the source's shape.
+TEST(ClipEditor, OpeningNeverRewritesFramingOrTitle) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    core::ClipReframeData framing;
+    framing.primaryCrop = {0.1, 0.0, 0.6, 1.0};  // 4:5 of the 4:3 talk video
+    clip.cropRectJSON = framing.toJsonText();
+    world.store.updateClip(clip);
+    auto services = world.services(60000);
+    services.sourceAspectRatio.reset();
+    ClipEditorViewModel model(clip, world.project, services);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
+    EXPECT_NEAR(model.sourceVideoAspectRatio(), 4.0 / 3.0, 0.01);
+    EXPECT_EQ(model.cropRect(), framing.primaryCrop);
+    EXPECT_NEAR(model.previewAspectRatio(), 0.8, 1e-9);
+    EXPECT_EQ(model.title(), clip.title);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    EXPECT_EQ(core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).primaryCrop,
+              framing.primaryCrop);
+}
+
+// A word edit that cannot be stored leaves everything as it was and says so.
+TEST(ClipEditor, FailedWordEditIsReportedAndUndone) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
+    const auto words = model.wordTrimWords();
+    const auto lines = lineTexts(model.captions());
+    const TrimWordItem* target = wordInside(model);
+    ASSERT_NE(target, nullptr);
+    const TrimWordItem word = *target;
+    world.store.close();
+    EXPECT_FALSE(model.correctWord(word, QStringLiteral("changed")));
+    EXPECT_FALSE(model.deleteWord(word));
+    EXPECT_EQ(world.errors.size(), 2);
+    EXPECT_EQ(model.wordTrimWords(), words);
+    EXPECT_EQ(lineTexts(model.captions()), lines);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    EXPECT_FALSE(model.isProcessingEdit());
+}
+
+TEST(ClipEditor, ReplaceAllAndMaskingLiveInTheTranscript) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    const core::Clip clip = world.clips.front();
+    ClipEditorViewModel model(clip, world.project, world.services(60000));
+    const TrimWordItem* target = wordInside(model);
+    ASSERT_NE(target, nullptr);
+    const QString search = target->text;
+    const int matches = model.countWordMatches(search, false);
+    ASSERT_GT(matches, 0);
+    EXPECT_EQ(model.replaceAllWords(search, QStringLiteral("damn"), false), matches);
+    EXPECT_EQ(model.replaceAllWords(QStringLiteral("damn"), QStringLiteral("damn"), true), 0);
+    const int inClip = int(std::count_if(
+        model.wordTrimWords().begin(), model.wordTrimWords().end(), [&](const auto& w) {
+            return w.text == "damn" && w.absoluteStart < model.endTime() &&
+                   w.absoluteEnd > model.startTime();
+        }));
+    EXPECT_EQ(model.censorProfanity(), inClip);
+    // The masks are stored in the transcript, so every caption built from it
+    // (a fresh editor, an export) leaves the word out.
+    int masked = 0;
+    const auto storedTranscript = *world.store.loadLatestTranscript(world.project.id);
+    for (const auto& segment : storedTranscript)
+        for (const auto& word : segment.wordTimings) masked += word.word.trimmed() == kBleep;
+    EXPECT_EQ(masked, inClip);
+    ClipEditorViewModel reopened(clip, world.project, world.services(60000));
+    const QString text = lineTexts(reopened.captions()).join(' ');
+    EXPECT_FALSE(text.contains("damn", Qt::CaseInsensitive)) << text.toStdString();
+}
+
+// "Apply to all" writes only the named column of the other clips and says
+// how many it wrote.
+TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip other = world.clips.front();
+    other.id = QUuid::createUuid();
+    other.title = QStringLiteral("Other Clip");
+    world.store.saveClip(other);
+    const core::Clip self = world.clips.front();
+    ClipEditorViewModel model(self, world.project, world.services(60000));
+    // A change made elsewhere after the editor opened must survive.
+    core::Clip renamed = other;
+    renamed.title = QStringLiteral("Renamed Meanwhile");
+    world.store.updateClip(renamed);
+
+    treatments::VideoAdjustments grade;
+    grade.saturation = 40;
+    model.setColorAdjustments(grade);
+    model.applyAspectRatio(1, 1);
+    const auto colour = model.applyColorAdjustmentsToAllClips();
+    const auto framing = model.applyReframeToAllClips();
+    const int others = int(world.clips.size());  // every analysed clip but this one, plus `other`
+    EXPECT_EQ(colour.written, others);
+    EXPECT_EQ(framing.written, others);
+    const core::Clip after = world.stored(other.id);
+    EXPECT_EQ(after.title, QStringLiteral("Renamed Meanwhile"));
+    EXPECT_EQ(treatments::VideoAdjustments::fromJSON(after.colorAdjustmentsJSON), grade);
+    const auto copied = core::ClipReframeData::fromJSON(after.cropRectJSON);
+    EXPECT_EQ(copied.primaryCrop, model.cropRect());
+    EXPECT_FALSE(copied.sceneAwareEnabled);
+    EXPECT_EQ(world.stored(self.id), self) << "the edited clip's own row is left to its save";
+
+    world.store.close();
+    const auto failed = model.applyCaptionStyleToAllClips();
+    EXPECT_EQ(failed.written, 0);
+    EXPECT_EQ(failed.failed, 1);
+    EXPECT_EQ(world.errors.size(), 1);
+}
+
+// A translator that waits to be let go, and can fail on one line.
+class GatedTranslation : public captions::TranslationProvider {
+public:
+    bool isAvailable() override { return true; }
+    QStringList supportedLanguages() override { return {"fr"}; }
+    QStringList translate(const QStringList& texts, const QString&, const QString&,
+                          const core::CancellationToken&) override {
+        while (!open.load()) QThread::msleep(2);
+        QStringList out;
+        for (const QString& text : texts) {
+            if (!failOn.isEmpty() && text.contains(failOn))
+                throw captions::TranslationError("offline");
+            out << QStringLiteral("[fr] ") + text;
+        }
+        return out;
+    }
+    std::atomic<bool> open{false};
+    QString failOn;
+};
+
+std::shared_ptr<captions::TranslationSession> sessionOf(
+    const std::shared_ptr<GatedTranslation>& provider) {
+    return std::make_shared<captions::TranslationSession>("en", "fr", provider);
+}
+
+TEST(ClipEditor, TranslationIsAllOrNothingAndStaleResultsAreDropped) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
+    const auto before = lineTexts(model.captions());
+    ASSERT_GE(before.size(), 2);
+
+    auto session = std::make_shared<GatedTranslation>();
+    QSignalSpy finished(&model, &ClipEditorViewModel::translationFinished);
+    model.translateCaptions(sessionOf(session));
+    session->open = true;
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(finished.takeFirst().at(0).toBool());
+    for (const auto& text : lineTexts(model.captions())) EXPECT_TRUE(text.startsWith("[fr] "));
+    // The preview chunks show the translated words.
+    ASSERT_FALSE(model.captionChunks().empty());
+    EXPECT_EQ(model.captionChunks().front().words.front().word.trimmed(), QStringLiteral("[fr]"));
+
+    // A trim while the translation runs makes its result stale.
+    auto late = std::make_shared<GatedTranslation>();
+    model.translateCaptions(sessionOf(late));
+    model.nudgeOutPoint(-0.5);
+    const auto trimmed = lineTexts(model.captions());
+    late->open = true;
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_FALSE(finished.takeFirst().at(0).toBool());
+    EXPECT_EQ(lineTexts(model.captions()), trimmed);
+
+    auto failing = std::make_shared<GatedTranslation>();
+    failing->failOn = trimmed.last();
+    failing->open = true;
+    model.translateCaptions(sessionOf(failing));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(lineTexts(model.captions()), trimmed);
+}
+
+// Re-transcribing the clip replaces only its own stretch of the project
+// transcript; words of the same cached segments outside the clip stay.
+TEST(ClipEditor, RetranscriptionKeepsWordsOutsideTheClip) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    const core::Clip clip = world.clips.front();
+    const auto cached = *world.store.loadLatestTranscript(world.project.id);
+    // One segment spanning the whole talk, so it reaches into the clip.
+    std::vector<core::WordTiming> all;
+    for (const auto& s : cached) all.insert(all.end(), s.wordTimings.begin(), s.wordTimings.end());
+    auto whole = core::TranscriptSegment::make(all.front().start, all.back().end, "x", 1.0F, all);
+    world.store.saveTranscriptSegments(world.project.id, {whole}, "editorEdit",
+                                       core::TranscriptCacheSource::editorEdit);
+    auto services = world.services(60000);
+    services.transcribe = [](const QString& wav, const core::CancellationToken&) {
+        EXPECT_TRUE(QFile::exists(wav));
+        // File time: the clip starts two seconds into the cut audio.
+        const QStringList said = {"freshly", "watered", "beans",  "climb",    "every",
+                                  "sunny",   "morning", "before", "breakfast"};
+        std::vector<core::WordTiming> words;
+        double t = 2.1;
+        for (const QString& word : said) {
+            const double length = 0.18 + 0.03 * word.size();
+            words.push_back(core::WordTiming::make(word, t, t + length));
+            t += length + 0.07 + 0.02 * (word.size() % 3);
+        }
+        return core::TranscriptSegments{
+            core::TranscriptSegment::make(2.1, t, said.join(' '), 1.0F, words)};
+    };
+    ClipEditorViewModel model(clip, world.project, services);
+    model.retranscribeClip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isTranscribing(); }, 20000));
+    ASSERT_EQ(model.transcribeStatusMessage(), QStringLiteral("Retranscription complete!"))
+        << model.transcribeStatusMessage().value_or("").toStdString();
+    const auto merged = *world.store.loadLatestTranscript(world.project.id);
+    int outside = 0;
+    int outsideBefore = 0;
+    QStringList inside;
+    for (const auto& w : all)
+        if (w.end <= clip.startTime || w.start >= clip.endTime) ++outsideBefore;
+    for (const auto& s : merged)
+        for (const auto& w : s.wordTimings)
+            if (w.start >= clip.startTime && w.end <= clip.endTime) {
+                inside << w.word.trimmed();
+            } else {
+                ++outside;
+                EXPECT_TRUE(w.end <= clip.startTime || w.start >= clip.endTime);
+            }
+    EXPECT_EQ(outside, outsideBefore);
+    EXPECT_EQ(inside.join(' '),
+              QStringLiteral("freshly watered beans climb every sunny morning before breakfast"));
+    EXPECT_TRUE(
+        lineTexts(model.captions()).join(' ').contains("watered beans", Qt::CaseInsensitive))
+        << lineTexts(model.captions()).join(' ').toStdString();
+}
+
+// Playback of a cut clip skips the removed stretch and stops at the kept end.
+TEST(ClipEditor, PlaybackSkipsCutGaps) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    core::FillerCutPlan plan;
+    plan.keepSegments = {{0, 2}, {3, 5}};
+    clip.fillerCutJSON = plan.toJsonText();
+    auto player = std::make_shared<FakePlayer>();
+    auto services = world.services(60000);
+    services.player = player;
+    ClipEditorViewModel model(clip, world.project, services);
+    EXPECT_DOUBLE_EQ(model.effectiveDuration(), 4.0);
+    model.seek(13.5);
+    EXPECT_DOUBLE_EQ(model.clipPlaybackTime(), 2.5);
+    EXPECT_DOUBLE_EQ(model.sourceTimeForClipTime(2.5), 13.5);
+
+    model.seek(12.4);  // inside the removed gap
+    model.play();
+    EXPECT_DOUBLE_EQ(player->position(), 13.0);
+    player->advanceTo(12.5);
+    model.playbackTick();
+    EXPECT_DOUBLE_EQ(player->position(), 13.0);
+    player->advanceTo(14.99);
+    model.playbackTick();
+    EXPECT_FALSE(model.isPlaying());
+    model.setLoopsPreview(true);
+    model.play();
+    EXPECT_DOUBLE_EQ(player->position(), 10.0);
+    player->advanceTo(15.0);
+    model.playbackTick();
+    EXPECT_TRUE(model.isPlaying());
+    EXPECT_DOUBLE_EQ(player->position(), 10.0);
+    model.setLoopsPreview(false);
+
+    treatments::AudioAdjustments loud;
+    loud.volume = 2.0;
+    loud.gainDb = 6;
+    model.setAudioAdjustments(loud);
+    EXPECT_DOUBLE_EQ(player->volume, 1.0);
+    loud.isMuted = true;
+    model.setAudioAdjustments(loud);
+    EXPECT_DOUBLE_EQ(player->volume, 0.0);
+    EXPECT_TRUE(player->muted);
+}
+
+// Trim steps go to the window's stack while it lives, else to the model's
+// own; clamps keep half a second of clip inside the source.
+TEST(ClipEditor, TrimStepsAndClamps) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    auto player = std::make_shared<FakePlayer>();
+    auto services = world.services(60000);
+    services.player = player;
+    ClipEditorViewModel model(clip, world.project, services);
+    const double source = world.project.duration;
+    ASSERT_GT(source, 30);
+    {
+        QUndoStack window;
+        model.setWindowUndoStack(&window);
+        model.setTrimDuration(30);
+        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{0, 30}));
+        EXPECT_DOUBLE_EQ(player->position(), 0.0) << "Set Duration puts the playhead at the start";
+        EXPECT_EQ(window.undoText(), QStringLiteral("Set Duration"));
+        model.setTrimDuration(0);
+        EXPECT_EQ(window.count(), 1);
+        window.undo();
+        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
+    }
+    model.setInPoint(25);
+    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
+    model.setOutPoint(source + 100);
+    EXPECT_DOUBLE_EQ(model.endTime(), source);
+    model.nudgeOutPoint(-1000);
+    EXPECT_DOUBLE_EQ(model.endTime(), 20.0);
+    model.setInPoint(std::nan(""));
+    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
+    QUndoStack* own = model.trimUndoStack();
+    EXPECT_EQ(own->count(), 3);
+    EXPECT_EQ(own->undoText(), QStringLiteral("Nudge Out Point"));
+
+    model.resetTrim();
+    EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
+    model.setWordTrimMode(WordTrimMode::setEnd);
+    const TrimWordItem inside{QUuid::createUuid(), "inside", 15, 15.4, {}};
+    model.selectTrimWord(inside);
+    EXPECT_DOUBLE_EQ(model.endTime(), 15.4);
+    const TrimWordItem later{QUuid::createUuid(), "later", 22, 22.3, {}};
+    model.selectTrimWord(later);
+    EXPECT_DOUBLE_EQ(model.endTime(), 22.3);
+    EXPECT_DOUBLE_EQ(player->position(), 22.0) << "the playhead lands on the tapped word";
+    EXPECT_EQ(own->undoText(), QStringLiteral("Expand Trim"));
+    EXPECT_TRUE(model.hasUnsavedChanges());
+}
+
+// Caption look changes record an edit only when the style changes.
+TEST(ClipEditor, CaptionLookChanges) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
+    model.updateCaptionStyle([](captions::CaptionStyle&) {});
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    model.setCaptionInactiveTextColor(QStringLiteral("#AABBCC"));
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    ASSERT_TRUE(model.saveNow());
+    model.setCaptionInactiveTextColor(QStringLiteral("#AABBCC"));
+    EXPECT_FALSE(model.hasUnsavedChanges());
+
+    struct Rows {
+        int asked;
+        qint64 words;
+    };
+    for (const Rows c : {Rows{0, 1}, Rows{3, 3}, Rows{7, 4}}) {
+        model.setWordsPerLine(c.asked);
+        EXPECT_EQ(model.captionStyle().wordsPerRow, c.words) << c.asked;
+    }
+    struct Lines {
+        int asked;
+        qint64 lines;
+        bool stacked;
+    };
+    for (const Lines c : {Lines{1, 1, false}, Lines{2, 2, true}, Lines{5, 3, true}}) {
+        model.setLinesPerScreen(c.asked);
+        EXPECT_EQ(model.captionStyle().linesPerScreen, c.lines) << c.asked;
+        EXPECT_EQ(model.captionStyle().stackedDuoEnabled, c.stacked) << c.asked;
+    }
+    EXPECT_EQ(model.captionStyle().wordsPerRow, 4);
+    model.setCaptionTextColor(QStringLiteral("#00FF00"));
+    EXPECT_EQ(model.captionStyle().topRowTextColorHex, QStringLiteral("#00FF00"));
+
+    model.updateCaptionStyle([](captions::CaptionStyle& s) {
+        s.setTextEffect(captions::CaptionTextEffect::outline);
+        s.strokeWidth = 7;
+    });
+    model.setCaptionEdgeColor(QStringLiteral("#123456"));
+    EXPECT_EQ(model.captionStyle().outlineColorHex, QStringLiteral("#123456"));
+    EXPECT_EQ(model.captionStyle().strokeWidth, 7);
+    model.updateCaptionStyle(
+        [](captions::CaptionStyle& s) { s.setTextEffect(captions::CaptionTextEffect::none); });
+    const auto plain = model.captionStyle();
+    model.setCaptionEdgeColor(QStringLiteral("#654321"));
+    EXPECT_EQ(model.captionStyle().outlineColorHex, plain.outlineColorHex);
+    EXPECT_EQ(model.captionStyle().shadowColorHex, plain.shadowColorHex);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+}
+
+// With per-shot framing the crop follows the shot under the playhead without
+// counting as an edit; locking a shot does.
+TEST(ClipEditor, ShotFramingFollowsThePlayhead) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    const core::CropRect left{0.05, 0, 0.42, 1};
+    const core::CropRect right{0.5, 0, 0.42, 1};
+    core::ClipReframeData framing;
+    framing.primaryCrop = left;
+    framing.sceneAwareEnabled = true;
+    framing.timelineSegments = {
+        {QUuid::createUuid(), 10, 13, left, left, false, core::ReframeSegmentTrigger::clipStart,
+         core::ReframeTransitionStyle::hard},
+        {QUuid::createUuid(), 13, 20, right, right, false, core::ReframeSegmentTrigger::hardCut,
+         core::ReframeTransitionStyle::hard}};
+    clip.cropRectJSON = framing.toJsonText();
+    auto services = world.services(60000);
+    services.player = std::make_shared<FakePlayer>();
+    ClipEditorViewModel model(clip, world.project, services);
+    model.seek(11);
+    EXPECT_EQ(model.cropRect(), left);
+    model.seek(15);
+    EXPECT_EQ(model.cropRect(), right);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    model.toggleCurrentShotLock();
+    EXPECT_TRUE(model.timelineSegments().back().isLocked);
+    EXPECT_FALSE(model.timelineSegments().front().isLocked);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    model.setSceneAwareFraming(false);
+    EXPECT_EQ(model.cropRect(), left);
+    EXPECT_FALSE(
+        core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
+}
+
+// Hook lines and titles come only on request; a title typed while titles
+// are made is kept.
+TEST(ClipEditor, HookAndTitleSuggestionsOnRequest) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    const core::Clip clip = world.clips.front();
+    language::LLMService llm(std::make_shared<testing::NoLanguageModel>(false));
+    auto services = world.services(60000);
+    services.llm = &llm;
+    ClipEditorViewModel model(clip, world.project, services);
+    EXPECT_EQ(model.title(), clip.title);
+
+    model.generateHookOptions();
+    ASSERT_FALSE(model.hookOptions().isEmpty());
+    EXPECT_LE(model.hookOptions().size(), 3);
+    EXPECT_EQ(model.hookText(), model.hookOptions().front());
+    EXPECT_TRUE(model.hasUnsavedChanges());
+
+    model.generateTitleSuggestions();
+    model.setTitle(QStringLiteral("Typed Meanwhile"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
+    ASSERT_FALSE(model.titleOptions().isEmpty());
+    EXPECT_EQ(model.title(), QStringLiteral("Typed Meanwhile"));
+    model.generateTitleSuggestions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
+    ASSERT_FALSE(model.titleOptions().isEmpty());
+    EXPECT_EQ(model.title(), model.titleOptions().front());
+    ASSERT_TRUE(model.saveNow());
+    EXPECT_EQ(world.stored(clip.id).hookText, model.hookText());
+}
+
+// A proxy the player cannot decode is dropped for the source; the project
+// row changes only in its editing-media columns.
+TEST(ClipEditor, FailedProxyFallsBackToTheSource) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Project project = world.project;
+    const QString source = project.playbackSourcePath();
+    const QString proxy = media::EditingMediaService::proxyPath(project.id);
+    ASSERT_TRUE(QFile::copy(source, proxy));
+    project.editingMediaStatus = QStringLiteral("ready");
+    project.editingMediaURL = proxy;
+    project.editingMediaSourceFingerprint = media::EditingMediaService::sourceFingerprint(source);
+    world.store.saveProject(project);
+
+    auto player = std::make_shared<FakePlayer>();
+    auto services = world.services(60000);
+    services.player = player;
+    ClipEditorViewModel model(world.clips.front(), project, services);
+    EXPECT_EQ(model.currentPlaybackMediaType(), QStringLiteral("proxy"));
+    EXPECT_EQ(player->source(), proxy);
+    world.store.updateProjectTitle(project.id, QStringLiteral("Renamed In The Hub"),
+                                   QDateTime::currentDateTimeUtc());
+
+    emit player->failed(QStringLiteral("decoder error"));
+    EXPECT_EQ(model.currentPlaybackMediaType(), QStringLiteral("original"));
+    EXPECT_EQ(player->source(), source);
+    EXPECT_FALSE(QFile::exists(proxy));
+    const core::Project stored = *world.store.fetchProject(project.id);
+    EXPECT_EQ(stored.title, QStringLiteral("Renamed In The Hub"));
+    EXPECT_EQ(stored.editingMediaStatus, QStringLiteral("failed"));
+    // A failure of the source itself changes nothing more.
+    emit player->failed(QStringLiteral("again"));
+    EXPECT_EQ(player->source(), source);
+}
+
+}  // namespace
+}  // namespace vantorel::editor

@@ -1,0 +1,175 @@
+#include "clips/clip_grid_test_support.h"
+#include "core/database_service.h"
+#include "editor/clip_editor_view_model.h"
+#include "treatments/audio_capture_backend.h"
+#include "treatments/model/voice_over_paths.h"
+#include "treatments/voice_over_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace vantorel::editor {
+namespace {
+
+// A microphone that hums a quiet tone, 100 ms of sound every 20 ms.
+class ToneCapture : public treatments::AudioCapture {
+public:
+    ToneCapture() {
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QByteArray chunk(4410 * 2, '\0');
+            for (int i = 0; i < 4410; ++i, ++sample_)
+                qToLittleEndian<qint16>(
+                    qint16(std::lround(8000 * std::sin(2 * M_PI * 440.0 * sample_ / 44100.0))),
+                    chunk.data() + 2 * i);
+            emit pcm(chunk);
+        });
+    }
+    bool start(QString*) override {
+        timer_.start();
+        return true;
+    }
+    void stop() override { timer_.stop(); }
+
+private:
+    QTimer timer_;
+    long long sample_ = 0;
+};
+
+class ToneBackend : public treatments::AudioCaptureBackend {
+public:
+    QList<treatments::MicrophoneInfo> microphones() override { return {{"tone", "Tone", true}}; }
+    std::unique_ptr<treatments::AudioCapture> open(const treatments::MicrophoneInfo&,
+                                                   QString*) override {
+        return std::make_unique<ToneCapture>();
+    }
+};
+
+class StillPlayer : public PlayerBackend {
+public:
+    void setSource(const QString&) override {}
+    QString source() const override { return {}; }
+    void play() override { playing_ = true; }
+    void pause() override { playing_ = false; }
+    void seek(double s) override { position_ = s; }
+    double position() const override { return position_; }
+    bool isPlaying() const override { return playing_; }
+    void setVolume(double) override {}
+    void setMuted(bool) override {}
+
+private:
+    bool playing_ = false;
+    double position_ = 0;
+};
+
+QStringList words(const captions::CaptionLines& lines) {
+    QStringList out;
+    for (const auto& line : lines)
+        for (const auto& word : line.wordTimings) out << word.word.trimmed().toLower();
+    return out;
+}
+
+// A voice-over take is transcribed into the clip's own captions, kept beside
+// the take, and never written into the project's transcript. A take that is
+// discarded leaves no file behind, and the kept one survives.
+TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
+    const auto& talk = clips::testsupport::analysedTalk();
+    if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
+    QTemporaryDir dir;
+    QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("vo.db"));
+    core::DatabaseService store;
+    store.open(dir.filePath("vo.db"));
+    const core::Project project = *store.fetchProject(talk.project.id);
+    const core::Clip clip = store.fetchClips(project.id).front();
+    const auto transcriptBefore = store.loadLatestTranscript(project.id);
+
+    treatments::VoiceOverService recorder(std::make_unique<ToneBackend>());
+    recorder.refreshDevices();
+    ClipEditorServices services;
+    services.store = &store;
+    services.player = std::make_shared<StillPlayer>();
+    services.voiceOver = &recorder;
+    services.voiceOverCountdownStepMs = 5;
+    services.workFolder = dir.filePath("work");
+    services.sourceAspectRatio = 4.0 / 3.0;
+    services.autoSaveDelayMs = 60000;
+    services.transcribe = [](const QString&, const core::CancellationToken&) {
+        std::vector<core::WordTiming> said = {core::WordTiming::make("narrated", 0.4, 0.9),
+                                              core::WordTiming::make("garden", 1.0, 1.4),
+                                              core::WordTiming::make("story", 1.5, 1.9),
+                                              core::WordTiming::make("today", 2.0, 2.5)};
+        return core::TranscriptSegments{
+            core::TranscriptSegment::make(0.4, 2.5, "narrated garden story today", 1.0F, said)};
+    };
+
+    const auto record = [](ClipEditorViewModel& model) {
+        EXPECT_TRUE(model.startVoiceOverRecording());
+        EXPECT_FALSE(model.startVoiceOverRecording()) << "a second start while counting";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model.isRecordingVoiceOver(); }, 5000));
+        QTest::qWait(200);
+        model.stopVoiceOverRecording();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !model.isRecordingVoiceOver() && !model.isTranscribing() &&
+                       model.transcribeStatusMessage().has_value();
+            },
+            20000));
+    };
+
+    QString firstTake;
+    {
+        ClipEditorViewModel model(clip, project, services);
+        record(model);
+        ASSERT_EQ(model.transcribeStatusMessage(),
+                  QStringLiteral("Voice Over transcribed successfully."));
+        ASSERT_TRUE(model.voiceOverPath());
+        EXPECT_TRUE(model.voiceOverPath()->startsWith("Vantorel.ai/voiceovers/vo_"));
+        EXPECT_EQ(words(model.captions()), QStringList({"narrated", "garden", "story", "today"}));
+        EXPECT_NEAR(model.captions().front().wordTimings.front().start, 0.4, 0.05);
+        EXPECT_TRUE(model.hasUnsavedChanges());
+        firstTake = *treatments::VoiceOverPaths::resolve(model.voiceOverPath());
+        EXPECT_TRUE(model.close());
+    }
+    EXPECT_EQ(store.loadLatestTranscript(project.id), transcriptBefore);
+    const core::Clip saved = *store.fetchClip(clip.id);
+    ASSERT_TRUE(saved.voiceOverPath);
+
+    ClipEditorViewModel reopened(saved, project, services);
+    EXPECT_EQ(words(reopened.captions()), QStringList({"narrated", "garden", "story", "today"}));
+    record(reopened);
+    const QString secondTake = *treatments::VoiceOverPaths::resolve(reopened.voiceOverPath());
+    EXPECT_NE(secondTake, firstTake);
+    reopened.revertChanges();
+    EXPECT_FALSE(QFile::exists(secondTake));
+    EXPECT_TRUE(QFile::exists(firstTake));
+    EXPECT_EQ(reopened.voiceOverPath(), saved.voiceOverPath);
+
+    reopened.deleteVoiceOver();
+    EXPECT_TRUE(QFile::exists(firstTake)) << "kept until a save drops it";
+    EXPECT_TRUE(reopened.saveNow());
+    EXPECT_FALSE(QFile::exists(firstTake));
+    EXPECT_FALSE(store.fetchClip(clip.id)->voiceOverPath);
+}
+
+TEST(EditorHookLines, RulesFallBackAndFilter) {
+    EXPECT_EQ(ClipEditorViewModel::ruleBasedHooks(""), QStringList({"Watch until the end"}));
+    EXPECT_EQ(ClipEditorViewModel::ruleBasedHooks("too short"),
+              QStringList({"Watch until the end"}));
+    const QString talk = QStringLiteral(
+        "Compost feeds the soil for years. Beans love to climb the corn. Water early in the "
+        "morning before the sun gets hot.");
+    const auto hooks = ClipEditorViewModel::ruleBasedHooks(talk);
+    ASSERT_FALSE(hooks.isEmpty());
+    for (const auto& hook : hooks)
+        EXPECT_TRUE(talk.contains(hook.chopped(1)) || talk.contains(hook));
+    EXPECT_FALSE(ClipEditorViewModel::isUsableHook("Too bad", talk));  // 7 characters
+    EXPECT_TRUE(ClipEditorViewModel::isUsableHook("Beans love corn!", talk));
+    EXPECT_FALSE(ClipEditorViewModel::isUsableHook(QString(91, 'a'), talk));
+}
+
+}  // namespace
+}  // namespace vantorel::editor

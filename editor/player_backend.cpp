@@ -1,0 +1,68 @@
+#include "editor/player_backend.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <QVideoSink>
+
+#include <cmath>
+
+namespace vantorel::editor {
+
+QtPlayerBackend::QtPlayerBackend(QObject* parent)
+    : PlayerBackend(parent), player_(new QMediaPlayer(this)), audio_(new QAudioOutput(this)) {
+    player_->setAudioOutput(audio_);
+    connect(player_, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString& text) { emit failed(text); });
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::InvalidMedia && player_->error() == QMediaPlayer::NoError)
+            emit failed(QStringLiteral("The media could not be opened."));
+    });
+}
+
+QtPlayerBackend::~QtPlayerBackend() = default;
+
+void QtPlayerBackend::setSource(const QString& path) {
+    source_ = path;
+    player_->setSource(QUrl::fromLocalFile(path));
+}
+
+QString QtPlayerBackend::source() const {
+    return source_;
+}
+void QtPlayerBackend::play() {
+    player_->play();
+}
+void QtPlayerBackend::pause() {
+    player_->pause();
+}
+
+void QtPlayerBackend::seek(double seconds) {
+    // QMediaPlayer has no completion callback; the position is taken at once,
+    // so the seek counts as done after this turn of the event loop.
+    const qint64 ms =
+        std::isfinite(seconds) ? qint64(std::llround(std::max(seconds, 0.0) * 1000)) : 0;
+    player_->setPosition(ms);
+    QMetaObject::invokeMethod(
+        this, [this, seconds] { emit seekFinished(seconds); }, Qt::QueuedConnection);
+}
+
+double QtPlayerBackend::position() const {
+    return double(player_->position()) / 1000.0;
+}
+
+bool QtPlayerBackend::isPlaying() const {
+    return player_->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void QtPlayerBackend::setVolume(double volume) {
+    audio_->setVolume(float(volume));
+}
+void QtPlayerBackend::setMuted(bool muted) {
+    audio_->setMuted(muted);
+}
+void QtPlayerBackend::setVideoSink(QVideoSink* sink) {
+    player_->setVideoSink(sink);
+}
+
+}  // namespace vantorel::editor
