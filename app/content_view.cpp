@@ -5,6 +5,7 @@
 #include "app/content_view_model.h"
 #include "app/foundation_models_status_banner.h"
 #include "app/launch_splash_view.h"
+#include "app/transcript_wiring.h"
 #include "clips/clip_grid_view.h"
 #include "import/import_view.h"
 #include "projects/import_screen.h"
@@ -279,6 +280,7 @@ QWidget* ContentView::makeClipGrid(const core::Project& project) {
     actions.onOpenProjects = [model] {
         if (model) model->presentProjectsHub();
     };
+    addTranscriptTools(actions);
     return new clips::ClipGridView(project, std::move(actions), {}, base_);
 }
 
