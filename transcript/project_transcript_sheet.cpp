@@ -229,6 +229,8 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     zoomOut_ = new QPushButton(QStringLiteral("−"), working);
     zoomIn_ = new QPushButton(QStringLiteral("+"), working);
     zoomOut_->setToolTip(QStringLiteral("Smaller text"));
+    zoomOut_->setFixedWidth(32);
+    zoomIn_->setFixedWidth(32);
     zoomIn_->setToolTip(QStringLiteral("Larger text"));
     for (QPushButton* b : {setStart_, setEnd_, clear_, zoomOut_, zoomIn_}) {
         b->setAutoDefault(false);
@@ -294,6 +296,10 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     create_->setObjectName(QStringLiteral("transcript.create"));
     create_->setMinimumWidth(140);
     create_->setAutoDefault(false);
+    create_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:6px;"
+                                          "padding:6px 14px;font-weight:600;}"
+                                          "QPushButton:disabled{background:%2;}")
+                               .arg(DS::accent().name(), DS::separator().name()));
     connect(create_, &QPushButton::clicked, this, &ProjectTranscriptSheet::createAndFinish);
     footer->addWidget(create_);
     workColumn->addLayout(footer);
@@ -303,10 +309,20 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     stack_->addWidget(working);
     column->addWidget(stack_, 1);
 
-    overlay_ = new QLabel(this);
-    overlay_->setAlignment(Qt::AlignCenter);
-    overlay_->setStyleSheet(
-        QStringLiteral("background:rgba(0,0,0,60);font-size:18px;font-weight:600;"));
+    overlay_ = new QWidget(this);
+    overlay_->setObjectName(QStringLiteral("transcript.overlay"));
+    overlay_->setAttribute(Qt::WA_StyledBackground);
+    overlay_->setStyleSheet(QStringLiteral("#transcript\\.overlay{background:rgba(0,0,0,46);}"));
+    auto* overlayColumn = new QVBoxLayout(overlay_);
+    overlayCard_ = new QLabel(overlay_);
+    overlayCard_->setAlignment(Qt::AlignCenter);
+    overlayCard_->setWordWrap(true);
+    overlayCard_->setFixedWidth(340);
+    overlayCard_->setMinimumHeight(120);
+    overlayCard_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;"
+                                               "padding:20px;font-size:14px;")
+                                    .arg(DS::windowBackground().name(), DS::textPrimary().name()));
+    overlayColumn->addWidget(overlayCard_, 0, Qt::AlignCenter);
     overlay_->hide();
 
     connect(model_, &ProjectTranscriptViewModel::changed, this, &ProjectTranscriptSheet::sync);
@@ -382,10 +398,11 @@ void ProjectTranscriptSheet::sync() {
 void ProjectTranscriptSheet::createAndFinish() {
     if (!model_->canCreate()) return;
     overlay_->setGeometry(rect());
-    overlay_->setText(model_->usesAutomaticEnd()
-                          ? QStringLiteral("Creating Clip\nBuilding a starting window and scoring "
-                                           "the range…")
-                          : QStringLiteral("Creating Clip\nSaving your range and scoring it…"));
+    overlayCard_->setText(
+        model_->usesAutomaticEnd()
+            ? QStringLiteral("<b>Creating Clip</b><br>Building a starting window and scoring the "
+                             "range…")
+            : QStringLiteral("<b>Creating Clip</b><br>Saving your range and scoring it…"));
     overlay_->show();
     overlay_->raise();
     const auto clip = model_->createClip();
@@ -394,7 +411,9 @@ void ProjectTranscriptSheet::createAndFinish() {
         return;
     }
     succeeded_ = true;
-    overlay_->setText(QStringLiteral("✓\nClip Created"));
+    overlayCard_->setText(QStringLiteral("<span style=\"color:%1;font-size:28px\">✓</span><br>"
+                                         "<b>Clip Created</b>")
+                              .arg(DS::success().name()));
     QPointer<ProjectTranscriptSheet> self(this);
     QTimer::singleShot(kSuccessDelayMs, this, [self, clip = *clip] {
         if (!self) return;

@@ -69,7 +69,8 @@ private:
     QLabel* status_ = nullptr;
     QLabel* footerSummary_ = nullptr;
     QPushButton* create_ = nullptr;
-    QLabel* overlay_ = nullptr;
+    QWidget* overlay_ = nullptr;
+    QLabel* overlayCard_ = nullptr;
 };
 
 // One sentence: its time and its words as chips that wrap at the width.
