@@ -210,6 +210,8 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     emptyTitle->setFont(big);
     emptyText_ = new QLabel(empty);
     emptyText_->setWordWrap(true);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyText_->setFixedSize(460, 52);
     auto* emptyDone = new QPushButton(QStringLiteral("Done"), empty);
     connect(emptyDone, &QPushButton::clicked, this, &QDialog::reject);
     emptyColumn->addStretch();
