@@ -46,7 +46,6 @@ double slideIn(double value, double length, double duration);
 // Set In/Set Out at the playhead. The caller owns the points; the view writes
 // them through setRange and reports finished changes through the callbacks.
 class SourceRangeTimelineView : public QWidget {
-    Q_OBJECT
 public:
     static constexpr int kRulerH = 18;
     static constexpr int kTrackH = 44;
