@@ -330,7 +330,7 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     column->addWidget(scroll_, 1);
 
     auto* footer = new QHBoxLayout;
-    findReplace_ = new QPushButton(QStringLiteral("Find new QPushButton(QStringLiteral("Find & Replace All"), this)new QPushButton(QStringLiteral("Find & Replace All"), this) Replace All"), this);
+    findReplace_ = new QPushButton(QStringLiteral("Find && Replace All"), this);
     connect(findReplace_, &QPushButton::clicked, this, [this] { openFindReplace(); });
     auto* reset = new QPushButton(QStringLiteral("Reset"), this);
     connect(reset, &QPushButton::clicked, this, [this] { model_.resetTrim(); });
