@@ -9,6 +9,7 @@
 #include "app/foundation_models_status_banner.h"
 #include "app/launch_splash_view.h"
 #include "app/montage_wiring.h"
+#include "app/transcript_wiring.h"
 #include "clips/clip_grid_view.h"
 #include "import/import_view.h"
 #include "projects/import_screen.h"
@@ -285,6 +286,7 @@ QWidget* ContentView::makeClipGrid(const core::Project& project) {
     };
     wireExport(actions);
     wireClipEditor(actions);
+    addTranscriptTools(actions);
     addChaptersCommand(actions);
     appendMontageCommands(actions);
     return new clips::ClipGridView(project, std::move(actions), {}, base_);

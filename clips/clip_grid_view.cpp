@@ -523,7 +523,14 @@ void ClipGridView::syncBanner() {
     QString text;
     bool positive = false;
     QColor tint = DS::textSecondary();
-    if (analysisBanner_) {
+    if (noticeBanner_) {
+        text = *noticeBanner_;
+        positive = true;
+        bannerDismiss_ = [this] {
+            noticeBanner_.reset();
+            syncBanner();
+        };
+    } else if (analysisBanner_) {
         text = *analysisBanner_;
         bannerDismiss_ = [this] {
             analysisBanner_.reset();
@@ -550,6 +557,16 @@ void ClipGridView::syncBanner() {
     bannerIcon_->setPixmap(
         positive ? ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 18)
                  : infoGlyph(tint, 18));
+}
+
+void ClipGridView::showNoticeBanner(const QString& text, int ms) {
+    noticeBanner_ = text;
+    QTimer::singleShot(ms, this, [this, text] {
+        if (noticeBanner_ != text) return;
+        noticeBanner_.reset();
+        syncBanner();
+    });
+    syncBanner();
 }
 
 QString ClipGridView::visibleBannerText() const {

@@ -116,6 +116,8 @@ public:
     void handleAnalysisComplete(const QVariantMap& userInfo);
     void handleLongFormNotice(const QString& name, const QVariantMap& userInfo);
     void handleClipMetadataDidUpdate(const QVariantMap& userInfo);
+    // Shows a short success banner (e.g. "Clip created") for `ms` milliseconds.
+    void showNoticeBanner(const QString& text, int ms = kGenerateMoreBannerMs);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -184,6 +186,7 @@ private:
     std::optional<QUuid> playingClipID_;
     std::optional<QString> analysisBanner_;
     std::optional<QString> longFormBanner_;
+    std::optional<QString> noticeBanner_;
     std::optional<QString> lastGenerateMoreBanner_;
 
     QPointer<QMessageBox> confirmation_;

@@ -87,6 +87,8 @@ public:
     void loadClips();
     // Patches titles in place when only titles changed; otherwise as loadClips.
     void reloadClips();
+    // The store the grid reads its clips from.
+    core::DatabaseService& store() const;
     void handleClipMetadataUpdate(const QVariantMap& userInfo);
     void loadMomentPool();
     void applyFilters();
@@ -124,7 +126,6 @@ private:
     struct GenerateMoreRun;
     struct TitlePass;
 
-    core::DatabaseService& store() const;
     core::ClipFeedbackService& feedback() const;
     const language::LLMService& llm() const;
     void scheduleFilter();

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "clips/clip_grid_view.h"
+
+namespace vantorel::app {
+
+// Adds the "Transcript" tool to the clip grid's Tools menu.
+void addTranscriptTools(clips::ClipGridActions& actions);
+
+}  // namespace vantorel::app

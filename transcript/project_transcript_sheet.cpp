@@ -1,0 +1,472 @@
+#include "transcript/project_transcript_sheet.h"
+
+#include "ui/design_tokens.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vantorel::transcript {
+
+namespace DS = ui::DS;
+
+namespace {
+
+constexpr int kTimeColumn = 64;
+constexpr int kChipGap = 6;
+
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+QString tint(const QColor& c) {
+    return QStringLiteral("QPushButton{background:%1;border-radius:6px;padding:4px 10px;}")
+        .arg(withAlpha(c, 0.22).name(QColor::HexArgb));
+}
+
+}  // namespace
+
+// ---- SentenceWordsWidget -------------------------------------------------------
+
+SentenceWordsWidget::SentenceWordsWidget(ProjectTranscriptViewModel& model, const SentenceRow& row,
+                                         QWidget* parent)
+    : QWidget(parent), model_(model), row_(row) {
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    longPress_ = new QTimer(this);
+    longPress_->setSingleShot(true);
+    longPress_->setInterval(kLongPressMs);
+    connect(longPress_, &QTimer::timeout, this, [this] {
+        if (pressed_ < 0) return;
+        longPressed_ = true;
+        model_.selectWord(row_.words[std::size_t(pressed_)], true);
+    });
+}
+
+std::vector<QRect> SentenceWordsWidget::layoutChips(int width) const {
+    QFont font = this->font();
+    font.setPointSize(model_.fontSize());
+    const QFontMetrics fm(font);
+    const int chipH = fm.height() + 8;
+    int x = kTimeColumn;
+    int y = 4;
+    std::vector<QRect> out;
+    out.reserve(row_.words.size());
+    for (const auto& word : row_.words) {
+        const int w = fm.horizontalAdvance(word.text) + 12;
+        if (x > kTimeColumn && x + w > width - 4) {
+            x = kTimeColumn;
+            y += chipH + kChipGap;
+        }
+        out.emplace_back(x, y, w, chipH);
+        x += w + kChipGap;
+    }
+    return out;
+}
+
+QRect SentenceWordsWidget::chipRect(int index) const {
+    const auto rects = layoutChips(width());
+    return index >= 0 && std::size_t(index) < rects.size() ? rects[std::size_t(index)] : QRect();
+}
+
+int SentenceWordsWidget::heightForWidth(int width) const {
+    const auto rects = layoutChips(width);
+    return rects.empty() ? 24 : rects.back().bottom() + 6;
+}
+
+QSize SentenceWordsWidget::sizeHint() const {
+    return {600, heightForWidth(600)};
+}
+
+int SentenceWordsWidget::wordAt(const QPoint& pos) const {
+    const auto rects = layoutChips(width());
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        if (rects[i].contains(pos)) return int(i);
+    return -1;
+}
+
+void SentenceWordsWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSize(std::max(model_.fontSize() - 3, 10));
+    p.setFont(mono);
+    p.setPen(DS::textSecondary());
+    p.drawText(QRect(0, 6, kTimeColumn - 6, 20), Qt::AlignLeft | Qt::AlignTop,
+               core::formatMinutesSeconds(row_.startTime));
+    QFont font = this->font();
+    font.setPointSize(model_.fontSize());
+    p.setFont(font);
+    const auto rects = layoutChips(width());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const auto& word = row_.words[i];
+        const WordRole role = model_.role(word);
+        QColor fill(Qt::transparent);
+        if (role == WordRole::end)
+            fill = withAlpha(DS::accent(), 0.35);
+        else if (role == WordRole::selected)
+            fill = withAlpha(DS::accent(), 0.16);
+        else if (role == WordRole::start)
+            fill = withAlpha(DS::success(), 0.35);
+        else if (model_.matchesSearch(word))
+            fill = withAlpha(DS::warning(), 0.22);
+        else if (int(i) == hovered_)
+            fill = withAlpha(DS::textPrimary(), 0.08);
+        p.setPen(role == WordRole::start ? QPen(DS::success(), 1.5)
+                 : role == WordRole::end ? QPen(DS::accent(), 1.5)
+                                         : QPen(Qt::NoPen));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rects[i]).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+        p.setPen(DS::textPrimary());
+        p.drawText(rects[i], Qt::AlignCenter, word.text);
+    }
+}
+
+void SentenceWordsWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = wordAt(event->position().toPoint());
+    pressPos_ = event->position().toPoint();
+    longPressed_ = false;
+    if (pressed_ >= 0) longPress_->start();
+}
+
+void SentenceWordsWidget::mouseMoveEvent(QMouseEvent* event) {
+    const int over = wordAt(event->position().toPoint());
+    if (over != hovered_) {
+        hovered_ = over;
+        if (over >= 0) setToolTip(row_.words[std::size_t(over)].text);
+        update();
+    }
+    if (pressed_ >= 0 && (event->position().toPoint() - pressPos_).manhattanLength() > 10)
+        longPress_->stop();
+}
+
+void SentenceWordsWidget::mouseReleaseEvent(QMouseEvent* event) {
+    longPress_->stop();
+    const int index = pressed_;
+    pressed_ = -1;
+    if (index < 0 || longPressed_ || wordAt(event->position().toPoint()) != index) return;
+    model_.selectWord(row_.words[std::size_t(index)], false);
+}
+
+// ---- ProjectTranscriptSheet ----------------------------------------------------
+
+ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model,
+                                               std::function<void(const core::Clip&)> onCreated,
+                                               QWidget* parent)
+    : QDialog(parent), model_(model), onCreated_(std::move(onCreated)) {
+    model_->setParent(this);
+    setWindowTitle(QStringLiteral("Create Clip from Transcript"));
+    setObjectName(QStringLiteral("transcript.sheet"));
+    setMinimumSize(780, 560);
+    auto* column = new QVBoxLayout(this);
+
+    // Header.
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Create Clip from Transcript"), this);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    title->setFont(big);
+    summary_ = new QLabel(this);
+    summary_->setStyleSheet(QStringLiteral("color:%1").arg(DS::textSecondary().name()));
+    titles->addWidget(title);
+    titles->addWidget(summary_);
+    header->addLayout(titles, 1);
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("transcript.help"));
+    help->setToolTip(QStringLiteral("How to create a clip from the transcript"));
+    connect(help, &QPushButton::clicked, this, &ProjectTranscriptSheet::showHelp);
+    done_ = new QPushButton(QStringLiteral("Done"), this);
+    done_->setAutoDefault(false);
+    connect(done_, &QPushButton::clicked, this, &QDialog::reject);
+    header->addWidget(help);
+    header->addWidget(done_);
+    column->addLayout(header);
+
+    stack_ = new QStackedWidget(this);
+    auto* loading = new QLabel(QStringLiteral("Loading transcript…"), stack_);
+    loading->setAlignment(Qt::AlignCenter);
+    auto* empty = new QWidget(stack_);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    auto* emptyTitle = new QLabel(QStringLiteral("No Transcript Yet"), empty);
+    emptyTitle->setFont(big);
+    emptyText_ = new QLabel(empty);
+    emptyText_->setWordWrap(true);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyText_->setFixedSize(460, 52);
+    auto* emptyDone = new QPushButton(QStringLiteral("Done"), empty);
+    connect(emptyDone, &QPushButton::clicked, this, &QDialog::reject);
+    emptyColumn->addStretch();
+    for (QWidget* w : {static_cast<QWidget*>(emptyTitle), static_cast<QWidget*>(emptyText_),
+                       static_cast<QWidget*>(emptyDone)})
+        emptyColumn->addWidget(w, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch();
+
+    auto* working = new QWidget(stack_);
+    auto* workColumn = new QVBoxLayout(working);
+    workColumn->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    setStart_ = new QPushButton(QStringLiteral("Set Start"), working);
+    setEnd_ = new QPushButton(QStringLiteral("Set End"), working);
+    clear_ = new QPushButton(QStringLiteral("Clear"), working);
+    endOptional_ = new QLabel(QStringLiteral("End optional"), working);
+    zoomOut_ = new QPushButton(QStringLiteral("−"), working);
+    zoomIn_ = new QPushButton(QStringLiteral("+"), working);
+    zoomOut_->setToolTip(QStringLiteral("Smaller text"));
+    zoomOut_->setFixedWidth(32);
+    zoomIn_->setFixedWidth(32);
+    zoomIn_->setToolTip(QStringLiteral("Larger text"));
+    for (QPushButton* b : {setStart_, setEnd_, clear_, zoomOut_, zoomIn_}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(setStart_, &QPushButton::clicked, this,
+            [this] { model_->setSelectionMode(SelectionMode::setStart); });
+    connect(setEnd_, &QPushButton::clicked, this,
+            [this] { model_->setSelectionMode(SelectionMode::setEnd); });
+    connect(clear_, &QPushButton::clicked, this, [this] { model_->clearSelection(); });
+    connect(zoomOut_, &QPushButton::clicked, this, [this] { model_->decreaseFont(); });
+    connect(zoomIn_, &QPushButton::clicked, this, [this] { model_->increaseFont(); });
+    bar->addWidget(setStart_);
+    bar->addWidget(setEnd_);
+    bar->addWidget(clear_);
+    bar->addWidget(endOptional_);
+    bar->addStretch();
+    bar->addWidget(zoomOut_);
+    bar->addWidget(zoomIn_);
+    workColumn->addLayout(bar);
+    search_ = new QLineEdit(working);
+    search_->setPlaceholderText(QStringLiteral("Search transcript"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        model_->setSearchText(text);
+        scroll_->verticalScrollBar()->setValue(0);
+    });
+    workColumn->addWidget(search_);
+
+    listStack_ = new QStackedWidget(working);
+    scroll_ = new QScrollArea(listStack_);
+    scroll_->setWidgetResizable(true);
+    auto* rowsHost = new QWidget(scroll_);
+    rowsLayout_ = new QVBoxLayout(rowsHost);
+    rowsLayout_->setSpacing(4);
+    scroll_->setWidget(rowsHost);
+    auto* noMatches = new QWidget(listStack_);
+    auto* noColumn = new QVBoxLayout(noMatches);
+    auto* noTitle = new QLabel(QStringLiteral("No Matches"), noMatches);
+    noTitle->setFont(big);
+    auto* noText = new QLabel(QStringLiteral("Try a different word or phrase."), noMatches);
+    auto* clearSearch = new QPushButton(QStringLiteral("Clear Search"), noMatches);
+    clearSearch->setAutoDefault(false);
+    connect(clearSearch, &QPushButton::clicked, search_, &QLineEdit::clear);
+    noColumn->addStretch();
+    for (QWidget* w : {static_cast<QWidget*>(noTitle), static_cast<QWidget*>(noText),
+                       static_cast<QWidget*>(clearSearch)})
+        noColumn->addWidget(w, 0, Qt::AlignHCenter);
+    noColumn->addStretch();
+    listStack_->addWidget(scroll_);
+    listStack_->addWidget(noMatches);
+    workColumn->addWidget(listStack_, 1);
+
+    auto* footer = new QHBoxLayout;
+    auto* footerTexts = new QVBoxLayout;
+    status_ = new QLabel(working);
+    status_->setObjectName(QStringLiteral("transcript.status"));
+    footerSummary_ = new QLabel(working);
+    footerTexts->addWidget(status_);
+    footerTexts->addWidget(footerSummary_);
+    footer->addLayout(footerTexts, 1);
+    create_ = new QPushButton(QStringLiteral("Create Clip"), working);
+    create_->setObjectName(QStringLiteral("transcript.create"));
+    create_->setMinimumWidth(140);
+    create_->setAutoDefault(false);
+    create_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:6px;"
+                                          "padding:6px 14px;font-weight:600;}"
+                                          "QPushButton:disabled{background:%2;}")
+                               .arg(DS::accent().name(), DS::separator().name()));
+    connect(create_, &QPushButton::clicked, this, &ProjectTranscriptSheet::createAndFinish);
+    footer->addWidget(create_);
+    workColumn->addLayout(footer);
+
+    stack_->addWidget(loading);
+    stack_->addWidget(empty);
+    stack_->addWidget(working);
+    column->addWidget(stack_, 1);
+
+    overlay_ = new QWidget(this);
+    overlay_->setObjectName(QStringLiteral("transcript.overlay"));
+    overlay_->setAttribute(Qt::WA_StyledBackground);
+    overlay_->setStyleSheet(QStringLiteral("#transcript\\.overlay{background:rgba(0,0,0,46);}"));
+    auto* overlayColumn = new QVBoxLayout(overlay_);
+    overlayCard_ = new QLabel(overlay_);
+    overlayCard_->setAlignment(Qt::AlignCenter);
+    overlayCard_->setWordWrap(true);
+    overlayCard_->setFixedWidth(340);
+    overlayCard_->setMinimumHeight(120);
+    overlayCard_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;"
+                                               "padding:20px;font-size:14px;")
+                                    .arg(DS::windowBackground().name(), DS::textPrimary().name()));
+    overlayColumn->addWidget(overlayCard_, 0, Qt::AlignCenter);
+    overlay_->hide();
+
+    connect(model_, &ProjectTranscriptViewModel::changed, this, &ProjectTranscriptSheet::sync);
+    sync();
+}
+
+void ProjectTranscriptSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (loaded_) return;
+    loaded_ = true;
+    model_->loadTranscript();
+    rebuildRows();
+    sync();
+}
+
+void ProjectTranscriptSheet::rebuildRows() {
+    for (auto* row : rows_) delete row;
+    rows_.clear();
+    while (auto* item = rowsLayout_->takeAt(0)) delete item;
+    for (const auto& row : model_->sentences()) {
+        auto* w = new SentenceWordsWidget(*model_, row, scroll_->widget());
+        rows_ << w;
+        rowsLayout_->addWidget(w);
+    }
+    rowsLayout_->addStretch();
+}
+
+void ProjectTranscriptSheet::sync() {
+    const auto& m = *model_;
+    summary_->setText(m.selectionSummary());
+    const bool empty = m.loadError().has_value();
+    stack_->setCurrentIndex(m.isLoading() || !loaded_ ? 0 : empty ? 1 : 2);
+    if (empty) emptyText_->setText(*m.loadError());
+    done_->setEnabled(!m.isCreating());
+    const bool startMode = m.selectionMode() == SelectionMode::setStart;
+    setStart_->setStyleSheet(startMode ? tint(DS::success()) : QString());
+    setEnd_->setStyleSheet(!startMode ? tint(DS::accent()) : QString());
+    clear_->setEnabled(m.startWord() || m.endWord());
+    endOptional_->setVisible(m.usesAutomaticEnd());
+    zoomOut_->setEnabled(m.fontSize() > ProjectTranscriptViewModel::kFontSizeMin);
+    zoomIn_->setEnabled(m.fontSize() < ProjectTranscriptViewModel::kFontSizeMax);
+    listStack_->setCurrentIndex(m.hasNoSearchMatches() ? 1 : 0);
+    if (!rows_.isEmpty()) {
+        const auto shown = m.filteredSentences();
+        std::size_t next = 0;
+        for (auto* row : rows_) {
+            const bool visible = next < shown.size() && shown[next]->id == row->row().id;
+            if (visible) ++next;
+            row->setVisible(visible);
+            row->updateGeometry();
+            row->update();
+        }
+    }
+    const auto& status = m.statusMessage();
+    status_->setVisible(status.has_value());
+    if (status) {
+        const QColor c = m.statusIsError() ? DS::danger() : DS::success();
+        status_->setText(*status);
+        status_->setStyleSheet(
+            QStringLiteral("color:%1;background:%2;padding:4px;border-radius:4px")
+                .arg(c.name(), withAlpha(c, 0.12).name(QColor::HexArgb)));
+    }
+    footerSummary_->setText(m.usesAutomaticEnd()
+                                ? m.selectionSummary() + QStringLiteral("\nEnd point not required")
+                                : m.selectionSummary());
+    create_->setEnabled(m.canCreate());
+    create_->setToolTip(!m.startWord() ? QStringLiteral("Set a start word first")
+                        : m.usesAutomaticEnd()
+                            ? QStringLiteral("Create a clip from the start; AI chooses the end")
+                            : QStringLiteral("Create a clip from your start and end"));
+}
+
+void ProjectTranscriptSheet::createAndFinish() {
+    if (!model_->canCreate()) return;
+    overlay_->setGeometry(rect());
+    overlayCard_->setText(
+        model_->usesAutomaticEnd()
+            ? QStringLiteral("<b>Creating Clip</b><br>Building a starting window and scoring the "
+                             "range…")
+            : QStringLiteral("<b>Creating Clip</b><br>Saving your range and scoring it…"));
+    overlay_->show();
+    overlay_->raise();
+    const auto clip = model_->createClip();
+    if (!clip) {
+        overlay_->hide();
+        return;
+    }
+    succeeded_ = true;
+    overlayCard_->setText(QStringLiteral("<span style=\"color:%1;font-size:28px\">✓</span><br>"
+                                         "<b>Clip Created</b>")
+                              .arg(DS::success().name()));
+    QPointer<ProjectTranscriptSheet> self(this);
+    QTimer::singleShot(kSuccessDelayMs, this, [self, clip = *clip] {
+        if (!self) return;
+        if (self->onCreated_) self->onCreated_(clip);
+        self->accept();
+    });
+}
+
+void ProjectTranscriptSheet::showHelp() {
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("transcript.helpBox"));
+    box->setWindowTitle(QStringLiteral("How to create a clip"));
+    box->setText(QStringLiteral("How to create a clip"));
+    box->setInformativeText(QStringLiteral(
+        "1. Click the word where the clip should start.\n"
+        "2. Optionally click the word where it should end. Without one, Vantorel picks a natural "
+        "ending for you (about 12–35 seconds).\n"
+        "3. Press Create Clip.\n\n"
+        "Tips:\n"
+        "• Search to jump to a phrase.\n"
+        "• Use the arrow keys to move the start or end word.\n"
+        "• Filler words need a press and hold.\n"
+        "• You can trim the clip later in the editor."));
+    box->addButton(QStringLiteral("Got It"), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void ProjectTranscriptSheet::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+            model_->moveSelection(-1);
+            return;
+        case Qt::Key_Right:
+            model_->moveSelection(1);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (model_->canCreate() && !succeeded_) {
+                createAndFinish();
+                return;
+            }
+            event->ignore();
+            return;
+        case Qt::Key_Escape:
+            if (model_->isCreating() || succeeded_) return;
+            break;
+        default:
+            break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace vantorel::transcript

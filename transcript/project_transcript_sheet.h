@@ -1,0 +1,110 @@
+#pragma once
+
+#include "transcript/project_transcript_view_model.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace vantorel::transcript {
+
+class SentenceWordsWidget;
+
+// The "Create Clip from Transcript" sheet: sentence rows of word chips, a
+// start/end choice, search, and Create Clip. Calls `onCreated` with the saved
+// clip a moment after the success mark shows.
+class ProjectTranscriptSheet : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kSuccessDelayMs = 420;
+
+    ProjectTranscriptSheet(ProjectTranscriptViewModel* model,
+                           std::function<void(const core::Clip&)> onCreated,
+                           QWidget* parent = nullptr);
+
+    ProjectTranscriptViewModel& model() const { return *model_; }
+    QPushButton* createButton() const { return create_; }
+    QPushButton* doneButton() const { return done_; }
+    QPushButton* clearButton() const { return clear_; }
+    QLineEdit* searchField() const { return search_; }
+    QList<SentenceWordsWidget*> rowWidgets() const { return rows_; }
+    // Creates the clip and, on success, shows "Clip Created" then reports it.
+    void createAndFinish();
+    void showHelp();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void rebuildRows();
+    void sync();
+
+    ProjectTranscriptViewModel* model_;
+    std::function<void(const core::Clip&)> onCreated_;
+    bool loaded_ = false;
+    bool succeeded_ = false;
+    QLabel* summary_ = nullptr;
+    QPushButton* done_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QLabel* emptyText_ = nullptr;
+    QPushButton* setStart_ = nullptr;
+    QPushButton* setEnd_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QLabel* endOptional_ = nullptr;
+    QPushButton* zoomOut_ = nullptr;
+    QPushButton* zoomIn_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QStackedWidget* listStack_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    QList<SentenceWordsWidget*> rows_;
+    QLabel* status_ = nullptr;
+    QLabel* footerSummary_ = nullptr;
+    QPushButton* create_ = nullptr;
+    QWidget* overlay_ = nullptr;
+    QLabel* overlayCard_ = nullptr;
+};
+
+// One sentence: its time and its words as chips that wrap at the width.
+class SentenceWordsWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kLongPressMs = 450;
+
+    SentenceWordsWidget(ProjectTranscriptViewModel& model, const SentenceRow& row,
+                        QWidget* parent = nullptr);
+    const SentenceRow& row() const { return row_; }
+    // The chip rectangle of word `index` at the current width.
+    QRect chipRect(int index) const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    std::vector<QRect> layoutChips(int width) const;
+    int wordAt(const QPoint& pos) const;
+
+    ProjectTranscriptViewModel& model_;
+    SentenceRow row_;
+    int hovered_ = -1;
+    int pressed_ = -1;
+    QPoint pressPos_;
+    bool longPressed_ = false;
+    QTimer* longPress_ = nullptr;
+};
+
+}  // namespace vantorel::transcript

@@ -1,0 +1,152 @@
+#include "transcript/project_transcript_sheet.h"
+
+#include "clips/clip_grid_test_support.h"
+#include "transcript/transcript_grid_command.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace vantorel::transcript {
+namespace {
+
+using namespace clips::testsupport;
+
+QString shot(const QString& name) {
+    return QDir::temp().filePath(name);
+}
+
+class TranscriptSheetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { (void)analysedTalk(); }
+    void SetUp() override {
+        ASSERT_TRUE(analysedTalk().error.isEmpty()) << analysedTalk().error.toStdString();
+        world.seedFromTalk();
+    }
+
+    std::unique_ptr<clips::ClipGridView> makeGrid() {
+        clips::ClipGridActions actions;
+        actions.onStartNewProject = [] {};
+        actions.commands.push_back(transcriptGridCommand());
+        auto grid = std::make_unique<clips::ClipGridView>(analysedTalk().project,
+                                                          std::move(actions), world.services());
+        grid->resize(1180, 860);
+        grid->show();
+        waitForTitlePasses(grid->viewModel());
+        QTest::qWait(clips::ClipGridViewModel::kFilterDebounceMs + 50);
+        return grid;
+    }
+
+    static ProjectTranscriptSheet* openedSheet(clips::ClipGridView& grid) {
+        QAction* action =
+            grid.toolsButton()->menu()->findChild<QAction*>(QStringLiteral("clipGrid.transcript"));
+        if (!action) return nullptr;
+        action->trigger();
+        QCoreApplication::processEvents();
+        return grid.findChild<ProjectTranscriptSheet*>();
+    }
+
+    // Clicks the chip of `word` in whichever row holds it.
+    static bool clickWord(ProjectTranscriptSheet& sheet, const QUuid& word) {
+        for (SentenceWordsWidget* row : sheet.rowWidgets()) {
+            const auto& words = row->row().words;
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                if (words[i].id != word) continue;
+                sheet.findChild<QScrollArea*>()->ensureWidgetVisible(row);
+                QTest::mouseClick(row, Qt::LeftButton, {}, row->chipRect(int(i)).center());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    GridWorld world;
+};
+
+TEST_F(TranscriptSheetTest, ClipFromChosenWordsAppearsInTheGrid) {
+    auto grid = makeGrid();
+    const std::size_t before = grid->viewModel().filteredClips().size();
+    ProjectTranscriptSheet* sheet = openedSheet(*grid);
+    ASSERT_NE(sheet, nullptr);
+    sheet->resize(900, 640);
+    QTest::qWait(50);
+    const auto& model = sheet->model();
+    ASSERT_FALSE(model.loadError()) << model.loadError()->toStdString();
+    ASSERT_GE(model.allWordItems().size(), 12u);
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    EXPECT_FALSE(sheet->clearButton()->isEnabled());
+
+    // A real recognised word from the second sentence, and one ten words later.
+    const auto& words = model.allWordItems();
+    const auto& startWord = words[4];
+    const auto& endWord = words[14];
+    ASSERT_TRUE(clickWord(*sheet, startWord.id));
+    ASSERT_TRUE(clickWord(*sheet, endWord.id));
+    ASSERT_TRUE(model.startWord());
+    ASSERT_TRUE(model.endWord());
+    EXPECT_EQ(model.startWord()->id, startWord.id);
+    EXPECT_EQ(model.endWord()->id, endWord.id);
+    EXPECT_TRUE(sheet->createButton()->isEnabled());
+    EXPECT_TRUE(sheet->clearButton()->isEnabled());
+    sheet->grab().save(shot("transcript-sheet-selection.png"));
+
+    // Search highlights and filters; a phrase nobody said shows No Matches.
+    sheet->searchField()->setText(words[6].text);
+    EXPECT_FALSE(model.filteredSentences().empty());
+    sheet->grab().save(shot("transcript-sheet-search.png"));
+    sheet->searchField()->setText(QStringLiteral("xylophone quartet"));
+    EXPECT_TRUE(model.hasNoSearchMatches());
+    sheet->grab().save(shot("transcript-sheet-no-matches.png"));
+    sheet->searchField()->clear();
+
+    // Return creates once, however often it is pressed.
+    QTest::keyClick(sheet, Qt::Key_Return);
+    QTest::keyClick(sheet, Qt::Key_Return);
+    sheet->grab().save(shot("transcript-sheet-created.png"));
+    QTest::qWait(ProjectTranscriptSheet::kSuccessDelayMs + 200);
+    QTest::qWait(clips::ClipGridViewModel::kFilterDebounceMs + 100);
+
+    const auto stored = world.store.fetchClips(analysedTalk().project.id);
+    const auto custom =
+        std::count_if(stored.begin(), stored.end(), [](const core::Clip& c) { return c.isCustom; });
+    EXPECT_EQ(custom, 1);
+    const auto it =
+        std::find_if(stored.begin(), stored.end(), [](const core::Clip& c) { return c.isCustom; });
+    ASSERT_NE(it, stored.end());
+    EXPECT_NEAR(it->startTime, std::min(startWord.absoluteStart, endWord.absoluteStart), 1e-6);
+    EXPECT_NEAR(it->endTime, std::max(startWord.absoluteEnd, endWord.absoluteEnd), 1e-6);
+    EXPECT_EQ(grid->viewModel().filteredClips().size(), before + 1);
+    EXPECT_EQ(grid->visibleBannerText(), QStringLiteral("Clip created"));
+    grid->grab().save(shot("transcript-grid-clip-created.png"));
+}
+
+TEST_F(TranscriptSheetTest, EmptyTranscriptShowsOnlyTheEmptyState) {
+    core::Project bare = core::Project::create(QStringLiteral("Silent"), analysedTalk().video,
+                                               analysedTalk().project.duration);
+    world.store.saveProject(bare);
+    auto* model = new ProjectTranscriptViewModel(bare, world.store);
+    ProjectTranscriptSheet sheet(model, {});
+    sheet.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(sheet.width(), 780);
+    EXPECT_GE(sheet.height(), 560);
+    ASSERT_TRUE(model->loadError());
+    EXPECT_TRUE(sheet.doneButton()->isEnabled());
+    // Return with nothing to create is left to the dialog; arrows do nothing.
+    QTest::keyClick(&sheet, Qt::Key_Right);
+    EXPECT_FALSE(model->startWord());
+    sheet.grab().save(shot("transcript-sheet-empty.png"));
+}
+
+}  // namespace
+}  // namespace vantorel::transcript

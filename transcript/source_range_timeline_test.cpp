@@ -1,0 +1,152 @@
+#include "transcript/source_range_timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+
+namespace vantorel::transcript {
+namespace {
+
+using namespace TimelineMath;
+
+TEST(SourceRangeTimeline, VisibleWindowAndZoomSteps) {
+    struct Case {
+        double in, out, duration, zoom, start, end;
+    };
+    const Case cases[] = {
+        {100, 110, 600, 1, 92, 118}, {100, 115, 600, 1, 0, 600}, {3, 10, 600, 1, 0, 18},
+        {0, 60, 600, 3, 0, 130},     {0, 0.5, 0.5, 1, 0, 0.5},
+    };
+    for (const auto& c : cases) {
+        const auto [s, e] = visibleWindow(c.in, c.out, c.duration, c.zoom);
+        EXPECT_NEAR(s, c.start, 1e-9) << c.in << "-" << c.out << " ×" << c.zoom;
+        EXPECT_NEAR(e, c.end, 1e-9) << c.in << "-" << c.out << " ×" << c.zoom;
+    }
+    double zoom = 1.0;
+    for (int i = 0; i < 7; ++i) zoom = zoomedIn(zoom);
+    EXPECT_NEAR(zoom, std::pow(1.5, 7), 1e-9);
+    EXPECT_EQ(zoomedIn(zoom), 20.0);
+    EXPECT_EQ(zoomedIn(20.0), 20.0);
+    EXPECT_EQ(zoomedOut(1.2), 1.0);
+}
+
+TEST(SourceRangeTimeline, ClampsAndWaveformIndices) {
+    // Joined endpoints keep 1 s apart; independent ones only stay in the video.
+    EXPECT_DOUBLE_EQ(clampIn(50, 40, 100, false), 39);
+    EXPECT_DOUBLE_EQ(clampIn(50, 40, 100, true), 50);
+    EXPECT_DOUBLE_EQ(clampIn(-5, 40, 100, false), 0);
+    EXPECT_DOUBLE_EQ(clampOut(10, 20, 100, false), 21);
+    EXPECT_DOUBLE_EQ(clampOut(150, 20, 100, true), 100);
+    // A source shorter than a second never gets an inverted or outside range.
+    for (const double duration : {0.0, 0.3, 0.9}) {
+        const double in = clampIn(0.2, duration, duration, false);
+        const double out = clampOut(0.8, in, duration, false);
+        EXPECT_GE(out, in) << duration;
+        EXPECT_LE(out, duration) << duration;
+        EXPECT_GE(in, 0.0) << duration;
+    }
+    EXPECT_DOUBLE_EQ(slideIn(90, 30, 100), 70);
+    EXPECT_DOUBLE_EQ(slideIn(-3, 30, 100), 0);
+
+    const std::pair<double, double> whole{0.0, 600.0};
+    const std::pair<int, int> bars[] = {{1, 8}, {35, 295}, {71, 599}, {0, 0}};
+    for (const auto& [bar, index] : bars) EXPECT_EQ(waveformIndex(bar, whole, 600, 600), index);
+    EXPECT_FALSE(waveformIndex(3, whole, 600, 0));
+    EXPECT_EQ(waveformIndex(71, whole, 600, 1), 0);
+}
+
+class TimelineWidget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.resize(600, 180);
+        view.setTotalDuration(100.0);
+        view.setRange(20.0, 50.0);
+        std::vector<float> levels(200);
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            levels[i] = float(0.5 + 0.45 * std::sin(double(i) / 5.0));
+        view.setWaveform(levels);
+        view.setPlayheadTime(35.0);
+        view.onRangeChanged = [this](double a, double b) {
+            log << QStringLiteral("range %1 %2").arg(a).arg(b);
+        };
+        view.onSeek = [this](double) { ++seeks; };
+        view.onSeekEnded = [this] { log << QStringLiteral("seekEnded"); };
+        view.onInHandleReleased = [this] { log << QStringLiteral("in"); };
+        view.onOutHandleReleased = [this] { log << QStringLiteral("out"); };
+        view.show();
+        QTest::qWait(20);
+    }
+    SourceRangeTimelineView view;
+    QStringList log;
+    int seeks = 0;
+};
+
+TEST_F(TimelineWidget, BandSlidesKeepingItsLengthAndStopsAtTheEnd) {
+    const int y = SourceRangeTimelineView::kRulerH + 20;
+    const QPoint band(int(view.xAt(35.0)), y);
+    QTest::mousePress(&view, Qt::LeftButton, {}, band);
+    QTest::mouseMove(&view, band + QPoint(3, 0));  // below the threshold: a scrub
+    EXPECT_DOUBLE_EQ(view.inPoint(), 20.0);
+    QTest::mouseMove(&view, band + QPoint(8, 0));  // the slide starts without a jump
+    EXPECT_NEAR(view.inPoint(), 20.0, 1e-9);
+    QTest::mouseMove(&view, band + QPoint(500, 0));
+    EXPECT_NEAR(view.inPoint(), 70.0, 1e-9);
+    EXPECT_NEAR(view.outPoint(), 100.0, 1e-9);
+    view.grab().save(QDir::temp().filePath("timeline-slid.png"));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, band + QPoint(500, 0));
+    EXPECT_EQ(log, QStringList{QStringLiteral("range 20 50")});
+    EXPECT_GE(seeks, 2);  // the press and the first small move scrubbed
+}
+
+TEST_F(TimelineWidget, HandlesSetInOutAndZoom) {
+    const int y = SourceRangeTimelineView::kRulerH + 20;
+    // Drag the in handle far past the out point: it stops 1 s before it.
+    const QPoint inHandle(int(view.xAt(20.0)), y);
+    QTest::mousePress(&view, Qt::LeftButton, {}, inHandle);
+    QTest::mouseMove(&view, inHandle + QPoint(400, 0));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, inHandle + QPoint(400, 0));
+    EXPECT_DOUBLE_EQ(view.inPoint(), 49.0);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("range 20 50"), QStringLiteral("in")}));
+    log.clear();
+
+    // A ruler click seeks twice and ends the seek.
+    seeks = 0;
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(30, 5));
+    EXPECT_EQ(seeks, 2);
+    EXPECT_EQ(log, QStringList{QStringLiteral("seekEnded")});
+    log.clear();
+
+    // Set In with the playhead past out lands 1 s before out.
+    view.setRange(20.0, 50.0);
+    view.setPlayheadTime(70.0);
+    view.setInButton()->click();
+    EXPECT_DOUBLE_EQ(view.inPoint(), 49.0);
+    view.setOutButton()->click();
+    EXPECT_DOUBLE_EQ(view.outPoint(), 70.0);
+    EXPECT_EQ(log.size(), 4);
+
+    view.setRange(100.0 - 40.0, 100.0);
+    const auto before = view.window();
+    EXPECT_FALSE(view.zoomOutButton()->isEnabled());
+    view.zoomInButton()->click();
+    view.zoomInButton()->click();
+    EXPECT_NEAR(view.zoomFactor(), 2.25, 1e-9);
+    EXPECT_LT(view.window().second - view.window().first, before.second - before.first);
+    EXPECT_TRUE(view.zoomOutButton()->isEnabled());
+    view.grab().save(QDir::temp().filePath("timeline-zoomed.png"));
+    view.resetZoom();
+    EXPECT_EQ(view.zoomFactor(), 1.0);
+
+    // Labels never show 60 seconds.
+    view.setRange(45.0, 51.96);
+    EXPECT_EQ(view.startLabel()->text(), QStringLiteral("0:37.0"));
+    EXPECT_EQ(view.endLabel()->text(), QStringLiteral("1:00.0"));  // 59.96 s
+}
+
+}  // namespace
+}  // namespace vantorel::transcript

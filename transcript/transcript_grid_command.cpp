@@ -1,0 +1,34 @@
+#include "transcript/transcript_grid_command.h"
+
+#include "clips/clip_grid_view_model.h"
+#include "transcript/project_transcript_sheet.h"
+
+#include <QPointer>
+
+namespace vantorel::transcript {
+
+ProjectTranscriptSheet* openTranscriptSheet(clips::ClipGridView& grid) {
+    auto* model = new ProjectTranscriptViewModel(grid.project(), grid.viewModel().store());
+    QPointer<clips::ClipGridView> target(&grid);
+    auto* sheet = new ProjectTranscriptSheet(
+        model,
+        [target](const core::Clip&) {
+            if (!target) return;
+            target->viewModel().reloadClips();
+            target->showNoticeBanner(QStringLiteral("Clip created"));
+        },
+        &grid);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    return sheet;
+}
+
+clips::ClipGridCommand transcriptGridCommand() {
+    return clips::ClipGridCommand{QStringLiteral("clipGrid.transcript"),
+                                  QStringLiteral("Transcript"), QStringLiteral("text.bubble"),
+                                  QStringLiteral("Create a clip from words of the transcript"),
+                                  [](clips::ClipGridView& grid) { openTranscriptSheet(grid); }};
+}
+
+}  // namespace vantorel::transcript
