@@ -1,6 +1,7 @@
 #include "app/editor_wiring.h"
 
 #include "app/export_wiring.h"
+#include "app/transcript_wiring.h"
 
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_model.h"
@@ -9,10 +10,12 @@
 #include "export/views/export_sheet.h"
 #include "testing/media_fixtures.h"
 #include "testing/widget_lookup.h"
+#include "transcript/word_trim_transcript_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -46,6 +49,7 @@ TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
     clips::ClipGridActions actions;
     wireClipEditor(actions);
     wireExport(actions);
+    addTranscriptTools(actions);
     ASSERT_TRUE(actions.onEditClip);
     const auto edit = actions.onEditClip;
     clips::ClipGridView grid(project, std::move(actions), {});
@@ -58,6 +62,11 @@ TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
         vantorel::testing::findVisible<editor::ClipEditorWindow>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->model().clip().id, clip.id);
+    EXPECT_NE(qobject_cast<transcript::WordTrimTranscriptView*>(editor->wordTrimColumn()), nullptr);
+    editor->selectTab(editor::EditorTab::trim);
+    editor->resize(1280, 760);
+    QTest::qWait(300);
+    editor->grab().save(QDir::temp().filePath(QStringLiteral("editor-with-words.png")));
 
     // Export stores the edit, then opens the export sheet over the editor for it.
     editor->model().setTitle(QStringLiteral("Exported Take"));

@@ -4,7 +4,8 @@
 
 namespace vantorel::app {
 
-// Adds the "Transcript" tool to the clip grid's Tools menu.
+// Adds the "Transcript" tool to the clip grid's Tools menu, and gives the clip
+// editor its word-trim transcript column.
 void addTranscriptTools(clips::ClipGridActions& actions);
 
 }  // namespace vantorel::app
