@@ -79,8 +79,9 @@ TEST_F(TranscriptSheetTest, ClipFromChosenWordsAppearsInTheGrid) {
     ProjectTranscriptSheet* sheet = openedSheet(*grid);
     ASSERT_NE(sheet, nullptr);
     sheet->resize(900, 640);
-    QTest::qWait(50);
     const auto& model = sheet->model();
+    (void)QTest::qWaitFor([&] { return model.loadError() || model.allWordItems().size() >= 12; },
+                          20000);
     ASSERT_FALSE(model.loadError()) << model.loadError()->toStdString();
     ASSERT_GE(model.allWordItems().size(), 12u);
     EXPECT_FALSE(sheet->createButton()->isEnabled());
@@ -113,8 +114,13 @@ TEST_F(TranscriptSheetTest, ClipFromChosenWordsAppearsInTheGrid) {
     QTest::keyClick(sheet, Qt::Key_Return);
     QTest::keyClick(sheet, Qt::Key_Return);
     sheet->grab().save(shot("transcript-sheet-created.png"));
-    QTest::qWait(ProjectTranscriptSheet::kSuccessDelayMs + 200);
-    QTest::qWait(clips::ClipGridViewModel::kFilterDebounceMs + 100);
+    // The grid reloads and announces the clip once the sheet has closed.
+    (void)QTest::qWaitFor(
+        [&] {
+            return grid->viewModel().filteredClips().size() == before + 1 &&
+                   grid->visibleBannerText() == QStringLiteral("Clip created");
+        },
+        20000);
 
     const auto stored = world.store.fetchClips(analysedTalk().project.id);
     const auto custom =
