@@ -78,17 +78,12 @@ bool has(const QString& name) {
            name == QLatin1String("apple.intelligence");
 }
 
-QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr) {
+QPixmap fromBody(const QString& source, const QColor& color, int size, qreal dpr) {
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
-    static const QHash<QString, QString> aliases = {
-        {QStringLiteral("person.crop.circle.badge.xmark"), QStringLiteral("waveform")},
-        {QStringLiteral("apple.intelligence"), QStringLiteral("sparkles")},
-    };
-    const auto it = bodies().constFind(aliases.value(name, name));
-    if (it == bodies().constEnd()) return pm;
-    QString body = it.value();
+    if (source.isEmpty()) return pm;
+    QString body = source;
     body.replace(QStringLiteral("\"C\""),
                  QLatin1Char('"') + color.name(QColor::HexRgb) + QLatin1Char('"'));
     body.replace(QStringLiteral("\"B\""), QStringLiteral("\"#FFFFFF\""));
@@ -102,6 +97,14 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr) {
     p.setRenderHint(QPainter::Antialiasing);
     renderer.render(&p, QRectF(0, 0, size, size));
     return pm;
+}
+
+QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr) {
+    static const QHash<QString, QString> aliases = {
+        {QStringLiteral("person.crop.circle.badge.xmark"), QStringLiteral("waveform")},
+        {QStringLiteral("apple.intelligence"), QStringLiteral("sparkles")},
+    };
+    return fromBody(bodies().value(aliases.value(name, name)), color, size, dpr);
 }
 
 QIcon icon(const QString& name, const QColor& color, int size) {

@@ -3,8 +3,6 @@
 #include "ui/icons.h"
 
 #include <QHash>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace vantorel::editor::icons {
 
@@ -110,22 +108,7 @@ const QHash<QString, QString>& bodies() {
 QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr) {
     const auto it = bodies().constFind(name);
     if (it == bodies().constEnd()) return ui::Icons::pixmap(name, color, size, dpr);
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QString body = it.value();
-    body.replace(QStringLiteral("\"C\""),
-                 QLatin1Char('"') + color.name(QColor::HexRgb) + QLatin1Char('"'));
-    const QString svg = QStringLiteral(
-                            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" "
-                            "fill=\"none\" stroke-width=\"1.8\" stroke-linecap=\"round\" "
-                            "stroke-linejoin=\"round\" opacity=\"%1\">%2</svg>")
-                            .arg(QString::number(color.alphaF(), 'f', 3), body);
-    QSvgRenderer renderer(svg.toUtf8());
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&p, QRectF(0, 0, size, size));
-    return pm;
+    return ui::Icons::fromBody(it.value(), color, size, dpr);
 }
 
 QIcon icon(const QString& name, const QColor& color, int size) {
