@@ -2,6 +2,7 @@
 // rendered to a 1080x1920 clip with burned-in captions, and the same crop,
 // scale and encode is run as one plain ffmpeg command with the same encoder
 // settings. Prints both times and their ratio.
+#include "bench/render_bench_support.h"
 #include "captions/caption_line.h"
 #include "media/encoder_profile.h"
 #include "media/ffmpeg_runner.h"
@@ -22,41 +23,11 @@ namespace {
 constexpr double kSeconds = 60.0;
 
 bool run(const QStringList& arguments) {
-    media::ToolRun tool;
-    tool.purpose = {QStringLiteral("Running the benchmark"), {}};
-    tool.arguments = arguments;
-    try {
-        const auto result = media::runTool(media::MediaTool::ffmpeg, tool);
-        if (!result.succeeded()) {
-            std::fprintf(stderr, "ffmpeg failed: %s\n",
-                         result.standardError.right(2000).constData());
-        }
-        return result.succeeded();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
-        return false;
-    }
+    return bench::runFFmpeg(arguments);
 }
 
 captions::CaptionLines captionLines() {
-    static const char* words[] = {"Here", "is",    "what",  "nobody", "tells",
-                                  "you",  "about", "short", "clips"};
-    captions::CaptionLines lines;
-    for (int i = 0; i < 20; ++i) {
-        const double start = i * 3.0;
-        std::vector<core::WordTiming> timings;
-        QStringList text;
-        for (int w = 0; w < 4; ++w) {
-            core::WordTiming word;
-            word.word = words[(i + w) % 9];
-            word.start = start + w * 0.7;
-            word.end = word.start + 0.6;
-            timings.push_back(word);
-            text << word.word;
-        }
-        lines.push_back(captions::CaptionLine::make(text.join(' '), start, start + 2.9, timings));
-    }
-    return lines;
+    return bench::minuteOfCaptionLines();
 }
 
 }  // namespace
