@@ -1,6 +1,7 @@
 // Times the on-screen title scan of a generated 5-minute 1920×1080 video with
 // a title card every 30 s, and prints the time, the frames read, the time per
 // frame, the core use and the titles found.
+#include "bench/bench_clock.h"
 #include "chapters/chapter_overlay_scanner.h"
 #include "media/ffmpeg_runner.h"
 
@@ -11,23 +12,13 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 using namespace vantorel;
 
 namespace {
 
-double cpuSeconds() {
-    rusage self{};
-    rusage children{};
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
-           seconds(children.ru_stime);
-}
+using bench::cpuSeconds;
 
 QString benchVideo(double seconds) {
     const QString path =

@@ -8,9 +8,6 @@
 #include "captions/caption_line.h"
 #include "core/clip_framing.h"
 #include "export/export_service.h"
-#include "media/encoder_profile.h"
-#include "media/ffmpeg_runner.h"
-#include "render/filter_graph_builders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,14 +22,6 @@ namespace {
 
 constexpr double kSeconds = 60.0;
 
-bool run(const QStringList& arguments) {
-    return bench::runFFmpeg(arguments);
-}
-
-captions::CaptionLines captionLines() {
-    return bench::minuteOfCaptionLines();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,55 +34,13 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
 
     const QString source = dir.filePath("source.mp4");
-    std::printf("Making a %.0f s 1920x1080 30 fps source...\n", kSeconds);
-    if (!run({"-hide_banner",
-              "-v",
-              "error",
-              "-y",
-              "-f",
-              "lavfi",
-              "-i",
-              QString("testsrc2=size=1920x1080:rate=30:duration=%1").arg(kSeconds),
-              "-f",
-              "lavfi",
-              "-i",
-              QString("sine=frequency=330:sample_rate=48000:duration=%1").arg(kSeconds),
-              "-c:v",
-              "libx264",
-              "-preset",
-              "veryfast",
-              "-pix_fmt",
-              "yuv420p",
-              "-c:a",
-              "aac",
-              "-shortest",
-              source})) {
-        return 1;
-    }
-
+    if (!bench::makeSource(source, kSeconds)) return 1;
     const core::CropRect crop{0.341796875, 0.0, 0.31640625, 1.0};
-    const media::EncoderProfile profile =
-        media::encoderProfile(media::VideoCodec::h264, media::EncodePurpose::high);
+    const auto bare = bench::bareVerticalEncode(source, crop, dir.filePath("bare.mp4"));
+    if (!bare) return 1;
+    const double bareSeconds = *bare;
 
     QElapsedTimer timer;
-    timer.start();
-    QStringList bare{
-        "-hide_banner",
-        "-v",
-        "error",
-        "-y",
-        "-i",
-        source,
-        "-vf",
-        render::cropFilter(crop, 1920, 1080) + ",scale=1080:1920:flags=lanczos,format=yuv420p"};
-    bare << profile.codecArguments << "-threads"
-         << "0"
-         << "-c:a"
-         << "aac"
-         << "-b:a"
-         << "192k" << dir.filePath("bare.mp4");
-    if (!run(bare)) return 1;
-    const double bareSeconds = timer.elapsed() / 1000.0;
 
     core::Project project = core::Project::create(QStringLiteral("Bench"), source, kSeconds);
     core::Clip clip;
@@ -109,14 +56,14 @@ int main(int argc, char** argv) {
     exporting::BatchExportRequest request;
     request.project = project;
     request.clips = {clip};
-    request.captionsByClip.insert(clip.id, captionLines());
+    request.captionsByClip.insert(clip.id, bench::minuteOfCaptionLines());
     request.settings.outputFolder = dir.filePath("exports");
     request.settings.sendNotification = false;
     request.settings.exportSRT = true;
     exporting::ExportService::Services services;
     services.activeBrandKit = [] { return brandkit::BrandKit{}; };
     const exporting::ExportService service(services);
-    timer.restart();
+    timer.start();
     const exporting::ExportOutcome outcome = service.exportClips(request);
     const double serviceSeconds = timer.elapsed() / 1000.0;
     if (outcome.status != exporting::ExportStatus::completed) {
@@ -124,7 +71,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("encoder: %s\n", qPrintable(profile.codecArguments.join(' ')));
+    std::printf("encoder: %s\n", qPrintable(bench::encoderProfile().codecArguments.join(' ')));
     std::printf("bare ffmpeg crop+scale+encode:      %.2f s\n", bareSeconds);
     std::printf("export service, captions burned in: %.2f s\n", serviceSeconds);
     std::printf("ratio service/bare:                  %.3f (aim <= 1.3)\n",

@@ -4,10 +4,7 @@
 // settings. Prints both times and their ratio.
 #include "bench/render_bench_support.h"
 #include "captions/caption_line.h"
-#include "media/encoder_profile.h"
-#include "media/ffmpeg_runner.h"
 #include "render/clip_render_service.h"
-#include "render/filter_graph_builders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,14 +19,6 @@ namespace {
 
 constexpr double kSeconds = 60.0;
 
-bool run(const QStringList& arguments) {
-    return bench::runFFmpeg(arguments);
-}
-
-captions::CaptionLines captionLines() {
-    return bench::minuteOfCaptionLines();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,64 +29,22 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     const QString source = dir.filePath("source.mp4");
-    std::printf("Making a %.0f s 1920x1080 30 fps source...\n", kSeconds);
-    if (!run({"-hide_banner",
-              "-v",
-              "error",
-              "-y",
-              "-f",
-              "lavfi",
-              "-i",
-              QString("testsrc2=size=1920x1080:rate=30:duration=%1").arg(kSeconds),
-              "-f",
-              "lavfi",
-              "-i",
-              QString("sine=frequency=330:sample_rate=48000:duration=%1").arg(kSeconds),
-              "-c:v",
-              "libx264",
-              "-preset",
-              "veryfast",
-              "-pix_fmt",
-              "yuv420p",
-              "-c:a",
-              "aac",
-              "-shortest",
-              source})) {
-        return 1;
-    }
-
+    if (!bench::makeSource(source, kSeconds)) return 1;
     const core::CropRect crop{0.341796875, 0.0, 0.31640625, 1.0};
-    const media::EncoderProfile profile =
-        media::encoderProfile(media::VideoCodec::h264, media::EncodePurpose::high);
+    const auto bare = bench::bareVerticalEncode(source, crop, dir.filePath("bare.mp4"));
+    if (!bare) return 1;
+    const double bareSeconds = *bare;
 
     QElapsedTimer timer;
-    timer.start();
-    QStringList bare{
-        "-hide_banner",
-        "-v",
-        "error",
-        "-y",
-        "-i",
-        source,
-        "-vf",
-        render::cropFilter(crop, 1920, 1080) + ",scale=1080:1920:flags=lanczos,format=yuv420p"};
-    bare << profile.codecArguments << "-threads"
-         << "0"
-         << "-c:a"
-         << "aac"
-         << "-b:a"
-         << "192k" << dir.filePath("bare.mp4");
-    if (!run(bare)) return 1;
-    const double bareSeconds = timer.elapsed() / 1000.0;
 
     render::ClipRenderRequest request;
     request.sourcePath = source;
     request.startTime = 0.0;
     request.endTime = kSeconds;
     request.crop = crop;
-    request.captions = captionLines();
+    request.captions = bench::minuteOfCaptionLines();
     request.outputPath = dir.filePath("clip.mp4");
-    timer.restart();
+    timer.start();
     try {
         render::exportClip(request);
     } catch (const std::exception& error) {
@@ -106,7 +53,7 @@ int main(int argc, char** argv) {
     }
     const double renderSeconds = timer.elapsed() / 1000.0;
 
-    std::printf("encoder: %s\n", qPrintable(profile.codecArguments.join(' ')));
+    std::printf("encoder: %s\n", qPrintable(bench::encoderProfile().codecArguments.join(' ')));
     std::printf("bare ffmpeg crop+scale+encode: %.2f s\n", bareSeconds);
     std::printf("clip render with captions:     %.2f s\n", renderSeconds);
     std::printf("ratio render/bare:              %.3f (aim <= 1.3)\n", renderSeconds / bareSeconds);

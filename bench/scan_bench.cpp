@@ -3,6 +3,7 @@
 // scale) in the same run, and prints both, their ratio and the core use.
 #include "analysis/content_scan_service.h"
 #include "analysis/media_pipes.h"
+#include "bench/bench_clock.h"
 #include "media/ffmpeg_runner.h"
 
 #include <QCoreApplication>
@@ -11,8 +12,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <thread>
 
@@ -20,15 +19,7 @@ using namespace vantorel;
 
 namespace {
 
-double cpuSeconds() {
-    rusage self{};
-    rusage children{};
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
-           seconds(children.ru_stime);
-}
+using bench::cpuSeconds;
 
 bool ffmpeg(const QStringList& arguments) {
     media::ToolRun run;
