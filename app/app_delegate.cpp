@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 
+#include "app/export_wiring.h"
 #include "app/first_open_logger.h"
 #include "app/social_wiring.h"
 #include "app/temp_folder_sweep.h"
@@ -60,6 +61,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     ensureApplicationSupportFolders();
     TempFolderSweep::sweep();  // what runs killed with an earlier launch left behind
     registerBrandKitFonts();
+    installExportSettingsTab();
     installSocial(*router_);
     FirstOpenLogger::logFirstOpenIfNeeded(network_);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {

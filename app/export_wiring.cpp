@@ -15,15 +15,6 @@ namespace vantorel::app {
 
 namespace {
 
-// The settings window's "Export" tab, added once when this file is linked in.
-const bool exportTabRegistered = [] {
-    SettingsTab::registry().push_back({QObject::tr("Export"), QStringLiteral("arrow.up.square"),
-                                       [](SettingsViewModel&, QWidget* parent) -> QWidget* {
-                                           return new exporting::views::ExportSettingsTab(parent);
-                                       }});
-    return true;
-}();
-
 // Re-transcription of a single clip's caption holes with the project's language.
 captions::CaptionGapFillServices gapFillServices(const core::Project& project) {
     captions::CaptionGapFillServices services;
@@ -45,7 +36,6 @@ exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
                                                const std::vector<core::Clip>& clips,
                                                exporting::ExportViewModel::Services services,
                                                QWidget* over) {
-    (void)exportTabRegistered;
     exporting::views::ExportSheetInput input;
     input.clips = clips;
     input.project = grid.viewModel().project();
@@ -59,6 +49,16 @@ exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
     });
     sheet->open();
     return sheet;
+}
+
+void installExportSettingsTab() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    SettingsTab::registry().push_back({QObject::tr("Export"), QStringLiteral("arrow.up.square"),
+                                       [](SettingsViewModel&, QWidget* parent) -> QWidget* {
+                                           return new exporting::views::ExportSettingsTab(parent);
+                                       }});
 }
 
 void wireExport(clips::ClipGridActions& actions) {

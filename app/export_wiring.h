@@ -12,9 +12,11 @@ namespace vantorel::app {
 // Gives the clip grid its export actions: a card's "Export" opens the export
 // sheet for that clip, the toolbar's "Export All" for every clip of the
 // project whatever the search and filters show. After a run the grid reloads,
-// so exported clips show as exported. Also adds the settings window's
-// "Export" tab.
+// so exported clips show as exported.
 void wireExport(clips::ClipGridActions& actions);
+
+// Adds the settings window's "Export" tab (once).
+void installExportSettingsTab();
 
 // Opens the export sheet over the grid (or over `over`, such as the clip
 // editor) for `clips`; the sheet deletes itself when closed. `services`

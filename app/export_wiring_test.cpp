@@ -235,6 +235,7 @@ TEST_F(ExportFromGridTest, OneClipAndThenTheBatchBecomePlayableVideos) {
 
 TEST(ExportSettingsWindow, TheExportTabAndTheGeneralSwitchShareTheStoredSettings) {
     QSettings().clear();
+    installExportSettingsTab();
     QTemporaryDir dir;
     {
         SettingsView window;
