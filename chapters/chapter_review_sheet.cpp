@@ -1,6 +1,7 @@
 #include "chapters/chapter_review_sheet.h"
 
 #include "core/app_paths.h"
+#include "export/model/export_settings.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/theme_binding.h"
@@ -74,7 +75,9 @@ QWidget* makeMessagePage(QLabel* symbol, QLabel* text, QPushButton* button, int 
 }  // namespace
 
 QString ChapterReviewSheet::defaultFolder() {
-    return core::AppPaths::exportsDir();
+    // Where the user's exports go, so a video's chapters land beside its clips.
+    const QString folder = exporting::ExportSettings::load().outputFolder;
+    return folder.isEmpty() ? core::AppPaths::exportsDir() : folder;
 }
 
 ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
