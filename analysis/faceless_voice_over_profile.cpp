@@ -22,33 +22,26 @@ bool frameHasFace(const platform::ImageFrame& frame) {
 FaceSample sampleFaceHitRate(const QString& path, int count, const core::CancellationToken& token) {
     const MediaInfo info = probeMedia(path, token);
     if (!(info.duration > 0.5) || count <= 0 || !info.hasVideo) return {};
-    // The frames are independent: decode and test them side by side.
-    std::vector<std::future<std::optional<bool>>> tests;
-    for (double time : faceSampleTimes(info.duration, count)) {
-        tests.push_back(std::async(std::launch::async, [&, time]() -> std::optional<bool> {
-            const auto frame = grabFrame(path, info, time, kMaxFrameSide, kMaxFrameSide,
-                                         platform::PixelFormat::Bgr24, token);
-            if (!frame) return std::nullopt;
+    // One ffmpeg seeks to every sample; the faces are looked for side by side.
+    const auto frames = grabFrames(path, info, faceSampleTimes(info.duration, count), kMaxFrameSide,
+                                   kMaxFrameSide, platform::PixelFormat::Bgr24, token);
+    std::vector<std::future<bool>> tests;
+    tests.reserve(frames.size());
+    for (const auto& frame : frames) {
+        tests.push_back(std::async(std::launch::async, [&frame] {
             try {
-                return frameHasFace(*frame);
+                return frameHasFace(frame);
             } catch (const platform::VisionError&) {
                 return false;
             }
         }));
     }
     FaceSample sample;
-    std::exception_ptr failure;
     for (auto& test : tests) {
-        try {
-            const auto hasFace = test.get();
-            if (!hasFace) continue;
-            ++sample.sampled;
-            if (*hasFace) ++sample.faces;
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-        }
+        ++sample.sampled;
+        if (test.get()) ++sample.faces;
     }
-    if (failure) std::rethrow_exception(failure);
+    token.throwIfCancelled();
     return sample;
 }
 

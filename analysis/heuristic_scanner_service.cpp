@@ -283,6 +283,12 @@ std::pair<std::vector<double>, std::vector<double>> HeuristicScannerService::cac
     return {it->audio, it->visual};
 }
 
+void HeuristicScannerService::keepScores(const QString& key, std::vector<double> audio,
+                                         std::vector<double> visual) {
+    std::lock_guard lock(mutex_);
+    kept_[key] = Kept{std::move(audio), std::move(visual)};
+}
+
 void HeuristicScannerService::forget(const QString& key) {
     std::lock_guard lock(mutex_);
     kept_.remove(key);

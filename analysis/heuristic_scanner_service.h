@@ -80,6 +80,9 @@ public:
 
     // Kept lists of a key (empty when none).
     std::pair<std::vector<double>, std::vector<double>> cachedScores(const QString& key = {}) const;
+    // Keeps lists made by another scan of the same kind (one loudness and one
+    // saliency value a second) under the key, as findHighlights does.
+    void keepScores(const QString& key, std::vector<double> audio, std::vector<double> visual);
     void forget(const QString& key);
 
 private:

@@ -180,6 +180,44 @@ std::optional<platform::ImageFrame> grabFrame(const QString& path, const MediaIn
     return grabbed;
 }
 
+std::vector<platform::ImageFrame> grabFrames(const QString& path, const MediaInfo& info,
+                                             const std::vector<double>& times, int maxWidth,
+                                             int maxHeight, platform::PixelFormat format,
+                                             const core::CancellationToken& token) {
+    std::vector<platform::ImageFrame> frames;
+    if (!info.hasVideo || info.width <= 0 || info.height <= 0 || times.empty()) return frames;
+    const auto [width, height] = scaledFrameSize(info.width, info.height, maxWidth, maxHeight);
+    platform::FrameAssembler assembler(
+        width, height, format, [&](const platform::ImageFrame& frame) { frames.push_back(frame); });
+    // One input per time, each seeked on its own; every input gives its first
+    // frame and the pieces are joined into one stream of frames.
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                          QStringLiteral("error"), QStringLiteral("-nostdin")};
+    QString graph;
+    QString joined;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        arguments << QStringLiteral("-ss") << number(std::max(0.0, times[i]))
+                  << QStringLiteral("-i") << path;
+        graph += QStringLiteral("[%1:v:0]trim=end_frame=1,setpts=PTS-STARTPTS,%2[f%1];")
+                     .arg(i)
+                     .arg(scaleFilter(width, height, format));
+        joined += QStringLiteral("[f%1]").arg(i);
+    }
+    graph += joined + QStringLiteral("concat=n=%1:v=1:a=0[out]").arg(times.size());
+    arguments << QStringLiteral("-filter_complex") << graph << QStringLiteral("-map")
+              << QStringLiteral("[out]") << QStringLiteral("-fps_mode")
+              << QStringLiteral("passthrough") << QStringLiteral("-f") << QStringLiteral("rawvideo")
+              << QStringLiteral("-pix_fmt") << pixFmt(format) << QStringLiteral("pipe:1");
+    const auto result = run(
+        QStringLiteral("Reading frames of the video"), arguments,
+        [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
+    if (!result.succeeded() && frames.empty()) {
+        throw AnalysisError(QStringLiteral("The video could not be decoded for analysis: %1")
+                                .arg(lastLine(result.standardError)));
+    }
+    return frames;
+}
+
 void streamPcm(const QString& path, int sampleRate,
                const std::function<void(const float*, std::size_t)>& onSamples,
                const core::CancellationToken& token) {

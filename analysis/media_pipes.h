@@ -65,6 +65,16 @@ std::optional<platform::ImageFrame> grabFrame(
     platform::PixelFormat format,
     const core::CancellationToken& token = core::CancellationToken::none());
 
+// Frames near several times from one ffmpeg run that seeks to each (cheaper
+// than decoding the whole video for a handful of samples). Frames come back in
+// the order of `times`; a time past the end gives fewer frames, never a gap
+// filled with another one. Throws AnalysisError when ffmpeg fails before
+// delivering any frame; CancelledError.
+std::vector<platform::ImageFrame> grabFrames(
+    const QString& path, const MediaInfo& info, const std::vector<double>& times, int maxWidth,
+    int maxHeight, platform::PixelFormat format,
+    const core::CancellationToken& token = core::CancellationToken::none());
+
 // Streams the first audio stream as mono 32-bit float samples at sampleRate to
 // onSamples (pointer, count). Throws AnalysisError when ffmpeg is missing or
 // fails; CancelledError when cancelled. A file without sound delivers nothing.

@@ -84,6 +84,28 @@ TEST(MediaPipes, RotationIsApplied) {
     EXPECT_EQ(frame->height, 320);
 }
 
+TEST(MediaPipes, SeveralFramesFromOneRunInTheOrderAsked) {
+    QTemporaryDir dir;
+    vantorel::testing::VideoFixture spec;
+    spec.seconds = 3.0;
+    const QString path = vantorel::testing::makeVideo(dir.filePath("v.mp4"), spec);
+    ASSERT_FALSE(path.isEmpty());
+    const MediaInfo info = probeMedia(path);
+    using vantorel::platform::PixelFormat;
+    const auto frames = grabFrames(path, info, {2.5, 0.5, 1.5}, 160, 0, PixelFormat::Bgr24);
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto single =
+            grabFrame(path, info, std::vector{2.5, 0.5, 1.5}[i], 160, 0, PixelFormat::Bgr24);
+        ASSERT_TRUE(single);
+        EXPECT_EQ(frames[i].width, 160);
+        EXPECT_EQ(frames[i].pixels, single->pixels) << i;
+    }
+    // A time past the end gives no frame rather than a copy of another one.
+    EXPECT_EQ(grabFrames(path, info, {0.5, 9.0}, 160, 0, PixelFormat::Gray8).size(), 1u);
+    EXPECT_TRUE(grabFrames(path, info, {}, 160, 0, PixelFormat::Gray8).empty());
+}
+
 TEST(MediaPipes, SoundAtTheRateAsked) {
     QTemporaryDir dir;
     const QString tone =

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "analysis/audio_event_scanner.h"
+#include "analysis/faceless_voice_over_profile.h"
+#include "analysis/visual_action_scanner.h"
 #include "core/cancellation.h"
 #include "core/clip.h"
 #include "core/progress.h"
@@ -195,6 +198,14 @@ public:
         std::vector<core::ScoredTimeRange> ranges;      // highlight windows
         std::vector<core::ActivitySegment> activities;  // shots, by start
         std::optional<AudioFeatures> features;
+        // Worked out beside the transcription for the peak routing: the action
+        // pairs (from the highlight scan's own decode), the face sample and,
+        // when the sample shows no talking head, the sound events. What is
+        // missing is worked out by the routing itself.
+        std::optional<std::vector<analysis::VisualActionEvent>> actions;
+        std::optional<analysis::FaceSample> faces;
+        std::optional<analysis::ASMRAudioScanResult> sounds;
+        QString routingError;  // why the face sample or the sound scan failed
     };
     struct ScansAndSpeech {
         Scans scans;
@@ -250,9 +261,10 @@ private:
     core::TranscriptSegments transcribe(const Source& source, const QString& audioPath,
                                         const std::vector<core::ScoredTimeRange>& ranges,
                                         bool retry, const core::CancellationToken& token);
-    Scans overlappedScans(const Source& source, QThreadPool& pool,
-                          const core::CancellationToken& stage);
+    Scans overlappedScans(const Source& source, const core::CancellationToken& stage);
     Scans unifiedVisualScan(const Source& source);
+    void prepareRouting(const AudioMaster& master, const Source& source, Scans& scans,
+                        const core::CancellationToken& token);
     std::optional<AudioFeatures> audioFeaturesFor(const Source& source,
                                                   const core::CancellationToken& token);
     PeakRouting quietContentPeaks(const Source& source, const AudioMaster& master,

@@ -118,9 +118,19 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
             stages_.startPhase(RunPhase::scanningHeuristics,
                                QStringLiteral("Scanning visuals & audio for highlight windows…"),
                                0.0);
-            out.scans = stages_.run(scansName,
-                                    [&] { return overlappedScans(source, children, stageToken); });
-            out.transcript = stages_.run(waitName, [&] { return transcription->take(); });
+            out.scans = stages_.run(scansName, [&] { return overlappedScans(source, stageToken); });
+            {
+                // The face sample and sound events the routing needs take
+                // their turn beside the transcription, not after it.
+                ChildTask<Scans> routing(children, stageToken.child(),
+                                         [&](const core::CancellationToken& token) {
+                                             Scans prepared = out.scans;
+                                             prepareRouting(master, source, prepared, token);
+                                             return prepared;
+                                         });
+                out.transcript = stages_.run(waitName, [&] { return transcription->take(); });
+                out.scans = routing.take();
+            }
             break;
         case ScanMode::fastSerial:
             qCInfo(lcPipeline).noquote() << "[TIMER] Transcription start (serial)";

@@ -3,6 +3,7 @@
 #include "analysis/asmr_audio_analyzer.h"
 #include "analysis/asmr_scoring_service.h"
 #include "analysis/audio_event_scanner.h"
+#include "analysis/content_scan_service.h"
 #include "analysis/faceless_voice_over_profile.h"
 #include "analysis/heuristic_scanner_service.h"
 #include "analysis/scene_segmentation_service.h"
@@ -43,52 +44,35 @@ QString errorText(const std::exception& e) {
 
 }  // namespace
 
-AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run, QThreadPool& pool,
+AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run,
                                                 const core::CancellationToken& stage) {
     const QString key = run.project.id.toString(QUuid::WithoutBraces);
     const std::vector<analysis::TimeSpan> excluded(options_.excludeRanges.begin(),
                                                    options_.excludeRanges.end());
-    const core::ProgressCallback scanProgress = stages_.reporter(
-        RunPhase::scanningHeuristics, 0.0, 1.0,
-        [](double f) { return percentText(QStringLiteral("Finding highlight windows… "), f); });
-    // The heuristic and scene scans are needed: the first of them to fail
-    // stops everything else. Missing audio features only lose a signal.
-    FirstFailure failure(stage);
-    ChildTask<std::vector<core::ScoredTimeRange>> heuristic(
-        pool, stage.child(),
-        failure.failingStage<std::vector<core::ScoredTimeRange>>(
-            [this, &run, &key, excluded, scanProgress](const core::CancellationToken& token) {
-                // Sound and picture are scanned side by side inside; the
-                // per-second lists are kept under this run's key.
-                return analysis::HeuristicScannerService::shared()
-                    .findHighlights(run.path, options_.maxClips, options_.targetClipDuration,
-                                    excluded, 0, scanProgress, token, key)
-                    .ranges;
-            }));
-    ChildTask<std::vector<core::ActivitySegment>> scenes(
-        pool, stage.child(),
-        failure.failingStage<std::vector<core::ActivitySegment>>(
-            [this, &run](const core::CancellationToken& token) {
-                const int most = std::max(options_.maxClips, 1) * 3;
-                if (services_.sceneScan)
-                    return services_.sceneScan(run.path, run.duration, most, token);
-                return analysis::SceneSegmentationService::shared().segmentScenes(
-                    run.path, run.duration, most, token);
-            }));
-    ChildTask<std::optional<AudioFeatures>> features(
-        pool, stage.child(), [this, &run](const core::CancellationToken& token) {
-            return audioFeaturesFor(run, token);
-        });
-
-    heuristic.wait();
-    scenes.wait();
-    features.wait();
-    token_.throwIfCancelled();
-    failure.rethrow();
+    // One picture decode and one sound decode give every scan: the highlight
+    // windows' loudness and saliency, the shots, the sound's texture, and the
+    // action pairs and sound events the peak routing leans on.
+    auto all = analysis::ContentScanService::scanAll(
+        run.path,
+        stages_.reporter(
+            RunPhase::scanningHeuristics, 0.0, 1.0,
+            [](double f) { return percentText(QStringLiteral("Finding highlight windows… "), f); }),
+        stage);
     Scans out;
-    out.ranges = heuristic.take();
-    out.activities = scenes.take();
-    out.features = features.take();
+    out.ranges = analysis::HeuristicScannerService::findHighlightWindows(
+        all.loudnessPerSecond, all.visual.saliencyPerSecond, options_.maxClips, excluded, 0,
+        run.duration, options_.targetClipDuration);
+    // The per-second lists are kept under this run's key for clip scoring.
+    analysis::HeuristicScannerService::shared().keepScores(key, std::move(all.loudnessPerSecond),
+                                                           std::move(all.visual.saliencyPerSecond));
+    const int most = std::max(options_.maxClips, 1) * 3;
+    out.activities = services_.sceneScan ? services_.sceneScan(run.path, run.duration, most, stage)
+                                         : analysis::SceneSegmentationService::segmentsFromPrints(
+                                               all.visual.featurePrints, all.visual.sampleTimes,
+                                               run.duration, most);
+    out.features = std::move(all.audioFeatures);
+    out.actions = std::move(all.actions);
+    out.sounds = std::move(all.soundEvents);
     return out;
 }
 
@@ -122,6 +106,24 @@ std::optional<AudioFeatures> AnalysisRun::audioFeaturesFor(const Source& run,
     }
 }
 
+void AnalysisRun::prepareRouting(const AudioMaster& master, const Source& run, Scans& scans,
+                                 const core::CancellationToken& token) {
+    namespace FVO = analysis::FacelessVoiceOver;
+    try {
+        scans.faces = FVO::sampleFaceHitRate(run.path, FVO::kDefaultFrames, token);
+        // A talking head needs no sound events unless its speech turns out
+        // thin; the routing scans them itself then.
+        if (scans.sounds) return;
+        if (scans.faces->sampled > 0 && scans.faces->hitRate() >= FVO::kTalkingHeadRate) return;
+        scans.sounds = analysis::AudioEventScanner::scanASMRPipeline(
+            master.path, analysis::asmrTargetSoundIdentifiers(), token);
+    } catch (const core::CancelledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        scans.routingError = errorText(e);
+    }
+}
+
 // Quiet content or a faceless narrator: action peaks to score on.
 AnalysisRun::PeakRouting AnalysisRun::routePeaks(const Source& source, const AudioMaster& master,
                                                  const core::TranscriptSegments& transcript,
@@ -148,24 +150,30 @@ AnalysisRun::PeakRouting AnalysisRun::quietContentPeaks(const Source& run,
     qCInfo(lcPipeline).noquote() << "[TIMER] ASMR/Silent Pipeline start";
     QElapsedTimer t;
     t.start();
-    // Sound events and visual action are independent: scan them side by side.
+    // Sound events and visual action are independent: what the scans have not
+    // already found is scanned side by side.
     QThreadPool pool;
     pool.setMaxThreadCount(1);
-    ChildTask<analysis::ASMRAudioScanResult> sounds(
-        pool, token_.child(), [&master](const core::CancellationToken& token) {
+    std::optional<ChildTask<analysis::ASMRAudioScanResult>> sounds;
+    if (!scans.sounds)
+        sounds.emplace(pool, token_.child(), [&master](const core::CancellationToken& token) {
             return analysis::AudioEventScanner::scanASMRPipeline(
                 master.path, analysis::asmrTargetSoundIdentifiers(), token);
         });
     try {
         std::vector<analysis::VisualActionEvent> actions;
         try {
-            actions = analysis::VisualActionScanner::scanActions(run.path, 1.0, token_);
+            actions = scans.actions
+                          ? *scans.actions
+                          : analysis::VisualActionScanner::scanActions(run.path, 1.0, token_);
         } catch (...) {
-            sounds.cancel();
-            sounds.wait();
+            if (sounds) {
+                sounds->cancel();
+                sounds->wait();
+            }
             throw;
         }
-        const auto events = sounds.take();
+        const auto events = sounds ? sounds->take() : *scans.sounds;
         routing.peakWindows = analysis::ASMRScoringService::scoreMoments(
             events.toolEvents, actions, scans.features, events.backdrop, options_.maxClips,
             run.duration, options_.targetClipDuration);
@@ -203,9 +211,14 @@ AnalysisRun::PeakRouting AnalysisRun::facelessVoiceOverPeaks(
         return done();
     };
     namespace FVO = analysis::FacelessVoiceOver;
+    if (!scans.routingError.isEmpty()) {
+        qCInfo(lcPipeline).noquote() << "[FacelessVO] Enrichment skipped: " + scans.routingError;
+        return done();
+    }
     analysis::FaceSample faces;
     try {
-        faces = FVO::sampleFaceHitRate(run.path, FVO::kDefaultFrames, token_);
+        faces = scans.faces ? *scans.faces
+                            : FVO::sampleFaceHitRate(run.path, FVO::kDefaultFrames, token_);
     } catch (const core::CancelledError&) {
         throw;
     } catch (const std::exception& e) {
@@ -218,8 +231,9 @@ AnalysisRun::PeakRouting AnalysisRun::facelessVoiceOverPeaks(
     }
     analysis::ASMRAudioScanResult sounds;
     try {
-        sounds = analysis::AudioEventScanner::scanASMRPipeline(
-            master.path, analysis::asmrTargetSoundIdentifiers(), token_);
+        sounds = scans.sounds ? *scans.sounds
+                              : analysis::AudioEventScanner::scanASMRPipeline(
+                                    master.path, analysis::asmrTargetSoundIdentifiers(), token_);
     } catch (const core::CancelledError&) {
         throw;
     } catch (const std::exception& e) {
@@ -242,7 +256,9 @@ AnalysisRun::PeakRouting AnalysisRun::facelessVoiceOverPeaks(
     QElapsedTimer peakClock;
     peakClock.start();
     try {
-        const auto actions = analysis::VisualActionScanner::scanActions(run.path, 1.0, token_);
+        const auto actions =
+            scans.actions ? *scans.actions
+                          : analysis::VisualActionScanner::scanActions(run.path, 1.0, token_);
         routing.peakWindows = analysis::ASMRScoringService::scoreMoments(
             sounds.toolEvents, actions, routing.features, sounds.backdrop, options_.maxClips,
             run.duration, options_.targetClipDuration);
