@@ -26,6 +26,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace vantorel::pipeline {
@@ -170,28 +171,37 @@ void AnalysisRun::generateClipThumbnails(const std::vector<core::Clip>& clips,
     if (project_.cfrMasterStatus == QLatin1String("ready") && project_.cfrMasterURL &&
         QFile::exists(*project_.cfrMasterURL))
         source = *project_.cfrMasterURL;
-    const int n = int(clips.size());
-    for (int i = 0; i < n; ++i) {
-        const auto& clip = clips[size_t(i)];
+    // Each thumbnail is its own short seek and decode: they run side by side
+    // and the progress follows them in the clips' order.
+    std::atomic_bool cancelled = false;
+    auto grab = [this, &source, &cancelled](const core::Clip& clip) {
         const QString path = thumbnailPath(clip.id);
-        if (!QFile::exists(path)) {
-            try {
-                const QImage frame =
-                    media::extractThumbnailFrame(source, clip.startTime + 2.0, token_);
-                QDir().mkpath(QFileInfo(path).absolutePath());
-                if (!frame.isNull() && frame.save(path, "JPEG", 82)) {
-                    std::lock_guard lock(artifactsMutex_);
-                    runFiles_ << path;
-                }
-            } catch (const core::CancelledError&) {
-                throw;
-            } catch (const std::exception& e) {
-                qCInfo(lcPipeline).noquote()
-                    << "[Thumbnails] no frame for clip" << clip.id.toString() << e.what();
+        if (QFile::exists(path)) return;
+        try {
+            const QImage frame = media::extractThumbnailFrame(source, clip.startTime + 2.0, token_);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            if (!frame.isNull() && frame.save(path, "JPEG", 82)) {
+                std::lock_guard lock(artifactsMutex_);
+                runFiles_ << path;
             }
+        } catch (const core::CancelledError&) {
+            cancelled = true;
+        } catch (const std::exception& e) {
+            qCInfo(lcPipeline).noquote()
+                << "[Thumbnails] no frame for clip" << clip.id.toString() << e.what();
         }
+    };
+    const int n = int(clips.size());
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, std::min(n, QThread::idealThreadCount())));
+    std::vector<QFuture<void>> grabs;
+    grabs.reserve(clips.size());
+    for (const auto& clip : clips) grabs.push_back(QtConcurrent::run(&pool, grab, clip));
+    for (int i = 0; i < n; ++i) {
+        grabs[std::size_t(i)].waitForFinished();
         core::reportFraction(progress, double(i + 1) / double(n));
     }
+    if (cancelled) token_.throwIfCancelled();
 }
 
 }  // namespace vantorel::pipeline
