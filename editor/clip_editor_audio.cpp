@@ -89,9 +89,9 @@ void EditorAudioModel::releaseTake(const QString&) {
 }
 
 void EditorAudioModel::muteClipForPreview() {
-    if (const auto& player = editor_.services_.player) player->setMuted(true);
     editor_.seek(editor_.startTime());
     editor_.play();
+    if (const auto& player = editor_.services_.player) player->setMuted(true);
 }
 
 // ---- the editor's side ------------------------------------------------------------

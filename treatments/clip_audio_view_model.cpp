@@ -217,11 +217,10 @@ void ClipAudioViewModel::stopVoiceOverRecording() {
 
 void ClipAudioViewModel::playVoiceOverPreview() {
     if (!voiceOverPath_) return;
-    muteClipForPreview();
     if (!voicePlayer_) {
         voicePlayer_ = new QMediaPlayer(this);
         // Qt's ffmpeg backend crashes its audio thread on an output that has
-        // no device behind it: without a device the take plays unheard.
+        // no device behind it: without a device the take is opened unheard.
         if (!previewDetached_ && !QMediaDevices::audioOutputs().isEmpty()) {
             voiceOutput_ = new QAudioOutput(this);
             voicePlayer_->setAudioOutput(voiceOutput_);
@@ -229,16 +228,18 @@ void ClipAudioViewModel::playVoiceOverPreview() {
             qCWarning(lcVoiceOver).noquote()
                 << "[VoiceOver] No audio output device; the preview plays silently";
         }
-        connect(voicePlayer_, &QMediaPlayer::mediaStatusChanged, this,
-                [this](QMediaPlayer::MediaStatus status) {
-                    // The take has played out: the clip is heard with its mix again.
-                    if (status == QMediaPlayer::EndOfMedia) applyAudioAdjustmentsToPlayer();
+        connect(voicePlayer_, &QMediaPlayer::playbackStateChanged, this,
+                [this](QMediaPlayer::PlaybackState state) {
+                    // The take has played out or was stopped: the clip is
+                    // heard with its mix again.
+                    if (state == QMediaPlayer::StoppedState) applyAudioAdjustmentsToPlayer();
                 });
     }
+    voicePlayer_->stop();
+    muteClipForPreview();
     if (voiceOutput_)
         voiceOutput_->setVolume(
             static_cast<float>(std::clamp(adjustments_.effectiveVoiceOverGain(), 0.0, 1.0)));
-    voicePlayer_->stop();
     voicePlayer_->setSource(QUrl::fromLocalFile(*voiceOverPath_));
     voicePlayer_->play();
 }

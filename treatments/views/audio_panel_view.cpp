@@ -4,6 +4,7 @@
 #include "treatments/views/slider_row.h"
 #include "treatments/views/voice_over_panel_view.h"
 #include "ui/design_tokens.h"
+#include "ui/theme_binding.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -18,27 +19,32 @@ namespace vantorel::treatments {
 
 namespace {
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
+// The rows' titles are short: the sliders get the width of the side panel.
+constexpr int kTitleWidth = 84;
+
+using Token = QColor (*)();
+
+QString faded(QColor color) {
+    color.setAlphaF(0.4);
+    return color.name(QColor::HexArgb);
+}
+
+QLabel* label(const QString& text, const QFont& font, Token color, QWidget* parent) {
+    return ui::makeLabel(text, font, color, parent);
 }
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(ui::DS::separator().name()));
+    ui::bindBackground(line, &ui::DS::separator);
     return line;
 }
 
 QHBoxLayout* header(const QString& glyph, const QString& title, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(label(glyph, ui::DS::fontCaptionStrong(), ui::DS::accent(), parent));
-    row->addWidget(label(title, ui::DS::fontLabel(), ui::DS::textSecondary(), parent));
+    row->addWidget(label(glyph, ui::DS::fontCaptionStrong(), &ui::DS::accent, parent));
+    row->addWidget(label(title, ui::DS::fontLabel(), &ui::DS::textSecondary, parent));
     row->addStretch(1);
     return row;
 }
@@ -47,9 +53,9 @@ QHBoxLayout* header(const QString& glyph, const QString& title, QWidget* parent)
 QLabel* readout(const QString& title, QVBoxLayout* into, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 2, 0, 0);
-    row->addWidget(label(title, ui::DS::fontCaption(), ui::DS::textSecondary(), parent));
+    row->addWidget(label(title, ui::DS::fontCaption(), &ui::DS::textSecondary, parent));
     row->addStretch(1);
-    auto* value = label({}, ui::DS::fontMono(), ui::DS::textPrimary(), parent);
+    auto* value = label({}, ui::DS::fontMono(), &ui::DS::textPrimary, parent);
     row->addWidget(value);
     into->addLayout(row);
     return value;
@@ -79,12 +85,19 @@ AudioPanelView::AudioPanelView(ClipAudioViewModel& model, QWidget* parent)
     reset_ = new QPushButton(QStringLiteral("Reset"), this);
     reset_->setFlat(true);
     reset_->setFont(ui::DS::fontCaptionStrong());
+    reset_->setCursor(Qt::PointingHandCursor);
+    ui::bindStyleSheet(reset_, [] {
+        return QStringLiteral(
+                   "QPushButton { border: none; background: transparent; color: %1; padding: 2px; }"
+                   "QPushButton:disabled { color: %2; }")
+            .arg(ui::DS::textSecondary().name(), faded(ui::DS::textSecondary()));
+    });
     reset_->setToolTip(QStringLiteral("Reset volume and gain to defaults"));
     sourceHeader->addWidget(reset_);
     source->addLayout(sourceHeader);
     auto* note = label(QStringLiteral("Adjust the original clip mix. Values above 100% or +dB "
                                       "apply fully on export."),
-                       ui::DS::fontCaption(), ui::DS::textSecondary(), this);
+                       ui::DS::fontCaption(), &ui::DS::textSecondary, this);
     note->setWordWrap(true);
     source->addWidget(note);
     mute_ = toggle(QStringLiteral("🔇  Mute Source"),
@@ -93,6 +106,7 @@ AudioPanelView::AudioPanelView(ClipAudioViewModel& model, QWidget* parent)
     volume_ = new SliderRow(QStringLiteral("Volume"), 0, 2, true, 1, this);
     gain_ = new SliderRow(QStringLiteral("Gain"), -24, 24, false, 0, this);
     for (SliderRow* row : {volume_, gain_}) {
+        row->setTitleWidth(kTitleWidth);
         row->setGraphicsEffect(new QGraphicsOpacityEffect(row));
         source->addWidget(row);
     }
@@ -117,6 +131,7 @@ AudioPanelView::AudioPanelView(ClipAudioViewModel& model, QWidget* parent)
         toggle(QStringLiteral("Duck original while VO plays"),
                QStringLiteral("Lower the source track so the voice-over stays clear"), mixSection_);
     duckAmount_ = new SliderRow(QStringLiteral("Duck Amount"), 0, 1, true, 0.85, mixSection_);
+    for (SliderRow* row : {voVolume_, voGain_, duckAmount_}) row->setTitleWidth(kTitleWidth);
     mix->addWidget(voVolume_);
     mix->addWidget(voGain_);
     mix->addWidget(duck_);
