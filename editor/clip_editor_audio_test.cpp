@@ -113,6 +113,49 @@ TEST(ClipEditorAudio, OneMixForEditorAndPanel) {
     EXPECT_FALSE(reopened.hasUnsavedChanges());
 }
 
+// A microphone that refuses to start.
+class DeadCapture : public treatments::AudioCapture {
+public:
+    bool start(QString* error) override {
+        *error = QStringLiteral("The microphone did not start recording.");
+        return false;
+    }
+    void stop() override {}
+};
+
+class DeadMicrophone : public treatments::AudioCaptureBackend {
+public:
+    QList<treatments::MicrophoneInfo> microphones() override { return {{"dead", "Dead", true}}; }
+    std::unique_ptr<treatments::AudioCapture> open(const treatments::MicrophoneInfo&,
+                                                   QString*) override {
+        return std::make_unique<DeadCapture>();
+    }
+};
+
+// A recorder that does not start is reported when the countdown ends, the
+// clip does not play, and the clip keeps the take it had.
+TEST(ClipEditorAudio, RecorderThatDoesNotStartIsReported) {
+    AudioWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    treatments::VoiceOverService recorder(std::make_unique<DeadMicrophone>());
+    recorder.refreshDevices();
+    QStringList errors;
+    ClipEditorServices services = world.services();
+    services.voiceOver = &recorder;
+    services.voiceOverCountdownStepMs = 5;
+    services.showError = [&](const QString& message) { errors << message; };
+    ClipEditorViewModel model(world.clip, world.project, services);
+    const auto takeBefore = model.voiceOverPath();
+    ASSERT_TRUE(model.startVoiceOverRecording());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.voiceOverCountdown(); }, 5000));
+    EXPECT_FALSE(model.isRecordingVoiceOver());
+    EXPECT_FALSE(world.player->playing);
+    EXPECT_EQ(errors, QStringList({"The microphone did not start recording."}));
+    EXPECT_EQ(model.audioModel().lastError(), "The microphone did not start recording.");
+    EXPECT_EQ(model.voiceOverPath(), takeBefore);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+}
+
 // Cutting fillers and pauses measures the clip's audio beside the GUI thread:
 // the request returns at once with the editor busy, the event loop keeps
 // turning meanwhile, a second request is refused, and a measurement that
