@@ -1,6 +1,7 @@
 #include "treatments/views/audio_panel_view.h"
 
 #include "treatments/clip_audio_view_model.h"
+#include "treatments/views/audio_symbols.h"
 #include "treatments/views/slider_row.h"
 #include "treatments/views/voice_over_panel_view.h"
 #include "ui/design_tokens.h"
@@ -40,10 +41,10 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-QHBoxLayout* header(const QString& glyph, const QString& title, QWidget* parent) {
+QHBoxLayout* header(const QString& symbol, const QString& title, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(label(glyph, ui::DS::fontCaptionStrong(), &ui::DS::accent, parent));
+    row->addWidget(audiosymbols::label(symbol, &ui::DS::accent, 14, parent));
     row->addWidget(label(title, ui::DS::fontLabel(), &ui::DS::textSecondary, parent));
     row->addStretch(1);
     return row;
@@ -81,7 +82,8 @@ AudioPanelView::AudioPanelView(ClipAudioViewModel& model, QWidget* parent)
     // Source audio.
     auto* source = new QVBoxLayout;
     source->setSpacing(14);
-    auto* sourceHeader = header(QStringLiteral("🔊"), QStringLiteral("Source Audio"), this);
+    auto* sourceHeader =
+        header(QStringLiteral("speaker.wave.2.fill"), QStringLiteral("Source Audio"), this);
     reset_ = new QPushButton(QStringLiteral("Reset"), this);
     reset_->setFlat(true);
     reset_->setFont(ui::DS::fontCaptionStrong());
@@ -100,8 +102,9 @@ AudioPanelView::AudioPanelView(ClipAudioViewModel& model, QWidget* parent)
                        ui::DS::fontCaption(), &ui::DS::textSecondary, this);
     note->setWordWrap(true);
     source->addWidget(note);
-    mute_ = toggle(QStringLiteral("🔇  Mute Source"),
-                   QStringLiteral("Silence the original soundtrack"), this);
+    mute_ = toggle(QStringLiteral("Mute Source"), QStringLiteral("Silence the original soundtrack"),
+                   this);
+    audiosymbols::bindIcon(mute_, QStringLiteral("speaker.slash"), &ui::DS::textPrimary, 14);
     source->addWidget(mute_);
     volume_ = new SliderRow(QStringLiteral("Volume"), 0, 2, true, 1, this);
     gain_ = new SliderRow(QStringLiteral("Gain"), -24, 24, false, 0, this);
@@ -124,7 +127,8 @@ AudioPanelView::AudioPanelView(ClipAudioViewModel& model, QWidget* parent)
     mix->setContentsMargins(0, 0, 0, 0);
     mix->setSpacing(14);
     mix->addWidget(divider(mixSection_));
-    mix->addLayout(header(QStringLiteral("🎙"), QStringLiteral("Voice Over Mix"), mixSection_));
+    mix->addLayout(
+        header(QStringLiteral("mic.fill"), QStringLiteral("Voice Over Mix"), mixSection_));
     voVolume_ = new SliderRow(QStringLiteral("VO Volume"), 0, 2, true, 1, mixSection_);
     voGain_ = new SliderRow(QStringLiteral("VO Gain"), -24, 24, false, 0, mixSection_);
     duck_ =

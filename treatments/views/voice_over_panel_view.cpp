@@ -1,6 +1,7 @@
 #include "treatments/views/voice_over_panel_view.h"
 
 #include "treatments/clip_audio_view_model.h"
+#include "treatments/views/audio_symbols.h"
 #include "treatments/views/level_bar.h"
 #include "treatments/voice_over_service.h"
 #include "ui/design_tokens.h"
@@ -46,14 +47,14 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
       picker_(new QComboBox(this)),
       level_(new LevelBar(this)),
       countdown_(label({}, ui::DS::fontDisplay(), &ui::DS::textPrimary, this)),
-      record_(new QPushButton(QStringLiteral("⏺  Record"), this)),
-      stop_(new QPushButton(QStringLiteral("⏹  Stop Recording"), this)),
+      record_(new QPushButton(QStringLiteral("Record"), this)),
+      stop_(new QPushButton(QStringLiteral("Stop Recording"), this)),
       error_(label({}, ui::DS::fontCaption(), &ui::DS::danger, this)),
       recorded_(new QWidget(this)),
       fileName_(label({}, ui::DS::fontMono(), &ui::DS::textPrimary, recorded_)),
       play_(new QToolButton(recorded_)),
       trash_(new QToolButton(recorded_)),
-      transcribe_(new QPushButton(QStringLiteral("💬  Transcribe from VO"), recorded_)),
+      transcribe_(new QPushButton(QStringLiteral("Transcribe from VO"), recorded_)),
       status_(label({}, ui::DS::fontCaption(), grey(0.5), recorded_)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -63,6 +64,8 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
 
     const auto grey55 = grey(0.55);
     auto* micRow = new QHBoxLayout;
+    micRow->setSpacing(6);
+    micRow->addWidget(audiosymbols::label(QStringLiteral("mic"), grey55, 14, this));
     micRow->addWidget(label(QStringLiteral("Microphone"), ui::DS::fontCaption(), grey55, this));
     micRow->addStretch(1);
     picker_->setMaximumWidth(200);
@@ -90,6 +93,10 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     recordLayout->addWidget(countdown_);
+    const auto white = [] { return QColor(Qt::white); };
+    audiosymbols::bindIcon(record_, QStringLiteral("record.circle"), white, 16);
+    audiosymbols::bindIcon(stop_, QStringLiteral("stop.circle.fill"), white, 16);
+    audiosymbols::bindIcon(transcribe_, QStringLiteral("text.bubble"), white, 16);
     recordLayout->addWidget(stop_);
     recordLayout->addWidget(record_);
     column->addWidget(recordArea);
@@ -113,9 +120,8 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
     });
     auto* fileLayout = new QHBoxLayout(fileRow);
     fileLayout->setContentsMargins(10, 10, 10, 10);
-    fileLayout->addWidget(label(
-        QStringLiteral("∿"), ui::DS::fontBody(), [] { return QColor::fromRgbF(0, 0.7, 1); },
-        fileRow));
+    fileLayout->addWidget(audiosymbols::label(
+        QStringLiteral("waveform"), [] { return QColor::fromRgbF(0, 0.7, 1); }, 16, fileRow));
     fileName_->setParent(fileRow);
     // Inside the row's style sheet a palette colour does not reach the text.
     ui::bindStyleSheet(fileName_, [] {
@@ -124,11 +130,18 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
     fileName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     fileLayout->addWidget(fileName_, 1);
     play_->setParent(fileRow);
-    play_->setText(QStringLiteral("▶"));
+    audiosymbols::bindIcon(play_, QStringLiteral("play.circle.fill"), &ui::DS::textPrimary, 20);
     play_->setToolTip(QStringLiteral("Play the voice-over over the muted clip"));
     play_->setAutoRaise(true);
     trash_->setParent(fileRow);
-    trash_->setText(QStringLiteral("🗑"));
+    audiosymbols::bindIcon(
+        trash_, QStringLiteral("trash"),
+        [] {
+            QColor red(Qt::red);
+            red.setAlphaF(0.8);
+            return red;
+        },
+        18);
     trash_->setToolTip(QStringLiteral("Delete the voice-over"));
     trash_->setAutoRaise(true);
     QFont glyphs = ui::DS::fontBody();
