@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 
@@ -69,22 +71,61 @@ void ClipEditorViewModel::removeFillers() {
         return;
     }
     isRemovingFillers_ = true;
-    const auto done = qScopeGuard([this] { isRemovingFillers_ = false; });
-    const double duration = std::max(endTime_ - startTime_, 0.1);
+    const quint64 generation = ++fillerCutGeneration_;
+    const quint64 captionsAtStart = captionGeneration_;
+    const double start = startTime_;
+    const double end = endTime_;
+    const double duration = std::max(end - start, 0.1);
+    say(QStringLiteral("Finding filler words and pauses…"));
+    emit fillerCutStateChanged();
 
-    std::vector<TimeRange> quiet;
+    // The clip's audio is cut and measured off the GUI thread; the result is
+    // used only if the clip is still as it was when the measuring began.
+    const QString source = project_.playbackSourcePath();
     const QString wav = clipAudioPath();
-    try {
-        media::extractAudio(project_.playbackSourcePath(), wav, startTime_, duration,
-                            backgroundWork_);
-        quiet = Fillers::quietRanges(wav, words, duration, backgroundWork_);
-    } catch (const std::exception& error) {
-        // Without the audio only the filler words are cut.
-        qWarning().noquote() << "[ClipEditor] Clip audio for pause detection failed:"
-                             << error.what();
-    }
-    QFile::remove(wav);
+    const core::CancellationToken token = backgroundWork_;
+    auto* watcher = new QFutureWatcher<std::vector<TimeRange>>(this);
+    connect(watcher, &QFutureWatcher<std::vector<TimeRange>>::finished, this, [=, this] {
+        const std::vector<TimeRange> quiet = watcher->result();
+        watcher->deleteLater();
+        if (token.isCancelled()) {
+            isRemovingFillers_ = false;
+            emit fillerCutStateChanged();
+            return;
+        }
+        if (generation != fillerCutGeneration_ || captionsAtStart != captionGeneration_ ||
+            start != startTime_ || end != endTime_ ||
+            layoutMode_ != core::ReframeLayoutMode::single) {
+            say(QStringLiteral(
+                "The clip changed while its pauses were measured. Remove fillers again "
+                "to cut the current clip."));
+        } else {
+            finishFillerCut(words, quiet, duration);
+        }
+        isRemovingFillers_ = false;
+        emit fillerCutStateChanged();
+    });
+    watcher->setFuture(QtConcurrent::run([=] {
+        std::vector<TimeRange> quiet;
+        try {
+            media::extractAudio(source, wav, start, duration, token);
+            quiet = Fillers::quietRanges(wav, words, duration, token);
+        } catch (const std::exception& error) {
+            // Without the audio only the filler words are cut.
+            qWarning().noquote() << "[ClipEditor] Clip audio for pause detection failed:"
+                                 << error.what();
+        }
+        QFile::remove(wav);
+        return quiet;
+    }));
+}
 
+void ClipEditorViewModel::finishFillerCut(const std::vector<core::WordTiming>& words,
+                                          const std::vector<TimeRange>& quiet, double duration) {
+    const auto say = [this](const QString& message) {
+        fillerMessage_ = message;
+        emit fillerMessageChanged();
+    };
     const auto plan = Fillers::planCuts(words, quiet, duration);
     if (plan) {
         storeFillerCutPlan(plan);

@@ -4,9 +4,11 @@
 #include "core/app_paths.h"
 #include "core/database_service.h"
 #include "core/logging.h"
+#include "editor/clip_editor_audio.h"
 #include "language/clip_metadata_generator.h"
 #include "language/offline_title_upgrade_queue.h"
 #include "media/media_probes.h"
+#include "treatments/voice_over_service.h"
 
 #include <QDir>
 #include <QFutureWatcher>
@@ -40,6 +42,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
     syncTimer_.setInterval(16);
     connect(&syncTimer_, &QTimer::timeout, this, &ClipEditorViewModel::playbackTick);
     loopsPreview_ = QSettings().value(kLoopsPreviewKey, false).toBool();
+    setupAudioModel();
 
     if (services_.player) {
         setupPlayerSource();
@@ -102,10 +105,11 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     originalEnd_ = clip.endTime;
     title_ = clip.title;
     hookText_ = clip.hookText;
-    voiceOverPath_ = clip.voiceOverPath;
+    ++fillerCutGeneration_;
+    audio_->load(treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON),
+                 clip.voiceOverPath);
     loadVoiceOverCaptions();
     colorAdjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
-    audioAdjustments_ = treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON);
     keepSegments_.clear();
     fillerCutJSON_ = clip.fillerCutJSON;
     if (auto plan = core::FillerCutPlan::fromJSON(clip.fillerCutJSON))
@@ -237,14 +241,14 @@ core::Clip ClipEditorViewModel::buildEditedClip() const {
     edited.endTime = endTime_;
     edited.fillerCutJSON = fillerCutJSON_;
     edited.hookText = hookText_;
-    edited.voiceOverPath = voiceOverPath_;
+    edited.voiceOverPath = audio_->storedVoiceOverPath();
     edited.cropRectJSON = makeReframeData().toJsonText();
     captions::CaptionStyle style = captionStyle_;
     style.isEnabled = captionsEnabled_;
     edited.captionStyleJSON = style.toJsonText();
     edited.borderStyleJSON = borderStyle_.toJsonText();
     edited.colorAdjustmentsJSON = colorAdjustments_.toJSONText();
-    edited.audioAdjustmentsJSON = audioAdjustments_.toJSONText();
+    edited.audioAdjustmentsJSON = audio_->audioAdjustments().toJSONText();
     return edited;
 }
 
@@ -409,27 +413,10 @@ void ClipEditorViewModel::resetColorAdjustments() {
     setColorAdjustments(treatments::VideoAdjustments{});
 }
 
-void ClipEditorViewModel::setAudioAdjustments(const treatments::AudioAdjustments& adjustments) {
-    audioAdjustments_ = adjustments;
-    applyAudioToPlayer();
-    emit adjustmentsChanged();
-    markEdited();
-}
-
-void ClipEditorViewModel::resetAudioAdjustments() {
-    setAudioAdjustments(treatments::AudioAdjustments{});
-}
-
 double ClipEditorViewModel::playerVolume(const treatments::AudioAdjustments& a) {
     if (a.isMuted) return 0.0;
     const double volume = std::max(a.volume, 0.0) * std::pow(10.0, a.gainDb / 20.0);
     return std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
-}
-
-void ClipEditorViewModel::applyAudioToPlayer() {
-    if (!services_.player) return;
-    services_.player->setVolume(playerVolume(audioAdjustments_));
-    services_.player->setMuted(audioAdjustments_.isMuted);
 }
 
 namespace {

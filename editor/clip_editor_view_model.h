@@ -32,7 +32,8 @@ class DatabaseService;
 }
 namespace vantorel::treatments {
 class VoiceOverService;
-}
+class ClipAudioViewModel;
+}  // namespace vantorel::treatments
 namespace vantorel::language {
 class LLMService;
 }
@@ -41,6 +42,8 @@ struct BrandKit;
 }
 
 namespace vantorel::editor {
+
+class EditorAudioModel;
 
 // What the editor needs from the rest of the application.
 struct ClipEditorServices {
@@ -175,7 +178,7 @@ public:
     const treatments::VideoAdjustments& colorAdjustments() const { return colorAdjustments_; }
     void setColorAdjustments(const treatments::VideoAdjustments& adjustments);
     void resetColorAdjustments();
-    const treatments::AudioAdjustments& audioAdjustments() const { return audioAdjustments_; }
+    const treatments::AudioAdjustments& audioAdjustments() const;
     void setAudioAdjustments(const treatments::AudioAdjustments& adjustments);
     void resetAudioAdjustments();
     // The player's volume for the settings: 0 when muted, else
@@ -328,9 +331,9 @@ public:
 
     // ---- voice-over ----------------------------------------------------------------------
     // The take's text as stored with the clip (relative to the data folder's parent).
-    const std::optional<QString>& voiceOverPath() const { return voiceOverPath_; }
-    std::optional<int> voiceOverCountdown() const { return voCountdown_; }
-    bool isRecordingVoiceOver() const { return isRecordingVO_; }
+    const std::optional<QString>& voiceOverPath() const;
+    std::optional<int> voiceOverCountdown() const;
+    bool isRecordingVoiceOver() const;
     // Counts down 3, 2, 1, then records while the clip plays from its start;
     // false when there is no recorder or a countdown or take is running.
     bool startVoiceOverRecording();
@@ -340,6 +343,29 @@ public:
     void transcribeVoiceOver();
     // Detaches the take; its file goes when a save without it succeeds.
     void deleteVoiceOver();
+
+    // ---- audio model: the mix and the voice-over as the Audio tab edits them ----------
+    // The one holder of the clip's audio mix and take; the calls above and the
+    // Audio tab's panels all go through it.
+    treatments::ClipAudioViewModel& audioModel() const;
+    // Plays the take over the muted clip from its start.
+    void playVoiceOverPreview();
+    // A filler and pause cut is being planned: the clip's audio is measured
+    // off the GUI thread meanwhile, and a second request is refused.
+    bool isApplyingFillerCut() const { return isRemovingFillers_; }
+
+signals:
+    void fillerCutStateChanged();
+
+private:
+    friend class EditorAudioModel;
+    void setupAudioModel();
+    void finishFillerCut(const std::vector<core::WordTiming>& words,
+                         const std::vector<TimeRange>& quiet, double duration);
+    // Without a recorder the Audio tab lists no microphone.
+    std::unique_ptr<treatments::VoiceOverService> ownRecorder_;
+    std::unique_ptr<EditorAudioModel> audio_;
+    quint64 fillerCutGeneration_ = 0;
 
 signals:
     void analysisChanged();
@@ -379,7 +405,6 @@ private:
     void updatePreviewGeometryReady();
     QString clipAudioPath() const;
     QString workFolder() const;
-    void voiceOverTick();
     void retranscribe(bool userInitiated);
     // When the captions' word timings do not cover the clip (or are a
     // placeholder), transcribes the clip once, shortly after, unless the
@@ -387,7 +412,6 @@ private:
     void schedulePreciseCaptionRefresh();
     void setupPlayerSource();
     void buildCaptionChunks();
-    void finishVoiceOverRecording(const QString& take);
     void loadVoiceOverCaptions();
     // Deletes this session's takes and `previous` (with their captions),
     // except the take `keep` names.
@@ -425,7 +449,6 @@ private:
     bool captionsEnabled_ = true;
     captions::ClipBorderStyle borderStyle_;
     treatments::VideoAdjustments colorAdjustments_;
-    treatments::AudioAdjustments audioAdjustments_;
 
     std::vector<TimeRange> keepSegments_;
     std::optional<QString> fillerCutJSON_;
@@ -485,12 +508,8 @@ private:
     QStringList titleOptions_;
     int titleVariant_ = 0;
     QStringList hookOptions_;
-    std::optional<QString> voiceOverPath_;
     QStringList sessionTakes_;
     captions::CaptionLines voiceOverCaptions_;
-    std::optional<int> voCountdown_;
-    bool isRecordingVO_ = false;
-    QTimer voCountdownTimer_;
     QTimer voStopTimer_;
     core::CancellationToken backgroundWork_;
 };

@@ -151,6 +151,7 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
 
     // The inserted filler is cut; the cut is saved at once.
     model.removeFillers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isApplyingFillerCut(); }, 30000));
     ASSERT_FALSE(model.fillerKeepSegments().empty()) << model.fillerMessage().toStdString();
     EXPECT_TRUE(model.fillerMessage().startsWith("Removed "))
         << model.fillerMessage().toStdString();

@@ -3,12 +3,12 @@
 #include "captions/caption_line_builder.h"
 #include "captions/caption_sync_chunks.h"
 #include "core/app_paths.h"
+#include "editor/clip_editor_audio.h"
 #include "editor/transcript_merge.h"
 #include "media/audio_service.h"
 #include "treatments/model/voice_over_paths.h"
 #include "treatments/voice_over_service.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
@@ -27,21 +27,11 @@ QString captionsFileFor(const QString& take) {
     return take + QStringLiteral(".captions.json");
 }
 
-// A new file for every take: an earlier take stays until a save drops it.
-std::optional<QString> newTakePath(const QUuid& clipId) {
-    const auto fixed =
-        treatments::VoiceOverPaths::fileForClip(clipId.toString(QUuid::WithoutBraces).toUpper());
-    if (!fixed) return std::nullopt;
-    QString path = *fixed;
-    path.insert(path.size() - 4, QStringLiteral("_%1").arg(QDateTime::currentMSecsSinceEpoch()));
-    return path;
-}
-
 }  // namespace
 
 void ClipEditorViewModel::loadVoiceOverCaptions() {
     voiceOverCaptions_.clear();
-    const auto take = treatments::VoiceOverPaths::resolve(voiceOverPath_);
+    const auto& take = audio_->voiceOverPath();
     if (!take) return;
     QFile file(captionsFileFor(*take));
     if (!file.open(QIODevice::ReadOnly)) return;
@@ -69,103 +59,8 @@ void ClipEditorViewModel::dropTakes(const std::optional<QString>& previous,
     }
 }
 
-bool ClipEditorViewModel::startVoiceOverRecording() {
-    if (!services_.voiceOver || voCountdown_ || isRecordingVO_) return false;
-    voCountdown_ = 3;
-    voCountdownTimer_.setInterval(services_.voiceOverCountdownStepMs);
-    voCountdownTimer_.disconnect(this);
-    connect(&voCountdownTimer_, &QTimer::timeout, this, &ClipEditorViewModel::voiceOverTick);
-    voCountdownTimer_.start();
-    emit voiceOverChanged();
-    return true;
-}
-
-void ClipEditorViewModel::voiceOverTick() {
-    if (!voCountdown_) return;
-    if (*voCountdown_ >= 2) {
-        --*voCountdown_;
-        emit voiceOverChanged();
-        return;
-    }
-    voCountdown_.reset();
-    voCountdownTimer_.stop();
-    const auto take = newTakePath(clip_.id);
-    try {
-        if (!take) throw core::Error(QStringLiteral("This clip has no place for a voice-over."));
-        QDir().mkpath(QFileInfo(*take).path());
-        services_.voiceOver->startRecording(*take);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[ClipEditor] Failed to start VO recording:" << error.what();
-        reportError(QString::fromUtf8(error.what()));
-        emit voiceOverChanged();
-        return;
-    }
-    isRecordingVO_ = true;
-    seek(startTime_);
-    play();
-    voStopTimer_.setInterval(100);
-    voStopTimer_.disconnect(this);
-    connect(&voStopTimer_, &QTimer::timeout, this, [this] {
-        if (!services_.player || !isPlaying_ || currentTime_ >= endTime_ - 0.02)
-            stopVoiceOverRecording();
-    });
-    voStopTimer_.start();
-    emit voiceOverChanged();
-}
-
-void ClipEditorViewModel::stopVoiceOverRecording() {
-    if (!isRecordingVO_) return;
-    voStopTimer_.stop();
-    pause();
-    const auto pending = services_.voiceOver->stopCapture();
-    if (!pending) {
-        isRecordingVO_ = false;
-        emit voiceOverChanged();
-        return;
-    }
-    using Outcome = std::pair<QString, QString>;  // take, error
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher] {
-        const auto [take, error] = watcher->result();
-        watcher->deleteLater();
-        isRecordingVO_ = false;
-        if (!error.isEmpty()) {
-            qWarning().noquote() << "[ClipEditor] Failed to stop VO recording:" << error;
-            reportError(error);
-            emit voiceOverChanged();
-            return;
-        }
-        finishVoiceOverRecording(take);
-    });
-    const auto take = *pending;
-    watcher->setFuture(QtConcurrent::run([take]() -> Outcome {
-        try {
-            return {treatments::VoiceOverService::finishTake(take), {}};
-        } catch (const std::exception& error) {
-            return {{}, QString::fromUtf8(error.what())};
-        }
-    }));
-}
-
-void ClipEditorViewModel::finishVoiceOverRecording(const QString& take) {
-    sessionTakes_ << take;
-    voiceOverPath_ = treatments::VoiceOverPaths::storedPath(take);
-    voiceOverCaptions_.clear();
-    setUnsaved(true);
-    emit voiceOverChanged();
-    transcribeVoiceOver();
-}
-
-void ClipEditorViewModel::deleteVoiceOver() {
-    voiceOverPath_.reset();
-    voiceOverCaptions_.clear();
-    reloadCaptions();
-    setUnsaved(true);
-    emit voiceOverChanged();
-}
-
 void ClipEditorViewModel::transcribeVoiceOver() {
-    const auto take = treatments::VoiceOverPaths::resolve(voiceOverPath_);
+    const auto take = audio_->voiceOverPath();
     if (isTranscribing_ || !take || !services_.transcribe) return;
     isTranscribing_ = true;
     transcribeStatus_ = QStringLiteral("Transcribing Voice Over…");
@@ -187,7 +82,7 @@ void ClipEditorViewModel::transcribeVoiceOver() {
         watcher->deleteLater();
         isTranscribing_ = false;
         if (token.isCancelled()) return;
-        const auto current = treatments::VoiceOverPaths::resolve(voiceOverPath_);
+        const auto& current = audio_->voiceOverPath();
         if (!error.isEmpty()) {
             transcribeStatus_ = QStringLiteral("Voice Over transcription failed: %1").arg(error);
         } else if (!current || *current != takePath || clipStart != startTime_ ||

@@ -3,51 +3,19 @@
 #include "editor/clip_editor_view_model.h"
 #include "treatments/audio_capture_backend.h"
 #include "treatments/model/voice_over_paths.h"
+#include "treatments/tone_microphone_test_support.h"
 #include "treatments/voice_over_service.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <QtEndian>
 
 #include <cmath>
 
 namespace vantorel::editor {
 namespace {
 
-// A microphone that hums a quiet tone, 100 ms of sound every 20 ms.
-class ToneCapture : public treatments::AudioCapture {
-public:
-    ToneCapture() {
-        timer_.setInterval(20);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QByteArray chunk(4410 * 2, '\0');
-            for (int i = 0; i < 4410; ++i, ++sample_)
-                qToLittleEndian<qint16>(
-                    qint16(std::lround(8000 * std::sin(2 * M_PI * 440.0 * sample_ / 44100.0))),
-                    chunk.data() + 2 * i);
-            emit pcm(chunk);
-        });
-    }
-    bool start(QString*) override {
-        timer_.start();
-        return true;
-    }
-    void stop() override { timer_.stop(); }
-
-private:
-    QTimer timer_;
-    long long sample_ = 0;
-};
-
-class ToneBackend : public treatments::AudioCaptureBackend {
-public:
-    QList<treatments::MicrophoneInfo> microphones() override { return {{"tone", "Tone", true}}; }
-    std::unique_ptr<treatments::AudioCapture> open(const treatments::MicrophoneInfo&,
-                                                   QString*) override {
-        return std::make_unique<ToneCapture>();
-    }
-};
+using treatments::testsupport::ToneBackend;
 
 class StillPlayer : public PlayerBackend {
 public:

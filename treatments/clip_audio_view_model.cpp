@@ -11,6 +11,7 @@
 #include <QAudioOutput>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -26,16 +27,8 @@ ClipAudioViewModel::ClipAudioViewModel(VoiceOverService& service, QString clipId
                                        const AudioAdjustments& adjustments,
                                        const std::optional<QString>& storedVoiceOverPath,
                                        QObject* parent)
-    : QObject(parent),
-      service_(service),
-      clipId_(std::move(clipId)),
-      adjustments_(adjustments),
-      voiceOverPath_(VoiceOverPaths::resolve(storedVoiceOverPath)) {
-    if (storedVoiceOverPath && !storedVoiceOverPath->isEmpty() && !voiceOverPath_) {
-        qCWarning(lcVoiceOver).noquote()
-            << "[VoiceOver] Ignoring a voice-over outside the voice-overs folder: " +
-                   *storedVoiceOverPath;
-    }
+    : QObject(parent), service_(service), clipId_(std::move(clipId)), adjustments_(adjustments) {
+    load(adjustments, storedVoiceOverPath);
     autoSave_.setSingleShot(true);
     autoSave_.setInterval(3000);
     connect(&autoSave_, &QTimer::timeout, this, &ClipAudioViewModel::saveRequested);
@@ -53,6 +46,21 @@ ClipAudioViewModel::~ClipAudioViewModel() {
         // Closing mid-recording: the capture ends and its scratch file goes.
         if (const auto take = service_.stopCapture()) QFile::remove(take->pcmPath);
     }
+}
+
+void ClipAudioViewModel::load(const AudioAdjustments& adjustments,
+                              const std::optional<QString>& storedVoiceOverPath) {
+    adjustments_ = adjustments;
+    storedText_ = storedVoiceOverPath;
+    voiceOverPath_ = VoiceOverPaths::resolve(storedVoiceOverPath);
+    if (storedVoiceOverPath && !storedVoiceOverPath->isEmpty() && !voiceOverPath_) {
+        qCWarning(lcVoiceOver).noquote()
+            << "[VoiceOver] Ignoring a voice-over outside the voice-overs folder: " +
+                   *storedVoiceOverPath;
+    }
+    emit audioAdjustmentsChanged();
+    emit voiceOverChanged();
+    applyAudioAdjustmentsToPlayer();
 }
 
 void ClipAudioViewModel::updateAudioAdjustments(
@@ -81,6 +89,11 @@ void ClipAudioViewModel::markEdited() {
     scheduleAutoSave();
 }
 
+void ClipAudioViewModel::markUnsaved() {
+    hasUnsavedChanges_ = true;
+    emit unsavedChangesChanged();
+}
+
 void ClipAudioViewModel::scheduleAutoSave() {
     autoSave_.start();
 }
@@ -101,9 +114,17 @@ void ClipAudioViewModel::applyAudioAdjustmentsToPlayer(
     previewOutput_->setMuted(a.isMuted);
 }
 
-std::optional<QString> ClipAudioViewModel::storedVoiceOverPath() const {
-    if (!voiceOverPath_) return std::nullopt;
-    return VoiceOverPaths::storedPath(*voiceOverPath_);
+std::optional<QString> ClipAudioViewModel::nextTakePath() const {
+    return VoiceOverPaths::fileForClip(clipId_);
+}
+
+void ClipAudioViewModel::releaseTake(const QString& path) {
+    if (QFile::exists(path) && !QFile::remove(path))
+        qCWarning(lcVoiceOver).noquote() << "[VoiceOver] Could not delete " + path;
+}
+
+void ClipAudioViewModel::muteClipForPreview() {
+    if (previewOutput_) previewOutput_->setMuted(true);
 }
 
 void ClipAudioViewModel::setError(const QString& message) {
@@ -112,13 +133,14 @@ void ClipAudioViewModel::setError(const QString& message) {
     emit errorChanged();
 }
 
-void ClipAudioViewModel::startVoiceOverRecording(const std::optional<MicrophoneInfo>& microphone) {
-    if (!microphone || recording_ || finishing_ || countdown_) return;
+bool ClipAudioViewModel::startVoiceOverRecording(const std::optional<MicrophoneInfo>& microphone) {
+    if (!microphone || recording_ || finishing_ || countdown_) return false;
     service_.setSelectedMicrophone(microphone);
     setError({});
     countdown_ = 3;
     countdownTimer_.start();
     emit recordingStateChanged();
+    return true;
 }
 
 void ClipAudioViewModel::countdownTick() {
@@ -138,12 +160,12 @@ void ClipAudioViewModel::countdownTick() {
 }
 
 void ClipAudioViewModel::beginRecording() {
-    const auto file = VoiceOverPaths::fileForClip(clipId_);
+    const auto file = nextTakePath();
     if (!file) {
         setError(QStringLiteral("This clip cannot hold a voice-over."));
         return;
     }
-    QDir().mkpath(core::AppPaths::voiceoversDir());
+    QDir().mkpath(QFileInfo(*file).path());
     try {
         service_.startRecording(*file);
     } catch (const core::Error& error) {
@@ -158,6 +180,7 @@ void ClipAudioViewModel::beginRecording() {
 
 void ClipAudioViewModel::stopVoiceOverRecording() {
     if (!recording_ || finishing_) return;
+    emit recordingStopping();
     const auto take = service_.stopCapture();
     if (!take) {
         recording_ = false;
@@ -174,8 +197,9 @@ void ClipAudioViewModel::stopVoiceOverRecording() {
         try {
             const QString saved = watcher->result();
             voiceOverPath_ = saved;
-            hasUnsavedChanges_ = true;
-            emit unsavedChangesChanged();
+            storedText_ = VoiceOverPaths::storedPath(saved);
+            takeAttached(saved);
+            markUnsaved();
             emit voiceOverChanged();
             emit recordingStateChanged();
             transcribeVoiceOver();
@@ -193,33 +217,42 @@ void ClipAudioViewModel::stopVoiceOverRecording() {
 
 void ClipAudioViewModel::playVoiceOverPreview() {
     if (!voiceOverPath_) return;
-    // With no output device there is nothing to hear, and Qt's ffmpeg backend
-    // crashes its audio thread on an output that has no device behind it.
-    if (QMediaDevices::audioOutputs().isEmpty()) {
-        qCWarning(lcVoiceOver).noquote()
-            << "[VoiceOver] No audio output device; preview not played";
-        return;
-    }
-    if (previewOutput_) previewOutput_->setMuted(true);
     if (!voicePlayer_) {
         voicePlayer_ = new QMediaPlayer(this);
-        voiceOutput_ = new QAudioOutput(this);
-        voicePlayer_->setAudioOutput(voiceOutput_);
+        // Qt's ffmpeg backend crashes its audio thread on an output that has
+        // no device behind it: without a device the take is opened unheard.
+        if (!previewDetached_ && !QMediaDevices::audioOutputs().isEmpty()) {
+            voiceOutput_ = new QAudioOutput(this);
+            voicePlayer_->setAudioOutput(voiceOutput_);
+        } else {
+            qCWarning(lcVoiceOver).noquote()
+                << "[VoiceOver] No audio output device; the preview plays silently";
+        }
+        connect(voicePlayer_, &QMediaPlayer::playbackStateChanged, this,
+                [this](QMediaPlayer::PlaybackState state) {
+                    // The take has played out or was stopped: the clip is
+                    // heard with its mix again.
+                    if (state == QMediaPlayer::StoppedState) applyAudioAdjustmentsToPlayer();
+                });
     }
-    voiceOutput_->setVolume(
-        static_cast<float>(std::clamp(adjustments_.effectiveVoiceOverGain(), 0.0, 1.0)));
+    voicePlayer_->stop();
+    muteClipForPreview();
+    if (voiceOutput_)
+        voiceOutput_->setVolume(
+            static_cast<float>(std::clamp(adjustments_.effectiveVoiceOverGain(), 0.0, 1.0)));
     voicePlayer_->setSource(QUrl::fromLocalFile(*voiceOverPath_));
     voicePlayer_->play();
 }
 
 void ClipAudioViewModel::deleteVoiceOver() {
-    if (voicePlayer_) voicePlayer_->stop();
-    if (voiceOverPath_ && QFile::exists(*voiceOverPath_) && !QFile::remove(*voiceOverPath_)) {
-        qCWarning(lcVoiceOver).noquote() << "[VoiceOver] Could not delete " + *voiceOverPath_;
+    if (voicePlayer_) {
+        voicePlayer_->stop();
+        voicePlayer_->setSource({});
     }
+    if (voiceOverPath_) releaseTake(*voiceOverPath_);
     voiceOverPath_.reset();
-    hasUnsavedChanges_ = true;
-    emit unsavedChangesChanged();
+    storedText_.reset();
+    markUnsaved();
     emit voiceOverChanged();
 }
 

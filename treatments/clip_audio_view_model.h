@@ -21,8 +21,11 @@ class VoiceOverService;
 // The audio side of one open clip: its mix (AudioAdjustments) with the
 // preview player's volume following it, and its voice-over (record with a
 // countdown, stop, play back, delete, transcribe). The audio and voice-over
-// panels are thin views over it; the clip editor holds one per open clip and
-// writes the clip back when `saveRequested` fires.
+// panels are thin views over it. On its own it keeps its own unsaved state and
+// asks for a save (`saveRequested`) 3 seconds after the last edit; a host such
+// as the clip editor derives from it and takes over the protected steps below
+// (edit tracking, the player, where takes go, transcription), so the mix and
+// the take live here once.
 class ClipAudioViewModel : public QObject {
     Q_OBJECT
 public:
@@ -46,11 +49,16 @@ public:
     // The preview player's output: volume = effective source gain within
     // 0…1, muted with the mix.
     void setPreviewAudioOutput(QAudioOutput* output);
-    void applyAudioAdjustmentsToPlayer(const std::optional<AudioAdjustments>& value = std::nullopt);
+    virtual void applyAudioAdjustmentsToPlayer(
+        const std::optional<AudioAdjustments>& value = std::nullopt);
+    // Replaces the mix and the take with a clip's stored values (opening,
+    // reverting); nothing is marked as an edit.
+    void load(const AudioAdjustments& adjustments,
+              const std::optional<QString>& storedVoiceOverPath);
 
     bool editTrackingEnabled = true;
     bool suspendEditTracking = false;
-    bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
+    virtual bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
     bool showSavedConfirmation() const { return showSavedConfirmation_; }
     // Restarts the 3-second wait before `saveRequested`.
     void scheduleAutoSave();
@@ -60,34 +68,41 @@ public:
     // The take's absolute path, when the clip has one.
     const std::optional<QString>& voiceOverPath() const { return voiceOverPath_; }
     // The text for the clip's voiceOverPath column (relative to the folder
-    // above the data folder), or nullopt.
-    std::optional<QString> storedVoiceOverPath() const;
+    // above the data folder), or nullopt. A stored text is kept as it was
+    // until the take changes.
+    const std::optional<QString>& storedVoiceOverPath() const { return storedText_; }
     std::optional<int> voCountdown() const { return countdown_; }
+    // True from the start of a take until its file is finished.
     bool isRecordingVO() const { return recording_; }
     bool isFinishingVO() const { return finishing_; }
-    bool isTranscribing() const { return transcribing_; }
-    std::optional<QString> transcribeStatusMessage() const { return transcribeStatus_; }
+    virtual bool isTranscribing() const { return transcribing_; }
+    virtual std::optional<QString> transcribeStatusMessage() const { return transcribeStatus_; }
     // The last failure of a start or stop, for the panel's status line.
     QString lastError() const { return lastError_; }
 
     // With a microphone: counts 3, 2, 1 a second apart, then records into
-    // "vo_<clipId>.m4a" in the voice-overs folder. Without one: nothing.
-    void startVoiceOverRecording(const std::optional<MicrophoneInfo>& microphone);
+    // `nextTakePath()`. Without one, or while a countdown or take runs:
+    // nothing, and false.
+    bool startVoiceOverRecording(const std::optional<MicrophoneInfo>& microphone);
     void setCountdownInterval(int milliseconds) { countdownTimer_.setInterval(milliseconds); }
     // Stops and saves the take in the background; does nothing unless recording.
     void stopVoiceOverRecording();
-    // Plays the take at its voice-over gain within 0…1 (the preview player,
-    // when one is set, is muted meanwhile).
+    // Plays the take at its voice-over gain within 0…1 over the muted clip;
+    // the clip's mix is applied again when the take has played out. Without
+    // a sound device (or when detached) the take plays without an output.
     void playVoiceOverPreview();
-    // Deletes the take's file and forgets it.
+    void setPreviewAudioDetached(bool detached) { previewDetached_ = detached; }
+    // The take's player once a preview has started.
+    QMediaPlayer* voiceOverPlayer() const { return voicePlayer_; }
+    // Forgets the take (its file goes through `releaseTake`).
     void deleteVoiceOver();
 
     // Turns a take into the clip's transcript and captions; runs off the GUI
     // thread and throws core::Error with the user's text on failure.
     using Transcriber = std::function<void(const QString& voiceOverPath)>;
     void setTranscriber(Transcriber transcriber) { transcriber_ = std::move(transcriber); }
-    bool canTranscribe() const { return static_cast<bool>(transcriber_); }
-    void transcribeVoiceOver();
+    virtual bool canTranscribe() const { return static_cast<bool>(transcriber_); }
+    virtual void transcribeVoiceOver();
 
     // "P% · ±D.D dB" for a linear gain.
     static QString levelText(double gain);
@@ -102,10 +117,26 @@ signals:
     // Recording began: the editor plays the clip from its start and stops the
     // recording at its end.
     void recordingStarted();
+    // A stop was asked for (by the user, the host or a failing microphone).
+    void recordingStopping();
     void errorChanged();
 
+protected:
+    // An edit of the mix: marks unsaved and restarts the autosave while edits
+    // are tracked.
+    virtual void markEdited();
+    // The take was attached or detached: unsaved, no autosave.
+    virtual void markUnsaved();
+    // Where the next take is written.
+    virtual std::optional<QString> nextTakePath() const;
+    // A finished take was attached (before it is transcribed).
+    virtual void takeAttached(const QString&) {}
+    // A deleted take's file: removed at once here.
+    virtual void releaseTake(const QString& path);
+    // Silences the clip while the take previews.
+    virtual void muteClipForPreview();
+
 private:
-    void markEdited();
     void countdownTick();
     void beginRecording();
     void setError(const QString& message);
@@ -114,6 +145,8 @@ private:
     QString clipId_;
     AudioAdjustments adjustments_;
     std::optional<QString> voiceOverPath_;
+    std::optional<QString> storedText_;
+    bool previewDetached_ = false;
     QPointer<QAudioOutput> previewOutput_;
     QMediaPlayer* voicePlayer_ = nullptr;
     QAudioOutput* voiceOutput_ = nullptr;

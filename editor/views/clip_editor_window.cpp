@@ -9,6 +9,8 @@
 #include "editor/views/preview_stage.h"
 #include "editor/views/reframe_tab.h"
 #include "editor/views/trim_tab.h"
+#include "treatments/clip_audio_view_model.h"
+#include "treatments/views/audio_panel_view.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
@@ -330,6 +332,8 @@ QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
             return new ColourTab(*model_, this);
         case EditorTab::reframe:
             return new ReframeTab(*model_, this);
+        case EditorTab::audio:
+            return new treatments::AudioPanelView(model_->audioModel(), this);
         default:
             break;
     }

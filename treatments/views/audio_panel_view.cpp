@@ -1,9 +1,11 @@
 #include "treatments/views/audio_panel_view.h"
 
 #include "treatments/clip_audio_view_model.h"
+#include "treatments/views/audio_symbols.h"
 #include "treatments/views/slider_row.h"
 #include "treatments/views/voice_over_panel_view.h"
 #include "ui/design_tokens.h"
+#include "ui/theme_binding.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -18,27 +20,32 @@ namespace vantorel::treatments {
 
 namespace {
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
+// The rows' titles are short: the sliders get the width of the side panel.
+constexpr int kTitleWidth = 84;
+
+using Token = QColor (*)();
+
+QString faded(QColor color) {
+    color.setAlphaF(0.4);
+    return color.name(QColor::HexArgb);
+}
+
+QLabel* label(const QString& text, const QFont& font, Token color, QWidget* parent) {
+    return ui::makeLabel(text, font, color, parent);
 }
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(ui::DS::separator().name()));
+    ui::bindBackground(line, &ui::DS::separator);
     return line;
 }
 
-QHBoxLayout* header(const QString& glyph, const QString& title, QWidget* parent) {
+QHBoxLayout* header(const QString& symbol, const QString& title, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(label(glyph, ui::DS::fontCaptionStrong(), ui::DS::accent(), parent));
-    row->addWidget(label(title, ui::DS::fontLabel(), ui::DS::textSecondary(), parent));
+    row->addWidget(audiosymbols::label(symbol, &ui::DS::accent, 14, parent));
+    row->addWidget(label(title, ui::DS::fontLabel(), &ui::DS::textSecondary, parent));
     row->addStretch(1);
     return row;
 }
@@ -47,9 +54,9 @@ QHBoxLayout* header(const QString& glyph, const QString& title, QWidget* parent)
 QLabel* readout(const QString& title, QVBoxLayout* into, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 2, 0, 0);
-    row->addWidget(label(title, ui::DS::fontCaption(), ui::DS::textSecondary(), parent));
+    row->addWidget(label(title, ui::DS::fontCaption(), &ui::DS::textSecondary, parent));
     row->addStretch(1);
-    auto* value = label({}, ui::DS::fontMono(), ui::DS::textPrimary(), parent);
+    auto* value = label({}, ui::DS::fontMono(), &ui::DS::textPrimary, parent);
     row->addWidget(value);
     into->addLayout(row);
     return value;
@@ -75,24 +82,34 @@ AudioPanelView::AudioPanelView(ClipAudioViewModel& model, QWidget* parent)
     // Source audio.
     auto* source = new QVBoxLayout;
     source->setSpacing(14);
-    auto* sourceHeader = header(QStringLiteral("🔊"), QStringLiteral("Source Audio"), this);
+    auto* sourceHeader =
+        header(QStringLiteral("speaker.wave.2.fill"), QStringLiteral("Source Audio"), this);
     reset_ = new QPushButton(QStringLiteral("Reset"), this);
     reset_->setFlat(true);
     reset_->setFont(ui::DS::fontCaptionStrong());
+    reset_->setCursor(Qt::PointingHandCursor);
+    ui::bindStyleSheet(reset_, [] {
+        return QStringLiteral(
+                   "QPushButton { border: none; background: transparent; color: %1; padding: 2px; }"
+                   "QPushButton:disabled { color: %2; }")
+            .arg(ui::DS::textSecondary().name(), faded(ui::DS::textSecondary()));
+    });
     reset_->setToolTip(QStringLiteral("Reset volume and gain to defaults"));
     sourceHeader->addWidget(reset_);
     source->addLayout(sourceHeader);
     auto* note = label(QStringLiteral("Adjust the original clip mix. Values above 100% or +dB "
                                       "apply fully on export."),
-                       ui::DS::fontCaption(), ui::DS::textSecondary(), this);
+                       ui::DS::fontCaption(), &ui::DS::textSecondary, this);
     note->setWordWrap(true);
     source->addWidget(note);
-    mute_ = toggle(QStringLiteral("🔇  Mute Source"),
-                   QStringLiteral("Silence the original soundtrack"), this);
+    mute_ = toggle(QStringLiteral("Mute Source"), QStringLiteral("Silence the original soundtrack"),
+                   this);
+    audiosymbols::bindIcon(mute_, QStringLiteral("speaker.slash"), &ui::DS::textPrimary, 14);
     source->addWidget(mute_);
     volume_ = new SliderRow(QStringLiteral("Volume"), 0, 2, true, 1, this);
     gain_ = new SliderRow(QStringLiteral("Gain"), -24, 24, false, 0, this);
     for (SliderRow* row : {volume_, gain_}) {
+        row->setTitleWidth(kTitleWidth);
         row->setGraphicsEffect(new QGraphicsOpacityEffect(row));
         source->addWidget(row);
     }
@@ -110,13 +127,15 @@ AudioPanelView::AudioPanelView(ClipAudioViewModel& model, QWidget* parent)
     mix->setContentsMargins(0, 0, 0, 0);
     mix->setSpacing(14);
     mix->addWidget(divider(mixSection_));
-    mix->addLayout(header(QStringLiteral("🎙"), QStringLiteral("Voice Over Mix"), mixSection_));
+    mix->addLayout(
+        header(QStringLiteral("mic.fill"), QStringLiteral("Voice Over Mix"), mixSection_));
     voVolume_ = new SliderRow(QStringLiteral("VO Volume"), 0, 2, true, 1, mixSection_);
     voGain_ = new SliderRow(QStringLiteral("VO Gain"), -24, 24, false, 0, mixSection_);
     duck_ =
         toggle(QStringLiteral("Duck original while VO plays"),
                QStringLiteral("Lower the source track so the voice-over stays clear"), mixSection_);
     duckAmount_ = new SliderRow(QStringLiteral("Duck Amount"), 0, 1, true, 0.85, mixSection_);
+    for (SliderRow* row : {voVolume_, voGain_, duckAmount_}) row->setTitleWidth(kTitleWidth);
     mix->addWidget(voVolume_);
     mix->addWidget(voGain_);
     mix->addWidget(duck_);

@@ -3,6 +3,7 @@
 #include "core/number_format.h"
 #include "ui/design_tokens.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,8 +38,12 @@ SliderRow::SliderRow(const QString& title, double minimum, double maximum, bool 
     title_->setFont(ui::DS::fontCaption());
     title_->setFixedWidth(120);
     slider_->setRange(0, kSteps);
-    field_->setFixedWidth(isPercentage ? 58 : 48);
     field_->setFont(ui::DS::fontMono());
+    // Wide enough for the longest value the row shows, plus the frame.
+    field_->setFixedWidth(
+        QFontMetrics(field_->font())
+            .horizontalAdvance(isPercentage ? QStringLiteral("200.0 %") : QStringLiteral("-24.0")) +
+        22);
     field_->setAlignment(Qt::AlignRight);
     field_->setToolTip(QStringLiteral("Type a value for ") + title);
     reset_->setText(QStringLiteral("↺"));
@@ -61,6 +66,10 @@ SliderRow::SliderRow(const QString& title, double minimum, double maximum, bool 
     });
     connect(reset_, &QToolButton::clicked, this, [this] { commit(default_); });
     showValue();
+}
+
+void SliderRow::setTitleWidth(int width) {
+    title_->setFixedWidth(width);
 }
 
 QString SliderRow::formatValue(double value, bool isPercentage) {

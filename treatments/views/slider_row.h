@@ -29,6 +29,8 @@ public:
     QSlider* slider() const { return slider_; }
     QLineEdit* field() const { return field_; }
     QToolButton* resetButton() const { return reset_; }
+    // The title column's width (120 by default), so rows of a panel line up.
+    void setTitleWidth(int width);
 
     // The text the field shows for a value.
     static QString formatValue(double value, bool isPercentage);

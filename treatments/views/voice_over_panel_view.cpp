@@ -1,9 +1,11 @@
 #include "treatments/views/voice_over_panel_view.h"
 
 #include "treatments/clip_audio_view_model.h"
+#include "treatments/views/audio_symbols.h"
 #include "treatments/views/level_bar.h"
 #include "treatments/voice_over_service.h"
 #include "ui/design_tokens.h"
+#include "ui/theme_binding.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -19,13 +21,13 @@ namespace vantorel::treatments {
 
 namespace {
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
+QLabel* label(const QString& text, const QFont& font, std::function<QColor()> color,
+              QWidget* parent) {
+    return ui::makeLabel(text, font, std::move(color), parent);
+}
+
+std::function<QColor()> grey(double level) {
+    return [level] { return QColor::fromRgbF(level, level, level); };
 }
 
 QString dangerButtonStyle() {
@@ -44,26 +46,27 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
       model_(model),
       picker_(new QComboBox(this)),
       level_(new LevelBar(this)),
-      countdown_(label({}, ui::DS::fontDisplay(), ui::DS::textPrimary(), this)),
-      record_(new QPushButton(QStringLiteral("⏺  Record"), this)),
-      stop_(new QPushButton(QStringLiteral("⏹  Stop Recording"), this)),
-      error_(label({}, ui::DS::fontCaption(), ui::DS::danger(), this)),
+      countdown_(label({}, ui::DS::fontDisplay(), &ui::DS::textPrimary, this)),
+      record_(new QPushButton(QStringLiteral("Record"), this)),
+      stop_(new QPushButton(QStringLiteral("Stop Recording"), this)),
+      error_(label({}, ui::DS::fontCaption(), &ui::DS::danger, this)),
       recorded_(new QWidget(this)),
-      fileName_(label({}, ui::DS::fontMono(), ui::DS::textPrimary(), recorded_)),
+      fileName_(label({}, ui::DS::fontMono(), &ui::DS::textPrimary, recorded_)),
       play_(new QToolButton(recorded_)),
       trash_(new QToolButton(recorded_)),
-      transcribe_(new QPushButton(QStringLiteral("💬  Transcribe from VO"), recorded_)),
-      status_(label({}, ui::DS::fontCaption(), QColor::fromRgbF(0.5, 0.5, 0.5), recorded_)) {
+      transcribe_(new QPushButton(QStringLiteral("Transcribe from VO"), recorded_)),
+      status_(label({}, ui::DS::fontCaption(), grey(0.5), recorded_)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(24);
     column->addWidget(
-        label(QStringLiteral("Voice Over"), ui::DS::fontLabel(), ui::DS::textSecondary(), this));
+        label(QStringLiteral("Voice Over"), ui::DS::fontLabel(), &ui::DS::textSecondary, this));
 
-    const QColor grey55 = QColor::fromRgbF(0.55, 0.55, 0.55);
+    const auto grey55 = grey(0.55);
     auto* micRow = new QHBoxLayout;
-    micRow->addWidget(
-        label(QStringLiteral("🎙 Microphone"), ui::DS::fontCaption(), grey55, this));
+    micRow->setSpacing(6);
+    micRow->addWidget(audiosymbols::label(QStringLiteral("mic"), grey55, 14, this));
+    micRow->addWidget(label(QStringLiteral("Microphone"), ui::DS::fontCaption(), grey55, this));
     micRow->addStretch(1);
     picker_->setMaximumWidth(200);
     picker_->setAccessibleName(QStringLiteral("Microphone"));
@@ -90,6 +93,10 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     recordLayout->addWidget(countdown_);
+    const auto white = [] { return QColor(Qt::white); };
+    audiosymbols::bindIcon(record_, QStringLiteral("record.circle"), white, 16);
+    audiosymbols::bindIcon(stop_, QStringLiteral("stop.circle.fill"), white, 16);
+    audiosymbols::bindIcon(transcribe_, QStringLiteral("text.bubble"), white, 16);
     recordLayout->addWidget(stop_);
     recordLayout->addWidget(record_);
     column->addWidget(recordArea);
@@ -101,30 +108,56 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
     recordedLayout->setSpacing(12);
     auto* divider = new QFrame(recorded_);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(ui::DS::separator().name()));
+    ui::bindBackground(divider, &ui::DS::separator);
     recordedLayout->addWidget(divider);
-    recordedLayout->addWidget(label(QStringLiteral("Recorded Audio"), ui::DS::fontCaptionStrong(),
-                                    QColor::fromRgbF(0.6, 0.6, 0.6), recorded_));
+    recordedLayout->addWidget(
+        label(QStringLiteral("Recorded Audio"), ui::DS::fontCaptionStrong(), grey(0.6), recorded_));
     auto* fileRow = new QFrame(recorded_);
     fileRow->setObjectName(QStringLiteral("voiceOverFileRow"));
-    fileRow->setStyleSheet(
-        QStringLiteral("#voiceOverFileRow { background: %1; border-radius: 8px; }")
-            .arg(ui::DS::windowBackground().name()));
+    ui::bindStyleSheet(fileRow, [] {
+        return QStringLiteral("#voiceOverFileRow { background: %1; border-radius: 8px; }")
+            .arg(ui::DS::windowBackground().name());
+    });
     auto* fileLayout = new QHBoxLayout(fileRow);
     fileLayout->setContentsMargins(10, 10, 10, 10);
-    fileLayout->addWidget(
-        label(QStringLiteral("∿"), ui::DS::fontBody(), QColor::fromRgbF(0, 0.7, 1), fileRow));
+    fileLayout->addWidget(audiosymbols::label(
+        QStringLiteral("waveform"), [] { return QColor::fromRgbF(0, 0.7, 1); }, 16, fileRow));
     fileName_->setParent(fileRow);
+    // Inside the row's style sheet a palette colour does not reach the text.
+    ui::bindStyleSheet(fileName_, [] {
+        return QStringLiteral("QLabel { color: %1; }").arg(ui::DS::textPrimary().name());
+    });
     fileName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     fileLayout->addWidget(fileName_, 1);
     play_->setParent(fileRow);
-    play_->setText(QStringLiteral("▶"));
+    audiosymbols::bindIcon(play_, QStringLiteral("play.circle.fill"), &ui::DS::textPrimary, 20);
     play_->setToolTip(QStringLiteral("Play the voice-over over the muted clip"));
     play_->setAutoRaise(true);
     trash_->setParent(fileRow);
-    trash_->setText(QStringLiteral("🗑"));
+    audiosymbols::bindIcon(
+        trash_, QStringLiteral("trash"),
+        [] {
+            QColor red(Qt::red);
+            red.setAlphaF(0.8);
+            return red;
+        },
+        18);
     trash_->setToolTip(QStringLiteral("Delete the voice-over"));
     trash_->setAutoRaise(true);
+    QFont glyphs = ui::DS::fontBody();
+    glyphs.setWeight(QFont::DemiBold);
+    play_->setFont(glyphs);
+    trash_->setFont(ui::DS::fontBody());
+    ui::bindStyleSheet(play_, [] {
+        return QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+            .arg(ui::DS::textPrimary().name());
+    });
+    ui::bindStyleSheet(trash_, [] {
+        QColor red(Qt::red);
+        red.setAlphaF(0.8);
+        return QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+            .arg(red.name(QColor::HexArgb));
+    });
     fileLayout->addWidget(play_);
     fileLayout->addWidget(trash_);
     recordedLayout->addWidget(fileRow);

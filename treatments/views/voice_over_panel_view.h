@@ -28,6 +28,8 @@ public:
     QPushButton* stopButton() const { return stop_; }
     QWidget* recordedSection() const { return recorded_; }
     QLabel* fileNameLabel() const { return fileName_; }
+    QToolButton* playButton() const { return play_; }
+    QToolButton* deleteButton() const { return trash_; }
     QPushButton* transcribeButton() const { return transcribe_; }
     QLabel* statusLabel() const { return status_; }
     QLabel* errorLabel() const { return error_; }

@@ -1,0 +1,188 @@
+#include "editor/clip_editor_audio.h"
+
+#include "editor/clip_editor_view_model.h"
+#include "treatments/model/voice_over_paths.h"
+#include "treatments/voice_over_service.h"
+
+#include <QDateTime>
+
+namespace vantorel::editor {
+
+namespace {
+
+// The recorder of an editor opened without one: no microphones to offer.
+class NoMicrophones : public treatments::AudioCaptureBackend {
+public:
+    QList<treatments::MicrophoneInfo> microphones() override { return {}; }
+    std::unique_ptr<treatments::AudioCapture> open(const treatments::MicrophoneInfo&,
+                                                   QString* error) override {
+        if (error) *error = QStringLiteral("No microphone is available.");
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+EditorAudioModel::EditorAudioModel(ClipEditorViewModel& editor,
+                                   treatments::VoiceOverService& recorder)
+    : ClipAudioViewModel(recorder, editor.clip().id.toString(QUuid::WithoutBraces).toUpper(), {},
+                         std::nullopt),
+      editor_(editor) {}
+
+void EditorAudioModel::applyAudioAdjustmentsToPlayer(
+    const std::optional<treatments::AudioAdjustments>& value) {
+    const auto& player = editor_.services_.player;
+    if (!player) return;
+    const treatments::AudioAdjustments& a = value ? *value : audioAdjustments();
+    player->setVolume(ClipEditorViewModel::playerVolume(a));
+    player->setMuted(a.isMuted);
+}
+
+bool EditorAudioModel::hasUnsavedChanges() const {
+    return editor_.hasUnsavedChanges();
+}
+
+bool EditorAudioModel::isTranscribing() const {
+    return editor_.isTranscribing();
+}
+
+std::optional<QString> EditorAudioModel::transcribeStatusMessage() const {
+    return editor_.transcribeStatusMessage();
+}
+
+bool EditorAudioModel::canTranscribe() const {
+    return static_cast<bool>(editor_.services_.transcribe);
+}
+
+void EditorAudioModel::transcribeVoiceOver() {
+    editor_.transcribeVoiceOver();
+}
+
+void EditorAudioModel::markEdited() {
+    editor_.markEdited();
+}
+
+void EditorAudioModel::markUnsaved() {
+    editor_.setUnsaved(true);
+}
+
+std::optional<QString> EditorAudioModel::nextTakePath() const {
+    // A new file for every take: the saved take stays until a save without
+    // it succeeds, so reverting the editor brings it back.
+    const auto fixed = ClipAudioViewModel::nextTakePath();
+    if (!fixed) return std::nullopt;
+    QString path = *fixed;
+    path.insert(path.size() - 4, QStringLiteral("_%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    return path;
+}
+
+void EditorAudioModel::takeAttached(const QString& path) {
+    editor_.sessionTakes_ << path;
+    editor_.voiceOverCaptions_.clear();
+}
+
+void EditorAudioModel::releaseTake(const QString&) {
+    // The file goes when a save without it succeeds; the clip's own words
+    // come back at once.
+    editor_.voiceOverCaptions_.clear();
+    editor_.reloadCaptions();
+}
+
+void EditorAudioModel::muteClipForPreview() {
+    editor_.seek(editor_.startTime());
+    editor_.play();
+    if (const auto& player = editor_.services_.player) player->setMuted(true);
+}
+
+// ---- the editor's side ------------------------------------------------------------
+
+void ClipEditorViewModel::setupAudioModel() {
+    treatments::VoiceOverService* recorder = services_.voiceOver;
+    if (!recorder) {
+        ownRecorder_ =
+            std::make_unique<treatments::VoiceOverService>(std::make_unique<NoMicrophones>());
+        recorder = ownRecorder_.get();
+    }
+    audio_ = std::make_unique<EditorAudioModel>(*this, *recorder);
+    audio_->setCountdownInterval(services_.voiceOverCountdownStepMs);
+    EditorAudioModel* audio = audio_.get();
+    connect(audio, &treatments::ClipAudioViewModel::audioAdjustmentsChanged, this,
+            &ClipEditorViewModel::adjustmentsChanged);
+    connect(audio, &treatments::ClipAudioViewModel::voiceOverChanged, this,
+            &ClipEditorViewModel::voiceOverChanged);
+    connect(audio, &treatments::ClipAudioViewModel::recordingStateChanged, this,
+            &ClipEditorViewModel::voiceOverChanged);
+    connect(this, &ClipEditorViewModel::transcriptionStateChanged, audio,
+            &treatments::ClipAudioViewModel::transcriptionChanged);
+    connect(this, &ClipEditorViewModel::saveStateChanged, audio,
+            &treatments::ClipAudioViewModel::unsavedChangesChanged);
+    connect(audio, &treatments::ClipAudioViewModel::errorChanged, this, [this] {
+        if (!audio_->lastError().isEmpty()) reportError(audio_->lastError());
+    });
+    // The narration is spoken over the clip: it plays from its start while
+    // recording, and the take ends with the clip.
+    connect(audio, &treatments::ClipAudioViewModel::recordingStarted, this, [this] {
+        seek(startTime_);
+        play();
+        voStopTimer_.setInterval(100);
+        voStopTimer_.start();
+    });
+    connect(&voStopTimer_, &QTimer::timeout, this, [this] {
+        if (!services_.player || !isPlaying_ || currentTime_ >= endTime_ - 0.02)
+            audio_->stopVoiceOverRecording();
+    });
+    connect(audio, &treatments::ClipAudioViewModel::recordingStopping, this, [this] {
+        voStopTimer_.stop();
+        pause();
+    });
+}
+
+treatments::ClipAudioViewModel& ClipEditorViewModel::audioModel() const {
+    return *audio_;
+}
+
+const treatments::AudioAdjustments& ClipEditorViewModel::audioAdjustments() const {
+    return audio_->audioAdjustments();
+}
+
+void ClipEditorViewModel::setAudioAdjustments(const treatments::AudioAdjustments& adjustments) {
+    audio_->updateAudioAdjustments([&](treatments::AudioAdjustments& a) { a = adjustments; });
+}
+
+void ClipEditorViewModel::resetAudioAdjustments() {
+    audio_->resetAudioAdjustments();
+}
+
+void ClipEditorViewModel::applyAudioToPlayer() {
+    audio_->applyAudioAdjustmentsToPlayer();
+}
+
+const std::optional<QString>& ClipEditorViewModel::voiceOverPath() const {
+    return audio_->storedVoiceOverPath();
+}
+
+std::optional<int> ClipEditorViewModel::voiceOverCountdown() const {
+    return audio_->voCountdown();
+}
+
+bool ClipEditorViewModel::isRecordingVoiceOver() const {
+    return audio_->isRecordingVO();
+}
+
+bool ClipEditorViewModel::startVoiceOverRecording() {
+    return audio_->startVoiceOverRecording(audio_->service().selectedMicrophone());
+}
+
+void ClipEditorViewModel::stopVoiceOverRecording() {
+    audio_->stopVoiceOverRecording();
+}
+
+void ClipEditorViewModel::playVoiceOverPreview() {
+    audio_->playVoiceOverPreview();
+}
+
+void ClipEditorViewModel::deleteVoiceOver() {
+    audio_->deleteVoiceOver();
+}
+
+}  // namespace vantorel::editor
