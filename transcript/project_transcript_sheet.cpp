@@ -1,5 +1,7 @@
 #include "transcript/project_transcript_sheet.h"
 
+#include "transcript/transcript_help_popover.h"
+#include "transcript/transcript_symbols.h"
 #include "ui/design_tokens.h"
 
 #include <QFontDatabase>
@@ -8,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -190,9 +191,14 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     titles->addWidget(title);
     titles->addWidget(summary_);
     header->addLayout(titles, 1);
-    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    auto* help = new QPushButton(this);
     help->setObjectName(QStringLiteral("transcript.help"));
+    help->setIcon(symbolIcon(QStringLiteral("questionmark.circle"), DS::textPrimary(), 18));
+    help->setIconSize(QSize(18, 18));
+    help->setAccessibleName(QStringLiteral("Help"));
     help->setToolTip(QStringLiteral("How to create a clip from the transcript"));
+    help->setAutoDefault(false);
+    helpButton_ = help;
     connect(help, &QPushButton::clicked, this, &ProjectTranscriptSheet::showHelp);
     done_ = new QPushButton(QStringLiteral("Done"), this);
     done_->setAutoDefault(false);
@@ -425,23 +431,9 @@ void ProjectTranscriptSheet::createAndFinish() {
 }
 
 void ProjectTranscriptSheet::showHelp() {
-    auto* box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("transcript.helpBox"));
-    box->setWindowTitle(QStringLiteral("How to create a clip"));
-    box->setText(QStringLiteral("How to create a clip"));
-    box->setInformativeText(QStringLiteral(
-        "1. Click the word where the clip should start.\n"
-        "2. Optionally click the word where it should end. Without one, Vantorel picks a natural "
-        "ending for you (about 12–35 seconds).\n"
-        "3. Press Create Clip.\n\n"
-        "Tips:\n"
-        "• Search to jump to a phrase.\n"
-        "• Use the arrow keys to move the start or end word.\n"
-        "• Filler words need a press and hold.\n"
-        "• You can trim the clip later in the editor."));
-    box->addButton(QStringLiteral("Got It"), QMessageBox::AcceptRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    if (help_ && help_->isVisible()) return;
+    if (!help_) help_ = new TranscriptHelpPopover(this);
+    help_->popUp(helpButton_);
 }
 
 void ProjectTranscriptSheet::keyPressEvent(QKeyEvent* event) {

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace vantorel::transcript {
 
 class SentenceWordsWidget;
+class TranscriptHelpPopover;
 
 // The "Create Clip from Transcript" sheet: sentence rows of word chips, a
 // start/end choice, search, and Create Clip. Calls `onCreated` with the saved
@@ -37,7 +38,10 @@ public:
     QList<SentenceWordsWidget*> rowWidgets() const { return rows_; }
     // Creates the clip and, on success, shows "Clip Created" then reports it.
     void createAndFinish();
+    // Opens the help popover under the help button.
     void showHelp();
+    TranscriptHelpPopover* helpPopover() const { return help_; }
+    QPushButton* helpButton() const { return helpButton_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,6 +75,8 @@ private:
     QPushButton* create_ = nullptr;
     QWidget* overlay_ = nullptr;
     QLabel* overlayCard_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
+    TranscriptHelpPopover* help_ = nullptr;
 };
 
 // One sentence: its time and its words as chips that wrap at the width.
