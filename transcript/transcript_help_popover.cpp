@@ -96,8 +96,8 @@ TranscriptHelpPopover::TranscriptHelpPopover(QWidget* parent)
         row->addWidget(new StepBadge(QString::fromUtf8(step.number), this), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(label(QString::fromUtf8(step.title), DS::fontCaptionStrong(),
-                               DS::textPrimary(), this));
+        texts->addWidget(
+            label(QString::fromUtf8(step.title), DS::fontCaptionStrong(), DS::textPrimary(), this));
         texts->addWidget(
             label(QString::fromUtf8(step.text), DS::fontCaption(), DS::textSecondary(), this));
         row->addLayout(texts, 1);

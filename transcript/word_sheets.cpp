@@ -21,7 +21,8 @@ FindReplaceStatus findReplaceStatus(const QString& find, const QString& replace,
     const QString findText = find.trimmed();
     const bool same = !findText.isEmpty() && findText == replace.trimmed();
     if (lastReplaceCount == 0) {
-        if (same) return {QStringLiteral("The find and replacement texts are the same."), DS::danger()};
+        if (same)
+            return {QStringLiteral("The find and replacement texts are the same."), DS::danger()};
         // Matches that already read as the replacement leave nothing to change.
         if (count > 0)
             return {QStringLiteral("Every match already reads \"%1\".").arg(replace.trimmed()),
@@ -48,7 +49,6 @@ QVBoxLayout* sheetColumn(QDialog* sheet, int width) {
     auto* column = new QVBoxLayout(sheet);
     column->setSpacing(16);
     column->setContentsMargins(20, 20, 20, 20);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     return column;
 }
 
@@ -177,9 +177,8 @@ WordInsertSheet::WordInsertSheet(const QString& anchorWord, bool after, QWidget*
     column->addWidget(caption(subtitleFor(anchorWord, after), this));
     field_ = wordField(QStringLiteral("Missed word"), this);
     column->addWidget(field_);
-    column->addWidget(
-        caption(QStringLiteral("Timing is inferred from silence around \"%1\".").arg(anchorWord),
-                this));
+    column->addWidget(caption(
+        QStringLiteral("Timing is inferred from silence around \"%1\".").arg(anchorWord), this));
     auto* row = new QHBoxLayout;
     cancel_ = sheetButton(QStringLiteral("Cancel"), this);
     insert_ = sheetButton(QStringLiteral("Insert"), this, true);

@@ -164,7 +164,8 @@ public:
 
     QRect wordRect(int index) const {
         placed(width());
-        if (index < 0 || std::size_t(index) >= wordSlot_.size() || wordSlot_[std::size_t(index)] < 0)
+        if (index < 0 || std::size_t(index) >= wordSlot_.size() ||
+            wordSlot_[std::size_t(index)] < 0)
             return {};
         return placed_[std::size_t(wordSlot_[std::size_t(index)])].rect.toAlignedRect();
     }
@@ -247,11 +248,10 @@ protected:
             if (active) {
                 p.setBrush(Qt::NoBrush);
                 p.setPen(QPen(withAlpha(DS::accent(), 0.55), 1.0));
-                p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), m.cornerRadius,
-                                  m.cornerRadius);
+                p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), m.cornerRadius, m.cornerRadius);
             }
-            const QFont font = chipFont(
-                f, active ? QFont::DemiBold : (inClip ? QFont::Medium : QFont::Normal));
+            const QFont font =
+                chipFont(f, active ? QFont::DemiBold : (inClip ? QFont::Medium : QFont::Normal));
             p.setFont(font);
             const QColor text = active || inClip ? DS::textPrimary() : DS::textSecondary();
             p.setPen(withAlpha(text, inClip ? 1.0 : 0.42));
@@ -357,9 +357,8 @@ WordFlow* asFlow(QWidget* w) {
 QFrame* divider(QWidget* parent, double opacity) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background:%1;border:none")
-            .arg(withAlpha(DS::separator(), opacity).name(QColor::HexArgb)));
+    line->setStyleSheet(QStringLiteral("background:%1;border:none")
+                            .arg(withAlpha(DS::separator(), opacity).name(QColor::HexArgb)));
     return line;
 }
 
@@ -385,13 +384,13 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#wordTrim\\.view{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
                                  "stop:0 %1,stop:0.5 %2,stop:1 %3)}")
-                      .arg(DS::windowBackground().name(),
-                           DS::windowBackground().name(),
+                      .arg(DS::windowBackground().name(), DS::windowBackground().name(),
                            DS::controlBackground().name()));
     const QVariant stored = QSettings().value(fontSizeKey());
     bool ok = false;
     const double storedSize = stored.toDouble(&ok);
-    if (stored.isValid() && ok && std::isfinite(storedSize) && storedSize > 0) fontSize_ = storedSize;
+    if (stored.isValid() && ok && std::isfinite(storedSize) && storedSize > 0)
+        fontSize_ = storedSize;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -455,8 +454,8 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     emptyColumn->setSpacing(10);
     emptyColumn->addStretch();
     auto* emptySymbol = new QLabel(empty_);
-    emptySymbol->setPixmap(symbolPixmap(QStringLiteral("text.bubble"),
-                                        withAlpha(DS::textSecondary(), 0.7), 28));
+    emptySymbol->setPixmap(
+        symbolPixmap(QStringLiteral("text.bubble"), withAlpha(DS::textSecondary(), 0.7), 28));
     auto* emptyTitle = new QLabel(QStringLiteral("No transcript yet"), empty_);
     QFont emptyFont = DS::fontBody();
     emptyFont.setPixelSize(13);
@@ -480,8 +479,9 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:"
-                                          "transparent}"));
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:"
+                       "transparent}"));
     flow_ = new WordFlow(
         model_, *this, [this](int index) { selectWord(index); },
         [this](int index, QPoint global) {
@@ -493,13 +493,14 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     scroll_->viewport()->installEventFilter(this);
     // Any scroll the user makes stops the list from following the playhead.
     connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this](int) { followPaused_ = true; });
+            [this](int) { userScrolled(); });
     grid->addWidget(scroll_, 0, 0);
 
     badge_ = new QFrame(area);
     badge_->setObjectName(QStringLiteral("wordTrim.savingBadge"));
-    badge_->setStyleSheet(QStringLiteral("#wordTrim\\.savingBadge{background:%1;border-radius:12px}")
-                              .arg(DS::controlBackground().name()));
+    badge_->setStyleSheet(
+        QStringLiteral("#wordTrim\\.savingBadge{background:%1;border-radius:12px}")
+            .arg(DS::controlBackground().name()));
     auto* badgeRow = new QHBoxLayout(badge_);
     badgeRow->setContentsMargins(16, 16, 16, 16);
     badgeRow->setSpacing(12);
@@ -653,8 +654,8 @@ void WordTrimTranscriptView::syncFont() {
     const auto dimmed = [](bool enabled) {
         return enabled ? DS::textPrimary() : withAlpha(DS::textSecondary(), 0.35);
     };
-    smaller_->setIcon(symbolIcon(QStringLiteral("minus.magnifyingglass"),
-                                 dimmed(smaller_->isEnabled()), 16));
+    smaller_->setIcon(
+        symbolIcon(QStringLiteral("minus.magnifyingglass"), dimmed(smaller_->isEnabled()), 16));
     larger_->setIcon(
         symbolIcon(QStringLiteral("plus.magnifyingglass"), dimmed(larger_->isEnabled()), 16));
 }
@@ -763,11 +764,11 @@ QMenu* WordTrimTranscriptView::makeWordMenu(int index, QWidget* parent) {
     }
     menu->addSeparator();
     for (const bool after : {false, true})
-        menu->addAction(after ? QStringLiteral("Insert Word After…")
-                              : QStringLiteral("Insert Word Before…"),
-                        this, [this, indexOf, after] {
-                            if (const int i = indexOf(); i >= 0) openInsertSheet(i, after);
-                        });
+        menu->addAction(
+            after ? QStringLiteral("Insert Word After…") : QStringLiteral("Insert Word Before…"),
+            this, [this, indexOf, after] {
+                if (const int i = indexOf(); i >= 0) openInsertSheet(i, after);
+            });
     menu->addSeparator();
     QAction* remove = menu->addAction(QStringLiteral("Delete Word"), this, [this, indexOf] {
         if (const int i = indexOf(); i >= 0) deleteWord(i);
@@ -811,22 +812,21 @@ WordInsertSheet* WordTrimTranscriptView::openInsertSheet(int index, bool after) 
     if (insertSheet_) insertSheet_->close();
     auto* sheet = new WordInsertSheet(target.item.text, after, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &WordInsertSheet::insertRequested, this,
-            [this, target](const QString& text) {
-                const auto& list = model_.wordTrimWords();
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    if (list[i].id == target.item.id) {
-                        insertWord(int(i), target.isAfter(), text);
-                        return;
-                    }
-            });
+    connect(sheet, &WordInsertSheet::insertRequested, this, [this, target](const QString& text) {
+        const auto& list = model_.wordTrimWords();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].id == target.item.id) {
+                insertWord(int(i), target.isAfter(), text);
+                return;
+            }
+    });
     insertSheet_ = sheet;
     sheet->open();
     return sheet;
 }
 
 FindReplaceAllSheet* WordTrimTranscriptView::openFindReplace(const QString& find,
-                                                              const QString& replace) {
+                                                             const QString& replace) {
     if (findSheet_) findSheet_->close();
     QPointer<WordTrimTranscriptView> self(this);
     auto* sheet = new FindReplaceAllSheet(
@@ -916,12 +916,13 @@ void WordTrimTranscriptView::scrollToClipWords(bool animated) {
 void WordTrimTranscriptView::scrollToWord(int index, double anchor, int durationMs) {
     QScrollBar* bar = scroll_->verticalScrollBar();
     // Lay the list out for the current width before reading positions.
-    flow_->resize(scroll_->viewport()->width(), flow_->heightForWidth(scroll_->viewport()->width()));
+    flow_->resize(scroll_->viewport()->width(),
+                  flow_->heightForWidth(scroll_->viewport()->width()));
     const QRect r = wordRect(index);
     if (r.isNull()) return;
-    const int value = std::clamp(
-        int(std::lround(r.center().y() - anchor * scroll_->viewport()->height())), bar->minimum(),
-        bar->maximum());
+    const int value =
+        std::clamp(int(std::lround(r.center().y() - anchor * scroll_->viewport()->height())),
+                   bar->minimum(), bar->maximum());
     auto* running = bar->findChild<QPropertyAnimation*>(QStringLiteral("wordTrim.scrollAnimation"));
     if (running) running->stop();
     if (durationMs <= 0) {
@@ -952,8 +953,16 @@ void WordTrimTranscriptView::onPlaybackChanged() {
     if (active && flowVisible_ && !followPaused_) scrollToWord(*active, 0.5, 200);
 }
 
+void WordTrimTranscriptView::userScrolled() {
+    followPaused_ = true;
+    // A follow scroll still on its way would carry the list off again.
+    if (auto* running = scroll_->verticalScrollBar()->findChild<QPropertyAnimation*>(
+            QStringLiteral("wordTrim.scrollAnimation")))
+        running->stop();
+}
+
 bool WordTrimTranscriptView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) followPaused_ = true;
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) userScrolled();
     return QWidget::eventFilter(watched, event);
 }
 

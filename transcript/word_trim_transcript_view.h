@@ -151,6 +151,7 @@ private:
     void flowShown();
     void scrollToWord(int index, double anchor, int durationMs);
     void selectWord(int index);
+    void userScrolled();
 
     editor::ClipEditorViewModel& model_;
     double fontSize_ = kDefaultFont;
