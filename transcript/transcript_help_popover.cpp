@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -86,7 +87,6 @@ TranscriptHelpPopover::TranscriptHelpPopover(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20 + kArrow, 20, 20);
     column->setSpacing(14);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     column->addWidget(
         label(QStringLiteral("How to create a clip"), DS::fontTitle(), DS::textPrimary(), this));
@@ -129,7 +129,9 @@ TranscriptHelpPopover::TranscriptHelpPopover(QWidget* parent)
 }
 
 void TranscriptHelpPopover::popUp(QWidget* anchor) {
-    adjustSize();
+    // The texts wrap at the fixed width and keep their natural height.
+    resize(kWidth, layout()->hasHeightForWidth() ? layout()->heightForWidth(kWidth)
+                                                 : layout()->sizeHint().height());
     const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
     int x = below.x() - width() / 2;
     if (const QScreen* screen = anchor->screen()) {

@@ -303,7 +303,7 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
         (words[std::size_t(late)].absoluteStart + words[std::size_t(late)].absoluteEnd) / 2;
     model->playbackTick();
     EXPECT_EQ(view->activeWord(), late);
-    QTRY_VERIFY(wordVisible(late));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late); }, 5000));
     view->grab().save(QDir::temp().filePath("word-trim-active.png"));
 
     // The user scrolls away: the list stays where the user put it.
@@ -322,7 +322,7 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
     EXPECT_TRUE(view->isFollowingPlayhead());
     player->at = words[std::size_t(late)].absoluteStart + 0.01;
     model->playbackTick();
-    QTRY_VERIFY(wordVisible(late));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late); }, 5000));
 
     // A pause between words lights nothing.
     model->pause();
@@ -391,7 +391,7 @@ TEST_F(WordTrimViewTest, EditSheetHandsRepeatedWordsToReplaceAll) {
               QStringLiteral("%1 occurrences in transcript").arg(count));
     sheet->field()->setText(QStringLiteral(" Tomorrow "));
     sheet->replaceAllButton()->click();
-    QTRY_VERIFY(view->findReplaceSheet() != nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->findReplaceSheet() != nullptr; }, 5000));
     FindReplaceAllSheet* find = view->findReplaceSheet();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(find->findField()->text(), text);
