@@ -60,7 +60,10 @@ SentenceWordsWidget::SentenceWordsWidget(ProjectTranscriptViewModel& model, cons
     });
 }
 
-std::vector<QRect> SentenceWordsWidget::layoutChips(int width) const {
+const std::vector<QRect>& SentenceWordsWidget::layoutChips(int width) const {
+    if (width == chipsWidth_ && model_.fontSize() == chipsFontSize_) return chips_;
+    chipsWidth_ = width;
+    chipsFontSize_ = model_.fontSize();
     QFont font = this->font();
     font.setPointSize(model_.fontSize());
     const QFontMetrics fm(font);
@@ -78,16 +81,17 @@ std::vector<QRect> SentenceWordsWidget::layoutChips(int width) const {
         out.emplace_back(x, y, w, chipH);
         x += w + kChipGap;
     }
-    return out;
+    chips_ = std::move(out);
+    return chips_;
 }
 
 QRect SentenceWordsWidget::chipRect(int index) const {
-    const auto rects = layoutChips(width());
+    const auto& rects = layoutChips(width());
     return index >= 0 && std::size_t(index) < rects.size() ? rects[std::size_t(index)] : QRect();
 }
 
 int SentenceWordsWidget::heightForWidth(int width) const {
-    const auto rects = layoutChips(width);
+    const auto& rects = layoutChips(width);
     return rects.empty() ? 24 : rects.back().bottom() + 6;
 }
 
@@ -96,7 +100,7 @@ QSize SentenceWordsWidget::sizeHint() const {
 }
 
 int SentenceWordsWidget::wordAt(const QPoint& pos) const {
-    const auto rects = layoutChips(width());
+    const auto& rects = layoutChips(width());
     for (std::size_t i = 0; i < rects.size(); ++i)
         if (rects[i].contains(pos)) return int(i);
     return -1;
@@ -114,7 +118,7 @@ void SentenceWordsWidget::paintEvent(QPaintEvent*) {
     QFont font = this->font();
     font.setPointSize(model_.fontSize());
     p.setFont(font);
-    const auto rects = layoutChips(width());
+    const auto& rects = layoutChips(width());
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const auto& word = row_.words[i];
         const WordRole role = model_.role(word);
@@ -373,14 +377,18 @@ void ProjectTranscriptSheet::sync() {
     zoomOut_->setEnabled(m.fontSize() > ProjectTranscriptViewModel::kFontSizeMin);
     zoomIn_->setEnabled(m.fontSize() < ProjectTranscriptViewModel::kFontSizeMax);
     listStack_->setCurrentIndex(m.hasNoSearchMatches() ? 1 : 0);
+    const bool fontChanged = m.fontSize() != syncedFontSize_;
+    syncedFontSize_ = m.fontSize();
     if (!rows_.isEmpty()) {
         const auto shown = m.filteredSentences();
         std::size_t next = 0;
         for (auto* row : rows_) {
             const bool visible = next < shown.size() && shown[next]->id == row->row().id;
             if (visible) ++next;
-            row->setVisible(visible);
-            row->updateGeometry();
+            if (row->isHidden() == visible) row->setVisible(visible);
+            // A new text size changes every row's height; other changes only
+            // their look.
+            if (fontChanged) row->updateGeometry();
             row->update();
         }
     }

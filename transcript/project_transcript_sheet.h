@@ -77,6 +77,7 @@ private:
     QLabel* overlayCard_ = nullptr;
     QPushButton* helpButton_ = nullptr;
     TranscriptHelpPopover* help_ = nullptr;
+    int syncedFontSize_ = -1;
 };
 
 // One sentence: its time and its words as chips that wrap at the width.
@@ -101,7 +102,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    std::vector<QRect> layoutChips(int width) const;
+    // The chips at a width; kept until the width or the text size changes.
+    const std::vector<QRect>& layoutChips(int width) const;
     int wordAt(const QPoint& pos) const;
 
     ProjectTranscriptViewModel& model_;
@@ -111,6 +113,9 @@ private:
     QPoint pressPos_;
     bool longPressed_ = false;
     QTimer* longPress_ = nullptr;
+    mutable std::vector<QRect> chips_;
+    mutable int chipsWidth_ = -1;
+    mutable int chipsFontSize_ = -1;
 };
 
 }  // namespace vantorel::transcript
