@@ -194,6 +194,10 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     summary_->setStyleSheet(QStringLiteral("color:%1").arg(DS::textSecondary().name()));
     titles->addWidget(title);
     titles->addWidget(summary_);
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(symbolPixmap(QStringLiteral("text.bubble"), DS::accent(), 24));
+    header->addWidget(symbol);
+    header->setSpacing(12);
     header->addLayout(titles, 1);
     auto* help = new QPushButton(this);
     help->setObjectName(QStringLiteral("transcript.help"));
@@ -238,8 +242,12 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     setEnd_ = new QPushButton(QStringLiteral("Set End"), working);
     clear_ = new QPushButton(QStringLiteral("Clear"), working);
     endOptional_ = new QLabel(QStringLiteral("End optional"), working);
-    zoomOut_ = new QPushButton(QStringLiteral("−"), working);
-    zoomIn_ = new QPushButton(QStringLiteral("+"), working);
+    zoomOut_ = new QPushButton(working);
+    zoomIn_ = new QPushButton(working);
+    zoomOut_->setIcon(symbolIcon(QStringLiteral("minus.magnifyingglass"), DS::textPrimary(), 16));
+    zoomIn_->setIcon(symbolIcon(QStringLiteral("plus.magnifyingglass"), DS::textPrimary(), 16));
+    zoomOut_->setAccessibleName(QStringLiteral("Smaller text"));
+    zoomIn_->setAccessibleName(QStringLiteral("Larger text"));
     zoomOut_->setToolTip(QStringLiteral("Smaller text"));
     zoomOut_->setFixedWidth(32);
     zoomIn_->setFixedWidth(32);

@@ -330,6 +330,35 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
     EXPECT_EQ(view->activeWord(), std::nullopt);
 }
 
+TEST_F(WordTrimViewTest, ShowingTheColumnBringsTheClipWordsIntoView) {
+    view->hide();
+    view->resize(WordTrimTranscriptView::kWidth, 360);
+    view->setFontSize(22);
+    const auto& words = model->wordTrimWords();
+    const int late = int(words.size()) * 3 / 4;
+    const int outside = 2;
+    // A clip late in the talk, the playhead on one of its words.
+    model->setOutPoint(words.back().absoluteEnd);
+    model->setInPoint(words[std::size_t(late - 3)].absoluteStart);
+    model->seek(words[std::size_t(late)].absoluteStart + 0.01);
+    auto* bar = view->scrollArea()->verticalScrollBar();
+    bar->setValue(0);
+    view->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late); }, 2000));
+    QTest::qWait(120);
+    const int viewport = view->scrollArea()->viewport()->height();
+    const int offset = view->wordRect(late).center().y() - bar->value();
+    ASSERT_LT(bar->value(), bar->maximum());
+    EXPECT_NEAR(offset, 0.35 * viewport, 2.0);  // the anchor: 35 % down the list
+
+    // With the playhead outside the clip, the word at the in point.
+    view->hide();
+    model->seek(words[std::size_t(outside)].absoluteStart + 0.01);
+    bar->setValue(0);
+    view->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late - 3); }, 2000));
+}
+
 TEST_F(WordTrimViewTest, EditSheetCorrectsAWordUnderTheSavingBadge) {
     const int target = indexOf([&](const TrimWordItem& w) { return view->isInClip(w); });
     ASSERT_GE(target, 0);
