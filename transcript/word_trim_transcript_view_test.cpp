@@ -426,6 +426,7 @@ TEST_F(WordTrimViewTest, EditSheetHandsRepeatedWordsToReplaceAll) {
     EXPECT_EQ(find->findField()->text(), text);
     EXPECT_EQ(find->replaceField()->text(), QStringLiteral(" Tomorrow "));
     EXPECT_FALSE(find->matchCase()->isChecked());
+    EXPECT_EQ(find->focusWidget(), find->replaceField());
     find->replaceButton()->click();
     EXPECT_FALSE(find->isVisible());
     EXPECT_EQ(model->countWordMatches(QStringLiteral("Tomorrow"), true), count);
@@ -438,6 +439,7 @@ TEST_F(WordTrimViewTest, ReplaceAllSaysWhyNothingChanged) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->statusLabel()->text(), QStringLiteral("Enter a word to find."));
     EXPECT_FALSE(sheet->replaceButton()->isEnabled());
+    EXPECT_EQ(sheet->focusWidget(), sheet->findField());
 
     // A word written the same way wherever it occurs.
     QString word;
