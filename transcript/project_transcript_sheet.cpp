@@ -61,9 +61,12 @@ SentenceWordsWidget::SentenceWordsWidget(ProjectTranscriptViewModel& model, cons
 }
 
 const std::vector<QRect>& SentenceWordsWidget::layoutChips(int width) const {
-    if (width == chipsWidth_ && model_.fontSize() == chipsFontSize_) return chips_;
-    chipsWidth_ = width;
-    chipsFontSize_ = model_.fontSize();
+    if (model_.fontSize() != chipsFontSize_) {
+        chips_.clear();
+        chipsFontSize_ = model_.fontSize();
+    }
+    if (const auto known = chips_.find(width); known != chips_.end()) return known->second;
+    if (chips_.size() > 4) chips_.clear();
     QFont font = this->font();
     font.setPointSize(model_.fontSize());
     const QFontMetrics fm(font);
@@ -81,8 +84,7 @@ const std::vector<QRect>& SentenceWordsWidget::layoutChips(int width) const {
         out.emplace_back(x, y, w, chipH);
         x += w + kChipGap;
     }
-    chips_ = std::move(out);
-    return chips_;
+    return chips_[width] = std::move(out);
 }
 
 QRect SentenceWordsWidget::chipRect(int index) const {

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <map>
 
 class QLabel;
 class QLineEdit;
@@ -113,8 +114,8 @@ private:
     QPoint pressPos_;
     bool longPressed_ = false;
     QTimer* longPress_ = nullptr;
-    mutable std::vector<QRect> chips_;
-    mutable int chipsWidth_ = -1;
+    // Layouts by width: the list asks at its hint width and at the real one.
+    mutable std::map<int, std::vector<QRect>> chips_;
     mutable int chipsFontSize_ = -1;
 };
 
