@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -365,7 +366,7 @@ TEST_F(WordTrimViewTest, EditSheetCorrectsAWordUnderTheSavingBadge) {
     const TrimWordItem word = model->wordTrimWords()[std::size_t(target)];
     auto menu = menuFor(target);
     findAction(*menu, QStringLiteral("Edit Word…"))->trigger();
-    WordEditSheet* sheet = view->editSheet();
+    QPointer<WordEditSheet> sheet = view->editSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->field()->text(), word.text);
     EXPECT_EQ(sheet->original(), word.text);
@@ -399,7 +400,7 @@ TEST_F(WordTrimViewTest, EditSheetCorrectsAWordUnderTheSavingBadge) {
     sheet->field()->setText(QStringLiteral("  "));
     EXPECT_FALSE(sheet->saveButton()->isEnabled());
     QTest::keyClick(sheet->field(), Qt::Key_Return);
-    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_EQ(model->wordTrimWords()[std::size_t(indexOfId(word.id))].text,
               QStringLiteral("tomatoes"));
     EXPECT_TRUE(view->errorLabel()->isHidden());
@@ -413,7 +414,7 @@ TEST_F(WordTrimViewTest, EditSheetHandsRepeatedWordsToReplaceAll) {
     ASSERT_GE(repeated, 0);
     const QString text = model->wordTrimWords()[std::size_t(repeated)].text;
     const int count = model->countWordMatches(text, false);
-    WordEditSheet* sheet = view->openEditSheet(repeated);
+    QPointer<WordEditSheet> sheet = view->openEditSheet(repeated);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->occurrencesLabel()->isVisible());
     EXPECT_EQ(sheet->occurrencesLabel()->text(),
@@ -421,21 +422,21 @@ TEST_F(WordTrimViewTest, EditSheetHandsRepeatedWordsToReplaceAll) {
     sheet->field()->setText(QStringLiteral(" Tomorrow "));
     sheet->replaceAllButton()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->findReplaceSheet() != nullptr; }, 5000));
-    FindReplaceAllSheet* find = view->findReplaceSheet();
-    EXPECT_FALSE(sheet->isVisible());
+    QPointer<FindReplaceAllSheet> find = view->findReplaceSheet();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());  // closed, and gone once closed
     EXPECT_EQ(find->findField()->text(), text);
     EXPECT_EQ(find->replaceField()->text(), QStringLiteral(" Tomorrow "));
     EXPECT_FALSE(find->matchCase()->isChecked());
     EXPECT_EQ(find->focusWidget(), find->replaceField());
     find->replaceButton()->click();
-    EXPECT_FALSE(find->isVisible());
+    EXPECT_TRUE(!find || !find->isVisible());
     EXPECT_EQ(model->countWordMatches(QStringLiteral("Tomorrow"), true), count);
     EXPECT_EQ(model->countWordMatches(text, false), 0);
 }
 
 TEST_F(WordTrimViewTest, ReplaceAllSaysWhyNothingChanged) {
     view->findReplaceButton()->click();
-    FindReplaceAllSheet* sheet = view->findReplaceSheet();
+    QPointer<FindReplaceAllSheet> sheet = view->findReplaceSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->statusLabel()->text(), QStringLiteral("Enter a word to find."));
     EXPECT_FALSE(sheet->replaceButton()->isEnabled());
@@ -486,7 +487,7 @@ TEST_F(WordTrimViewTest, ReplaceAllSaysWhyNothingChanged) {
                                                 ? QStringLiteral("1 occurrence")
                                                 : QStringLiteral("%1 occurrences").arg(count));
     QTest::keyClick(sheet->replaceField(), Qt::Key_Return);
-    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
     int storedMatches = 0;
     for (const auto& segment : stored())
         for (const auto& w : segment.wordTimings)
@@ -500,7 +501,7 @@ TEST_F(WordTrimViewTest, InsertsAndDeletesWords) {
     const TrimWordItem word = model->wordTrimWords()[std::size_t(anchor)];
     const std::size_t before = model->wordTrimWords().size();
     findAction(*menuFor(anchor), QStringLiteral("Insert Word After…"))->trigger();
-    WordInsertSheet* sheet = view->insertSheet();
+    QPointer<WordInsertSheet> sheet = view->insertSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Insert Word After"));
     EXPECT_FALSE(sheet->insertButton()->isEnabled());
