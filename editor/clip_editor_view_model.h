@@ -202,6 +202,13 @@ public:
     // Number of words changed (0 when nothing matched or the write failed).
     int replaceAllWords(const QString& search, const QString& replacement, bool caseSensitive);
 
+    // ---- speaker labels of transcript words (clip_editor_speakers.cpp) --------
+    // Gives one word the speaker number; false (error reported) when the
+    // change could not be stored.
+    bool assignSpeaker(const TrimWordItem& word, qint64 speaker);
+    // Gives every word that overlaps the clip's range the speaker number.
+    bool assignSpeakerToEntireClip(qint64 speaker);
+
     // ---- filler cuts and time measures -----------------------------------------
     const std::vector<TimeRange>& fillerKeepSegments() const { return keepSegments_; }
     // Cuts filler words and quiet pauses and saves the clip; the message says

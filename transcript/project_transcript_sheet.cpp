@@ -1,5 +1,7 @@
 #include "transcript/project_transcript_sheet.h"
 
+#include "transcript/transcript_help_popover.h"
+#include "transcript/transcript_symbols.h"
 #include "ui/design_tokens.h"
 
 #include <QFontDatabase>
@@ -8,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -59,7 +60,13 @@ SentenceWordsWidget::SentenceWordsWidget(ProjectTranscriptViewModel& model, cons
     });
 }
 
-std::vector<QRect> SentenceWordsWidget::layoutChips(int width) const {
+const std::vector<QRect>& SentenceWordsWidget::layoutChips(int width) const {
+    if (model_.fontSize() != chipsFontSize_) {
+        chips_.clear();
+        chipsFontSize_ = model_.fontSize();
+    }
+    if (const auto known = chips_.find(width); known != chips_.end()) return known->second;
+    if (chips_.size() > 4) chips_.clear();
     QFont font = this->font();
     font.setPointSize(model_.fontSize());
     const QFontMetrics fm(font);
@@ -77,16 +84,16 @@ std::vector<QRect> SentenceWordsWidget::layoutChips(int width) const {
         out.emplace_back(x, y, w, chipH);
         x += w + kChipGap;
     }
-    return out;
+    return chips_[width] = std::move(out);
 }
 
 QRect SentenceWordsWidget::chipRect(int index) const {
-    const auto rects = layoutChips(width());
+    const auto& rects = layoutChips(width());
     return index >= 0 && std::size_t(index) < rects.size() ? rects[std::size_t(index)] : QRect();
 }
 
 int SentenceWordsWidget::heightForWidth(int width) const {
-    const auto rects = layoutChips(width);
+    const auto& rects = layoutChips(width);
     return rects.empty() ? 24 : rects.back().bottom() + 6;
 }
 
@@ -95,7 +102,7 @@ QSize SentenceWordsWidget::sizeHint() const {
 }
 
 int SentenceWordsWidget::wordAt(const QPoint& pos) const {
-    const auto rects = layoutChips(width());
+    const auto& rects = layoutChips(width());
     for (std::size_t i = 0; i < rects.size(); ++i)
         if (rects[i].contains(pos)) return int(i);
     return -1;
@@ -113,7 +120,7 @@ void SentenceWordsWidget::paintEvent(QPaintEvent*) {
     QFont font = this->font();
     font.setPointSize(model_.fontSize());
     p.setFont(font);
-    const auto rects = layoutChips(width());
+    const auto& rects = layoutChips(width());
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const auto& word = row_.words[i];
         const WordRole role = model_.role(word);
@@ -189,10 +196,19 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     summary_->setStyleSheet(QStringLiteral("color:%1").arg(DS::textSecondary().name()));
     titles->addWidget(title);
     titles->addWidget(summary_);
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(symbolPixmap(QStringLiteral("text.bubble"), DS::accent(), 24));
+    header->addWidget(symbol);
+    header->setSpacing(12);
     header->addLayout(titles, 1);
-    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    auto* help = new QPushButton(this);
     help->setObjectName(QStringLiteral("transcript.help"));
+    help->setIcon(symbolIcon(QStringLiteral("questionmark.circle"), DS::textPrimary(), 18));
+    help->setIconSize(QSize(18, 18));
+    help->setAccessibleName(QStringLiteral("Help"));
     help->setToolTip(QStringLiteral("How to create a clip from the transcript"));
+    help->setAutoDefault(false);
+    helpButton_ = help;
     connect(help, &QPushButton::clicked, this, &ProjectTranscriptSheet::showHelp);
     done_ = new QPushButton(QStringLiteral("Done"), this);
     done_->setAutoDefault(false);
@@ -228,8 +244,12 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     setEnd_ = new QPushButton(QStringLiteral("Set End"), working);
     clear_ = new QPushButton(QStringLiteral("Clear"), working);
     endOptional_ = new QLabel(QStringLiteral("End optional"), working);
-    zoomOut_ = new QPushButton(QStringLiteral("−"), working);
-    zoomIn_ = new QPushButton(QStringLiteral("+"), working);
+    zoomOut_ = new QPushButton(working);
+    zoomIn_ = new QPushButton(working);
+    zoomOut_->setIcon(symbolIcon(QStringLiteral("minus.magnifyingglass"), DS::textPrimary(), 16));
+    zoomIn_->setIcon(symbolIcon(QStringLiteral("plus.magnifyingglass"), DS::textPrimary(), 16));
+    zoomOut_->setAccessibleName(QStringLiteral("Smaller text"));
+    zoomIn_->setAccessibleName(QStringLiteral("Larger text"));
     zoomOut_->setToolTip(QStringLiteral("Smaller text"));
     zoomOut_->setFixedWidth(32);
     zoomIn_->setFixedWidth(32);
@@ -367,14 +387,18 @@ void ProjectTranscriptSheet::sync() {
     zoomOut_->setEnabled(m.fontSize() > ProjectTranscriptViewModel::kFontSizeMin);
     zoomIn_->setEnabled(m.fontSize() < ProjectTranscriptViewModel::kFontSizeMax);
     listStack_->setCurrentIndex(m.hasNoSearchMatches() ? 1 : 0);
+    const bool fontChanged = m.fontSize() != syncedFontSize_;
+    syncedFontSize_ = m.fontSize();
     if (!rows_.isEmpty()) {
         const auto shown = m.filteredSentences();
         std::size_t next = 0;
         for (auto* row : rows_) {
             const bool visible = next < shown.size() && shown[next]->id == row->row().id;
             if (visible) ++next;
-            row->setVisible(visible);
-            row->updateGeometry();
+            if (row->isHidden() == visible) row->setVisible(visible);
+            // A new text size changes every row's height; other changes only
+            // their look.
+            if (fontChanged) row->updateGeometry();
             row->update();
         }
     }
@@ -425,23 +449,9 @@ void ProjectTranscriptSheet::createAndFinish() {
 }
 
 void ProjectTranscriptSheet::showHelp() {
-    auto* box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("transcript.helpBox"));
-    box->setWindowTitle(QStringLiteral("How to create a clip"));
-    box->setText(QStringLiteral("How to create a clip"));
-    box->setInformativeText(QStringLiteral(
-        "1. Click the word where the clip should start.\n"
-        "2. Optionally click the word where it should end. Without one, Vantorel picks a natural "
-        "ending for you (about 12–35 seconds).\n"
-        "3. Press Create Clip.\n\n"
-        "Tips:\n"
-        "• Search to jump to a phrase.\n"
-        "• Use the arrow keys to move the start or end word.\n"
-        "• Filler words need a press and hold.\n"
-        "• You can trim the clip later in the editor."));
-    box->addButton(QStringLiteral("Got It"), QMessageBox::AcceptRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    if (help_ && help_->isVisible()) return;
+    if (!help_) help_ = new TranscriptHelpPopover(this);
+    help_->popUp(helpButton_);
 }
 
 void ProjectTranscriptSheet::keyPressEvent(QKeyEvent* event) {

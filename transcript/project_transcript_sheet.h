@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <map>
 
 class QLabel;
 class QLineEdit;
@@ -16,6 +17,7 @@ class QVBoxLayout;
 namespace vantorel::transcript {
 
 class SentenceWordsWidget;
+class TranscriptHelpPopover;
 
 // The "Create Clip from Transcript" sheet: sentence rows of word chips, a
 // start/end choice, search, and Create Clip. Calls `onCreated` with the saved
@@ -37,7 +39,10 @@ public:
     QList<SentenceWordsWidget*> rowWidgets() const { return rows_; }
     // Creates the clip and, on success, shows "Clip Created" then reports it.
     void createAndFinish();
+    // Opens the help popover under the help button.
     void showHelp();
+    TranscriptHelpPopover* helpPopover() const { return help_; }
+    QPushButton* helpButton() const { return helpButton_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,6 +76,9 @@ private:
     QPushButton* create_ = nullptr;
     QWidget* overlay_ = nullptr;
     QLabel* overlayCard_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
+    TranscriptHelpPopover* help_ = nullptr;
+    int syncedFontSize_ = -1;
 };
 
 // One sentence: its time and its words as chips that wrap at the width.
@@ -95,7 +103,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    std::vector<QRect> layoutChips(int width) const;
+    // The chips at a width; kept until the width or the text size changes.
+    const std::vector<QRect>& layoutChips(int width) const;
     int wordAt(const QPoint& pos) const;
 
     ProjectTranscriptViewModel& model_;
@@ -105,6 +114,9 @@ private:
     QPoint pressPos_;
     bool longPressed_ = false;
     QTimer* longPress_ = nullptr;
+    // Layouts by width: the list asks at its hint width and at the real one.
+    mutable std::map<int, std::vector<QRect>> chips_;
+    mutable int chipsFontSize_ = -1;
 };
 
 }  // namespace vantorel::transcript

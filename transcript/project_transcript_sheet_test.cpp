@@ -2,6 +2,7 @@
 
 #include "clips/clip_grid_test_support.h"
 #include "transcript/transcript_grid_command.h"
+#include "transcript/transcript_help_popover.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,42 @@ TEST_F(TranscriptSheetTest, EmptyTranscriptShowsOnlyTheEmptyState) {
     QTest::keyClick(&sheet, Qt::Key_Right);
     EXPECT_FALSE(model->startWord());
     sheet.grab().save(shot("transcript-sheet-empty.png"));
+}
+
+TEST_F(TranscriptSheetTest, HelpPopoverExplainsTheStepsUnderItsButton) {
+    auto* model = new ProjectTranscriptViewModel(analysedTalk().project, world.store);
+    ProjectTranscriptSheet sheet(model, {});
+    sheet.resize(900, 640);
+    sheet.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.helpButton()->accessibleName(), QStringLiteral("Help"));
+    EXPECT_EQ(sheet.helpButton()->toolTip(),
+              QStringLiteral("How to create a clip from the transcript"));
+    sheet.helpButton()->click();
+    TranscriptHelpPopover* help = sheet.helpPopover();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->width(), TranscriptHelpPopover::kWidth);
+    // It hangs from the button: its top edge on the button's bottom edge.
+    const QPoint buttonBottom = sheet.helpButton()->mapToGlobal(
+        QPoint(sheet.helpButton()->width() / 2, sheet.helpButton()->height()));
+    EXPECT_EQ(help->geometry().top(), buttonBottom.y());
+    QStringList texts;
+    for (const QLabel* label : help->findChildren<QLabel*>()) texts << label->text();
+    for (const char* expected : {"How to create a clip", "Choose where the clip starts",
+                                 "Choose an end (optional)", "Press Create Clip", "Tips"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_TRUE(texts.join('\n').contains(QStringLiteral("about 12–35 seconds")));
+    help->grab().save(shot("transcript-help-popover.png"));
+
+    // Return is "Got It"; the sheet stays open.
+    QTest::keyClick(help, Qt::Key_Return);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(sheet.isVisible());
+    sheet.helpButton()->click();
+    EXPECT_TRUE(help->isVisible());
+    help->gotItButton()->click();
+    EXPECT_FALSE(help->isVisible());
 }
 
 }  // namespace

@@ -1,27 +1,40 @@
 #include "transcript/word_trim_transcript_view.h"
 
 #include "editor/clip_editor_view_model.h"
+#include "transcript/transcript_symbols.h"
 #include "transcript/transcript_text.h"
+#include "transcript/word_sheets.h"
 #include "ui/design_tokens.h"
 
-#include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QDialogButtonBox>
-#include <QFontMetrics>
+#include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
+#include <QHash>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vantorel::transcript {
 
 namespace DS = ui::DS;
+using Placement = captions::CaptionTimingRepair::WordInsertPlacement;
 
 std::vector<WordTrimDisplayItem> speakerTurns(const std::vector<editor::TrimWordItem>& words) {
     std::vector<WordTrimDisplayItem> out;
@@ -29,39 +42,96 @@ std::vector<WordTrimDisplayItem> speakerTurns(const std::vector<editor::TrimWord
     for (std::size_t i = 0; i < words.size(); ++i) {
         const qint64 speaker = words[i].speakerID.value_or(1);
         if (!current || *current != speaker) {
-            out.push_back({speaker, -1});
+            out.push_back({speaker, -1,
+                           QStringLiteral("speaker-%1-%2")
+                               .arg(speaker)
+                               .arg(words[i].id.toString(QUuid::WithoutBraces).toUpper())});
             current = speaker;
         }
-        out.push_back({std::nullopt, int(i)});
+        out.push_back({std::nullopt, int(i), {}});
     }
     return out;
 }
-
-QString findReplaceStatus(const QString& find, const QString& replace, int count) {
-    if (find.trimmed().isEmpty()) return QStringLiteral("Enter a word to find.");
-    if (find.trimmed() == replace.trimmed())
-        return QStringLiteral("Find and replacement are the same.");
-    if (count == 0) return QStringLiteral("No matches found.");
-    return count == 1 ? QStringLiteral("1 occurrence")
-                      : QStringLiteral("%1 occurrences").arg(count);
-}
-
-namespace {
 
 QColor speakerColor(qint64 speaker) {
     static const QColor colours[] = {QColor(0x0A, 0x84, 0xFF), QColor(0x30, 0xD1, 0x58),
                                      QColor(0xFF, 0x9F, 0x0A), QColor(0xBF, 0x5A, 0xF2),
                                      QColor(0xFF, 0x37, 0x5F), QColor(0x40, 0xC8, 0xE0),
                                      QColor(0x5E, 0x5C, 0xE6)};
-    const qint64 n = ((speaker - 1) % 7 + 7) % 7;
-    return colours[n];
+    // Below 1 (never assigned here, but a stored transcript may hold one): grey.
+    if (speaker < 1) return QColor(0x8E, 0x8E, 0x93);
+    return colours[(speaker - 1) % 7];
 }
 
-// The words as chips wrapping at the column width, with speaker labels.
+WordChipMetrics wordChipMetrics(double f) {
+    return {std::max(0.28 * f, 4.0), std::max(0.22 * f, 3.0), std::max(0.35 * f, 4.0),
+            std::max(0.42 * f, 6.0), std::max(0.55 * f, 8.0), std::max(0.7 * f, 10.0)};
+}
+
+QColor wordChipFill(bool inClip, bool active, bool hovered) {
+    const auto tinted = [](QColor c, double alpha) {
+        c.setAlphaF(float(alpha));
+        return c;
+    };
+    if (active) return tinted(DS::accent(), 0.28);
+    if (hovered) return inClip ? tinted(DS::success(), 0.14) : tinted(DS::accent(), 0.12);
+    if (inClip) return tinted(DS::textPrimary(), 0.04);
+    return Qt::transparent;
+}
+
+std::optional<int> activeWordIndex(const std::vector<editor::TrimWordItem>& words, double time) {
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (words[i].absoluteStart <= time && time < words[i].absoluteEnd) return int(i);
+    return std::nullopt;
+}
+
+std::optional<int> clipWordsScrollTarget(const std::vector<editor::TrimWordItem>& words,
+                                         double start, double end, double playhead) {
+    if (!(start < end) || words.empty()) return std::nullopt;
+    if (start <= playhead && playhead < end)
+        if (const auto under = activeWordIndex(words, playhead)) return under;
+    if (const auto atIn = activeWordIndex(words, start)) return atIn;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (words[i].absoluteEnd > start && words[i].absoluteStart < end) return int(i);
+    return std::nullopt;
+}
+
+QString WordInsertTarget::subtitle() const {
+    return WordInsertSheet::subtitleFor(item.text, isAfter());
+}
+
+QString WordTrimTranscriptView::fontSizeKey() {
+    return QStringLiteral("vantorel.wordTrim.fontSize");
+}
+
+namespace {
+
+constexpr double kSideMargin = 20.0;
+constexpr double kTopMargin = 16.0;
+
+QFont chipFont(double size, QFont::Weight weight) {
+    QFont f = DS::fontBody();
+    f.setPixelSize(std::max(1, int(std::lround(size))));
+    f.setWeight(weight);
+    return f;
+}
+
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+// The words as chips wrapping at the column's width, speaker labels on rows of
+// their own. The layout is kept until the words, the width or the size change.
 class WordFlow : public QWidget {
 public:
-    WordFlow(editor::ClipEditorViewModel& model, WordTrimTranscriptView& view)
-        : QWidget(&view), model_(model), view_(view) {
+    WordFlow(editor::ClipEditorViewModel& model, WordTrimTranscriptView& view,
+             std::function<void(int)> onClick, std::function<void(int, QPoint)> onMenu)
+        : QWidget(nullptr),
+          model_(model),
+          view_(view),
+          onClick_(std::move(onClick)),
+          onMenu_(std::move(onMenu)) {
         setMouseTracking(true);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -69,232 +139,297 @@ public:
     }
 
     struct Placed {
-        QRect rect;
+        QRectF rect;
         WordTrimDisplayItem item;
     };
 
-    std::vector<Placed> place(int width) const {
-        const QFontMetrics fm(font());
-        const auto items = speakerTurns(model_.wordTrimWords());
-        std::vector<Placed> out;
-        int x = 4;
-        int y = 4;
-        const int h = fm.height() + 6;
-        for (const auto& item : items) {
-            if (item.speaker) {
-                if (x > 4) y += h + 6;
-                out.push_back({QRect(4, y, width - 8, fm.height()), item});
-                y += fm.height() + 4;
-                x = 4;
-                continue;
-            }
-            const auto& word = model_.wordTrimWords()[std::size_t(item.wordIndex)];
-            const int w = fm.horizontalAdvance(word.text) + 10;
-            if (x > 4 && x + w > width - 4) {
-                x = 4;
-                y += h + 4;
-            }
-            out.push_back({QRect(x, y, w, h), item});
-            x += w + 5;
+    void invalidate() {
+        placedWidth_ = -1;
+        widths_.clear();
+        updateGeometry();
+        update();
+    }
+
+    const std::vector<Placed>& placed(int width) const {
+        if (width != placedWidth_) {
+            placed_ = layOut(width);
+            placedWidth_ = width;
+            wordSlot_.assign(model_.wordTrimWords().size(), -1);
+            for (std::size_t i = 0; i < placed_.size(); ++i)
+                if (placed_[i].item.wordIndex >= 0)
+                    wordSlot_[std::size_t(placed_[i].item.wordIndex)] = int(i);
         }
-        return out;
+        return placed_;
     }
 
     QRect wordRect(int index) const {
-        for (const auto& p : place(width()))
-            if (p.item.wordIndex == index) return p.rect;
-        return {};
+        placed(width());
+        if (index < 0 || std::size_t(index) >= wordSlot_.size() ||
+            wordSlot_[std::size_t(index)] < 0)
+            return {};
+        return placed_[std::size_t(wordSlot_[std::size_t(index)])].rect.toAlignedRect();
+    }
+
+    void repaintWord(std::optional<int> index) {
+        if (index) update(wordRect(*index).adjusted(-2, -2, 2, 2));
     }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        const auto placed = place(width);
-        return placed.empty() ? 10 : placed.back().rect.bottom() + 8;
+        const auto& all = placed(width);
+        double bottom = 0;
+        for (auto it = all.rbegin(); it != all.rend() && it - all.rbegin() < 40; ++it)
+            bottom = std::max(bottom, it->rect.bottom());
+        return int(std::ceil(bottom + kTopMargin));
     }
     QSize sizeHint() const override {
         return {WordTrimTranscriptView::kWidth, heightForWidth(WordTrimTranscriptView::kWidth)};
     }
 
     int wordAt(const QPoint& pos) const {
-        for (const auto& p : place(width()))
+        for (const auto& p : placed(width()))
             if (p.item.wordIndex >= 0 && p.rect.contains(pos)) return p.item.wordIndex;
         return -1;
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const int index = wordAt(help->pos());
+            if (index >= 0)
+                QToolTip::showText(
+                    help->globalPos(),
+                    wordTimeText(model_.wordTrimWords()[std::size_t(index)].absoluteStart), this,
+                    wordRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const auto& words = model_.wordTrimWords();
-        for (const auto& placed : place(width())) {
+        const double f = view_.fontSize();
+        const WordChipMetrics m = wordChipMetrics(f);
+        const double playhead = model_.currentTime();
+        const QRectF dirty = event->rect();
+        const auto& all = placed(width());
+        // Rows run down the list, so the first chip that can show is found by halving.
+        auto it = std::lower_bound(all.begin(), all.end(), dirty.top() - 40.0,
+                                   [](const Placed& a, double y) { return a.rect.bottom() < y; });
+        for (; it != all.end() && it->rect.top() <= dirty.bottom(); ++it) {
+            const Placed& placed = *it;
+            if (!placed.rect.intersects(dirty)) continue;
             if (placed.item.speaker) {
-                QFont f = font();
-                f.setBold(true);
-                f.setPointSizeF(std::max(font().pointSizeF() * 0.85, 9.0));
-                p.setFont(f);
-                p.setPen(speakerColor(*placed.item.speaker));
-                p.drawText(placed.rect, Qt::AlignLeft | Qt::AlignVCenter,
+                const QColor colour = speakerColor(*placed.item.speaker);
+                p.setPen(Qt::NoPen);
+                p.setBrush(withAlpha(colour, 0.15));
+                const QRectF pill = placed.rect;
+                p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+                QFont font = chipFont(m.labelSize, QFont::Bold);
+                p.setFont(font);
+                p.setPen(colour);
+                p.drawText(pill, Qt::AlignCenter,
                            QStringLiteral("Speaker %1").arg(*placed.item.speaker));
                 continue;
             }
             const auto& word = words[std::size_t(placed.item.wordIndex)];
             const bool inClip = view_.isInClip(word);
-            QColor fill(Qt::transparent);
-            if (placed.item.wordIndex == hovered_)
-                fill = inClip ? DS::success() : DS::accent();
-            else if (inClip)
-                fill = DS::textPrimary();
-            fill.setAlphaF(placed.item.wordIndex == hovered_ ? (inClip ? 0.14F : 0.12F) : 0.04F);
-            if (!inClip && placed.item.wordIndex != hovered_) fill = Qt::transparent;
+            const bool active = word.absoluteStart <= playhead && playhead < word.absoluteEnd;
+            const bool hovered = placed.item.wordIndex == hovered_ && isEnabled();
+            const QRectF r = placed.rect;
             p.setPen(Qt::NoPen);
-            p.setBrush(fill);
-            p.drawRoundedRect(placed.rect, 5, 5);
-            QFont f = font();
-            f.setWeight(inClip ? QFont::Medium : QFont::Normal);
-            f.setStrikeOut(!inClip);
-            p.setFont(f);
-            QColor text = DS::textPrimary();
-            if (!inClip) text.setAlphaF(0.42F);
-            p.setPen(text);
-            p.drawText(placed.rect, Qt::AlignCenter, word.text);
+            p.setBrush(wordChipFill(inClip, active, hovered));
+            p.drawRoundedRect(r, m.cornerRadius, m.cornerRadius);
+            if (active) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(withAlpha(DS::accent(), 0.55), 1.0));
+                p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), m.cornerRadius, m.cornerRadius);
+            }
+            const QFont font =
+                chipFont(f, active ? QFont::DemiBold : (inClip ? QFont::Medium : QFont::Normal));
+            p.setFont(font);
+            const QColor text = active || inClip ? DS::textPrimary() : DS::textSecondary();
+            p.setPen(withAlpha(text, inClip ? 1.0 : 0.42));
+            p.drawText(r, Qt::AlignCenter, word.text);
+            if (!inClip) {
+                const QFontMetricsF fm(font);
+                const double w = fm.horizontalAdvance(word.text);
+                const double y = r.center().y() + fm.strikeOutPos() * 0.1;
+                p.setPen(QPen(withAlpha(DS::textSecondary(), 0.55), std::max(1.0, f / 14.0)));
+                p.drawLine(QPointF(r.center().x() - w / 2, y), QPointF(r.center().x() + w / 2, y));
+            }
         }
     }
 
     void mouseMoveEvent(QMouseEvent* event) override {
         const int over = wordAt(event->position().toPoint());
         if (over == hovered_) return;
+        const int previous = hovered_;
         hovered_ = over;
-        if (over >= 0) {
-            const auto& w = model_.wordTrimWords()[std::size_t(over)];
-            setToolTip(wordTimeText(w.absoluteStart));
-        }
-        update();
+        repaintWord(previous >= 0 ? std::optional<int>(previous) : std::nullopt);
+        repaintWord(over >= 0 ? std::optional<int>(over) : std::nullopt);
+    }
+
+    void leaveEvent(QEvent*) override {
+        const int previous = hovered_;
+        hovered_ = -1;
+        if (previous >= 0) repaintWord(previous);
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || model_.isProcessingEdit()) return;
+        if (event->button() != Qt::LeftButton) return;
         const int index = wordAt(event->position().toPoint());
-        if (index < 0) return;
-        model_.selectTrimWord(model_.wordTrimWords()[std::size_t(index)]);
+        if (index >= 0) onClick_(index);
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override {
         const int index = wordAt(event->pos());
-        if (index < 0 || model_.isProcessingEdit()) return;
-        const auto word = model_.wordTrimWords()[std::size_t(index)];
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Edit Word…"), this, [this, index, word] {
-            bool ok = false;
-            const QString text = QInputDialog::getText(this, QStringLiteral("Edit Word"),
-                                                       QStringLiteral("Corrected word"),
-                                                       QLineEdit::Normal, word.text, &ok);
-            if (ok && !text.trimmed().isEmpty()) view_.editWord(index, text);
-        });
-        menu.addAction(QStringLiteral("Replace All…"), this,
-                       [this, word] { view_.openFindReplace(word.text); });
-        menu.addSeparator();
-        for (const bool after : {false, true}) {
-            menu.addAction(after ? QStringLiteral("Insert Word After…")
-                                 : QStringLiteral("Insert Word Before…"),
-                           this, [this, index, after, word] {
-                               bool ok = false;
-                               const QString text = QInputDialog::getText(
-                                   this,
-                                   after ? QStringLiteral("Insert Word After")
-                                         : QStringLiteral("Insert Word Before"),
-                                   QStringLiteral("Timing is inferred from silence around “%1”.")
-                                       .arg(word.text),
-                                   QLineEdit::Normal, {}, &ok);
-                               if (ok && !text.trimmed().isEmpty())
-                                   view_.insertWord(index, after, text);
-                           });
-        }
-        menu.addSeparator();
-        menu.addAction(QStringLiteral("Delete Word"), this,
-                       [this, index] { view_.deleteWord(index); });
-        menu.exec(event->globalPos());
+        if (index >= 0) onMenu_(index, event->globalPos());
     }
 
 private:
+    std::vector<Placed> layOut(int width) const {
+        const auto& words = model_.wordTrimWords();
+        const double f = view_.fontSize();
+        const WordChipMetrics m = wordChipMetrics(f);
+        const QFontMetricsF chipMetrics(chipFont(f, QFont::DemiBold));
+        const QFontMetricsF labelMetrics(chipFont(m.labelSize, QFont::Bold));
+        const double chipHeight = chipMetrics.height() + 2 * m.verticalMargin;
+        const double available = std::max(width - 2 * kSideMargin, 1.0);
+        std::vector<Placed> out;
+        out.reserve(words.size() + 8);
+        double x = 0;
+        double y = kTopMargin;
+        double rowHeight = 0;
+        bool rowHasItems = false;
+        const auto newRow = [&] {
+            if (rowHasItems) y += rowHeight + m.lineSpacing;
+            x = 0;
+            rowHeight = 0;
+            rowHasItems = false;
+        };
+        for (const auto& item : speakerTurns(words)) {
+            if (item.speaker) {
+                newRow();
+                const QString text = QStringLiteral("Speaker %1").arg(*item.speaker);
+                const QSizeF size(labelMetrics.horizontalAdvance(text) + 12,
+                                  labelMetrics.height() + 6);
+                out.push_back({QRectF(QPointF(kSideMargin, y + 4), size), item});
+                rowHeight = size.height() + 4;
+                rowHasItems = true;
+                newRow();
+                continue;
+            }
+            const QString& text = words[std::size_t(item.wordIndex)].text;
+            auto known = widths_.constFind(text);
+            if (known == widths_.constEnd())
+                known = widths_.insert(text, chipMetrics.horizontalAdvance(text));
+            const double w = *known + 2 * m.horizontalMargin;
+            if (rowHasItems && x + w > available) newRow();
+            out.push_back({QRectF(kSideMargin + x, y, w, chipHeight), item});
+            x += w + m.spacing;
+            rowHeight = std::max(rowHeight, chipHeight);
+            rowHasItems = true;
+        }
+        return out;
+    }
+
     editor::ClipEditorViewModel& model_;
     WordTrimTranscriptView& view_;
+    std::function<void(int)> onClick_;
+    std::function<void(int, QPoint)> onMenu_;
     int hovered_ = -1;
+    mutable int placedWidth_ = -1;
+    mutable std::vector<Placed> placed_;
+    mutable std::vector<int> wordSlot_;
+    mutable QHash<QString, double> widths_;
 };
 
+WordFlow* asFlow(QWidget* w) {
+    return static_cast<WordFlow*>(w);
+}
+
+QFrame* divider(QWidget* parent, double opacity) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:%1;border:none")
+                            .arg(withAlpha(DS::separator(), opacity).name(QColor::HexArgb)));
+    return line;
+}
+
+void styleModeButton(QPushButton* button, const QColor& tint, bool selected) {
+    const QColor fill = selected ? withAlpha(tint, 0.16) : withAlpha(DS::controlBackground(), 0.65);
+    const QColor edge = selected ? withAlpha(tint, 0.45) : withAlpha(DS::separator(), 0.5);
+    const QColor text = selected ? tint : DS::textSecondary();
+    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;"
+                                         "border-radius:8px;color:%3;font-size:11px;"
+                                         "font-weight:600;padding:7px 4px}")
+                              .arg(fill.name(QColor::HexArgb), edge.name(QColor::HexArgb),
+                                   text.name(QColor::HexArgb)));
+}
+
 }  // namespace
-
-// ---- FindReplaceAllDialog ---------------------------------------------------------
-
-FindReplaceAllDialog::FindReplaceAllDialog(editor::ClipEditorViewModel& model, const QString& find,
-                                           const QString& replace, QWidget* parent)
-    : QDialog(parent), model_(model) {
-    setWindowTitle(QStringLiteral("Find & Replace All"));
-    setFixedWidth(360);
-    auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("<b>Find & Replace All</b>"), this);
-    find_ = new QLineEdit(find, this);
-    find_->setPlaceholderText(QStringLiteral("Misspelled word"));
-    replace_ = new QLineEdit(replace, this);
-    replace_->setPlaceholderText(QStringLiteral("Correct spelling"));
-    matchCase_ = new QCheckBox(QStringLiteral("Match Case"), this);
-    status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("findReplace.status"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QDialogButtonBox::Cancel);
-    replaceButton_ =
-        buttons->addButton(QStringLiteral("Replace All"), QDialogButtonBox::AcceptRole);
-    replaceButton_->setDefault(true);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(replaceButton_, &QPushButton::clicked, this, &FindReplaceAllDialog::replaceAll);
-    for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(find_),
-                       static_cast<QWidget*>(replace_), static_cast<QWidget*>(matchCase_),
-                       static_cast<QWidget*>(status_), static_cast<QWidget*>(buttons)})
-        column->addWidget(w);
-    connect(find_, &QLineEdit::textChanged, this, [this] {
-        lastReplaced_.reset();
-        refresh();
-    });
-    connect(replace_, &QLineEdit::textChanged, this, &FindReplaceAllDialog::refresh);
-    connect(matchCase_, &QCheckBox::toggled, this, [this] {
-        lastReplaced_.reset();
-        refresh();
-    });
-    (find.isEmpty() ? find_ : replace_)->setFocus();
-    refresh();
-}
-
-void FindReplaceAllDialog::refresh() {
-    const int count = model_.countWordMatches(find_->text().trimmed(), matchCase_->isChecked());
-    const bool same = find_->text().trimmed() == replace_->text().trimmed();
-    status_->setText(lastReplaced_ == 0 && !same
-                         ? QStringLiteral("No matches found.")
-                         : findReplaceStatus(find_->text(), replace_->text(), count));
-    replaceButton_->setEnabled(!find_->text().trimmed().isEmpty() &&
-                               !replace_->text().trimmed().isEmpty() && count > 0 && !same);
-}
-
-void FindReplaceAllDialog::replaceAll() {
-    if (!replaceButton_->isEnabled()) return;
-    const int replaced = model_.replaceAllWords(find_->text().trimmed(), replace_->text().trimmed(),
-                                                matchCase_->isChecked());
-    lastReplaced_ = replaced;
-    if (replaced >= 1) return accept();
-    refresh();
-}
 
 // ---- WordTrimTranscriptView ----------------------------------------------------
 
 WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("wordTrim.view"));
     setFixedWidth(kWidth);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#wordTrim\\.view{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
+                                 "stop:0 %1,stop:0.5 %2,stop:1 %3)}")
+                      .arg(DS::windowBackground().name(), DS::windowBackground().name(),
+                           DS::controlBackground().name()));
+    const QVariant stored = QSettings().value(fontSizeKey());
+    bool ok = false;
+    const double storedSize = stored.toDouble(&ok);
+    if (stored.isValid() && ok && std::isfinite(storedSize) && storedSize > 0)
+        fontSize_ = storedSize;
+
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header.
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("<b>Words</b>"), this);
+    header->setContentsMargins(20, 14, 20, 10);
+    header->setSpacing(8);
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(symbolPixmap(QStringLiteral("text.word.spacing"), DS::accent(), 14));
+    auto* title = new QLabel(QStringLiteral("Words"), this);
+    QFont titleFont = DS::fontBody();
+    titleFont.setPixelSize(15);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color:%1").arg(DS::textPrimary().name()));
+    header->addWidget(symbol);
+    header->addWidget(title);
+    header->addStretch();
+    column->addLayout(header);
+    column->addWidget(divider(this, 0.55));
+
+    // Set In / Set Out.
+    auto* modes = new QHBoxLayout;
+    modes->setContentsMargins(20, 12, 20, 12);
+    modes->setSpacing(6);
     setIn_ = new QPushButton(QStringLiteral("Set In"), this);
+    setIn_->setObjectName(QStringLiteral("wordTrim.setIn"));
+    setIn_->setToolTip(QStringLiteral("Clicking a word in the clip moves the in point to it"));
     setOut_ = new QPushButton(QStringLiteral("Set Out"), this);
+    setOut_->setObjectName(QStringLiteral("wordTrim.setOut"));
+    setOut_->setToolTip(QStringLiteral("Clicking a word in the clip moves the out point to it"));
     for (QPushButton* b : {setIn_, setOut_}) {
         b->setCheckable(true);
         b->setFocusPolicy(Qt::NoFocus);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        modes->addWidget(b, 1);
     }
     connect(setIn_, &QPushButton::clicked, this, [this] {
         model_.setWordTrimMode(editor::WordTrimMode::setStart);
@@ -304,56 +439,225 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
         model_.setWordTrimMode(editor::WordTrimMode::setEnd);
         sync();
     });
-    header->addWidget(title);
-    header->addStretch();
-    header->addWidget(setIn_);
-    header->addWidget(setOut_);
-    column->addLayout(header);
+    column->addLayout(modes);
+    column->addWidget(divider(this, 0.35));
+
+    // The word area: the empty state or the list, with the saving badge over it.
+    auto* area = new QWidget(this);
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    empty_ = new QWidget(area);
+    empty_->setObjectName(QStringLiteral("wordTrim.empty"));
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->setContentsMargins(20, 0, 20, 0);
+    emptyColumn->setSpacing(10);
+    emptyColumn->addStretch();
+    auto* emptySymbol = new QLabel(empty_);
+    emptySymbol->setPixmap(
+        symbolPixmap(QStringLiteral("text.bubble"), withAlpha(DS::textSecondary(), 0.7), 28));
+    auto* emptyTitle = new QLabel(QStringLiteral("No transcript yet"), empty_);
+    QFont emptyFont = DS::fontBody();
+    emptyFont.setPixelSize(13);
+    emptyFont.setWeight(QFont::DemiBold);
+    emptyTitle->setFont(emptyFont);
+    auto* emptyText = new QLabel(QStringLiteral("Words appear here after analysis."), empty_);
+    QFont small = DS::fontCaption();
+    small.setPixelSize(11);
+    emptyText->setFont(small);
+    emptyText->setWordWrap(true);
+    emptyText->setStyleSheet(QStringLiteral("color:%1").arg(DS::textSecondary().name()));
+    for (QLabel* l : {emptySymbol, emptyTitle, emptyText}) {
+        l->setAlignment(Qt::AlignCenter);
+        emptyColumn->addWidget(l);
+    }
+    emptyColumn->addStretch();
+    grid->addWidget(empty_, 0, 0);
+
+    scroll_ = new QScrollArea(area);
+    scroll_->setObjectName(QStringLiteral("wordTrim.scroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:"
+                       "transparent}"));
+    flow_ = new WordFlow(
+        model_, *this, [this](int index) { selectWord(index); },
+        [this](int index, QPoint global) {
+            std::unique_ptr<QMenu> menu(makeWordMenu(index, this));
+            menu->exec(global);
+        });
+    flow_->setObjectName(QStringLiteral("wordTrim.flow"));
+    scroll_->setWidget(flow_);
+    scroll_->viewport()->installEventFilter(this);
+    // Any scroll the user makes stops the list from following the playhead.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int) { userScrolled(); });
+    grid->addWidget(scroll_, 0, 0);
+
+    badge_ = new QFrame(area);
+    badge_->setObjectName(QStringLiteral("wordTrim.savingBadge"));
+    badge_->setStyleSheet(
+        QStringLiteral("#wordTrim\\.savingBadge{background:%1;border-radius:12px}")
+            .arg(DS::controlBackground().name()));
+    auto* badgeRow = new QHBoxLayout(badge_);
+    badgeRow->setContentsMargins(16, 16, 16, 16);
+    badgeRow->setSpacing(12);
+    auto* spinner = new QProgressBar(badge_);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(18, 6);
+    auto* badgeText = new QLabel(QStringLiteral("Saving changes…"), badge_);
+    badgeText->setFont(DS::fontCaptionStrong());
+    badgeText->setStyleSheet(QStringLiteral("color:%1").arg(DS::textPrimary().name()));
+    badgeRow->addWidget(spinner);
+    badgeRow->addWidget(badgeText);
+    auto* shadow = new QGraphicsDropShadowEffect(badge_);
+    shadow->setColor(QColor(0, 0, 0, 38));
+    shadow->setBlurRadius(15);
+    shadow->setOffset(0, 8);
+    badge_->setGraphicsEffect(shadow);
+    badge_->hide();
+    grid->addWidget(badge_, 0, 0, Qt::AlignCenter);
+    column->addWidget(area, 1);
 
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("wordTrim.error"));
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color:%1").arg(DS::danger().name()));
+    error_->setContentsMargins(20, 8, 20, 8);
+    error_->setFont(DS::fontCaption());
+    error_->setStyleSheet(QStringLiteral("color:%1;background:%2")
+                              .arg(DS::danger().name(), DS::dangerFill().name(QColor::HexArgb)));
     error_->hide();
     column->addWidget(error_);
+    column->addWidget(divider(this, 0.45));
 
-    empty_ = new QLabel(
-        QStringLiteral("<b>No transcript yet</b><br>Words appear here after analysis."), this);
-    empty_->setAlignment(Qt::AlignCenter);
-    column->addWidget(empty_, 1);
+    // Footer: the text size, find and replace, reset.
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(20, 12, 20, 12);
+    footer->setSpacing(10);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->setSpacing(10);
+    const auto sizeButton = [this](const QString& name, const QString& tip) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(name);
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
+        b->setFixedHeight(40);
+        b->setIconSize(QSize(16, 16));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:0.5px solid %2;"
+                                        "border-radius:10px}")
+                             .arg(withAlpha(DS::controlBackground(), 0.95).name(QColor::HexArgb),
+                                  withAlpha(DS::separator(), 0.55).name(QColor::HexArgb)));
+        return b;
+    };
+    smaller_ = sizeButton(QStringLiteral("wordTrim.smaller"), QStringLiteral("Smaller text"));
+    larger_ = sizeButton(QStringLiteral("wordTrim.larger"), QStringLiteral("Larger text"));
+    fontValue_ = new QLabel(this);
+    fontValue_->setObjectName(QStringLiteral("wordTrim.fontSize"));
+    fontValue_->setFixedWidth(28);
+    fontValue_->setAlignment(Qt::AlignCenter);
+    QFont valueFont = DS::fontBody();
+    valueFont.setPixelSize(13);
+    valueFont.setWeight(QFont::DemiBold);
+    valueFont.setStyleHint(QFont::Monospace);
+    fontValue_->setFont(valueFont);
+    fontValue_->setStyleSheet(QStringLiteral("color:%1").arg(DS::textSecondary().name()));
+    connect(smaller_, &QPushButton::clicked, this,
+            [this] { setFontSize(std::max(kMinFont, fontSize_ - kFontStep)); });
+    connect(larger_, &QPushButton::clicked, this,
+            [this] { setFontSize(std::min(kMaxFont, fontSize_ + kFontStep)); });
+    sizeRow->addWidget(smaller_, 1);
+    sizeRow->addWidget(fontValue_);
+    sizeRow->addWidget(larger_, 1);
+    footer->addLayout(sizeRow);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    flow_ = new WordFlow(model_, *this);
-    scroll_->setWidget(flow_);
-    column->addWidget(scroll_, 1);
-
-    auto* footer = new QHBoxLayout;
-    findReplace_ = new QPushButton(QStringLiteral("Find && Replace All"), this);
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(8);
+    findReplace_ = new QPushButton(this);
+    findReplace_->setObjectName(QStringLiteral("wordTrim.findReplace"));
+    findReplace_->setToolTip(QStringLiteral("Find & Replace All"));
+    findReplace_->setAccessibleName(QStringLiteral("Find & Replace All"));
+    findReplace_->setIcon(
+        symbolIcon(QStringLiteral("text.magnifyingglass"), DS::textPrimary(), 13));
+    findReplace_->setIconSize(QSize(13, 13));
+    findReplace_->setFixedSize(36, 32);
+    findReplace_->setFocusPolicy(Qt::NoFocus);
+    findReplace_->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;border:none;border-radius:8px}")
+            .arg(withAlpha(DS::controlBackground(), 0.9).name(QColor::HexArgb)));
     connect(findReplace_, &QPushButton::clicked, this, [this] { openFindReplace(); });
-    auto* reset = new QPushButton(QStringLiteral("Reset"), this);
-    connect(reset, &QPushButton::clicked, this, [this] { model_.resetTrim(); });
-    footer->addWidget(findReplace_);
-    footer->addStretch();
-    footer->addWidget(reset);
+    reset_ = new QPushButton(QStringLiteral("Reset"), this);
+    reset_->setObjectName(QStringLiteral("wordTrim.reset"));
+    reset_->setToolTip(QStringLiteral("Reset trim to the original suggestion"));
+    reset_->setFlat(true);
+    reset_->setFocusPolicy(Qt::NoFocus);
+    reset_->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-size:12px;"
+                                         "font-weight:600}")
+                              .arg(DS::textSecondary().name()));
+    connect(reset_, &QPushButton::clicked, this, [this] { model_.resetTrim(); });
+    tools->addWidget(findReplace_);
+    tools->addStretch();
+    tools->addWidget(reset_);
+    footer->addLayout(tools);
     column->addLayout(footer);
 
-    connect(&model_, &editor::ClipEditorViewModel::wordTrimWordsChanged, this,
-            &WordTrimTranscriptView::sync);
-    connect(&model_, &editor::ClipEditorViewModel::rangeChanged, this,
-            &WordTrimTranscriptView::sync);
-    connect(&model_, &editor::ClipEditorViewModel::errorOccurred, this,
-            &WordTrimTranscriptView::showError);
+    connect(&model_, &editor::ClipEditorViewModel::wordTrimWordsChanged, this, [this] {
+        asFlow(flow_)->invalidate();
+        sync();
+    });
+    connect(&model_, &editor::ClipEditorViewModel::rangeChanged, this, [this] {
+        flow_->update();
+        sync();
+    });
+    connect(&model_, &editor::ClipEditorViewModel::playbackChanged, this,
+            &WordTrimTranscriptView::onPlaybackChanged);
+    connect(&model_, &editor::ClipEditorViewModel::errorOccurred, this, [this](const QString& m) {
+        // Only the failures of this column's own edits are reported here.
+        if (saving_) editFailure_ = m;
+    });
+    wasPlaying_ = model_.isPlaying();
+    lastPlayhead_ = model_.currentTime();
+    active_ = activeWordIndex(model_.wordTrimWords(), lastPlayhead_);
+    syncFont();
     sync();
 }
 
 bool WordTrimTranscriptView::isInClip(const editor::TrimWordItem& word) const {
-    return word.absoluteEnd > model_.startTime() && word.absoluteStart < model_.endTime();
+    return model_.startTime() < word.absoluteEnd && word.absoluteStart < model_.endTime();
+}
+
+bool WordTrimTranscriptView::isSaving() const {
+    return saving_ || model_.isProcessingEdit();
 }
 
 QRect WordTrimTranscriptView::wordRect(int index) const {
-    return static_cast<WordFlow*>(flow_)->wordRect(index);
+    return asFlow(flow_)->wordRect(index);
+}
+
+void WordTrimTranscriptView::setFontSize(double size) {
+    if (!std::isfinite(size) || size == fontSize_) return;
+    fontSize_ = size;
+    QSettings().setValue(fontSizeKey(), size);
+    syncFont();
+    asFlow(flow_)->invalidate();
+    if (flowVisible_) scrollToClipWords(false);
+}
+
+void WordTrimTranscriptView::syncFont() {
+    fontValue_->setText(QString::number(std::lround(fontSize_)));
+    smaller_->setEnabled(fontSize_ > kMinFont);
+    larger_->setEnabled(fontSize_ < kMaxFont);
+    const auto dimmed = [](bool enabled) {
+        return enabled ? DS::textPrimary() : withAlpha(DS::textSecondary(), 0.35);
+    };
+    smaller_->setIcon(
+        symbolIcon(QStringLiteral("minus.magnifyingglass"), dimmed(smaller_->isEnabled()), 16));
+    larger_->setIcon(
+        symbolIcon(QStringLiteral("plus.magnifyingglass"), dimmed(larger_->isEnabled()), 16));
 }
 
 void WordTrimTranscriptView::showError(const QString& message) {
@@ -361,41 +665,192 @@ void WordTrimTranscriptView::showError(const QString& message) {
     error_->show();
 }
 
+bool WordTrimTranscriptView::runEdit(const std::function<bool()>& edit) {
+    if (isSaving()) return false;
+    saving_ = true;
+    editFailure_.clear();
+    sync();
+    // The save runs on this thread: draw the locked list and badge first.
+    if (isVisible()) repaint();
+    const bool ok = edit();
+    saving_ = false;
+    if (!ok) {
+        showError(editFailure_.isEmpty() ? QStringLiteral("The change could not be saved.")
+                                         : editFailure_);
+    } else {
+        error_->hide();
+    }
+    sync();
+    return ok;
+}
+
+void WordTrimTranscriptView::selectWord(int index) {
+    const auto& words = model_.wordTrimWords();
+    if (isSaving() || index < 0 || std::size_t(index) >= words.size()) return;
+    followPaused_ = false;
+    model_.selectTrimWord(words[std::size_t(index)]);
+}
+
 bool WordTrimTranscriptView::editWord(int index, const QString& text) {
     const auto& words = model_.wordTrimWords();
     if (index < 0 || std::size_t(index) >= words.size()) return false;
-    const bool ok = model_.correctWord(words[std::size_t(index)], text.trimmed());
-    if (!ok && error_->isHidden()) showError(QStringLiteral("The word could not be changed."));
-    return ok;
+    const editor::TrimWordItem word = words[std::size_t(index)];
+    // A blank correction or the same text changes nothing and is no failure.
+    const QString corrected = text.trimmed();
+    if (corrected.isEmpty() || corrected == word.text) return true;
+    return runEdit([&] { return model_.correctWord(word, corrected); });
 }
 
 bool WordTrimTranscriptView::insertWord(int index, bool after, const QString& text) {
     const auto& words = model_.wordTrimWords();
     if (index < 0 || std::size_t(index) >= words.size()) return false;
-    const bool ok =
-        model_.insertWord(words[std::size_t(index)],
-                          after ? captions::CaptionTimingRepair::WordInsertPlacement::after
-                                : captions::CaptionTimingRepair::WordInsertPlacement::before,
-                          text.trimmed());
-    if (!ok && error_->isHidden()) showError(QStringLiteral("The word could not be inserted."));
-    return ok;
+    if (text.trimmed().isEmpty()) return true;
+    const editor::TrimWordItem word = words[std::size_t(index)];
+    return runEdit([&] {
+        return model_.insertWord(word, after ? Placement::after : Placement::before,
+                                 text.trimmed());
+    });
 }
 
 bool WordTrimTranscriptView::deleteWord(int index) {
     const auto& words = model_.wordTrimWords();
     if (index < 0 || std::size_t(index) >= words.size()) return false;
-    const bool ok = model_.deleteWord(words[std::size_t(index)]);
-    if (!ok && error_->isHidden()) showError(QStringLiteral("The word could not be deleted."));
-    return ok;
+    const editor::TrimWordItem word = words[std::size_t(index)];
+    return runEdit([&] { return model_.deleteWord(word); });
 }
 
-FindReplaceAllDialog* WordTrimTranscriptView::openFindReplace(const QString& find,
-                                                              const QString& replace) {
-    auto* dialog = new FindReplaceAllDialog(model_, find, replace, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    return dialog;
+bool WordTrimTranscriptView::assignSpeaker(int index, qint64 speaker) {
+    const auto& words = model_.wordTrimWords();
+    if (index < 0 || std::size_t(index) >= words.size()) return false;
+    const editor::TrimWordItem word = words[std::size_t(index)];
+    return runEdit([&] { return model_.assignSpeaker(word, speaker); });
 }
+
+bool WordTrimTranscriptView::assignSpeakerToEntireClip(qint64 speaker) {
+    return runEdit([&] { return model_.assignSpeakerToEntireClip(speaker); });
+}
+
+QMenu* WordTrimTranscriptView::makeWordMenu(int index, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("wordTrim.wordMenu"));
+    const auto& words = model_.wordTrimWords();
+    if (index < 0 || std::size_t(index) >= words.size()) return menu;
+    const editor::TrimWordItem word = words[std::size_t(index)];
+    QPointer<WordTrimTranscriptView> self(this);
+    // Actions find the word again by its id: the list may change before they run.
+    const auto indexOf = [self, id = word.id]() -> int {
+        if (!self) return -1;
+        const auto& list = self->model_.wordTrimWords();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].id == id) return int(i);
+        return -1;
+    };
+    menu->addAction(QStringLiteral("Edit Word…"), this, [this, indexOf] {
+        if (const int i = indexOf(); i >= 0) openEditSheet(i);
+    });
+    menu->addAction(QStringLiteral("Replace All…"), this,
+                    [this, text = word.text] { openFindReplace(text); });
+    menu->addSeparator();
+    QMenu* speakers = menu->addMenu(QStringLiteral("Assign Speaker"));
+    for (qint64 n = 1; n <= 5; ++n)
+        speakers->addAction(QStringLiteral("Speaker %1").arg(n), this, [this, indexOf, n] {
+            if (const int i = indexOf(); i >= 0) assignSpeaker(i, n);
+        });
+    if (isInClip(word)) {
+        speakers->addSeparator();
+        for (qint64 n = 1; n <= 5; ++n)
+            speakers->addAction(QStringLiteral("Speaker %1 (Entire Clip)").arg(n), this,
+                                [this, n] { assignSpeakerToEntireClip(n); });
+    }
+    menu->addSeparator();
+    for (const bool after : {false, true})
+        menu->addAction(
+            after ? QStringLiteral("Insert Word After…") : QStringLiteral("Insert Word Before…"),
+            this, [this, indexOf, after] {
+                if (const int i = indexOf(); i >= 0) openInsertSheet(i, after);
+            });
+    menu->addSeparator();
+    QAction* remove = menu->addAction(QStringLiteral("Delete Word"), this, [this, indexOf] {
+        if (const int i = indexOf(); i >= 0) deleteWord(i);
+    });
+    remove->setObjectName(QStringLiteral("wordTrim.deleteWord"));
+    return menu;
+}
+
+WordEditSheet* WordTrimTranscriptView::openEditSheet(int index) {
+    const auto& words = model_.wordTrimWords();
+    if (index < 0 || std::size_t(index) >= words.size()) return nullptr;
+    const editor::TrimWordItem word = words[std::size_t(index)];
+    if (editSheet_) editSheet_->close();
+    auto* sheet =
+        new WordEditSheet(word.text, word.text, model_.countWordMatches(word.text, false), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &WordEditSheet::saveRequested, this, [this, id = word.id](const QString& text) {
+        const auto& list = model_.wordTrimWords();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].id == id) {
+                editWord(int(i), text);
+                return;
+            }
+    });
+    connect(sheet, &WordEditSheet::replaceAllRequested, this,
+            [this](const QString& original, const QString& typed) {
+                QTimer::singleShot(0, this,
+                                   [this, original, typed] { openFindReplace(original, typed); });
+            });
+    editSheet_ = sheet;
+    sheet->open();
+    return sheet;
+}
+
+WordInsertSheet* WordTrimTranscriptView::openInsertSheet(int index, bool after) {
+    const auto& words = model_.wordTrimWords();
+    if (index < 0 || std::size_t(index) >= words.size()) return nullptr;
+    WordInsertTarget target;
+    target.item = words[std::size_t(index)];
+    target.placement = after ? Placement::after : Placement::before;
+    if (insertSheet_) insertSheet_->close();
+    auto* sheet = new WordInsertSheet(target.item.text, after, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &WordInsertSheet::insertRequested, this, [this, target](const QString& text) {
+        const auto& list = model_.wordTrimWords();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].id == target.item.id) {
+                insertWord(int(i), target.isAfter(), text);
+                return;
+            }
+    });
+    insertSheet_ = sheet;
+    sheet->open();
+    return sheet;
+}
+
+FindReplaceAllSheet* WordTrimTranscriptView::openFindReplace(const QString& find,
+                                                             const QString& replace) {
+    if (findSheet_) findSheet_->close();
+    QPointer<WordTrimTranscriptView> self(this);
+    auto* sheet = new FindReplaceAllSheet(
+        [self](const QString& text, bool matchCase) {
+            return self ? self->model_.countWordMatches(text, matchCase) : 0;
+        },
+        [self](const QString& text, const QString& replacement, bool matchCase) {
+            if (!self) return 0;
+            int replaced = 0;
+            const bool ok = self->runEdit([&] {
+                replaced = self->model_.replaceAllWords(text, replacement, matchCase);
+                return replaced > 0 || self->editFailure_.isEmpty();
+            });
+            if (!ok && self->findSheet_) self->findSheet_->setFailure(self->editFailure_);
+            return replaced;
+        },
+        find, replace, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    findSheet_ = sheet;
+    sheet->open();
+    return sheet;
+}
+
+// ---- list state -------------------------------------------------------------------
 
 void WordTrimTranscriptView::sync() {
     const bool hasWords = !model_.wordTrimWords().empty();
@@ -405,13 +860,110 @@ void WordTrimTranscriptView::sync() {
     const bool start = model_.wordTrimMode() == editor::WordTrimMode::setStart;
     setIn_->setChecked(start);
     setOut_->setChecked(!start);
-    setIn_->setStyleSheet(
-        start ? QStringLiteral("color:%1;font-weight:600").arg(DS::success().name()) : QString());
-    setOut_->setStyleSheet(
-        !start ? QStringLiteral("color:%1;font-weight:600").arg(DS::danger().name()) : QString());
-    flow_->setEnabled(!model_.isProcessingEdit());
-    flow_->updateGeometry();
-    flow_->update();
+    styleModeButton(setIn_, DS::success(), start);
+    styleModeButton(setOut_, DS::danger(), !start);
+    setIn_->setIcon(symbolIcon(QStringLiteral("arrow.right.to.line"),
+                               start ? DS::success() : DS::textSecondary(), 10));
+    setOut_->setIcon(symbolIcon(QStringLiteral("arrow.left.to.line"),
+                                !start ? DS::danger() : DS::textSecondary(), 10));
+    const bool saving = isSaving();
+    flow_->setEnabled(!saving);
+    badge_->setVisible(saving && hasWords);
+    if (badge_->isVisible()) badge_->raise();
+
+    if (hasWords && !flowVisible_) {
+        flowVisible_ = true;
+        wordCount_ = model_.wordTrimWords().size();
+        if (isVisible()) flowShown();
+    } else if (!hasWords) {
+        flowVisible_ = false;
+        wordCount_ = 0;
+    } else if (model_.wordTrimWords().size() != wordCount_) {
+        wordCount_ = model_.wordTrimWords().size();
+        scrollToClipWords(!hasScrolledToClipWords_);
+    }
+    const auto active = activeWordIndex(model_.wordTrimWords(), model_.currentTime());
+    if (active != active_) active_ = active;
+}
+
+void WordTrimTranscriptView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (flowVisible_) flowShown();
+}
+
+void WordTrimTranscriptView::flowShown() {
+    hasScrolledToClipWords_ = false;
+    scrollToClipWords(false);
+    QPointer<WordTrimTranscriptView> self(this);
+    QTimer::singleShot(80, this, [self] {
+        if (self && self->flowVisible_) self->scrollToClipWords(false);
+    });
+}
+
+void WordTrimTranscriptView::scrollToClipWords(bool animated) {
+    QPointer<WordTrimTranscriptView> self(this);
+    QTimer::singleShot(0, this, [self, animated] {
+        if (!self || !self->flowVisible_) return;
+        const auto target =
+            clipWordsScrollTarget(self->model_.wordTrimWords(), self->model_.startTime(),
+                                  self->model_.endTime(), self->model_.currentTime());
+        if (!target) return;
+        self->scrollToWord(*target, 0.35, animated ? 250 : 0);
+        self->hasScrolledToClipWords_ = true;
+    });
+}
+
+void WordTrimTranscriptView::scrollToWord(int index, double anchor, int durationMs) {
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    // Lay the list out for the current width before reading positions.
+    flow_->resize(scroll_->viewport()->width(),
+                  flow_->heightForWidth(scroll_->viewport()->width()));
+    const QRect r = wordRect(index);
+    if (r.isNull()) return;
+    const int value =
+        std::clamp(int(std::lround(r.center().y() - anchor * scroll_->viewport()->height())),
+                   bar->minimum(), bar->maximum());
+    auto* running = bar->findChild<QPropertyAnimation*>(QStringLiteral("wordTrim.scrollAnimation"));
+    if (running) running->stop();
+    if (durationMs <= 0) {
+        bar->setValue(value);
+        return;
+    }
+    auto* animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setObjectName(QStringLiteral("wordTrim.scrollAnimation"));
+    animation->setDuration(durationMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(value);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void WordTrimTranscriptView::onPlaybackChanged() {
+    const double playhead = model_.currentTime();
+    const bool playing = model_.isPlaying();
+    // Following resumes when playback starts or the playhead is moved by hand.
+    if ((playing && !wasPlaying_) || (!playing && playhead != lastPlayhead_)) followPaused_ = false;
+    wasPlaying_ = playing;
+    lastPlayhead_ = playhead;
+    const auto active = activeWordIndex(model_.wordTrimWords(), playhead);
+    if (active == active_) return;
+    auto* flow = asFlow(flow_);
+    flow->repaintWord(active_);
+    flow->repaintWord(active);
+    active_ = active;
+    if (active && flowVisible_ && !followPaused_) scrollToWord(*active, 0.5, 200);
+}
+
+void WordTrimTranscriptView::userScrolled() {
+    followPaused_ = true;
+    // A follow scroll still on its way would carry the list off again.
+    if (auto* running = scroll_->verticalScrollBar()->findChild<QPropertyAnimation*>(
+            QStringLiteral("wordTrim.scrollAnimation")))
+        running->stop();
+}
+
+bool WordTrimTranscriptView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) userScrolled();
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace vantorel::transcript
