@@ -102,6 +102,7 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     originalEnd_ = clip.endTime;
     title_ = clip.title;
     hookText_ = clip.hookText;
+    loadHookFrame(clip.id);
     voiceOverPath_ = clip.voiceOverPath;
     loadVoiceOverCaptions();
     colorAdjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
@@ -265,6 +266,7 @@ bool ClipEditorViewModel::saveNow() {
     // A title the user wrote is never replaced by a later automatic title.
     if (edited.title != clip_.title) language::removePendingOfflineTitleUpgrade(edited.id);
     clip_ = edited;
+    storeHookFrame();
     dropTakes(previousTake, edited.voiceOverPath);
     setUnsaved(false);
     flashSavedConfirmation();

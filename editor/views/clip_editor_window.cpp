@@ -3,11 +3,13 @@
 #include "brandkit/brand_kit_library.h"
 #include "brandkit/brand_kit_store.h"
 #include "core/notification_center.h"
+#include "editor/views/brand/brand_panel.h"
 #include "editor/views/colour_tab.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/reframe_tab.h"
+#include "editor/views/titles/title_panel.h"
 #include "editor/views/trim_tab.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
@@ -330,6 +332,10 @@ QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
             return new ColourTab(*model_, this);
         case EditorTab::reframe:
             return new ReframeTab(*model_, this);
+        case EditorTab::title:
+            return new TitlePanel(*model_, this);
+        case EditorTab::brand:
+            return new BrandPanel(*model_, this);
         default:
             break;
     }
