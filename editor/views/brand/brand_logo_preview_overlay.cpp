@@ -53,11 +53,12 @@ std::optional<QRectF> BrandLogoPreviewOverlay::placedRect(QSizeF frame, QSizeF i
 }
 
 std::optional<QRectF> BrandLogoPreviewOverlay::logoRect(const brandkit::BrandKit& kit, QSizeF frame,
-                                                        QSizeF imageSize) {
+                                                        QSizeF imageSize, double outputShortEdge) {
     auto rect =
         placedRect(frame, imageSize, kit.logoSizeFraction, kit.logoOffsetX, kit.logoOffsetY);
     if (!rect || kit.useCustomPosition) return rect;
-    const double margin = 10.0 * std::min(frame.width(), frame.height()) / 1080.0;
+    const double margin =
+        10.0 * std::min(frame.width(), frame.height()) / std::max(outputShortEdge, 1.0);
     const bool left = kit.watermarkPosition == brandkit::WatermarkPosition::topLeft ||
                       kit.watermarkPosition == brandkit::WatermarkPosition::bottomLeft;
     const bool top = kit.watermarkPosition == brandkit::WatermarkPosition::topLeft ||

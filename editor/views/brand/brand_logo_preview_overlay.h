@@ -29,10 +29,10 @@ public:
     static std::optional<QRectF> placedRect(QSizeF frame, QSizeF imageSize, double sizeFraction,
                                             double x, double y);
     // The logo's place, following the export: its offsets when the kit uses
-    // a custom position, else its corner 10 output pixels in (taken at a
-    // 1080-pixel short edge).
+    // a custom position, else its corner 10 output pixels in, for an export
+    // `outputShortEdge` pixels on its short side.
     static std::optional<QRectF> logoRect(const brandkit::BrandKit& kit, QSizeF frame,
-                                          QSizeF imageSize);
+                                          QSizeF imageSize, double outputShortEdge = 1080.0);
     static std::optional<QRectF> callToActionRect(const brandkit::BrandKit& kit, QSizeF frame,
                                                   QSizeF imageSize);
 
