@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QUuid>
 
 #include <algorithm>
@@ -28,13 +29,33 @@ double finiteOr(double value, double fallback) {
     return std::isfinite(value) ? value : fallback;
 }
 
+// The text laid out in lines no wider than `wrapWidth`: the widest line's own
+// width and the lines' total height (with the font's leading).
 QSizeF measure(const QFont& font, double wrapWidth, const QString& text) {
     QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
     probe.setDotsPerMeterX(kDotsPerMeter);
     probe.setDotsPerMeterY(kDotsPerMeter);
     const QFontMetricsF metrics(font, &probe);
-    const QRectF box(0, 0, std::max(wrapWidth, 1.0), 1.0e7);
-    return metrics.boundingRect(box, kTextFlags, text).size();
+    double width = 0.0;
+    double height = 0.0;
+    for (const QString& paragraph : text.split(u'\n')) {
+        QTextLayout layout(paragraph, font, &probe);
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(wrapWidth, 1.0));
+            width = std::max(width, line.naturalTextWidth());
+            height += metrics.lineSpacing();
+            any = true;
+        }
+        layout.endLayout();
+        if (!any) height += metrics.lineSpacing();
+    }
+    // One pixel of room, so the drawing wraps where the measure did.
+    return {std::ceil(width) + 1.0, height};
 }
 
 // Three box passes along rows then columns: close to a Gaussian of the radius.

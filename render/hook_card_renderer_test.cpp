@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,7 +29,13 @@ TEST(HookCard, LayoutFollowsTheCanvas) {
     EXPECT_NEAR(l.cornerRadius, 4.2, 1e-9);
     EXPECT_NEAR(l.panel.center().x(), 540.0, 1e-6);
     EXPECT_NEAR(l.panel.center().y(), 960.0, 1e-6);
-    EXPECT_LT(l.panel.width(), 950.4);  // a short line: the panel hugs it
+    // A short line: the panel hugs it.
+    EXPECT_LT(l.panel.width(), 0.6 * 950.4);
+    // Two wrapped lines: the panel is as wide as the longer one, not the wrap width.
+    const HookCardLayout two =
+        hookCardLayout(1080, 1920, QStringLiteral("The one habit\nthat saves"), style);
+    EXPECT_LT(two.panel.width(), 0.9 * (two.wrapWidth + 2 * two.padH));
+    EXPECT_GT(two.panel.height(), 2 * two.fontPixelSize);
 
     // A long text wraps; the panel stops at 0.88 of the width even when the
     // text may wrap wider.

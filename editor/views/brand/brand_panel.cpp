@@ -4,7 +4,7 @@
 #include "brandkit/views/brand_template_view.h"
 #include "core/notification_center.h"
 #include "editor/clip_editor_view_model.h"
-#include "editor/views/editor_icons.h"
+#include "editor/views/brand/brand_title_icons.h"
 #include "editor/views/editor_section.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
@@ -90,8 +90,13 @@ BrandPanel::BrandPanel(ClipEditorViewModel& model, QWidget* parent)
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
 
-    column->addWidget(
-        sectionHeader(QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("Brand Kit")));
+    QWidget* header =
+        sectionHeader(QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("Brand Kit"));
+    // The shared header draws the editor's set; this symbol is the tab's own.
+    if (auto* mark = header->findChild<QLabel*>())
+        mark->setPixmap(
+            brandicons::pixmap(QStringLiteral("paintbrush.pointed.fill"), DS::textSecondary(), 13));
+    column->addWidget(header);
 
     auto* pickerRow = new QHBoxLayout;
     auto* pickerTitle = new QLabel(tr("Template"), this);
@@ -126,14 +131,14 @@ BrandPanel::BrandPanel(ClipEditorViewModel& model, QWidget* parent)
     logoRow->addLayout(texts, 1);
     column->addWidget(logoCard);
 
-    apply_ = new QPushButton(icons::icon(QStringLiteral("paintbrush"), DS::textPrimary()),
+    apply_ = new QPushButton(brandicons::icon(QStringLiteral("paintbrush"), DS::textPrimary()),
                              QString(), this);
     apply_->setObjectName(QStringLiteral("applyBrandKit"));
     connect(apply_, &QPushButton::clicked, this, &BrandPanel::applyActiveBrandKit);
     column->addWidget(apply_);
 
-    edit_ = new QPushButton(icons::icon(QStringLiteral("pencil"), Qt::white), tr("Edit Brand Kit"),
-                            this);
+    edit_ = new QPushButton(brandicons::icon(QStringLiteral("pencil"), Qt::white),
+                            tr("Edit Brand Kit"), this);
     edit_->setObjectName(QStringLiteral("editBrandKit"));
     ui::bindStyleSheet(edit_, [] {
         return QStringLiteral(
@@ -144,7 +149,7 @@ BrandPanel::BrandPanel(ClipEditorViewModel& model, QWidget* parent)
     connect(edit_, &QPushButton::clicked, this, &BrandPanel::openBrandEditor);
     column->addWidget(edit_);
 
-    reset_ = new QPushButton(icons::icon(QStringLiteral("xmark.circle"), DS::danger()),
+    reset_ = new QPushButton(brandicons::icon(QStringLiteral("xmark.circle"), DS::danger()),
                              tr("Reset Clip Branding"), this);
     reset_->setObjectName(QStringLiteral("resetClipBranding"));
     reset_->setToolTip(
@@ -175,7 +180,7 @@ BrandPanel::BrandPanel(ClipEditorViewModel& model, QWidget* parent)
     auto* fontRow = new QHBoxLayout;
     fontRow->setSpacing(8);
     auto* fontIcon = new QLabel(statusCard);
-    fontIcon->setPixmap(icons::pixmap(QStringLiteral("textformat"), DS::textSecondary(), 12));
+    fontIcon->setPixmap(brandicons::pixmap(QStringLiteral("textformat"), DS::textSecondary(), 12));
     font_ = plainLabel(statusCard, DS::fontCaption(), true, QStringLiteral("brandFont"));
     fontRow->addWidget(fontIcon);
     fontRow->addWidget(font_, 1);
@@ -233,7 +238,7 @@ void BrandPanel::sync() {
         thumbnail_->setStyleSheet(QString());
     } else {
         thumbnail_->setPixmap(
-            icons::pixmap(QStringLiteral("photo.badge.plus"), DS::textSecondary(), 22));
+            brandicons::pixmap(QStringLiteral("photo.badge.plus"), DS::textSecondary(), 22));
         thumbnail_->setStyleSheet(
             QStringLiteral("background: %1; border: 1px solid %2; border-radius: 6px;")
                 .arg(DS::controlBackground().name(), DS::separator().name()));

@@ -1,7 +1,7 @@
 #include "editor/views/titles/hook_frame_editor.h"
 
 #include "editor/clip_editor_view_model.h"
-#include "editor/views/editor_icons.h"
+#include "editor/views/brand/brand_title_icons.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
@@ -49,7 +49,7 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setPixmap(
-        icons::pixmap(QStringLiteral("photo.on.rectangle.angled"), DS::textSecondary(), 13));
+        brandicons::pixmap(QStringLiteral("photo.on.rectangle.angled"), DS::textSecondary(), 13));
     header->addWidget(icon);
     header->addWidget(captionLabel(tr("Hook Frame"), this, DS::fontLabel(), DS::textSecondary()));
     header->addStretch(1);
@@ -133,7 +133,7 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
     progress->setSpacing(8);
     auto* crafting = new QHBoxLayout;
     auto* wand = new QLabel(progress_);
-    wand->setPixmap(icons::pixmap(QStringLiteral("wand.and.stars"), DS::warning(), 12));
+    wand->setPixmap(brandicons::pixmap(QStringLiteral("wand.and.stars"), DS::warning(), 12));
     crafting->addWidget(wand);
     crafting->addWidget(captionLabel(tr("Crafting hook titles…"), progress_,
                                      DS::fontCaptionStrong(), DS::textSecondary()));
@@ -192,7 +192,7 @@ void HookFrameEditor::sync() {
     generate_->setEnabled(!loading);
     generate_->setText(loading ? tr("Generating…") : tr("Generate AI Hooks"));
     generate_->setIcon(loading ? QIcon()
-                               : icons::icon(QStringLiteral("sparkles"), DS::accent(), 12));
+                               : brandicons::icon(QStringLiteral("sparkles"), DS::accent(), 12));
     details_->setVisible(on);
     progress_->setVisible(loading);
     if (model_.hookOptions() != shownOptions_) {
@@ -225,12 +225,11 @@ void HookFrameEditor::rebuildOptions() {
         auto* row = new QPushButton(optionsBox_);
         row->setObjectName(QStringLiteral("hookOption%1").arg(i));
         row->setCursor(Qt::PointingHandCursor);
-        row->setMinimumHeight(56);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(16, 8, 16, 8);
         layout->setSpacing(8);
         auto* mark = new QLabel(row);
-        mark->setPixmap(icons::pixmap(
+        mark->setPixmap(brandicons::pixmap(
             chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
             chosen ? DS::accent() : DS::textSecondary(), 12));
         auto* text = new QLabel(row);
@@ -247,7 +246,14 @@ void HookFrameEditor::rebuildOptions() {
         for (QLabel* label : {mark, text}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(mark);
         layout->addWidget(text, 1);
-        row->setMinimumHeight(std::max(56, metrics.lineSpacing() * 3 + 16));
+        // The row is as tall as its text (at most three lines) with 16 above
+        // and below, never under 56.
+        const int textWidth = std::max(optionsBox_->width(), 240) - 2 * 16 - 12 - 8;
+        const QRect needed = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap,
+                                                  shownOptions_.at(i));
+        const int textHeight = std::min(needed.height(), metrics.lineSpacing() * 3);
+        row->setFixedHeight(std::max(56, textHeight + 2 * 16));
+        layout->setContentsMargins(16, 16, 16, 16);
         QColor fill = DS::accent();
         fill.setAlphaF(0.12f);
         row->setStyleSheet(
