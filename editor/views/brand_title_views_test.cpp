@@ -432,6 +432,31 @@ TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {
     EXPECT_EQ(again->model().hookText(), QStringLiteral("Stop <i>watering</i> at noon"));
 }
 
+TEST(BrandViews, ApplyingAKitTakesItsHeadlineDurationWithinOneToTwoSeconds) {
+    OPEN_WORLD(world);
+    ClipEditorViewModel model(*world.store.fetchClip(world.clips.front().id), world.project,
+                              world.services());
+    struct Case {
+        bool headline;
+        double duration;
+        bool enabled;
+        double expected;
+    };
+    for (const Case& c :
+         {Case{true, 0.5, true, 1.0}, Case{true, 1.5, true, 1.5}, Case{true, 4.0, true, 2.0},
+          Case{true, std::nan(""), true, 1.0}, Case{false, 1.2, false, 1.5}}) {
+        model.resetClipBranding();
+        model.setHookFrameDuration(1.5);
+        brandkit::BrandKit kit = world.studio;
+        kit.autoHeadlineEnabled = c.headline;
+        kit.headlineStyle.duration = c.duration;
+        model.applyBrandKit(kit);
+        EXPECT_EQ(model.hookFrameEnabled(), c.enabled) << c.duration;
+        EXPECT_DOUBLE_EQ(model.hookFrameDuration(), c.expected) << c.duration;
+        EXPECT_EQ(model.borderStyle(), kit.defaultBorderStyle);
+    }
+}
+
 TEST(TitleViews, HookCardShowsUpToItsDuration) {
     struct Case {
         QString text;
