@@ -41,8 +41,11 @@ void BrandPreviewLayers::sync() {
     border_->setStyle(model_.borderStyle());
     hook_->setVisible(model_.hookFrameEnabled());
     if (model_.hookFrameEnabled()) {
-        hook_->setCard(model_.effectiveHookText(), std::min(model_.hookFrameDuration(), 2.0),
-                       model_.clipPlaybackTime(), kit_.headlineStyle);
+        const double duration = std::min(model_.hookFrameDuration(), 2.0);
+        const double time = model_.clipPlaybackTime();
+        // The hook text is worked out only while the card can show.
+        const QString text = time <= duration ? model_.effectiveHookText() : hook_->text();
+        hook_->setCard(text, duration, time, kit_.headlineStyle);
     }
 }
 
