@@ -9,11 +9,15 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +35,39 @@ QLabel* captionLabel(const QString& text, QWidget* parent, const QFont& font,
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     return label;
 }
+
+// A placeholder bar with a faint highlight sweeping across it.
+class ShimmerBar : public QWidget {
+public:
+    ShimmerBar(QVariantAnimation& sweep, double opacity, QWidget* parent)
+        : QWidget(parent), sweep_(sweep), opacity_(opacity) {
+        setFixedHeight(40);
+        connect(&sweep_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity_);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        p.setClipPath(shape);
+        p.fillPath(shape, DS::windowBackground());
+        const double shift = sweep_.currentValue().toDouble();
+        QLinearGradient glint(shift, 0, shift + width(), 0);
+        QColor mid = DS::textPrimary();
+        mid.setAlphaF(0.06f);
+        glint.setColorAt(0.0, Qt::transparent);
+        glint.setColorAt(0.5, mid);
+        glint.setColorAt(1.0, Qt::transparent);
+        p.fillRect(QRectF(shift, 0, width(), height()), glint);
+    }
+
+private:
+    QVariantAnimation& sweep_;
+    double opacity_;
+};
 
 }  // namespace
 
@@ -139,15 +176,13 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
                                      DS::fontCaptionStrong(), DS::textSecondary()));
     crafting->addStretch(1);
     progress->addLayout(crafting);
-    for (int i = 0; i < 3; ++i) {
-        auto* bar = new QFrame(progress_);
-        bar->setFixedHeight(40);
-        QColor fill = DS::windowBackground();
-        fill.setAlphaF(1.0f - 0.15f * i);
-        bar->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 8px;").arg(fill.name(QColor::HexArgb)));
-        progress->addWidget(bar);
-    }
+    sweep_ = new QVariantAnimation(this);
+    sweep_->setStartValue(0.0);
+    sweep_->setEndValue(200.0);
+    sweep_->setDuration(1200);
+    sweep_->setLoopCount(-1);
+    for (int i = 0; i < 3; ++i)
+        progress->addWidget(new ShimmerBar(*sweep_, 1.0 - 0.15 * i, progress_));
     details->addWidget(progress_);
 
     optionsCaption_ =
@@ -195,6 +230,9 @@ void HookFrameEditor::sync() {
                                : brandicons::icon(QStringLiteral("sparkles"), DS::accent(), 12));
     details_->setVisible(on);
     progress_->setVisible(loading);
+    // The bars sweep only while they show.
+    if (loading && on && sweep_->state() != QAbstractAnimation::Running) sweep_->start();
+    if (!(loading && on)) sweep_->stop();
     if (model_.hookOptions() != shownOptions_) {
         shownOptions_ = model_.hookOptions();
         // New options come with the first one chosen, as the model set it.

@@ -8,6 +8,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace vantorel::ui {
@@ -56,6 +57,7 @@ private:
     QLabel* durationValue_;
     QPlainTextEdit* field_;
     QWidget* progress_;
+    QVariantAnimation* sweep_;
     QLabel* optionsCaption_;
     QWidget* optionsBox_;
     QVBoxLayout* optionsLayout_;
