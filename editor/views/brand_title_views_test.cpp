@@ -1,4 +1,5 @@
 #include "brandkit/brand_kit_store.h"
+#include "brandkit/views/brand_template_view.h"
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
 #include "editor/views/brand/border_section.h"
@@ -354,6 +355,21 @@ TEST(BrandViews, BrandPanelChoosesAppliesResetsAndSwitchesTheLogo) {
     panel->logoSwitch()->click();
     EXPECT_FALSE(brandkit::BrandKitStore::shared().load().activeKit().isEnabled);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !layers->logoOverlay()->showsLogo(); }, 2000));
+
+    // "Edit Brand Kit" opens the logo editor over the editor; closing it
+    // reads the library again.
+    panel->editButton()->click();
+    auto* sheet = window->findChild<brandkit::views::BrandTemplateView*>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 2000));
+    auto edited = brandkit::BrandKitStore::shared().load();
+    for (auto& kit : edited.kits)
+        if (kit.id == world.studio.id) kit.name = QStringLiteral("Studio Two");
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().persist(edited));  // no notice
+    sheet->reject();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->applyButton()->text() == QStringLiteral("Apply “Studio Two”"); },
+        2000));
 
     // A logo path whose file is no image is not reported as ready.
     QFile::remove(*world.studio.logoPath);
