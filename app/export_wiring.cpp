@@ -4,6 +4,7 @@
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_model.h"
 #include "core/database_service.h"
+#include "editor/clip_editor_view_model.h"
 #include "export/views/export_settings_tab.h"
 #include "media/audio_service.h"
 #include "transcription/core_transcription_service.h"
@@ -39,6 +40,11 @@ exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
     exporting::views::ExportSheetInput input;
     input.clips = clips;
     input.project = grid.viewModel().project();
+    if (clips.size() == 1) {
+        // A single clip exports with the hook card it was edited to open with.
+        std::tie(input.initialHookFrameEnabled, input.initialHookFrameDuration) =
+            editor::ClipEditorViewModel::storedHookFrame(clips.front().id);
+    }
     if (!services.gapFill.transcribe) services.gapFill = gapFillServices(input.project);
     auto* sheet = new exporting::views::ExportSheet(std::move(input), std::move(services),
                                                     over ? over : grid.window());

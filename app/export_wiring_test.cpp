@@ -1,11 +1,14 @@
 #include "app/export_wiring.h"
 
+#include "editor/clip_editor_view_model.h"
+
 #include "app/settings_view.h"
 #include "app/settings_view_model.h"
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_model.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
+#include "editor/clip_editor_view_model.h"
 #include "export/export_service.h"
 #include "export/views/export_settings_tab.h"
 #include "language/llm_service.h"
@@ -153,10 +156,15 @@ protected:
 TEST_F(ExportFromGridTest, TheGridOpensTheSheetForOneClipOrEveryClipOfTheProject) {
     ASSERT_TRUE(actions_.onExportClip);
     ASSERT_TRUE(actions_.onExportClips);
+    // The clip was edited to open with its hook card: its export does too.
+    QSettings().setValue(editor::ClipEditorViewModel::hookFrameSettingsKey(clips_.back().id),
+                         QByteArray(R"({"enabled":true,"duration":1.8})"));
     actions_.onExportClip(*grid_, clips_.back());
     auto* one = vantorel::testing::findVisible<views::ExportSheet>();
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->header()->text(), "Export 1 Clip");
+    EXPECT_TRUE(one->model().settings().hookFrameEnabled);
+    EXPECT_DOUBLE_EQ(one->model().settings().hookFrameDuration, 1.8);
     EXPECT_EQ(one->titleField()->text(), "Beans And Corn");
     QTest::mouseClick(one->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(

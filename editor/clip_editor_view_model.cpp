@@ -108,6 +108,7 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     ++fillerCutGeneration_;
     audio_->load(treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON),
                  clip.voiceOverPath);
+    loadHookFrame(clip.id);
     loadVoiceOverCaptions();
     colorAdjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
     keepSegments_.clear();
@@ -269,6 +270,7 @@ bool ClipEditorViewModel::saveNow() {
     // A title the user wrote is never replaced by a later automatic title.
     if (edited.title != clip_.title) language::removePendingOfflineTitleUpgrade(edited.id);
     clip_ = edited;
+    storeHookFrame();
     dropTakes(previousTake, edited.voiceOverPath);
     setUnsaved(false);
     flashSavedConfirmation();

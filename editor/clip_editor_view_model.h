@@ -373,6 +373,32 @@ private:
     std::unique_ptr<treatments::VoiceOverService> ownRecorder_;
     std::unique_ptr<EditorAudioModel> audio_;
     quint64 fillerCutGeneration_ = 0;
+    // ---- hook frame and brand kit (clip_editor_brand.cpp) -----------------------
+    // Whether the clip opens with the hook card, and for how long (1…2 s in
+    // tenths). Both are the clip's own choices: an edit, saved with the clip.
+    bool hookFrameEnabled() const { return hookFrameEnabled_; }
+    double hookFrameDuration() const { return hookFrameDuration_; }
+    void setHookFrameEnabled(bool enabled);
+    void setHookFrameDuration(double seconds);
+    // The kit's caption look, border and (when its headline is on) hook card
+    // with the headline's duration clamped to 1…2 s.
+    void applyBrandKit(const brandkit::BrandKit& kit);
+    // Captions back to the clean look at large size and on, no border, no
+    // hook card; the hook card's duration stays.
+    void resetClipBranding();
+    // The settings key that keeps a clip's hook card choices.
+    static QString hookFrameSettingsKey(const QUuid& clipId);
+    // The stored hook card choices of a clip (off, 1.5 s when none).
+    static std::pair<bool, double> storedHookFrame(const QUuid& clipId);
+
+signals:
+    void hookFrameChanged();
+
+private:
+    void loadHookFrame(const QUuid& clipId);
+    void storeHookFrame() const;
+    bool hookFrameEnabled_ = false;
+    double hookFrameDuration_ = 1.5;
 
 signals:
     void analysisChanged();

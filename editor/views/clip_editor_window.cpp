@@ -3,11 +3,13 @@
 #include "brandkit/brand_kit_library.h"
 #include "brandkit/brand_kit_store.h"
 #include "core/notification_center.h"
+#include "editor/views/brand/brand_panel.h"
 #include "editor/views/colour_tab.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/reframe_tab.h"
+#include "editor/views/titles/title_panel.h"
 #include "editor/views/trim_tab.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/views/audio_panel_view.h"
@@ -334,6 +336,10 @@ QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
             return new ReframeTab(*model_, this);
         case EditorTab::audio:
             return new treatments::AudioPanelView(model_->audioModel(), this);
+        case EditorTab::title:
+            return new TitlePanel(*model_, this);
+        case EditorTab::brand:
+            return new BrandPanel(*model_, this);
         default:
             break;
     }

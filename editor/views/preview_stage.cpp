@@ -4,6 +4,7 @@
 #include "clips/players/dual_speaker_live_preview.h"
 #include "clips/players/reframe_video_preview.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/views/brand/brand_preview_layers.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_time.h"
 #include "editor/views/trim_range_bar.h"
@@ -171,12 +172,6 @@ PreviewOverlay::PreviewOverlay(ClipEditorViewModel& model, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void PreviewOverlay::setBrandKit(const brandkit::BrandKit& kit) {
-    logo_ = QImage();
-    if (const auto config = kit.logoWatermarkConfig()) logo_ = QImage(config->imagePath);
-    update();
-}
-
 QString PreviewOverlay::shownCaption() const {
     if (!model_.isCaptionsEnabled() || !model_.isPreviewGeometryReady()) return {};
     const int index = model_.activeCaptionLineIndex(model_.clipPlaybackTime());
@@ -229,23 +224,6 @@ void PreviewOverlay::paintEvent(QPaintEvent*) {
         p.setBrush(validOr(ui::colorFromHex(style.textColorHex)));
         p.drawPath(path);
     }
-
-    if (!logo_.isNull()) {
-        const double w = frame.width() * 0.15;
-        const double h = w * logo_.height() / std::max(1, logo_.width());
-        p.setOpacity(0.8);
-        p.drawImage(QRectF(frame.width() * 0.85 - w / 2, frame.height() * 0.88 - h / 2, w, h),
-                    logo_);
-        p.setOpacity(1.0);
-    }
-
-    const auto& border = model_.borderStyle();
-    if (border.isEnabled) {
-        const double thickness = std::max(1.0, border.width * frame.height() / 1080.0);
-        p.setPen(QPen(validOr(ui::colorFromHex(border.colorHex)), thickness));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(frame.adjusted(thickness / 2, thickness / 2, -thickness / 2, -thickness / 2));
-    }
 }
 
 // ---- stage ------------------------------------------------------------------------------
@@ -274,6 +252,7 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
         syncSurfaces();
     };
     overlay_ = new PreviewOverlay(model_, surface_);
+    brandLayers_ = new BrandPreviewLayers(model_, surface_);
     auto* cardBox = new QVBoxLayout;
     cardBox->setContentsMargins(16, 16, 16, 0);
     cardBox->addWidget(card_, 1);
@@ -350,7 +329,7 @@ void PreviewStage::setTrimFace(bool trim) {
 }
 
 void PreviewStage::setBrandKit(const brandkit::BrandKit& kit) {
-    overlay_->setBrandKit(kit);
+    brandLayers_->setBrandKit(kit);
 }
 
 void PreviewStage::syncSurfaces() {
@@ -380,6 +359,7 @@ void PreviewStage::syncSurfaces() {
     dual_->setSelectedA(model_.selectedSpeakerLayer() == SpeakerLayer::a);
     layoutSurface();
     overlay_->raise();
+    brandLayers_->raise();
     overlay_->update();
 }
 

@@ -15,6 +15,7 @@ class ReframeVideoPreview;
 
 namespace vantorel::editor {
 
+class BrandPreviewLayers;
 class ClipEditorViewModel;
 class PreviewOverlay;
 class TrimRangeBar;
@@ -57,6 +58,8 @@ public:
     clips::ReframeVideoPreview* singlePreview() const { return single_; }
     clips::DualSpeakerLivePreview* dualPreview() const { return dual_; }
     PreviewOverlay* overlay() const { return overlay_; }
+    // The logo, border and hook card over the picture.
+    BrandPreviewLayers* brandLayers() const { return brandLayers_; }
     QToolButton* playButton() const { return play_; }
     QToolButton* loopButton() const { return loop_; }
     QToolButton* jumpStartButton() const { return jumpStart_; }
@@ -88,6 +91,7 @@ private:
     clips::ReframeVideoPreview* single_;
     clips::DualSpeakerLivePreview* dual_;
     PreviewOverlay* overlay_;
+    BrandPreviewLayers* brandLayers_;
     QToolButton* jumpStart_;
     QToolButton* play_;
     QToolButton* jumpEnd_;
@@ -97,13 +101,11 @@ private:
     TrimRangeBar* rangeBar_;
 };
 
-// What the preview draws over the picture: the caption line at the playhead,
-// the clip's border and the brand kit's logo.
+// The caption line at the playhead, drawn over the picture.
 class PreviewOverlay : public QWidget {
     Q_OBJECT
 public:
     PreviewOverlay(ClipEditorViewModel& model, QWidget* parent = nullptr);
-    void setBrandKit(const brandkit::BrandKit& kit);
     // The caption text drawn now; empty when none.
     QString shownCaption() const;
 
@@ -112,7 +114,6 @@ protected:
 
 private:
     ClipEditorViewModel& model_;
-    QImage logo_;
 };
 
 }  // namespace vantorel::editor

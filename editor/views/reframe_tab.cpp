@@ -1,6 +1,7 @@
 #include "editor/views/reframe_tab.h"
 
 #include "editor/clip_editor_view_model.h"
+#include "editor/views/brand/border_section.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "ui/design_tokens.h"
@@ -241,14 +242,7 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     layout->setSpacing(16);
 
     layout->addWidget(sectionHeader(QStringLiteral("rectangle.dashed"), QStringLiteral("Border")));
-    border_ = new QCheckBox(QStringLiteral("Show a border around the clip"), this);
-    border_->setObjectName(QStringLiteral("borderEnabled"));
-    connect(border_, &QCheckBox::toggled, this, [this](bool on) {
-        captions::ClipBorderStyle style = model_.borderStyle();
-        if (style.isEnabled == on) return;
-        style.isEnabled = on;
-        model_.setBorderStyle(style);
-    });
+    border_ = new BorderSection(model_, this);
     layout->addWidget(border_);
 
     layout->addWidget(
@@ -481,8 +475,6 @@ void ReframeTab::refresh() {
         ->setChecked(true);
     const QSignalBlocker blocker(speakerZoom_);
     speakerZoom_->setValue(qRound(model_.speakerZoom(model_.selectedSpeakerLayer()) * 100));
-    const QSignalBlocker borderBlocker(border_);
-    border_->setChecked(model_.borderStyle().isEnabled);
     canvas_->update();
 }
 

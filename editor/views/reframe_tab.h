@@ -16,6 +16,7 @@ class QSlider;
 
 namespace vantorel::editor {
 
+class BorderSection;
 class ClipEditorViewModel;
 
 // One output shape of the reframe tab; "custom" has no target size.
@@ -68,6 +69,7 @@ class ReframeTab : public QWidget {
 public:
     explicit ReframeTab(ClipEditorViewModel& model, QWidget* parent = nullptr);
 
+    BorderSection* borderSection() const { return border_; }
     QPushButton* presetButton(const QString& label) const;
     QPushButton* applyToAllButton() const { return applyAll_; }
     QMessageBox* applyToAllAlert() const { return alert_; }
@@ -92,7 +94,7 @@ private:
     void askApplyToAll();
 
     ClipEditorViewModel& model_;
-    QCheckBox* border_ = nullptr;
+    BorderSection* border_ = nullptr;
     std::vector<QPushButton*> presetButtons_;
     QPushButton* applyAll_ = nullptr;
     QMessageBox* alert_ = nullptr;

@@ -1,0 +1,516 @@
+#include "brandkit/brand_kit_store.h"
+#include "brandkit/views/brand_template_view.h"
+#include "clips/clip_grid_test_support.h"
+#include "core/database_service.h"
+#include "editor/views/brand/border_section.h"
+#include "editor/views/brand/brand_logo_preview_overlay.h"
+#include "editor/views/brand/brand_panel.h"
+#include "editor/views/brand/brand_preview_layers.h"
+#include "editor/views/brand/clip_border_preview_overlay.h"
+#include "editor/views/clip_editor_window.h"
+#include "editor/views/preview_stage.h"
+#include "editor/views/reframe_tab.h"
+#include "editor/views/titles/hook_frame_editor.h"
+#include "editor/views/titles/hook_frame_preview_overlay.h"
+#include "editor/views/titles/title_panel.h"
+#include "language/views/seo_title_suggestions_view.h"
+#include "render/clip_render_service.h"
+#include "testing/media_fixtures.h"
+#include "ui/compact_color_well.h"
+#include "ui/toggle_switch.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <cmath>
+
+namespace vantorel::editor {
+namespace {
+
+namespace fx = vantorel::testing;
+
+// A player that only keeps its position.
+class StillPlayer : public PlayerBackend {
+public:
+    void setSource(const QString& path) override { source_ = path; }
+    QString source() const override { return source_; }
+    void play() override {}
+    void pause() override {}
+    void seek(double seconds) override { position_ = seconds; }
+    double position() const override { return position_; }
+    bool isPlaying() const override { return false; }
+    void setVolume(double) override {}
+    void setMuted(bool) override {}
+
+private:
+    QString source_;
+    double position_ = 0;
+};
+
+// A copy of the analysed talk's store, editors opened on its first clip, and
+// a brand kit library of two kits.
+struct BrandWorld {
+    QTemporaryDir dir;
+    core::DatabaseService store;
+    core::Project project;
+    std::vector<core::Clip> clips;
+    brandkit::BrandKit personal;
+    brandkit::BrandKit studio;
+
+    bool open() {
+        const auto& talk = clips::testsupport::analysedTalk();
+        if (!talk.error.isEmpty()) return false;
+        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
+        store.open(dir.filePath("editor.db"));
+        project = *store.fetchProject(talk.project.id);
+        clips = store.fetchClips(project.id);
+        if (clips.empty()) return false;
+
+        personal.id = QUuid::createUuid();
+        personal.name = QStringLiteral("   ");
+        personal.clientName = QStringLiteral(" Acme <b>Corp</b> ");
+        personal.introVideoPath = dir.filePath("intro.mp4");
+        studio.id = QUuid::createUuid();
+        studio.name = QStringLiteral("Studio");
+        studio.logoPath = writeImage(dir.filePath("logo.png"), QSize(100, 50), Qt::red);
+        studio.useCustomPosition = true;
+        studio.logoOffsetX = 0.3;
+        studio.logoOffsetY = 0.7;
+        studio.logoSizeFraction = 0.4;
+        studio.watermarkOpacity = 1.0;
+        studio.autoHeadlineEnabled = true;
+        studio.headlineStyle.duration = 0.5;
+        studio.defaultBorderStyle.isEnabled = true;
+        studio.defaultBorderStyle.colorHex = QStringLiteral("#00FF00");
+        studio.primaryColorHex = QStringLiteral("#FFD400");
+        return brandkit::BrandKitStore::shared().saveLibrary({{personal, studio}, studio.id});
+    }
+
+    static QString writeImage(const QString& path, QSize size, Qt::GlobalColor colour) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(colour);
+        image.save(path);
+        return path;
+    }
+
+    ClipEditorServices services() {
+        ClipEditorServices s;
+        s.store = &store;
+        s.player = std::make_shared<StillPlayer>();
+        s.workFolder = dir.filePath("work");
+        s.sourceAspectRatio = 160.0 / 120.0;
+        s.autoSaveDelayMs = 60000;  // saves happen when the test says so
+        s.savedBadgeMs = 20;
+        s.trackingResumeMs = 1;
+        return s;
+    }
+
+    std::unique_ptr<ClipEditorWindow> openEditor() {
+        const core::Clip clip = *store.fetchClip(clips.front().id);  // as last saved
+        auto window = std::make_unique<ClipEditorWindow>(clip, project, services());
+        window->resize(1180, 860);
+        window->show();
+        // Edits count once the editor has settled.
+        (void)QTest::qWaitForWindowExposed(window.get());
+        QTest::qWait(30);
+        return window;
+    }
+};
+
+#define OPEN_WORLD(world) \
+    BrandWorld world;     \
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString()
+
+QString shot(QWidget* widget, const QString& name) {
+    QTest::qWait(50);
+    const QString path = QDir::temp().filePath(QStringLiteral("brandhook_%1.png").arg(name));
+    widget->grab().save(path);
+    return path;
+}
+
+// A clip of a generated source rendered the way the export does, 180 × 320.
+QImage exportFrame(const QString& folder,
+                   const std::function<void(render::ClipRenderRequest&)>& set) {
+    const QString source = QDir(folder).filePath("src.mp4");
+    if (!QFileInfo::exists(source))
+        fx::makeVideo(source, {.seconds = 2.0, .width = 640, .height = 360, .pattern = "testsrc2"});
+    render::ClipRenderRequest request;
+    request.sourcePath = source;
+    request.endTime = 2.0;
+    request.crop = {0.341796875, 0.0, 0.31640625, 1.0};
+    request.settings.maxOutputShortEdge = 180;
+    request.outputPath = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::Id128) + ".mp4");
+    set(request);
+    render::exportClip(request);
+    return fx::grabFrame(request.outputPath, 1.0);
+}
+
+bool isPureGreen(const QColor& c) {
+    return c.green() > 180 && c.red() < 90 && c.blue() < 90;
+}
+
+TEST(BrandViews, BorderRingsScaleWithThePreview) {
+    captions::ClipBorderStyle style;
+    style.isEnabled = true;
+    style.width = 24;
+    auto rings = ClipBorderPreviewOverlay::rings(style, 540);
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_DOUBLE_EQ(rings[0].lineWidth, 12.0);
+    style.glowEnabled = true;
+    rings = ClipBorderPreviewOverlay::rings(style, 540);
+    ASSERT_EQ(rings.size(), 3u);
+    EXPECT_NEAR(rings[0].lineWidth, 31.2, 1e-9);
+    EXPECT_NEAR(rings[0].blur, 10.56, 1e-9);
+    EXPECT_NEAR(rings[0].opacity, 0.45, 1e-9);
+    // A small preview: never thinner than 1, a glow never under 4.
+    style.width = 2;
+    rings = ClipBorderPreviewOverlay::rings(style, 100);
+    EXPECT_DOUBLE_EQ(rings.back().lineWidth, 1.0);
+    EXPECT_DOUBLE_EQ(rings.front().lineWidth, 5.0);
+    style.isEnabled = false;
+    EXPECT_TRUE(ClipBorderPreviewOverlay::rings(style, 540).empty());
+
+    // The revolving ring turns once per cycle.
+    style.mode = captions::ClipBorderMode::revolving;
+    style.revolvingCycleSeconds = 4.0;
+    EXPECT_NEAR(ClipBorderPreviewOverlay::revolvingAngle(style, 401.0), 90.0, 1e-6);
+    EXPECT_EQ(ClipBorderPreviewOverlay::revolvingColors(style).size(), 12u);
+    style.revolvingPalette = captions::RevolvingBorderPalette::custom;
+    EXPECT_EQ(ClipBorderPreviewOverlay::revolvingColors(style).size(), 5u);
+}
+
+TEST(BrandViews, BorderSectionWritesTheClipsBorderAndMatchesTheExport) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    ClipEditorViewModel& model = window->model();
+    window->selectTab(EditorTab::reframe);
+    BorderSection* section = window->reframeTab()->borderSection();
+    ASSERT_TRUE(section);
+
+    // Off: only the switch is active.
+    ASSERT_FALSE(model.borderStyle().isEnabled);
+    EXPECT_FALSE(section->widthSlider()->isEnabled());
+    EXPECT_FALSE(section->glowBox()->isEnabled());
+    EXPECT_TRUE(section->enabledSwitch()->isEnabled());
+    section->enabledSwitch()->click();
+    EXPECT_TRUE(model.borderStyle().isEnabled);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    EXPECT_TRUE(section->widthSlider()->isEnabled());
+    ASSERT_TRUE(model.saveNow());
+
+    // The value it already has writes nothing.
+    section->widthSlider()->setValue(static_cast<int>(model.borderStyle().width));
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    section->widthSlider()->setValue(40);
+    EXPECT_DOUBLE_EQ(model.borderStyle().width, 40.0);
+    EXPECT_EQ(section->widthLabel()->text(), QStringLiteral("40"));
+    EXPECT_EQ(BorderSection::widthText(12.7), QStringLiteral("12"));
+
+    // Revolving adds the palette and speed; rainbow hides the colour.
+    EXPECT_TRUE(section->paletteRow()->isHidden());
+    section->revolvingButton()->click();
+    EXPECT_EQ(model.borderStyle().mode, captions::ClipBorderMode::revolving);
+    EXPECT_FALSE(section->paletteRow()->isHidden());
+    EXPECT_FALSE(section->speedRow()->isHidden());
+    EXPECT_TRUE(section->colorWell()->isHidden());
+    section->customPaletteButton()->click();
+    EXPECT_FALSE(section->colorWell()->isHidden());
+    section->speedSlider()->setValue(section->speedSlider()->maximum());
+    EXPECT_DOUBLE_EQ(model.borderStyle().revolvingCycleSeconds, 1.0);
+    EXPECT_EQ(section->speedLabel()->text(), QStringLiteral("1.0s"));
+    section->speedSlider()->setValue(section->speedSlider()->minimum());
+    EXPECT_EQ(section->speedLabel()->text(), QStringLiteral("8.0s"));
+    shot(window.get(), QStringLiteral("border_section"));
+
+    // Solid green, 24 at 1080: the preview ring covers the band the export burns.
+    section->solidButton()->click();
+    section->colorWell()->setHex(QStringLiteral("#00FF00"));
+    section->widthSlider()->setValue(24);
+    EXPECT_EQ(model.borderStyle().colorHex, QStringLiteral("#00FF00"));
+    const captions::ClipBorderStyle border = model.borderStyle();
+    const QImage burned = exportFrame(world.dir.path(), [&](auto& r) { r.borderStyle = border; });
+    ASSERT_EQ(burned.size(), QSize(180, 320));
+    ClipBorderPreviewOverlay overlay;
+    overlay.resize(180, 320);
+    overlay.setStyle(border);
+    const QImage drawn = overlay.renderAt(0);
+    int agree = 0;
+    for (int x = 0; x < 14; ++x) {
+        const bool inRing = drawn.pixelColor(x, 160).alphaF() > 0.5;
+        agree += inRing == isPureGreen(burned.pixelColor(x, 160));
+        agree += (drawn.pixelColor(90, x).alphaF() > 0.5) == isPureGreen(burned.pixelColor(90, x));
+    }
+    EXPECT_GE(agree, 26);  // every pixel but the anti-aliased edge of each band
+}
+
+TEST(BrandViews, LogoSitsWhereTheExportPutsIt) {
+    const QSizeF frame(180, 320);
+    EXPECT_FALSE(BrandLogoPreviewOverlay::placedRect(frame, {0, 50}, 0.2, 0.5, 0.5));
+    EXPECT_FALSE(BrandLogoPreviewOverlay::placedRect(frame, {50, 0}, 0.2, 0.5, 0.5));
+    const auto thin = BrandLogoPreviewOverlay::placedRect(frame, {400, 0.5}, 0.5, 0.5, 0.5);
+    ASSERT_TRUE(thin);
+    EXPECT_DOUBLE_EQ(thin->height(), 90.0 / 400.0);
+
+    QTemporaryDir dir;
+    brandkit::BrandKit kit;
+    kit.logoPath = BrandWorld::writeImage(dir.filePath("logo.png"), QSize(100, 50), Qt::red);
+    kit.watermarkOpacity = 1.0;
+    kit.logoSizeFraction = 0.4;
+    for (const bool custom : {true, false}) {
+        kit.useCustomPosition = custom;
+        kit.logoOffsetX = 0.3;
+        kit.logoOffsetY = 0.7;
+        kit.watermarkPosition = brandkit::WatermarkPosition::topLeft;
+        const QImage burned =
+            exportFrame(dir.path(), [&](auto& r) { r.watermark = kit.logoWatermarkConfig(); });
+        ASSERT_FALSE(burned.isNull());
+        QRect red;
+        for (int y = 0; y < burned.height(); ++y)
+            for (int x = 0; x < burned.width(); ++x) {
+                const QColor c = burned.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 70 && c.blue() < 70)
+                    red = red.united(QRect(x, y, 1, 1));
+            }
+        // The export is 180 wide here: its corner margin of 10 pixels is 10/180 of the width.
+        const auto placed = BrandLogoPreviewOverlay::logoRect(kit, frame, QSizeF(100, 50), 180);
+        ASSERT_TRUE(placed);
+        EXPECT_NEAR(red.center().x(), placed->center().x(), 3.0) << custom;
+        EXPECT_NEAR(red.center().y(), placed->center().y(), 3.0) << custom;
+        EXPECT_NEAR(red.width(), placed->width(), 3.0) << custom;
+    }
+}
+
+TEST(BrandViews, BrandPanelChoosesAppliesResetsAndSwitchesTheLogo) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    ClipEditorViewModel& model = window->model();
+    window->selectTab(EditorTab::brand);
+    auto* panel = qobject_cast<BrandPanel*>(window->panel(EditorTab::brand));
+    ASSERT_TRUE(panel);
+
+    // Labels: a blank name is "Untitled Kit"; a client follows a dash.
+    QComboBox* picker = panel->templatePicker();
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Untitled Kit — Acme <b>Corp</b>"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("Studio"));
+    EXPECT_EQ(panel->applyButton()->text(), QStringLiteral("Apply “Studio”"));
+    EXPECT_EQ(panel->logoStatusLabel()->text(), QStringLiteral("Logo: ready"));
+    EXPECT_EQ(panel->introOutroLabel()->text(), QStringLiteral("No intro/outro"));
+    EXPECT_EQ(panel->clientLabel()->text(), QStringLiteral("Personal"));
+    // The preview draws the active kit's logo.
+    BrandPreviewLayers* layers = window->previewStage()->brandLayers();
+    EXPECT_TRUE(layers->logoOverlay()->showsLogo());
+
+    // Choosing a kit changes the library, not the clip.
+    const captions::CaptionStyle before = model.captionStyle();
+    panel->selectBrandKit(world.personal.id);
+    EXPECT_EQ(brandkit::BrandKitStore::shared().load().activeKitID, world.personal.id);
+    EXPECT_EQ(model.captionStyle(), before);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    EXPECT_EQ(panel->clientLabel()->text(), QStringLiteral("Acme <b>Corp</b>"));
+    EXPECT_EQ(panel->clientLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(panel->introOutroLabel()->text(), QStringLiteral("Intro ready"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layers->logoOverlay()->showsLogo(); }, 2000));
+    shot(window.get(), QStringLiteral("brand_panel_untitled"));
+
+    // Back to the studio kit; then the library changes behind the panel's
+    // back. Apply still applies the kit its label names.
+    panel->selectBrandKit(world.studio.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layers->logoOverlay()->showsLogo(); }, 2000));
+    auto library = brandkit::BrandKitStore::shared().load();
+    library.activeKitID = world.personal.id;
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().persist(library));
+    EXPECT_EQ(panel->applyButton()->text(), QStringLiteral("Apply “Studio”"));
+    panel->applyButton()->click();
+    EXPECT_EQ(model.captionStyle().textColorHex, QStringLiteral("#FFD400"));
+    EXPECT_TRUE(model.borderStyle().isEnabled);
+    EXPECT_TRUE(model.hookFrameEnabled());
+    EXPECT_DOUBLE_EQ(model.hookFrameDuration(), 1.0);  // 0.5 s is raised to the 1 s minimum
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    shot(window.get(), QStringLiteral("brand_panel_applied"));
+
+    // Reset: clean large captions, on; no border; no hook card; duration kept.
+    model.setCaptionsEnabled(false);
+    panel->resetButton()->click();
+    EXPECT_EQ(model.captionStyle().size, captions::CaptionSize::large);
+    EXPECT_TRUE(model.isCaptionsEnabled());
+    EXPECT_EQ(model.borderStyle(), captions::ClipBorderStyle{});
+    EXPECT_FALSE(model.hookFrameEnabled());
+    EXPECT_DOUBLE_EQ(model.hookFrameDuration(), 1.0);
+
+    // The logo switch belongs to the kit: stored, and the preview follows.
+    panel->reloadBrandSnapshots();
+    panel->selectBrandKit(world.studio.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layers->logoOverlay()->showsLogo(); }, 2000));
+    panel->logoSwitch()->click();
+    EXPECT_FALSE(brandkit::BrandKitStore::shared().load().activeKit().isEnabled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layers->logoOverlay()->showsLogo(); }, 2000));
+
+    // "Edit Brand Kit" opens the logo editor over the editor; closing it
+    // reads the library again.
+    panel->editButton()->click();
+    auto* sheet = window->findChild<brandkit::views::BrandTemplateView*>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 2000));
+    auto edited = brandkit::BrandKitStore::shared().load();
+    for (auto& kit : edited.kits)
+        if (kit.id == world.studio.id) kit.name = QStringLiteral("Studio Two");
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().persist(edited));  // no notice
+    sheet->reject();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->applyButton()->text() == QStringLiteral("Apply “Studio Two”"); },
+        2000));
+
+    // A logo path whose file is no image is not reported as ready.
+    QFile::remove(*world.studio.logoPath);
+    fx::makeGarbageFile(*world.studio.logoPath);
+    panel->reloadBrandSnapshots();
+    EXPECT_EQ(panel->logoStatusLabel()->text(), QStringLiteral("Logo: not set"));
+}
+
+TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {
+    OPEN_WORLD(world);
+    QUuid clipId;
+    {
+        auto window = world.openEditor();
+        ClipEditorViewModel& model = window->model();
+        clipId = model.clip().id;
+        window->selectTab(EditorTab::title);
+        auto* panel = qobject_cast<TitlePanel*>(window->panel(EditorTab::title));
+        ASSERT_TRUE(panel);
+
+        // Typing a title edits the clip.
+        auto* titleField = panel->suggestions()->findChild<QLineEdit*>();
+        ASSERT_TRUE(titleField);
+        titleField->selectAll();
+        QTest::keyClicks(titleField, QStringLiteral("Grow tomatoes"));
+        EXPECT_EQ(model.title(), QStringLiteral("Grow tomatoes"));
+        EXPECT_TRUE(model.hasUnsavedChanges());
+        ASSERT_TRUE(model.saveNow());
+
+        // Off: only the header and the switch.
+        HookFrameEditor* hook = panel->hookEditor();
+        EXPECT_FALSE(hook->hookField()->isVisible());
+        hook->frameSwitch()->click();
+        EXPECT_TRUE(model.hookFrameEnabled());
+        EXPECT_TRUE(model.hasUnsavedChanges());
+        EXPECT_TRUE(hook->hookField()->isVisible());
+        EXPECT_EQ(hook->durationSlider()->minimum(), 10);
+        EXPECT_EQ(hook->durationSlider()->maximum(), 20);
+        hook->durationSlider()->setValue(18);
+        EXPECT_DOUBLE_EQ(model.hookFrameDuration(), 1.8);
+        EXPECT_EQ(hook->durationLabel()->text(), QStringLiteral("1.8s"));
+
+        // Generated lines (by the rules here): the first becomes the hook.
+        hook->generateButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingHook(); }, 5000));
+        ASSERT_FALSE(model.hookOptions().isEmpty());
+        EXPECT_EQ(model.hookText(), model.hookOptions().front());
+        EXPECT_EQ(hook->selectedIndex(), 0);
+        EXPECT_EQ(hook->optionRows().size(), model.hookOptions().size());
+        if (model.hookOptions().size() > 1) {
+            hook->optionRows().at(1)->click();
+            QTest::qWait(10);
+            EXPECT_EQ(model.hookText(), model.hookOptions().at(1));
+            EXPECT_EQ(hook->selectedIndex(), 1);
+        }
+        hook->hookField()->setPlainText(QStringLiteral("Stop <i>watering</i> at noon"));
+        EXPECT_EQ(model.hookText(), QStringLiteral("Stop <i>watering</i> at noon"));
+        shot(window.get(), QStringLiteral("title_panel"));
+
+        // The preview shows the card until the duration, not after.
+        HookFramePreviewOverlay* card = window->previewStage()->brandLayers()->hookOverlay();
+        model.seek(model.startTime());
+        EXPECT_TRUE(card->isCardShown());
+        shot(window->previewStage()->card(), QStringLiteral("preview_hook_card"));
+        model.seek(model.startTime() + 1.9);
+        EXPECT_FALSE(card->isCardShown());
+        ASSERT_TRUE(model.saveNow());
+        window->requestClose();
+    }
+    // Reopened, the clip still opens with its hook card.
+    const auto [enabled, duration] = ClipEditorViewModel::storedHookFrame(clipId);
+    EXPECT_TRUE(enabled);
+    EXPECT_DOUBLE_EQ(duration, 1.8);
+    auto again = world.openEditor();
+    EXPECT_TRUE(again->model().hookFrameEnabled());
+    EXPECT_DOUBLE_EQ(again->model().hookFrameDuration(), 1.8);
+    EXPECT_EQ(again->model().hookText(), QStringLiteral("Stop <i>watering</i> at noon"));
+}
+
+TEST(BrandViews, ApplyingAKitTakesItsHeadlineDurationWithinOneToTwoSeconds) {
+    OPEN_WORLD(world);
+    ClipEditorViewModel model(*world.store.fetchClip(world.clips.front().id), world.project,
+                              world.services());
+    struct Case {
+        bool headline;
+        double duration;
+        bool enabled;
+        double expected;
+    };
+    for (const Case& c :
+         {Case{true, 0.5, true, 1.0}, Case{true, 1.5, true, 1.5}, Case{true, 4.0, true, 2.0},
+          Case{true, std::nan(""), true, 1.0}, Case{false, 1.2, false, 1.5}}) {
+        model.resetClipBranding();
+        model.setHookFrameDuration(1.5);
+        brandkit::BrandKit kit = world.studio;
+        kit.autoHeadlineEnabled = c.headline;
+        kit.headlineStyle.duration = c.duration;
+        model.applyBrandKit(kit);
+        EXPECT_EQ(model.hookFrameEnabled(), c.enabled) << c.duration;
+        EXPECT_DOUBLE_EQ(model.hookFrameDuration(), c.expected) << c.duration;
+        EXPECT_EQ(model.borderStyle(), kit.defaultBorderStyle);
+    }
+}
+
+TEST(TitleViews, HookCardShowsUpToItsDuration) {
+    struct Case {
+        QString text;
+        double duration;
+        double time;
+        bool shown;
+    };
+    const double nan = std::nan("");
+    for (const Case& c : {Case{"Hook", 1.5, 0.0, true}, Case{"Hook", 1.5, 1.5, true},
+                          Case{"Hook", 1.5, 1.501, false}, Case{"Hook", 2.0, -1.0, true},
+                          Case{"Hook", 1.5, nan, false}, Case{"", 1.5, 0.0, false}}) {
+        EXPECT_EQ(HookFramePreviewOverlay::isShown(c.text, c.duration, c.time), c.shown)
+            << c.text.toStdString() << " " << c.time;
+    }
+}
+
+TEST(BrandViews, PreviewStacksLogoBorderAndHookCard) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    ClipEditorViewModel& model = window->model();
+    window->selectTab(EditorTab::brand);
+    auto* panel = qobject_cast<BrandPanel*>(window->panel(EditorTab::brand));
+    ASSERT_TRUE(panel);
+    panel->applyButton()->click();
+    model.setHookText(QStringLiteral("The one habit that saves your garden"));
+    model.seek(model.startTime() + 0.2);
+    BrandPreviewLayers* layers = window->previewStage()->brandLayers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layers->logoOverlay()->showsLogo(); }, 2000));
+    EXPECT_TRUE(layers->hookOverlay()->isCardShown());
+    EXPECT_EQ(layers->borderOverlay()->style(), model.borderStyle());
+    EXPECT_EQ(layers->size(), window->previewStage()
+                                  ->card()
+                                  ->findChild<QWidget*>(QStringLiteral("previewSurface"))
+                                  ->size());
+    const QImage preview = window->previewStage()->card()->grab().toImage();
+    preview.save(QDir::temp().filePath(QStringLiteral("brandhook_preview_layers.png")));
+    shot(window.get(), QStringLiteral("editor_brand_applied"));
+}
+
+}  // namespace
+}  // namespace vantorel::editor

@@ -1,0 +1,96 @@
+#include "editor/views/titles/title_panel.h"
+
+#include "editor/clip_editor_view_model.h"
+#include "editor/views/titles/hook_frame_editor.h"
+#include "language/clip_metadata_generator.h"
+#include "language/title_scoring.h"
+#include "language/views/seo_title_suggestions_view.h"
+#include "ui/design_tokens.h"
+#include "ui/theme_binding.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vantorel::editor {
+
+namespace DS = ui::DS;
+
+TitlePanel::TitlePanel(ClipEditorViewModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("titlePanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 0, 16, 32);
+    column->setSpacing(24);
+
+    auto* intro = new QLabel(
+        tr("Titles for discovery and the opening hook frame — separate from on-video captions."),
+        this);
+    intro->setWordWrap(true);
+    intro->setFont(DS::fontCaption());
+    ui::bindStyleSheet(intro,
+                       [] { return QStringLiteral("color: %1;").arg(DS::textSecondary().name()); });
+    column->addWidget(intro);
+
+    language::SEOTitleSuggestionsView::Inputs inputs;
+    inputs.headerTitle = tr("SEO Title Options");
+    inputs.generateButtonLabel = tr("Generate AI Titles");
+    inputs.loadingButtonLabel = tr("Generating…");
+    inputs.multiline = false;
+    inputs.placeholder = tr("SEO title for TikTok, Reels & Shorts…");
+    suggestions_ = new language::SEOTitleSuggestionsView(inputs, this);
+    suggestions_->setObjectName(QStringLiteral("titleSuggestions"));
+    language::SEOTitleSuggestionsView::Look look;
+    look.windowBackground = DS::windowBackground();
+    look.controlBackground = DS::controlBackground();
+    look.separator = DS::separator();
+    look.textPrimary = DS::textPrimary();
+    look.textSecondary = DS::textSecondary();
+    look.accent = DS::accent();
+    look.orange = DS::warning();
+    look.green = DS::success();
+    suggestions_->setLook(look);
+    suggestions_->setRescore([this](const QString& text) {
+        QStringList lines;
+        for (const auto& line : model_.captions()) lines << line.text;
+        QString context = language::ClipMetadataGenerator::transcriptText(lines).trimmed();
+        if (context.isEmpty()) context = model_.hookText();
+        return language::makeEditedTitle(text, context);
+    });
+    column->addWidget(suggestions_);
+    connect(suggestions_, &language::SEOTitleSuggestionsView::regenerateRequested, &model_,
+            &ClipEditorViewModel::generateTitleSuggestions);
+    connect(suggestions_, &language::SEOTitleSuggestionsView::selectedIndexChanged, this,
+            [this](int index) {
+                if (index >= 0 && index < model_.titleOptions().size() &&
+                    model_.titleOptions().at(index) != model_.title())
+                    model_.selectTitleOption(index);
+            });
+    connect(suggestions_, &language::SEOTitleSuggestionsView::customTitleChanged, this,
+            [this](const QString& title) {
+                if (title != model_.title()) model_.setTitle(title);
+            });
+
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    ui::bindStyleSheet(divider, [] {
+        return QStringLiteral("background: %1; border: none;").arg(DS::separator().name());
+    });
+    column->addWidget(divider);
+
+    hook_ = new HookFrameEditor(model_, this);
+    column->addWidget(hook_);
+    column->addStretch(1);
+
+    connect(&model_, &ClipEditorViewModel::titleChanged, this, &TitlePanel::sync);
+    connect(&model_, &ClipEditorViewModel::hookOptionsChanged, this, &TitlePanel::sync);
+    sync();
+}
+
+void TitlePanel::sync() {
+    suggestions_->setLoading(model_.isGeneratingTitles());
+    suggestions_->setOptions(model_.titleOptions());
+    if (suggestions_->customTitle() != model_.title()) suggestions_->setCustomTitle(model_.title());
+}
+
+}  // namespace vantorel::editor
