@@ -123,23 +123,6 @@ std::optional<QString> instagramCaptionError(const QString& caption) {
     return std::nullopt;
 }
 
-QString youtubeConnectedMessage(const QString& channelTitle) {
-    QString name = trimmedText(channelTitle);
-    if (name.isEmpty()) name = QStringLiteral("your channel");
-    return QStringLiteral("You\u2019re connected as ") + name +
-           QStringLiteral(". You can start posting clips from Export \u2192 Social.");
-}
-
-QString instagramConnectedMessage(const QString& handle) {
-    QString name = trimmedText(handle);
-    if (name.isEmpty())
-        name = QStringLiteral("Instagram");
-    else if (!name.startsWith(QLatin1Char('@')))
-        name.prepend(QLatin1Char('@'));
-    return QStringLiteral("You\u2019re connected as ") + name +
-           QStringLiteral(". You can start posting Reels from Export \u2192 Social.");
-}
-
 bool isHighEngagementTime(const QDateTime& date, const QTimeZone& zone) {
     const QDateTime local = date.toTimeZone(zone);
     const int weekday = local.date().dayOfWeek();  // Monday = 1

@@ -51,8 +51,6 @@ QString scheduleButtonTitle(int count);
 std::vector<QDateTime> staggeredPostTimes(const QDateTime& start, int count, int spacingMinutes);
 std::optional<QString> youtubeTitleError(const QString& title);
 std::optional<QString> instagramCaptionError(const QString& caption);
-QString youtubeConnectedMessage(const QString& channelTitle);
-QString instagramConnectedMessage(const QString& handle);
 // Tuesday, Thursday or Friday, 12:00–15:59 or 18:00–21:59, in `zone`.
 bool isHighEngagementTime(const QDateTime& date,
                           const QTimeZone& zone = QTimeZone::systemTimeZone());
