@@ -269,6 +269,12 @@ QString recommendedThumbnailText(double previewRatio) {
     return QStringLiteral("%1\u00D7%2+").arg(w).arg(h);
 }
 
+QString postTimeFormat(const QLocale& locale) {
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QStringLiteral(":ss"));
+    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time;
+}
+
 std::vector<QDate> weekDates(const QDate& today, int weekOffset, const QLocale& locale) {
     std::vector<QDate> days;
     if (!today.isValid()) return days;
@@ -285,9 +291,11 @@ std::vector<QDate> weekDates(const QDate& today, int weekOffset, const QLocale& 
 QStringList weekDayLetters(const std::vector<QDate>& days, const QLocale& locale) {
     QStringList letters;
     for (const QDate& day : days) {
-        const QString name = locale.dayName(day.dayOfWeek(), QLocale::NarrowFormat);
-        letters << (name.isEmpty() ? locale.dayName(day.dayOfWeek(), QLocale::ShortFormat).left(1)
-                                   : name);
+        // Some locales have no narrow names (or use digits): the short name's first letter.
+        QString name = locale.dayName(day.dayOfWeek(), QLocale::NarrowFormat);
+        if (name.isEmpty() || name.at(0).isDigit())
+            name = locale.dayName(day.dayOfWeek(), QLocale::ShortFormat).left(1).toUpper();
+        letters << name;
     }
     return letters;
 }

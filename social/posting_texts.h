@@ -80,6 +80,9 @@ bool isVerticalClip(double previewRatio);
 std::pair<int, int> recommendedThumbnailSize(double previewRatio);
 QString recommendedThumbnailText(double previewRatio);
 
+// The date-and-time pickers' format: the locale's short date and time, to the minute.
+QString postTimeFormat(const QLocale& locale = QLocale());
+
 // ---- Week strip -----------------------------------------------------------------
 // The seven days of the week `weekOffset` weeks after the one holding `today`,
 // starting on the locale's first day of the week.

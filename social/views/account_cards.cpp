@@ -255,6 +255,8 @@ void AccountCard::refresh() {
         name_->setFont(DS::fontCaption());
         name_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::textSecondary().name()));
     }
+    // The name keeps to one line; the not-connected wording may wrap.
+    name_->setWordWrap(!connected);
     name_->setVisible(true);
     progress_->setVisible(signingIn);
     connect_->setVisible(!connected && !signingIn);

@@ -151,11 +151,11 @@ void CalendarWeekView::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(frame, 6, 6);
     p.fillPath(shape, DS::controlBackground());
-    p.setPen(QPen(grey(0.16), 1));
+    p.setPen(QPen(DS::separator(), 1));
     p.drawPath(shape);
 
     p.setFont(DS::fontCaption());
-    p.setPen(grey(0.5));
+    p.setPen(DS::textSecondary());
     p.drawText(QRect(kPadding + 28, kPadding, width() - 2 * (kPadding + 28), kHeaderHeight),
                Qt::AlignCenter, rangeText());
 
@@ -163,6 +163,8 @@ void CalendarWeekView::paintEvent(QPaintEvent*) {
     const QStringList letters = weekDayLetters(shown, locale_);
     const QDate selectedDay = selected_.toLocalTime().date();
     const QDate now = today();
+    QColor faded = DS::textSecondary();
+    faded.setAlphaF(0.45);
     for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
         const QDate day = shown[static_cast<size_t>(i)];
         const QRect r = dayRect(i);
@@ -170,26 +172,26 @@ void CalendarWeekView::paintEvent(QPaintEvent*) {
         const bool isToday = day == now;
         const bool past = day < now;
         p.setFont(DS::fontCaptionStrong());
-        p.setPen(selected ? QColor(Qt::white) : grey(0.38));
+        p.setPen(selected ? DS::textPrimary() : DS::textSecondary());
         p.drawText(QRect(r.x(), r.y(), r.width(), 14), Qt::AlignCenter, letters.value(i));
         const QPointF centre(r.center().x() + 0.5, r.y() + 14 + 4 + 14);
         const QRectF circle(centre.x() - 14, centre.y() - 14, 28, 28);
         if (selected) {
-            p.setBrush(DS::controlBackground().lighter(160));
-            p.setPen(QPen(Qt::white, 1));
+            p.setBrush(DS::accent());
+            p.setPen(Qt::NoPen);
             p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
         } else if (isToday) {
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(Qt::white, 1));
+            p.setPen(QPen(DS::textPrimary(), 1));
             p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
         }
         QFont number = DS::fontCaption();
         number.setBold(selected);
         p.setFont(number);
-        p.setPen(past && !selected ? grey(0.3) : QColor(Qt::white));
+        p.setPen(selected ? QColor(Qt::white) : past ? faded : DS::textPrimary());
         p.drawText(circle, Qt::AlignCenter, QString::number(day.day()));
         p.setPen(Qt::NoPen);
-        p.setBrush(hasPosts(day) ? QColor(Qt::white) : QColor(Qt::transparent));
+        p.setBrush(hasPosts(day) ? DS::accent() : QColor(Qt::transparent));
         p.drawEllipse(QPointF(centre.x(), centre.y() + 14 + 4 + 2), 2, 2);
     }
 }
@@ -250,7 +252,7 @@ ScheduleQueueRow::ScheduleQueueRow(const ClipScheduleService::Schedule& item, co
         return QStringLiteral(
                    "#scheduleQueueRow { background: %1; border: 1px solid %2;"
                    " border-radius: 6px; }")
-            .arg(DS::controlBackground().name(), grey(0.14).name());
+            .arg(DS::controlBackground().name(), DS::separator().name());
     });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
@@ -280,7 +282,7 @@ ScheduleQueueRow::ScheduleQueueRow(const ClipScheduleService::Schedule& item, co
     line->setSpacing(6);
     auto* platform = new QLabel(platformLabel(item.platform), this);
     platform->setFont(DS::fontCaption());
-    platform->setStyleSheet(QStringLiteral("color: %1;").arg(grey(0.45).name()));
+    platform->setStyleSheet(QStringLiteral("color: %1;").arg(DS::textSecondary().name()));
     auto* dotSep = new QLabel(QStringLiteral("\u00B7"), this);
     dotSep->setStyleSheet(QStringLiteral("color: %1;").arg(grey(0.3).name()));
     auto* date = new QLabel(dateText(item.scheduledAt), this);
@@ -288,7 +290,7 @@ ScheduleQueueRow::ScheduleQueueRow(const ClipScheduleService::Schedule& item, co
     date->setFont(DS::fontCaption());
     date->setStyleSheet(
         QStringLiteral("color: %1;")
-            .arg(overdue ? QColor::fromRgbF(1, 0.5, 0.3).name() : grey(0.45).name()));
+            .arg(overdue ? QColor::fromRgbF(1, 0.5, 0.3).name() : DS::textSecondary().name()));
     line->addWidget(platform);
     line->addWidget(dotSep);
     line->addWidget(date);

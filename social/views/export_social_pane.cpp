@@ -334,8 +334,7 @@ void ExportSocialPane::rebuildForm() {
     dateTime_ = new QDateTimeEdit(sched);
     dateTime_->setObjectName(QStringLiteral("paneDateTime"));
     dateTime_->setCalendarPopup(true);
-    dateTime_->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" ") +
-                                QLocale().timeFormat(QLocale::ShortFormat));
+    dateTime_->setDisplayFormat(postTimeFormat());
     connect(dateTime_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& d) {
         if (!syncing_) model_->setScheduledDate(d);
     });

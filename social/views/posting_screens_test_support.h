@@ -53,7 +53,8 @@ struct FakePlatforms {
         if (r.path == "/ig-api-upload/v22.0/C1") return {200, R"({"success":true})"};
         if (r.path == "/v22.0/C1") return {200, R"({"status_code":"finished"})"};
         if (r.path == "/v22.0/IG1/media_publish") return {200, R"({"id":"M1"})"};
-        if (r.path == "/v22.0/M1") return {200, R"({"permalink":"https://www.instagram.com/reel/abc/"})"};
+        if (r.path == "/v22.0/M1")
+            return {200, R"({"permalink":"https://www.instagram.com/reel/abc/"})"};
         return {404, ""};
     }
     // The metadata of every YouTube upload, in order.
@@ -73,11 +74,12 @@ protected:
         platforms.base = server->base();
         accounts = std::make_unique<SocialAccountService>(store, settingsFor(*server));
         schedules = std::make_unique<ClipScheduleService>(
-            ClipScheduleService::Storage{[this] { return stored; },
-                                         [this](const QByteArray& d) { stored = d; }, {}},
+            ClipScheduleService::Storage{
+                [this] { return stored; }, [this](const QByteArray& d) { stored = d; }, {}},
             &reminders, [] { return QDateTime::currentDateTimeUtc(); });
         posting = std::make_unique<SocialPostingService>(
-            *accounts, *schedules, PostingNotifications([](const PostingNotifications::Content&) {}),
+            *accounts, *schedules,
+            PostingNotifications([](const PostingNotifications::Content&) {}),
             settingsFor(*server));
         posting->setResumeStatePath(dir.filePath("resume.json"));
         posting->setSleeper([](int, const core::CancellationToken&) {});
@@ -92,9 +94,8 @@ protected:
     }
 
     void connectYouTube() {
-        store.items[SocialAccountService::kYouTubeItem] = encodeAccount(
-            YouTubeAccount{"UC1", "Garden TV", "", "yt-token", "rt",
-                           QDateTime::currentDateTimeUtc().addDays(1)});
+        store.items[SocialAccountService::kYouTubeItem] = encodeAccount(YouTubeAccount{
+            "UC1", "Garden TV", "", "yt-token", "rt", QDateTime::currentDateTimeUtc().addDays(1)});
     }
     void connectInstagram() {
         store.items[SocialAccountService::kInstagramItem] = encodeAccount(
@@ -106,7 +107,8 @@ protected:
         posting.reset();
         accounts = std::make_unique<SocialAccountService>(store, settingsFor(*server));
         posting = std::make_unique<SocialPostingService>(
-            *accounts, *schedules, PostingNotifications([](const PostingNotifications::Content&) {}),
+            *accounts, *schedules,
+            PostingNotifications([](const PostingNotifications::Content&) {}),
             settingsFor(*server));
         posting->setResumeStatePath(dir.filePath("resume.json"));
         posting->setSleeper([](int, const core::CancellationToken&) {});
@@ -143,7 +145,8 @@ protected:
     // The dialog of `name` shown now, or null.
     static QMessageBox* dialogNamed(const QString& name) {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == name)
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->objectName() == name)
                 return box;
         return nullptr;
     }
@@ -160,6 +163,8 @@ protected:
     }
     static QString screenshot(QWidget& widget, const QString& name) {
         const QString path = QDir::temp().filePath(name);
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
         widget.grab().save(path);
         return path;
     }

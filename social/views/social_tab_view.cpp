@@ -452,9 +452,7 @@ void SocialTabView::buildContent() {
         dateTime_ = new QDateTimeEdit(content_);
         dateTime_->setObjectName(QStringLiteral("scheduleDateTime"));
         dateTime_->setCalendarPopup(true);
-        dateTime_->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) +
-                                    QStringLiteral(" ") +
-                                    QLocale().timeFormat(QLocale::ShortFormat));
+        dateTime_->setDisplayFormat(postTimeFormat());
         dateTime_->setFont(DS::fontBody());
         connect(dateTime_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& d) {
             if (!syncing_ && model_) model_->setScheduledDate(d);

@@ -169,7 +169,8 @@ TEST_F(SocialTabTest, SchedulesOnThisComputerAndRefusesTimesAlreadyPast) {
     EXPECT_EQ(QDir(dir.filePath("exports")).entryList({"*_schedule.json"}).size(), 1);
     ASSERT_TRUE(tab->queueSection()->isVisible());
     EXPECT_TRUE(tab->calendar()->hasPosts(when.date()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tab->scheduleButton()->text() == "Schedule Post"; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return tab->scheduleButton()->text() == "Schedule Post"; }, 2000));
 
     // Two more clips' posts fill the queue; the strip marks their days.
     for (int i = 2; i <= 3; ++i) {
@@ -190,7 +191,8 @@ TEST_F(SocialTabTest, SchedulesOnThisComputerAndRefusesTimesAlreadyPast) {
     // Deleting a row drops that schedule and its reminder.
     tab->queueSection()->findChildren<QAbstractButton*>("queueDelete").at(1)->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return tab->queueSection()->findChildren<QLabel*>("queueTitle").size() == 2; }, 2000));
+        [&] { return tab->queueSection()->findChildren<QLabel*>("queueTitle").size() == 2; },
+        2000));
     EXPECT_FALSE(reminders.isPending("R2"));
     EXPECT_TRUE(reminders.isPending(*saved->notificationID));
 }
