@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSignalSpy>
 
 namespace vantorel::social::views {
 namespace {
@@ -254,6 +255,73 @@ TEST_F(SocialTabTest, RestoresDraftsAndKeepsThumbnailsInsideItsOwnFolder) {
     EXPECT_FALSE(tab->postNowButton()->isEnabled());
     EXPECT_TRUE(tab->postNotice()->text().endsWith("Add a title before posting."));
     EXPECT_EQ(tab->titleCounter()->text(), "0/100");
+}
+
+TEST_F(SocialTabTest, GeneratedTextComesFromTheLanguageModelElseFromTheRules) {
+    QStringList prompts;
+    SocialServices withModel = services();
+    withModel.generateText = [&prompts](const QString& prompt) {
+        prompts << prompt;
+        return QStringLiteral("\nDawn watering wins. Subscribe for more!\n");
+    };
+    SocialTabModel model([this] { return context(); }, withModel);
+    model.setTitle(QStringLiteral("  Launch day  "));
+    model.generateCaption();
+    EXPECT_TRUE(model.isGeneratingCaption());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingCaption(); }, 5000));
+    EXPECT_EQ(model.caption(), "\nDawn watering wins. Subscribe for more!\n");
+    ASSERT_EQ(prompts.size(), 1);
+    const QStringList lines = prompts[0].split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "Write a YouTube Shorts description for this clip.");
+    EXPECT_EQ(lines[1], "Title: Launch day");
+    EXPECT_EQ(lines[2], "Hook: Water before the sun does");
+    EXPECT_EQ(lines[5], "Return only the description text.");
+
+    // No model answers: the rules write the text, with the tags for Instagram.
+    SocialServices noModel = services();
+    noModel.generateText = [](const QString&) -> QString {
+        throw core::Error(QStringLiteral("No language model is running."));
+    };
+    SocialTabModel rules([this] { return context(); }, noModel);
+    rules.setDestination(SocialPlatform::instagram);
+    EXPECT_TRUE(
+        rules.captionPrompt().startsWith("Write an Instagram Reels caption for this clip."));
+    rules.generateCaption();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rules.isGeneratingCaption(); }, 5000));
+    EXPECT_EQ(rules.caption(),
+              "Water before the sun does. A clear tip that saves water.\n\n#gardening #watering");
+    rules.setDestination(SocialPlatform::youtube);
+    EXPECT_EQ(rules.ruleCaption(),
+              "Water before the sun does. A clear tip that saves water. Subscribe for more!");
+}
+
+TEST_F(SocialTabTest, APostStartedInTheExportSheetRaisesNoAlertInTheTab) {
+    connectYouTube();
+    restartAccounts();
+    auto window = openTab();
+    QSignalSpy succeeded(tab->model(), &SocialTabModel::postSucceeded);
+    SocialPostingService::YouTubePost post;
+    post.render.sourcePath = source;
+    post.render.endTime = 1.0;
+    post.render.settings.maxOutputShortEdge = 240;
+    post.render.settings.burnInCaptions = false;
+    post.clipTitle = "Another clip";
+    post.metadata.title = "Another clip";
+    posting->postToYouTube(post);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posting->isPosting(); }, 60000));
+    EXPECT_EQ(posting->lastPostedVideoURL(), "https://youtu.be/vid1");
+    QTest::qWait(20);
+    EXPECT_EQ(succeeded.count(), 0);
+    EXPECT_FALSE(dialogNamed("postedAlert"));
+}
+
+TEST(SocialLinks, OnlyHttpsAddressesAreOpened) {
+    EXPECT_TRUE(openableLink("https://youtu.be/abc"));
+    EXPECT_TRUE(openableLink(" https://www.instagram.com/reel/abc/ "));
+    for (const char* refused : {"http://youtu.be/abc", "javascript:alert(1)", "file:///etc/passwd",
+                                "https://", "youtu.be/abc", ""})
+        EXPECT_FALSE(openableLink(QString::fromUtf8(refused))) << refused;
 }
 
 }  // namespace
