@@ -116,14 +116,21 @@ ExportSlidingSwitch::ExportSlidingSwitch(QWidget* parent) : QWidget(parent) {
     social_ = segment(ExportSheetDestination::social, QStringLiteral("Social"),
                       QStringLiteral("Post to YouTube or Instagram"));
     ui::bindStyleSheet(this, [] {
+        // The track sits a shade off the window; the chosen segment is raised on it.
+        const QColor track = DS::windowBackground().lightness() > 128
+                                 ? DS::windowBackground().darker(106)
+                                 : DS::controlBackground();
+        const QColor raised = DS::windowBackground().lightness() > 128 ? DS::controlBackground()
+                                                                       : DS::surface().lighter(135);
         return QStringLiteral(
                    "#vantorel\\.exportDestination { background: %1; border: 1px solid %2;"
                    " border-radius: 12px; }"
                    "QPushButton { border: none; border-radius: 8px; padding: 11px 0;"
                    " color: %3; background: transparent; }"
-                   "QPushButton:checked { background: %4; color: %5; }")
-            .arg(DS::controlBackground().name(), DS::separator().name(), DS::textSecondary().name(),
-                 DS::surface().lighter(125).name(), DS::textPrimary().name());
+                   "QPushButton:checked { background: %4; color: %5;"
+                   " border-bottom: 1px solid rgba(0,0,0,0.12); }")
+            .arg(track.name(), DS::separator().name(), DS::textSecondary().name(), raised.name(),
+                 DS::textPrimary().name());
     });
     sync();
 }

@@ -1,5 +1,6 @@
 #include "social/views/export_social_pane.h"
 
+#include "export/views/export_sheet.h"
 #include "social/views/account_cards.h"
 #include "social/views/export_destination.h"
 #include "social/views/posting_screens_test_support.h"
@@ -192,6 +193,48 @@ TEST_F(ExportPaneTest, TheSheetsSwitchBuildsAFreshPaneEachTimeSocialIsChosen) {
     EXPECT_EQ(pages.socialPane()->titleFields()[0]->text(), "Rain barrels");
     EXPECT_FALSE(exportSheetDestinationFromRaw("Local"));
     EXPECT_EQ(exportSheetDestinationFromRaw("social"), ExportSheetDestination::social);
+}
+
+TEST_F(ExportPaneTest, TheExportSheetShowsTheSwitchAndItsSocialFace) {
+    connectYouTube();
+    connectInstagram();
+    restartAccounts();
+    using exporting::views::ExportSheet;
+    ExportSheet::destinationPages() = [this](ExportSheet& sheet, QWidget* local) -> QWidget* {
+        return new ExportDestinationPages(
+            local,
+            [this, &sheet](QWidget* parent) {
+                ExportSocialPaneInput in = input(sheet.input().clips);
+                in.exportSettings = sheet.model().settings();
+                auto* pane = new ExportSocialPane(std::move(in), services(), parent);
+                pane->onDismiss = [&sheet] { sheet.close(); };
+                return pane;
+            },
+            &sheet);
+    };
+    exporting::views::ExportSheetInput in;
+    in.clips = {clip("Mulch keeps roots cool"), clip("Water at dawn")};
+    in.project = project;
+    exporting::ExportViewModel::Services exportServices;
+    exportServices.loadSettings = [] { return exporting::ExportSettings::defaults(); };
+    exportServices.saveSettings = [](const exporting::ExportSettings&) {};
+    ExportSheet sheet(in, exportServices);
+    ExportSheet::destinationPages() = nullptr;
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    auto* pages = sheet.findChild<ExportDestinationPages*>();
+    ASSERT_TRUE(pages);
+    EXPECT_TRUE(sheet.exportButton()->isVisible());
+    pages->destinationSwitch()->segment(ExportSheetDestination::social)->click();
+    ASSERT_TRUE(pages->socialPane());
+    EXPECT_FALSE(sheet.exportButton()->isVisible());
+    EXPECT_EQ(pages->socialPane()->postButton()->text(), "Post 2 to YouTube");
+    EXPECT_FALSE(screenshot(sheet, "export-sheet-social.png").isEmpty());
+    pages->socialPane()->platformChooser()->tile(SocialPlatform::instagram)->click();
+    EXPECT_EQ(pages->socialPane()->postButton()->text(), "Post 2 to Instagram");
+    EXPECT_FALSE(screenshot(sheet, "export-sheet-instagram.png").isEmpty());
+    pages->socialPane()->cancelButton()->click();
+    EXPECT_FALSE(sheet.isVisible());
 }
 
 }  // namespace
