@@ -143,6 +143,35 @@ TEST_F(ExportPaneTest, PostsClipsInTurnAndStopsAtTheFirstFailure) {
     ASSERT_TRUE(posted->findChild<QPushButton*>("viewPost"));
 }
 
+TEST_F(ExportPaneTest, PostsAReelWithItsCaptionCoverAndCollaborators) {
+    connectInstagram();
+    restartAccounts();
+    auto pane = openPane({clip("Rain barrels", 0.0, 2.0)});
+    ExportSocialPaneModel& m = pane->model();
+    ASSERT_EQ(m.platform(), SocialPlatform::instagram);
+    m.setInstagramBody(QStringLiteral("  Catch every drop.  "));
+    m.setCoverSeconds(1.25);
+    m.setCollaborators(QStringLiteral("@Ann, ann, bob smith, , carl, dave"));
+    m.setShareToFeed(false);
+    pane->postButton()->click();
+    QMessageBox* confirm = waitForDialog("paneConfirmation", 2000);
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->text(), "Post this Reel to Instagram now?");
+    click(confirm, "confirmPost");
+    QMessageBox* posted = waitForDialog("postedAlert");
+    ASSERT_TRUE(posted) << posting->postingError().toStdString();
+    EXPECT_EQ(posted->text(), "Posted to @studio.");
+    click(posted, "viewPost");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), "https://www.instagram.com/reel/abc/");
+    const QJsonObject container =
+        QJsonDocument::fromJson(server->requestsTo("/v22.0/IG1/media").first().body).object();
+    EXPECT_EQ(container["caption"].toString(), "Rain barrels\n\nCatch every drop.");
+    EXPECT_EQ(container["thumb_offset"].toInt(), 1250);
+    EXPECT_EQ(container["collaborators"].toString(), "Ann,bobsmith,carl");
+    EXPECT_FALSE(container["share_to_feed"].toBool());
+}
+
 TEST_F(ExportPaneTest, NothingToPostOrNoAccountCannotPost) {
     connectInstagram();
     restartAccounts();
