@@ -378,11 +378,18 @@ void ExportSocialPane::sync() {
     textMessage_->setVisible(message.has_value());
     if (playlist_) {
         const QString chosen = m.selectedPlaylistId();
-        playlist_->clear();
-        playlist_->addItem(QStringLiteral("None"), QString());
+        QStringList entries{QStringLiteral("None")};
         if (m.services().posting)
             for (const auto& p : m.services().posting->playlists())
-                playlist_->addItem(p.title, p.id);
+                entries << p.id + '\x1f' + p.title;
+        if (playlist_->property("entries").toStringList() != entries) {
+            playlist_->clear();
+            playlist_->addItem(QStringLiteral("None"), QString());
+            if (m.services().posting)
+                for (const auto& p : m.services().posting->playlists())
+                    playlist_->addItem(p.title, p.id);
+            playlist_->setProperty("entries", entries);
+        }
         playlist_->setCurrentIndex(std::max(0, playlist_->findData(chosen)));
         const bool connected = m.services().accounts && m.services().accounts->youtubeAccount();
         playlist_->setEnabled(connected && !m.isLoadingPlaylists());

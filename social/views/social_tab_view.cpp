@@ -673,10 +673,18 @@ void SocialTabView::sync() {
     for (size_t i = 0; i < privacyButtons_.size(); ++i)
         privacyButtons_[i]->setChecked(static_cast<int>(m.privacy()) == static_cast<int>(i));
     category_->setCurrentIndex(std::max(0, category_->findData(m.category())));
-    playlist_->clear();
-    playlist_->addItem(QStringLiteral("None"), QString());
+    // The list is rebuilt only when the channel's playlists change (an open
+    // menu would close otherwise).
+    QStringList entries{QStringLiteral("None")};
     if (services_.posting)
-        for (const auto& p : services_.posting->playlists()) playlist_->addItem(p.title, p.id);
+        for (const auto& p : services_.posting->playlists()) entries << p.id + '\x1f' + p.title;
+    if (playlist_->property("entries").toStringList() != entries) {
+        playlist_->clear();
+        playlist_->addItem(QStringLiteral("None"), QString());
+        if (services_.posting)
+            for (const auto& p : services_.posting->playlists()) playlist_->addItem(p.title, p.id);
+        playlist_->setProperty("entries", entries);
+    }
     playlist_->setCurrentIndex(std::max(0, playlist_->findData(m.selectedPlaylistId())));
     playlist_->setEnabled(m.isYouTubeConnected() && !m.isLoadingPlaylists());
     playlistLoading_->setVisible(m.isLoadingPlaylists());
