@@ -2,13 +2,18 @@
 
 #include "app/settings_view.h"
 #include "app/url_router.h"
+#include "editor/views/clip_editor_window.h"
+#include "export/views/export_sheet.h"
 #include "social/clip_schedule_service.h"
 #include "social/posting_notifications.h"
 #include "social/reminder_scheduler.h"
 #include "social/social_account_service.h"
+#include "social/views/export_social_pane.h"
 #include "social/views/social_settings_tab.h"
+#include "social/views/social_tab_view.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -43,10 +48,59 @@ social::SocialAccountService& accounts() {
 
 }  // namespace
 
+void installSocialScreens() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+
+    // The editor's Social tab; every other tab goes to whoever filled the hook before.
+    auto& extensions = editor::ClipEditorExtensions::shared();
+    auto previous = extensions.makePanel;
+    extensions.makePanel = [previous](editor::EditorTab tab, editor::ClipEditorViewModel& model,
+                                      QWidget* parent) -> QWidget* {
+        if (tab == editor::EditorTab::social) {
+            accounts();
+            return new social::views::SocialTabView(model, social::SocialServices::shared(),
+                                                    parent);
+        }
+        return previous ? previous(tab, model, parent) : nullptr;
+    };
+
+    // The export sheet's Local / Social switch with the posting pane.
+    exporting::views::ExportSheet::destinationPages() = [](exporting::views::ExportSheet& sheet,
+                                                           QWidget* localPage) -> QWidget* {
+        QPointer<exporting::views::ExportSheet> target(&sheet);
+        return new social::views::ExportDestinationPages(
+            localPage,
+            [target](QWidget* parent) -> social::views::ExportSocialPane* {
+                if (!target) return nullptr;
+                const auto& in = target->input();
+                social::ExportSocialPaneInput input;
+                input.clips = in.clips;
+                input.project = in.project;
+                input.exportSettings = target->model().settings();
+                input.captionStyle = target->model().captionStyle();
+                input.captions = in.initialCaptions;
+                input.initialTitle = in.initialTitle.trimmed().isEmpty() && target->titleField()
+                                         ? target->titleField()->text()
+                                         : in.initialTitle;
+                accounts();
+                auto* pane = new social::views::ExportSocialPane(
+                    std::move(input), social::SocialServices::shared(), parent);
+                pane->onDismiss = [target] {
+                    if (target) target->close();
+                };
+                return pane;
+            },
+            &sheet);
+    };
+}
+
 void installSocial(UrlRouter& router) {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    installSocialScreens();
 
     SettingsTab::registry().push_back({QStringLiteral("Social"), QStringLiteral("arrow.up.square"),
                                        [](SettingsViewModel&, QWidget* parent) -> QWidget* {

@@ -10,4 +10,8 @@ class UrlRouter;
 // schedules and shown while the application runs).
 void installSocial(UrlRouter& router);
 
+// The posting screens: the clip editor's Social tab and the export sheet's
+// Social face. Called by installSocial; safe to call more than once.
+void installSocialScreens();
+
 }  // namespace vantorel::app

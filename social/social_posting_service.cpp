@@ -257,9 +257,12 @@ void SocialPostingService::loadPlaylists(bool force) {
         emit changed();
         return;
     }
+    if (playlistsLoading_) return;
+    playlistsLoading_ = true;
     auto* watcher = new QFutureWatcher<std::vector<YouTubeAPIService::Playlist>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
+        playlistsLoading_ = false;
         try {
             playlists_ = futureResult(watcher->future());
             playlistsLoadError_.clear();
@@ -275,6 +278,13 @@ void SocialPostingService::loadPlaylists(bool force) {
         return youtubeAPI().fetchPlaylists(accessToken, token);
     });
     watcher->setFuture(loadingPlaylists_);
+}
+
+void SocialPostingService::resetPlaylists() {
+    playlists_.clear();
+    playlistsLoadError_.clear();
+    playlistsFetchedThisSession_ = false;
+    emit changed();
 }
 
 }  // namespace vantorel::social

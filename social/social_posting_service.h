@@ -66,6 +66,9 @@ public:
     void cancel();
     // Loads the channel's playlists once a session unless forced.
     void loadPlaylists(bool force = false);
+    bool isLoadingPlaylists() const { return playlistsLoading_; }
+    // Forgets the playlists of a channel that was disconnected.
+    void resetPlaylists();
 
     // The private folder of rendered posts.
     static QString temporaryFolder();
@@ -115,6 +118,7 @@ private:
     std::vector<YouTubeAPIService::Playlist> playlists_;
     QString playlistsLoadError_;
     bool playlistsFetchedThisSession_ = false;
+    bool playlistsLoading_ = false;
 };
 
 }  // namespace vantorel::social

@@ -429,6 +429,8 @@ ExportSheet::ExportSheet(ExportSheetInput input, ExportViewModel::Services servi
 
     pages_ = new QStackedWidget(this);
     settingsPage_ = buildSettingsPage();
+    if (const auto& pages = destinationPages())
+        if (QWidget* page = pages(*this, settingsPage_)) settingsPage_ = page;
     progressPage_ = buildProgressPage();
     completionPage_ = buildCompletionPage();
     failurePage_ = buildFailurePage();
@@ -440,6 +442,11 @@ ExportSheet::ExportSheet(ExportSheetInput input, ExportViewModel::Services servi
     connect(model_, &ExportViewModel::changed, this, &ExportSheet::syncFromModel);
     connect(&ui::Theme::shared(), &ui::Theme::changed, this, &ExportSheet::syncSettingsControls);
     syncFromModel();
+}
+
+ExportSheet::DestinationPages& ExportSheet::destinationPages() {
+    static DestinationPages pages;
+    return pages;
 }
 
 ExportSheet::~ExportSheet() {

@@ -70,6 +70,14 @@ public:
         libraryChooser_ = std::move(chooser);
     }
 
+    // The settings page's other face, supplied further along the application:
+    // given the sheet and its local settings page, returns the page shown in
+    // its place (the local page with a switch to another destination). Unset
+    // or null: the local page alone.
+    using DestinationPages = std::function<QWidget*(ExportSheet& sheet, QWidget* localPage)>;
+    static DestinationPages& destinationPages();
+    const ExportSheetInput& input() const { return input_; }
+
     // Texts the sheet shows, as pure functions of the state.
     static QString headerText(int clipCount);
     static QString exportButtonText(int clipCount);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "captions/caption_line.h"
+#include "captions/caption_style.h"
+#include "core/clip.h"
+#include "core/project.h"
+#include "export/model/export_settings.h"
+#include "render/clip_render_request.h"
+
+#include <optional>
+
+namespace vantorel::social {
+
+// The render of a clip for posting: the project's processing source, the
+// clip's framing, cuts, border, colour and sound, and the given caption lines
+// and style. With no settings the stored export settings are used with the
+// captions' burn-in switched off. The output path is chosen by the posting.
+render::ClipRenderRequest postRenderRequest(
+    const core::Clip& clip, const core::Project& project,
+    const std::optional<exporting::ExportSettings>& settings,
+    const captions::CaptionLines& captions, const captions::CaptionStyle& captionStyle);
+
+// The look of posted clips from the editor: the clean preset, large.
+captions::CaptionStyle postCaptionStyle();
+
+}  // namespace vantorel::social

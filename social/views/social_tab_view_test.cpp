@@ -1,0 +1,328 @@
+#include "social/views/social_tab_view.h"
+
+#include "export/model/export_settings.h"
+#include "social/views/account_cards.h"
+#include "social/views/calendar_week_view.h"
+#include "social/views/posting_screens_test_support.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSignalSpy>
+
+namespace vantorel::social::views {
+namespace {
+
+class SocialTabTest : public testing::PostingScreensTest {
+protected:
+    void SetUp() override {
+        PostingScreensTest::SetUp();
+        // Renders for posting stay small.
+        exporting::ExportSettings settings = exporting::ExportSettings::defaults();
+        settings.maxOutputShortEdge = 240;
+        settings.save();
+        edited = clip("Watering at dawn / why");
+    }
+
+    // The tab in a scrolling window, as the editor shows it.
+    std::unique_ptr<QScrollArea> openTab() {
+        auto window = std::make_unique<QScrollArea>();
+        window->setWidgetResizable(true);
+        window->resize(420, 900);
+        tab = new SocialTabView([this] { return context(); }, services());
+        tab->thumbnailChooser = [this](QWidget*) { return chosenFile; };
+        window->setWidget(tab);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+    SocialClipContext context() const {
+        SocialClipContext c;
+        c.clip = edited;
+        c.project = project;
+        c.title = edited.title;
+        c.previewAspectRatio = 9.0 / 16.0;
+        c.startTime = edited.startTime;
+        c.endTime = edited.endTime;
+        c.effectiveHookText = edited.hookText;
+        return c;
+    }
+    QString draft(const char* prefix) const {
+        return QSettings()
+            .value(QLatin1String(prefix) + edited.id.toString(QUuid::WithoutBraces).toUpper())
+            .toString();
+    }
+    void scheduleFor(const QString& platform, const QDateTime& when, const QString& id) {
+        ClipScheduleService::Schedule s;
+        s.clipId = edited.id;
+        s.projectId = project.id;
+        s.platform = platform;
+        s.scheduledAt = when;
+        s.title = "Stored schedule title";
+        s.caption = "Stored caption";
+        s.privacyRaw = "private";
+        s.notificationID = id;
+        schedules->upsert(s);
+    }
+
+    core::Clip edited;
+    SocialTabView* tab = nullptr;
+    QString chosenFile;
+};
+
+TEST_F(SocialTabTest, PostsTheClipNowAndWithdrawsItsPendingReminder) {
+    connectYouTube();
+    restartAccounts();
+    scheduleFor("YouTube", QDateTime::currentDateTime().addDays(2), "REMINDER-1");
+    ASSERT_TRUE(reminders.isPending("REMINDER-1"));
+    auto window = openTab();
+    SocialTabModel* m = tab->model();
+    ASSERT_TRUE(m);
+    // The stored schedule brings back its copy.
+    EXPECT_EQ(tab->titleField()->text(), "Stored schedule title");
+    EXPECT_EQ(m->privacy(), YouTubeAPIService::PrivacyStatus::privateVideo);
+    ASSERT_TRUE(tab->queueSection()->isVisible());
+
+    tab->titleField()->clear();
+    QTest::keyClicks(tab->titleField(), "  Water at dawn  ");
+    EXPECT_EQ(tab->titleCounter()->text(), "13/100");
+    ASSERT_TRUE(tab->postNowButton()->isEnabled());
+    tab->postNowButton()->click();
+    QMessageBox* confirm = waitForDialog("postConfirmation", 2000);
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->text(), "Post 'Water at dawn' to YouTube now?");
+    EXPECT_EQ(confirm->informativeText(),
+              "The clip will be exported and uploaded immediately. Privacy: \U0001F512 Private.");
+    click(confirm, "confirmPost");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posting->isPosting(); }, 2000));
+    EXPECT_FALSE(tab->postNowButton()->isVisible());
+    EXPECT_TRUE(tab->progressBar()->isVisible());
+    EXPECT_TRUE(tab->progressText()->text().startsWith("Uploading to YouTube\u2026 "));
+
+    QMessageBox* posted = waitForDialog("postedAlert");
+    ASSERT_TRUE(posted) << posting->postingError().toStdString();
+    EXPECT_EQ(posted->text(), "'Water at dawn' was successfully uploaded to YouTube.");
+    EXPECT_EQ(screenshot(*window, "social-tab-posted.png").isEmpty(), false);
+    click(posted, "viewPost");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), "https://youtu.be/vid1");
+
+    const auto metadata = testing::FakePlatforms::uploadedMetadata(*server);
+    ASSERT_EQ(metadata.size(), 1);
+    const QJsonObject snippet = metadata[0]["snippet"].toObject();
+    EXPECT_EQ(snippet["title"].toString(), "Water at dawn");
+    EXPECT_EQ(snippet["tags"].toArray().size(), 2);
+    EXPECT_EQ(server->requestsTo("/yt-session/1").first().body.mid(4, 4), "ftyp");
+    const auto marked = schedules->findSchedule(edited.id, QString("YouTube"));
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->status, ClipScheduleService::PostStatus::posted);
+    EXPECT_FALSE(reminders.isPending("REMINDER-1"));
+    EXPECT_FALSE(tab->queueSection()->isVisible());
+    EXPECT_EQ(draft(SocialTabModel::kTitleDraft), "Water at dawn");
+}
+
+TEST_F(SocialTabTest, SchedulesOnThisComputerAndRefusesTimesAlreadyPast) {
+    connectInstagram();
+    restartAccounts();
+    auto window = openTab();
+    SocialTabModel* m = tab->model();
+    // Only Instagram is connected: the tab opens on it.
+    EXPECT_EQ(m->destination(), SocialPlatform::instagram);
+    EXPECT_EQ(tab->titleField()->placeholderText(), "Hook line at the top of the caption");
+    EXPECT_EQ(tab->descriptionEditor()->toPlainText(), "A clear tip that saves water.");
+    tab->titleField()->clear();
+    QTest::keyClicks(tab->titleField(), "Hook");
+    tab->hashtagChips().at(0)->click();
+    EXPECT_EQ(m->caption(), "A clear tip that saves water. #gardening");
+    EXPECT_EQ(copied.last(), "#gardening");
+    tab->hashtagChips().at(0)->click();
+    EXPECT_EQ(m->caption(), "A clear tip that saves water. #gardening");
+    QTest::keyClicks(tab->collaboratorsField(), "@Ann, ann, bob smith");
+
+    // A time already past is refused with a message and nothing is stored.
+    m->setScheduledDate(QDateTime::currentDateTime().addSecs(-120));
+    tab->scheduleButton()->click();
+    EXPECT_EQ(tab->scheduleMessage()->text(),
+              "That time has already passed. Pick a time in the future.");
+    EXPECT_TRUE(schedules->loadAll().empty());
+
+    // Tomorrow at 18:30, then moved to the day after through the week strip.
+    const QDateTime when(QDate::currentDate().addDays(1), QTime(18, 30, 42));
+    m->setScheduledDate(when);
+    tab->scheduleButton()->click();
+    EXPECT_TRUE(tab->scheduleMessage()->isHidden());
+    EXPECT_EQ(tab->scheduleButton()->text(), "Schedule Saved!");
+    const auto saved = schedules->findSchedule(edited.id, QString("Instagram"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->caption, "Hook\n\nA clear tip that saves water. #gardening");
+    EXPECT_EQ(saved->tagsJSON, R"(["gardening","watering"])");
+    const QJsonObject extra = QJsonDocument::fromJson(saved->extraJSON->toUtf8()).object();
+    EXPECT_EQ(extra["collaborators"].toString(), "@Ann, ann, bob smith");
+    EXPECT_TRUE(reminders.isPending(*saved->notificationID));
+    EXPECT_EQ(QDir(dir.filePath("exports")).entryList({"*_schedule.json"}).size(), 1);
+    ASSERT_TRUE(tab->queueSection()->isVisible());
+    EXPECT_TRUE(tab->calendar()->hasPosts(when.date()));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return tab->scheduleButton()->text() == "Schedule Post"; }, 2000));
+
+    // Two more clips' posts fill the queue; the strip marks their days.
+    for (int i = 2; i <= 3; ++i) {
+        ClipScheduleService::Schedule other;
+        other.clipId = QUuid::createUuid();
+        other.projectId = project.id;
+        other.platform = i == 2 ? "YouTube" : "Instagram";
+        other.scheduledAt = when.addDays(i);
+        other.title = QStringLiteral("Compost in %1 weeks").arg(i);
+        other.notificationID = QStringLiteral("R%1").arg(i);
+        schedules->upsert(other);
+    }
+    m->reloadQueue();
+    EXPECT_EQ(tab->queueSection()->findChildren<QLabel*>("queueTitle").size(), 3);
+    EXPECT_TRUE(tab->calendar()->hasPosts(when.date().addDays(2)));
+    EXPECT_FALSE(screenshot(*tab, "social-tab-queue.png").isEmpty());
+
+    // Deleting a row drops that schedule and its reminder.
+    tab->queueSection()->findChildren<QAbstractButton*>("queueDelete").at(1)->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tab->queueSection()->findChildren<QLabel*>("queueTitle").size() == 2; },
+        2000));
+    EXPECT_FALSE(reminders.isPending("R2"));
+    EXPECT_TRUE(reminders.isPending(*saved->notificationID));
+}
+
+TEST_F(SocialTabTest, RestoresDraftsAndKeepsThumbnailsInsideItsOwnFolder) {
+    connectYouTube();
+    restartAccounts();
+    const QString key = edited.id.toString(QUuid::WithoutBraces).toUpper();
+    QSettings().setValue(QLatin1String(SocialTabModel::kTitleDraft) + key, "  Spaced title  ");
+    QSettings().setValue(QLatin1String(SocialTabModel::kPlaylistDraft) + key, "PL-gone");
+    QSettings().setValue(QLatin1String(SocialTabModel::kMadeForKidsDraft) + key, true);
+    // A path draft that names a file outside the drafts folder is not taken up.
+    QImage foreign(1080, 1920, QImage::Format_RGB32);
+    foreign.fill(Qt::darkGreen);
+    const QString foreignPath = dir.filePath("social-thumbnails-elsewhere.png");
+    foreign.save(foreignPath);
+    QSettings().setValue(QLatin1String(SocialTabModel::kThumbnailDraft) + key, foreignPath);
+
+    auto window = openTab();
+    SocialTabModel* m = tab->model();
+    EXPECT_EQ(tab->titleField()->text(), "  Spaced title  ");
+    EXPECT_TRUE(tab->madeForKidsToggle()->isChecked());
+    EXPECT_TRUE(m->thumbnailPath().isEmpty());
+    // The channel's playlists no longer hold the saved one: it is dropped with its draft.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->playlistPicker()->count() == 2; }, 10000));
+    EXPECT_EQ(m->selectedPlaylistId(), "");
+    EXPECT_FALSE(QSettings().contains(QLatin1String(SocialTabModel::kPlaylistDraft) + key));
+
+    // Suggested frames come from the clip, vertical like it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m->isGeneratingCandidates(); }, 30000));
+    const auto tiles = tab->candidateTiles();
+    ASSERT_EQ(tiles.size(), 3u);
+    tiles[1]->click();
+    EXPECT_EQ(m->thumbnailPath(), QDir(dir.filePath("drafts")).filePath(key + ".jpg"));
+    EXPECT_TRUE(m->thumbnailResolutionWarning().has_value() == false);
+
+    // A chosen PNG replaces it; a GIF is refused and the PNG stays.
+    QImage cover(1080, 1920, QImage::Format_RGB32);
+    cover.fill(QColor(200, 120, 40));
+    chosenFile = dir.filePath("cover.png");
+    cover.save(chosenFile);
+    tab->chooseImageButton()->click();
+    EXPECT_EQ(m->thumbnailPath(), QDir(dir.filePath("drafts")).filePath(key + ".png"));
+    chosenFile = dir.filePath("cover.gif");
+    QFile::copy(dir.filePath("cover.png"), chosenFile);
+    tab->chooseImageButton()->click();
+    EXPECT_EQ(tab->thumbnailMessage()->text(), "Thumbnail must be a JPEG or PNG file.");
+    EXPECT_TRUE(m->thumbnailPath().endsWith(".png"));
+    EXPECT_FALSE(screenshot(*tab, "social-tab-thumbnail.png").isEmpty());
+
+    tab->removeImageButton()->click();
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir.filePath("drafts")).filePath(key + ".png")));
+    EXPECT_TRUE(QFileInfo::exists(foreignPath));
+    EXPECT_FALSE(QSettings().contains(QLatin1String(SocialTabModel::kThumbnailDraft) + key));
+
+    // An empty title blocks posting and says why.
+    tab->titleField()->clear();
+    QTest::keyClick(tab->titleField(), Qt::Key_Space);
+    EXPECT_FALSE(tab->postNowButton()->isEnabled());
+    EXPECT_TRUE(tab->postNotice()->text().endsWith("Add a title before posting."));
+    EXPECT_EQ(tab->titleCounter()->text(), "0/100");
+}
+
+TEST_F(SocialTabTest, GeneratedTextComesFromTheLanguageModelElseFromTheRules) {
+    QStringList prompts;
+    SocialServices withModel = services();
+    withModel.generateText = [&prompts](const QString& prompt) {
+        prompts << prompt;
+        return QStringLiteral("\nDawn watering wins. Subscribe for more!\n");
+    };
+    SocialTabModel model([this] { return context(); }, withModel);
+    model.setTitle(QStringLiteral("  Launch day  "));
+    model.generateCaption();
+    EXPECT_TRUE(model.isGeneratingCaption());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingCaption(); }, 5000));
+    EXPECT_EQ(model.caption(), "\nDawn watering wins. Subscribe for more!\n");
+    ASSERT_EQ(prompts.size(), 1);
+    const QStringList lines = prompts[0].split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "Write a YouTube Shorts description for this clip.");
+    EXPECT_EQ(lines[1], "Title: Launch day");
+    EXPECT_EQ(lines[2], "Hook: Water before the sun does");
+    EXPECT_EQ(lines[5], "Return only the description text.");
+
+    // No model answers: the rules write the text, with the tags for Instagram.
+    SocialServices noModel = services();
+    noModel.generateText = [](const QString&) -> QString {
+        throw core::Error(QStringLiteral("No language model is running."));
+    };
+    SocialTabModel rules([this] { return context(); }, noModel);
+    rules.setDestination(SocialPlatform::instagram);
+    EXPECT_TRUE(
+        rules.captionPrompt().startsWith("Write an Instagram Reels caption for this clip."));
+    rules.generateCaption();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rules.isGeneratingCaption(); }, 5000));
+    EXPECT_EQ(rules.caption(),
+              "Water before the sun does. A clear tip that saves water.\n\n#gardening #watering");
+    rules.setDestination(SocialPlatform::youtube);
+    EXPECT_EQ(rules.ruleCaption(),
+              "Water before the sun does. A clear tip that saves water. Subscribe for more!");
+}
+
+TEST_F(SocialTabTest, APostStartedInTheExportSheetRaisesNoAlertInTheTab) {
+    connectYouTube();
+    restartAccounts();
+    auto window = openTab();
+    QSignalSpy succeeded(tab->model(), &SocialTabModel::postSucceeded);
+    SocialPostingService::YouTubePost post;
+    post.render.sourcePath = source;
+    post.render.endTime = 1.0;
+    post.render.settings.maxOutputShortEdge = 240;
+    post.render.settings.burnInCaptions = false;
+    post.clipTitle = "Another clip";
+    post.metadata.title = "Another clip";
+    posting->postToYouTube(post);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posting->isPosting(); }, 60000));
+    EXPECT_EQ(posting->lastPostedVideoURL(), "https://youtu.be/vid1");
+    QTest::qWait(20);
+    EXPECT_EQ(succeeded.count(), 0);
+    EXPECT_FALSE(dialogNamed("postedAlert"));
+}
+
+TEST(SocialLinks, OnlyHttpsAddressesAreOpened) {
+    EXPECT_TRUE(openableLink("https://youtu.be/abc"));
+    EXPECT_TRUE(openableLink(" https://www.instagram.com/reel/abc/ "));
+    for (const char* refused : {"http://youtu.be/abc", "javascript:alert(1)", "file:///etc/passwd",
+                                "https://", "youtu.be/abc", ""})
+        EXPECT_FALSE(openableLink(QString::fromUtf8(refused))) << refused;
+}
+
+}  // namespace
+}  // namespace vantorel::social::views

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLayout>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class QButtonGroup;
+
+// Small controls of the posting screens.
+namespace vantorel::social::views {
+
+// A 1-pixel rule across the column in the separator colour.
+QWidget* makeSeparator(QWidget* parent);
+// A section heading: symbol and title in the secondary text colour.
+QWidget* sectionHeading(const QString& symbol, const QString& title, QWidget* parent);
+
+// Exclusive choice among a few labelled segments.
+class SegmentedControl : public QWidget {
+    Q_OBJECT
+public:
+    SegmentedControl(const QStringList& labels, QWidget* parent = nullptr);
+    QAbstractButton* button(int index) const;
+    int count() const { return static_cast<int>(buttons_.size()); }
+
+signals:
+    void chosen(int index);
+
+private:
+    QList<QAbstractButton*> buttons_;
+};
+
+// Lays items left to right and wraps them at the width.
+class FlowLayout : public QLayout {
+public:
+    FlowLayout(QWidget* parent, int spacing);
+    ~FlowLayout() override;
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize minimumSize() const override;
+    QSize sizeHint() const override { return minimumSize(); }
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int arrange(const QRect& rect, bool apply) const;
+    QList<QLayoutItem*> items_;
+    int spacing_;
+};
+
+// Where a custom thumbnail is dropped: shows the chosen image, or the hint.
+class ThumbnailDropZone : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThumbnailDropZone(QWidget* parent = nullptr);
+    void setImage(const QImage& image);
+    void setRecommendedText(const QString& text);
+    bool isDropTargeted() const { return targeted_; }
+    QSize sizeHint() const override { return {300, 176}; }
+
+signals:
+    // The first dropped file (the others are ignored).
+    void fileDropped(const QString& path);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QImage image_;
+    QString recommended_;
+    bool targeted_ = false;
+};
+
+// One suggested frame: the picture filling its frame and its label.
+class CandidateTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    CandidateTile(const QImage& image, const QString& label, QSize frame, bool selected,
+                  QWidget* parent = nullptr);
+    bool isSelectedTile() const { return selected_; }
+    QSize sizeHint() const override { return {frame_.width(), frame_.height() + 20}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+    QSize frame_;
+    bool selected_;
+};
+
+}  // namespace vantorel::social::views
