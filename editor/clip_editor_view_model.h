@@ -373,6 +373,7 @@ private:
     std::unique_ptr<treatments::VoiceOverService> ownRecorder_;
     std::unique_ptr<EditorAudioModel> audio_;
     quint64 fillerCutGeneration_ = 0;
+public:
     // ---- hook frame and brand kit (clip_editor_brand.cpp) -----------------------
     // Whether the clip opens with the hook card, and for how long (1…2 s in
     // tenths). Both are the clip's own choices: an edit, saved with the clip.
