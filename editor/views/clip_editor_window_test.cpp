@@ -10,6 +10,7 @@
 #include "editor/views/reframe_tab.h"
 #include "editor/views/trim_range_bar.h"
 #include "editor/views/trim_tab.h"
+#include "media/audio_service.h"
 #include "treatments/views/slider_row.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -220,7 +222,8 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
     QTest::mouseMove(range, target);
     QTest::mouseRelease(range, Qt::LeftButton, {}, target);
-    EXPECT_NEAR(model.endTime(), range->timeForX(target.x()), 1e-6);
+    EXPECT_NEAR(model.endTime(), out + range->timeForX(target.x()) - range->timeForX(outHandle.x()),
+                1e-6);
     EXPECT_EQ(model.trimUndoStack()->count(), steps + 1);
     EXPECT_EQ(model.trimUndoStack()->undoText(), QStringLiteral("Trim Range"));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -230,6 +233,89 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     trim->resetButton()->click();
     EXPECT_NEAR(model.startTime(), start, 1e-9);
     EXPECT_NEAR(model.endTime(), end, 1e-9);
+}
+
+// Dragging on the source range moves the clip's range live; each release is
+// one "Trim Range" step. The ruler's labels suit the source's length and the
+// talk's own sound is drawn under the range.
+TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    window->tabButton(EditorTab::trim)->click();
+    ClipEditorViewModel& model = window->model();
+    TrimRangeBar* range = window->previewStage()->trimRangeBar();
+    ASSERT_TRUE(range->isVisible());
+    const QVector<float> levels = media::extractWaveformSamples(world.project.sourceVideoURL, 800);
+    ASSERT_FALSE(levels.isEmpty());
+    range->setWaveform(std::vector<float>(levels.begin(), levels.end()), 0.0,
+                       world.project.duration);
+    EXPECT_FLOAT_EQ(*std::max_element(range->waveformPeaks().begin(), range->waveformPeaks().end()),
+                    1.0f);
+
+    // The in handle follows the pointer while it is held; the release makes one step.
+    const double in = model.startTime();
+    const double out = model.endTime();
+    const int steps = model.trimUndoStack()->count();
+    const int y = range->height() - 12;
+    const QPoint inHandle(qRound(range->xForTime(in)) - 4, y);
+    const QPoint earlier(inHandle.x() - 40, y);
+    const double moved = range->timeForX(earlier.x()) - range->timeForX(inHandle.x());
+    QTest::mousePress(range, Qt::LeftButton, {}, inHandle);
+    QTest::mouseMove(range, earlier);
+    EXPECT_NEAR(model.startTime(), std::max(in + moved, 0.0), 1e-6);
+    EXPECT_EQ(model.trimUndoStack()->count(), steps);
+    QTest::mouseRelease(range, Qt::LeftButton, {}, earlier);
+    EXPECT_EQ(model.trimUndoStack()->count(), steps + 1);
+    EXPECT_DOUBLE_EQ(model.endTime(), out);
+    shot(window.get(), QStringLiteral("trim_waveform"));
+
+    // Sliding the band keeps the length; undo walks back one slide at a time.
+    const double slidIn = model.startTime();
+    const QPoint body(qRound((range->xForTime(model.startTime()) + range->xForTime(out)) / 2), y);
+    QTest::mousePress(range, Qt::LeftButton, {}, body);
+    QTest::mouseMove(range, body + QPoint(25, 0));
+    QTest::mouseRelease(range, Qt::LeftButton, {}, body + QPoint(25, 0));
+    EXPECT_NEAR(model.endTime() - model.startTime(), out - slidIn, 1e-6);
+    EXPECT_GT(model.startTime(), slidIn);
+    EXPECT_EQ(model.trimUndoStack()->count(), steps + 2);
+    model.trimUndoStack()->undo();
+    EXPECT_DOUBLE_EQ(model.startTime(), slidIn);
+    model.trimUndoStack()->undo();
+    EXPECT_DOUBLE_EQ(model.startTime(), in);
+
+    // Short and long sources: labels never repeat; a clip that is a sliver of
+    // a long source is shown zoomed to its surroundings.
+    const struct {
+        const char* name;
+        double duration;
+        double start;
+        double end;
+        bool zoomed;
+    } sources[] = {{"ruler_3s", 3, 0.5, 2.5, false},
+                   {"ruler_2h", 7200, 0, 600, false},
+                   {"ruler_2h_zoomed", 7200, 3600, 3630, true}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.name);
+        core::Project project = world.project;
+        project.duration = source.duration;
+        core::Clip clip = world.clips[0];
+        clip.startTime = source.start;
+        clip.endTime = source.end;
+        ClipEditorViewModel other(clip, project, world.services());
+        TrimRangeBar bar(other);
+        bar.resize(380, 64);
+        EXPECT_EQ(bar.visibleDuration() < source.duration, source.zoomed);
+        EXPECT_LE(bar.visibleStart(), source.start);
+        EXPECT_GE(bar.visibleStart() + bar.visibleDuration(), source.end);
+        QStringList labels;
+        for (const RulerMark& mark : bar.currentRulerMarks())
+            if (!mark.label.isEmpty()) labels << mark.label;
+        EXPECT_GE(labels.size(), 2);
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+            << labels.join(' ').toStdString();
+        bar.setWaveform(std::vector<float>(levels.begin(), levels.end()), 0.0, source.duration);
+        shot(&bar, QString::fromLatin1(source.name));
+    }
 }
 
 TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
