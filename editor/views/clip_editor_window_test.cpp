@@ -8,14 +8,18 @@
 #include "editor/views/editor_time.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/reframe_tab.h"
+#include "editor/views/shot_strip.h"
+#include "editor/views/split_layout_controls.h"
 #include "editor/views/trim_range_bar.h"
 #include "editor/views/trim_tab.h"
 #include "media/audio_service.h"
 #include "treatments/views/slider_row.h"
+#include "ui/compact_color_well.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -459,11 +463,106 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     EXPECT_TRUE(reframe->speakerControls()->isVisible());
     EXPECT_FALSE(reframe->sceneFramingSection()->isVisible());
     EXPECT_TRUE(reframe->layoutDescription()->text().startsWith(QStringLiteral("Speaker A left")));
-    reframe->speakerZoomSlider()->setValue(250);
+    reframe->speakerZoomSlider()->setValue(25);
     EXPECT_NEAR(model.speakerZoom(SpeakerLayer::a), 2.5, 1e-9);
     window->previewStage()->zoomSpeakerPanel(true, 3.0);
     EXPECT_NEAR(model.speakerZoom(SpeakerLayer::a), 5.0, 1e-9);  // clamped by the model
     shot(window.get(), QStringLiteral("reframe_split"));
+}
+
+// Per-shot framing over the talk's real shots, then the two-speaker controls.
+TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    window->tabButton(EditorTab::reframe)->click();
+    ReframeTab* reframe = window->reframeTab();
+    ClipEditorViewModel& model = window->model();
+
+    reframe->perShotToggle()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 30000));
+    ASSERT_TRUE(model.isSceneAwareFraming());
+    const auto& shots = model.timelineSegments();
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(reframe->shotCountLabel()->text(), shotCountText(int(shots.size())));
+    EXPECT_TRUE(reframe->shotStrip()->isVisible());
+    EXPECT_EQ(reframe->shotStrip()->geometryNow().bars.size(), shots.size());
+
+    // Locking the shot under the playhead changes its bar, not its crop.
+    const auto first = shots.front();
+    model.seek((first.startTime + first.endTime) / 2);
+    ASSERT_TRUE(reframe->lockShotButton()->isEnabled());
+    EXPECT_EQ(reframe->lockShotButton()->text(), QStringLiteral("Lock Shot"));
+    reframe->lockShotButton()->click();
+    EXPECT_TRUE(model.timelineSegments().front().isLocked);
+    EXPECT_EQ(model.timelineSegments().front().crop, first.crop);
+    EXPECT_TRUE(reframe->shotStrip()->geometryNow().bars.front().locked);
+    EXPECT_EQ(reframe->lockShotButton()->text(), QStringLiteral("Unlock Shot"));
+    EXPECT_TRUE(reframe->shotCaptionLabel()->text().endsWith(QStringLiteral(" · Locked")));
+    shot(reframe, QStringLiteral("reframe_shots"));
+    reframe->lockShotButton()->click();
+    EXPECT_FALSE(model.timelineSegments().front().isLocked);
+
+    // Two speakers: default colours, a colour chosen in the well is stored
+    // opaque in upper case, and swapping twice restores both speakers.
+    reframe->layoutButton(core::ReframeLayoutMode::sideBySide)->click();
+    SplitLayoutControls* split = reframe->splitControls();
+    ASSERT_TRUE(split->isVisible());
+    EXPECT_FALSE(reframe->shotStrip()->isVisible());
+    EXPECT_EQ(split->colorWell(SpeakerLayer::a)->hex(), QStringLiteral("#00D9FF"));
+    EXPECT_EQ(split->colorWell(SpeakerLayer::b)->hex(), QStringLiteral("#FF738C"));
+    split->colorWell(SpeakerLayer::b)->setHex(QStringLiteral("#12ab34"));
+    EXPECT_EQ(model.speakerColorHex(SpeakerLayer::b), QStringLiteral("#12AB34"));
+    EXPECT_TRUE(split->speakerLabel(SpeakerLayer::b)->styleSheet().contains("#12AB34"));
+    EXPECT_EQ(split->swapButton()->toolTip(),
+              QStringLiteral("Flip who appears on the left vs right"));
+    const core::CropRect cropA = model.speakerCropRect(SpeakerLayer::a);
+    const core::CropRect cropB = model.speakerCropRect(SpeakerLayer::b);
+    split->swapButton()->click();
+    EXPECT_EQ(model.speakerColorHex(SpeakerLayer::a), QStringLiteral("#12AB34"));
+    EXPECT_EQ(split->colorWell(SpeakerLayer::a)->hex(), QStringLiteral("#12AB34"));
+    split->swapButton()->click();
+    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::a), cropA);
+    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::b), cropB);
+    EXPECT_EQ(model.speakerColorHex(SpeakerLayer::b), QStringLiteral("#12AB34"));
+
+    // Choosing speaker B retargets the tools without marking the clip.
+    ASSERT_TRUE(model.saveNow());
+    split->speakerButton(SpeakerLayer::b)->click();
+    EXPECT_EQ(model.selectedSpeakerLayer(), SpeakerLayer::b);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    EXPECT_EQ(split->zoomTitle()->text(), QStringLiteral("Zoom Speaker B"));
+    split->zoomSlider()->setValue(25);
+    EXPECT_NEAR(model.speakerZoom(SpeakerLayer::b), 2.5, 1e-9);
+    EXPECT_EQ(split->zoomReadout()->text(), QStringLiteral("2.5×"));
+    EXPECT_EQ(split->hint()->text(), QStringLiteral("Drag or nudge to reframe Speaker B."));
+    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::a), cropA);
+
+    // Nudges stop at the frame's edge; a drag puts the crop's centre under the
+    // pointer and never outside the frame.
+    for (int i = 0; i < 60; ++i) split->nudgeButton(1)->click();
+    EXPECT_DOUBLE_EQ(model.speakerCropRect(SpeakerLayer::b).x, 0.0);
+    SpeakerCropCanvas* canvas = split->canvas();
+    const core::CropRect b = model.speakerCropRect(SpeakerLayer::b);
+    const QPoint centre(qRound(canvas->width() * (b.x + b.width / 2)),
+                        qRound(canvas->height() * (b.y + b.height / 2)));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(canvas, centre + QPoint(5, 0));
+    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::b), b);
+    const QPoint corner(canvas->width(), canvas->height());
+    QTest::mouseMove(canvas, corner);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner);
+    EXPECT_NEAR(model.speakerCropRect(SpeakerLayer::b).x, 1.0 - b.width, 1e-9);
+    EXPECT_NEAR(model.speakerCropRect(SpeakerLayer::b).y, 1.0 - b.height, 1e-9);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    shot(reframe, QStringLiteral("reframe_speakers"));
+
+    reframe->layoutButton(core::ReframeLayoutMode::stackedInterview)->click();
+    EXPECT_EQ(split->swapButton()->toolTip(), QStringLiteral("Flip who appears on top vs bottom"));
+    split->redetectButton()->click();
+    EXPECT_FALSE(split->redetectButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 30000));
+    EXPECT_TRUE(split->redetectButton()->isEnabled());
+    shot(window.get(), QStringLiteral("reframe_stacked"));
 }
 
 TEST(ClipEditorWindow, CloseFlowAsksAndSavesOnlyWhenStored) {

@@ -1,5 +1,7 @@
 #include "editor/views/editor_time.h"
 #include "editor/views/reframe_tab.h"
+#include "editor/views/shot_strip.h"
+#include "editor/views/split_layout_controls.h"
 #include "editor/views/trim_range_bar.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,63 @@ TEST(TrimRuler, LabelsFollowTheShownDuration) {
     EXPECT_TRUE(rulerMarks(0, 0, 380, spacing).empty());
     EXPECT_TRUE(rulerMarks(0, 10, 0, spacing).empty());
     EXPECT_TRUE(rulerMarks(0, std::nan(""), 380, spacing).empty());
+}
+
+}  // namespace
+}  // namespace vantorel::editor
+
+namespace vantorel::editor {
+namespace {
+
+core::ReframeTimelineSegment shotOf(double start, double end, bool locked = false) {
+    core::ReframeTimelineSegment shot;
+    shot.id = QUuid::createUuid();
+    shot.startTime = start;
+    shot.endTime = end;
+    shot.isLocked = locked;
+    return shot;
+}
+
+// Bars over the clip's time line: a clip from 10 s to 20 s on a strip 200 wide.
+TEST(ShotStripValues, BarsAndPlayheadOnTheClipsTimeLine) {
+    const std::vector<core::ReframeTimelineSegment> shots = {shotOf(10, 15, true), shotOf(15, 20),
+                                                             shotOf(8, 12), shotOf(18, 17)};
+    const ShotStripGeometry g = shotStripGeometry(shots, 10, 20, 12.5, 200);
+    ASSERT_EQ(g.bars.size(), 4u);
+    EXPECT_DOUBLE_EQ(g.bars[0].x, 0);
+    EXPECT_DOUBLE_EQ(g.bars[0].width, 100);
+    EXPECT_TRUE(g.bars[0].locked);
+    EXPECT_DOUBLE_EQ(g.bars[1].x, 100);
+    EXPECT_FALSE(g.bars[1].locked);
+    EXPECT_DOUBLE_EQ(g.bars[2].x, -40);    // starts before the clip: not pulled in
+    EXPECT_DOUBLE_EQ(g.bars[3].width, 2);  // ends before it starts
+    EXPECT_EQ(g.bars[1].id, shots[1].id);
+    EXPECT_DOUBLE_EQ(g.playheadX, 50);
+
+    const struct {
+        double time;
+        double x;
+    } playheads[] = {{5, 0}, {10, 0}, {20, 198}, {40, 198}};
+    for (const auto& c : playheads)
+        EXPECT_DOUBLE_EQ(shotStripGeometry({}, 10, 20, c.time, 200).playheadX, c.x) << c.time;
+    // A clip of no length is measured as 0.1 s.
+    EXPECT_NEAR(shotStripGeometry({shotOf(10, 10.05)}, 10, 10, 10, 200).bars[0].width, 100, 1e-9);
+    EXPECT_TRUE(shotStripGeometry({}, 10, 20, 12, 200).bars.empty());
+}
+
+TEST(ShotStripValues, CountsAndSpeakerZoomTexts) {
+    EXPECT_EQ(shotCountText(0), QStringLiteral("0 shots"));
+    EXPECT_EQ(shotCountText(1), QStringLiteral("1 shot"));
+    EXPECT_EQ(shotCountText(12), QStringLiteral("12 shots"));
+    EXPECT_EQ(speakerZoomText(1.0), QStringLiteral("1.0×"));
+    EXPECT_EQ(speakerZoomText(2.5), QStringLiteral("2.5×"));
+    const QString atOne = QStringLiteral("Zoom in to pan — at 1× the crop fills the half.");
+    EXPECT_EQ(speakerZoomHint(1.0, SpeakerLayer::a), atOne);
+    EXPECT_EQ(speakerZoomHint(1.05, SpeakerLayer::b), atOne);
+    EXPECT_EQ(speakerZoomHint(1.1, SpeakerLayer::a),
+              QStringLiteral("Drag or nudge to reframe Speaker A."));
+    EXPECT_EQ(speakerZoomHint(3, SpeakerLayer::b),
+              QStringLiteral("Drag or nudge to reframe Speaker B."));
 }
 
 }  // namespace

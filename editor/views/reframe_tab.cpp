@@ -3,6 +3,9 @@
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
+#include "editor/views/shot_strip.h"
+#include "editor/views/split_layout_controls.h"
+#include "treatments/model/timeline_reframe_resolver.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
@@ -69,16 +72,6 @@ QString shotCaption(const core::ReframeTimelineSegment& shot) {
     if (shot.isLocked) text += QStringLiteral(" · Locked");
     return text;
 }
-
-namespace {
-// The shot under the playhead, if any.
-const core::ReframeTimelineSegment* shotAt(const std::vector<core::ReframeTimelineSegment>& shots,
-                                           double time) {
-    for (const auto& shot : shots)
-        if (time >= shot.startTime && time < shot.endTime) return &shot;
-    return nullptr;
-}
-}  // namespace
 
 double nearestZoomPreset(double z) {
     const double d = std::abs(1.2 - z) < std::abs(1.0 - z) ? 1.2 : 1.0;
@@ -332,7 +325,13 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     shotRow->addWidget(lockShot_);
     shotRow->addWidget(resetShots_);
     shotRow->addStretch(1);
+    shotCount_ = caption(QString(), shotControls_);
+    shotCount_->setObjectName(QStringLiteral("shotCount"));
+    shotCount_->setWordWrap(false);
+    shotRow->addWidget(shotCount_);
     scene->addWidget(shotControls_);
+    shotStrip_ = new ShotStrip(model_, sceneSection_);
+    scene->addWidget(shotStrip_);
     shotCaption_ = caption(QString(), sceneSection_);
     shotCaption_->setObjectName(QStringLiteral("shotCaption"));
     scene->addWidget(shotCaption_);
@@ -363,36 +362,8 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     layoutDescription_->setObjectName(QStringLiteral("layoutDescription"));
     layout->addWidget(layoutDescription_);
 
-    speakerSection_ = new QWidget(this);
-    auto* speakers = new QVBoxLayout(speakerSection_);
-    speakers->setContentsMargins(0, 0, 0, 0);
-    speakers->setSpacing(12);
-    speakers->addWidget(sectionHeader(QStringLiteral("crop"), QStringLiteral("Speaker Crop")));
-    auto* pickRow = new QHBoxLayout;
-    speakerGroup_ = segmented(speakerSection_, pickRow,
-                              {QStringLiteral("Speaker A"), QStringLiteral("Speaker B")});
-    connect(speakerGroup_, &QButtonGroup::idClicked, this, [this](int id) {
-        model_.setSelectedSpeakerLayer(id == 0 ? SpeakerLayer::a : SpeakerLayer::b);
-        refresh();
-    });
-    speakers->addLayout(pickRow);
-    auto* zoomLabel = caption(QStringLiteral("Zoom"), speakerSection_);
-    speakers->addWidget(zoomLabel);
-    speakerZoom_ = new QSlider(Qt::Horizontal, speakerSection_);
-    speakerZoom_->setObjectName(QStringLiteral("speakerZoom"));
-    speakerZoom_->setRange(100, 500);
-    connect(speakerZoom_, &QSlider::valueChanged, this, [this](int value) {
-        if (std::abs(model_.speakerZoom(model_.selectedSpeakerLayer()) - value / 100.0) > 0.005)
-            model_.setSelectedSpeakerZoom(value / 100.0);
-    });
-    speakers->addWidget(speakerZoom_);
-    auto* swap =
-        new QPushButton(icons::icon(QStringLiteral("arrow.left.arrow.right"), DS::textPrimary()),
-                        QStringLiteral("Swap Speakers"), speakerSection_);
-    swap->setObjectName(QStringLiteral("swapSpeakers"));
-    stylePill(swap);
-    connect(swap, &QPushButton::clicked, this, [this] { model_.swapSpeakers(); });
-    speakers->addWidget(swap);
+    splitControls_ = new SplitLayoutControls(model_, this);
+    speakerSection_ = splitControls_;
     layout->addWidget(speakerSection_);
     layout->addStretch(1);
 
@@ -409,6 +380,10 @@ QPushButton* ReframeTab::presetButton(const QString& label) const {
     for (QPushButton* button : presetButtons_)
         if (button->text() == label) return button;
     return nullptr;
+}
+
+QSlider* ReframeTab::speakerZoomSlider() const {
+    return splitControls_->zoomSlider();
 }
 
 QPushButton* ReframeTab::zoomButton(const QString& label) const {
@@ -467,20 +442,20 @@ void ReframeTab::refresh() {
     perShot_->setEnabled(!reframing);
     const bool perShot = model_.isSceneAwareFraming();
     shotControls_->setVisible(perShot);
-    const core::ReframeTimelineSegment* shot =
-        perShot ? shotAt(model_.timelineSegments(), model_.currentTime()) : nullptr;
-    lockShot_->setEnabled(shot != nullptr);
+    shotStrip_->setVisible(perShot);
+    shotStrip_->update();
+    shotCount_->setText(shotCountText(int(model_.timelineSegments().size())));
+    const auto shot = perShot ? treatments::TimelineReframeResolver::segmentAt(
+                                    model_.timelineSegments(), model_.currentTime())
+                              : std::nullopt;
+    lockShot_->setEnabled(shot.has_value());
     const bool locked = shot && shot->isLocked;
     lockShot_->setText(locked ? QStringLiteral("Unlock Shot") : QStringLiteral("Lock Shot"));
     lockShot_->setIcon(icons::icon(
         locked ? QStringLiteral("lock.fill") : QStringLiteral("lock.open"), DS::textPrimary()));
     resetShots_->setEnabled(!reframing);
     shotCaption_->setText(shot ? shotCaption(*shot) : QString());
-    shotCaption_->setVisible(shot != nullptr);
-    speakerGroup_->button(model_.selectedSpeakerLayer() == SpeakerLayer::a ? 0 : 1)
-        ->setChecked(true);
-    const QSignalBlocker blocker(speakerZoom_);
-    speakerZoom_->setValue(qRound(model_.speakerZoom(model_.selectedSpeakerLayer()) * 100));
+    shotCaption_->setVisible(shot.has_value());
     const QSignalBlocker borderBlocker(border_);
     border_->setChecked(model_.borderStyle().isEnabled);
     canvas_->update();
