@@ -175,8 +175,8 @@ QWidget* ClipEditorWindow::buildHeader() {
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
 
-    done_ = new QPushButton(icons::icon(QStringLiteral("chevron.left"), DS::textPrimary()),
-                            QStringLiteral("Done"), header);
+    done_ = new QPushButton(QStringLiteral("Done"), header);
+    icons::bindSymbol(done_, QStringLiteral("chevron.left"), DS::textPrimary);
     done_->setObjectName(QStringLiteral("done"));
     done_->setFocusPolicy(Qt::NoFocus);
     connect(done_, &QPushButton::clicked, this, &ClipEditorWindow::requestClose);

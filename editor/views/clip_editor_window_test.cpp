@@ -14,6 +14,7 @@
 #include "editor/views/trim_tab.h"
 #include "media/audio_service.h"
 #include "treatments/views/slider_row.h"
+#include "ui/appearance.h"
 #include "ui/compact_color_well.h"
 
 #include <gtest/gtest.h>
@@ -563,6 +564,37 @@ TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 30000));
     EXPECT_TRUE(split->redetectButton()->isEnabled());
     shot(window.get(), QStringLiteral("reframe_stacked"));
+}
+
+// Every tab at the usual and the smallest window size, light and dark: the
+// panel never needs a sideways scroll and the preview keeps its room.
+TEST(ClipEditorWindow, EveryTabFitsAtBothSizesAndThemes) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    const struct {
+        const char* name;
+        ui::AppearancePreference appearance;
+    } themes[] = {{"light", ui::AppearancePreference::light},
+                  {"dark", ui::AppearancePreference::dark}};
+    const QSize sizes[] = {{1280, 800}, {1100, 760}};
+    for (const auto& theme : themes) {
+        ui::Theme::shared().apply(theme.appearance);
+        for (const QSize& size : sizes) {
+            window->resize(size);
+            for (EditorTab tab : kAllEditorTabs) {
+                SCOPED_TRACE(editorTabTitle(tab).toStdString() + " " + theme.name);
+                window->tabButton(tab)->click();
+                QTest::qWait(20);
+                EXPECT_FALSE(window->panelScrollArea()->horizontalScrollBar()->isVisible());
+                EXPECT_GE(window->previewStage()->width(), 520);
+                shot(window.get(),
+                     QStringLiteral("tab_%1_%2_%3")
+                         .arg(editorTabTitle(tab).toLower(), QString::fromLatin1(theme.name))
+                         .arg(size.width()));
+            }
+        }
+    }
+    ui::Theme::shared().apply(ui::AppearancePreference::light);
 }
 
 TEST(ClipEditorWindow, CloseFlowAsksAndSavesOnlyWhenStored) {

@@ -4,6 +4,7 @@
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "treatments/views/slider_row.h"
+#include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
@@ -82,9 +83,8 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
             [this] { model_.autoGrade(treatments::AutoGradeService::Scope::all); });
     top->addWidget(grade_);
     top->addStretch(1);
-    reset_ =
-        new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textSecondary()),
-                        QStringLiteral("Reset"), this);
+    reset_ = new QPushButton(QStringLiteral("Reset"), this);
+    icons::bindSymbol(reset_, QStringLiteral("arrow.counterclockwise"), DS::textSecondary);
     reset_->setObjectName(QStringLiteral("resetColour"));
     reset_->setFlat(true);
     reset_->setFont(DS::fontCaptionStrong());
@@ -161,6 +161,7 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     connect(appliedTimer_, &QTimer::timeout, this, [this] { setApplied(false); });
 
     connect(&model_, &ClipEditorViewModel::adjustmentsChanged, this, &ColourTab::refresh);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &ColourTab::refresh);
     connect(&model_, &ClipEditorViewModel::analysisChanged, this, &ColourTab::syncGrading);
     syncGrading();
     setApplied(false);

@@ -1,6 +1,9 @@
 #include "editor/views/editor_icons.h"
 
 #include "ui/icons.h"
+#include "ui/theme_binding.h"
+
+#include <QAbstractButton>
 
 #include <QHash>
 
@@ -120,6 +123,10 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr) {
 
 QIcon icon(const QString& name, const QColor& color, int size) {
     return QIcon(pixmap(name, color, size));
+}
+
+void bindSymbol(QAbstractButton* button, const QString& name, QColor (*color)(), int size) {
+    ui::bindIcon(button, [name, color, size] { return icon(name, color(), size); });
 }
 
 }  // namespace vantorel::editor::icons

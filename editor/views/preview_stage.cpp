@@ -7,6 +7,7 @@
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_time.h"
 #include "editor/views/trim_range_bar.h"
+#include "ui/appearance.h"
 #include "ui/color_helpers.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
@@ -291,7 +292,7 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     controls->setSpacing(20);
     jumpStart_ =
         transportButton(this, QStringLiteral("jumpToStart"), QStringLiteral("Jump to start"));
-    jumpStart_->setIcon(icons::icon(QStringLiteral("backward.end.fill"), DS::textSecondary()));
+    icons::bindSymbol(jumpStart_, QStringLiteral("backward.end.fill"), DS::textSecondary);
     play_ = transportButton(this, QStringLiteral("playPause"), QStringLiteral("Play"));
     play_->setFixedSize(40, 40);
     ui::bindStyleSheet(play_, [] {
@@ -299,7 +300,7 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
             .arg(DS::controlBackground().darker(108).name());
     });
     jumpEnd_ = transportButton(this, QStringLiteral("jumpToEnd"), QStringLiteral("Jump to end"));
-    jumpEnd_->setIcon(icons::icon(QStringLiteral("forward.end.fill"), DS::textSecondary()));
+    icons::bindSymbol(jumpEnd_, QStringLiteral("forward.end.fill"), DS::textSecondary);
     loop_ = transportButton(this, QStringLiteral("loopPreview"), QStringLiteral("Loop preview"));
     loop_->setCheckable(true);
     loop_->setAccessibleName(QStringLiteral("Loop preview"));
@@ -333,6 +334,7 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
             [this] { model_.setLoopsPreview(!model_.loopsPreview()); });
 
     connect(&model_, &ClipEditorViewModel::playbackChanged, this, &PreviewStage::syncTransport);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &PreviewStage::syncTransport);
     connect(&model_, &ClipEditorViewModel::rangeChanged, this, &PreviewStage::syncTransport);
     connect(&model_, &ClipEditorViewModel::framingChanged, this, &PreviewStage::syncSurfaces);
     connect(&model_, &ClipEditorViewModel::adjustmentsChanged, this, &PreviewStage::syncSurfaces);

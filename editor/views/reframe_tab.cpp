@@ -6,6 +6,7 @@
 #include "editor/views/shot_strip.h"
 #include "editor/views/split_layout_controls.h"
 #include "treatments/model/timeline_reframe_resolver.h"
+#include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
@@ -262,8 +263,8 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     }
     layout->addLayout(presets);
 
-    applyAll_ = new QPushButton(icons::icon(QStringLiteral("square.on.square"), DS::textPrimary()),
-                                QStringLiteral("Apply to All Clips"), this);
+    applyAll_ = new QPushButton(QStringLiteral("Apply to All Clips"), this);
+    icons::bindSymbol(applyAll_, QStringLiteral("square.on.square"), DS::textPrimary);
     applyAll_->setObjectName(QStringLiteral("applyReframeToAll"));
     applyAll_->setToolTip(
         QStringLiteral("Apply the current aspect ratio, crop window, and zoom to all other clips"));
@@ -316,9 +317,8 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     lockShot_->setObjectName(QStringLiteral("lockShot"));
     stylePill(lockShot_);
     connect(lockShot_, &QPushButton::clicked, this, [this] { model_.toggleCurrentShotLock(); });
-    resetShots_ =
-        new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textPrimary()),
-                        QStringLiteral("Reset to Auto"), shotControls_);
+    resetShots_ = new QPushButton(QStringLiteral("Reset to Auto"), shotControls_);
+    icons::bindSymbol(resetShots_, QStringLiteral("arrow.counterclockwise"), DS::textPrimary);
     resetShots_->setObjectName(QStringLiteral("resetShots"));
     stylePill(resetShots_);
     connect(resetShots_, &QPushButton::clicked, this, [this] { model_.resetShotsToAuto(); });
@@ -368,6 +368,7 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     layout->addStretch(1);
 
     connect(&model_, &ClipEditorViewModel::framingChanged, this, &ReframeTab::refresh);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &ReframeTab::refresh);
     connect(&model_, &ClipEditorViewModel::captionStyleChanged, this, &ReframeTab::refresh);
     connect(&model_, &ClipEditorViewModel::analysisChanged, this, &ReframeTab::refresh);
     connect(&model_, &ClipEditorViewModel::playbackChanged, this, [this] {

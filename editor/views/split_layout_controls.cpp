@@ -130,8 +130,8 @@ SplitLayoutControls::SplitLayoutControls(ClipEditorViewModel& model, QWidget* pa
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    swap_ = new QPushButton(icons::icon(QStringLiteral("arrow.up.arrow.down"), DS::textPrimary()),
-                            QStringLiteral("Swap Speakers"), this);
+    swap_ = new QPushButton(QStringLiteral("Swap Speakers"), this);
+    icons::bindSymbol(swap_, QStringLiteral("arrow.up.arrow.down"), DS::textPrimary);
     swap_->setObjectName(QStringLiteral("swapSpeakers"));
     stylePill(swap_);
     connect(swap_, &QPushButton::clicked, this, [this] { model_.swapSpeakers(); });
@@ -213,7 +213,7 @@ SplitLayoutControls::SplitLayoutControls(ClipEditorViewModel& model, QWidget* pa
     for (int i = 0; i < 4; ++i) {
         auto* button = new QToolButton(pad);
         button->setObjectName(QStringLiteral("nudge ") + QString::fromLatin1(steps[i].symbol));
-        button->setIcon(icons::icon(QString::fromLatin1(steps[i].symbol), DS::textPrimary(), 16));
+        icons::bindSymbol(button, QString::fromLatin1(steps[i].symbol), DS::textPrimary);
         button->setFixedSize(44, 36);
         button->setToolTip(QStringLiteral("Nudge crop"));
         stylePill(button);

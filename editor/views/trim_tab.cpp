@@ -4,6 +4,7 @@
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "editor/views/editor_time.h"
+#include "editor/views/flow_layout.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
@@ -34,8 +35,10 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
     presetsBlock->setSpacing(10);
     presetsBlock->addWidget(
         sectionHeader(QStringLiteral("timer"), QStringLiteral("Duration Presets")));
-    auto* presets = new QHBoxLayout;
-    presets->setSpacing(6);
+    // The presets wrap when the panel is narrow rather than clipping.
+    auto* presetRow = new QWidget(this);
+    presetRow->setObjectName(QStringLiteral("durationPresets"));
+    auto* presets = new FlowLayout(presetRow, 6);
     for (int seconds : kPresets) {
         auto* button = new QPushButton(QStringLiteral("%1s").arg(seconds), this);
         button->setObjectName(QStringLiteral("preset%1").arg(seconds));
@@ -50,8 +53,7 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
     custom_->setObjectName(QStringLiteral("customDuration"));
     stylePill(custom_);
     presets->addWidget(custom_);
-    presets->addStretch(1);
-    presetsBlock->addLayout(presets);
+    presetsBlock->addWidget(presetRow);
 
     // The custom length popover.
     customPopup_ = new QFrame(this, Qt::Popup);
@@ -98,9 +100,8 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
     fineBlock->addWidget(card);
     layout->addLayout(fineBlock);
 
-    reset_ =
-        new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textPrimary()),
-                        QStringLiteral("Reset to AI Suggestion"), this);
+    reset_ = new QPushButton(QStringLiteral("Reset to AI Suggestion"), this);
+    icons::bindSymbol(reset_, QStringLiteral("arrow.counterclockwise"), DS::textPrimary);
     reset_->setObjectName(QStringLiteral("resetTrim"));
     stylePill(reset_);
     connect(reset_, &QPushButton::clicked, this, [this] { model_.resetTrim(); });
