@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
@@ -111,7 +112,9 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
 
     auto* side = new QWidget(this);
     side->setObjectName(QStringLiteral("sidePanel"));
-    side->setFixedWidth(320);
+    // The panel's content keeps its 320 points; the scroll bar, which takes
+    // room here instead of floating over the content, comes on top.
+    side->setFixedWidth(320 + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->setSpacing(0);

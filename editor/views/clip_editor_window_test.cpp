@@ -508,6 +508,7 @@ TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
     reframe->layoutButton(core::ReframeLayoutMode::sideBySide)->click();
     SplitLayoutControls* split = reframe->splitControls();
     ASSERT_TRUE(split->isVisible());
+    EXPECT_LE(reframe->minimumSizeHint().width(), window->panelScrollArea()->viewport()->width());
     EXPECT_FALSE(reframe->shotStrip()->isVisible());
     EXPECT_EQ(split->colorWell(SpeakerLayer::a)->hex(), QStringLiteral("#00D9FF"));
     EXPECT_EQ(split->colorWell(SpeakerLayer::b)->hex(), QStringLiteral("#FF738C"));
@@ -586,6 +587,9 @@ TEST(ClipEditorWindow, EveryTabFitsAtBothSizesAndThemes) {
                 window->tabButton(tab)->click();
                 QTest::qWait(20);
                 EXPECT_FALSE(window->panelScrollArea()->horizontalScrollBar()->isVisible());
+                // Nothing is cut off at the panel's right edge.
+                EXPECT_LE(window->panel(tab)->minimumSizeHint().width(),
+                          window->panelScrollArea()->viewport()->width());
                 EXPECT_GE(window->previewStage()->width(), 520);
                 shot(window.get(),
                      QStringLiteral("tab_%1_%2_%3")

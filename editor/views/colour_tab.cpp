@@ -66,8 +66,10 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     layout->setSpacing(24);
 
     auto* top = new QHBoxLayout;
-    top->setContentsMargins(24, 20, 24, 0);
-    top->setSpacing(10);
+    // Linux fonts run wider than the panel's design; 16-point margins keep the
+    // three buttons and the slider rows inside the 320-point panel.
+    top->setContentsMargins(16, 20, 16, 0);
+    top->setSpacing(6);
     applyAll_ = new QPushButton(this);
     applyAll_->setObjectName(QStringLiteral("applyColourToAll"));
     stylePill(applyAll_);
@@ -100,7 +102,7 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     gradeError_->setObjectName(QStringLiteral("autoGradeError"));
     gradeError_->setWordWrap(true);
     gradeError_->setFont(DS::fontCaption());
-    gradeError_->setContentsMargins(24, 0, 24, 0);
+    gradeError_->setContentsMargins(16, 0, 16, 0);
     gradeError_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::danger().name()));
     layout->addWidget(gradeError_);
     layout->addWidget(divider(this));
@@ -125,7 +127,7 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
 
     auto section = [&](bool light) {
         auto* box = new QVBoxLayout;
-        box->setContentsMargins(24, 0, 24, light ? 0 : 40);
+        box->setContentsMargins(16, 0, 16, light ? 0 : 40);
         box->setSpacing(16);
         box->addWidget(
             light ? sectionHeader(QStringLiteral("sun.max"), QStringLiteral("Light"), gradeLight_)

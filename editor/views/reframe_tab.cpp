@@ -256,7 +256,18 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
         button->setToolTip(preset.targetWidth > 0
                                ? QStringLiteral("Set crop to %1").arg(preset.label)
                                : QStringLiteral("Keep a freeform crop"));
-        stylePill(button);
+        button->setFont(DS::fontCaptionStrong());
+        button->setCursor(Qt::PointingHandCursor);
+        // The five share the row equally: tall, with little side padding.
+        ui::bindStyleSheet(button, [] {
+            return QStringLiteral(
+                       "QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 6px; padding: 9px 2px; }"
+                       "QPushButton:checked { background: %4; color: white; border-color: %4; }")
+                .arg(DS::controlBackground().name(), DS::textPrimary().name(),
+                     DS::separator().name(), DS::accent().name());
+        });
+        button->setMinimumWidth(0);
         connect(button, &QPushButton::clicked, this, [this, preset] { choosePreset(preset); });
         presetButtons_.push_back(button);
         presets->addWidget(button, 1);

@@ -3,6 +3,7 @@
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
+#include "editor/views/flow_layout.h"
 #include "ui/color_helpers.h"
 #include "ui/compact_color_well.h"
 #include "ui/design_tokens.h"
@@ -128,8 +129,9 @@ SplitLayoutControls::SplitLayoutControls(ClipEditorViewModel& model, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    // The two buttons wrap rather than widen the panel.
+    auto* actionRow = new QWidget(this);
+    auto* actions = new FlowLayout(actionRow, 8);
     swap_ = new QPushButton(QStringLiteral("Swap Speakers"), this);
     icons::bindSymbol(swap_, QStringLiteral("arrow.up.arrow.down"), DS::textPrimary);
     swap_->setObjectName(QStringLiteral("swapSpeakers"));
@@ -143,8 +145,7 @@ SplitLayoutControls::SplitLayoutControls(ClipEditorViewModel& model, QWidget* pa
     connect(redetect_, &QPushButton::clicked, this, [this] { model_.autoReframe(); });
     actions->addWidget(swap_);
     actions->addWidget(redetect_);
-    actions->addStretch(1);
-    layout->addLayout(actions);
+    layout->addWidget(actionRow);
 
     auto* colours = new QHBoxLayout;
     colours->setSpacing(16);
