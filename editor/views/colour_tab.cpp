@@ -163,7 +163,10 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     connect(appliedTimer_, &QTimer::timeout, this, [this] { setApplied(false); });
 
     connect(&model_, &ClipEditorViewModel::adjustmentsChanged, this, &ColourTab::refresh);
-    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &ColourTab::refresh);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, [this] {
+        syncGrading();
+        setApplied(applied_);
+    });
     connect(&model_, &ClipEditorViewModel::analysisChanged, this, &ColourTab::syncGrading);
     syncGrading();
     setApplied(false);

@@ -9,6 +9,7 @@
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
+#include "ui/toggle_switch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -118,6 +119,26 @@ QButtonGroup* segmented(QWidget* parent, QHBoxLayout* row, const QStringList& ti
         row->addWidget(button, 1);
     }
     return group;
+}
+
+// A title (with an optional caption under it) and a switch at the right edge.
+QWidget* switchRow(const QString& title, const QString& detail, QAbstractButton* toggle,
+                   QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* label = new QLabel(title, row);
+    label->setFont(DS::fontBody());
+    label->setWordWrap(true);
+    texts->addWidget(label);
+    if (!detail.isEmpty()) texts->addWidget(caption(detail, row));
+    h->addLayout(texts, 1);
+    toggle->setParent(row);
+    h->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
 }
 
 const double kZoomOptions[] = {1.0, 1.2, 1.5};
@@ -235,7 +256,7 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     layout->setSpacing(16);
 
     layout->addWidget(sectionHeader(QStringLiteral("rectangle.dashed"), QStringLiteral("Border")));
-    border_ = new QCheckBox(QStringLiteral("Show a border around the clip"), this);
+    border_ = new ui::ToggleSwitch(this);
     border_->setObjectName(QStringLiteral("borderEnabled"));
     connect(border_, &QCheckBox::toggled, this, [this](bool on) {
         captions::ClipBorderStyle style = model_.borderStyle();
@@ -243,7 +264,8 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
         style.isEnabled = on;
         model_.setBorderStyle(style);
     });
-    layout->addWidget(border_);
+    layout->addWidget(
+        switchRow(QStringLiteral("Show a border around the clip"), QString(), border_, this));
 
     layout->addWidget(
         sectionHeader(QStringLiteral("aspectratio.fill"), QStringLiteral("Aspect Ratio")));
@@ -311,15 +333,15 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     scene->setContentsMargins(0, 0, 0, 0);
     scene->setSpacing(10);
     scene->addWidget(sectionHeader(QStringLiteral("film"), QStringLiteral("Scene Framing")));
-    perShot_ = new QCheckBox(QStringLiteral("Adapt framing per shot"), sceneSection_);
+    perShot_ = new ui::ToggleSwitch(sceneSection_);
     perShot_->setObjectName(QStringLiteral("perShotFraming"));
     connect(perShot_, &QCheckBox::toggled, this, [this](bool on) {
         if (on != model_.isSceneAwareFraming()) model_.setSceneAwareFraming(on);
     });
-    scene->addWidget(perShot_);
-    scene->addWidget(caption(
+    scene->addWidget(switchRow(
+        QStringLiteral("Adapt framing per shot"),
         QStringLiteral("Follows hard cuts and speaker changes. Review and lock shots below."),
-        sceneSection_));
+        perShot_, sceneSection_));
     shotControls_ = new QWidget(sceneSection_);
     auto* shotRow = new QHBoxLayout(shotControls_);
     shotRow->setContentsMargins(0, 0, 0, 0);
