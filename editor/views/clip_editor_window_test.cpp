@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -234,6 +235,21 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(model.endTime(), out);
     shot(window.get(), QStringLiteral("trim_range"));
+
+    // A custom length must be a plain positive number; else the popover stays.
+    trim->customButton()->click();
+    ASSERT_TRUE(trim->customDurationPopover()->isVisible());
+    shot(trim->customDurationPopover(), QStringLiteral("custom_duration"));
+    const double length = model.endTime() - model.startTime();
+    for (const char* typed : {"0", "-5", "abc", "22,5", " 22.5", "nan"}) {
+        pressReturn(trim->customDurationField(), QString::fromLatin1(typed));
+        EXPECT_TRUE(trim->customDurationPopover()->isVisible()) << typed;
+        EXPECT_DOUBLE_EQ(model.endTime() - model.startTime(), length) << typed;
+    }
+    pressReturn(trim->customDurationField(), QStringLiteral("12.5"));
+    EXPECT_FALSE(trim->customDurationPopover()->isVisible());
+    EXPECT_NEAR(model.endTime() - model.startTime(), 12.5, 1e-6);
+    EXPECT_TRUE(trim->customDurationField()->text().isEmpty());
 
     trim->resetButton()->click();
     EXPECT_NEAR(model.startTime(), start, 1e-9);

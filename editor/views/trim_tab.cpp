@@ -12,9 +12,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace vantorel::editor {
 
@@ -59,15 +62,22 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
     customPopup_ = new QFrame(this, Qt::Popup);
     customPopup_->setObjectName(QStringLiteral("customDurationPopover"));
     customPopup_->setFrameShape(QFrame::StyledPanel);
-    auto* popLayout = new QHBoxLayout(customPopup_);
-    popLayout->setContentsMargins(12, 12, 12, 12);
+    auto* popColumn = new QVBoxLayout(customPopup_);
+    popColumn->setContentsMargins(12, 12, 12, 12);
+    popColumn->setSpacing(8);
+    auto* popTitle = new QLabel(QStringLiteral("Custom Duration (sec)"), customPopup_);
+    popTitle->setFont(DS::fontCaptionStrong());
+    popColumn->addWidget(popTitle);
+    auto* popLayout = new QHBoxLayout;
     popLayout->setSpacing(8);
     customField_ = new QLineEdit(customPopup_);
-    customField_->setPlaceholderText(QStringLiteral("Seconds"));
+    customField_->setObjectName(QStringLiteral("customDurationField"));
+    customField_->setPlaceholderText(QStringLiteral("e.g. 22.5"));
     customField_->setFixedWidth(80);
     auto* apply = new QPushButton(QStringLiteral("Apply"), customPopup_);
     popLayout->addWidget(customField_);
     popLayout->addWidget(apply);
+    popColumn->addLayout(popLayout);
     connect(apply, &QPushButton::clicked, this, &TrimTab::applyCustomDuration);
     connect(customField_, &QLineEdit::returnPressed, this, &TrimTab::applyCustomDuration);
     connect(custom_, &QPushButton::clicked, this, [this] {
@@ -208,10 +218,21 @@ void TrimTab::commitOutPointField() {
     refreshFields();
 }
 
+std::optional<double> parseCustomDuration(const QString& text) {
+    if (text.isEmpty() || text != text.trimmed()) return std::nullopt;
+    bool ok = false;
+    const double seconds = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0) return std::nullopt;
+    return seconds;
+}
+
+// Anything but a plain positive number keeps the popover open to be corrected.
 void TrimTab::applyCustomDuration() {
-    if (const auto seconds = parseTime(customField_->text()); seconds && *seconds > 0)
-        model_.setTrimDuration(*seconds);
+    const auto seconds = parseCustomDuration(customField_->text());
+    if (!seconds) return;
+    model_.setTrimDuration(*seconds);
     customPopup_->hide();
+    customField_->clear();
 }
 
 }  // namespace vantorel::editor
