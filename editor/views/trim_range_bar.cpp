@@ -103,6 +103,7 @@ TrimRangeBar::TrimRangeBar(ClipEditorViewModel& model, QWidget* parent)
     setObjectName(QStringLiteral("trimRangeBar"));
     setMinimumHeight(64);
     setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);
     connect(&model_, &ClipEditorViewModel::rangeChanged, this, [this] {
         if (drag_ == Drag::none) updateVisibleWindow();
         update();
@@ -265,29 +266,44 @@ void TrimRangeBar::paintEvent(QPaintEvent*) {
     p.drawLine(QPointF(playhead, t.top() - 4), QPointF(playhead, t.bottom() + 2));
 }
 
-void TrimRangeBar::mousePressEvent(QMouseEvent* event) {
-    const double x = event->position().x();
-    const QRectF t = track();
+TrimRangeBar::Drag TrimRangeBar::dragAt(const QPointF& at) const {
+    const double x = at.x();
     const double inX = xForTime(model_.startTime());
     const double outX = xForTime(model_.endTime());
+    const bool onTrack = at.y() >= track().top();
+    if (onTrack && x >= inX - kHandleWidth - 2 && x <= inX + 2) return Drag::in;
+    if (onTrack && x >= outX - 2 && x <= outX + kHandleWidth + 2) return Drag::out;
+    if (onTrack && x > inX && x < outX) return Drag::band;
+    return Drag::playhead;
+}
+
+Qt::CursorShape TrimRangeBar::hoverCursor(const QPointF& at) const {
+    switch (dragAt(at)) {
+        case Drag::in:
+        case Drag::out:
+            return Qt::SizeHorCursor;
+        case Drag::band:
+            return Qt::OpenHandCursor;
+        default:
+            return Qt::PointingHandCursor;
+    }
+}
+
+void TrimRangeBar::mousePressEvent(QMouseEvent* event) {
     pressStart_ = model_.startTime();
     pressEnd_ = model_.endTime();
-    pressTime_ = timeForX(x);
-    const bool onTrack = event->position().y() >= t.top();
-    if (onTrack && x >= inX - kHandleWidth - 2 && x <= inX + 2)
-        drag_ = Drag::in;
-    else if (onTrack && x >= outX - 2 && x <= outX + kHandleWidth + 2)
-        drag_ = Drag::out;
-    else if (onTrack && x > inX && x < outX)
-        drag_ = Drag::band;
-    else {
-        drag_ = Drag::playhead;
-        model_.seek(pressTime_);
-    }
+    pressTime_ = timeForX(event->position().x());
+    drag_ = dragAt(event->position());
+    if (drag_ == Drag::band) setCursor(Qt::ClosedHandCursor);
+    if (drag_ == Drag::playhead) model_.seek(pressTime_);
     update();
 }
 
 void TrimRangeBar::mouseMoveEvent(QMouseEvent* event) {
+    if (drag_ == Drag::none) {
+        setCursor(hoverCursor(event->position()));
+        return;
+    }
     const double time = timeForX(event->position().x());
     const double total = totalDuration();
     const double s = model_.startTime();
@@ -334,6 +350,7 @@ void TrimRangeBar::mouseReleaseEvent(QMouseEvent* event) {
             model_.trimUndoStack()->push(new TrimRangeStep(&model_, before, after));
     }
     updateVisibleWindow();
+    setCursor(hoverCursor(event->position()));
     update();
 }
 

@@ -60,6 +60,8 @@ protected:
 private:
     enum class Drag { none, in, out, band, playhead };
     QRectF track() const;
+    Drag dragAt(const QPointF& at) const;
+    Qt::CursorShape hoverCursor(const QPointF& at) const;
     void updateVisibleWindow();
     void drawWaveform(QPainter& p, const QRectF& track) const;
 
