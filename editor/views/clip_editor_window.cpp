@@ -331,8 +331,15 @@ QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
             return new TrimTab(*model_, this);
         case EditorTab::adjust:
             return new ColourTab(*model_, this);
-        case EditorTab::reframe:
-            return new ReframeTab(*model_, this);
+        case EditorTab::reframe: {
+            auto* reframe = new ReframeTab(*model_, this);
+            // The speaker the crop tools edit is chosen on the tab or on the preview.
+            connect(reframe, &ReframeTab::speakerSelectionChanged, preview_,
+                    &PreviewStage::showSpeakerSelection);
+            connect(preview_, &PreviewStage::speakerSelectionChanged, reframe,
+                    &ReframeTab::showSpeakerSelection);
+            return reframe;
+        }
         default:
             break;
     }

@@ -1,6 +1,7 @@
 #include "editor/views/clip_editor_window.h"
 
 #include "clips/clip_grid_test_support.h"
+#include "clips/players/dual_speaker_live_preview.h"
 #include "clips/players/reframe_video_preview.h"
 #include "clips/players/video_frame_hook.h"
 #include "core/database_service.h"
@@ -22,8 +23,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
-#include <QLabel>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -554,6 +555,11 @@ TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
     EXPECT_EQ(split->zoomReadout()->text(), QStringLiteral("2.5×"));
     EXPECT_EQ(split->hint()->text(), QStringLiteral("Drag or nudge to reframe Speaker B."));
     EXPECT_EQ(model.speakerCropRect(SpeakerLayer::a), cropA);
+    // Touching panel A on the preview hands the tools back to speaker A.
+    window->previewStage()->dualPreview()->onSelect(true);
+    EXPECT_TRUE(split->speakerButton(SpeakerLayer::a)->isChecked());
+    EXPECT_EQ(split->zoomTitle()->text(), QStringLiteral("Zoom Speaker A"));
+    split->speakerButton(SpeakerLayer::b)->click();
 
     // Nudges stop at the frame's edge; a drag puts the crop's centre under the
     // pointer and never outside the frame.

@@ -273,6 +273,7 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     dual_->onSelect = [this](bool isA) {
         model_.setSelectedSpeakerLayer(isA ? SpeakerLayer::a : SpeakerLayer::b);
         syncSurfaces();
+        emit speakerSelectionChanged();
     };
     overlay_ = new PreviewOverlay(model_, surface_);
     auto* cardBox = new QVBoxLayout;
@@ -445,6 +446,11 @@ void PreviewStage::zoomSpeakerPanel(bool isA, double magnification) {
     model_.setSelectedSpeakerLayer(layer);
     model_.setSelectedSpeakerZoom(model_.speakerZoom(layer) * magnification);
     syncSurfaces();
+    emit speakerSelectionChanged();
+}
+
+void PreviewStage::showSpeakerSelection() {
+    dual_->setSelectedA(model_.selectedSpeakerLayer() == SpeakerLayer::a);
 }
 
 }  // namespace vantorel::editor

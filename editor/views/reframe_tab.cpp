@@ -396,6 +396,8 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     layout->addWidget(layoutDescription_);
 
     splitControls_ = new SplitLayoutControls(model_, this);
+    connect(splitControls_, &SplitLayoutControls::speakerSelectionChanged, this,
+            &ReframeTab::speakerSelectionChanged);
     speakerSection_ = splitControls_;
     layout->addWidget(speakerSection_);
     layout->addStretch(1);
@@ -414,6 +416,10 @@ QPushButton* ReframeTab::presetButton(const QString& label) const {
     for (QPushButton* button : presetButtons_)
         if (button->text() == label) return button;
     return nullptr;
+}
+
+void ReframeTab::showSpeakerSelection() {
+    splitControls_->refresh();
 }
 
 QSlider* ReframeTab::speakerZoomSlider() const {

@@ -91,6 +91,11 @@ public:
     ShotStrip* shotStrip() const { return shotStrip_; }
 
     void choosePreset(const AspectPreset& preset);
+    // The speaker chosen elsewhere (on the preview) changed.
+    void showSpeakerSelection();
+
+signals:
+    void speakerSelectionChanged();
 
 private:
     void refresh();

@@ -191,6 +191,7 @@ SplitLayoutControls::SplitLayoutControls(ClipEditorViewModel& model, QWidget* pa
         model_.setSelectedSpeakerLayer(id == 0 ? SpeakerLayer::a : SpeakerLayer::b);
         refresh();
         canvas_->update();
+        emit speakerSelectionChanged();
     });
     layout->addLayout(pick);
 

@@ -71,6 +71,10 @@ public:
 
     void refresh();
 
+signals:
+    // The picker chose the other speaker for the crop tools.
+    void speakerSelectionChanged();
+
 private:
     ClipEditorViewModel& model_;
     QPushButton* swap_ = nullptr;
