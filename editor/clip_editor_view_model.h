@@ -146,6 +146,12 @@ public:
     // Undo and redo land here.
     void applyTrimRange(double start, double end);
 
+    // ---- live trim drag ---------------------------------------------------------
+    // The range while a handle or the band is being dragged: it follows the
+    // pointer at once; captions, the cut plan and the undo step wait for the
+    // drag's end (applyTrimRange and one step on the trim undo stack).
+    void setTrimRangeLive(double start, double end);
+
     // ---- captions ---------------------------------------------------------------
     const captions::CaptionLines& captions() const { return captions_; }
     bool captionsAreFromFallbackPlaceholder() const { return captionsArePlaceholder_; }

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
@@ -115,7 +116,9 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
 
     auto* side = new QWidget(this);
     side->setObjectName(QStringLiteral("sidePanel"));
-    side->setFixedWidth(320);
+    // The panel's content keeps its 320 points; the scroll bar, which takes
+    // room here instead of floating over the content, comes on top.
+    side->setFixedWidth(320 + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->setSpacing(0);
@@ -179,8 +182,8 @@ QWidget* ClipEditorWindow::buildHeader() {
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
 
-    done_ = new QPushButton(icons::icon(QStringLiteral("chevron.left"), DS::textPrimary()),
-                            QStringLiteral("Done"), header);
+    done_ = new QPushButton(QStringLiteral("Done"), header);
+    icons::bindSymbol(done_, QStringLiteral("chevron.left"), DS::textPrimary);
     done_->setObjectName(QStringLiteral("done"));
     done_->setFocusPolicy(Qt::NoFocus);
     connect(done_, &QPushButton::clicked, this, &ClipEditorWindow::requestClose);
@@ -332,8 +335,15 @@ QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
             return new TrimTab(*model_, this);
         case EditorTab::adjust:
             return new ColourTab(*model_, this);
-        case EditorTab::reframe:
-            return new ReframeTab(*model_, this);
+        case EditorTab::reframe: {
+            auto* reframe = new ReframeTab(*model_, this);
+            // The speaker the crop tools edit is chosen on the tab or on the preview.
+            connect(reframe, &ReframeTab::speakerSelectionChanged, preview_,
+                    &PreviewStage::showSpeakerSelection);
+            connect(preview_, &PreviewStage::speakerSelectionChanged, reframe,
+                    &ReframeTab::showSpeakerSelection);
+            return reframe;
+        }
         case EditorTab::audio:
             return new treatments::AudioPanelView(model_->audioModel(), this);
         case EditorTab::title:

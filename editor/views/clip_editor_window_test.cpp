@@ -1,6 +1,7 @@
 #include "editor/views/clip_editor_window.h"
 
 #include "clips/clip_grid_test_support.h"
+#include "clips/players/dual_speaker_live_preview.h"
 #include "clips/players/reframe_video_preview.h"
 #include "clips/players/video_frame_hook.h"
 #include "core/database_service.h"
@@ -8,20 +9,28 @@
 #include "editor/views/editor_time.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/reframe_tab.h"
+#include "editor/views/shot_strip.h"
+#include "editor/views/split_layout_controls.h"
 #include "editor/views/trim_range_bar.h"
 #include "editor/views/trim_tab.h"
+#include "media/audio_service.h"
 #include "treatments/views/slider_row.h"
+#include "ui/appearance.h"
+#include "ui/compact_color_well.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -220,16 +229,115 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
     QTest::mouseMove(range, target);
     QTest::mouseRelease(range, Qt::LeftButton, {}, target);
-    EXPECT_NEAR(model.endTime(), range->timeForX(target.x()), 1e-6);
+    EXPECT_NEAR(model.endTime(), out + range->timeForX(target.x()) - range->timeForX(outHandle.x()),
+                1e-6);
     EXPECT_EQ(model.trimUndoStack()->count(), steps + 1);
     EXPECT_EQ(model.trimUndoStack()->undoText(), QStringLiteral("Trim Range"));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(model.endTime(), out);
     shot(window.get(), QStringLiteral("trim_range"));
 
+    // A custom length must be a plain positive number; else the popover stays.
+    trim->customButton()->click();
+    ASSERT_TRUE(trim->customDurationPopover()->isVisible());
+    shot(trim->customDurationPopover(), QStringLiteral("custom_duration"));
+    const double length = model.endTime() - model.startTime();
+    for (const char* typed : {"0", "-5", "abc", "22,5", " 22.5", "nan"}) {
+        pressReturn(trim->customDurationField(), QString::fromLatin1(typed));
+        EXPECT_TRUE(trim->customDurationPopover()->isVisible()) << typed;
+        EXPECT_DOUBLE_EQ(model.endTime() - model.startTime(), length) << typed;
+    }
+    pressReturn(trim->customDurationField(), QStringLiteral("12.5"));
+    EXPECT_FALSE(trim->customDurationPopover()->isVisible());
+    EXPECT_NEAR(model.endTime() - model.startTime(), 12.5, 1e-6);
+    EXPECT_TRUE(trim->customDurationField()->text().isEmpty());
+
     trim->resetButton()->click();
     EXPECT_NEAR(model.startTime(), start, 1e-9);
     EXPECT_NEAR(model.endTime(), end, 1e-9);
+}
+
+// Dragging on the source range moves the clip's range live; each release is
+// one "Trim Range" step. The ruler's labels suit the source's length and the
+// talk's own sound is drawn under the range.
+TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    window->tabButton(EditorTab::trim)->click();
+    ClipEditorViewModel& model = window->model();
+    TrimRangeBar* range = window->previewStage()->trimRangeBar();
+    ASSERT_TRUE(range->isVisible());
+    const QVector<float> levels = media::extractWaveformSamples(world.project.sourceVideoURL, 800);
+    ASSERT_FALSE(levels.isEmpty());
+    range->setWaveform(std::vector<float>(levels.begin(), levels.end()), 0.0,
+                       world.project.duration);
+    EXPECT_FLOAT_EQ(*std::max_element(range->waveformPeaks().begin(), range->waveformPeaks().end()),
+                    1.0f);
+
+    // The in handle follows the pointer while it is held; the release makes one step.
+    const double in = model.startTime();
+    const double out = model.endTime();
+    const int steps = model.trimUndoStack()->count();
+    const int y = range->height() - 12;
+    const QPoint inHandle(qRound(range->xForTime(in)) - 4, y);
+    const QPoint earlier(inHandle.x() - 40, y);
+    const double moved = range->timeForX(earlier.x()) - range->timeForX(inHandle.x());
+    QTest::mousePress(range, Qt::LeftButton, {}, inHandle);
+    QTest::mouseMove(range, earlier);
+    EXPECT_NEAR(model.startTime(), std::max(in + moved, 0.0), 1e-6);
+    EXPECT_EQ(model.trimUndoStack()->count(), steps);
+    QTest::mouseRelease(range, Qt::LeftButton, {}, earlier);
+    EXPECT_EQ(model.trimUndoStack()->count(), steps + 1);
+    EXPECT_DOUBLE_EQ(model.endTime(), out);
+    shot(window.get(), QStringLiteral("trim_waveform"));
+
+    // Sliding the band keeps the length; undo walks back one slide at a time.
+    const double slidIn = model.startTime();
+    const QPoint body(qRound((range->xForTime(model.startTime()) + range->xForTime(out)) / 2), y);
+    QTest::mousePress(range, Qt::LeftButton, {}, body);
+    QTest::mouseMove(range, body + QPoint(25, 0));
+    QTest::mouseRelease(range, Qt::LeftButton, {}, body + QPoint(25, 0));
+    EXPECT_NEAR(model.endTime() - model.startTime(), out - slidIn, 1e-6);
+    EXPECT_GT(model.startTime(), slidIn);
+    EXPECT_EQ(model.trimUndoStack()->count(), steps + 2);
+    model.trimUndoStack()->undo();
+    EXPECT_DOUBLE_EQ(model.startTime(), slidIn);
+    model.trimUndoStack()->undo();
+    EXPECT_DOUBLE_EQ(model.startTime(), in);
+
+    // Short and long sources: labels never repeat; a clip that is a sliver of
+    // a long source is shown zoomed to its surroundings.
+    const struct {
+        const char* name;
+        double duration;
+        double start;
+        double end;
+        bool zoomed;
+    } sources[] = {{"ruler_3s", 3, 0.5, 2.5, false},
+                   {"ruler_2h", 7200, 0, 600, false},
+                   {"ruler_2h_zoomed", 7200, 3600, 3630, true}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.name);
+        core::Project project = world.project;
+        project.duration = source.duration;
+        core::Clip clip = world.clips[0];
+        clip.startTime = source.start;
+        clip.endTime = source.end;
+        ClipEditorViewModel other(clip, project, world.services());
+        TrimRangeBar bar(other);
+        bar.resize(380, 64);
+        EXPECT_EQ(bar.visibleDuration() < source.duration, source.zoomed);
+        EXPECT_LE(bar.visibleStart(), source.start);
+        EXPECT_GE(bar.visibleStart() + bar.visibleDuration(), source.end);
+        QStringList labels;
+        for (const RulerMark& mark : bar.currentRulerMarks())
+            if (!mark.label.isEmpty()) labels << mark.label;
+        EXPECT_GE(labels.size(), 2);
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+            << labels.join(' ').toStdString();
+        bar.setWaveform(std::vector<float>(levels.begin(), levels.end()), 0.0, source.duration);
+        shot(&bar, QString::fromLatin1(source.name));
+    }
 }
 
 TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
@@ -373,11 +481,146 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     EXPECT_TRUE(reframe->speakerControls()->isVisible());
     EXPECT_FALSE(reframe->sceneFramingSection()->isVisible());
     EXPECT_TRUE(reframe->layoutDescription()->text().startsWith(QStringLiteral("Speaker A left")));
-    reframe->speakerZoomSlider()->setValue(250);
+    reframe->speakerZoomSlider()->setValue(25);
     EXPECT_NEAR(model.speakerZoom(SpeakerLayer::a), 2.5, 1e-9);
     window->previewStage()->zoomSpeakerPanel(true, 3.0);
     EXPECT_NEAR(model.speakerZoom(SpeakerLayer::a), 5.0, 1e-9);  // clamped by the model
     shot(window.get(), QStringLiteral("reframe_split"));
+}
+
+// Per-shot framing over the talk's real shots, then the two-speaker controls.
+TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    window->tabButton(EditorTab::reframe)->click();
+    ReframeTab* reframe = window->reframeTab();
+    ClipEditorViewModel& model = window->model();
+
+    reframe->perShotToggle()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 30000));
+    ASSERT_TRUE(model.isSceneAwareFraming());
+    const auto& shots = model.timelineSegments();
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(reframe->shotCountLabel()->text(), shotCountText(int(shots.size())));
+    EXPECT_TRUE(reframe->shotStrip()->isVisible());
+    EXPECT_EQ(reframe->shotStrip()->geometryNow().bars.size(), shots.size());
+
+    // Locking the shot under the playhead changes its bar, not its crop.
+    const auto first = shots.front();
+    model.seek((first.startTime + first.endTime) / 2);
+    ASSERT_TRUE(reframe->lockShotButton()->isEnabled());
+    EXPECT_EQ(reframe->lockShotButton()->text(), QStringLiteral("Lock Shot"));
+    reframe->lockShotButton()->click();
+    EXPECT_TRUE(model.timelineSegments().front().isLocked);
+    EXPECT_EQ(model.timelineSegments().front().crop, first.crop);
+    EXPECT_TRUE(reframe->shotStrip()->geometryNow().bars.front().locked);
+    EXPECT_EQ(reframe->lockShotButton()->text(), QStringLiteral("Unlock Shot"));
+    EXPECT_TRUE(reframe->shotCaptionLabel()->text().endsWith(QStringLiteral(" · Locked")));
+    shot(reframe, QStringLiteral("reframe_shots"));
+    reframe->lockShotButton()->click();
+    EXPECT_FALSE(model.timelineSegments().front().isLocked);
+
+    // Two speakers: default colours, a colour chosen in the well is stored
+    // opaque in upper case, and swapping twice restores both speakers.
+    reframe->layoutButton(core::ReframeLayoutMode::sideBySide)->click();
+    SplitLayoutControls* split = reframe->splitControls();
+    ASSERT_TRUE(split->isVisible());
+    EXPECT_LE(reframe->minimumSizeHint().width(), window->panelScrollArea()->viewport()->width());
+    EXPECT_FALSE(reframe->shotStrip()->isVisible());
+    EXPECT_EQ(split->colorWell(SpeakerLayer::a)->hex(), QStringLiteral("#00D9FF"));
+    EXPECT_EQ(split->colorWell(SpeakerLayer::b)->hex(), QStringLiteral("#FF738C"));
+    split->colorWell(SpeakerLayer::b)->setHex(QStringLiteral("#12ab34"));
+    EXPECT_EQ(model.speakerColorHex(SpeakerLayer::b), QStringLiteral("#12AB34"));
+    EXPECT_TRUE(split->speakerLabel(SpeakerLayer::b)->styleSheet().contains("#12AB34"));
+    EXPECT_EQ(split->swapButton()->toolTip(),
+              QStringLiteral("Flip who appears on the left vs right"));
+    const core::CropRect cropA = model.speakerCropRect(SpeakerLayer::a);
+    const core::CropRect cropB = model.speakerCropRect(SpeakerLayer::b);
+    split->swapButton()->click();
+    EXPECT_EQ(model.speakerColorHex(SpeakerLayer::a), QStringLiteral("#12AB34"));
+    EXPECT_EQ(split->colorWell(SpeakerLayer::a)->hex(), QStringLiteral("#12AB34"));
+    split->swapButton()->click();
+    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::a), cropA);
+    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::b), cropB);
+    EXPECT_EQ(model.speakerColorHex(SpeakerLayer::b), QStringLiteral("#12AB34"));
+
+    // Choosing speaker B retargets the tools without marking the clip.
+    ASSERT_TRUE(model.saveNow());
+    split->speakerButton(SpeakerLayer::b)->click();
+    EXPECT_EQ(model.selectedSpeakerLayer(), SpeakerLayer::b);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    EXPECT_EQ(split->zoomTitle()->text(), QStringLiteral("Zoom Speaker B"));
+    split->zoomSlider()->setValue(25);
+    EXPECT_NEAR(model.speakerZoom(SpeakerLayer::b), 2.5, 1e-9);
+    EXPECT_EQ(split->zoomReadout()->text(), QStringLiteral("2.5×"));
+    EXPECT_EQ(split->hint()->text(), QStringLiteral("Drag or nudge to reframe Speaker B."));
+    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::a), cropA);
+    // Touching panel A on the preview hands the tools back to speaker A.
+    window->previewStage()->dualPreview()->onSelect(true);
+    EXPECT_TRUE(split->speakerButton(SpeakerLayer::a)->isChecked());
+    EXPECT_EQ(split->zoomTitle()->text(), QStringLiteral("Zoom Speaker A"));
+    split->speakerButton(SpeakerLayer::b)->click();
+
+    // Nudges stop at the frame's edge; a drag puts the crop's centre under the
+    // pointer and never outside the frame.
+    for (int i = 0; i < 60; ++i) split->nudgeButton(1)->click();
+    EXPECT_DOUBLE_EQ(model.speakerCropRect(SpeakerLayer::b).x, 0.0);
+    SpeakerCropCanvas* canvas = split->canvas();
+    const core::CropRect b = model.speakerCropRect(SpeakerLayer::b);
+    const QPoint centre(qRound(canvas->width() * (b.x + b.width / 2)),
+                        qRound(canvas->height() * (b.y + b.height / 2)));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(canvas, centre + QPoint(5, 0));
+    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::b), b);
+    const QPoint corner(canvas->width(), canvas->height());
+    QTest::mouseMove(canvas, corner);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner);
+    EXPECT_NEAR(model.speakerCropRect(SpeakerLayer::b).x, 1.0 - b.width, 1e-9);
+    EXPECT_NEAR(model.speakerCropRect(SpeakerLayer::b).y, 1.0 - b.height, 1e-9);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    shot(reframe, QStringLiteral("reframe_speakers"));
+
+    reframe->layoutButton(core::ReframeLayoutMode::stackedInterview)->click();
+    EXPECT_EQ(split->swapButton()->toolTip(), QStringLiteral("Flip who appears on top vs bottom"));
+    split->redetectButton()->click();
+    EXPECT_FALSE(split->redetectButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 30000));
+    EXPECT_TRUE(split->redetectButton()->isEnabled());
+    shot(window.get(), QStringLiteral("reframe_stacked"));
+}
+
+// Every tab at the usual and the smallest window size, light and dark: the
+// panel never needs a sideways scroll and the preview keeps its room.
+TEST(ClipEditorWindow, EveryTabFitsAtBothSizesAndThemes) {
+    OPEN_WORLD(world);
+    auto window = world.openEditor();
+    const struct {
+        const char* name;
+        ui::AppearancePreference appearance;
+    } themes[] = {{"light", ui::AppearancePreference::light},
+                  {"dark", ui::AppearancePreference::dark}};
+    const QSize sizes[] = {{1280, 800}, {1100, 760}};
+    for (const auto& theme : themes) {
+        ui::Theme::shared().apply(theme.appearance);
+        for (const QSize& size : sizes) {
+            window->resize(size);
+            for (EditorTab tab : kAllEditorTabs) {
+                SCOPED_TRACE(editorTabTitle(tab).toStdString() + " " + theme.name);
+                window->tabButton(tab)->click();
+                QTest::qWait(20);
+                EXPECT_FALSE(window->panelScrollArea()->horizontalScrollBar()->isVisible());
+                // Nothing is cut off at the panel's right edge.
+                EXPECT_LE(window->panel(tab)->minimumSizeHint().width(),
+                          window->panelScrollArea()->viewport()->width());
+                EXPECT_GE(window->previewStage()->width(), 520);
+                shot(window.get(),
+                     QStringLiteral("tab_%1_%2_%3")
+                         .arg(editorTabTitle(tab).toLower(), QString::fromLatin1(theme.name))
+                         .arg(size.width()));
+            }
+        }
+    }
+    ui::Theme::shared().apply(ui::AppearancePreference::light);
 }
 
 TEST(ClipEditorWindow, CloseFlowAsksAndSavesOnlyWhenStored) {

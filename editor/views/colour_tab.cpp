@@ -4,6 +4,7 @@
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "treatments/views/slider_row.h"
+#include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
@@ -65,8 +66,10 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     layout->setSpacing(24);
 
     auto* top = new QHBoxLayout;
-    top->setContentsMargins(24, 20, 24, 0);
-    top->setSpacing(10);
+    // Linux fonts run wider than the panel's design; 16-point margins keep the
+    // three buttons and the slider rows inside the 320-point panel.
+    top->setContentsMargins(16, 20, 16, 0);
+    top->setSpacing(6);
     applyAll_ = new QPushButton(this);
     applyAll_->setObjectName(QStringLiteral("applyColourToAll"));
     stylePill(applyAll_);
@@ -82,9 +85,8 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
             [this] { model_.autoGrade(treatments::AutoGradeService::Scope::all); });
     top->addWidget(grade_);
     top->addStretch(1);
-    reset_ =
-        new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textSecondary()),
-                        QStringLiteral("Reset"), this);
+    reset_ = new QPushButton(QStringLiteral("Reset"), this);
+    icons::bindSymbol(reset_, QStringLiteral("arrow.counterclockwise"), DS::textSecondary);
     reset_->setObjectName(QStringLiteral("resetColour"));
     reset_->setFlat(true);
     reset_->setFont(DS::fontCaptionStrong());
@@ -100,7 +102,7 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     gradeError_->setObjectName(QStringLiteral("autoGradeError"));
     gradeError_->setWordWrap(true);
     gradeError_->setFont(DS::fontCaption());
-    gradeError_->setContentsMargins(24, 0, 24, 0);
+    gradeError_->setContentsMargins(16, 0, 16, 0);
     gradeError_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::danger().name()));
     layout->addWidget(gradeError_);
     layout->addWidget(divider(this));
@@ -125,7 +127,7 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
 
     auto section = [&](bool light) {
         auto* box = new QVBoxLayout;
-        box->setContentsMargins(24, 0, 24, light ? 0 : 40);
+        box->setContentsMargins(16, 0, 16, light ? 0 : 40);
         box->setSpacing(16);
         box->addWidget(
             light ? sectionHeader(QStringLiteral("sun.max"), QStringLiteral("Light"), gradeLight_)
@@ -161,6 +163,10 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     connect(appliedTimer_, &QTimer::timeout, this, [this] { setApplied(false); });
 
     connect(&model_, &ClipEditorViewModel::adjustmentsChanged, this, &ColourTab::refresh);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, [this] {
+        syncGrading();
+        setApplied(applied_);
+    });
     connect(&model_, &ClipEditorViewModel::analysisChanged, this, &ColourTab::syncGrading);
     syncGrading();
     setApplied(false);

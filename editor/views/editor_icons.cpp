@@ -1,6 +1,9 @@
 #include "editor/views/editor_icons.h"
 
 #include "ui/icons.h"
+#include "ui/theme_binding.h"
+
+#include <QAbstractButton>
 
 #include <QHash>
 
@@ -100,6 +103,13 @@ const QHash<QString, QString>& bodies() {
              R"(<rect x="3" y="4" width="18" height="16" rx="2" stroke="C"/><path d="M7 4v16M17 4v16M3 9h4M3 15h4M17 9h4M17 15h4" stroke="C"/>)")},
         {QStringLiteral("arrow.left.arrow.right"),
          QStringLiteral(R"(<path d="M4 8h16M16 4l4 4-4 4M20 16H4M8 12l-4 4 4 4" stroke="C"/>)")},
+        {QStringLiteral("arrow.up.arrow.down"),
+         QStringLiteral(R"(<path d="M8 20V4M4 8l4-4 4 4M16 4v16M12 16l4 4 4-4" stroke="C"/>)")},
+        {QStringLiteral("arrow.up.left.and.arrow.down.right"),
+         QStringLiteral(
+             R"(<path d="M4 4l7 7M4 4v6M4 4h6M20 20l-7-7M20 20v-6M20 20h-6" stroke="C"/>)")},
+        {QStringLiteral("chevron.up"), QStringLiteral(R"(<path d="M6 15l6-6 6 6" stroke="C"/>)")},
+        {QStringLiteral("chevron.down"), QStringLiteral(R"(<path d="M6 9l6 6 6-6" stroke="C"/>)")},
     };
     return table;
 }
@@ -113,6 +123,10 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr) {
 
 QIcon icon(const QString& name, const QColor& color, int size) {
     return QIcon(pixmap(name, color, size));
+}
+
+void bindSymbol(QAbstractButton* button, const QString& name, QColor (*color)(), int size) {
+    ui::bindIcon(button, [name, color, size] { return icon(name, color(), size); });
 }
 
 }  // namespace vantorel::editor::icons

@@ -1,7 +1,12 @@
 #include "editor/views/editor_time.h"
 #include "editor/views/reframe_tab.h"
+#include "editor/views/shot_strip.h"
+#include "editor/views/split_layout_controls.h"
+#include "editor/views/trim_range_bar.h"
 
 #include <gtest/gtest.h>
+
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -128,6 +133,108 @@ TEST(ReframeValues, ShotCaption) {
         shot.isLocked = c.locked;
         EXPECT_EQ(shotCaption(shot), QString::fromUtf8(c.text));
     }
+}
+
+}  // namespace
+}  // namespace vantorel::editor
+
+namespace vantorel::editor {
+namespace {
+
+// The ruler's labels follow the shown stretch: never two alike, never closer
+// than the room a label needs, on round times inside the stretch.
+TEST(TrimRuler, LabelsFollowTheShownDuration) {
+    const struct {
+        const char* name;
+        double start;
+        double duration;
+        double width;
+        QStringList firstLabels;
+    } cases[] = {
+        {"3 s source", 0, 3, 380, {"0:00", "0:01", "0:02", "0:03"}},
+        {"1 s source", 0, 1, 380, {"0:00", "0:01"}},
+        {"2 h source", 0, 7200, 380, {"0:00", "30:00", "1:00:00", "1:30:00", "2:00:00"}},
+        {"2 h source, wide", 0, 7200, 1200, {"0:00", "10:00", "20:00"}},
+        {"zoomed into a long source", 4000.5, 90, 380, {"1:06:45", "1:07:00", "1:07:15"}},
+    };
+    const double spacing = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto marks = rulerMarks(c.start, c.duration, c.width, spacing);
+        QStringList labels;
+        std::vector<double> times;
+        for (const RulerMark& mark : marks) {
+            EXPECT_GE(mark.time, c.start - 1e-9);
+            EXPECT_LE(mark.time, c.start + c.duration + 1e-9);
+            if (mark.label.isEmpty()) continue;
+            labels << mark.label;
+            times.push_back(mark.time);
+        }
+        EXPECT_EQ(labels.mid(0, c.firstLabels.size()), c.firstLabels);
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_GE((times[i] - times[i - 1]) / c.duration * c.width, spacing);
+    }
+    EXPECT_TRUE(rulerMarks(0, 0, 380, spacing).empty());
+    EXPECT_TRUE(rulerMarks(0, 10, 0, spacing).empty());
+    EXPECT_TRUE(rulerMarks(0, std::nan(""), 380, spacing).empty());
+}
+
+}  // namespace
+}  // namespace vantorel::editor
+
+namespace vantorel::editor {
+namespace {
+
+core::ReframeTimelineSegment shotOf(double start, double end, bool locked = false) {
+    core::ReframeTimelineSegment shot;
+    shot.id = QUuid::createUuid();
+    shot.startTime = start;
+    shot.endTime = end;
+    shot.isLocked = locked;
+    return shot;
+}
+
+// Bars over the clip's time line: a clip from 10 s to 20 s on a strip 200 wide.
+TEST(ShotStripValues, BarsAndPlayheadOnTheClipsTimeLine) {
+    const std::vector<core::ReframeTimelineSegment> shots = {shotOf(10, 15, true), shotOf(15, 20),
+                                                             shotOf(8, 12), shotOf(18, 17)};
+    const ShotStripGeometry g = shotStripGeometry(shots, 10, 20, 12.5, 200);
+    ASSERT_EQ(g.bars.size(), 4u);
+    EXPECT_DOUBLE_EQ(g.bars[0].x, 0);
+    EXPECT_DOUBLE_EQ(g.bars[0].width, 100);
+    EXPECT_TRUE(g.bars[0].locked);
+    EXPECT_DOUBLE_EQ(g.bars[1].x, 100);
+    EXPECT_FALSE(g.bars[1].locked);
+    EXPECT_DOUBLE_EQ(g.bars[2].x, -40);    // starts before the clip: not pulled in
+    EXPECT_DOUBLE_EQ(g.bars[3].width, 2);  // ends before it starts
+    EXPECT_EQ(g.bars[1].id, shots[1].id);
+    EXPECT_DOUBLE_EQ(g.playheadX, 50);
+
+    const struct {
+        double time;
+        double x;
+    } playheads[] = {{5, 0}, {10, 0}, {20, 198}, {40, 198}};
+    for (const auto& c : playheads)
+        EXPECT_DOUBLE_EQ(shotStripGeometry({}, 10, 20, c.time, 200).playheadX, c.x) << c.time;
+    // A clip of no length is measured as 0.1 s.
+    EXPECT_NEAR(shotStripGeometry({shotOf(10, 10.05)}, 10, 10, 10, 200).bars[0].width, 100, 1e-9);
+    EXPECT_TRUE(shotStripGeometry({}, 10, 20, 12, 200).bars.empty());
+}
+
+TEST(ShotStripValues, CountsAndSpeakerZoomTexts) {
+    EXPECT_EQ(shotCountText(0), QStringLiteral("0 shots"));
+    EXPECT_EQ(shotCountText(1), QStringLiteral("1 shot"));
+    EXPECT_EQ(shotCountText(12), QStringLiteral("12 shots"));
+    EXPECT_EQ(speakerZoomText(1.0), QStringLiteral("1.0×"));
+    EXPECT_EQ(speakerZoomText(2.5), QStringLiteral("2.5×"));
+    const QString atOne = QStringLiteral("Zoom in to pan — at 1× the crop fills the half.");
+    EXPECT_EQ(speakerZoomHint(1.0, SpeakerLayer::a), atOne);
+    EXPECT_EQ(speakerZoomHint(1.05, SpeakerLayer::b), atOne);
+    EXPECT_EQ(speakerZoomHint(1.1, SpeakerLayer::a),
+              QStringLiteral("Drag or nudge to reframe Speaker A."));
+    EXPECT_EQ(speakerZoomHint(3, SpeakerLayer::b),
+              QStringLiteral("Drag or nudge to reframe Speaker B."));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_time.h"
 #include "editor/views/trim_range_bar.h"
+#include "ui/appearance.h"
 #include "ui/color_helpers.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
@@ -250,6 +251,7 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     dual_->onSelect = [this](bool isA) {
         model_.setSelectedSpeakerLayer(isA ? SpeakerLayer::a : SpeakerLayer::b);
         syncSurfaces();
+        emit speakerSelectionChanged();
     };
     overlay_ = new PreviewOverlay(model_, surface_);
     brandLayers_ = new BrandPreviewLayers(model_, surface_);
@@ -270,7 +272,7 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     controls->setSpacing(20);
     jumpStart_ =
         transportButton(this, QStringLiteral("jumpToStart"), QStringLiteral("Jump to start"));
-    jumpStart_->setIcon(icons::icon(QStringLiteral("backward.end.fill"), DS::textSecondary()));
+    icons::bindSymbol(jumpStart_, QStringLiteral("backward.end.fill"), DS::textSecondary);
     play_ = transportButton(this, QStringLiteral("playPause"), QStringLiteral("Play"));
     play_->setFixedSize(40, 40);
     ui::bindStyleSheet(play_, [] {
@@ -278,7 +280,7 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
             .arg(DS::controlBackground().darker(108).name());
     });
     jumpEnd_ = transportButton(this, QStringLiteral("jumpToEnd"), QStringLiteral("Jump to end"));
-    jumpEnd_->setIcon(icons::icon(QStringLiteral("forward.end.fill"), DS::textSecondary()));
+    icons::bindSymbol(jumpEnd_, QStringLiteral("forward.end.fill"), DS::textSecondary);
     loop_ = transportButton(this, QStringLiteral("loopPreview"), QStringLiteral("Loop preview"));
     loop_->setCheckable(true);
     loop_->setAccessibleName(QStringLiteral("Loop preview"));
@@ -312,6 +314,7 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
             [this] { model_.setLoopsPreview(!model_.loopsPreview()); });
 
     connect(&model_, &ClipEditorViewModel::playbackChanged, this, &PreviewStage::syncTransport);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &PreviewStage::syncTransport);
     connect(&model_, &ClipEditorViewModel::rangeChanged, this, &PreviewStage::syncTransport);
     connect(&model_, &ClipEditorViewModel::framingChanged, this, &PreviewStage::syncSurfaces);
     connect(&model_, &ClipEditorViewModel::adjustmentsChanged, this, &PreviewStage::syncSurfaces);
@@ -423,6 +426,11 @@ void PreviewStage::zoomSpeakerPanel(bool isA, double magnification) {
     model_.setSelectedSpeakerLayer(layer);
     model_.setSelectedSpeakerZoom(model_.speakerZoom(layer) * magnification);
     syncSurfaces();
+    emit speakerSelectionChanged();
+}
+
+void PreviewStage::showSpeakerSelection() {
+    dual_->setSelectedA(model_.selectedSpeakerLayer() == SpeakerLayer::a);
 }
 
 }  // namespace vantorel::editor

@@ -75,6 +75,12 @@ public:
     // Panel handlers of the two-speaker surface.
     void panSpeakerCrop(bool isA, double dx, double dy);
     void zoomSpeakerPanel(bool isA, double magnification);
+    // Marks the speaker chosen elsewhere (the reframe tab's picker).
+    void showSpeakerSelection();
+
+signals:
+    // A panel of the two-speaker surface was chosen (touched or zoomed).
+    void speakerSelectionChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,8 +4,13 @@
 #include "editor/views/brand/border_section.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
+#include "editor/views/shot_strip.h"
+#include "editor/views/split_layout_controls.h"
+#include "treatments/model/timeline_reframe_resolver.h"
+#include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
+#include "ui/toggle_switch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -71,16 +76,6 @@ QString shotCaption(const core::ReframeTimelineSegment& shot) {
     return text;
 }
 
-namespace {
-// The shot under the playhead, if any.
-const core::ReframeTimelineSegment* shotAt(const std::vector<core::ReframeTimelineSegment>& shots,
-                                           double time) {
-    for (const auto& shot : shots)
-        if (time >= shot.startTime && time < shot.endTime) return &shot;
-    return nullptr;
-}
-}  // namespace
-
 double nearestZoomPreset(double z) {
     const double d = std::abs(1.2 - z) < std::abs(1.0 - z) ? 1.2 : 1.0;
     return std::abs(1.5 - z) < std::abs(d - z) ? 1.5 : d;
@@ -125,6 +120,26 @@ QButtonGroup* segmented(QWidget* parent, QHBoxLayout* row, const QStringList& ti
         row->addWidget(button, 1);
     }
     return group;
+}
+
+// A title (with an optional caption under it) and a switch at the right edge.
+QWidget* switchRow(const QString& title, const QString& detail, QAbstractButton* toggle,
+                   QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* label = new QLabel(title, row);
+    label->setFont(DS::fontBody());
+    label->setWordWrap(true);
+    texts->addWidget(label);
+    if (!detail.isEmpty()) texts->addWidget(caption(detail, row));
+    h->addLayout(texts, 1);
+    toggle->setParent(row);
+    h->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
 }
 
 const double kZoomOptions[] = {1.0, 1.2, 1.5};
@@ -256,15 +271,26 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
         button->setToolTip(preset.targetWidth > 0
                                ? QStringLiteral("Set crop to %1").arg(preset.label)
                                : QStringLiteral("Keep a freeform crop"));
-        stylePill(button);
+        button->setFont(DS::fontCaptionStrong());
+        button->setCursor(Qt::PointingHandCursor);
+        // The five share the row equally: tall, with little side padding.
+        ui::bindStyleSheet(button, [] {
+            return QStringLiteral(
+                       "QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 6px; padding: 9px 2px; }"
+                       "QPushButton:checked { background: %4; color: white; border-color: %4; }")
+                .arg(DS::controlBackground().name(), DS::textPrimary().name(),
+                     DS::separator().name(), DS::accent().name());
+        });
+        button->setMinimumWidth(0);
         connect(button, &QPushButton::clicked, this, [this, preset] { choosePreset(preset); });
         presetButtons_.push_back(button);
         presets->addWidget(button, 1);
     }
     layout->addLayout(presets);
 
-    applyAll_ = new QPushButton(icons::icon(QStringLiteral("square.on.square"), DS::textPrimary()),
-                                QStringLiteral("Apply to All Clips"), this);
+    applyAll_ = new QPushButton(QStringLiteral("Apply to All Clips"), this);
+    icons::bindSymbol(applyAll_, QStringLiteral("square.on.square"), DS::textPrimary);
     applyAll_->setObjectName(QStringLiteral("applyReframeToAll"));
     applyAll_->setToolTip(
         QStringLiteral("Apply the current aspect ratio, crop window, and zoom to all other clips"));
@@ -300,15 +326,15 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     scene->setContentsMargins(0, 0, 0, 0);
     scene->setSpacing(10);
     scene->addWidget(sectionHeader(QStringLiteral("film"), QStringLiteral("Scene Framing")));
-    perShot_ = new QCheckBox(QStringLiteral("Adapt framing per shot"), sceneSection_);
+    perShot_ = new ui::ToggleSwitch(sceneSection_);
     perShot_->setObjectName(QStringLiteral("perShotFraming"));
     connect(perShot_, &QCheckBox::toggled, this, [this](bool on) {
         if (on != model_.isSceneAwareFraming()) model_.setSceneAwareFraming(on);
     });
-    scene->addWidget(perShot_);
-    scene->addWidget(caption(
+    scene->addWidget(switchRow(
+        QStringLiteral("Adapt framing per shot"),
         QStringLiteral("Follows hard cuts and speaker changes. Review and lock shots below."),
-        sceneSection_));
+        perShot_, sceneSection_));
     shotControls_ = new QWidget(sceneSection_);
     auto* shotRow = new QHBoxLayout(shotControls_);
     shotRow->setContentsMargins(0, 0, 0, 0);
@@ -317,16 +343,21 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     lockShot_->setObjectName(QStringLiteral("lockShot"));
     stylePill(lockShot_);
     connect(lockShot_, &QPushButton::clicked, this, [this] { model_.toggleCurrentShotLock(); });
-    resetShots_ =
-        new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textPrimary()),
-                        QStringLiteral("Reset to Auto"), shotControls_);
+    resetShots_ = new QPushButton(QStringLiteral("Reset to Auto"), shotControls_);
+    icons::bindSymbol(resetShots_, QStringLiteral("arrow.counterclockwise"), DS::textPrimary);
     resetShots_->setObjectName(QStringLiteral("resetShots"));
     stylePill(resetShots_);
     connect(resetShots_, &QPushButton::clicked, this, [this] { model_.resetShotsToAuto(); });
     shotRow->addWidget(lockShot_);
     shotRow->addWidget(resetShots_);
     shotRow->addStretch(1);
+    shotCount_ = caption(QString(), shotControls_);
+    shotCount_->setObjectName(QStringLiteral("shotCount"));
+    shotCount_->setWordWrap(false);
+    shotRow->addWidget(shotCount_);
     scene->addWidget(shotControls_);
+    shotStrip_ = new ShotStrip(model_, sceneSection_);
+    scene->addWidget(shotStrip_);
     shotCaption_ = caption(QString(), sceneSection_);
     shotCaption_->setObjectName(QStringLiteral("shotCaption"));
     scene->addWidget(shotCaption_);
@@ -357,40 +388,15 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     layoutDescription_->setObjectName(QStringLiteral("layoutDescription"));
     layout->addWidget(layoutDescription_);
 
-    speakerSection_ = new QWidget(this);
-    auto* speakers = new QVBoxLayout(speakerSection_);
-    speakers->setContentsMargins(0, 0, 0, 0);
-    speakers->setSpacing(12);
-    speakers->addWidget(sectionHeader(QStringLiteral("crop"), QStringLiteral("Speaker Crop")));
-    auto* pickRow = new QHBoxLayout;
-    speakerGroup_ = segmented(speakerSection_, pickRow,
-                              {QStringLiteral("Speaker A"), QStringLiteral("Speaker B")});
-    connect(speakerGroup_, &QButtonGroup::idClicked, this, [this](int id) {
-        model_.setSelectedSpeakerLayer(id == 0 ? SpeakerLayer::a : SpeakerLayer::b);
-        refresh();
-    });
-    speakers->addLayout(pickRow);
-    auto* zoomLabel = caption(QStringLiteral("Zoom"), speakerSection_);
-    speakers->addWidget(zoomLabel);
-    speakerZoom_ = new QSlider(Qt::Horizontal, speakerSection_);
-    speakerZoom_->setObjectName(QStringLiteral("speakerZoom"));
-    speakerZoom_->setRange(100, 500);
-    connect(speakerZoom_, &QSlider::valueChanged, this, [this](int value) {
-        if (std::abs(model_.speakerZoom(model_.selectedSpeakerLayer()) - value / 100.0) > 0.005)
-            model_.setSelectedSpeakerZoom(value / 100.0);
-    });
-    speakers->addWidget(speakerZoom_);
-    auto* swap =
-        new QPushButton(icons::icon(QStringLiteral("arrow.left.arrow.right"), DS::textPrimary()),
-                        QStringLiteral("Swap Speakers"), speakerSection_);
-    swap->setObjectName(QStringLiteral("swapSpeakers"));
-    stylePill(swap);
-    connect(swap, &QPushButton::clicked, this, [this] { model_.swapSpeakers(); });
-    speakers->addWidget(swap);
+    splitControls_ = new SplitLayoutControls(model_, this);
+    connect(splitControls_, &SplitLayoutControls::speakerSelectionChanged, this,
+            &ReframeTab::speakerSelectionChanged);
+    speakerSection_ = splitControls_;
     layout->addWidget(speakerSection_);
     layout->addStretch(1);
 
     connect(&model_, &ClipEditorViewModel::framingChanged, this, &ReframeTab::refresh);
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &ReframeTab::refresh);
     connect(&model_, &ClipEditorViewModel::captionStyleChanged, this, &ReframeTab::refresh);
     connect(&model_, &ClipEditorViewModel::analysisChanged, this, &ReframeTab::refresh);
     connect(&model_, &ClipEditorViewModel::playbackChanged, this, [this] {
@@ -403,6 +409,14 @@ QPushButton* ReframeTab::presetButton(const QString& label) const {
     for (QPushButton* button : presetButtons_)
         if (button->text() == label) return button;
     return nullptr;
+}
+
+void ReframeTab::showSpeakerSelection() {
+    splitControls_->refresh();
+}
+
+QSlider* ReframeTab::speakerZoomSlider() const {
+    return splitControls_->zoomSlider();
 }
 
 QPushButton* ReframeTab::zoomButton(const QString& label) const {
@@ -461,20 +475,20 @@ void ReframeTab::refresh() {
     perShot_->setEnabled(!reframing);
     const bool perShot = model_.isSceneAwareFraming();
     shotControls_->setVisible(perShot);
-    const core::ReframeTimelineSegment* shot =
-        perShot ? shotAt(model_.timelineSegments(), model_.currentTime()) : nullptr;
-    lockShot_->setEnabled(shot != nullptr);
+    shotStrip_->setVisible(perShot);
+    shotStrip_->update();
+    shotCount_->setText(shotCountText(int(model_.timelineSegments().size())));
+    const auto shot = perShot ? treatments::TimelineReframeResolver::segmentAt(
+                                    model_.timelineSegments(), model_.currentTime())
+                              : std::nullopt;
+    lockShot_->setEnabled(shot.has_value());
     const bool locked = shot && shot->isLocked;
     lockShot_->setText(locked ? QStringLiteral("Unlock Shot") : QStringLiteral("Lock Shot"));
     lockShot_->setIcon(icons::icon(
         locked ? QStringLiteral("lock.fill") : QStringLiteral("lock.open"), DS::textPrimary()));
     resetShots_->setEnabled(!reframing);
     shotCaption_->setText(shot ? shotCaption(*shot) : QString());
-    shotCaption_->setVisible(shot != nullptr);
-    speakerGroup_->button(model_.selectedSpeakerLayer() == SpeakerLayer::a ? 0 : 1)
-        ->setChecked(true);
-    const QSignalBlocker blocker(speakerZoom_);
-    speakerZoom_->setValue(qRound(model_.speakerZoom(model_.selectedSpeakerLayer()) * 100));
+    shotCaption_->setVisible(shot.has_value());
     canvas_->update();
 }
 

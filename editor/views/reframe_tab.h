@@ -18,6 +18,8 @@ namespace vantorel::editor {
 
 class BorderSection;
 class ClipEditorViewModel;
+class ShotStrip;
+class SplitLayoutControls;
 
 // One output shape of the reframe tab; "custom" has no target size.
 struct AspectPreset {
@@ -79,15 +81,23 @@ public:
     QLabel* layoutDescription() const { return layoutDescription_; }
     QWidget* cropWindowSection() const { return cropSection_; }
     QWidget* speakerControls() const { return speakerSection_; }
-    QSlider* speakerZoomSlider() const { return speakerZoom_; }
+    SplitLayoutControls* splitControls() const { return splitControls_; }
+    QSlider* speakerZoomSlider() const;
     QPushButton* autoReframeButton() const { return autoReframe_; }
     QCheckBox* perShotToggle() const { return perShot_; }
     QWidget* sceneFramingSection() const { return sceneSection_; }
     QPushButton* lockShotButton() const { return lockShot_; }
     QPushButton* resetShotsButton() const { return resetShots_; }
     QLabel* shotCaptionLabel() const { return shotCaption_; }
+    QLabel* shotCountLabel() const { return shotCount_; }
+    ShotStrip* shotStrip() const { return shotStrip_; }
 
     void choosePreset(const AspectPreset& preset);
+    // The speaker chosen elsewhere (on the preview) changed.
+    void showSpeakerSelection();
+
+signals:
+    void speakerSelectionChanged();
 
 private:
     void refresh();
@@ -104,8 +114,7 @@ private:
     QButtonGroup* layoutGroup_ = nullptr;
     QLabel* layoutDescription_ = nullptr;
     QWidget* speakerSection_ = nullptr;
-    QButtonGroup* speakerGroup_ = nullptr;
-    QSlider* speakerZoom_ = nullptr;
+    SplitLayoutControls* splitControls_ = nullptr;
     QPushButton* autoReframe_ = nullptr;
     QWidget* sceneSection_ = nullptr;
     QCheckBox* perShot_ = nullptr;
@@ -113,6 +122,8 @@ private:
     QPushButton* lockShot_ = nullptr;
     QPushButton* resetShots_ = nullptr;
     QLabel* shotCaption_ = nullptr;
+    QLabel* shotCount_ = nullptr;
+    ShotStrip* shotStrip_ = nullptr;
 };
 
 // "Hard cut · ease in · Locked": what started the shot, how the crop enters

@@ -4,6 +4,7 @@
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "editor/views/editor_time.h"
+#include "editor/views/flow_layout.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
@@ -11,9 +12,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace vantorel::editor {
 
@@ -34,8 +38,10 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
     presetsBlock->setSpacing(10);
     presetsBlock->addWidget(
         sectionHeader(QStringLiteral("timer"), QStringLiteral("Duration Presets")));
-    auto* presets = new QHBoxLayout;
-    presets->setSpacing(6);
+    // The presets wrap when the panel is narrow rather than clipping.
+    auto* presetRow = new QWidget(this);
+    presetRow->setObjectName(QStringLiteral("durationPresets"));
+    auto* presets = new FlowLayout(presetRow, 6);
     for (int seconds : kPresets) {
         auto* button = new QPushButton(QStringLiteral("%1s").arg(seconds), this);
         button->setObjectName(QStringLiteral("preset%1").arg(seconds));
@@ -50,22 +56,28 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
     custom_->setObjectName(QStringLiteral("customDuration"));
     stylePill(custom_);
     presets->addWidget(custom_);
-    presets->addStretch(1);
-    presetsBlock->addLayout(presets);
+    presetsBlock->addWidget(presetRow);
 
     // The custom length popover.
     customPopup_ = new QFrame(this, Qt::Popup);
     customPopup_->setObjectName(QStringLiteral("customDurationPopover"));
     customPopup_->setFrameShape(QFrame::StyledPanel);
-    auto* popLayout = new QHBoxLayout(customPopup_);
-    popLayout->setContentsMargins(12, 12, 12, 12);
+    auto* popColumn = new QVBoxLayout(customPopup_);
+    popColumn->setContentsMargins(12, 12, 12, 12);
+    popColumn->setSpacing(8);
+    auto* popTitle = new QLabel(QStringLiteral("Custom Duration (sec)"), customPopup_);
+    popTitle->setFont(DS::fontCaptionStrong());
+    popColumn->addWidget(popTitle);
+    auto* popLayout = new QHBoxLayout;
     popLayout->setSpacing(8);
     customField_ = new QLineEdit(customPopup_);
-    customField_->setPlaceholderText(QStringLiteral("Seconds"));
+    customField_->setObjectName(QStringLiteral("customDurationField"));
+    customField_->setPlaceholderText(QStringLiteral("e.g. 22.5"));
     customField_->setFixedWidth(80);
     auto* apply = new QPushButton(QStringLiteral("Apply"), customPopup_);
     popLayout->addWidget(customField_);
     popLayout->addWidget(apply);
+    popColumn->addLayout(popLayout);
     connect(apply, &QPushButton::clicked, this, &TrimTab::applyCustomDuration);
     connect(customField_, &QLineEdit::returnPressed, this, &TrimTab::applyCustomDuration);
     connect(custom_, &QPushButton::clicked, this, [this] {
@@ -98,9 +110,8 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
     fineBlock->addWidget(card);
     layout->addLayout(fineBlock);
 
-    reset_ =
-        new QPushButton(icons::icon(QStringLiteral("arrow.counterclockwise"), DS::textPrimary()),
-                        QStringLiteral("Reset to AI Suggestion"), this);
+    reset_ = new QPushButton(QStringLiteral("Reset to AI Suggestion"), this);
+    icons::bindSymbol(reset_, QStringLiteral("arrow.counterclockwise"), DS::textPrimary);
     reset_->setObjectName(QStringLiteral("resetTrim"));
     stylePill(reset_);
     connect(reset_, &QPushButton::clicked, this, [this] { model_.resetTrim(); });
@@ -207,10 +218,21 @@ void TrimTab::commitOutPointField() {
     refreshFields();
 }
 
+std::optional<double> parseCustomDuration(const QString& text) {
+    if (text.isEmpty() || text != text.trimmed()) return std::nullopt;
+    bool ok = false;
+    const double seconds = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0) return std::nullopt;
+    return seconds;
+}
+
+// Anything but a plain positive number keeps the popover open to be corrected.
 void TrimTab::applyCustomDuration() {
-    if (const auto seconds = parseTime(customField_->text()); seconds && *seconds > 0)
-        model_.setTrimDuration(*seconds);
+    const auto seconds = parseCustomDuration(customField_->text());
+    if (!seconds) return;
+    model_.setTrimDuration(*seconds);
     customPopup_->hide();
+    customField_->clear();
 }
 
 }  // namespace vantorel::editor

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -10,6 +12,10 @@ class QFrame;
 namespace vantorel::editor {
 
 class ClipEditorViewModel;
+
+// The custom length as typed: a plain positive number of seconds ("22.5"),
+// nothing around it; nothing for anything else ("0", "-5", "22,5", " 22.5").
+std::optional<double> parseCustomDuration(const QString& text);
 
 // Sets the clip's length and exact in and out points by number: duration
 // presets centred on the current range, a custom length, nudges of half a
@@ -25,6 +31,7 @@ public:
     QPushButton* presetButton(int seconds) const;
     QPushButton* customButton() const { return custom_; }
     QLineEdit* customDurationField() const { return customField_; }
+    QFrame* customDurationPopover() const { return customPopup_; }
     QToolButton* nudgeButton(bool inPoint, bool later) const;
     QPushButton* resetButton() const { return reset_; }
 
