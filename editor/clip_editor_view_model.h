@@ -2,6 +2,7 @@
 
 #include "captions/caption_line.h"
 #include "captions/caption_style.h"
+#include "captions/emoji_reactions.h"
 #include "captions/caption_sync_chunks.h"
 #include "captions/clip_border_style.h"
 #include "captions/translation_provider.h"
@@ -16,6 +17,7 @@
 #include "treatments/auto_grade_service.h"
 #include "treatments/model/audio_adjustments.h"
 #include "treatments/model/video_adjustments.h"
+#include "transcription/transcription_types.h"
 
 #include <QObject>
 #include <QPointer>
@@ -340,6 +342,18 @@ public:
     void transcribeVoiceOver();
     // Detaches the take; its file goes when a save without it succeeds.
     void deleteVoiceOver();
+
+    // ---- captions panel and live caption preview ------------------------------
+    // Position of the spoken word within the chunk at the playhead, −1 when none.
+    int currentCaptionWordIndex() const;
+    // Emoji reactions timed to the shown captions' words on the playing timeline.
+    std::vector<captions::EmojiTimelineEvent> emojiReactTimeline() const;
+    // The project's transcription language, stored for the project at once.
+    transcription::TranscriptionLanguage transcriptionLanguage() const;
+    void setTranscriptionLanguage(transcription::TranscriptionLanguage language);
+    // Drops the filler cut, puts the captions back on the uncut timing and
+    // saves the clip now; false when the save failed (the error is reported).
+    bool restoreFillerWords();
 
 signals:
     void analysisChanged();

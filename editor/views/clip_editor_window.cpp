@@ -3,6 +3,7 @@
 #include "brandkit/brand_kit_library.h"
 #include "brandkit/brand_kit_store.h"
 #include "core/notification_center.h"
+#include "editor/views/captions_panel.h"
 #include "editor/views/colour_tab.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
@@ -330,6 +331,8 @@ QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
             return new ColourTab(*model_, this);
         case EditorTab::reframe:
             return new ReframeTab(*model_, this);
+        case EditorTab::captions:
+            return new CaptionsPanel(*model_, this);
         default:
             break;
     }

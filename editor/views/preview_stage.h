@@ -16,6 +16,7 @@ class ReframeVideoPreview;
 namespace vantorel::editor {
 
 class ClipEditorViewModel;
+class LiveCaptionOverlay;
 class PreviewOverlay;
 class TrimRangeBar;
 
@@ -57,6 +58,7 @@ public:
     clips::ReframeVideoPreview* singlePreview() const { return single_; }
     clips::DualSpeakerLivePreview* dualPreview() const { return dual_; }
     PreviewOverlay* overlay() const { return overlay_; }
+    LiveCaptionOverlay* captionOverlay() const { return captionOverlay_; }
     QToolButton* playButton() const { return play_; }
     QToolButton* loopButton() const { return loop_; }
     QToolButton* jumpStartButton() const { return jumpStart_; }
@@ -88,6 +90,7 @@ private:
     clips::ReframeVideoPreview* single_;
     clips::DualSpeakerLivePreview* dual_;
     PreviewOverlay* overlay_;
+    LiveCaptionOverlay* captionOverlay_;
     QToolButton* jumpStart_;
     QToolButton* play_;
     QToolButton* jumpEnd_;
@@ -97,8 +100,8 @@ private:
     TrimRangeBar* rangeBar_;
 };
 
-// What the preview draws over the picture: the caption line at the playhead,
-// the clip's border and the brand kit's logo.
+// What the preview draws over the picture above the captions: the clip's
+// border and the brand kit's logo.
 class PreviewOverlay : public QWidget {
     Q_OBJECT
 public:
