@@ -278,6 +278,8 @@ CaptionsPanel::CaptionsPanel(ClipEditorViewModel& model, QWidget* parent)
 void CaptionsPanel::updateStyle(const std::function<void(CaptionStyle&)>& change) {
     if (syncing_) return;
     model_.updateCaptionStyle(change);
+    // A choice that leaves the style as it was still shows what the style holds.
+    sync();
 }
 
 // ---- sub-tab bar ------------------------------------------------------------------------

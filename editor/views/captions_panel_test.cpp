@@ -111,7 +111,7 @@ TEST(CaptionsPanel, PresetsLooksAndTheBurnInSwitch) {
         s.backdropShape = CaptionBackdropShape::pill;
         s.backdropCornerRoundness = 0.9;
     });
-    w.click("presetTile bold");
+    w.click("presetTile Bold");
     EXPECT_EQ(w.panel->selectedPreset(), CaptionPreset::bold);
     EXPECT_EQ(w.style().linesPerScreen, 2);
     EXPECT_TRUE(w.style().stackedDuoEnabled);
@@ -120,9 +120,9 @@ TEST(CaptionsPanel, PresetsLooksAndTheBurnInSwitch) {
     EXPECT_EQ(w.style().backdropShape, CaptionBackdropShape::pill);
     EXPECT_DOUBLE_EQ(w.style().backdropCornerRoundness, 0.9);
     EXPECT_EQ(w.style().activeWordStyle, ActiveWordStyle::colorFill);
-    EXPECT_TRUE(w.find<CaptionStyleThumbnail>("presetTile bold")->isSelected());
+    EXPECT_TRUE(w.find<CaptionStyleThumbnail>("presetTile Bold")->isSelected());
 
-    w.click("presetTile outline");
+    w.click("presetTile Outline");
     EXPECT_EQ(w.style().textEffect, CaptionTextEffect::outline);
     EXPECT_DOUBLE_EQ(w.style().textEffectIntensity, 0.75);
     EXPECT_EQ(w.style().outlineColorHex, QStringLiteral("#000000"));
@@ -130,7 +130,7 @@ TEST(CaptionsPanel, PresetsLooksAndTheBurnInSwitch) {
 
     // None changes only the switch and the tag; the switch brings Custom and the Font tab.
     const CaptionStyle before = w.style();
-    w.click("presetTile none");
+    w.click("presetTile None");
     EXPECT_FALSE(w.model().isCaptionsEnabled());
     CaptionStyle expected = before;
     expected.isEnabled = false;
@@ -170,7 +170,7 @@ TEST(CaptionsPanel, PresetsLooksAndTheBurnInSwitch) {
     EXPECT_EQ(w.panel->selectedGalleryLookID(), QStringLiteral("punch"));
 
     // A preset clears the look; switching off selects None.
-    w.click("presetTile clean");
+    w.click("presetTile Clean");
     EXPECT_FALSE(w.panel->selectedGalleryLookID());
     burn->click();
     EXPECT_EQ(w.panel->selectedPreset(), CaptionPreset::none);
@@ -286,7 +286,7 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     w.shot("panel_actions");
 
     // Loading a custom-tagged template opens the Font tab.
-    w.click("presetTile bold");
+    w.click("presetTile Bold");
     w.panel->loadCaptionTemplate(w.panel->templates()[0]);
     EXPECT_EQ(w.style().textColorHex, QStringLiteral("#FF8800"));
     EXPECT_EQ(w.panel->settingsTab(), CaptionSettingsTab::font);
@@ -311,7 +311,7 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     auto* badge = w.find<QLabel>("applyAllBadge");
     EXPECT_TRUE(badge->isVisibleTo(w.panel));
     EXPECT_TRUE(badge->text().contains(QStringLiteral("Applied to all clips")));
-    EXPECT_EQ(CaptionStyle::decode(w.store.fetchClip(w.clips[1].id)->captionStyleJSON.toUtf8())
+    EXPECT_EQ(CaptionStyle::decode(w.store.fetchClip(w.clips[1].id)->captionStyleJSON.value_or(QString()).toUtf8())
                   ->textColorHex,
               QStringLiteral("#FF8800"));
 
