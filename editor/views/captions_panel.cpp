@@ -131,6 +131,8 @@ QWidget* segmented(QWidget* parent, const QString& name, const QStringList& titl
         b->setCheckable(true);
         b->setFont(DS::fontCaption());
         b->setCursor(Qt::PointingHandCursor);
+        // Segments share the row and may narrow below their text's width.
+        b->setMinimumWidth(12);
         ui::bindStyleSheet(b, [] {
             return QStringLiteral(
                        "QPushButton { background: %1; color: %2; border: 1px solid %3;"
@@ -142,7 +144,7 @@ QWidget* segmented(QWidget* parent, const QString& name, const QStringList& titl
         g->addButton(b, ids[static_cast<size_t>(i)]);
         l->addWidget(b, 1);
     }
-    if (maxWidth > 0) row->setMaximumWidth(maxWidth);
+    if (maxWidth > 0) row->setFixedWidth(maxWidth);
     *group = g;
     return row;
 }
@@ -320,7 +322,14 @@ QWidget* CaptionsPanel::buildSubTabBar() {
 void CaptionsPanel::setSettingsTab(CaptionSettingsTab tab) {
     tab_ = tab;
     for (auto& [t, b] : tabButtons_) b->setChecked(t == tab);
-    if (stack_) stack_->setCurrentIndex(static_cast<int>(tab));
+    if (!stack_) return;
+    stack_->setCurrentIndex(static_cast<int>(tab));
+    // The stack is as tall as the page shown, not as the tallest page.
+    for (int i = 0; i < stack_->count(); ++i)
+        stack_->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == stack_->currentIndex()
+                                                                     ? QSizePolicy::Preferred
+                                                                     : QSizePolicy::Ignored);
+    stack_->updateGeometry();
 }
 
 // ---- presets ----------------------------------------------------------------------------
@@ -580,7 +589,7 @@ QWidget* CaptionsPanel::buildFont() {
 
     QWidget* caseRow = segmented(nullptr, QStringLiteral("fontCase"),
                                  {QStringLiteral("Uppercase"), QStringLiteral("As typed")}, {1, 0},
-                                 &caseGroup_, 200);
+                                 &caseGroup_, 160);
     connect(caseGroup_, &QButtonGroup::idClicked, this,
             [this](int id) { updateStyle([id](CaptionStyle& s) { s.forceAllCaps = id == 1; }); });
     l->addWidget(labelledRow(page, QStringLiteral("Case"), caseRow));
@@ -743,7 +752,7 @@ QWidget* CaptionsPanel::buildEffects() {
         sectionHeader(QStringLiteral("text.alignleft"), QStringLiteral("Layout"), nullptr, page));
     QWidget* lines = segmented(nullptr, QStringLiteral("linesPerScreen"),
                                {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
-                               {1, 2, 3}, &linesGroup_, 160);
+                               {1, 2, 3}, &linesGroup_, 120);
     connect(linesGroup_, &QButtonGroup::idClicked, this, [this](int n) {
         updateStyle([n](CaptionStyle& s) {
             s.linesPerScreen = std::clamp(n, 1, 3);
@@ -756,7 +765,7 @@ QWidget* CaptionsPanel::buildEffects() {
     QWidget* words = segmented(
         nullptr, QStringLiteral("maxWordsPerLine"),
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")},
-        {1, 2, 3, 4}, &wordsGroup_, 160);
+        {1, 2, 3, 4}, &wordsGroup_, 120);
     connect(wordsGroup_, &QButtonGroup::idClicked, this,
             [this](int n) { updateStyle([n](CaptionStyle& s) { s.wordsPerRow = n; }); });
     c3->addWidget(labelledRow(page, QStringLiteral("Max words per line"), words));
@@ -852,9 +861,9 @@ QWidget* CaptionsPanel::buildEffects() {
                        "QPushButton { background: %1; color: %2; border: 1px solid %3;"
                        " border-radius: 6px; padding: 8px 4px; }"
                        "QPushButton:checked { background: rgba(255,255,255,20); color: %4;"
-                       " border: 1px solid rgba(255,255,255,115); }")
+                       " border: 1px solid %5; }")
                 .arg(DS::windowBackground().name(), DS::textSecondary().name(),
-                     DS::separator().name(), DS::textPrimary().name());
+                     DS::separator().name(), DS::textPrimary().name(), DS::accent().name());
         });
         const auto value = shape.shape;
         const double r = shape.roundness;
@@ -1005,6 +1014,7 @@ QWidget* CaptionsPanel::buildCaptionActions() {
         templateName_->clear();
         reloadCaptionTemplates();
     });
+    saveTemplate_->setMinimumWidth(60);
     buttons->addWidget(saveTemplate_, 1);
     loadTemplate_ = new QToolButton(box);
     loadTemplate_->setObjectName(QStringLiteral("loadTemplate"));
@@ -1022,6 +1032,7 @@ QWidget* CaptionsPanel::buildCaptionActions() {
                    "QToolButton::menu-indicator { image: none; }")
             .arg(DS::controlBackground().name(), DS::textPrimary().name(), DS::separator().name());
     });
+    loadTemplate_->setMinimumWidth(60);
     buttons->addWidget(loadTemplate_, 1);
     l->addLayout(buttons);
 
@@ -1198,13 +1209,13 @@ QWidget* CaptionsPanel::buildAdvanced() {
     advanced->setObjectName(QStringLiteral("advancedCard"));
 
     QVBoxLayout* t = nullptr;
-    QWidget* transcription = card(advanced, 12, 10, &t, false);
+    QWidget* transcription = card(advanced, 0, 10, &t, false);
     transcription->setObjectName(QStringLiteral("transcriptionCard"));
     t->addWidget(heading(QStringLiteral("Transcription"), transcription));
     language_ = new transcription::TranscriptionLanguagePicker(
         transcription::SpeechLocaleCatalog::shared(), true, transcription);
     language_->setObjectName(QStringLiteral("transcriptionLanguage"));
-    language_->setFixedWidth(180);
+    language_->setFixedWidth(150);
     language_->setSelection(model_.transcriptionLanguage());
     connect(language_, &transcription::TranscriptionLanguagePicker::selectionChanged, this,
             [this](transcription::TranscriptionLanguage language) {
@@ -1261,6 +1272,8 @@ QWidget* CaptionsPanel::buildAdvanced() {
         },
         advanced);
     translate->setObjectName(QStringLiteral("captionTranslation"));
+    // Its menu narrows to the side column rather than widening the panel.
+    translate->setMinimumWidth(200);
     l->addWidget(translate);
 
     burnIn_ = new ui::ToggleSwitch;

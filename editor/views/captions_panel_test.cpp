@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSlider>
 #include <QStackedWidget>
@@ -92,7 +93,12 @@ struct PanelWorld {
     }
     void shot(const QString& name) {
         QTest::qWait(50);
+        // The panel fits the side column without being cut off.
+        EXPECT_LE(panel->minimumSizeHint().width(), window->panelScrollArea()->viewport()->width())
+            << name.toStdString();
         window->grab().save(QDir::temp().filePath(QStringLiteral("captions_%1.png").arg(name)));
+        panel->grab().save(
+            QDir::temp().filePath(QStringLiteral("captions_%1_whole.png").arg(name)));
     }
 };
 
@@ -311,7 +317,8 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     auto* badge = w.find<QLabel>("applyAllBadge");
     EXPECT_TRUE(badge->isVisibleTo(w.panel));
     EXPECT_TRUE(badge->text().contains(QStringLiteral("Applied to all clips")));
-    EXPECT_EQ(CaptionStyle::decode(w.store.fetchClip(w.clips[1].id)->captionStyleJSON.value_or(QString()).toUtf8())
+    EXPECT_EQ(CaptionStyle::decode(
+                  w.store.fetchClip(w.clips[1].id)->captionStyleJSON.value_or(QString()).toUtf8())
                   ->textColorHex,
               QStringLiteral("#FF8800"));
 
