@@ -176,7 +176,7 @@ QPushButton* actionButton(const QString& name, const QString& symbol, const QStr
                                     DS::textSecondary().name())
                          : QStringLiteral(
                                "QPushButton, QToolButton { background: %1; color: %2; border: 1px "
-                               "solid %3; border-radius: 6px; padding: 6px 10px; }"
+                               "solid %3; border-radius: 6px; padding: 6px 6px; }"
                                "QPushButton:disabled { color: %4; }")
                                .arg(DS::controlBackground().name(), DS::textPrimary().name(),
                                     DS::separator().name(), DS::textSecondary().name());
@@ -977,7 +977,7 @@ void CaptionsPanel::toggleFillerRemoval() {
 
 QWidget* CaptionsPanel::buildCaptionActions() {
     QVBoxLayout* l = nullptr;
-    QWidget* box = card(this, 16, 16, &l, true);
+    QWidget* box = card(this, 12, 16, &l, true);
     box->setObjectName(QStringLiteral("captionActions"));
     l->addWidget(heading(QStringLiteral("Caption actions"), box));
     applyAll_ = actionButton(QStringLiteral("applyStyleToAll"), QStringLiteral("square.on.square"),
@@ -1028,7 +1028,7 @@ QWidget* CaptionsPanel::buildCaptionActions() {
     ui::bindStyleSheet(loadTemplate_, [] {
         return QStringLiteral(
                    "QToolButton { background: %1; color: %2; border: 1px solid %3;"
-                   " border-radius: 6px; padding: 6px 10px; }"
+                   " border-radius: 6px; padding: 6px 6px; }"
                    "QToolButton::menu-indicator { image: none; }")
             .arg(DS::controlBackground().name(), DS::textPrimary().name(), DS::separator().name());
     });
