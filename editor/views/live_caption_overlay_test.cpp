@@ -3,6 +3,7 @@
 // the export writes, compared at the same moment and size.
 #include "editor/views/live_caption_overlay.h"
 
+#include "captions/caption_backdrop_renderer.h"
 #include "captions/core_ass_generator.h"
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
@@ -75,22 +76,33 @@ struct OverlayWorld {
     }
 };
 
-// The burned frame at `time` of a black clip of `size` with the script on it.
-QImage burnFrame(const QString& folder, const QString& script, QSize size, double time) {
+// The burned frame at `time`: the caption backdrops laid on a grey frame and
+// the script burned over them, as the clip render does.
+QImage burnFrame(const QString& folder, const QString& script, QSize size, double time,
+                 const std::vector<captions::CaptionBackdropEvent>& backdrops) {
+    QImage base(size, QImage::Format_RGB32);
+    base.fill(QColor(0x80, 0x80, 0x80));
+    {
+        QPainter p(&base);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const auto& e : backdrops) {
+            if (time < e.startTime || time >= e.endTime) continue;
+            p.drawImage(QRect(e.x, e.y, e.width, e.height), QImage(e.imagePath));
+        }
+    }
+    const QString basePath = folder + "/base.png";
     const QString ass = folder + "/captions.ass";
     const QString png = folder + "/burn.png";
+    base.save(basePath);
     QFile file(ass);
     if (!file.open(QIODevice::WriteOnly)) return {};
     file.write(script.toUtf8());
     file.close();
     QString error;
     const bool ok =
-        testing::runFFmpeg({"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                            QString("color=c=black:s=%1x%2:r=30:d=%3")
-                                .arg(size.width())
-                                .arg(size.height())
-                                .arg(time + 0.5, 0, 'f', 3),
-                            "-vf", "ass=filename=" + media::filterGraphPath(ass), "-ss",
+        testing::runFFmpeg({"-y", "-hide_banner", "-loglevel", "error", "-loop", "1", "-framerate",
+                            "30", "-t", QString::number(time + 0.5, 'f', 3), "-i", basePath, "-vf",
+                            "ass=filename=" + media::filterGraphPath(ass), "-ss",
                             QString::number(time, 'f', 3), "-frames:v", "1", png},
                            &error);
     if (!ok) {
@@ -100,13 +112,15 @@ QImage burnFrame(const QString& folder, const QString& script, QSize size, doubl
     return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
-// Box of the bright (text fill) pixels; dark outlines and backdrops stay out.
-QRect brightBox(const QImage& image) {
+// Box of the pixels on the bright (text fill, `bright`) or dark (outline and
+// backdrop) side of the grey background.
+QRect toneBox(const QImage& image, bool bright) {
     int left = image.width(), right = -1, top = image.height(), bottom = -1;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            if (qGray(line[x]) < 150) continue;
+            const int g = qGray(line[x]);
+            if (bright ? g < 160 : g > 96) continue;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
@@ -118,7 +132,7 @@ QRect brightBox(const QImage& image) {
 
 QImage onBlack(QWidget* widget) {
     QImage image(widget->size(), QImage::Format_RGB32);
-    image.fill(Qt::black);
+    image.fill(QColor(0x80, 0x80, 0x80));
     QPainter p(&image);
     widget->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
@@ -157,6 +171,17 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
              s.verticalOffset = 0.4;
              s.wordsPerRow = 3;
          }},
+        {"neon-pill-two-rows",
+         [](CaptionStyle& s) {
+             s = CaptionStyle::preset(captions::CaptionPreset::neon);
+             s.setActiveWordStyle(captions::ActiveWordStyle::colorFill);
+             s.pillBackdropEnabled = true;
+             s.pillBackdropOpacity = 1.0;
+             s.backdropShape = captions::CaptionBackdropShape::pill;
+             s.stackedDuoEnabled = true;
+             s.linesPerScreen = 2;
+             s.wordsPerRow = 2;
+         }},
         {"static-small-lowered",
          [](CaptionStyle& s) {
              s = CaptionStyle::preset(captions::CaptionPreset::minimal);
@@ -170,11 +195,13 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
         SCOPED_TRACE(c.name);
         model.updateCaptionStyle(c.style);
         model.setCaptionsEnabled(true);
-        // Stand in the middle of the second chunk's second word.
+        // Stand in the middle of the second chunk's last word (on the lower
+        // row of a two-row chunk).
         const auto& chunks = model.captionChunks();
         ASSERT_GT(chunks.size(), 1u);
-        const auto& chunk = chunks.size() > 1 ? chunks[1] : chunks[0];
-        const auto& word = chunk.words.at(std::min<size_t>(1, chunk.words.size() - 1));
+        const auto& chunk = chunks[1];
+        ASSERT_FALSE(chunk.words.empty());
+        const auto& word = chunk.words.back();
         const double t = (word.start + word.end) / 2;
         model.seek(model.sourceTimeForClipTime(t));
         QTest::qWait(30);
@@ -182,18 +209,27 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
 
         const QImage preview = onBlack(overlay);
         const QSize playRes = burnPlayResolution(double(overlay->width()) / overlay->height());
-        captions::CaptionStyle style = model.captionStyle();
+        // What the clip render burns: the regrouped lines, backdrops as images
+        // under the script.
+        const captions::CaptionStyle& style = model.captionStyle();
+        const auto lines = captions::CoreASSGenerator::makeDialogueEvents(model.captions(), style,
+                                                                          playRes.width());
+        const bool pills = style.showsActiveWordPill();
+        const auto backdrops = pills ? captions::makeCaptionBackdropEvents(
+                                           lines, style, playRes.width(), playRes.height())
+                                     : std::vector<captions::CaptionBackdropEvent>{};
         const QString script = captions::CoreASSGenerator::makeScript(
-            model.captions(), style, playRes.width(), playRes.height(), true, std::nullopt, 0);
+            lines, style, playRes.width(), playRes.height(), !pills, std::nullopt, 0);
         const QImage burned =
-            burnFrame(burnDir.path(), script, playRes, model.clipPlaybackTime())
+            burnFrame(burnDir.path(), script, playRes, model.clipPlaybackTime(), backdrops)
                 .scaled(overlay->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        captions::removeCaptionBackdropImages(backdrops);
         ASSERT_FALSE(burned.isNull());
         preview.save(QDir::temp().filePath(QStringLiteral("captions_preview_%1.png").arg(c.name)));
         burned.save(QDir::temp().filePath(QStringLiteral("captions_burned_%1.png").arg(c.name)));
 
-        const QRect a = brightBox(preview);
-        const QRect b = brightBox(burned);
+        const QRect a = toneBox(preview, true);
+        const QRect b = toneBox(burned, true);
         ASSERT_TRUE(a.isValid());
         ASSERT_TRUE(b.isValid());
         const double w = overlay->width();
@@ -204,6 +240,16 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
         EXPECT_NEAR(a.center().y() / h, b.center().y() / h, 0.02);
         EXPECT_NEAR(a.width() / w, b.width() / w, 0.04);
         EXPECT_NEAR(a.height() / h, b.height() / h, 0.02);
+        // The backdrop (and the outlines) cover the same area.
+        const QRect da = toneBox(preview, false);
+        const QRect db = toneBox(burned, false);
+        ASSERT_EQ(da.isValid(), db.isValid());
+        if (da.isValid()) {
+            EXPECT_NEAR(da.center().x() / w, db.center().x() / w, 0.02);
+            EXPECT_NEAR(da.center().y() / h, db.center().y() / h, 0.02);
+            EXPECT_NEAR(da.width() / w, db.width() / w, 0.04);
+            EXPECT_NEAR(da.height() / h, db.height() / h, 0.03);
+        }
     }
     window->close();
 }
