@@ -2,9 +2,9 @@
 
 #include "captions/caption_line.h"
 #include "captions/caption_style.h"
-#include "captions/emoji_reactions.h"
 #include "captions/caption_sync_chunks.h"
 #include "captions/clip_border_style.h"
+#include "captions/emoji_reactions.h"
 #include "captions/translation_provider.h"
 #include "captions/word_insertion_timing.h"
 #include "core/cancellation.h"
@@ -14,10 +14,10 @@
 #include "core/transcript_segment.h"
 #include "editor/editor_values.h"
 #include "editor/player_backend.h"
+#include "transcription/transcription_types.h"
 #include "treatments/auto_grade_service.h"
 #include "treatments/model/audio_adjustments.h"
 #include "treatments/model/video_adjustments.h"
-#include "transcription/transcription_types.h"
 
 #include <QObject>
 #include <QPointer>
