@@ -223,6 +223,11 @@ CaptionStyle keepEdits(const CaptionStyle& base, const CaptionStyle& current,
     }
 }
 
+// A name the user typed, shown as typed on a button or menu item ("&" is no shortcut).
+QString asTyped(QString name) {
+    return name.replace(u'&', QStringLiteral("&&"));
+}
+
 double finiteOr(double v, double fallback) {
     return std::isfinite(v) ? v : fallback;
 }
@@ -1177,12 +1182,12 @@ void CaptionsPanel::syncTemplates() {
     QMenu* menu = loadTemplate_->menu();
     menu->clear();
     for (const auto& t : templates_) {
-        QAction* a = menu->addAction(t.name);
+        QAction* a = menu->addAction(asTyped(t.name));
         connect(a, &QAction::triggered, this, [this, t] { loadCaptionTemplate(t); });
     }
     if (any) menu->addSeparator();
     for (const auto& t : templates_) {
-        QAction* a = menu->addAction(QStringLiteral("Delete \"%1\"").arg(t.name));
+        QAction* a = menu->addAction(QStringLiteral("Delete \"%1\"").arg(asTyped(t.name)));
         const QUuid id = t.id;
         connect(a, &QAction::triggered, this, [this, id] { deleteCaptionTemplate(id); });
     }
@@ -1192,7 +1197,8 @@ void CaptionsPanel::syncTemplates() {
         delete item;
     }
     for (const auto& t : templates_) {
-        auto* chip = actionButton(QStringLiteral("templateChip"), {}, t.name, false, chips_);
+        auto* chip =
+            actionButton(QStringLiteral("templateChip"), {}, asTyped(t.name), false, chips_);
         chip->setFont(DS::fontCaption());
         connect(chip, &QPushButton::clicked, this, [this, t] { loadCaptionTemplate(t); });
         cl->addWidget(chip);

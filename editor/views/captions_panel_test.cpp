@@ -274,17 +274,19 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     // Names are stored trimmed; the same name replaces that template's style.
     w.click("saveTemplate");
     auto* name = w.find<QLineEdit>("templateName");
-    name->setText(QStringLiteral("  Garden look \t"));
+    name->setText(QStringLiteral("  Garden & look \t"));
     QTest::keyClick(name, Qt::Key_Return);
     ASSERT_EQ(w.panel->templates().size(), 1u);
-    EXPECT_EQ(w.panel->templates()[0].name, QStringLiteral("Garden look"));
+    EXPECT_EQ(w.panel->templates()[0].name, QStringLiteral("Garden & look"));
+    // Shown as typed: the ampersand is no shortcut marker.
+    EXPECT_EQ(w.find<QPushButton>("templateChip")->text(), QStringLiteral("Garden && look"));
     const QUuid id = w.panel->templates()[0].id;
     w.model().updateCaptionStyle([](CaptionStyle& s) {
         s.textColorHex = QStringLiteral("#FF8800");
         s.stylePreset = StylePreset::custom;
     });
     w.click("saveTemplate");
-    name->setText(QStringLiteral("Garden look"));
+    name->setText(QStringLiteral("Garden & look"));
     w.click("templateSave");
     ASSERT_EQ(w.panel->templates().size(), 1u);
     EXPECT_EQ(w.panel->templates()[0].id, id);
@@ -326,6 +328,7 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     // saved.
     const auto original = w.model().captions();
     w.click("fillerButton");
+    EXPECT_FALSE(w.model().fillerKeepSegments().empty());
     if (!w.model().fillerKeepSegments().empty()) {
         EXPECT_EQ(w.find<QPushButton>("fillerButton")->text(),
                   QStringLiteral("Restore Filler Words"));
