@@ -48,6 +48,12 @@ std::vector<Template> loadTemplates() {
     return decodeList(data).value_or(std::vector<Template>{});
 }
 
+bool storedListIsReadable() {
+    QSettings settings;
+    const QByteArray data = storedData(settings);
+    return data.isEmpty() || decodeList(data).has_value();
+}
+
 void saveTemplates(const std::vector<Template>& templates) {
     QJsonArray array;
     for (const Template& t : templates) {

@@ -27,6 +27,8 @@ struct Template {
 
 // Stored templates in order; empty when nothing is stored or it cannot be read.
 std::vector<Template> loadTemplates();
+// False when a list is stored that cannot be read (saving over it would lose it).
+bool storedListIsReadable();
 // Replaces the stored list. A stored value that cannot be read is first copied
 // aside (kUnreadableBackupKey) so it is never lost to a save.
 void saveTemplates(const std::vector<Template>& templates);

@@ -4,6 +4,7 @@
 #include "captions/caption_style.h"
 #include "captions/caption_sync_chunks.h"
 #include "captions/clip_border_style.h"
+#include "captions/emoji_reactions.h"
 #include "captions/translation_provider.h"
 #include "captions/word_insertion_timing.h"
 #include "core/cancellation.h"
@@ -13,6 +14,7 @@
 #include "core/transcript_segment.h"
 #include "editor/editor_values.h"
 #include "editor/player_backend.h"
+#include "transcription/transcription_types.h"
 #include "treatments/auto_grade_service.h"
 #include "treatments/model/audio_adjustments.h"
 #include "treatments/model/video_adjustments.h"
@@ -379,6 +381,7 @@ private:
     std::unique_ptr<treatments::VoiceOverService> ownRecorder_;
     std::unique_ptr<EditorAudioModel> audio_;
     quint64 fillerCutGeneration_ = 0;
+
 public:
     // ---- hook frame and brand kit (clip_editor_brand.cpp) -----------------------
     // Whether the clip opens with the hook card, and for how long (1…2 s in
@@ -406,6 +409,19 @@ private:
     void storeHookFrame() const;
     bool hookFrameEnabled_ = false;
     double hookFrameDuration_ = 1.5;
+
+public:
+    // ---- captions panel and live caption preview ------------------------------
+    // Position of the spoken word within the chunk at the playhead, −1 when none.
+    int currentCaptionWordIndex() const;
+    // Emoji reactions timed to the shown captions' words on the playing timeline.
+    std::vector<captions::EmojiTimelineEvent> emojiReactTimeline() const;
+    // The project's transcription language, stored for the project at once.
+    transcription::TranscriptionLanguage transcriptionLanguage() const;
+    void setTranscriptionLanguage(transcription::TranscriptionLanguage language);
+    // Drops the filler cut, puts the captions back on the uncut timing and
+    // saves the clip now; false when the save failed (the error is reported).
+    bool restoreFillerWords();
 
 signals:
     void analysisChanged();

@@ -4,6 +4,7 @@
 #include "brandkit/brand_kit_store.h"
 #include "core/notification_center.h"
 #include "editor/views/brand/brand_panel.h"
+#include "editor/views/captions_panel.h"
 #include "editor/views/colour_tab.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
@@ -350,6 +351,8 @@ QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
             return new TitlePanel(*model_, this);
         case EditorTab::brand:
             return new BrandPanel(*model_, this);
+        case EditorTab::captions:
+            return new CaptionsPanel(*model_, this);
         default:
             break;
     }

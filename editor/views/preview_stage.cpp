@@ -7,6 +7,7 @@
 #include "editor/views/brand/brand_preview_layers.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_time.h"
+#include "editor/views/live_caption_overlay.h"
 #include "editor/views/trim_range_bar.h"
 #include "ui/appearance.h"
 #include "ui/color_helpers.h"
@@ -181,51 +182,6 @@ QString PreviewOverlay::shownCaption() const {
     return lines[static_cast<size_t>(index)].text;
 }
 
-void PreviewOverlay::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = rect();
-
-    const QString text = shownCaption();
-    if (!text.isEmpty()) {
-        const auto& style = model_.captionStyle();
-        QFont font = DS::fontBody();
-        font.setBold(true);
-        font.setPixelSize(std::max(12, static_cast<int>(frame.height() * 0.045)));
-        const QRectF box(frame.width() * 0.08,
-                         frame.height() * (0.62 - style.verticalOffset * 0.25),
-                         frame.width() * 0.84, frame.height() * 0.2);
-        QPainterPath path;
-        const QFontMetricsF metrics(font);
-        const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-        // Wrap into lines that fit the box, centred.
-        QStringList rows;
-        QString current;
-        for (const QString& word : words) {
-            const QString candidate = current.isEmpty() ? word : current + u' ' + word;
-            if (!current.isEmpty() && metrics.horizontalAdvance(candidate) > box.width()) {
-                rows << current;
-                current = word;
-            } else {
-                current = candidate;
-            }
-        }
-        if (!current.isEmpty()) rows << current;
-        double y = box.top() + metrics.ascent();
-        for (const QString& row : rows) {
-            const double x = box.center().x() - metrics.horizontalAdvance(row) / 2.0;
-            path.addText(QPointF(x, y), font, row);
-            y += metrics.lineSpacing();
-        }
-        p.setPen(QPen(QColor(0, 0, 0, 220), std::max(2.0, font.pixelSize() / 6.0), Qt::SolidLine,
-                      Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-        p.setPen(Qt::NoPen);
-        p.setBrush(validOr(ui::colorFromHex(style.textColorHex)));
-        p.drawPath(path);
-    }
-}
 
 // ---- stage ------------------------------------------------------------------------------
 
@@ -255,6 +211,8 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     };
     overlay_ = new PreviewOverlay(model_, surface_);
     brandLayers_ = new BrandPreviewLayers(model_, surface_);
+    captionOverlay_ = new LiveCaptionOverlay(model_, surface_);
+    captionOverlay_->stackUnder(overlay_);
     auto* cardBox = new QVBoxLayout;
     cardBox->setContentsMargins(16, 16, 16, 0);
     cardBox->addWidget(card_, 1);
@@ -401,6 +359,7 @@ void PreviewStage::layoutSurface() {
     single_->setGeometry(inner);
     dual_->setGeometry(inner);
     overlay_->setGeometry(inner);
+    captionOverlay_->setGeometry(inner);
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(inner), 12, 12);
     surface_->setMask(QRegion(rounded.toFillPolygon().toPolygon()));

@@ -17,6 +17,7 @@ namespace vantorel::editor {
 
 class BrandPreviewLayers;
 class ClipEditorViewModel;
+class LiveCaptionOverlay;
 class PreviewOverlay;
 class TrimRangeBar;
 
@@ -60,6 +61,7 @@ public:
     PreviewOverlay* overlay() const { return overlay_; }
     // The logo, border and hook card over the picture.
     BrandPreviewLayers* brandLayers() const { return brandLayers_; }
+    LiveCaptionOverlay* captionOverlay() const { return captionOverlay_; }
     QToolButton* playButton() const { return play_; }
     QToolButton* loopButton() const { return loop_; }
     QToolButton* jumpStartButton() const { return jumpStart_; }
@@ -98,6 +100,7 @@ private:
     clips::DualSpeakerLivePreview* dual_;
     PreviewOverlay* overlay_;
     BrandPreviewLayers* brandLayers_;
+    LiveCaptionOverlay* captionOverlay_;
     QToolButton* jumpStart_;
     QToolButton* play_;
     QToolButton* jumpEnd_;
@@ -107,16 +110,14 @@ private:
     TrimRangeBar* rangeBar_;
 };
 
-// The caption line at the playhead, drawn over the picture.
+// A clear layer over the picture that names the caption line at the playhead
+// (the captions, logo, border and hook card draw in layers of their own).
 class PreviewOverlay : public QWidget {
     Q_OBJECT
 public:
     PreviewOverlay(ClipEditorViewModel& model, QWidget* parent = nullptr);
     // The caption text drawn now; empty when none.
     QString shownCaption() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     ClipEditorViewModel& model_;

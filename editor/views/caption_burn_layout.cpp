@@ -1,0 +1,375 @@
+#include "editor/views/caption_burn_layout.h"
+
+#include "captions/ass_box_placement.h"
+#include "captions/ass_style_values.h"
+#include "captions/caption_font.h"
+#include "captions/caption_pill_layout.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRawFont>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::editor {
+
+namespace ass = captions::CoreASSGenerator;
+using captions::CaptionPosition;
+using captions::CaptionStyle;
+
+namespace {
+
+QColor hexColor(const QString& hex) {
+    const QColor c(hex.trimmed());
+    return c.isValid() ? c : QColor(Qt::black);
+}
+
+// The box colour of the spoken word: the outline colour, else translucent black.
+QColor boxColor(const CaptionStyle& style) {
+    if (style.outlineColorHex && !style.outlineColorHex->trimmed().isEmpty())
+        return hexColor(*style.outlineColorHex);
+    return QColor(0, 0, 0, 255 - 0x64);
+}
+
+bool gluesToPrevious(const QString& word) {
+    const QString t = word.trimmed();
+    return t.size() == 1 && t.at(0).isPunct();
+}
+
+struct RowColours {
+    QColor primary;
+    QColor inactive;
+    QColor keyword;
+};
+
+// One word as the script tags it (see the word events of the burn-in script).
+BurnWordPaint wordPaint(const QString& text, bool active, bool emphasised, bool highlighting,
+                        bool spokenRow, const CaptionStyle& style, const ass::EffectLook& look,
+                        const RowColours& row, const QColor& outline, const QColor& shadow) {
+    BurnWordPaint w;
+    w.text = text;
+    w.outlineColor = outline;
+    w.shadowColor = shadow;
+    const bool offset = look.shadowX != 0 || look.shadowY != 0;
+    auto shade = [&](int depth) {
+        w.shadowX = offset ? look.shadowX : depth;
+        w.shadowY = offset ? look.shadowY : depth;
+    };
+    if (active && style.activeWordBoxed) {
+        w.fill = row.primary;
+        w.boxed = true;
+        w.boxColor = boxColor(style);
+        w.boxBorder = std::max(look.outlineWidth + 4, 6);
+    } else if (active) {
+        w.fill = row.primary;
+        w.outline = look.outlineWidth;
+        shade(look.shadowDepth);
+    } else if (highlighting && !spokenRow && emphasised) {
+        w.fill = row.keyword;
+        w.scale = 1.12;
+        w.outline = std::max(look.outlineWidth - 1, 1);
+        shade(look.shadowDepth);
+    } else if (highlighting && !spokenRow) {
+        w.fill = row.inactive;
+        w.outline = 1;
+        shade(look.shadowDepth / 2);
+    } else {
+        w.fill = row.primary;
+        w.outline = look.outlineWidth;
+        shade(look.shadowDepth);
+    }
+    return w;
+}
+
+double rowWidth(const BurnRowPaint& row, const QFontMetricsF& metrics) {
+    double width = 0;
+    const double space = metrics.horizontalAdvance(u' ');
+    for (size_t i = 0; i < row.words.size(); ++i) {
+        const auto& w = row.words[i];
+        if (i > 0 && w.spaceBefore) width += space;
+        width += metrics.horizontalAdvance(w.text) * w.scale;
+    }
+    return width;
+}
+
+// Baseline of the first of `count` rows placed by the script's default style.
+double styledBaseline(CaptionPosition position, int margin, int height, double ascent,
+                      double descent, int count) {
+    const double line = ascent + descent;
+    switch (position) {
+        case CaptionPosition::bottom:
+            return height - margin - descent - line * (count - 1);
+        case CaptionPosition::top:
+            return margin + ascent;
+        case CaptionPosition::center:
+            return height / 2.0 - line * count / 2.0 + ascent;
+    }
+    return height - margin - descent;
+}
+
+QPainterPath wordPath(const BurnWordPaint& word, const QFont& font, double x, double baseline) {
+    QPainterPath path;
+    path.addText(0, 0, font, word.text);
+    QTransform t;
+    t.translate(x, baseline);
+    t.scale(word.scale, word.scale);
+    return t.map(path);
+}
+
+}  // namespace
+
+QSize burnPlayResolution(double aspect) {
+    if (!std::isfinite(aspect) || aspect <= 0) aspect = 9.0 / 16.0;
+    // The export renders 1080 pixels on the shorter side, even sizes.
+    auto even = [](double v) { return std::max(2, static_cast<int>(std::lround(v / 2.0)) * 2); };
+    if (aspect <= 1.0) return {1080, even(1080.0 / aspect)};
+    return {even(1080.0 * aspect), 1080};
+}
+
+QFont burnFont(const QString& family, bool bold, bool italic, int size, double* ascent,
+               double* descent) {
+    QFont font = captions::captionMeasureFont(family, size, bold);
+    font.setItalic(italic);
+    // The script's renderer sizes a font so that its Windows ascent and
+    // descent together measure the script size; the em is smaller than that.
+    const QRawFont raw = QRawFont::fromFont(font);
+    double winAscent = 0;
+    double winDescent = 0;
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    if (os2.size() >= 78) {
+        winAscent = qFromBigEndian<qint16>(os2.constData() + 74);
+        winDescent = qFromBigEndian<qint16>(os2.constData() + 76);
+    }
+    const double units = raw.isValid() ? raw.unitsPerEm() : 0;
+    double em = size;
+    if (units > 0 && winAscent + winDescent > 0) {
+        em = size * units / (winAscent + winDescent);
+        if (ascent) *ascent = size * winAscent / (winAscent + winDescent);
+        if (descent) *descent = size * winDescent / (winAscent + winDescent);
+    } else {
+        const QFontMetricsF m(font);
+        const double total = std::max(m.ascent() + m.descent(), 1.0);
+        em = size * size / total;
+        if (ascent) *ascent = size * m.ascent() / total;
+        if (descent) *descent = size * m.descent() / total;
+    }
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
+    return font;
+}
+
+BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionInput& input,
+                                   QSize playRes) {
+    BurnCaptionPaint out;
+    const int W = std::max(playRes.width(), 1);
+    const int H = std::max(playRes.height(), 1);
+    out.playRes = QSize(W, H);
+    const QString fontName = style.layoutFontName();
+    const int size = ass::scaledCaptionFontSize(W, ass::baseFontSize(style.size));
+    out.font = burnFont(fontName, true, false, size, &out.ascent, &out.descent);
+    const QFontMetricsF metrics(out.font);
+
+    const ass::EffectLook look = ass::effectLook(style);
+    const ass::ScriptColors colours = ass::scriptColors(style, look);
+    const QColor outline = hexColor(colours.outline);
+    const QColor shadow = hexColor(colours.shadow);
+    const auto count = static_cast<qint64>(input.words.size());
+    const bool highlighting = style.highlightsActiveWord();
+    const qint64 split = input.firstLineWordCount.value_or(0);
+    const bool stacked = style.stackedDuoEnabled && split > 0 && split < count;
+    const bool wordRoad = count > 0 && (highlighting || stacked);
+    const int margin = ass::captionBox({QStringLiteral("Ag")}, style, fontName, W, H,
+                                       look.outlineWidth, std::nullopt)
+                           .textMarginV;
+
+    if (!wordRoad) {
+        // One styled event: the line's text, wrapped at the margins.
+        QString text = input.text;
+        if (text.trimmed().isEmpty()) {
+            QStringList words;
+            for (const auto& w : input.words) words << w.word;
+            text = words.join(u' ');
+        }
+        if (style.forceAllCaps) text = text.toUpper();
+        const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty()) return out;
+        const RowColours row{hexColor(colours.primary), hexColor(colours.primary),
+                             hexColor(colours.primary)};
+        const double room = W - 60.0;
+        std::vector<BurnRowPaint> rows(1);
+        for (const QString& word : words) {
+            BurnWordPaint paint = wordPaint(word, false, false, false, false, style, look, row,
+                                            QColor(hexColor(colours.outline)), QColor(Qt::black));
+            paint.shadowX = paint.shadowY = look.shadowDepth;
+            BurnRowPaint trial = rows.back();
+            trial.words.push_back(paint);
+            if (!rows.back().words.empty() && rowWidth(trial, metrics) > room) {
+                rows.push_back({});
+                rows.back().words.push_back(paint);
+            } else {
+                rows.back() = trial;
+            }
+        }
+        const double first = styledBaseline(style.position, margin, H, out.ascent, out.descent,
+                                            static_cast<int>(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].centerX = W / 2.0;
+            rows[i].baseline = first + i * (out.ascent + out.descent);
+        }
+        out.rows = std::move(rows);
+        return out;
+    }
+
+    QStringList shown;
+    for (const auto& w : input.words) shown << (style.forceAllCaps ? w.word.toUpper() : w.word);
+    std::optional<ass::CaptionBox> box;
+    if (style.showsActiveWordPill() || stacked) {
+        std::optional<std::vector<qint64>> rowSplit;
+        if (stacked) rowSplit = std::vector<qint64>{split, count - split};
+        box = ass::captionBox(shown, style, fontName, W, H, look.outlineWidth, rowSplit);
+    }
+    const int active = input.activeWord;
+    const RowColours first{hexColor(colours.primary),
+                           hexColor(highlighting ? colours.inactive : colours.primary),
+                           hexColor(colours.keyword)};
+    const RowColours second{hexColor(colours.bottom),
+                            hexColor(highlighting ? colours.bottomInactive : colours.bottom),
+                            hexColor(colours.bottom)};
+    auto makeRow = [&](qint64 from, qint64 to, const RowColours& colours, bool spokenRow) {
+        BurnRowPaint row;
+        for (qint64 j = from; j < to; ++j) {
+            const QString text = shown.at(j).trimmed();
+            if (text.isEmpty()) continue;
+            BurnWordPaint w = wordPaint(
+                text, highlighting && j == active, input.emphasised.count(static_cast<int>(j)) > 0,
+                highlighting, spokenRow, style, look, colours, outline, shadow);
+            w.spaceBefore = !row.words.empty() && !gluesToPrevious(input.words[j].word);
+            row.words.push_back(w);
+        }
+        return row;
+    };
+    const double middle = (out.ascent + out.descent) / 2.0 - out.ascent;
+    if (stacked) {
+        BurnRowPaint top = makeRow(0, split, first, active >= split);
+        BurnRowPaint bottom = makeRow(split, count, second, false);
+        top.centerX = bottom.centerX = box->centerX;
+        top.baseline = captions::rowCenterY(0, *box) - middle;
+        bottom.baseline = captions::rowCenterY(1, *box) - middle;
+        if (!top.words.empty()) out.rows.push_back(top);
+        // The bottom row shows once the spoken word reaches it.
+        if (!bottom.words.empty() && active >= split) out.rows.push_back(bottom);
+    } else {
+        BurnRowPaint row = makeRow(0, count, first, false);
+        if (row.words.empty()) return out;
+        if (box && box->centerX >= 0 && box->centerX <= W) {
+            row.centerX = box->centerX;
+            row.baseline = box->centerY - middle;
+        } else {
+            row.centerX = W / 2.0;
+            row.baseline = styledBaseline(style.position, margin, H, out.ascent, out.descent, 1);
+        }
+        out.rows.push_back(row);
+    }
+    if (box && style.showsActiveWordPill()) {
+        out.backdrop = QRectF(box->x, box->y, box->width, box->height);
+        const double r = std::isfinite(style.backdropCornerRoundness)
+                             ? std::clamp(style.backdropCornerRoundness, 0.0, 1.0)
+                             : 0.0;
+        out.backdropRadius = box->height > 0 ? box->height * 0.5 * r : 0.0;
+        const double opacity = std::isfinite(style.pillBackdropOpacity)
+                                   ? std::clamp(style.pillBackdropOpacity * 0.62, 0.0, 1.0)
+                                   : 0.0;
+        out.backdropColor = QColor(0, 0, 0, static_cast<int>(std::lround(opacity * 255)));
+    }
+    return out;
+}
+
+namespace {
+
+struct PlacedWord {
+    const BurnWordPaint* word;
+    QPainterPath glyphs;
+    QRectF cell;  // advance box between the line's ascent and descent
+};
+
+std::vector<PlacedWord> place(const BurnCaptionPaint& caption) {
+    std::vector<PlacedWord> placed;
+    const QFontMetricsF metrics(caption.font);
+    const double space = metrics.horizontalAdvance(u' ');
+    for (const auto& row : caption.rows) {
+        double x = row.centerX - rowWidth(row, metrics) / 2.0;
+        for (const auto& word : row.words) {
+            if (&word != &row.words.front() && word.spaceBefore) x += space;
+            const double advance = metrics.horizontalAdvance(word.text) * word.scale;
+            PlacedWord p{&word, wordPath(word, caption.font, x, row.baseline),
+                         QRectF(x, row.baseline - caption.ascent * word.scale, advance,
+                                (caption.ascent + caption.descent) * word.scale)};
+            placed.push_back(p);
+            x += advance;
+        }
+    }
+    return placed;
+}
+
+QPainterPath outlined(const QPainterPath& glyphs, double width) {
+    if (width <= 0) return glyphs;
+    QPainterPathStroker stroker;
+    stroker.setWidth(width * 2);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setCapStyle(Qt::RoundCap);
+    return stroker.createStroke(glyphs).united(glyphs);
+}
+
+}  // namespace
+
+void paintBurnCaption(QPainter& painter, const BurnCaptionPaint& caption, const QRectF& target) {
+    if (caption.isEmpty() || caption.playRes.isEmpty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / caption.playRes.width(),
+                  target.height() / caption.playRes.height());
+    painter.setPen(Qt::NoPen);
+    if (caption.backdrop) {
+        painter.setBrush(caption.backdropColor);
+        painter.drawRoundedRect(*caption.backdrop, caption.backdropRadius, caption.backdropRadius);
+    }
+    const auto placed = place(caption);
+    // Shadows under every outline, outlines under every fill, as the burn draws them.
+    for (const auto& p : placed) {
+        const auto& w = *p.word;
+        if (w.boxed || (w.shadowX == 0 && w.shadowY == 0)) continue;
+        painter.setBrush(w.shadowColor);
+        painter.drawPath(outlined(p.glyphs, w.outline).translated(w.shadowX, w.shadowY));
+    }
+    for (const auto& p : placed) {
+        const auto& w = *p.word;
+        if (w.boxed) {
+            painter.setBrush(w.boxColor);
+            painter.drawRect(p.cell.adjusted(-w.boxBorder, -w.boxBorder, w.boxBorder, w.boxBorder));
+        } else if (w.outline > 0) {
+            painter.setBrush(w.outlineColor);
+            painter.drawPath(outlined(p.glyphs, w.outline));
+        }
+    }
+    for (const auto& p : placed) {
+        painter.setBrush(p.word->fill);
+        painter.drawPath(p.glyphs);
+    }
+    painter.restore();
+}
+
+QRectF burnCaptionBounds(const BurnCaptionPaint& caption, const QRectF& target) {
+    if (caption.isEmpty() || caption.playRes.isEmpty()) return {};
+    QRectF bounds;
+    for (const auto& p : place(caption)) bounds |= p.cell;
+    const double sx = target.width() / caption.playRes.width();
+    const double sy = target.height() / caption.playRes.height();
+    return QRectF(target.left() + bounds.left() * sx, target.top() + bounds.top() * sy,
+                  bounds.width() * sx, bounds.height() * sy);
+}
+
+}  // namespace vantorel::editor

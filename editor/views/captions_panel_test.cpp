@@ -1,0 +1,361 @@
+#include "editor/views/captions_panel.h"
+
+#include "captions/caption_template_store.h"
+#include "clips/clip_grid_test_support.h"
+#include "core/database_service.h"
+#include "editor/views/caption_style_tiles.h"
+#include "editor/views/clip_editor_window.h"
+#include "transcription/project_transcription_preferences.h"
+#include "transcription/views/transcription_language_picker.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace vantorel::editor {
+namespace {
+
+using namespace captions;
+
+class StillPlayer : public PlayerBackend {
+public:
+    void setSource(const QString& path) override { source_ = path; }
+    QString source() const override { return source_; }
+    void play() override {}
+    void pause() override {}
+    void seek(double seconds) override { position_ = seconds; }
+    double position() const override { return position_; }
+    bool isPlaying() const override { return false; }
+    void setVolume(double) override {}
+    void setMuted(bool) override {}
+
+private:
+    QString source_;
+    double position_ = 0;
+};
+
+struct PanelWorld {
+    QTemporaryDir dir;
+    core::DatabaseService store;
+    core::Project project;
+    std::vector<core::Clip> clips;
+    std::unique_ptr<ClipEditorWindow> window;
+    CaptionsPanel* panel = nullptr;
+
+    bool open() {
+        const auto& talk = clips::testsupport::analysedTalk();
+        if (!talk.error.isEmpty()) return false;
+        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
+        store.open(dir.filePath("editor.db"));
+        project = *store.fetchProject(talk.project.id);
+        clips = store.fetchClips(project.id);
+        if (clips.empty()) return false;
+        core::Clip other = clips.front();
+        other.id = QUuid::createUuid();
+        store.saveClip(other);
+        clips.push_back(other);
+        ClipEditorServices s;
+        s.store = &store;
+        s.player = std::make_shared<StillPlayer>();
+        s.workFolder = dir.filePath("work");
+        s.sourceAspectRatio = 160.0 / 120.0;
+        s.autoSaveDelayMs = 60000;
+        s.savedBadgeMs = 20;
+        s.trackingResumeMs = 1;
+        window = std::make_unique<ClipEditorWindow>(clips.front(), project, s);
+        window->resize(1180, 900);
+        window->show();
+        panel = window->panel(EditorTab::captions)->findChild<CaptionsPanel*>();
+        if (!panel) panel = qobject_cast<CaptionsPanel*>(window->panel(EditorTab::captions));
+        return panel != nullptr;
+    }
+    ClipEditorViewModel& model() { return window->model(); }
+    const CaptionStyle& style() { return model().captionStyle(); }
+    template <typename T>
+    T* find(const QString& name) {
+        return panel->findChild<T*>(name);
+    }
+    void click(const QString& name) {
+        auto* b = find<QAbstractButton>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        b->click();
+    }
+    void shot(const QString& name) {
+        QTest::qWait(50);
+        // The panel fits the side column without being cut off.
+        EXPECT_LE(panel->minimumSizeHint().width(), window->panelScrollArea()->viewport()->width())
+            << name.toStdString();
+        window->grab().save(QDir::temp().filePath(QStringLiteral("captions_%1.png").arg(name)));
+        panel->grab().save(
+            QDir::temp().filePath(QStringLiteral("captions_%1_whole.png").arg(name)));
+    }
+};
+
+#define OPEN_PANEL(world) \
+    PanelWorld world;     \
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString()
+
+TEST(CaptionsPanel, PresetsLooksAndTheBurnInSwitch) {
+    OPEN_PANEL(w);
+    w.shot("panel_presets");
+    // A grid preset keeps the offset, the backdrop shape and the line count.
+    w.model().updateCaptionStyle([](CaptionStyle& s) {
+        s.stackedDuoEnabled = true;
+        s.linesPerScreen.reset();
+        s.verticalOffset = 0.3;
+        s.backdropShape = CaptionBackdropShape::pill;
+        s.backdropCornerRoundness = 0.9;
+    });
+    w.click("presetTile Bold");
+    EXPECT_EQ(w.panel->selectedPreset(), CaptionPreset::bold);
+    EXPECT_EQ(w.style().linesPerScreen, 2);
+    EXPECT_TRUE(w.style().stackedDuoEnabled);
+    EXPECT_EQ(w.style().wordsPerRow, 4);
+    EXPECT_DOUBLE_EQ(w.style().verticalOffset, 0.3);
+    EXPECT_EQ(w.style().backdropShape, CaptionBackdropShape::pill);
+    EXPECT_DOUBLE_EQ(w.style().backdropCornerRoundness, 0.9);
+    EXPECT_EQ(w.style().activeWordStyle, ActiveWordStyle::colorFill);
+    EXPECT_TRUE(w.find<CaptionStyleThumbnail>("presetTile Bold")->isSelected());
+
+    w.click("presetTile Outline");
+    EXPECT_EQ(w.style().textEffect, CaptionTextEffect::outline);
+    EXPECT_DOUBLE_EQ(w.style().textEffectIntensity, 0.75);
+    EXPECT_EQ(w.style().outlineColorHex, QStringLiteral("#000000"));
+    EXPECT_FALSE(w.style().shadowEnabled);
+
+    // None changes only the switch and the tag; the switch brings Custom and the Font tab.
+    const CaptionStyle before = w.style();
+    w.click("presetTile None");
+    EXPECT_FALSE(w.model().isCaptionsEnabled());
+    CaptionStyle expected = before;
+    expected.isEnabled = false;
+    expected.stylePreset = StylePreset::none;
+    EXPECT_EQ(w.style(), expected);
+    auto* burn = w.find<QCheckBox>("burnCaptions");
+    ASSERT_NE(burn, nullptr);
+    EXPECT_FALSE(burn->isChecked());
+    burn->click();
+    EXPECT_TRUE(w.model().isCaptionsEnabled());
+    EXPECT_EQ(w.panel->selectedPreset(), CaptionPreset::custom);
+    EXPECT_EQ(w.panel->settingsTab(), CaptionSettingsTab::font);
+    EXPECT_EQ(w.style().stylePreset, StylePreset::none);
+    w.panel->setSettingsTab(CaptionSettingsTab::presets);
+
+    // A look: selected alone, offset kept; after an aspect change it is fitted
+    // again while the user's later edits stay.
+    w.model().applyAspectRatio(16, 9);
+    w.click("lookTile punch");
+    EXPECT_EQ(w.panel->selectedGalleryLookID(), QStringLiteral("punch"));
+    EXPECT_DOUBLE_EQ(w.style().verticalOffset, 0.3);
+    for (auto* tile : w.panel->findChildren<CaptionStyleThumbnail*>())
+        EXPECT_FALSE(tile->isSelected()) << tile->objectName().toStdString();
+    EXPECT_TRUE(w.find<CaptionGalleryTile>("lookTile punch")->isSelected());
+    w.shot("panel_look_selected");
+    w.model().updateCaptionStyle([](CaptionStyle& s) {
+        s.textColorHex = QStringLiteral("#33CC99");
+        s.verticalOffset = -0.2;
+    });
+    w.model().applyAspectRatio(9, 16);
+    CaptionStyle look = CaptionGalleryLook::all().front().style;
+    look.adaptToAspectRatio(9.0 / 16.0);
+    EXPECT_EQ(w.style().textColorHex, QStringLiteral("#33CC99"));
+    EXPECT_DOUBLE_EQ(w.style().verticalOffset, -0.2);
+    EXPECT_EQ(w.style().wordsPerRow, look.wordsPerRow);
+    EXPECT_EQ(w.style().size, look.size);
+    EXPECT_EQ(w.panel->selectedGalleryLookID(), QStringLiteral("punch"));
+
+    // A preset clears the look; switching off selects None.
+    w.click("presetTile Clean");
+    EXPECT_FALSE(w.panel->selectedGalleryLookID());
+    burn->click();
+    EXPECT_EQ(w.panel->selectedPreset(), CaptionPreset::none);
+    EXPECT_FALSE(w.style().isEnabled);
+}
+
+TEST(CaptionsPanel, FontAndEffectsWriteTheStyle) {
+    OPEN_PANEL(w);
+    w.click("captionSubTab Font");
+    EXPECT_EQ(w.panel->subTabStack()->currentWidget(), w.panel->fontPage());
+    auto* weight = w.find<QComboBox>("fontWeight");
+    weight->setCurrentIndex(2);
+    emit weight->activated(2);
+    EXPECT_TRUE(w.style().isFontBold);
+    EXPECT_EQ(weight->currentText(), QStringLiteral("Bold"));
+    w.click("fontSize XL");
+    EXPECT_EQ(w.style().size, CaptionSize::extraLarge);
+    w.click("fontCase Uppercase");
+    EXPECT_TRUE(w.style().forceAllCaps);
+    w.click("fontItalic");
+    EXPECT_TRUE(w.style().isItalic);
+    w.find<QSlider>("fontStroke")->setValue(13);
+    EXPECT_DOUBLE_EQ(w.style().strokeWidth, 6.5);
+    EXPECT_EQ(w.panel->findChild<QSlider*>("fontStroke")
+                  ->parentWidget()
+                  ->findChildren<QLabel*>()
+                  .last()
+                  ->text(),
+              QStringLiteral("6.5 px"));
+    auto* family = w.find<QComboBox>("fontFamily");
+    family->setCurrentIndex(3);
+    emit family->activated(3);
+    EXPECT_EQ(w.style().fontName, CaptionFont::bebasNeue);
+    EXPECT_FALSE(w.style().customFontFamilyName);
+    w.shot("panel_font");
+
+    w.click("captionSubTab Effects");
+    // The stroke width survives a change of edge style.
+    auto* edge = w.find<QComboBox>("edgeStyle");
+    const int glow = edge->findText(QStringLiteral("Glow"));
+    edge->setCurrentIndex(glow);
+    emit edge->activated(glow);
+    EXPECT_EQ(w.style().textEffect, CaptionTextEffect::glow);
+    EXPECT_DOUBLE_EQ(w.style().strokeWidth, 6.5);
+    // A half-typed colour is not stored; a whole one is, resetting the intensity.
+    w.model().updateCaptionStyle([](CaptionStyle& s) { s.textEffectIntensity = 0.7; });
+    const auto outline = w.style().outlineColorHex;
+    auto* field = w.find<QLineEdit>("edgeColorField");
+    field->setFocus();
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("#12"));
+    EXPECT_EQ(w.style().outlineColorHex, outline);
+    QTest::keyClicks(field, QStringLiteral("AB34"));
+    EXPECT_EQ(w.style().outlineColorHex, QStringLiteral("#12AB34"));
+    EXPECT_DOUBLE_EQ(w.style().textEffectIntensity, 0.75);
+    EXPECT_FALSE(w.panel->applyEdgeColor(QStringLiteral("#12AB3")));
+
+    w.click("linesPerScreen 2");
+    EXPECT_TRUE(w.style().stackedDuoEnabled);
+    EXPECT_EQ(w.style().wordsPerRow, 4);
+    w.click("maxWordsPerLine 2");
+    w.click("linesPerScreen 1");
+    EXPECT_FALSE(w.style().stackedDuoEnabled);
+    EXPECT_EQ(w.style().wordsPerRow, 2);
+
+    w.find<QSlider>("verticalFineTune")->setValue(1);
+    EXPECT_DOUBLE_EQ(w.style().verticalOffset, 0.05);
+    EXPECT_EQ(w.find<QLabel>("fineTuneStatus")->text(), QStringLiteral("Higher"));
+
+    if (!w.style().pillBackdropEnabled) w.find<QCheckBox>("backgroundBox")->click();
+    w.model().updateCaptionStyle([](CaptionStyle& s) { s.backdropCornerRoundness = 0.8; });
+    w.click("backdropShape Full Bar");
+    EXPECT_EQ(w.style().backdropShape, CaptionBackdropShape::bar);
+    EXPECT_DOUBLE_EQ(w.style().backdropCornerRoundness, 0.35);
+    EXPECT_EQ(w.find<QLabel>("backdropRoundnessValue")->text(), QStringLiteral("35%"));
+
+    auto* highlight = w.find<QCheckBox>("highlightSpokenWord");
+    if (!highlight->isChecked()) highlight->click();
+    w.click("activeWordStyle Box");
+    EXPECT_EQ(w.style().effectiveActiveWordStyle(), ActiveWordStyle::box);
+    highlight->click();
+    EXPECT_EQ(w.style().effectiveActiveWordStyle(), ActiveWordStyle::none);
+    EXPECT_EQ(w.style().animation, CaptionAnimation::static_);
+    highlight->click();
+    EXPECT_EQ(w.style().effectiveActiveWordStyle(), ActiveWordStyle::colorFill);
+    w.shot("panel_effects");
+}
+
+TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
+    OPEN_PANEL(w);
+    QSettings().remove(CaptionTemplateStore::kSettingsKey);
+    w.panel->reloadCaptionTemplates();
+    EXPECT_FALSE(w.find<QWidget>("loadTemplate")->isVisibleTo(w.panel));
+
+    // Names are stored trimmed; the same name replaces that template's style.
+    w.click("saveTemplate");
+    auto* name = w.find<QLineEdit>("templateName");
+    name->setText(QStringLiteral("  Garden & look \t"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(w.panel->templates().size(), 1u);
+    EXPECT_EQ(w.panel->templates()[0].name, QStringLiteral("Garden & look"));
+    // Shown as typed: the ampersand is no shortcut marker.
+    EXPECT_EQ(w.find<QPushButton>("templateChip")->text(), QStringLiteral("Garden && look"));
+    const QUuid id = w.panel->templates()[0].id;
+    w.model().updateCaptionStyle([](CaptionStyle& s) {
+        s.textColorHex = QStringLiteral("#FF8800");
+        s.stylePreset = StylePreset::custom;
+    });
+    w.click("saveTemplate");
+    name->setText(QStringLiteral("Garden & look"));
+    w.click("templateSave");
+    ASSERT_EQ(w.panel->templates().size(), 1u);
+    EXPECT_EQ(w.panel->templates()[0].id, id);
+    EXPECT_TRUE(w.find<QWidget>("loadTemplate")->isVisibleTo(w.panel));
+    w.shot("panel_actions");
+
+    // Loading a custom-tagged template opens the Font tab.
+    w.click("presetTile Bold");
+    w.panel->loadCaptionTemplate(w.panel->templates()[0]);
+    EXPECT_EQ(w.style().textColorHex, QStringLiteral("#FF8800"));
+    EXPECT_EQ(w.panel->settingsTab(), CaptionSettingsTab::font);
+
+    // A stored list that cannot be read is left alone and said so.
+    QSettings().setValue(CaptionTemplateStore::kSettingsKey, QByteArray("{not a list"));
+    w.panel->reloadCaptionTemplates();
+    EXPECT_TRUE(w.find<QLabel>("templateError")->isVisibleTo(w.panel));
+    w.click("saveTemplate");
+    name->setText(QStringLiteral("New one"));
+    w.click("templateSave");
+    EXPECT_EQ(QSettings().value(CaptionTemplateStore::kSettingsKey).toByteArray(),
+              QByteArray("{not a list"));
+    w.panel->deleteCaptionTemplate(id);
+    EXPECT_EQ(QSettings().value(CaptionTemplateStore::kSettingsKey).toByteArray(),
+              QByteArray("{not a list"));
+    QSettings().remove(CaptionTemplateStore::kSettingsKey);
+
+    // Apply to all writes the other clip and says so.
+    w.panel->confirmApplyAll = [](QWidget*) { return true; };
+    w.click("applyStyleToAll");
+    auto* badge = w.find<QLabel>("applyAllBadge");
+    EXPECT_TRUE(badge->isVisibleTo(w.panel));
+    EXPECT_TRUE(badge->text().contains(QStringLiteral("Applied to all clips")));
+    EXPECT_EQ(CaptionStyle::decode(
+                  w.store.fetchClip(w.clips[1].id)->captionStyleJSON.value_or(QString()).toUtf8())
+                  ->textColorHex,
+              QStringLiteral("#FF8800"));
+
+    // Removing fillers and restoring them: the captions get their timing back and the clip is
+    // saved.
+    const auto original = w.model().captions();
+    w.click("fillerButton");
+    EXPECT_FALSE(w.model().fillerKeepSegments().empty());
+    if (!w.model().fillerKeepSegments().empty()) {
+        EXPECT_EQ(w.find<QPushButton>("fillerButton")->text(),
+                  QStringLiteral("Restore Filler Words"));
+        w.click("fillerButton");
+        EXPECT_TRUE(w.model().fillerKeepSegments().empty());
+        EXPECT_EQ(w.model().captions(), original);
+        EXPECT_FALSE(w.model().hasUnsavedChanges());
+        EXPECT_FALSE(w.store.fetchClip(w.clips[0].id)->fillerCutJSON.has_value());
+    }
+    EXPECT_EQ(w.find<QPushButton>("fillerButton")->text(),
+              QStringLiteral("Remove Filler Words (Korvane)"));
+    EXPECT_EQ(w.find<QLabel>("fillerStatus")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w.find<QLabel>("transcribeStatus")->textFormat(), Qt::PlainText);
+
+    // The language choice is stored for the project at once.
+    auto* picker = w.find<transcription::TranscriptionLanguagePicker>("transcriptionLanguage");
+    ASSERT_NE(picker, nullptr);
+    auto* menu = picker->menu();
+    int spanish = -1;
+    for (int i = 0; i < menu->count(); ++i)
+        if (menu->itemText(i).contains(QStringLiteral("Spanish"))) spanish = i;
+    ASSERT_GE(spanish, 0);
+    menu->setCurrentIndex(spanish);
+    emit menu->activated(spanish);
+    EXPECT_EQ(transcription::ProjectTranscriptionPreferences::savedLanguage(w.project.id),
+              transcription::TranscriptionLanguage::spanish);
+}
+
+}  // namespace
+}  // namespace vantorel::editor

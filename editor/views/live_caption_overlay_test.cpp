@@ -1,0 +1,320 @@
+// The live caption preview against the export's real burn-in: the same chunk
+// of the same clip drawn by the overlay and burned by libass from the script
+// the export writes, compared at the same moment and size.
+#include "editor/views/live_caption_overlay.h"
+
+#include "captions/caption_backdrop_renderer.h"
+#include "captions/core_ass_generator.h"
+#include "clips/clip_grid_test_support.h"
+#include "core/database_service.h"
+#include "editor/views/caption_burn_layout.h"
+#include "editor/views/clip_editor_window.h"
+#include "editor/views/preview_stage.h"
+#include "media/ffmpeg_arguments.h"
+#include "testing/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vantorel::editor {
+namespace {
+
+using captions::CaptionStyle;
+
+class StillPlayer : public PlayerBackend {
+public:
+    void setSource(const QString& path) override { source_ = path; }
+    QString source() const override { return source_; }
+    void play() override {}
+    void pause() override {}
+    void seek(double seconds) override { position_ = seconds; }
+    double position() const override { return position_; }
+    bool isPlaying() const override { return false; }
+    void setVolume(double) override {}
+    void setMuted(bool) override {}
+
+private:
+    QString source_;
+    double position_ = 0;
+};
+
+struct OverlayWorld {
+    QTemporaryDir dir;
+    core::DatabaseService store;
+    core::Project project;
+    std::vector<core::Clip> clips;
+
+    bool open() {
+        const auto& talk = clips::testsupport::analysedTalk();
+        if (!talk.error.isEmpty()) return false;
+        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
+        store.open(dir.filePath("editor.db"));
+        project = *store.fetchProject(talk.project.id);
+        clips = store.fetchClips(project.id);
+        return !clips.empty();
+    }
+
+    std::unique_ptr<ClipEditorWindow> openEditor() {
+        ClipEditorServices s;
+        s.store = &store;
+        s.player = std::make_shared<StillPlayer>();
+        s.workFolder = dir.filePath("work");
+        s.sourceAspectRatio = 160.0 / 120.0;
+        s.autoSaveDelayMs = 60000;
+        s.savedBadgeMs = 20;
+        s.trackingResumeMs = 1;
+        auto window = std::make_unique<ClipEditorWindow>(clips.front(), project, s);
+        window->resize(1180, 800);
+        window->show();
+        return window;
+    }
+};
+
+// The burned frame at `time`: the caption backdrops laid on a grey frame and
+// the script burned over them, as the clip render does.
+QImage burnFrame(const QString& folder, const QString& script, QSize size, double time,
+                 const std::vector<captions::CaptionBackdropEvent>& backdrops) {
+    QImage base(size, QImage::Format_RGB32);
+    base.fill(QColor(0x80, 0x80, 0x80));
+    {
+        QPainter p(&base);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const auto& e : backdrops) {
+            if (time < e.startTime || time >= e.endTime) continue;
+            p.drawImage(QRect(e.x, e.y, e.width, e.height), QImage(e.imagePath));
+        }
+    }
+    const QString basePath = folder + "/base.png";
+    const QString ass = folder + "/captions.ass";
+    const QString png = folder + "/burn.png";
+    base.save(basePath);
+    QFile file(ass);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(script.toUtf8());
+    file.close();
+    QString error;
+    const bool ok =
+        testing::runFFmpeg({"-y", "-hide_banner", "-loglevel", "error", "-loop", "1", "-framerate",
+                            "30", "-t", QString::number(time + 0.5, 'f', 3), "-i", basePath, "-vf",
+                            "ass=filename=" + media::filterGraphPath(ass), "-ss",
+                            QString::number(time, 'f', 3), "-frames:v", "1", png},
+                           &error);
+    if (!ok) {
+        ADD_FAILURE() << "ffmpeg failed: " << error.toStdString();
+        return {};
+    }
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+// Box of the pixels on the bright (text fill, `bright`) or dark (outline and
+// backdrop) side of the grey background.
+QRect toneBox(const QImage& image, bool bright) {
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int g = qGray(line[x]);
+            if (bright ? g < 160 : g > 96) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QImage onBlack(QWidget* widget) {
+    QImage image(widget->size(), QImage::Format_RGB32);
+    image.fill(QColor(0x80, 0x80, 0x80));
+    QPainter p(&image);
+    widget->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+struct BurnCase {
+    const char* name;
+    std::function<void(CaptionStyle&)> style;
+};
+
+TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
+    OverlayWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    auto window = world.openEditor();
+    ClipEditorViewModel& model = window->model();
+    model.applyAspectRatio(9, 16);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
+    ASSERT_FALSE(model.captions().empty());
+    LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
+    ASSERT_NE(overlay, nullptr);
+
+    const BurnCase cases[] = {
+        {"bold-bottom",
+         [](CaptionStyle& s) { s = CaptionStyle::preset(captions::CaptionPreset::bold); }},
+        {"clean-top-large",
+         [](CaptionStyle& s) {
+             s = CaptionStyle::preset(captions::CaptionPreset::clean);
+             s.position = captions::CaptionPosition::top;
+             s.size = captions::CaptionSize::large;
+             s.forceAllCaps = true;
+         }},
+        {"karaoke-centre-raised",
+         [](CaptionStyle& s) {
+             s = CaptionStyle::preset(captions::CaptionPreset::karaoke);
+             s.position = captions::CaptionPosition::center;
+             s.verticalOffset = 0.4;
+             s.wordsPerRow = 3;
+         }},
+        {"neon-pill-two-rows",
+         [](CaptionStyle& s) {
+             s = CaptionStyle::preset(captions::CaptionPreset::neon);
+             s.setActiveWordStyle(captions::ActiveWordStyle::colorFill);
+             s.pillBackdropEnabled = true;
+             s.pillBackdropOpacity = 1.0;
+             s.backdropShape = captions::CaptionBackdropShape::pill;
+             s.stackedDuoEnabled = true;
+             s.linesPerScreen = 2;
+             s.wordsPerRow = 2;
+         }},
+        {"static-small-lowered",
+         [](CaptionStyle& s) {
+             s = CaptionStyle::preset(captions::CaptionPreset::minimal);
+             s.setActiveWordStyle(captions::ActiveWordStyle::none);
+             s.size = captions::CaptionSize::small;
+             s.verticalOffset = -0.5;
+         }},
+    };
+    QTemporaryDir burnDir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.updateCaptionStyle(c.style);
+        model.setCaptionsEnabled(true);
+        // Stand in the middle of the second chunk's last word (on the lower
+        // row of a two-row chunk).
+        const auto& chunks = model.captionChunks();
+        ASSERT_GT(chunks.size(), 1u);
+        const auto& chunk = chunks[1];
+        ASSERT_FALSE(chunk.words.empty());
+        const auto& word = chunk.words.back();
+        const double t = (word.start + word.end) / 2;
+        model.seek(model.sourceTimeForClipTime(t));
+        QTest::qWait(30);
+        ASSERT_FALSE(overlay->currentCaption().isEmpty());
+
+        const QImage preview = onBlack(overlay);
+        const QSize playRes = burnPlayResolution(double(overlay->width()) / overlay->height());
+        // What the clip render burns: the regrouped lines, backdrops as images
+        // under the script.
+        const captions::CaptionStyle& style = model.captionStyle();
+        const auto lines = captions::CoreASSGenerator::makeDialogueEvents(model.captions(), style,
+                                                                          playRes.width());
+        const bool pills = style.showsActiveWordPill();
+        const auto backdrops = pills ? captions::makeCaptionBackdropEvents(
+                                           lines, style, playRes.width(), playRes.height())
+                                     : std::vector<captions::CaptionBackdropEvent>{};
+        const QString script = captions::CoreASSGenerator::makeScript(
+            lines, style, playRes.width(), playRes.height(), !pills, std::nullopt, 0);
+        const QImage burned =
+            burnFrame(burnDir.path(), script, playRes, model.clipPlaybackTime(), backdrops)
+                .scaled(overlay->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        captions::removeCaptionBackdropImages(backdrops);
+        ASSERT_FALSE(burned.isNull());
+        preview.save(QDir::temp().filePath(QStringLiteral("captions_preview_%1.png").arg(c.name)));
+        burned.save(QDir::temp().filePath(QStringLiteral("captions_burned_%1.png").arg(c.name)));
+
+        const QRect a = toneBox(preview, true);
+        const QRect b = toneBox(burned, true);
+        ASSERT_TRUE(a.isValid());
+        ASSERT_TRUE(b.isValid());
+        const double w = overlay->width();
+        const double h = overlay->height();
+        EXPECT_NEAR(a.center().x() / w, b.center().x() / w, 0.02)
+            << "preview " << a.x() << ',' << a.y() << ' ' << a.width() << 'x' << a.height()
+            << " burn " << b.x() << ',' << b.y() << ' ' << b.width() << 'x' << b.height();
+        EXPECT_NEAR(a.center().y() / h, b.center().y() / h, 0.02);
+        EXPECT_NEAR(a.width() / w, b.width() / w, 0.04);
+        EXPECT_NEAR(a.height() / h, b.height() / h, 0.02);
+        // The backdrop (and the outlines) cover the same area.
+        const QRect da = toneBox(preview, false);
+        const QRect db = toneBox(burned, false);
+        ASSERT_EQ(da.isValid(), db.isValid());
+        if (da.isValid()) {
+            EXPECT_NEAR(da.center().x() / w, db.center().x() / w, 0.02);
+            EXPECT_NEAR(da.center().y() / h, db.center().y() / h, 0.02);
+            EXPECT_NEAR(da.width() / w, db.width() / w, 0.04);
+            EXPECT_NEAR(da.height() / h, db.height() / h, 0.03);
+        }
+    }
+    window->close();
+}
+
+TEST(LiveCaptionOverlay, EmojiReactionsPopOncePerEvent) {
+    using E = captions::EmojiTimelineEvent;
+    const std::vector<E> timeline = {
+        {QStringLiteral("🔥"), 1.0, 1.85, QStringLiteral("Fire"), 1},
+        {QStringLiteral("😂"), 1.2, 2.05, QStringLiteral("Don't!"), 1},
+        {QStringLiteral("💡"), 5.0, 5.85, QStringLiteral("idea"), 1},
+    };
+    struct Row {
+        std::optional<QString> word;
+        double time;
+        std::optional<QString> emoji;
+    };
+    const Row rows[] = {
+        {QStringLiteral("dont"), 1.5, QStringLiteral("😂")},   // the word's own event wins
+        {QStringLiteral("other"), 1.5, QStringLiteral("🔥")},  // else the earliest covering one
+        {std::nullopt, 1.5, QStringLiteral("🔥")},
+        {QStringLiteral("fire"), 0.99, std::nullopt},  // before every event
+        {QStringLiteral("idea"), 5.85, std::nullopt},  // the end is not covered
+    };
+    for (const auto& row : rows) {
+        const auto event = LiveCaptionOverlay::currentEmojiEvent(timeline, row.word, row.time);
+        EXPECT_EQ(event ? std::optional<QString>(event->emoji) : std::nullopt, row.emoji)
+            << row.time;
+    }
+    EXPECT_EQ(LiveCaptionOverlay::normalizeEmojiWord(QStringLiteral("Don’t!")),
+              QStringLiteral("dont"));
+    EXPECT_TRUE(LiveCaptionOverlay::emojiEventKey(timeline[0]).startsWith("1.000-"));
+}
+
+TEST(LiveCaptionOverlay, EmojiShowsOverThePreviewAtAReaction) {
+    OverlayWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    auto window = world.openEditor();
+    ClipEditorViewModel& model = window->model();
+    model.applyAspectRatio(9, 16);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
+    model.updateCaptionStyle([](CaptionStyle& s) {
+        s = CaptionStyle::preset(captions::CaptionPreset::bold);
+        s.setActiveWordStyle(captions::ActiveWordStyle::emojiReact);
+    });
+    const auto timeline = model.emojiReactTimeline();
+    if (timeline.empty()) GTEST_SKIP() << "no reaction in this talk";
+    LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
+    const auto& event = timeline.front();
+    model.seek(model.sourceTimeForClipTime((event.startTime + event.endTime) / 2));
+    QTest::qWait(30);
+    overlay->checkEmojiReaction();
+    EXPECT_TRUE(overlay->isEmojiVisible());
+    EXPECT_EQ(overlay->floatingEmoji(), event.emoji);
+    const QRectF box = overlay->emojiRect();
+    EXPECT_GT(box.width(), 0);
+    // Above the caption at the bottom.
+    const QRectF caption = burnCaptionBounds(overlay->currentCaption(), overlay->rect());
+    if (!caption.isEmpty()) {
+        EXPECT_LT(box.bottom(), caption.top());
+    }
+    window->previewStage()->grab().save(QDir::temp().filePath("captions_preview_emoji.png"));
+    // The event ends on its own.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isEmojiVisible(); }, 3000));
+    window->close();
+}
+
+}  // namespace
+}  // namespace vantorel::editor
