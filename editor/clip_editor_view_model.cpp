@@ -77,6 +77,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
             }
         }));
     }
+    startPlaybackMedia();
     editTrackingEnabled_ = true;
 }
 
