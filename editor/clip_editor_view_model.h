@@ -549,7 +549,8 @@ private:
     void issueScrubSeek();
     void rebuildSplicedPreview();
     void deactivateSplicedPreview();
-    void installSplicedPreview(const QString& path, quint64 generation);
+    void installSplicedPreview(const QString& path, const QString& key);
+    QString spliceKey() const;
 
     std::vector<float> waveformPeaks_;
     double waveformStart_ = 0.0;
@@ -568,8 +569,13 @@ private:
     bool splicedPreviewActive_ = false;
     bool splicedPreviewFailed_ = false;
     QString splicedPreviewPath_;
+    QString activeSpliceKey_;
+    QString pendingSpliceKey_;
+    QString failedSpliceKey_;
     quint64 spliceGeneration_ = 0;
     core::CancellationToken spliceWork_;
+    QTimer spliceCheckTimer_;
+    bool speakerPositionsKnown_ = false;
     bool isDetectingSpeakers_ = false;
     quint64 speakerGeneration_ = 0;
 };

@@ -63,8 +63,17 @@ void ClipEditorViewModel::startPlaybackMedia() {
         if (waveformLoading_) return;
         if (startTime_ < waveformStart_ - 0.01 || endTime_ > waveformEnd_ + 0.01) loadWaveform();
     });
+    // Any change of the cut, the range or the media is checked against the
+    // cut preview once per turn of the event loop.
+    spliceCheckTimer_.setSingleShot(true);
+    connect(&spliceCheckTimer_, &QTimer::timeout, this,
+            &ClipEditorViewModel::rebuildSplicedPreview);
+    for (auto change : {&ClipEditorViewModel::captionsChanged, &ClipEditorViewModel::rangeChanged,
+                        &ClipEditorViewModel::fillerMessageChanged})
+        connect(this, change, this, &ClipEditorViewModel::scheduleSplicedPreviewRebuild);
     loadWaveform();
     startProxyGeneration();
+    scheduleSplicedPreviewRebuild();
 }
 
 }  // namespace vantorel::editor
