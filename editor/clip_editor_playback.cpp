@@ -60,6 +60,7 @@ void ClipEditorViewModel::scrubToSourceTime(double sourceTime) {
     isScrubbing_ = true;
     currentTime_ = sourceTime;
     pendingScrubTarget_ = sourceTime;
+    pendingScrubTicket_ = seekTicket_;
     const double now = monotonicSeconds();
     if (lastScrubSeekAt_ == 0.0 || now - lastScrubSeekAt_ >= kScrubSeekInterval) {
         issueScrubSeek();
@@ -83,6 +84,8 @@ void ClipEditorViewModel::issueScrubSeek() {
     if (!pendingScrubTarget_) return;
     const double target = *pendingScrubTarget_;
     pendingScrubTarget_.reset();
+    // A seek made since this step was asked for is newer: it stands.
+    if (pendingScrubTicket_ != seekTicket_) return;
     lastScrubSeekAt_ = monotonicSeconds();
     seekPlayer(target);
 }

@@ -560,6 +560,7 @@ private:
     bool isScrubbing_ = false;
     double lastScrubSeekAt_ = 0.0;
     std::optional<double> pendingScrubTarget_;
+    quint64 pendingScrubTicket_ = 0;
     QTimer scrubSeekTimer_;
     double ignorePlaybackEndUntil_ = 0.0;
     quint64 loopGeneration_ = 0;

@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "media/audio_service.h"
+#include "media/media_probes.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrent>
@@ -44,6 +45,7 @@ void ClipEditorViewModel::loadWaveform() {
     watcher->setFuture(QtConcurrent::run([path, from, to, token]() -> std::vector<float> {
         if (path.isEmpty() || to <= from) return {};
         try {
+            if (!media::probeMedia(path, token).hasAudio) return {};
             const QVector<float> peaks =
                 media::extractWaveformSamples(path, kWaveformPeakCount, from, to - from, token);
             return {peaks.begin(), peaks.end()};
@@ -56,6 +58,9 @@ void ClipEditorViewModel::loadWaveform() {
 }
 
 void ClipEditorViewModel::startPlaybackMedia() {
+    // Speakers stored with a split layout were placed; a single-layout clip's
+    // speaker crops are only defaults.
+    speakerPositionsKnown_ = layoutMode_ != core::ReframeLayoutMode::single;
     scrubSeekTimer_.setSingleShot(true);
     connect(&scrubSeekTimer_, &QTimer::timeout, this, &ClipEditorViewModel::issueScrubSeek);
     // A trim that reaches past the drawn stretch loads the waveform again.
