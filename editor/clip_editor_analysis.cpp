@@ -79,6 +79,9 @@ void ClipEditorViewModel::handlePlaybackFailure(const QString& message) {
     }
     mediaPreference_ = PlaybackMediaPreference::original;
     setupPlayerSource();
+    // A new proxy is made in the background; this editor stays on the source.
+    proxyGenerationStarted_ = false;
+    startProxyGeneration();
     emit playbackChanged();
 }
 

@@ -30,6 +30,39 @@ double monotonicSeconds() {
 
 }  // namespace
 
+void ClipEditorViewModel::startPlaybackMedia() {
+    // Speakers stored with a split layout were placed; a single-layout clip's
+    // speaker crops are only defaults.
+    speakerPositionsKnown_ = layoutMode_ != core::ReframeLayoutMode::single;
+    scrubSeekTimer_.setSingleShot(true);
+    connect(&scrubSeekTimer_, &QTimer::timeout, this, &ClipEditorViewModel::issueScrubSeek);
+    // A trim that reaches past the drawn stretch loads the waveform again.
+    connect(this, &ClipEditorViewModel::rangeChanged, this, [this] {
+        if (waveformLoading_) return;
+        if (startTime_ < waveformStart_ - 0.01 || endTime_ > waveformEnd_ + 0.01) loadWaveform();
+    });
+    // Any change of the cut, the range or the media is checked against the
+    // cut preview once per turn of the event loop.
+    spliceCheckTimer_.setSingleShot(true);
+    connect(&spliceCheckTimer_, &QTimer::timeout, this,
+            &ClipEditorViewModel::rebuildSplicedPreview);
+    for (auto change : {&ClipEditorViewModel::captionsChanged, &ClipEditorViewModel::rangeChanged,
+                        &ClipEditorViewModel::fillerMessageChanged})
+        connect(this, change, this, &ClipEditorViewModel::scheduleSplicedPreviewRebuild);
+    // "editingMediaProxyReadyNotification" for this project.
+    const QString projectId = project_.id.toString(QUuid::WithoutBraces).toUpper();
+    connect(&media::EditingMediaNotifier::shared(),
+            &media::EditingMediaNotifier::editingMediaProxyReady, this,
+            [this, projectId](const QString& readyId) {
+                if (readyId.compare(projectId, Qt::CaseInsensitive) != 0) return;
+                qInfo().noquote() << "[Player] Proxy ready — soft-swapping player item.";
+                reloadPlayerForReadyProxy();
+            });
+    loadWaveform();
+    startProxyGeneration();
+    scheduleSplicedPreviewRebuild();
+}
+
 double ClipEditorViewModel::playerPositionFor(double sourceTime) const {
     if (!splicedPreviewActive_) return sourceTime;
     return Fillers::cutTimelineTime(keepSegments_, sourceTime, startTime_);

@@ -62,8 +62,7 @@ public:
         return QTest::qWaitFor(
             [this] {
                 const auto status = mediaPlayer()->mediaStatus();
-                return status == QMediaPlayer::LoadedMedia ||
-                       status == QMediaPlayer::BufferedMedia;
+                return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia;
             },
             15000);
     }
@@ -91,7 +90,8 @@ struct VideoWorld {
     bool open(const QString& video, double start, double end) {
         if (video.isEmpty()) return false;
         core::DatabaseService::shared().open(dir.filePath("store.db"));
-        project = core::Project::create(QStringLiteral("Generated"), video, fx::probeDuration(video));
+        project =
+            core::Project::create(QStringLiteral("Generated"), video, fx::probeDuration(video));
         core::DatabaseService::shared().saveProject(project);
         clip.id = QUuid::createUuid();
         clip.projectId = project.id;
@@ -171,9 +171,9 @@ TEST(ClipEditorPlayback, ProxyIsMadeAndSwappedInKeepingThePlayhead) {
     large.height = 720;
     ASSERT_TRUE(world.open(fx::makeVideo(world.dir.filePath("large.mp4"), large), 0.5, 3.5));
     auto player = std::make_shared<RecordingPlayer>();
-    ClipEditorViewModel model(world.clip, world.project,
-                              servicesFor(core::DatabaseService::shared(),
-                                          world.dir.filePath("work"), player));
+    ClipEditorViewModel model(
+        world.clip, world.project,
+        servicesFor(core::DatabaseService::shared(), world.dir.filePath("work"), player));
     EXPECT_EQ(model.currentPlaybackMediaType(), "original");
     model.seek(2.25);
     model.play();
@@ -193,19 +193,18 @@ TEST(ClipEditorPlayback, ProxyIsMadeAndSwappedInKeepingThePlayhead) {
 
     // A second editor opens straight on the ready proxy and makes no other.
     auto again = std::make_shared<RecordingPlayer>();
-    ClipEditorViewModel reopened(world.clip, *core::DatabaseService::shared().fetchProject(
-                                                 world.project.id),
-                                 servicesFor(core::DatabaseService::shared(),
-                                             world.dir.filePath("work"), again));
+    ClipEditorViewModel reopened(
+        world.clip, *core::DatabaseService::shared().fetchProject(world.project.id),
+        servicesFor(core::DatabaseService::shared(), world.dir.filePath("work"), again));
     EXPECT_EQ(again->source(), proxy);
 
     // A small source plays as it is: no proxy is made.
     VideoWorld small;
     ASSERT_TRUE(small.open(fx::makeVideo(small.dir.filePath("small.mp4")), 0.5, 2.5));
     auto smallPlayer = std::make_shared<RecordingPlayer>();
-    ClipEditorViewModel plain(small.clip, small.project,
-                              servicesFor(core::DatabaseService::shared(),
-                                          small.dir.filePath("work"), smallPlayer));
+    ClipEditorViewModel plain(
+        small.clip, small.project,
+        servicesFor(core::DatabaseService::shared(), small.dir.filePath("work"), smallPlayer));
     QTest::qWait(1500);
     EXPECT_FALSE(QFileInfo::exists(media::EditingMediaService::proxyPath(small.project.id)));
     EXPECT_EQ(smallPlayer->source(), small.project.sourceVideoURL);
@@ -221,9 +220,9 @@ TEST(ClipEditorPlayback, ScrubbingEndsAtTheLastAskedPosition) {
     spec.withAudio = false;
     ASSERT_TRUE(world.open(fx::makeVideo(world.dir.filePath("scrub.mp4"), spec), 0.0, 6.0));
     auto player = std::make_shared<CountingQtPlayer>();
-    ClipEditorViewModel model(world.clip, world.project,
-                              servicesFor(core::DatabaseService::shared(),
-                                          world.dir.filePath("work"), player));
+    ClipEditorViewModel model(
+        world.clip, world.project,
+        servicesFor(core::DatabaseService::shared(), world.dir.filePath("work"), player));
     ASSERT_TRUE(player->waitLoaded());
     const int before = player->seekCount;
     const int steps = 90;
@@ -286,10 +285,10 @@ TEST(ClipEditorPlayback, CutClipPlaysAcrossTheCutWithoutSeeking) {
     const QImage sourceFrame = fx::grabFrame(world.project.sourceVideoURL, 13.5);
     ASSERT_FALSE(cutFrame.isNull());
     ASSERT_FALSE(sourceFrame.isNull());
-    const QColor a = cutFrame.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .pixelColor(0, 0);
-    const QColor b = sourceFrame.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .pixelColor(0, 0);
+    const QColor a =
+        cutFrame.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+    const QColor b =
+        sourceFrame.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
     EXPECT_LT(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
                   std::abs(a.blue() - b.blue()),
               40);
@@ -322,9 +321,9 @@ TEST(ClipEditorPlayback, CutClipPlaysAcrossTheCutWithoutSeeking) {
 TEST(ClipEditorPlayback, TwoSpeakerLayoutFindsTheSpeakers) {
     VideoWorld world;
     ASSERT_TRUE(world.open(treatments::testscenes::twoFacesVideo(world.dir.path()), 0.0, 3.0));
-    ClipEditorViewModel model(world.clip, world.project,
-                              servicesFor(core::DatabaseService::shared(),
-                                          world.dir.filePath("work")));
+    ClipEditorViewModel model(
+        world.clip, world.project,
+        servicesFor(core::DatabaseService::shared(), world.dir.filePath("work")));
     model.setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
     EXPECT_TRUE(model.isDetectingSpeakers());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isDetectingSpeakers(); }, 30000));
@@ -339,9 +338,9 @@ TEST(ClipEditorPlayback, TwoSpeakerLayoutFindsTheSpeakers) {
     EXPECT_LE(stacked.x, 0.25);
     EXPECT_GE(stacked.x + stacked.width, 0.25);
 
-    ClipEditorViewModel other(world.clip, world.project,
-                              servicesFor(core::DatabaseService::shared(),
-                                          world.dir.filePath("work")));
+    ClipEditorViewModel other(
+        world.clip, world.project,
+        servicesFor(core::DatabaseService::shared(), world.dir.filePath("work")));
     other.setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
     other.setSelectedSpeakerLayer(SpeakerLayer::a);
     other.nudgeSelectedSpeakerCrop(-1.0, 0.0);  // to the left edge

@@ -29,14 +29,6 @@ bool needsProxy(const QString& source, const core::CancellationToken& token) {
 }  // namespace
 
 void ClipEditorViewModel::startProxyGeneration() {
-    const QString projectId = project_.id.toString(QUuid::WithoutBraces).toUpper();
-    connect(&media::EditingMediaNotifier::shared(),
-            &media::EditingMediaNotifier::editingMediaProxyReady, this,
-            [this, projectId](const QString& readyId) {
-                if (readyId.compare(projectId, Qt::CaseInsensitive) != 0) return;
-                qInfo().noquote() << "[Player] Proxy ready — soft-swapping player item.";
-                reloadPlayerForReadyProxy();
-            });
     if (!services_.player || proxyGenerationStarted_) return;
     if (QFileInfo::exists(media::EditingMediaService::proxyPath(project_.id))) return;
     proxyGenerationStarted_ = true;

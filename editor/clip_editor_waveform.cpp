@@ -57,28 +57,4 @@ void ClipEditorViewModel::loadWaveform() {
     }));
 }
 
-void ClipEditorViewModel::startPlaybackMedia() {
-    // Speakers stored with a split layout were placed; a single-layout clip's
-    // speaker crops are only defaults.
-    speakerPositionsKnown_ = layoutMode_ != core::ReframeLayoutMode::single;
-    scrubSeekTimer_.setSingleShot(true);
-    connect(&scrubSeekTimer_, &QTimer::timeout, this, &ClipEditorViewModel::issueScrubSeek);
-    // A trim that reaches past the drawn stretch loads the waveform again.
-    connect(this, &ClipEditorViewModel::rangeChanged, this, [this] {
-        if (waveformLoading_) return;
-        if (startTime_ < waveformStart_ - 0.01 || endTime_ > waveformEnd_ + 0.01) loadWaveform();
-    });
-    // Any change of the cut, the range or the media is checked against the
-    // cut preview once per turn of the event loop.
-    spliceCheckTimer_.setSingleShot(true);
-    connect(&spliceCheckTimer_, &QTimer::timeout, this,
-            &ClipEditorViewModel::rebuildSplicedPreview);
-    for (auto change : {&ClipEditorViewModel::captionsChanged, &ClipEditorViewModel::rangeChanged,
-                        &ClipEditorViewModel::fillerMessageChanged})
-        connect(this, change, this, &ClipEditorViewModel::scheduleSplicedPreviewRebuild);
-    loadWaveform();
-    startProxyGeneration();
-    scheduleSplicedPreviewRebuild();
-}
-
 }  // namespace vantorel::editor
