@@ -157,6 +157,8 @@ DragFigures measureDrag(const QString& path, core::DatabaseService& store) {
     services.player = player;
     services.sourceAspectRatio = 16.0 / 9.0;
     editor::ClipEditorViewModel model(clip, project, services);
+    // A player that never played shows no frame on a seek: start from pause.
+    player->pause();
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -191,6 +193,9 @@ DragFigures measureDrag(const QString& path, core::DatabaseService& store) {
                 break;
             }
         }
+        if (!reached && qEnvironmentVariableIsSet("EDITORSEEK_DEBUG"))
+            std::fprintf(stderr, "drag: no frame at %.3f (last %.3f, player %.3f)\n", target,
+                         lastFrame, player->position());
         model.endScrub();
         if (reached)
             times.push_back(double(clock.nsecsElapsed()) / 1e6);

@@ -119,8 +119,10 @@ void ClipEditorViewModel::issueScrubSeek() {
     pendingScrubTarget_.reset();
     // A seek made since this step was asked for is newer: it stands.
     if (pendingScrubTicket_ != seekTicket_) return;
-    lastScrubSeekAt_ = monotonicSeconds();
     seekPlayer(target);
+    // Timed from when the player gave the thread back: a backend that seeks
+    // synchronously would otherwise take every queued drag step as a new seek.
+    lastScrubSeekAt_ = monotonicSeconds();
 }
 
 void ClipEditorViewModel::endScrub(std::optional<double> sourceTime) {
