@@ -108,8 +108,13 @@ void ClipEditorViewModel::scrubToSourceTime(double sourceTime) {
 
 void ClipEditorViewModel::scrubToClipOffset(double clipOffset) {
     if (!std::isfinite(clipOffset)) return;
-    const double offset = std::clamp(clipOffset, 0.0, effectiveDuration());
-    scrubToSourceTime(sourceTimeForClipTime(offset));
+    // Along a cut clip the offset stays on its kept material; an uncut clip's
+    // trim bar may reach either side of the clip.
+    if (keepSegments_.empty()) {
+        scrubToSourceTime(startTime_ + clipOffset);
+        return;
+    }
+    scrubToSourceTime(sourceTimeForClipTime(std::clamp(clipOffset, 0.0, effectiveDuration())));
 }
 
 void ClipEditorViewModel::issueScrubSeek() {
@@ -163,7 +168,6 @@ void ClipEditorViewModel::play() {
 
 void ClipEditorViewModel::pause() {
     ++playGeneration_;
-    ++loopGeneration_;
     if (services_.player) services_.player->pause();
     isPlaying_ = false;
     syncTimer_.stop();
@@ -223,7 +227,6 @@ void ClipEditorViewModel::playbackTick() {
     }
     if (atEnd) {
         if (loopsPreview_) {
-            ++loopGeneration_;
             jumpToStart();
             services_.player->play();
         } else {

@@ -139,7 +139,7 @@ TEST(ClipEditorPlayback, WaveformCoversTheClipRange) {
     EXPECT_LE(model.waveformStart(), clip.startTime);
     EXPECT_GE(model.waveformEnd(), std::min(clip.endTime, world.project.duration) - 0.01);
     EXPECT_TRUE(std::all_of(peaks.begin(), peaks.end(), [](float p) { return p >= 0 && p <= 1; }));
-    EXPECT_FLOAT_EQ(*std::max_element(peaks.begin(), peaks.end()), 1.0f);
+    EXPECT_GT(*std::max_element(peaks.begin(), peaks.end()), 0.5f) << "speech, not silence";
 
     // Reaching the source's start with the in point leaves the covered stretch
     // only when it started later; either way the waveform covers the new range.

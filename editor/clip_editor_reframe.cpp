@@ -270,7 +270,7 @@ void ClipEditorViewModel::detectSpeakers() {
     watcher->setFuture(QtConcurrent::run([=]() -> Outcome {
         try {
             return {treatments::ReframingService::shared().detectSpeakerCrops(path, from, to, 9.0,
-                                                                             panelHeight, token),
+                                                                              panelHeight, token),
                     {}};
         } catch (const std::exception& error) {
             return {std::nullopt, QString::fromUtf8(error.what())};

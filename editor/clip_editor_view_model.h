@@ -562,8 +562,6 @@ private:
     std::optional<double> pendingScrubTarget_;
     quint64 pendingScrubTicket_ = 0;
     QTimer scrubSeekTimer_;
-    double ignorePlaybackEndUntil_ = 0.0;
-    quint64 loopGeneration_ = 0;
     quint64 seekTicket_ = 0;
     bool pendingProxyReload_ = false;
     bool proxyGenerationStarted_ = false;
