@@ -244,6 +244,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     // The model's scratch files (cut previews) stay in this run's folder.
     qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    // The application's media backend, as it sets it at start.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
     QString source =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : makeSource(dir.filePath("source.mp4"));
