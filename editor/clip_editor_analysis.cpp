@@ -33,8 +33,14 @@ void ClipEditorViewModel::setupPlayerSource() {
             qInfo().noquote() << "[Playback] Using original source media for playback.";
     }
     if (!services_.player) return;
+    if (splicedPreviewActive_) {
+        // The cut preview is made again from the new media.
+        splicedPreviewActive_ = false;
+        activeSpliceKey_.clear();
+        scheduleSplicedPreviewRebuild();
+    }
     services_.player->setSource(path);
-    services_.player->seek(currentTime_ > 0.0 ? currentTime_ : startTime_);
+    seekPlayer(currentTime_ > 0.0 ? currentTime_ : startTime_);
     applyAudioToPlayer();
 }
 
@@ -47,6 +53,17 @@ void ClipEditorViewModel::setPlaybackMediaPreference(PlaybackMediaPreference pre
 
 void ClipEditorViewModel::handlePlaybackFailure(const QString& message) {
     qWarning().noquote() << "[ClipEditor] Playback failed:" << message;
+    if (splicedPreviewActive_) {
+        // The rendered cut preview failed, not the media: play the media.
+        failedSpliceKey_ = activeSpliceKey_;
+        splicedPreviewFailed_ = true;
+        splicedPreviewActive_ = false;
+        activeSpliceKey_.clear();
+        setupPlayerSource();
+        emit splicedPreviewChanged();
+        emit playbackChanged();
+        return;
+    }
     if (mediaType_ != QStringLiteral("proxy")) return;
     media::EditingMediaService::deleteProxy(project_.id);
     project_.editingMediaStatus = QStringLiteral("failed");
@@ -62,6 +79,9 @@ void ClipEditorViewModel::handlePlaybackFailure(const QString& message) {
     }
     mediaPreference_ = PlaybackMediaPreference::original;
     setupPlayerSource();
+    // A new proxy is made in the background; this editor stays on the source.
+    proxyGenerationStarted_ = false;
+    startProxyGeneration();
     emit playbackChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "editor/clip_editor_view_model.h"
 
 #include "treatments/model/timeline_reframe_resolver.h"
+#include "treatments/reframing_service.h"
 #include "treatments/timeline_reframe_service.h"
 
 #include <QFutureWatcher>
@@ -166,6 +167,10 @@ void ClipEditorViewModel::setReframeLayoutMode(core::ReframeLayoutMode mode) {
     }
     emit framingChanged();
     markEdited();
+    // The first split layout of a clip whose speakers were never placed
+    // looks for them; placed panels only change shape.
+    if (changed && mode != core::ReframeLayoutMode::single && !speakerPositionsKnown_)
+        detectSpeakers();
 }
 
 const core::CropRect& ClipEditorViewModel::speakerCropRect(SpeakerLayer layer) const {
@@ -189,6 +194,7 @@ void ClipEditorViewModel::setSpeakerColorHex(SpeakerLayer layer, const QString& 
 void ClipEditorViewModel::setSelectedSpeakerZoom(double zoom) {
     if (!std::isfinite(zoom)) return;
     ++framingGeneration_;
+    speakerPositionsKnown_ = true;
     const double z = std::clamp(zoom, 1.0, 5.0);
     const bool a = selectedSpeaker_ == SpeakerLayer::a;
     core::CropRect& crop = a ? speakerA_ : speakerB_;
@@ -201,6 +207,7 @@ void ClipEditorViewModel::setSelectedSpeakerZoom(double zoom) {
 
 void ClipEditorViewModel::nudgeSelectedSpeakerCrop(double dx, double dy) {
     ++framingGeneration_;
+    speakerPositionsKnown_ = true;
     core::CropRect& crop = selectedSpeaker_ == SpeakerLayer::a ? speakerA_ : speakerB_;
     if (std::isfinite(dx)) crop.x = std::clamp(crop.x + dx, 0.0, std::max(1.0 - crop.width, 0.0));
     if (std::isfinite(dy)) crop.y = std::clamp(crop.y + dy, 0.0, std::max(1.0 - crop.height, 0.0));
@@ -210,12 +217,65 @@ void ClipEditorViewModel::nudgeSelectedSpeakerCrop(double dx, double dy) {
 
 void ClipEditorViewModel::swapSpeakers() {
     ++framingGeneration_;
+    speakerPositionsKnown_ = true;
     std::swap(speakerA_, speakerB_);
     std::swap(speakerAZoom_, speakerBZoom_);
     std::swap(speakerAName_, speakerBName_);
     std::swap(speakerAColor_, speakerBColor_);
     emit framingChanged();
     markEdited();
+}
+
+void ClipEditorViewModel::detectSpeakers() {
+    if (layoutMode_ == core::ReframeLayoutMode::single) return;
+    const quint64 framing = framingGeneration_;
+    const quint64 generation = ++speakerGeneration_;
+    const core::ReframeLayoutMode layout = layoutMode_;
+    const double panelHeight = layout == core::ReframeLayoutMode::sideBySide ? 16.0 : 8.0;
+    const QString path = playbackMediaPath();
+    const double from = startTime_;
+    const double to = endTime_;
+    const core::CancellationToken token = backgroundWork_;
+    isDetectingSpeakers_ = true;
+    emit analysisChanged();
+
+    using Outcome = std::pair<std::optional<treatments::SpeakerCrops>, QString>;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this,
+            [this, watcher, framing, generation, token] {
+                const auto [speakers, error] = watcher->result();
+                watcher->deleteLater();
+                if (token.isCancelled() || generation != speakerGeneration_) return;
+                isDetectingSpeakers_ = false;
+                if (!speakers) {
+                    qWarning().noquote() << "[DualSpeaker] Detection failed:" << error;
+                } else if (framing != framingGeneration_ ||
+                           layoutMode_ == core::ReframeLayoutMode::single) {
+                    // The user placed a panel or changed the layout meanwhile.
+                    qInfo().noquote() << "[DualSpeaker] Framing changed meanwhile; result dropped.";
+                } else {
+                    // Centred on the speakers, in the panels' shape, at the
+                    // zooms the user chose.
+                    ++framingGeneration_;
+                    speakerPositionsKnown_ = true;
+                    speakerA_ = speakerCrop(speakerMaxWidth_, speakerMaxHeight_, speakerAZoom_,
+                                            speakers->focusA.x, speakers->focusA.y);
+                    speakerB_ = speakerCrop(speakerMaxWidth_, speakerMaxHeight_, speakerBZoom_,
+                                            speakers->focusB.x, speakers->focusB.y);
+                    emit framingChanged();
+                    markEdited();
+                }
+                emit analysisChanged();
+            });
+    watcher->setFuture(QtConcurrent::run([=]() -> Outcome {
+        try {
+            return {treatments::ReframingService::shared().detectSpeakerCrops(path, from, to, 9.0,
+                                                                              panelHeight, token),
+                    {}};
+        } catch (const std::exception& error) {
+            return {std::nullopt, QString::fromUtf8(error.what())};
+        }
+    }));
 }
 
 core::ClipReframeData ClipEditorViewModel::makeReframeData() const {

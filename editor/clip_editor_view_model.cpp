@@ -80,6 +80,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
             }
         }));
     }
+    startPlaybackMedia();
     editTrackingEnabled_ = true;
 }
 

@@ -568,6 +568,90 @@ private:
     captions::CaptionLines voiceOverCaptions_;
     QTimer voStopTimer_;
     core::CancellationToken backgroundWork_;
+
+    // ---- playback media: waveform, editing proxy, scrubbing, spliced preview,
+    // ---- speaker detection ----------------------------------------------------------
+public:
+    // Peak levels (0…1) of the source's sound between waveformStart() and
+    // waveformEnd(), in source seconds: the clip with a margin either side.
+    // Loaded in the background when the editor opens and again when the trim
+    // range leaves the covered stretch; empty until then and for a silent source.
+    const std::vector<float>& waveformPeaks() const { return waveformPeaks_; }
+    double waveformStart() const { return waveformStart_; }
+    double waveformEnd() const { return waveformEnd_; }
+
+    // One step of a drag on the source ruler: the playhead follows every
+    // step, the player gets at most one seek per 1/30 s, and the last position
+    // asked for is always reached.
+    void scrubToSourceTime(double sourceTime);
+    // One step of a drag on the trim bar, in seconds along the clip as it plays.
+    void scrubToClipOffset(double clipOffset);
+    // End of a drag: an exact seek to `sourceTime`, or to the playhead.
+    void endScrub(std::optional<double> sourceTime = std::nullopt);
+    bool isScrubbing() const { return isScrubbing_; }
+
+    // A cut clip previews continuously: its kept stretches, rendered end to
+    // end into a small file, play in place of the source. `currentTime()`
+    // stays a source time; the player runs on the cut timeline.
+    bool isSplicedPreviewActive() const { return splicedPreviewActive_; }
+    bool splicedPreviewFailed() const { return splicedPreviewFailed_; }
+    // Builds the preview for the current cut, or leaves it when there is none.
+    void scheduleSplicedPreviewRebuild();
+    // Index of the kept stretch under a cut-timeline time.
+    int compressedSegmentIndex(double cutTime) const;
+
+    // A ready editing proxy that waits for playback to stop before it swaps in.
+    bool isProxySwapPending() const { return pendingProxyReload_; }
+
+    // Places the two speaker panels on the speakers found in the clip; a
+    // result that arrives after the user moved a panel or changed the layout
+    // is dropped.
+    void detectSpeakers();
+    bool isDetectingSpeakers() const { return isDetectingSpeakers_; }
+
+signals:
+    void waveformChanged();
+    void splicedPreviewChanged();
+
+private:
+    void startPlaybackMedia();
+    void loadWaveform();
+    void startProxyGeneration();
+    void reloadPlayerForReadyProxy();
+    void seekPlayer(double sourceTime);
+    double playerPositionFor(double sourceTime) const;
+    double sourceTimeForPlayerPosition(double position) const;
+    void issueScrubSeek();
+    void rebuildSplicedPreview();
+    void deactivateSplicedPreview();
+    void installSplicedPreview(const QString& path, const QString& key);
+    QString spliceKey() const;
+
+    std::vector<float> waveformPeaks_;
+    double waveformStart_ = 0.0;
+    double waveformEnd_ = 0.0;
+    quint64 waveformGeneration_ = 0;
+    bool waveformLoading_ = false;
+    bool isScrubbing_ = false;
+    double lastScrubSeekAt_ = 0.0;
+    std::optional<double> pendingScrubTarget_;
+    quint64 pendingScrubTicket_ = 0;
+    QTimer scrubSeekTimer_;
+    quint64 seekTicket_ = 0;
+    bool pendingProxyReload_ = false;
+    bool proxyGenerationStarted_ = false;
+    bool splicedPreviewActive_ = false;
+    bool splicedPreviewFailed_ = false;
+    QString splicedPreviewPath_;
+    QString activeSpliceKey_;
+    QString pendingSpliceKey_;
+    QString failedSpliceKey_;
+    quint64 spliceGeneration_ = 0;
+    core::CancellationToken spliceWork_;
+    QTimer spliceCheckTimer_;
+    bool speakerPositionsKnown_ = false;
+    bool isDetectingSpeakers_ = false;
+    quint64 speakerGeneration_ = 0;
 };
 
 }  // namespace vantorel::editor

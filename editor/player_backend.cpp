@@ -17,6 +17,11 @@ QtPlayerBackend::QtPlayerBackend(QObject* parent)
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
         if (s == QMediaPlayer::InvalidMedia && player_->error() == QMediaPlayer::NoError)
             emit failed(QStringLiteral("The media could not be opened."));
+        // The player drops a position set before the media was open.
+        if (s == QMediaPlayer::LoadedMedia && pendingSeekMs_) {
+            player_->setPosition(*pendingSeekMs_);
+            pendingSeekMs_.reset();
+        }
     });
 }
 
@@ -24,6 +29,7 @@ QtPlayerBackend::~QtPlayerBackend() = default;
 
 void QtPlayerBackend::setSource(const QString& path) {
     source_ = path;
+    pendingSeekMs_.reset();
     player_->setSource(QUrl::fromLocalFile(path));
 }
 
@@ -42,6 +48,9 @@ void QtPlayerBackend::seek(double seconds) {
     // so the seek counts as done after this turn of the event loop.
     const qint64 ms =
         std::isfinite(seconds) ? qint64(std::llround(std::max(seconds, 0.0) * 1000)) : 0;
+    const auto status = player_->mediaStatus();
+    if (status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::NoMedia)
+        pendingSeekMs_ = ms;
     player_->setPosition(ms);
     QMetaObject::invokeMethod(
         this, [this, seconds] { emit seekFinished(seconds); }, Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QMediaPlayer;
 class QAudioOutput;
@@ -61,6 +62,8 @@ private:
     QMediaPlayer* player_;
     QAudioOutput* audio_;
     QString source_;
+    // A seek asked for while the media was still opening, in milliseconds.
+    std::optional<qint64> pendingSeekMs_;
 };
 
 }  // namespace vantorel::editor

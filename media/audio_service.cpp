@@ -250,13 +250,25 @@ QVector<float> reduceWaveform(QVector<float> samples, int targetCount) {
 
 QVector<float> extractWaveformSamples(const QString& path, int targetCount,
                                       const core::CancellationToken& token) {
+    return extractWaveformSamples(path, targetCount, 0.0, std::nullopt, token);
+}
+
+QVector<float> extractWaveformSamples(const QString& path, int targetCount, double startTime,
+                                      std::optional<double> duration,
+                                      const core::CancellationToken& token) {
+    QStringList range;
+    if (std::isfinite(startTime) && startTime > 0.0)
+        range << "-ss" << QString::number(startTime, 'f', 3);
+    range << "-i" << path;
+    if (duration && std::isfinite(*duration) && *duration > 0.0)
+        range << "-t" << QString::number(*duration, 'f', 3);
     const QString scratch =
         QDir(tempDirectory())
             .filePath(QStringLiteral("waveform_%1.raw")
                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     runFFmpeg({QStringLiteral("Reading the waveform"), {}},
-              {"-i", path, "-ac", "1", "-ar", "4000", "-map", "0:a", "-c:a", "pcm_f32le", "-f",
-               "f32le", "-y", scratch},
+              range + QStringList{"-ac", "1", "-ar", "4000", "-map", "0:a", "-c:a", "pcm_f32le",
+                                  "-f", "f32le", "-y", scratch},
               std::nullopt, {}, token);
     QFile file(scratch);
     if (!file.open(QIODevice::ReadOnly)) {

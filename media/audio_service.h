@@ -33,6 +33,11 @@ void applyAudioVolume(const QString& input, const QString& output, double gain,
 QVector<float> extractWaveformSamples(
     const QString& path, int targetCount,
     const core::CancellationToken& token = core::CancellationToken::none());
+// The same over the stretch [startTime, startTime + duration] of the file's
+// time line (to its end when no duration is given).
+QVector<float> extractWaveformSamples(
+    const QString& path, int targetCount, double startTime, std::optional<double> duration,
+    const core::CancellationToken& token = core::CancellationToken::none());
 
 // The bucket reduction of the waveform, exposed for tests: normalises to the
 // peak, then takes the maximum of each of `targetCount` equal buckets.

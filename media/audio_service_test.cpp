@@ -186,3 +186,22 @@ TEST(Waveform, ExtractsNormalisedPeaksFromAFile) {
     ASSERT_EQ(peaks.size(), 100);
     EXPECT_FLOAT_EQ(*std::max_element(peaks.begin(), peaks.end()), 1.0f);
 }
+
+// A stretch of the file's time line: inside the sound it has peaks, past
+// the end of the sound none.
+TEST(Waveform, ReadsOnlyTheAskedStretch) {
+    QTemporaryDir dir;
+    const QString video =
+        fx::makeVideoWithShortSound(dir.filePath("short sound.mkv"), 4.0, 1.0, 0.0);
+    ASSERT_FALSE(video.isEmpty());
+    const QVector<float> sound = extractWaveformSamples(video, 100, 0.2, 0.6);
+    ASSERT_EQ(sound.size(), 100);
+    EXPECT_FLOAT_EQ(*std::max_element(sound.begin(), sound.end()), 1.0f);
+    QVector<float> after;
+    try {
+        after = extractWaveformSamples(video, 100, 2.0, 1.5);
+    } catch (const FFmpegError&) {
+        // No audio at all in the stretch is a failed read, which is fine too.
+    }
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float p) { return p == 0.0f; }));
+}

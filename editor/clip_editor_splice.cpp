@@ -1,0 +1,241 @@
+#include "editor/clip_editor_view_model.h"
+
+#include "captions/filler_word_removal_service.h"
+#include "core/app_paths.h"
+#include "core/logging.h"
+#include "media/encoder_profile.h"
+#include "media/ffmpeg_runner.h"
+#include "media/media_probes.h"
+#include "render/filter_graph_builders.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+
+// The continuous preview of a cut clip. The kept stretches of the playback
+// media (the proxy when there is one) are rendered end to end into a small
+// file, which the player then plays in place of the source: the removed gaps
+// vanish without a seek at each cut. Until the file is ready, and when it
+// cannot be made, the clip plays on the source with the gaps skipped by seeks.
+
+namespace vantorel::editor {
+
+namespace Fillers = captions::FillerWordRemovalService;
+
+namespace {
+
+// Height of the rendered preview; smaller sources keep their own.
+constexpr int kSplicedPreviewHeight = 360;
+
+QString splicedPreviewFolder() {
+    const QString folder = QDir(core::AppPaths::tempDir()).filePath(QStringLiteral("spliced"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+std::vector<TimeRange> keptSorted(std::vector<TimeRange> segments) {
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
+    std::erase_if(segments, [](const TimeRange& s) { return !(s.end - s.start > 0.0); });
+    return segments;
+}
+
+// Renders `segments` (offsets from `clipStart`) of `media` end to end.
+void renderSplicedPreview(const QString& media, double clipStart,
+                          const std::vector<TimeRange>& segments, const QString& output,
+                          const core::CancellationToken& token) {
+    const media::MediaInfo info = media::probeMedia(media, token);
+    if (!info.hasVideo) throw std::runtime_error("The media has no picture.");
+    const auto shown = info.displaySize();
+    const int sourceW = std::max(shown.width, 2);
+    const int sourceH = std::max(shown.height, 2);
+    const int height = std::min(kSplicedPreviewHeight, sourceH) / 2 * 2;
+    const int width = std::max(int(std::lround(double(height) * sourceW / sourceH / 2.0)) * 2, 2);
+    double reach = 0.0;
+    for (const TimeRange& s : segments) reach = std::max(reach, s.end);
+
+    const QStringList graph = render::keepSegmentConcatFilters(
+        segments, info.hasAudio, sourceW, sourceH, width, height, exporting::ExportSettings{},
+        std::nullopt, core::CropRect{}, std::nullopt, false);
+    const media::EncoderProfile profile =
+        media::encoderProfile(media::VideoCodec::h264, media::EncodePurpose::proxy, false);
+    QStringList args{"-ss",
+                     QString::number(std::max(clipStart, 0.0), 'f', 3),
+                     "-t",
+                     QString::number(reach + 0.25, 'f', 3),
+                     "-i",
+                     media,
+                     "-filter_complex",
+                     graph.join(';'),
+                     "-map",
+                     "[vid]"};
+    if (info.hasAudio)
+        args << "-map"
+             << "[acat]"
+             << "-c:a"
+             << "aac"
+             << "-b:a"
+             << "128k";
+    args << profile.codecArguments << "-r"
+         << "30"
+         << "-g"
+         << "15"
+         << "-movflags"
+         << "+faststart";
+    const QString partial = output + QStringLiteral(".part.mp4");
+    args << "-y" << partial;
+    try {
+        media::runFFmpeg({QStringLiteral("Rendering the cut preview"), {}}, args,
+                         Fillers::keptDuration(segments), {}, token);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    QFile::remove(output);
+    if (!QFile::rename(partial, output)) {
+        QFile::remove(partial);
+        throw std::runtime_error("The cut preview could not be stored.");
+    }
+}
+
+}  // namespace
+
+QString ClipEditorViewModel::spliceKey() const {
+    if (keepSegments_.empty()) return {};
+    const QString media = playbackMediaPath();
+    const QFileInfo file(media);
+    QString key = QStringLiteral("%1|%2|%3|%4")
+                      .arg(media)
+                      .arg(file.size())
+                      .arg(file.lastModified().toMSecsSinceEpoch())
+                      .arg(startTime_, 0, 'f', 4);
+    for (const TimeRange& s : keptSorted(keepSegments_))
+        key += QStringLiteral("|%1-%2").arg(s.start, 0, 'f', 4).arg(s.end, 0, 'f', 4);
+    return key;
+}
+
+void ClipEditorViewModel::scheduleSplicedPreviewRebuild() {
+    if (!spliceCheckTimer_.isActive()) spliceCheckTimer_.start(0);
+}
+
+void ClipEditorViewModel::rebuildSplicedPreview() {
+    if (!services_.player) return;
+    const QString key = spliceKey();
+    if (key.isEmpty()) {
+        spliceWork_.cancel();
+        pendingSpliceKey_.clear();
+        deactivateSplicedPreview();
+        return;
+    }
+    if (key == activeSpliceKey_ || key == pendingSpliceKey_ || key == failedSpliceKey_) return;
+
+    // A newer cut supersedes a render still under way.
+    spliceWork_.cancel();
+    spliceWork_ = core::CancellationToken();
+    const core::CancellationToken token = spliceWork_;
+    const core::CancellationToken editorWork = backgroundWork_;
+    pendingSpliceKey_ = key;
+    const quint64 generation = ++spliceGeneration_;
+
+    const QString media = playbackMediaPath();
+    const double clipStart = startTime_;
+    const auto segments = keptSorted(keepSegments_);
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    const QString prefix =
+        QStringLiteral("splice_%1_").arg(clip_.id.toString(QUuid::WithoutBraces).toUpper());
+    const QString output = QDir(splicedPreviewFolder()).filePath(prefix + hash + ".mp4");
+
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this,
+            [this, watcher, generation, key, output, editorWork] {
+                const QString error = watcher->result();
+                watcher->deleteLater();
+                if (editorWork.isCancelled() || generation != spliceGeneration_) return;
+                pendingSpliceKey_.clear();
+                if (!error.isEmpty()) {
+                    qWarning().noquote()
+                        << "[Playback] The cut preview could not be made:" << error;
+                    failedSpliceKey_ = key;
+                    splicedPreviewFailed_ = true;
+                    emit splicedPreviewChanged();
+                    return;
+                }
+                // The cut or the media may have changed while this rendered.
+                if (key != spliceKey()) {
+                    scheduleSplicedPreviewRebuild();
+                    return;
+                }
+                installSplicedPreview(output, key);
+            });
+    watcher->setFuture(QtConcurrent::run([=]() -> QString {
+        if (QFileInfo(output).size() > 0) return {};
+        const int link = editorWork.onCancel([token] { token.cancel(); });
+        QString error;
+        try {
+            renderSplicedPreview(media, clipStart, segments, output, token);
+        } catch (const core::CancelledError&) {
+            error = QStringLiteral("cancelled");
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        editorWork.removeOnCancel(link);
+        return error;
+    }));
+}
+
+void ClipEditorViewModel::installSplicedPreview(const QString& path, const QString& key) {
+    if (!services_.player) return;
+    const bool wasPlaying = isPlaying_;
+    const double length = Fillers::keptDuration(keepSegments_);
+    const double cut = Fillers::cutTimelineTime(keepSegments_, currentTime_, startTime_);
+    const double landing = std::clamp(cut, 0.0, std::max(length - 0.01, 0.0));
+
+    services_.player->pause();
+    services_.player->setSource(path);
+    splicedPreviewActive_ = true;
+    splicedPreviewFailed_ = false;
+    splicedPreviewPath_ = path;
+    activeSpliceKey_ = key;
+    failedSpliceKey_.clear();
+    currentTime_ = Fillers::sourceTime(keepSegments_, landing, startTime_);
+    seekPlayer(currentTime_);
+    applyAudioToPlayer();
+    if (wasPlaying) services_.player->play();
+
+    // Earlier previews of this clip are of no further use.
+    const QFileInfo file(path);
+    const QString prefix = file.fileName().section('_', 0, 1) + '_';
+    for (const QFileInfo& old :
+         QDir(file.absolutePath()).entryInfoList({prefix + "*.mp4"}, QDir::Files))
+        if (old.absoluteFilePath() != file.absoluteFilePath())
+            QFile::remove(old.absoluteFilePath());
+
+    emit splicedPreviewChanged();
+    emit playbackChanged();
+}
+
+void ClipEditorViewModel::deactivateSplicedPreview() {
+    failedSpliceKey_.clear();
+    if (!splicedPreviewActive_) return;
+    splicedPreviewActive_ = false;
+    activeSpliceKey_.clear();
+    splicedPreviewPath_.clear();
+    const bool wasPlaying = isPlaying_;
+    if (services_.player) {
+        services_.player->setSource(playbackMediaPath());
+        applyAudioToPlayer();
+    }
+    // Back on the source, at the clip's start.
+    seek(startTime_);
+    if (wasPlaying && services_.player) services_.player->play();
+    emit splicedPreviewChanged();
+}
+
+}  // namespace vantorel::editor

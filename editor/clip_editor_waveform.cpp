@@ -1,0 +1,60 @@
+#include "editor/clip_editor_view_model.h"
+
+#include "core/logging.h"
+#include "media/audio_service.h"
+#include "media/media_probes.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrent>
+
+#include <algorithm>
+
+namespace vantorel::editor {
+
+namespace {
+// Values of one waveform load, whatever the stretch.
+constexpr int kWaveformPeakCount = 600;
+// Each side of the clip, the waveform covers the clip's own length again,
+// at least this much, so that a trim handle can be dragged over drawn sound.
+constexpr double kWaveformMinimumMargin = 5.0;
+}  // namespace
+
+void ClipEditorViewModel::loadWaveform() {
+    const double length = std::max(endTime_ - startTime_, 0.0);
+    const double margin = std::max(length, kWaveformMinimumMargin);
+    const double sourceEnd = project_.duration > 0.0 ? project_.duration : endTime_ + margin;
+    const double from = std::max(startTime_ - margin, 0.0);
+    const double to = std::max(std::min(endTime_ + margin, sourceEnd), from);
+    const QString path = project_.playbackSourcePath();
+    const quint64 generation = ++waveformGeneration_;
+    const core::CancellationToken token = backgroundWork_;
+    waveformLoading_ = true;
+
+    auto* watcher = new QFutureWatcher<std::vector<float>>(this);
+    connect(watcher, &QFutureWatcher<std::vector<float>>::finished, this,
+            [this, watcher, generation, token, from, to] {
+                std::vector<float> peaks = watcher->result();
+                watcher->deleteLater();
+                if (token.isCancelled() || generation != waveformGeneration_) return;
+                waveformLoading_ = false;
+                waveformPeaks_ = std::move(peaks);
+                waveformStart_ = from;
+                waveformEnd_ = to;
+                emit waveformChanged();
+            });
+    watcher->setFuture(QtConcurrent::run([path, from, to, token]() -> std::vector<float> {
+        if (path.isEmpty() || to <= from) return {};
+        try {
+            if (!media::probeMedia(path, token).hasAudio) return {};
+            const QVector<float> peaks =
+                media::extractWaveformSamples(path, kWaveformPeakCount, from, to - from, token);
+            return {peaks.begin(), peaks.end()};
+        } catch (const std::exception& error) {
+            // A silent or unreadable source simply shows no waveform.
+            qInfo().noquote() << "[Waveform] No waveform for the clip:" << error.what();
+            return {};
+        }
+    }));
+}
+
+}  // namespace vantorel::editor
