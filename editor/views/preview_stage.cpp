@@ -41,10 +41,6 @@ QLabel* monoLabel(QWidget* parent, Qt::Alignment alignment) {
     return label;
 }
 
-QColor validOr(const QColor& colour) {
-    return colour.isValid() ? colour : QColor(Qt::white);
-}
-
 QToolButton* transportButton(QWidget* parent, const QString& name, const QString& tip) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -102,8 +98,11 @@ private:
             source = model_.sourceTimeForClipTime(g * model_.effectiveDuration());
         else
             source = model_.startTime() + g * (model_.endTime() - model_.startTime());
-        model_.seek(source);
-        Q_UNUSED(ended);
+        // Dragging seeks at the player's pace; letting go lands exactly.
+        if (ended)
+            model_.endScrub(source);
+        else
+            model_.scrubToSourceTime(source);
         if (auto* bar = qobject_cast<ScrubBar*>(parentWidget())) bar->refresh();
     }
     ClipEditorViewModel& model_;
@@ -257,6 +256,13 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     scrubBox->addWidget(scrub_);
     rangeBar_ = new TrimRangeBar(model_, this);
     rangeBar_->hide();
+    // The source's sound under the trim range, loaded when the editor opens.
+    auto showWaveform = [this] {
+        rangeBar_->setWaveform(model_.waveformPeaks(), model_.waveformStart(),
+                               model_.waveformEnd());
+    };
+    connect(&model_, &ClipEditorViewModel::waveformChanged, rangeBar_, showWaveform);
+    showWaveform();
     scrubBox->addWidget(rangeBar_);
     column->addLayout(scrubBox);
 

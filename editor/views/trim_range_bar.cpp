@@ -329,7 +329,7 @@ void TrimRangeBar::mouseMoveEvent(QMouseEvent* event) {
             break;
         }
         case Drag::playhead:
-            model_.seek(time);
+            model_.scrubToSourceTime(time);
             break;
         case Drag::none:
             break;
@@ -341,6 +341,7 @@ void TrimRangeBar::mouseReleaseEvent(QMouseEvent* event) {
     mouseMoveEvent(event);
     const Drag finished = drag_;
     drag_ = Drag::none;
+    if (finished == Drag::playhead) model_.endScrub();
     if (finished == Drag::in || finished == Drag::out || finished == Drag::band) {
         const TrimRange before{pressStart_, pressEnd_};
         const TrimRange after{model_.startTime(), model_.endTime()};
