@@ -1,10 +1,10 @@
 #include "customclip/views/custom_clip_creator_view.h"
 
+#include "customclip/views/custom_clip_icons.h"
 #include "customclip/views/custom_clip_trim_panel.h"
 #include "customclip/views/segmented_picker.h"
 #include "transcript/source_range_timeline.h"
 #include "ui/design_tokens.h"
-#include "ui/icons.h"
 #include "ui/marker_timecode_field.h"
 #include "ui/theme_binding.h"
 
@@ -37,14 +37,14 @@ QColor withAlpha(QColor c, double alpha) {
 }
 
 // A small bordered button; `prominent` fills it with the tint.
-QPushButton* makeButton(const QString& title, const QString& symbol,
-                        std::function<QColor()> tint, bool prominent, QWidget* parent) {
+QPushButton* makeButton(const QString& title, const QString& symbol, std::function<QColor()> tint,
+                        bool prominent, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     if (!symbol.isEmpty())
         ui::bindIcon(button, [symbol, tint, prominent] {
-            return ui::Icons::icon(symbol, prominent ? QColor(Qt::white) : tint(), 12);
+            return icons::icon(symbol, prominent ? QColor(Qt::white) : tint(), 12);
         });
     ui::bindStyleSheet(button, [tint, prominent] {
         const QColor c = tint();
@@ -59,7 +59,8 @@ QPushButton* makeButton(const QString& title, const QString& symbol,
                    "padding:3px 10px;font-size:12px;}"
                    "QPushButton:hover{background:%4;}")
             .arg(withAlpha(c, 0.10).name(QColor::HexArgb), c.name(),
-                 withAlpha(c, 0.45).name(QColor::HexArgb), withAlpha(c, 0.20).name(QColor::HexArgb));
+                 withAlpha(c, 0.45).name(QColor::HexArgb),
+                 withAlpha(c, 0.20).name(QColor::HexArgb));
     });
     return button;
 }
@@ -170,6 +171,9 @@ std::optional<double> CustomClipCreatorView::parseTimecode(const QString& text) 
     while (!t.isEmpty() && (t.back() == QLatin1Char(' ') || t.back() == QLatin1Char('\t')))
         t.chop(1);
     const auto number = [](const QString& piece) -> std::optional<double> {
+        // Whole text only: no blanks inside or around a piece.
+        for (const QChar c : piece)
+            if (c.isSpace()) return std::nullopt;
         bool ok = false;
         const double value = piece.toDouble(&ok);
         if (!ok || !std::isfinite(value)) return std::nullopt;
@@ -186,8 +190,8 @@ std::optional<double> CustomClipCreatorView::parseTimecode(const QString& text) 
     return number(t);
 }
 
-CustomClipCreatorView::CustomClipCreatorView(const core::Project& project,
-                                             const QString& videoPath, CreatorTab initialTab,
+CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const QString& videoPath,
+                                             CreatorTab initialTab,
                                              std::optional<double> initialTime, OnCreate onCreate,
                                              std::function<void()> onCancel,
                                              CreatorServices services, QWidget* parent)
@@ -199,19 +203,18 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project,
     setWindowTitle(QStringLiteral("Create Custom Clip"));
     setFixedWidth(kWidth);
     setFocusPolicy(Qt::StrongFocus);
-    model_ = new CustomClipCreatorViewModel(project, videoPath, initialTime, std::move(services),
-                                            this);
+    model_ =
+        new CustomClipCreatorViewModel(project, videoPath, initialTime, std::move(services), this);
     ui::bindBackground(this, ui::DS::windowBackground);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     QFont headerFont = ui::DS::fontBody();
     headerFont.setWeight(QFont::DemiBold);
-    column->addWidget(ui::makeLabel(QStringLiteral("Create Custom Clip"), headerFont,
-                                    ui::DS::textPrimary, this));
+    column->addWidget(
+        ui::makeLabel(QStringLiteral("Create Custom Clip"), headerFont, ui::DS::textPrimary, this));
 
     QStringList tabTitles;
     for (CreatorTab tab : allCreatorTabs()) tabTitles << rawValue(tab);
@@ -227,8 +230,9 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project,
     preview_ = new CustomClipVideoPreview(this);
     column->addWidget(preview_);
 
-    hint_ = ui::makeLabel({}, ui::DS::fontCaption(),
-                          [] { return QColor::fromRgbF(0.55F, 0.55F, 0.55F); }, this, true);
+    hint_ = ui::makeLabel(
+        {}, ui::DS::fontCaption(), [] { return QColor::fromRgbF(0.55F, 0.55F, 0.55F); }, this,
+        true);
     hint_->setObjectName(QStringLiteral("customClip.hint"));
     hint_->setMaximumHeight(QFontMetrics(ui::DS::fontCaption()).lineSpacing() * 2 + 2);
     column->addWidget(hint_);
@@ -284,9 +288,8 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project,
     connect(model_, &CustomClipCreatorViewModel::changed, this, &CustomClipCreatorView::sync);
     connect(model_, &CustomClipCreatorViewModel::playerChanged, this,
             [this] { preview_->setPlayer(model_->player()); });
-    connect(model_, &CustomClipCreatorViewModel::waveformChanged, this, [this] {
-        timeline_->setWaveform(model_->waveformData());
-    });
+    connect(model_, &CustomClipCreatorViewModel::waveformChanged, this,
+            [this] { timeline_->setWaveform(model_->waveformData()); });
     sync();
 }
 
@@ -310,8 +313,8 @@ QWidget* CustomClipCreatorView::makeTransportRow() {
                             ui::DS::success, false, row);
     jumpStart_->setToolTip(QStringLiteral("Jump to IN"));
     connect(jumpStart_, &QPushButton::clicked, model_, &CustomClipCreatorViewModel::jumpToStart);
-    play_ = makeButton(QStringLiteral("Play"), QStringLiteral("play.fill"), ui::DS::accent, true,
-                       row);
+    play_ =
+        makeButton(QStringLiteral("Play"), QStringLiteral("play.fill"), ui::DS::accent, true, row);
     play_->setObjectName(QStringLiteral("customClip.play"));
     play_->setToolTip(QStringLiteral("Play/Pause (Space)"));
     connect(play_, &QPushButton::clicked, model_, &CustomClipCreatorViewModel::togglePlayback);
@@ -351,9 +354,8 @@ QWidget* CustomClipCreatorView::makeTimelinePanel() {
         lock->setObjectName(QStringLiteral("customClip.lock%1").arg(seconds));
         lock->setToolTip(
             QStringLiteral("Lock clip to %1 seconds, centred on current position").arg(seconds));
-        connect(lock, &QPushButton::clicked, model_, [this, seconds] {
-            model_->lockDuration(seconds);
-        });
+        connect(lock, &QPushButton::clicked, model_,
+                [this, seconds] { model_->lockDuration(seconds); });
         header->addWidget(lock);
         locks_.push_back(lock);
     }
@@ -380,8 +382,9 @@ QWidget* CustomClipCreatorView::makePointColumn(bool inPoint) {
     const auto tint = inPoint ? ui::DS::success : ui::DS::danger;
     QFont captionFont = ui::DS::fontCaptionStrong();
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    auto* caption = ui::makeLabel(inPoint ? QStringLiteral("IN POINT") : QStringLiteral("OUT POINT"),
-                                  captionFont, tint, holder);
+    auto* caption =
+        ui::makeLabel(inPoint ? QStringLiteral("IN POINT") : QStringLiteral("OUT POINT"),
+                      captionFont, tint, holder);
     caption->setAlignment(inPoint ? Qt::AlignLeft : Qt::AlignRight);
     column->addWidget(caption);
 
@@ -396,14 +399,15 @@ QWidget* CustomClipCreatorView::makePointColumn(bool inPoint) {
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
-        button->setObjectName(QStringLiteral("customClip.nudge%1%2")
-                                  .arg(inPoint ? QStringLiteral("In") : QStringLiteral("Out"),
-                                       later ? QStringLiteral("Later") : QStringLiteral("Earlier")));
+        button->setObjectName(
+            QStringLiteral("customClip.nudge%1%2")
+                .arg(inPoint ? QStringLiteral("In") : QStringLiteral("Out"),
+                     later ? QStringLiteral("Later") : QStringLiteral("Earlier")));
         button->setToolTip(later ? QStringLiteral("Nudge later") : QStringLiteral("Nudge earlier"));
         button->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
         ui::bindIcon(button, [later, tint] {
-            return ui::Icons::icon(later ? QStringLiteral("plus") : QStringLiteral("minus"), tint(),
-                                   12);
+            return icons::icon(later ? QStringLiteral("plus") : QStringLiteral("minus"), tint(),
+                               12);
         });
         const double step = later ? kNudgeStep : -kNudgeStep;
         connect(button, &QPushButton::clicked, model_, [this, inPoint, step] {
@@ -488,7 +492,7 @@ void CustomClipCreatorView::sync() {
     const bool playing = m.isPlaying();
     if (play_->text() != (playing ? QStringLiteral("Pause") : QStringLiteral("Play"))) {
         play_->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
-        play_->setIcon(ui::Icons::icon(
+        play_->setIcon(icons::icon(
             playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), Qt::white, 12));
     }
     summary_->setText(m.selectionSummaryText());

@@ -1,10 +1,10 @@
 #include "customclip/views/custom_clip_trim_panel.h"
 
 #include "customclip/custom_clip_creator_view_model.h"
+#include "customclip/views/custom_clip_icons.h"
 #include "customclip/views/segmented_picker.h"
 #include "customclip/views/word_flow_layout.h"
 #include "ui/design_tokens.h"
-#include "ui/icons.h"
 #include "ui/theme_binding.h"
 
 #include <QEnterEvent>
@@ -88,8 +88,7 @@ void CustomClipTrimWord::paintEvent(QPaintEvent*) {
 }
 
 void CustomClipTrimWord::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        onTap_)
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
         onTap_();
 }
 
@@ -115,13 +114,14 @@ CustomClipTrimPanel::CustomClipTrimPanel(CustomClipCreatorViewModel& model, QWid
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(ui::Icons::icon(QStringLiteral("text.word.spacing"), ui::DS::accent(), 14)
-                          .pixmap(14, 14));
+    symbol->setPixmap(
+        icons::icon(QStringLiteral("text.word.spacing"), ui::DS::accent(), 14).pixmap(14, 14));
     header->addWidget(symbol);
     header->addWidget(ui::makeLabel(QStringLiteral("Choose words to set the clip range"),
                                     ui::DS::fontCaptionStrong(), ui::DS::textSecondary, this));
     header->addStretch(1);
-    auto* mode = new SegmentedPicker({QStringLiteral("Set Start"), QStringLiteral("Set End")}, this);
+    auto* mode =
+        new SegmentedPicker({QStringLiteral("Set Start"), QStringLiteral("Set End")}, this);
     mode->setObjectName(QStringLiteral("customClip.wordTrimMode"));
     mode->setAccessibleName(QStringLiteral("Word Trim Mode"));
     mode->setMaximumWidth(200);

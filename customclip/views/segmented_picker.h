@@ -24,7 +24,6 @@ public:
     std::function<void(int index)> onChanged;
 
 private:
-
     std::vector<QPushButton*> segments_;
     int current_ = 0;
 };
