@@ -228,6 +228,7 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     column->addWidget(tabs_);
 
     preview_ = new CustomClipVideoPreview(this);
+    preview_->setFixedHeight((kWidth - 48) * 9 / 16);  // 16:9 across the sheet
     column->addWidget(preview_);
 
     hint_ = ui::makeLabel(

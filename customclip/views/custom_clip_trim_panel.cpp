@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantorel::customclip::views {
 
 namespace {
@@ -151,6 +153,7 @@ CustomClipTrimPanel::CustomClipTrimPanel(CustomClipCreatorViewModel& model, QWid
     auto* flow = new WordFlowLayout(flowHost_, 5);
     flow->setContentsMargins(0, 4, 0, 4);
     scroll_->setWidget(flowHost_);
+    flowHost_->setAutoFillBackground(false);  // setWidget turned it on
     column->addWidget(scroll_);
 
     connect(&model_, &CustomClipCreatorViewModel::wordsChanged, this,
@@ -181,6 +184,19 @@ void CustomClipTrimPanel::rebuildWords() {
     empty_->setVisible(words.empty());
     scroll_->setVisible(!words.empty());
     refresh();
+    fitWordArea();
+}
+
+void CustomClipTrimPanel::fitWordArea() {
+    const int width = scroll_->viewport()->width() > 0 ? scroll_->viewport()->width()
+                                                       : std::max(0, this->width() - 24);
+    const int rows = flowHost_->layout()->heightForWidth(width);
+    scroll_->setFixedHeight(std::clamp(rows, 1, kWordAreaMaxHeight));
+}
+
+void CustomClipTrimPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitWordArea();
 }
 
 void CustomClipTrimPanel::refresh() {

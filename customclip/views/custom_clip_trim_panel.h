@@ -66,9 +66,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuildWords();
+    // The word area is as high as its rows, up to the maximum, then scrolls.
+    void fitWordArea();
     void refresh();
 
     CustomClipCreatorViewModel& model_;
