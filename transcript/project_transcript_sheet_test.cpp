@@ -34,20 +34,20 @@ protected:
         world.seedFromTalk();
         // The application makes the clip with its custom clip service; here
         // the chosen range is saved as it is.
-        ProjectTranscriptViewModel::storeClipCreator() =
-            [](core::DatabaseService& store, const core::Project& project, double start,
-               double end) {
-                core::Clip clip;
-                clip.id = QUuid::createUuid();
-                clip.projectId = project.id;
-                clip.title = QStringLiteral("Chosen Words");
-                clip.startTime = start;
-                clip.endTime = end;
-                clip.isCustom = true;
-                clip.createdAt = QDateTime::currentDateTimeUtc();
-                store.saveClip(clip);
-                return clip;
-            };
+        ProjectTranscriptViewModel::storeClipCreator() = [](core::DatabaseService& store,
+                                                            const core::Project& project,
+                                                            double start, double end) {
+            core::Clip clip;
+            clip.id = QUuid::createUuid();
+            clip.projectId = project.id;
+            clip.title = QStringLiteral("Chosen Words");
+            clip.startTime = start;
+            clip.endTime = end;
+            clip.isCustom = true;
+            clip.createdAt = QDateTime::currentDateTimeUtc();
+            store.saveClip(clip);
+            return clip;
+        };
     }
 
     std::unique_ptr<clips::ClipGridView> makeGrid() {

@@ -51,8 +51,7 @@ ProjectTranscriptViewModel::ProjectTranscriptViewModel(core::Project project,
           std::move(project), [&store](const QUuid& id) { return store.loadLatestTranscript(id); },
           [&store](const core::Project& p, double start, double end) {
               const StoreClipCreator& create = storeClipCreator();
-              if (!create)
-                  throw core::Error(QStringLiteral("Clips cannot be created from here."));
+              if (!create) throw core::Error(QStringLiteral("Clips cannot be created from here."));
               return create(store, p, start, end);
           },
           parent) {}

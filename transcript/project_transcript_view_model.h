@@ -65,9 +65,8 @@ public:
     // Makes and saves the clip of a chosen range in a store; the application
     // installs its custom clip service here. Unset: creating reports that
     // clips cannot be made.
-    using StoreClipCreator = std::function<core::Clip(core::DatabaseService& store,
-                                                      const core::Project&, double start,
-                                                      double end)>;
+    using StoreClipCreator = std::function<core::Clip(
+        core::DatabaseService& store, const core::Project&, double start, double end)>;
     static StoreClipCreator& storeClipCreator();
 
     const core::Project& project() const { return project_; }
