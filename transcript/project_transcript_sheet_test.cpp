@@ -2,6 +2,7 @@
 
 #include "clips/clip_grid_test_support.h"
 #include "transcript/transcript_grid_command.h"
+#include "transcript/transcript_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -32,22 +33,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(analysedTalk().error.isEmpty()) << analysedTalk().error.toStdString();
         world.seedFromTalk();
-        // The application makes the clip with its custom clip service; here
-        // the chosen range is saved as it is.
-        ProjectTranscriptViewModel::storeClipCreator() = [](core::DatabaseService& store,
-                                                            const core::Project& project,
-                                                            double start, double end) {
-            core::Clip clip;
-            clip.id = QUuid::createUuid();
-            clip.projectId = project.id;
-            clip.title = QStringLiteral("Chosen Words");
-            clip.startTime = start;
-            clip.endTime = end;
-            clip.isCustom = true;
-            clip.createdAt = QDateTime::currentDateTimeUtc();
-            store.saveClip(clip);
-            return clip;
-        };
+        testsupport::installPlainClipCreator();
     }
 
     std::unique_ptr<clips::ClipGridView> makeGrid() {
