@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -510,8 +511,14 @@ void CustomClipCreatorView::sync() {
         outField_->setBoundText(core::formatMinutesSeconds(m.outPoint()));
     }
     timeline_->setPlayheadTime(m.currentTime());
+    const bool statusChanged = statusRow_->isVisibleTo(this) != m.statusMessage().has_value() ||
+                               status_->text() != m.statusMessage().value_or(QString());
     statusRow_->setVisible(m.statusMessage().has_value());
     if (m.statusMessage()) status_->setText(*m.statusMessage());
+    if (statusChanged) {
+        statusRow_->layout()->activate();
+        layout()->activate();
+    }
     create_->setEnabled(m.canCreate() && !m.isCreating());
     create_->setAccessibleDescription(
         create_->isEnabled() ? QString() : message.value_or(QStringLiteral("Creating the clip")));
@@ -543,6 +550,14 @@ void CustomClipCreatorView::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         model_->setActiveTab(initialTab_);
+        // On a short screen the preview gives up height so the controls stay reachable.
+        if (const QScreen* display = screen()) {
+            const int excess = sizeHint().height() - (display->availableGeometry().height() - 60);
+            if (excess > 0) {
+                preview_->setFixedHeight(std::max(160, preview_->minimumHeight() - excess));
+                adjustSize();
+            }
+        }
     }
     model_->prepare();
     setFocus(Qt::OtherFocusReason);
