@@ -486,7 +486,20 @@ void CustomClipCreatorView::submitField(bool inPoint) {
 void CustomClipCreatorView::sync() {
     const CustomClipCreatorViewModel& m = *model_;
     tabs_->setCurrent(m.activeTab() == CreatorTab::timeline ? 0 : 1);
-    stack_->setCurrentIndex(m.activeTab() == CreatorTab::timeline ? 0 : 1);
+    const int page = m.activeTab() == CreatorTab::timeline ? 0 : 1;
+    if (stack_->currentIndex() != page || !pageSized_) {
+        // The sheet is as tall as the tab shown, not the taller of the two.
+        pageSized_ = true;
+        stack_->setCurrentIndex(page);
+        for (int i = 0; i < stack_->count(); ++i)
+            stack_->widget(i)->setSizePolicy(
+                QSizePolicy::Preferred, i == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        stack_->adjustSize();
+        if (isVisible()) {
+            layout()->activate();
+            adjustSize();
+        }
+    }
     const auto& hint = m.transcriptHint();
     hint_->setVisible(hint && !hint->trimmed().isEmpty());
     if (hint) hint_->setText(*hint);

@@ -126,6 +126,7 @@ private:
     CustomClipCreatorViewModel* model_ = nullptr;
     CreatorTab initialTab_;
     bool shown_ = false;
+    bool pageSized_ = false;
     double pushedIn_ = -1.0;
     double pushedOut_ = -1.0;
 
