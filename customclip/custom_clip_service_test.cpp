@@ -186,6 +186,26 @@ TEST(CustomClipServiceTest, RangeTranscriptionKeepsCachedWordsOnBothSidesAndRemo
     EXPECT_TRUE(world.banners.isEmpty());
 }
 
+TEST(CustomClipServiceTest, ATranscriptionWithoutWordsInTheRangeLeavesTheCacheAlone) {
+    ServiceWorld world;
+    const core::TranscriptSegments cached = {
+        segmentOf({{"gardens", 1.0, 1.6}, {"need", 2.0, 2.5}, {"patience", 2.6, 3.4}})};
+    world.store.saveTranscriptSegments(world.project.id, cached, QStringLiteral("test"),
+                                       core::TranscriptCacheSource::editorEdit);
+    world.transcribe = [](const QString&) {
+        transcription::TranscriptionJobResult job;
+        // Window time from 18 s: words before 20 s only.
+        job.segments = {segmentOf({{"hello", 0.2, 0.6}, {"there", 0.7, 1.9}})};
+        return job;
+    };
+    world.service().createCustomClip(world.project, 20.0, 30.0);
+    const auto after = world.store.loadLatestTranscript(world.project.id);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->size(), 1u);
+    EXPECT_EQ(after->front().id, cached.front().id);
+    EXPECT_EQ(wordsOf(*after), wordsOf(cached));
+}
+
 TEST(CustomClipServiceTest, FailedCaptionsStillSaveTheClipAndSaySo) {
     ServiceWorld world;
     world.transcribe = [](const QString&) -> transcription::TranscriptionJobResult {

@@ -309,6 +309,24 @@ TEST(CustomClipCreatorViewBareTest, ReturnCreatesOnceAndAFailureKeepsTheSheetOpe
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
 
+TEST(CustomClipCreatorViewBareTest, ThePreviewIsRebuiltOnlyForANewPlayer) {
+    BareSheet bare(
+        core::Project::create(QStringLiteral("Talk"), QStringLiteral("/nonexistent.mp4"), 60.0));
+    CustomClipCreatorView& sheet = *bare.sheet;
+    CustomClipVideoPreview* preview = sheet.preview();
+    ASSERT_NE(sheet.model().player(), nullptr);
+    EXPECT_EQ(preview->player(), sheet.model().player());
+    EXPECT_EQ(preview->surfaceGeneration(), 1);
+    preview->setPlayer(sheet.model().player());
+    EXPECT_EQ(preview->surfaceGeneration(), 1);
+    sheet.model().tearDown();
+    EXPECT_EQ(preview->player(), nullptr);
+    EXPECT_FALSE(preview->loadingIndicator()->isHidden());
+    sheet.model().prepare();
+    EXPECT_EQ(preview->player(), sheet.model().player());
+    EXPECT_EQ(preview->surfaceGeneration(), 2);
+}
+
 TEST(CustomClipCreatorViewBareTest, ASourceShorterThanTheMinimumSaysSo) {
     BareSheet bare(
         core::Project::create(QStringLiteral("Blip"), QStringLiteral("/nonexistent.mp4"), 3.0));
