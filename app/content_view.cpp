@@ -4,6 +4,7 @@
 #include "app/captions_only_success_view.h"
 #include "app/chapters_wiring.h"
 #include "app/content_view_model.h"
+#include "app/customclip_wiring.h"
 #include "app/editor_wiring.h"
 #include "app/export_wiring.h"
 #include "app/foundation_models_status_banner.h"
@@ -288,6 +289,7 @@ QWidget* ContentView::makeClipGrid(const core::Project& project) {
     wireClipEditor(actions);
     addTranscriptTools(actions);
     addChaptersCommand(actions);
+    addCustomClipTools(actions);
     appendMontageCommands(actions);
     return new clips::ClipGridView(project, std::move(actions), {}, base_);
 }

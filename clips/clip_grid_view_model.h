@@ -114,6 +114,18 @@ public:
     // Hands a message to the error presenter the grid was given.
     void reportError(const QString& message) const;
 
+    // ---- Custom clips ------------------------------------------------------------
+    // Makes and saves the clip of a hand-chosen range (blocking); throws with
+    // the text to show.
+    using CustomClipMaker =
+        std::function<core::Clip(const core::Project& project, double start, double end)>;
+    // Runs `maker` on the thread pool. Back on the GUI thread the clips are
+    // reloaded and `done(true)` follows, or the error is shown and
+    // `done(false)`. While one is under way another is refused (false).
+    bool createCustomClip(double start, double end, CustomClipMaker maker,
+                          std::function<void(bool created)> done);
+    bool isCreatingCustomClip() const { return isCreatingCustomClip_; }
+
 signals:
     void clipsChanged();
     void filteredClipsChanged();
@@ -159,6 +171,7 @@ private:
     std::optional<QDateTime> reAnalyzeStartedAt_;
     std::vector<core::ScoredMoment> latestScoredMoments_;
     int runningTitlePasses_ = 0;
+    bool isCreatingCustomClip_ = false;
 
     QTimer filterTimer_;
 };

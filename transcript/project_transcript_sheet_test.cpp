@@ -3,6 +3,7 @@
 #include "clips/clip_grid_test_support.h"
 #include "transcript/transcript_grid_command.h"
 #include "transcript/transcript_help_popover.h"
+#include "transcript/transcript_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(analysedTalk().error.isEmpty()) << analysedTalk().error.toStdString();
         world.seedFromTalk();
+        testsupport::installPlainClipCreator();
     }
 
     std::unique_ptr<clips::ClipGridView> makeGrid() {

@@ -1,8 +1,8 @@
 #include "transcript/project_transcript_view_model.h"
 
 #include "core/database_service.h"
+#include "core/error.h"
 #include "transcript/clip_range.h"
-#include "transcript/transcript_clip_creator.h"
 #include "transcript/transcript_text.h"
 #include "transcription/word_timing_helpers.h"
 
@@ -50,9 +50,16 @@ ProjectTranscriptViewModel::ProjectTranscriptViewModel(core::Project project,
     : ProjectTranscriptViewModel(
           std::move(project), [&store](const QUuid& id) { return store.loadLatestTranscript(id); },
           [&store](const core::Project& p, double start, double end) {
-              return createCustomClip(store, p, start, end);
+              const StoreClipCreator& create = storeClipCreator();
+              if (!create) throw core::Error(QStringLiteral("Clips cannot be created from here."));
+              return create(store, p, start, end);
           },
           parent) {}
+
+ProjectTranscriptViewModel::StoreClipCreator& ProjectTranscriptViewModel::storeClipCreator() {
+    static StoreClipCreator creator;
+    return creator;
+}
 
 void ProjectTranscriptViewModel::loadTranscript() {
     isLoading_ = true;

@@ -58,9 +58,16 @@ public:
 
     ProjectTranscriptViewModel(core::Project project, TranscriptLoader loader, ClipCreator creator,
                                QObject* parent = nullptr);
-    // Reads from and saves into the store.
+    // Reads from the store and makes clips with storeClipCreator().
     ProjectTranscriptViewModel(core::Project project, core::DatabaseService& store,
                                QObject* parent = nullptr);
+
+    // Makes and saves the clip of a chosen range in a store; the application
+    // installs its custom clip service here. Unset: creating reports that
+    // clips cannot be made.
+    using StoreClipCreator = std::function<core::Clip(
+        core::DatabaseService& store, const core::Project&, double start, double end)>;
+    static StoreClipCreator& storeClipCreator();
 
     const core::Project& project() const { return project_; }
 

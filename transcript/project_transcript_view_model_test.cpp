@@ -1,6 +1,7 @@
 #include "transcript/project_transcript_view_model.h"
 
 #include "core/database_service.h"
+#include "transcript/transcript_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,7 @@ TEST(ProjectTranscriptViewModel, CreatesClipsFromTheChosenWords) {
 }
 
 TEST(ProjectTranscriptViewModel, SavesCustomClipsAndRejectsBadRanges) {
+    testsupport::installPlainClipCreator();
     // A half-second source cannot hold a 1 s clip: refused, nothing saved.
     for (const double duration : {0.5, 60.0}) {
         QTemporaryDir dir;

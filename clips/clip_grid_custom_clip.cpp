@@ -1,0 +1,52 @@
+// The grid's part in making a clip by hand: the clip is made off the GUI
+// thread, then the grid reloads.
+#include "clips/clip_grid_logging.h"
+#include "clips/clip_grid_view_model.h"
+#include "core/error.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace vantorel::clips {
+
+bool ClipGridViewModel::createCustomClip(double start, double end, CustomClipMaker maker,
+                                         std::function<void(bool created)> done) {
+    if (isCreatingCustomClip_ || !maker) return false;
+    isCreatingCustomClip_ = true;
+    emit stateChanged();
+    struct Outcome {
+        bool created = false;
+        QString error;
+    };
+    const core::Project project = project_;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this,
+            [this, watcher, done = std::move(done)] {
+                watcher->deleteLater();
+                const Outcome outcome = watcher->result();
+                isCreatingCustomClip_ = false;
+                if (outcome.created) {
+                    reloadClips();
+                } else {
+                    qCWarning(lcClipGrid).noquote()
+                        << "[ClipGrid] Custom clip failed:" << outcome.error;
+                    reportError(outcome.error);
+                }
+                emit stateChanged();
+                if (done) done(outcome.created);
+            });
+    watcher->setFuture(QtConcurrent::run([maker = std::move(maker), project, start, end] {
+        Outcome outcome;
+        try {
+            maker(project, start, end);
+            outcome.created = true;
+        } catch (const std::exception& error) {
+            outcome.error = core::userMessage(error);
+        }
+        return outcome;
+    }));
+    return true;
+}
+
+}  // namespace vantorel::clips

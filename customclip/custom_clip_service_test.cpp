@@ -1,0 +1,382 @@
+#include "customclip/custom_clip_service.h"
+
+#include "analysis/heuristic_scanner_service.h"
+#include "core/clip_rationale.h"
+#include "core/database_service.h"
+#include "customclip/custom_clip_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace vantorel::customclip {
+namespace {
+
+using core::TranscriptSegment;
+using core::WordTiming;
+
+TranscriptSegment segmentOf(const std::vector<std::tuple<QString, double, double>>& words) {
+    std::vector<WordTiming> timings;
+    QStringList texts;
+    for (const auto& [word, start, end] : words) {
+        timings.push_back(WordTiming::make(word, start, end));
+        texts << word;
+    }
+    const double first = timings.front().start;
+    const double last = timings.back().end;
+    return TranscriptSegment::make(first, last, texts.join(' '), 0.9F, timings);
+}
+
+std::vector<QString> wordsOf(const core::TranscriptSegments& segments) {
+    std::vector<QString> out;
+    for (const auto& s : segments)
+        for (const auto& w : s.wordTimings) out.push_back(w.word);
+    return out;
+}
+
+// A store with one project of `duration` seconds whose source is a plain path.
+struct ServiceWorld {
+    QTemporaryDir dir;
+    core::DatabaseService store;
+    core::Project project;
+    analysis::HeuristicScannerService scanner;
+    language::LLMService llm{std::make_shared<clips::testsupport::SilentModel>(false)};
+    QStringList banners;
+    std::vector<std::pair<double, double>> extractions;  // start, length
+    std::function<transcription::TranscriptionJobResult(const QString&)> transcribe;
+
+    explicit ServiceWorld(double duration = 60.0) {
+        store.open(dir.filePath("clips.db"));
+        project = core::Project::create(QStringLiteral("Garden Talk"), dir.filePath("talk.mp4"),
+                                        duration);
+        store.saveProject(project);
+    }
+
+    CustomClipServices services() {
+        CustomClipServices s;
+        s.store = &store;
+        s.llm = &llm;
+        s.scanner = &scanner;
+        s.workFolder = dir.filePath("work");
+        s.savePreferences = false;
+        s.captionStyleJSON = [] { return std::optional<QString>(); };
+        s.borderStyleJSON = [] { return std::optional<QString>(); };
+        s.showBanner = [this](const QString& m) { banners << m; };
+        s.extractAudio = [this](const QString&, const QString& wav, double start, double length,
+                                const core::CancellationToken&) {
+            extractions.emplace_back(start, length);
+            QFile file(wav);
+            file.open(QIODevice::WriteOnly);
+            file.write("RIFF");
+        };
+        s.transcribe = [this](const QString& wav, const core::CancellationToken&) {
+            EXPECT_TRUE(QFile::exists(wav));
+            if (transcribe) return transcribe(wav);
+            return transcription::TranscriptionJobResult{};
+        };
+        return s;
+    }
+    CustomClipService service() { return CustomClipService(services()); }
+};
+
+TEST(CustomClipServiceTest, RefusedRangesGiveTheirMessagesAndWriteNothing) {
+    struct Case {
+        double start, end, duration;
+        const char* message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {10.0, 10.99, 100.0, "Clip must be at least 1 second."},
+        {-3.0, -2.5, 100.0, "Clip must be at least 1 second."},  // the length test comes first
+        {-0.5, 5.0, 100.0, "Invalid time range."},
+        {5.0, 2.0, 100.0, "Clip must be at least 1 second."},
+        {90.0, 100.01, 100.0, ""},
+        {90.0, 100.02, 100.0, "End time exceeds video duration."},
+        {0.0, 1.0, 0.0, "End time exceeds video duration."},
+        {std::nan(""), 5.0, 100.0, "Invalid time range."},
+    };
+    for (const Case& c : cases) {
+        const auto error = CustomClipService::rangeError(c.start, c.end, c.duration);
+        EXPECT_EQ(error.value_or(QString()), QString::fromUtf8(c.message))
+            << c.start << "-" << c.end << " of " << c.duration;
+    }
+    ServiceWorld world(100.0);
+    try {
+        world.service().createCustomClip(world.project, -0.5, 5.0);
+        ADD_FAILURE() << "an invalid range was saved";
+    } catch (const CustomClipError& error) {
+        EXPECT_EQ(error.userMessage(), QStringLiteral("Invalid time range."));
+    }
+    EXPECT_TRUE(world.store.fetchClips(world.project.id).empty());
+}
+
+TEST(CustomClipServiceTest, WithoutAnOpenLibraryTheClipIsNotReportedAsCreated) {
+    ServiceWorld world;
+    world.store.close();
+    EXPECT_THROW(world.service().createCustomClip(world.project, 2.0, 12.0), CustomClipError);
+    EXPECT_TRUE(world.extractions.empty());
+}
+
+TEST(CustomClipServiceTest, SegmentsAreCutToTheRange) {
+    const TranscriptSegment window = segmentOf(
+        {{"before", 0.0, 1.0}, {"edge", 1.5, 2.5}, {"inside", 3.0, 4.0}, {"after", 13.0, 14.0}});
+    // The window starts at 8 s; the range is 10...20.
+    const auto cut = CustomClipService::clipSegmentToRange(window, 8.0, 10.0, 20.0);
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->wordTimings.size(), 2u);
+    EXPECT_EQ(cut->text, QStringLiteral("edge inside"));
+    EXPECT_DOUBLE_EQ(cut->wordTimings[0].start, 10.0);  // clipped to the range
+    EXPECT_DOUBLE_EQ(cut->wordTimings[0].end, 10.5);
+    EXPECT_DOUBLE_EQ(cut->startTime, 10.0);
+    EXPECT_DOUBLE_EQ(cut->endTime, 12.0);
+    EXPECT_NE(cut->wordTimings[0].id, window.wordTimings[1].id);
+    EXPECT_FALSE(cut->wordTimings[0].speakerID);
+    EXPECT_FALSE(CustomClipService::clipSegmentToRange(window, 30.0, 10.0, 20.0));
+
+    EXPECT_EQ(
+        CustomClipService::rangeAudioFileName(QUuid("{2b1c0e7e-1d2f-4b5a-9c8d-0e1f2a3b4c5d}"), 0.4),
+        QStringLiteral("2B1C0E7E-1D2F-4B5A-9C8D-0E1F2A3B4C5D_custom_0.wav"));
+    EXPECT_TRUE(CustomClipService::rangeAudioFileName(QUuid::createUuid(), 125.7)
+                    .endsWith(QStringLiteral("_custom_125.wav")));
+}
+
+TEST(CustomClipServiceTest, RangeTranscriptionKeepsCachedWordsOnBothSidesAndRemovesItsAudio) {
+    ServiceWorld world;
+    world.store.saveTranscriptSegments(
+        world.project.id,
+        {segmentOf({{"gardens", 5.0, 5.6},
+                    {"need", 7.0, 7.5},
+                    {"patience", 9.0, 10.0},
+                    {"mulch", 11.0, 11.6},
+                    {"matters", 13.0, 13.7}}),
+         segmentOf({{"water", 25.0, 25.4}, {"early", 26.0, 26.5}, {"morning", 27.0, 27.6}})},
+        QStringLiteral("test"), core::TranscriptCacheSource::editorEdit);
+    world.transcribe = [](const QString&) {
+        transcription::TranscriptionJobResult job;
+        // Window time: the audio starts 2 s before the range at 10 s.
+        job.segments = {segmentOf({{"compost", 1.6, 2.4},
+                                   {"feeds", 3.1, 3.5},
+                                   {"the", 3.6, 3.7},
+                                   {"soil", 3.8, 4.3},
+                                   {"beneath", 12.5, 13.2},
+                                   {"tomatoes", 13.3, 14.1}})};
+        return job;
+    };
+    const core::Clip clip = world.service().createCustomClip(world.project, 10.0, 20.0);
+    ASSERT_EQ(world.extractions.size(), 1u);
+    EXPECT_DOUBLE_EQ(world.extractions[0].first, 8.0);
+    EXPECT_DOUBLE_EQ(world.extractions[0].second, 14.0);
+    // The range audio is gone once it was transcribed.
+    EXPECT_TRUE(QDir(world.dir.filePath("work")).entryList(QDir::Files).isEmpty());
+
+    const auto cached = world.store.loadLatestTranscript(world.project.id);
+    ASSERT_TRUE(cached);
+    const std::vector<QString> words = wordsOf(*cached);
+    const std::vector<QString> expected{"gardens", "need", "patience", "compost", "feeds",
+                                        "the",     "soil", "water",    "early",   "morning"};
+    EXPECT_EQ(words, expected);
+    const auto stored = world.store.fetchClip(clip.id);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->isCustom);
+    EXPECT_NE(stored->title, CustomClipService::kPlaceholderTitle);
+    EXPECT_GE(stored->viralityScore, 1);
+    EXPECT_TRUE(world.banners.isEmpty());
+}
+
+TEST(CustomClipServiceTest, ATranscriptionWithoutWordsInTheRangeLeavesTheCacheAlone) {
+    ServiceWorld world;
+    const core::TranscriptSegments cached = {
+        segmentOf({{"gardens", 1.0, 1.6}, {"need", 2.0, 2.5}, {"patience", 2.6, 3.4}})};
+    world.store.saveTranscriptSegments(world.project.id, cached, QStringLiteral("test"),
+                                       core::TranscriptCacheSource::editorEdit);
+    world.transcribe = [](const QString&) {
+        transcription::TranscriptionJobResult job;
+        // Window time from 18 s: words before 20 s only.
+        job.segments = {segmentOf({{"hello", 0.2, 0.6}, {"there", 0.7, 1.9}})};
+        return job;
+    };
+    world.service().createCustomClip(world.project, 20.0, 30.0);
+    const auto after = world.store.loadLatestTranscript(world.project.id);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->size(), 1u);
+    EXPECT_EQ(after->front().id, cached.front().id);
+    EXPECT_EQ(wordsOf(*after), wordsOf(cached));
+}
+
+TEST(CustomClipServiceTest, FailedCaptionsStillSaveTheClipAndSaySo) {
+    ServiceWorld world;
+    world.transcribe = [](const QString&) -> transcription::TranscriptionJobResult {
+        throw core::Error(QStringLiteral("The recogniser stopped."));
+    };
+    const core::Clip clip = world.service().createCustomClip(world.project, 3.0, 13.0);
+    ASSERT_EQ(world.banners.size(), 1);
+    EXPECT_EQ(world.banners.front(),
+              QStringLiteral("Custom clip saved, but caption transcription failed: The recogniser "
+                             "stopped."));
+    const auto stored = world.store.fetchClip(clip.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->title, CustomClipService::kPlaceholderTitle);
+    // No words: heuristics with averages of 0.5 and empty text give 12.
+    EXPECT_EQ(stored->viralityScore, 12);
+    EXPECT_EQ(stored->aiReason,
+              QStringLiteral("Estimated from visual energy, audio, and speech density in this "
+                             "range"));
+    EXPECT_TRUE(QDir(world.dir.filePath("work")).entryList(QDir::Files).isEmpty());
+}
+
+TEST(CustomClipServiceTest, AFailureAfterSavingLeavesNoHalfMadeRow) {
+    ServiceWorld world;
+    core::CancellationToken token;
+    world.transcribe = [&token](const QString&) -> transcription::TranscriptionJobResult {
+        token.cancel();
+        token.throwIfCancelled();
+        return {};
+    };
+    EXPECT_THROW(world.service().createCustomClip(world.project, 3.0, 13.0, {}, token),
+                 core::CancelledError);
+    EXPECT_TRUE(world.store.fetchClips(world.project.id).empty());
+}
+
+TEST(CustomClipServiceTest, MomentPoolScoresByOverlap) {
+    const auto moment = [](double start, double end, double score) {
+        core::ScoredMoment m;
+        m.segment.startTime = start;
+        m.segment.endTime = end;
+        m.viralityScore = score;
+        return m;
+    };
+    struct Case {
+        std::vector<core::ScoredMoment> pool;
+        std::optional<qint64> score;
+    };
+    // The range is 0...10 s.
+    const std::vector<Case> cases = {
+        {{moment(9.5, 10.5, 0.9)}, std::nullopt},  // an overlap of exactly 0.5 s
+        {{moment(0.0, 3.5, 0.8)}, 80},             // a ratio of exactly 0.35
+        {{moment(0.0, 3.4, 0.8)}, std::nullopt},   // a ratio below it
+        // Equal weights (0.5 x 0.6 and 1 x 0.3): the earlier moment wins.
+        {{moment(0.0, 5.0, 0.6), moment(0.0, 10.0, 0.3)}, 60},
+        {{moment(0.0, 10.0, 0.3), moment(2.0, 4.0, 0.9)}, 30},  // 0.3 beats 0.2 x 0.9
+        {{moment(0.0, 10.0, 0.004)}, 1},
+        {{moment(0.0, 10.0, 1.2)}, 100},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        ServiceWorld world;
+        world.store.saveMomentPool(world.project.id, c.pool);
+        const auto score = world.service().scoreFromMomentPool(world.project.id, 0.0, 10.0);
+        ASSERT_EQ(score.has_value(), c.score.has_value()) << "case " << i;
+        if (!score) continue;
+        EXPECT_EQ(score->score, *c.score) << "case " << i;
+        EXPECT_EQ(score->category, core::ClipCategory::insight);
+        EXPECT_FALSE(score->reason.isEmpty());
+        EXPECT_TRUE(score->rationaleJSON);
+    }
+}
+
+TEST(CustomClipServiceTest, HeuristicsWeighPictureSoundAndSpeech) {
+    struct Case {
+        const char* text;
+        double visual, audio;
+        core::ClipCategory category;
+    };
+    const Case cases[] = {
+        {"multiple reasons", 0.5, 0.5, core::ClipCategory::tutorial},
+        {"i remember the summer", 0.5, 0.5, core::ClipCategory::story},
+        {"quiet garden", 0.71, 0.34, core::ClipCategory::emotion},
+        {"quiet garden", 0.7, 0.34, core::ClipCategory::insight},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            CustomClipService::heuristicCategory(QString::fromUtf8(c.text), c.visual, c.audio),
+            c.category)
+            << c.text << " " << c.visual;
+
+    ServiceWorld world;
+    const CustomClipScore silent = world.service().heuristicScore({}, 0.0, 10.0);
+    EXPECT_EQ(silent.score, 12);  // (0.45 x 0.5 + 0.25 x 0.5) x 0.35
+    // Fifty characters in ten seconds is full speech: 0.35 + 0.3.
+    const CustomClipScore spoken = world.service().heuristicScore(
+        QStringLiteral("Compost feeds the soil and keeps every garden green"), 0.0, 10.0);
+    EXPECT_EQ(spoken.score, 65);
+    const auto rationale = core::ClipRationale::fromJSON(spoken.rationaleJSON);
+    ASSERT_TRUE(rationale);
+    ASSERT_EQ(rationale->signalList.size(), 2u);
+    EXPECT_EQ(rationale->signalList[0].name, QStringLiteral("Visual Saliency"));
+    EXPECT_EQ(rationale->signalList[0].description, QStringLiteral("Moderate visual interest"));
+    EXPECT_EQ(rationale->signalList[1].name, QStringLiteral("Audio Energy"));
+}
+
+TEST(CustomClipServiceTest, AnAvailableModelThatFailsGivesTheOfflineScore) {
+    ServiceWorld world;
+    language::LLMService failing(std::make_shared<clips::testsupport::SilentModel>(true));
+    CustomClipServices services = world.services();
+    services.llm = &failing;
+    const CustomClipScore score = CustomClipService(services).scoreRange(
+        world.project, QStringLiteral("Compost feeds the soil"), 0.0, 10.0);
+    EXPECT_EQ(score.score, 50);
+    EXPECT_EQ(score.category, core::ClipCategory::insight);
+    EXPECT_EQ(score.reason, QStringLiteral("LLM unavailable — offline fallback score"));
+    EXPECT_EQ(score.hookText, QStringLiteral("Compost feeds the soil"));
+}
+
+// The real road: ffmpeg cuts the range's audio from the analysed talk and the
+// recogniser transcribes it; the clip is saved with words, title, hook and score.
+TEST(CustomClipServiceTest, ARangeOfARealTalkBecomesAFinishedClip) {
+    using namespace clips::testsupport;
+    ASSERT_TRUE(analysedTalk().error.isEmpty()) << analysedTalk().error.toStdString();
+    GridWorld grid;
+    grid.seedFromTalk();
+    const core::Project& project = analysedTalk().project;
+    const core::TranscriptSegments& talk = analysedTalk().transcript;
+    ASSERT_GE(talk.size(), 4u);
+    // The range covers the third and fourth segments; the cache keeps only the
+    // others, so the range has to be transcribed again.
+    const double start = std::max(0.0, talk[2].startTime - 0.2);
+    const double end = std::min(project.duration, talk[3].endTime + 0.2);
+    core::TranscriptSegments outside;
+    for (const auto& s : talk)
+        if (s.endTime <= start || s.startTime >= end) outside.push_back(s);
+    grid.store.saveTranscriptSegments(project.id, outside, QStringLiteral("test"),
+                                      core::TranscriptCacheSource::editorEdit);
+
+    QTemporaryDir work;
+    CustomClipServices services;
+    services.store = &grid.store;
+    services.llm = grid.llm.get();
+    services.workFolder = work.path();
+    QStringList banners;
+    services.showBanner = [&banners](const QString& m) { banners << m; };
+    const core::Clip clip = CustomClipService(services).createCustomClip(project, start, end);
+    EXPECT_TRUE(banners.isEmpty()) << banners.join(' ').toStdString();
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files).isEmpty());
+
+    const auto stored = grid.store.fetchClip(clip.id);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->isCustom);
+    EXPECT_NE(stored->title, CustomClipService::kPlaceholderTitle);
+    EXPECT_FALSE(stored->hookText.isEmpty());
+    EXPECT_GE(stored->viralityScore, 1);
+    EXPECT_LE(stored->viralityScore, 100);
+    EXPECT_NE(stored->aiReason, QStringLiteral("Manually created clip"));
+
+    const auto cached = grid.store.loadLatestTranscript(project.id);
+    ASSERT_TRUE(cached);
+    int inside = 0;
+    int kept = 0;
+    for (const auto& s : *cached)
+        for (const auto& w : s.wordTimings) {
+            if (w.start >= start && w.end <= end) ++inside;
+            if (w.end <= start || w.start >= end) ++kept;
+        }
+    EXPECT_GE(inside, 4);  // the range has captions again
+    int outsideWords = 0;
+    for (const auto& s : outside) outsideWords += int(s.wordTimings.size());
+    EXPECT_GE(kept, outsideWords * 9 / 10);  // the words outside stay
+}
+
+}  // namespace
+}  // namespace vantorel::customclip

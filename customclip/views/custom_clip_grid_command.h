@@ -1,0 +1,28 @@
+#pragma once
+
+#include "clips/clip_grid_view.h"
+#include "customclip/custom_clip_creator_view_model.h"
+#include "customclip/custom_clip_service.h"
+
+#include <optional>
+
+namespace vantorel::customclip::views {
+
+class CustomClipCreatorView;
+
+inline constexpr const char* kCustomClipCommandName = "clipGrid.customClip";
+
+// The grid's "Custom Clip" tool: opens the creator over the grid; the clip
+// is made in the background through the grid, which then reloads and shows
+// "Clip created".
+clips::ClipGridCommand customClipGridCommand(CustomClipServices services = {},
+                                             CreatorServices creator = {});
+
+// Opens the creator for the grid's project (window-modal, deleted on close).
+CustomClipCreatorView* openCustomClipCreator(clips::ClipGridView& grid,
+                                             CreatorTab initialTab = CreatorTab::timeline,
+                                             std::optional<double> initialTime = std::nullopt,
+                                             CustomClipServices services = {},
+                                             CreatorServices creator = {});
+
+}  // namespace vantorel::customclip::views
