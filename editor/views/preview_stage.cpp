@@ -181,7 +181,6 @@ QString PreviewOverlay::shownCaption() const {
     return lines[static_cast<size_t>(index)].text;
 }
 
-
 // ---- stage ------------------------------------------------------------------------------
 
 PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWidget* parent)
