@@ -272,6 +272,7 @@ CaptionsPanel::CaptionsPanel(ClipEditorViewModel& model, QWidget* parent)
 
     connect(&model_, &ClipEditorViewModel::captionStyleChanged, this, &CaptionsPanel::sync);
     connect(&model_, &ClipEditorViewModel::fillerMessageChanged, this, &CaptionsPanel::syncTools);
+    connect(&model_, &ClipEditorViewModel::fillerCutStateChanged, this, &CaptionsPanel::syncTools);
     connect(&model_, &ClipEditorViewModel::captionsChanged, this, &CaptionsPanel::syncTools);
     connect(&model_, &ClipEditorViewModel::transcriptionStateChanged, this,
             &CaptionsPanel::syncTools);
@@ -1359,9 +1360,12 @@ void CaptionsPanel::sync() {
 
 void CaptionsPanel::syncTools() {
     const bool cut = !model_.fillerKeepSegments().empty();
-    filler_->setEnabled(true);
-    filler_->setText(cut ? QStringLiteral("Restore Filler Words")
-                         : QStringLiteral("Remove Filler Words (Korvane)"));
+    // The clip's audio is measured in the background: the button waits for it.
+    const bool cutting = model_.isApplyingFillerCut();
+    filler_->setEnabled(!cutting);
+    filler_->setText(cutting ? QStringLiteral("Removing Fillers…")
+                     : cut   ? QStringLiteral("Restore Filler Words")
+                             : QStringLiteral("Remove Filler Words (Korvane)"));
     filler_->setIcon(icons::icon(
         cut ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("scissors"), Qt::white, 14));
     fillerStatus_->setText(model_.fillerMessage());

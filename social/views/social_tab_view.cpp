@@ -62,7 +62,7 @@ SocialClipContext editorContext(editor::ClipEditorViewModel& editor) {
     ctx.startTime = editor.startTime();
     ctx.endTime = editor.endTime();
     ctx.cropRect = editor.cropRect();
-    ctx.hookFrameEnabled = false;
+    ctx.hookFrameEnabled = editor.hookFrameEnabled();
     ctx.effectiveHookText = editor.effectiveHookText();
     return ctx;
 }
@@ -71,7 +71,12 @@ SocialClipContext editorContext(editor::ClipEditorViewModel& editor) {
 
 SocialTabView::SocialTabView(editor::ClipEditorViewModel& editor, SocialServices services,
                              QWidget* parent)
-    : SocialTabView([&editor] { return editorContext(editor); }, std::move(services), parent) {}
+    : SocialTabView([&editor] { return editorContext(editor); }, std::move(services), parent) {
+    // The suggested frames include the hook card while the clip opens with one.
+    connect(&editor, &editor::ClipEditorViewModel::hookFrameChanged, this, [this] {
+        if (model_) model_->regenerateThumbnailCandidates();
+    });
+}
 
 SocialTabView::SocialTabView(std::function<SocialClipContext()> context, SocialServices services,
                              QWidget* parent)
