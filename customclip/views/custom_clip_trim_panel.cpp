@@ -3,8 +3,8 @@
 #include "customclip/custom_clip_creator_view_model.h"
 #include "customclip/views/custom_clip_icons.h"
 #include "customclip/views/segmented_picker.h"
-#include "customclip/views/word_flow_layout.h"
 #include "ui/design_tokens.h"
+#include "ui/flow_layout.h"
 #include "ui/theme_binding.h"
 
 #include <QEnterEvent>
@@ -150,7 +150,7 @@ CustomClipTrimPanel::CustomClipTrimPanel(CustomClipCreatorViewModel& model, QWid
     scroll_->viewport()->setAutoFillBackground(false);
     flowHost_ = new QWidget;
     flowHost_->setAutoFillBackground(false);
-    auto* flow = new WordFlowLayout(flowHost_, 5);
+    auto* flow = new ui::FlowLayout(flowHost_, 5);
     flow->setContentsMargins(0, 4, 0, 4);
     scroll_->setWidget(flowHost_);
     flowHost_->setAutoFillBackground(false);  // setWidget turned it on

@@ -3,10 +3,10 @@
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
-#include "editor/views/flow_layout.h"
 #include "ui/color_helpers.h"
 #include "ui/compact_color_well.h"
 #include "ui/design_tokens.h"
+#include "ui/flow_layout.h"
 #include "ui/theme_binding.h"
 
 #include <QButtonGroup>
@@ -131,7 +131,7 @@ SplitLayoutControls::SplitLayoutControls(ClipEditorViewModel& model, QWidget* pa
 
     // The two buttons wrap rather than widen the panel.
     auto* actionRow = new QWidget(this);
-    auto* actions = new FlowLayout(actionRow, 8);
+    auto* actions = new ui::FlowLayout(actionRow, 8);
     swap_ = new QPushButton(QStringLiteral("Swap Speakers"), this);
     icons::bindSymbol(swap_, QStringLiteral("arrow.up.arrow.down"), DS::textPrimary);
     swap_->setObjectName(QStringLiteral("swapSpeakers"));

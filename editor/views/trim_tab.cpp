@@ -4,8 +4,8 @@
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "editor/views/editor_time.h"
-#include "editor/views/flow_layout.h"
 #include "ui/design_tokens.h"
+#include "ui/flow_layout.h"
 #include "ui/theme_binding.h"
 
 #include <QFrame>
@@ -41,7 +41,7 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
     // The presets wrap when the panel is narrow rather than clipping.
     auto* presetRow = new QWidget(this);
     presetRow->setObjectName(QStringLiteral("durationPresets"));
-    auto* presets = new FlowLayout(presetRow, 6);
+    auto* presets = new ui::FlowLayout(presetRow, 6);
     for (int seconds : kPresets) {
         auto* button = new QPushButton(QStringLiteral("%1s").arg(seconds), this);
         button->setObjectName(QStringLiteral("preset%1").arg(seconds));

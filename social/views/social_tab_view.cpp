@@ -9,6 +9,7 @@
 #include "social/views/social_symbols.h"
 #include "social/views/social_widgets.h"
 #include "ui/design_tokens.h"
+#include "ui/flow_layout.h"
 #include "ui/theme_binding.h"
 
 #include <QButtonGroup>
@@ -429,7 +430,7 @@ void SocialTabView::buildContent() {
         auto* tags = padded(8, 16);
         chips_ = new QWidget(content_);
         chips_->setObjectName(QStringLiteral("hashtagChips"));
-        new FlowLayout(chips_, 6);
+        new ui::FlowLayout(chips_, 6);
         tags->addWidget(chips_);
         copyAll_ = new QPushButton(QStringLiteral("Copy All Tags"), content_);
         copyAll_->setObjectName(QStringLiteral("copyAllTags"));

@@ -76,54 +76,6 @@ QAbstractButton* SegmentedControl::button(int index) const {
     return buttons_.value(index);
 }
 
-// ---- flow layout ------------------------------------------------------------------------
-
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), spacing_(spacing) {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout() {
-    while (QLayoutItem* item = takeAt(0)) delete item;
-}
-
-void FlowLayout::addItem(QLayoutItem* item) {
-    items_.append(item);
-}
-
-QLayoutItem* FlowLayout::takeAt(int index) {
-    if (index < 0 || index >= items_.size()) return nullptr;
-    return items_.takeAt(index);
-}
-
-QSize FlowLayout::minimumSize() const {
-    QSize size;
-    for (QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
-    return size;
-}
-
-void FlowLayout::setGeometry(const QRect& rect) {
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int FlowLayout::arrange(const QRect& rect, bool apply) const {
-    int x = rect.x();
-    int y = rect.y();
-    int line = 0;
-    for (QLayoutItem* item : items_) {
-        const QSize hint = item->sizeHint();
-        if (x + hint.width() > rect.right() + 1 && line > 0) {
-            x = rect.x();
-            y += line + spacing_;
-            line = 0;
-        }
-        if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + spacing_;
-        line = std::max(line, hint.height());
-    }
-    return y + line - rect.y();
-}
-
 // ---- drop zone -----------------------------------------------------------------------------
 
 ThumbnailDropZone::ThumbnailDropZone(QWidget* parent) : QWidget(parent) {

@@ -32,28 +32,6 @@ private:
     QList<QAbstractButton*> buttons_;
 };
 
-// Lays items left to right and wraps them at the width.
-class FlowLayout : public QLayout {
-public:
-    FlowLayout(QWidget* parent, int spacing);
-    ~FlowLayout() override;
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize minimumSize() const override;
-    QSize sizeHint() const override { return minimumSize(); }
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int arrange(const QRect& rect, bool apply) const;
-    QList<QLayoutItem*> items_;
-    int spacing_;
-};
-
 // Where a custom thumbnail is dropped: shows the chosen image, or the hint.
 class ThumbnailDropZone : public QWidget {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "editor/views/flow_layout.h"
+#include "ui/flow_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include <limits>
 
-namespace vantorel::editor {
+namespace vantorel::ui {
 namespace {
 
 struct FlowCase {
@@ -129,4 +129,4 @@ TEST(FlowLayout, PlacesWidgetsAtTheirSizeAndWraps) {
 }
 
 }  // namespace
-}  // namespace vantorel::editor
+}  // namespace vantorel::ui

@@ -1,4 +1,4 @@
-#include "editor/views/flow_layout.h"
+#include "ui/flow_layout.h"
 
 #include <QWidget>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace vantorel::editor {
+namespace vantorel::ui {
 
 namespace {
 constexpr const char* kLineBreakProperty = "flowLineBreak";
@@ -133,4 +133,4 @@ void FlowLayout::setGeometry(const QRect& rect) {
     }
 }
 
-}  // namespace vantorel::editor
+}  // namespace vantorel::ui

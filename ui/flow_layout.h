@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace vantorel::editor {
+namespace vantorel::ui {
 
 // Where the row arrangement puts each item, and the block it takes.
 struct FlowArrangement {
@@ -67,4 +67,4 @@ private:
     std::optional<int> lineSpacing_;
 };
 
-}  // namespace vantorel::editor
+}  // namespace vantorel::ui
