@@ -8,6 +8,7 @@
 #include "editor/views/brand/brand_preview_layers.h"
 #include "editor/views/brand/clip_border_preview_overlay.h"
 #include "editor/views/clip_editor_window.h"
+#include "editor/views/editor_view_test_support.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/reframe_tab.h"
 #include "editor/views/titles/hook_frame_editor.h"
@@ -39,42 +40,14 @@ namespace {
 
 namespace fx = vantorel::testing;
 
-// A player that only keeps its position.
-class StillPlayer : public PlayerBackend {
-public:
-    void setSource(const QString& path) override { source_ = path; }
-    QString source() const override { return source_; }
-    void play() override {}
-    void pause() override {}
-    void seek(double seconds) override { position_ = seconds; }
-    double position() const override { return position_; }
-    bool isPlaying() const override { return false; }
-    void setVolume(double) override {}
-    void setMuted(bool) override {}
-
-private:
-    QString source_;
-    double position_ = 0;
-};
-
 // A copy of the analysed talk's store, editors opened on its first clip, and
 // a brand kit library of two kits.
-struct BrandWorld {
-    QTemporaryDir dir;
-    core::DatabaseService store;
-    core::Project project;
-    std::vector<core::Clip> clips;
+struct BrandWorld : testsupport::AnalysedTalkStore {
     brandkit::BrandKit personal;
     brandkit::BrandKit studio;
 
     bool open() {
-        const auto& talk = clips::testsupport::analysedTalk();
-        if (!talk.error.isEmpty()) return false;
-        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
-        store.open(dir.filePath("editor.db"));
-        project = *store.fetchProject(talk.project.id);
-        clips = store.fetchClips(project.id);
-        if (clips.empty()) return false;
+        if (!openStore()) return false;
 
         personal.id = QUuid::createUuid();
         personal.name = QStringLiteral("   ");
@@ -101,18 +74,6 @@ struct BrandWorld {
         image.fill(colour);
         image.save(path);
         return path;
-    }
-
-    ClipEditorServices services() {
-        ClipEditorServices s;
-        s.store = &store;
-        s.player = std::make_shared<StillPlayer>();
-        s.workFolder = dir.filePath("work");
-        s.sourceAspectRatio = 160.0 / 120.0;
-        s.autoSaveDelayMs = 60000;  // saves happen when the test says so
-        s.savedBadgeMs = 20;
-        s.trackingResumeMs = 1;
-        return s;
     }
 
     std::unique_ptr<ClipEditorWindow> openEditor() {

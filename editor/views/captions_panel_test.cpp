@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "editor/views/caption_style_tiles.h"
 #include "editor/views/clip_editor_window.h"
+#include "editor/views/editor_view_test_support.h"
 #include "transcription/project_transcription_preferences.h"
 #include "transcription/views/transcription_language_picker.h"
 
@@ -28,52 +29,17 @@ namespace {
 
 using namespace captions;
 
-class StillPlayer : public PlayerBackend {
-public:
-    void setSource(const QString& path) override { source_ = path; }
-    QString source() const override { return source_; }
-    void play() override {}
-    void pause() override {}
-    void seek(double seconds) override { position_ = seconds; }
-    double position() const override { return position_; }
-    bool isPlaying() const override { return false; }
-    void setVolume(double) override {}
-    void setMuted(bool) override {}
-
-private:
-    QString source_;
-    double position_ = 0;
-};
-
-struct PanelWorld {
-    QTemporaryDir dir;
-    core::DatabaseService store;
-    core::Project project;
-    std::vector<core::Clip> clips;
+struct PanelWorld : testsupport::AnalysedTalkStore {
     std::unique_ptr<ClipEditorWindow> window;
     CaptionsPanel* panel = nullptr;
 
     bool open() {
-        const auto& talk = clips::testsupport::analysedTalk();
-        if (!talk.error.isEmpty()) return false;
-        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
-        store.open(dir.filePath("editor.db"));
-        project = *store.fetchProject(talk.project.id);
-        clips = store.fetchClips(project.id);
-        if (clips.empty()) return false;
+        if (!openStore()) return false;
         core::Clip other = clips.front();
         other.id = QUuid::createUuid();
         store.saveClip(other);
         clips.push_back(other);
-        ClipEditorServices s;
-        s.store = &store;
-        s.player = std::make_shared<StillPlayer>();
-        s.workFolder = dir.filePath("work");
-        s.sourceAspectRatio = 160.0 / 120.0;
-        s.autoSaveDelayMs = 60000;
-        s.savedBadgeMs = 20;
-        s.trackingResumeMs = 1;
-        window = std::make_unique<ClipEditorWindow>(clips.front(), project, s);
+        window = std::make_unique<ClipEditorWindow>(clips.front(), project, services());
         window->resize(1180, 900);
         window->show();
         panel = window->panel(EditorTab::captions)->findChild<CaptionsPanel*>();

@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "editor/views/caption_burn_layout.h"
 #include "editor/views/clip_editor_window.h"
+#include "editor/views/editor_view_test_support.h"
 #include "editor/views/preview_stage.h"
 #include "media/ffmpeg_arguments.h"
 #include "testing/media_fixtures.h"
@@ -27,49 +28,11 @@ namespace {
 
 using captions::CaptionStyle;
 
-class StillPlayer : public PlayerBackend {
-public:
-    void setSource(const QString& path) override { source_ = path; }
-    QString source() const override { return source_; }
-    void play() override {}
-    void pause() override {}
-    void seek(double seconds) override { position_ = seconds; }
-    double position() const override { return position_; }
-    bool isPlaying() const override { return false; }
-    void setVolume(double) override {}
-    void setMuted(bool) override {}
-
-private:
-    QString source_;
-    double position_ = 0;
-};
-
-struct OverlayWorld {
-    QTemporaryDir dir;
-    core::DatabaseService store;
-    core::Project project;
-    std::vector<core::Clip> clips;
-
-    bool open() {
-        const auto& talk = clips::testsupport::analysedTalk();
-        if (!talk.error.isEmpty()) return false;
-        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
-        store.open(dir.filePath("editor.db"));
-        project = *store.fetchProject(talk.project.id);
-        clips = store.fetchClips(project.id);
-        return !clips.empty();
-    }
+struct OverlayWorld : testsupport::AnalysedTalkStore {
+    bool open() { return openStore(); }
 
     std::unique_ptr<ClipEditorWindow> openEditor() {
-        ClipEditorServices s;
-        s.store = &store;
-        s.player = std::make_shared<StillPlayer>();
-        s.workFolder = dir.filePath("work");
-        s.sourceAspectRatio = 160.0 / 120.0;
-        s.autoSaveDelayMs = 60000;
-        s.savedBadgeMs = 20;
-        s.trackingResumeMs = 1;
-        auto window = std::make_unique<ClipEditorWindow>(clips.front(), project, s);
+        auto window = std::make_unique<ClipEditorWindow>(clips.front(), project, services());
         window->resize(1180, 800);
         window->show();
         return window;
