@@ -60,11 +60,32 @@ const QHash<QString, QString>& bodies() {
         {QStringLiteral("rectangle.stack"),
          QStringLiteral(
              R"(<rect x="3" y="8" width="18" height="12" rx="2.5" stroke="C"/><path d="M5.5 5h13M8 2.5h8" stroke="C"/>)")},
+        {QStringLiteral("scissors"),
+         QStringLiteral(
+             R"(<circle cx="6" cy="6" r="3" stroke="C"/><circle cx="6" cy="18" r="3" stroke="C"/><path d="M8.1 8.1L20 20M8.1 15.9L20 4" stroke="C"/>)")},
+        {QStringLiteral("text.bubble"),
+         QStringLiteral(
+             R"(<path d="M4 5h16v11H9l-5 4z" stroke="C"/><path d="M8 9h8M8 12h5" stroke="C"/>)")},
+        {QStringLiteral("film.stack"),
+         QStringLiteral(
+             R"(<rect x="3" y="8" width="18" height="13" rx="2" stroke="C"/><path d="M5 5h14M7 2h10M3 12h18M3 17h18M8 8v13M16 8v13" stroke="C"/>)")},
+        {QStringLiteral("person.wave.2.fill"),
+         QStringLiteral(R"(<circle cx="10" cy="8" r="3.5" fill="C" stroke="C"/><path d="M3 20c0-4 3-6 7-6s7 2 7 6z" fill="C" stroke="C"/><path d="M18 5a5 5 0 0 1 0 6M20.5 3a8.5 8.5 0 0 1 0 10" stroke="C"/>)")},
+        {QStringLiteral("globe"),
+         QStringLiteral(
+             R"(<circle cx="12" cy="12" r="9" stroke="C"/><path d="M3 12h18M12 3c2.5 2.5 3.5 5.5 3.5 9s-1 6.5-3.5 9c-2.5-2.5-3.5-5.5-3.5-9s1-6.5 3.5-9z" stroke="C"/>)")},
+        {QStringLiteral("eye.slash.fill"),
+         QStringLiteral(
+             R"(<path d="M2 12s3.5-6.5 10-6.5S22 12 22 12s-3.5 6.5-10 6.5S2 12 2 12z" fill="C" stroke="C"/><circle cx="12" cy="12" r="3" fill="none" stroke="#000000"/><path d="M4 4l16 16" stroke="C" stroke-width="2.2"/>)")},
+        {QStringLiteral("mouth.fill"),
+         QStringLiteral(
+             R"(<path d="M3 11c3-3 6-3 9-1.5C15 8 18 8 21 11c-2 5-5.5 7-9 7s-7-2-9-7z" fill="C" stroke="C"/><path d="M6 12.5c4 1.5 8 1.5 12 0" stroke="#000000" stroke-opacity="0.5"/>)")},
         {QStringLiteral("list.number"),
          QStringLiteral(
              R"(<path d="M10 6h10M10 12h10M10 18h10" stroke="C"/><path d="M4 4.5l1.5-.8V8M3.6 10.6a1.3 1.3 0 0 1 2.4.6c0 1-2.3 1.9-2.3 2.8H6M3.7 16h2.1l-1.1 1.3a1.1 1.1 0 1 1-1 1.6" stroke="C" stroke-width="1.3"/>)")},
-        {QStringLiteral("list.bullet.rectangle"), QStringLiteral(
-                                                      R"(<rect x="2.5" y="4" width="19" height="16" rx="3" stroke="C"/><path d="M10 9h7.5M10 15h7.5" stroke="C"/><circle cx="6.8" cy="9" r="1.1" fill="C"/><circle cx="6.8" cy="15" r="1.1" fill="C"/>)")},
+        {QStringLiteral("list.bullet.rectangle"),
+         QStringLiteral(
+             R"(<rect x="2.5" y="4" width="19" height="16" rx="3" stroke="C"/><path d="M10 9h7.5M10 15h7.5" stroke="C"/><circle cx="6.8" cy="9" r="1.1" fill="C"/><circle cx="6.8" cy="15" r="1.1" fill="C"/>)")},
         {QStringLiteral("exclamationmark.triangle"),
          QStringLiteral(
              R"(<path d="M10.3 3.6L1.9 18a2 2 0 0 0 1.7 3h16.8a2 2 0 0 0 1.7-3L13.7 3.6a2 2 0 0 0-3.4 0z" stroke="C"/><path d="M12 9v4.5" stroke="C"/><circle cx="12" cy="17" r="0.9" fill="C"/>)")},
@@ -74,7 +95,8 @@ const QHash<QString, QString>& bodies() {
 }  // namespace
 
 bool has(const QString& name) {
-    return bodies().contains(name) || name == QLatin1String("person.crop.circle.badge.xmark") ||
+    return bodies().contains(name) || name == QLatin1String("gearshape") ||
+           name == QLatin1String("person.crop.circle.badge.xmark") ||
            name == QLatin1String("apple.intelligence");
 }
 
@@ -103,6 +125,7 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr) {
     static const QHash<QString, QString> aliases = {
         {QStringLiteral("person.crop.circle.badge.xmark"), QStringLiteral("waveform")},
         {QStringLiteral("apple.intelligence"), QStringLiteral("sparkles")},
+        {QStringLiteral("gearshape"), QStringLiteral("gear")},
     };
     return fromBody(bodies().value(aliases.value(name, name)), color, size, dpr);
 }

@@ -31,16 +31,10 @@ const QHash<QString, QString>& bodies() {
          QStringLiteral(R"(<path d="M12 5v14M5 12h14" stroke="C" stroke-width="2.2"/>)")},
         {QStringLiteral("minus"),
          QStringLiteral(R"(<path d="M5 12h14" stroke="C" stroke-width="2.2"/>)")},
-        {QStringLiteral("text.bubble"),
-         QStringLiteral(
-             R"(<path d="M4 5h16v11H9l-5 4z" stroke="C"/><path d="M8 9h8M8 12h5" stroke="C"/>)")},
         {QStringLiteral("textformat.size"),
          QStringLiteral(
              R"(<path d="M3 19l5-13 5 13M5 14h6M14 19l3.5-8 3.5 8M15.3 16h4.4" stroke="C"/>)")},
         {QStringLiteral("crop"), QStringLiteral(R"(<path d="M6 2v16h16M2 6h16v16" stroke="C"/>)")},
-        {QStringLiteral("scissors"),
-         QStringLiteral(
-             R"(<circle cx="6" cy="6" r="3" stroke="C"/><circle cx="6" cy="18" r="3" stroke="C"/><path d="M8.1 8.1L20 20M8.1 15.9L20 4" stroke="C"/>)")},
         {QStringLiteral("slider.horizontal.3"),
          QStringLiteral(
              R"(<path d="M3 6h18M3 12h18M3 18h18" stroke="C"/><circle cx="8" cy="6" r="2" fill="C" stroke="C"/><circle cx="16" cy="12" r="2" fill="C" stroke="C"/><circle cx="10" cy="18" r="2" fill="C" stroke="C"/>)")},
