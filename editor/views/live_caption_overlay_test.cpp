@@ -240,6 +240,9 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
     OverlayWorld world;
     if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
     auto window = world.openEditor();
+    // A tall window, so the preview is large enough to measure a few pixels
+    // of spread.
+    window->resize(1180, 1600);
     ClipEditorViewModel& model = window->model();
     model.applyAspectRatio(9, 16);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
@@ -261,8 +264,8 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
     const EffectCase cases[] = {
         {"glow", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glow; }, 0.0},
         {"echo", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::echo; }, 0.005},
-        {"neon", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::neon; }, 0.0},
-        {"pop", [](CaptionStyle& s) { s.activeWordPopEnabled = true; }, 0.01},
+        {"neon", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::neon; }, 0.005},
+        {"pop", [](CaptionStyle& s) { s.activeWordPopEnabled = true; }, 0.008},
     };
     QTemporaryDir burnDir;
     for (const auto& c : cases) {
@@ -303,10 +306,10 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
         const double burnGrowth = (b1.width() - b0.width()) / w;
         const double previewGrowth = (p1.width() - p0.width()) / w;
         EXPECT_GE(burnGrowth, c.growthAtLeast);
-        EXPECT_NEAR(previewGrowth, burnGrowth, 0.012)
+        EXPECT_NEAR(previewGrowth, burnGrowth, 0.004)
             << "preview " << p0.width() << "->" << p1.width() << " burn " << b0.width() << "->"
             << b1.width();
-        EXPECT_NEAR((p1.height() - p0.height()) / h, (b1.height() - b0.height()) / h, 0.01)
+        EXPECT_NEAR((p1.height() - p0.height()) / h, (b1.height() - b0.height()) / h, 0.003)
             << "preview " << p0.height() << "->" << p1.height() << " burn " << b0.height() << "->"
             << b1.height();
         EXPECT_NEAR(p1.center().x() / w, b1.center().x() / w, 0.02);
