@@ -465,16 +465,23 @@ void paintLayered(QPainter& painter, const PlacedWord& p) {
     if (area.isEmpty()) return;
     QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
-    {
+    // With an outline only the outline and its shadow are blurred and the
+    // glyphs stay sharp over them; without one the glyphs themselves blur.
+    const bool edged = w.outline > 0 || w.boxed;
+    auto draw = [&](bool edges, bool fill) {
         QPainter lp(&layer);
         lp.setRenderHint(QPainter::Antialiasing);
         lp.setPen(Qt::NoPen);
         lp.translate(-area.topLeft());
-        paintShadow(lp, p);
-        paintEdge(lp, p);
-        paintFill(lp, p);
-    }
+        if (edges) {
+            paintShadow(lp, p);
+            paintEdge(lp, p);
+        }
+        if (fill) paintFill(lp, p);
+    };
+    draw(true, !edged);
     for (int k = 0; k < std::min(w.blur, 64); ++k) blurPass(layer);
+    if (edged) draw(false, true);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(painter.opacity() * std::clamp(w.opacity, 0.0, 1.0));
