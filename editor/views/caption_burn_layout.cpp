@@ -99,8 +99,52 @@ double popScale(const CaptionStyle& style, double elapsed) {
 // The effect's edge blur and the copy the burn lays beneath a row. A row's
 // effect tags last until its first word's span resets them, so they reach
 // only that word (unless it is the boxed spoken word, which resets at once).
+// Linear steps of an animated value: `from` until `t0`, `to` from `t1` on.
+double ramp(double ms, double t0, double t1, double from, double to) {
+    if (ms <= t0) return from;
+    if (ms >= t1) return to;
+    return from + (to - from) * (ms - t0) / (t1 - t0);
+}
+
+// The glitch's three split copies at `ms` into the spoken word: cyan and red
+// copies pushed apart sideways and a widened flash copy, each fading on its
+// own beat. Their colours come from the words' own tags, which follow the
+// effect's; only the leading word takes the fades and the widening.
+void glitchCopies(const BurnRowPaint& row, double i, double ms,
+                  std::vector<BurnRowPaint>& underlays) {
+    const double n = 1.0 - i;
+    const int p = std::max(static_cast<int>(std::lround(7 * i + 3)), 3);
+    const int v = std::max(static_cast<int>(std::lround(4 * i + 1)), 1);
+    // Script transparencies are whole steps of 1/255.
+    auto step = [](double fraction) { return std::lround(fraction * 255.0) / 255.0; };
+    const double a = step(0.25 * n + 0.35);
+    const double b = step(0.2 * n + 0.55);
+    auto copy = [&](double dx, double dy, double transparency, double scale) {
+        BurnRowPaint c = row;
+        c.centerX += dx;
+        c.baseline += dy;
+        BurnWordPaint& first = c.words.front();
+        if (!first.boxed) {
+            first.opacity = 1.0 - std::clamp(transparency, 0.0, 1.0);
+            first.scale *= scale;
+        }
+        underlays.push_back(c);
+    };
+    const double f = ramp(ms, 0, 90, 0, 1);
+    const double cyan =
+        ms < 45 ? ramp(ms, 0, 45, a, 0xAA / 255.0) : ramp(ms, 45, 90, 0xAA / 255.0, a);
+    const double red = ms < 45 ? a : ramp(ms, 45, 90, a, 0x90 / 255.0);
+    double flash = ramp(ms, 0, 50, b, 1.0);
+    if (ms > 50) flash = ramp(ms, 50, 100, 1.0, b);
+    if (ms > 100) flash = ramp(ms, 100, 150, b, 1.0);
+    const double g = ramp(ms, 40, 130, 0, 1);
+    copy(p + 2 * f, -v * f, cyan, 1.0);
+    copy(-p - 2 * f, v * f, red, 1.0);
+    copy(p / 2 * g, v - 2 * v * g, flash, std::floor(12 * i + 108) / 100.0);
+}
+
 void applyTextEffect(const CaptionStyle& style, BurnRowPaint& row,
-                     std::vector<BurnRowPaint>& underlays, bool hasBox) {
+                     std::vector<BurnRowPaint>& underlays, bool hasBox, double elapsed) {
     if (row.words.empty()) return;
     const double i = ass::clampedIntensity(style);
     const double n = 1.0 - i;
@@ -117,6 +161,11 @@ void applyTextEffect(const CaptionStyle& style, BurnRowPaint& row,
             break;
     }
     if (!hasBox) return;
+    if (style.textEffect == captions::CaptionTextEffect::glitch) {
+        const double ms = std::isfinite(elapsed) && elapsed >= 0 ? elapsed * 1000.0 : 1e9;
+        glitchCopies(row, i, ms, underlays);
+        return;
+    }
     BurnRowPaint copy = row;
     BurnWordPaint& first = copy.words.front();
     first.blur = 0;
@@ -321,11 +370,11 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
         top.centerX = bottom.centerX = box->centerX;
         top.baseline = captions::rowCenterY(0, *box) - middle;
         bottom.baseline = captions::rowCenterY(1, *box) - middle;
-        applyTextEffect(style, top, out.underlays, true);
+        applyTextEffect(style, top, out.underlays, true, input.activeElapsed);
         if (!top.words.empty()) out.rows.push_back(top);
         // The bottom row shows once the spoken word reaches it.
         if (!bottom.words.empty() && active >= split) {
-            applyTextEffect(style, bottom, out.underlays, true);
+            applyTextEffect(style, bottom, out.underlays, true, input.activeElapsed);
             out.rows.push_back(bottom);
         }
     } else {
@@ -338,7 +387,7 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
             row.centerX = W / 2.0;
             row.baseline = styledBaseline(style.position, margin, H, out.ascent, out.descent, 1);
         }
-        applyTextEffect(style, row, out.underlays, box.has_value());
+        applyTextEffect(style, row, out.underlays, box.has_value(), input.activeElapsed);
         out.rows.push_back(row);
     }
     if (box && style.showsActiveWordPill()) {

@@ -265,6 +265,8 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
         {"glow", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glow; }, 0.0},
         {"echo", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::echo; }, 0.005},
         {"neon", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::neon; }, 0.005},
+        {"glitch", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glitch; },
+         0.01},
         {"pop", [](CaptionStyle& s) { s.activeWordPopEnabled = true; }, 0.008},
     };
     QTemporaryDir burnDir;
