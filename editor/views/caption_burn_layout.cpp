@@ -85,6 +85,117 @@ BurnWordPaint wordPaint(const QString& text, bool active, bool emphasised, bool 
     return w;
 }
 
+// The spoken word's pop: up to 112 % in its first 90 ms and back by 180 ms.
+double popScale(const CaptionStyle& style, double elapsed) {
+    if (!style.activeWordPopEnabled && style.animation != captions::CaptionAnimation::popIn)
+        return 1.0;
+    if (!std::isfinite(elapsed) || elapsed < 0) return 1.0;
+    const double ms = elapsed * 1000.0;
+    if (ms < 90) return 1.0 + 0.12 * ms / 90.0;
+    if (ms < 180) return 1.12 - 0.12 * (ms - 90) / 90.0;
+    return 1.0;
+}
+
+// The effect's edge blur and the copy the burn lays beneath a row. A row's
+// effect tags last until its first word's span resets them, so they reach
+// only that word (unless it is the boxed spoken word, which resets at once).
+// Linear steps of an animated value: `from` until `t0`, `to` from `t1` on.
+double ramp(double ms, double t0, double t1, double from, double to) {
+    if (ms <= t0) return from;
+    if (ms >= t1) return to;
+    return from + (to - from) * (ms - t0) / (t1 - t0);
+}
+
+// The glitch's three split copies at `ms` into the spoken word: cyan and red
+// copies pushed apart sideways and a widened flash copy, each fading on its
+// own beat. Their colours come from the words' own tags, which follow the
+// effect's; only the leading word takes the fades and the widening.
+void glitchCopies(const BurnRowPaint& row, double i, double ms,
+                  std::vector<BurnRowPaint>& underlays) {
+    const double n = 1.0 - i;
+    const int p = std::max(static_cast<int>(std::lround(7 * i + 3)), 3);
+    const int v = std::max(static_cast<int>(std::lround(4 * i + 1)), 1);
+    // Script transparencies are whole steps of 1/255.
+    auto step = [](double fraction) { return std::lround(fraction * 255.0) / 255.0; };
+    const double a = step(0.25 * n + 0.35);
+    const double b = step(0.2 * n + 0.55);
+    auto copy = [&](double dx, double dy, double transparency, double scale) {
+        BurnRowPaint c = row;
+        c.centerX += dx;
+        c.baseline += dy;
+        BurnWordPaint& first = c.words.front();
+        if (!first.boxed) {
+            first.opacity = 1.0 - std::clamp(transparency, 0.0, 1.0);
+            first.scale *= scale;
+        }
+        underlays.push_back(c);
+    };
+    const double f = ramp(ms, 0, 90, 0, 1);
+    const double cyan =
+        ms < 45 ? ramp(ms, 0, 45, a, 0xAA / 255.0) : ramp(ms, 45, 90, 0xAA / 255.0, a);
+    const double red = ms < 45 ? a : ramp(ms, 45, 90, a, 0x90 / 255.0);
+    double flash = ramp(ms, 0, 50, b, 1.0);
+    if (ms > 50) flash = ramp(ms, 50, 100, 1.0, b);
+    if (ms > 100) flash = ramp(ms, 100, 150, b, 1.0);
+    const double g = ramp(ms, 40, 130, 0, 1);
+    copy(p + 2 * f, -v * f, cyan, 1.0);
+    copy(-p - 2 * f, v * f, red, 1.0);
+    copy(p / 2 * g, v - 2 * v * g, flash, std::floor(12 * i + 108) / 100.0);
+}
+
+void applyTextEffect(const CaptionStyle& style, BurnRowPaint& row,
+                     std::vector<BurnRowPaint>& underlays, bool hasBox, double elapsed) {
+    if (row.words.empty()) return;
+    const double i = ass::clampedIntensity(style);
+    const double n = 1.0 - i;
+    auto round = [](double v) { return static_cast<int>(std::lround(v)); };
+    BurnWordPaint& lead = row.words.front();
+    switch (style.textEffect) {
+        case captions::CaptionTextEffect::glow:
+            if (!lead.boxed) lead.blur = std::max(round(3 * i + 2), 2);
+            break;
+        case captions::CaptionTextEffect::neon:
+            if (!lead.boxed) lead.blur = std::max(round(4 * i + 1), 1);
+            break;
+        default:
+            break;
+    }
+    if (!hasBox) return;
+    if (style.textEffect == captions::CaptionTextEffect::glitch) {
+        const double ms = std::isfinite(elapsed) && elapsed >= 0 ? elapsed * 1000.0 : 1e9;
+        glitchCopies(row, i, ms, underlays);
+        return;
+    }
+    BurnRowPaint copy = row;
+    BurnWordPaint& first = copy.words.front();
+    first.blur = 0;
+    switch (style.textEffect) {
+        case captions::CaptionTextEffect::glow:
+            first.blur = 3;
+            first.opacity = 1.0 - (0.2 * n + 0.62);
+            break;
+        case captions::CaptionTextEffect::neon:
+            first.blur = static_cast<int>(std::max(std::floor(3 * i + 1), 1.0));
+            first.opacity = 1.0 - (0.55 - 0.35 * i);
+            break;
+        case captions::CaptionTextEffect::echo: {
+            const int p = std::max(round(6 * i + 5), 5);
+            copy.centerX += p;
+            copy.baseline += p;
+            first.opacity = 1.0 - (0.25 * n + 0.5);
+            break;
+        }
+        default:
+            return;
+    }
+    // The boxed spoken word resets to its own style, effect tags included.
+    if (first.boxed) {
+        first.blur = 0;
+        first.opacity = 1.0;
+    }
+    underlays.push_back(copy);
+}
+
 double rowWidth(const BurnRowPaint& row, const QFontMetricsF& metrics) {
     double width = 0;
     const double space = metrics.horizontalAdvance(u' ');
@@ -247,6 +358,7 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
                 text, highlighting && j == active, input.emphasised.count(static_cast<int>(j)) > 0,
                 highlighting, spokenRow, style, look, colours, outline, shadow);
             w.spaceBefore = !row.words.empty() && !gluesToPrevious(input.words[j].word);
+            if (highlighting && j == active) w.scale = popScale(style, input.activeElapsed);
             row.words.push_back(w);
         }
         return row;
@@ -258,9 +370,13 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
         top.centerX = bottom.centerX = box->centerX;
         top.baseline = captions::rowCenterY(0, *box) - middle;
         bottom.baseline = captions::rowCenterY(1, *box) - middle;
+        applyTextEffect(style, top, out.underlays, true, input.activeElapsed);
         if (!top.words.empty()) out.rows.push_back(top);
         // The bottom row shows once the spoken word reaches it.
-        if (!bottom.words.empty() && active >= split) out.rows.push_back(bottom);
+        if (!bottom.words.empty() && active >= split) {
+            applyTextEffect(style, bottom, out.underlays, true, input.activeElapsed);
+            out.rows.push_back(bottom);
+        }
     } else {
         BurnRowPaint row = makeRow(0, count, first, false);
         if (row.words.empty()) return out;
@@ -271,6 +387,7 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
             row.centerX = W / 2.0;
             row.baseline = styledBaseline(style.position, margin, H, out.ascent, out.descent, 1);
         }
+        applyTextEffect(style, row, out.underlays, box.has_value(), input.activeElapsed);
         out.rows.push_back(row);
     }
     if (box && style.showsActiveWordPill()) {
@@ -295,11 +412,12 @@ struct PlacedWord {
     QRectF cell;  // advance box between the line's ascent and descent
 };
 
-std::vector<PlacedWord> place(const BurnCaptionPaint& caption) {
+std::vector<PlacedWord> place(const BurnCaptionPaint& caption,
+                              const std::vector<BurnRowPaint>& rows) {
     std::vector<PlacedWord> placed;
     const QFontMetricsF metrics(caption.font);
     const double space = metrics.horizontalAdvance(u' ');
-    for (const auto& row : caption.rows) {
+    for (const auto& row : rows) {
         double x = row.centerX - rowWidth(row, metrics) / 2.0;
         for (const auto& word : row.words) {
             if (&word != &row.words.front() && word.spaceBefore) x += space;
@@ -325,6 +443,117 @@ QPainterPath outlined(const QPainterPath& glyphs, double width) {
 
 }  // namespace
 
+namespace {
+
+// One pass of the burn's edge blur: a 1-2-1 kernel across and down.
+void blurPass(QImage& image) {
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<QRgb> line(static_cast<size_t>(std::max(w, h)));
+    auto mix = [](QRgb a, QRgb b, QRgb c) {
+        auto ch = [&](int shift) {
+            return ((((a >> shift) & 0xff) + 2 * ((b >> shift) & 0xff) + ((c >> shift) & 0xff) +
+                     2) >>
+                    2)
+                   << shift;
+        };
+        return QRgb(ch(24) | ch(16) | ch(8) | ch(0));
+    };
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::copy(row, row + w, line.begin());
+        for (int x = 0; x < w; ++x)
+            row[x] =
+                mix(line[static_cast<size_t>(std::max(x - 1, 0))], line[static_cast<size_t>(x)],
+                    line[static_cast<size_t>(std::min(x + 1, w - 1))]);
+    }
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y)
+            line[static_cast<size_t>(y)] = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+        for (int y = 0; y < h; ++y)
+            reinterpret_cast<QRgb*>(image.scanLine(y))[x] =
+                mix(line[static_cast<size_t>(std::max(y - 1, 0))], line[static_cast<size_t>(y)],
+                    line[static_cast<size_t>(std::min(y + 1, h - 1))]);
+    }
+}
+
+void paintShadow(QPainter& painter, const PlacedWord& p) {
+    const auto& w = *p.word;
+    if (w.boxed || (w.shadowX == 0 && w.shadowY == 0)) return;
+    painter.setBrush(w.shadowColor);
+    painter.drawPath(outlined(p.glyphs, w.outline).translated(w.shadowX, w.shadowY));
+}
+
+void paintEdge(QPainter& painter, const PlacedWord& p) {
+    const auto& w = *p.word;
+    if (w.boxed) {
+        painter.setBrush(w.boxColor);
+        painter.drawRect(p.cell.adjusted(-w.boxBorder, -w.boxBorder, w.boxBorder, w.boxBorder));
+    } else if (w.outline > 0) {
+        painter.setBrush(w.outlineColor);
+        painter.drawPath(outlined(p.glyphs, w.outline));
+    }
+}
+
+void paintFill(QPainter& painter, const PlacedWord& p) {
+    painter.setBrush(p.word->fill);
+    painter.drawPath(p.glyphs);
+}
+
+bool isPlain(const BurnWordPaint& w) {
+    return w.blur <= 0 && w.opacity >= 1.0;
+}
+
+// A blurred or translucent word: drawn whole on its own layer at the play
+// resolution, blurred there, then laid on the frame.
+void paintLayered(QPainter& painter, const PlacedWord& p) {
+    const auto& w = *p.word;
+    const double reach =
+        w.outline + std::abs(w.shadowX) + std::abs(w.shadowY) + w.boxBorder + w.blur + 4;
+    const QRect area = p.cell.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    if (area.isEmpty()) return;
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    // With an outline only the outline and its shadow are blurred and the
+    // glyphs stay sharp over them; without one the glyphs themselves blur.
+    const bool edged = w.outline > 0 || w.boxed;
+    auto draw = [&](bool edges, bool fill) {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setPen(Qt::NoPen);
+        lp.translate(-area.topLeft());
+        if (edges) {
+            paintShadow(lp, p);
+            paintEdge(lp, p);
+        }
+        if (fill) paintFill(lp, p);
+    };
+    draw(true, !edged);
+    for (int k = 0; k < std::min(w.blur, 64); ++k) blurPass(layer);
+    if (edged) draw(false, true);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(painter.opacity() * std::clamp(w.opacity, 0.0, 1.0));
+    painter.drawImage(area.topLeft(), layer);
+    painter.restore();
+}
+
+void paintRows(QPainter& painter, const BurnCaptionPaint& caption,
+               const std::vector<BurnRowPaint>& rows) {
+    const auto placed = place(caption, rows);
+    // Shadows under every outline, outlines under every fill, as the burn draws them.
+    for (const auto& p : placed)
+        if (isPlain(*p.word)) paintShadow(painter, p);
+    for (const auto& p : placed)
+        if (isPlain(*p.word)) paintEdge(painter, p);
+    for (const auto& p : placed)
+        if (isPlain(*p.word)) paintFill(painter, p);
+    for (const auto& p : placed)
+        if (!isPlain(*p.word)) paintLayered(painter, p);
+}
+
+}  // namespace
+
 void paintBurnCaption(QPainter& painter, const BurnCaptionPaint& caption, const QRectF& target) {
     if (caption.isEmpty() || caption.playRes.isEmpty()) return;
     painter.save();
@@ -337,35 +566,15 @@ void paintBurnCaption(QPainter& painter, const BurnCaptionPaint& caption, const 
         painter.setBrush(caption.backdropColor);
         painter.drawRoundedRect(*caption.backdrop, caption.backdropRadius, caption.backdropRadius);
     }
-    const auto placed = place(caption);
-    // Shadows under every outline, outlines under every fill, as the burn draws them.
-    for (const auto& p : placed) {
-        const auto& w = *p.word;
-        if (w.boxed || (w.shadowX == 0 && w.shadowY == 0)) continue;
-        painter.setBrush(w.shadowColor);
-        painter.drawPath(outlined(p.glyphs, w.outline).translated(w.shadowX, w.shadowY));
-    }
-    for (const auto& p : placed) {
-        const auto& w = *p.word;
-        if (w.boxed) {
-            painter.setBrush(w.boxColor);
-            painter.drawRect(p.cell.adjusted(-w.boxBorder, -w.boxBorder, w.boxBorder, w.boxBorder));
-        } else if (w.outline > 0) {
-            painter.setBrush(w.outlineColor);
-            painter.drawPath(outlined(p.glyphs, w.outline));
-        }
-    }
-    for (const auto& p : placed) {
-        painter.setBrush(p.word->fill);
-        painter.drawPath(p.glyphs);
-    }
+    paintRows(painter, caption, caption.underlays);
+    paintRows(painter, caption, caption.rows);
     painter.restore();
 }
 
 QRectF burnCaptionBounds(const BurnCaptionPaint& caption, const QRectF& target) {
     if (caption.isEmpty() || caption.playRes.isEmpty()) return {};
     QRectF bounds;
-    for (const auto& p : place(caption)) bounds |= p.cell;
+    for (const auto& p : place(caption, caption.rows)) bounds |= p.cell;
     const double sx = target.width() / caption.playRes.width();
     const double sy = target.height() / caption.playRes.height();
     return QRectF(target.left() + bounds.left() * sx, target.top() + bounds.top() * sy,

@@ -34,6 +34,8 @@ struct BurnWordPaint {
     QColor boxColor;
     double boxBorder = 0;
     bool spaceBefore = true;
+    int blur = 0;          // edge blur passes over the whole word
+    double opacity = 1.0;  // the word with its outline and shadow
 };
 
 struct BurnRowPaint {
@@ -48,6 +50,9 @@ struct BurnCaptionPaint {
     double ascent = 0;  // line metrics the script's renderer uses
     double descent = 0;
     std::vector<BurnRowPaint> rows;
+    // Copies of the rows drawn beneath them by the text effect (glow halo,
+    // neon tube, echo trail).
+    std::vector<BurnRowPaint> underlays;
     std::optional<QRectF> backdrop;
     double backdropRadius = 0;
     QColor backdropColor;
@@ -59,6 +64,7 @@ struct BurnCaptionInput {
     std::vector<core::WordTiming> words;  // the chunk's words as transcribed
     QString text;                         // the chunk's text (static captions)
     int activeWord = -1;                  // spoken word, −1 when none
+    double activeElapsed = -1;            // seconds since the spoken word began
     std::optional<qint64> firstLineWordCount;
     std::set<int> emphasised;  // positions of emphasised words
 };

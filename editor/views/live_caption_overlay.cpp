@@ -118,6 +118,9 @@ BurnCaptionPaint LiveCaptionOverlay::currentCaption() const {
     for (const auto& w : chunk.words) texts << w.word;
     input.text = texts.join(u' ');
     input.activeWord = wordIndex_;
+    if (wordIndex_ >= 0 && wordIndex_ < static_cast<int>(chunk.words.size()))
+        input.activeElapsed =
+            model_.clipPlaybackTime() - chunk.words[static_cast<size_t>(wordIndex_)].start;
     input.firstLineWordCount = chunk.firstLineWordCount;
     if (style.smartEmphasisEnabled) input.emphasised = emphasis_;
     const double aspect = height() > 0 ? double(width()) / height() : model_.previewAspectRatio();

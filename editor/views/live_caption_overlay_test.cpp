@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -62,12 +66,12 @@ QImage burnFrame(const QString& folder, const QString& script, QSize size, doubl
     file.write(script.toUtf8());
     file.close();
     QString error;
-    const bool ok =
-        testing::runFFmpeg({"-y", "-hide_banner", "-loglevel", "error", "-loop", "1", "-framerate",
-                            "30", "-t", QString::number(time + 0.5, 'f', 3), "-i", basePath, "-vf",
-                            "ass=filename=" + media::filterGraphPath(ass), "-ss",
-                            QString::number(time, 'f', 3), "-frames:v", "1", png},
-                           &error);
+    const bool ok = testing::runFFmpeg(
+        {"-y", "-hide_banner", "-loglevel", "error", "-loop", "1", "-framerate", "30", "-t",
+         QString::number(time + 0.5, 'f', 3), "-i", basePath, "-vf",
+         "ass=filename=" + media::filterGraphPath(ass), "-ss",
+         QString::number(std::max(time - 0.004, 0.0), 'f', 3), "-frames:v", "1", png},
+        &error);
     if (!ok) {
         ADD_FAILURE() << "ffmpeg failed: " << error.toStdString();
         return {};
@@ -106,6 +110,37 @@ struct BurnCase {
     std::function<void(CaptionStyle&)> style;
 };
 
+struct PreviewAndBurn {
+    QImage preview;
+    QImage burned;
+};
+
+// The overlay at the playhead and the export's burn of the same moment, at
+// the overlay's size; both saved to the temporary folder under `name`.
+PreviewAndBurn previewAndBurn(ClipEditorViewModel& model, LiveCaptionOverlay* overlay,
+                              const QString& folder, const QString& name) {
+    PreviewAndBurn out;
+    out.preview = onBlack(overlay);
+    const QSize playRes = burnPlayResolution(double(overlay->width()) / overlay->height());
+    // What the clip render burns: the regrouped lines, backdrops as images
+    // under the script.
+    const captions::CaptionStyle& style = model.captionStyle();
+    const auto lines =
+        captions::CoreASSGenerator::makeDialogueEvents(model.captions(), style, playRes.width());
+    const bool pills = style.showsActiveWordPill();
+    const auto backdrops =
+        pills ? captions::makeCaptionBackdropEvents(lines, style, playRes.width(), playRes.height())
+              : std::vector<captions::CaptionBackdropEvent>{};
+    const QString script = captions::CoreASSGenerator::makeScript(
+        lines, style, playRes.width(), playRes.height(), !pills, std::nullopt, 0);
+    out.burned = burnFrame(folder, script, playRes, model.clipPlaybackTime(), backdrops)
+                     .scaled(overlay->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    captions::removeCaptionBackdropImages(backdrops);
+    out.preview.save(QDir::temp().filePath(QStringLiteral("captions_preview_%1.png").arg(name)));
+    out.burned.save(QDir::temp().filePath(QStringLiteral("captions_burned_%1.png").arg(name)));
+    return out;
+}
+
 TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
     OverlayWorld world;
     if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
@@ -116,7 +151,6 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
     ASSERT_FALSE(model.captions().empty());
     LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
     ASSERT_NE(overlay, nullptr);
-
     const BurnCase cases[] = {
         {"bold-bottom",
          [](CaptionStyle& s) { s = CaptionStyle::preset(captions::CaptionPreset::bold); }},
@@ -170,26 +204,8 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
         QTest::qWait(30);
         ASSERT_FALSE(overlay->currentCaption().isEmpty());
 
-        const QImage preview = onBlack(overlay);
-        const QSize playRes = burnPlayResolution(double(overlay->width()) / overlay->height());
-        // What the clip render burns: the regrouped lines, backdrops as images
-        // under the script.
-        const captions::CaptionStyle& style = model.captionStyle();
-        const auto lines = captions::CoreASSGenerator::makeDialogueEvents(model.captions(), style,
-                                                                          playRes.width());
-        const bool pills = style.showsActiveWordPill();
-        const auto backdrops = pills ? captions::makeCaptionBackdropEvents(
-                                           lines, style, playRes.width(), playRes.height())
-                                     : std::vector<captions::CaptionBackdropEvent>{};
-        const QString script = captions::CoreASSGenerator::makeScript(
-            lines, style, playRes.width(), playRes.height(), !pills, std::nullopt, 0);
-        const QImage burned =
-            burnFrame(burnDir.path(), script, playRes, model.clipPlaybackTime(), backdrops)
-                .scaled(overlay->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        captions::removeCaptionBackdropImages(backdrops);
+        const auto [preview, burned] = previewAndBurn(model, overlay, burnDir.path(), c.name);
         ASSERT_FALSE(burned.isNull());
-        preview.save(QDir::temp().filePath(QStringLiteral("captions_preview_%1.png").arg(c.name)));
-        burned.save(QDir::temp().filePath(QStringLiteral("captions_burned_%1.png").arg(c.name)));
 
         const QRect a = toneBox(preview, true);
         const QRect b = toneBox(burned, true);
@@ -213,6 +229,93 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
             EXPECT_NEAR(da.width() / w, db.width() / w, 0.04);
             EXPECT_NEAR(da.height() / h, db.height() / h, 0.03);
         }
+    }
+    window->close();
+}
+
+// The text effects and the spoken word's pop spread the caption beyond the
+// plain text the way the burn does: each case is drawn with and without its
+// effect, and the bright area must grow alike in the preview and the burn.
+TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
+    OverlayWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    auto window = world.openEditor();
+    // A tall window, so the preview is large enough to measure a few pixels
+    // of spread.
+    window->resize(1180, 1600);
+    ClipEditorViewModel& model = window->model();
+    model.applyAspectRatio(9, 16);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
+    LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
+    ASSERT_NE(overlay, nullptr);
+
+    auto pillBase = [](CaptionStyle& s) {
+        s = CaptionStyle::preset(captions::CaptionPreset::bold);
+        s.setActiveWordStyle(captions::ActiveWordStyle::colorFill);
+        s.pillBackdropEnabled = true;
+        s.pillBackdropOpacity = 1.0;
+        s.textEffectIntensity = 1.0;
+    };
+    struct EffectCase {
+        const char* name;
+        std::function<void(CaptionStyle&)> effect;
+        double growthAtLeast;  // burned growth of the bright box, share of the width
+    };
+    const EffectCase cases[] = {
+        {"glow", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glow; }, 0.0},
+        {"echo", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::echo; }, 0.005},
+        {"neon", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::neon; }, 0.005},
+        {"glitch", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glitch; },
+         0.01},
+        {"pop", [](CaptionStyle& s) { s.activeWordPopEnabled = true; }, 0.008},
+    };
+    QTemporaryDir burnDir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setCaptionsEnabled(true);
+        model.updateCaptionStyle(pillBase);
+        const auto& chunks = model.captionChunks();
+        ASSERT_GT(chunks.size(), 1u);
+        ASSERT_FALSE(chunks[1].words.empty());
+        // 90 ms into the chunk's longest word (the height of a pop), on a
+        // frame of the burn.
+        const auto& words = chunks[1].words;
+        const auto word = std::max_element(words.begin(), words.end(), [](auto& a, auto& b) {
+            return a.end - a.start < b.end - b.start;
+        });
+        const double t = std::round((word->start + 0.09) * 30) / 30;
+        model.seek(model.sourceTimeForClipTime(t));
+        QTest::qWait(30);
+        ASSERT_FALSE(overlay->currentCaption().isEmpty());
+        const auto plain =
+            previewAndBurn(model, overlay, burnDir.path(), QStringLiteral("%1_plain").arg(c.name));
+        model.updateCaptionStyle([&](CaptionStyle& s) {
+            pillBase(s);
+            c.effect(s);
+        });
+        QTest::qWait(30);
+        const auto effect = previewAndBurn(model, overlay, burnDir.path(), c.name);
+        ASSERT_FALSE(plain.burned.isNull());
+        ASSERT_FALSE(effect.burned.isNull());
+
+        const double w = overlay->width();
+        const double h = overlay->height();
+        const QRect p0 = toneBox(plain.preview, true);
+        const QRect p1 = toneBox(effect.preview, true);
+        const QRect b0 = toneBox(plain.burned, true);
+        const QRect b1 = toneBox(effect.burned, true);
+        ASSERT_TRUE(p0.isValid() && p1.isValid() && b0.isValid() && b1.isValid());
+        const double burnGrowth = (b1.width() - b0.width()) / w;
+        const double previewGrowth = (p1.width() - p0.width()) / w;
+        EXPECT_GE(burnGrowth, c.growthAtLeast);
+        EXPECT_NEAR(previewGrowth, burnGrowth, 0.004)
+            << "preview " << p0.width() << "->" << p1.width() << " burn " << b0.width() << "->"
+            << b1.width();
+        EXPECT_NEAR((p1.height() - p0.height()) / h, (b1.height() - b0.height()) / h, 0.003)
+            << "preview " << p0.height() << "->" << p1.height() << " burn " << b0.height() << "->"
+            << b1.height();
+        EXPECT_NEAR(p1.center().x() / w, b1.center().x() / w, 0.02);
+        EXPECT_NEAR(p1.center().y() / h, b1.center().y() / h, 0.02);
     }
     window->close();
 }
