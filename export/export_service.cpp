@@ -210,15 +210,18 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
         render::planAudioMix(request, media::probeHasAudioStream(source)).kind !=
         render::AudioMixPlan::Kind::none;
     bool mixingReported = false;
-    // The render gives its picture 90 % of its fraction and the audio step the rest.
+    // The render gives its picture 90 % of its fraction and the audio step the
+    // rest; the picture is shown below the audio step's mark (0.95 of the
+    // clip's encoding) so the fraction never steps back when the mix starts.
     constexpr double kPictureShare = 0.9;
+    constexpr double kMixingMark = 0.95;
     render::exportClip(
         request,
         [&](const core::Progress& p) {
             if (!hasAudioStep) {
                 if (reports.rendering) reports.rendering(p.fraction);
             } else if (p.fraction < kPictureShare) {
-                if (reports.rendering) reports.rendering(p.fraction / kPictureShare);
+                if (reports.rendering) reports.rendering(p.fraction / kPictureShare * kMixingMark);
             } else if (!mixingReported) {
                 mixingReported = true;
                 if (reports.mixing) reports.mixing(request.voiceOverPath.has_value());
