@@ -1,6 +1,7 @@
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/mix_player_test_double.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/voice_over_service.h"
 
@@ -13,25 +14,7 @@
 namespace vantorel::editor {
 namespace {
 
-// A player that keeps what it is told, so the mix reaching it can be read.
-class MixPlayer : public PlayerBackend {
-public:
-    void setSource(const QString&) override {}
-    QString source() const override { return {}; }
-    void play() override { playing = true; }
-    void pause() override { playing = false; }
-    void seek(double s) override { position_ = s; }
-    double position() const override { return position_; }
-    bool isPlaying() const override { return playing; }
-    void setVolume(double v) override { volume = v; }
-    void setMuted(bool m) override { muted = m; }
-    bool playing = false;
-    double volume = -1;
-    bool muted = false;
-
-private:
-    double position_ = 0;
-};
+using testsupport::MixPlayer;
 
 struct AudioWorld {
     QTemporaryDir dir;
