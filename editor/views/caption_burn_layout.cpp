@@ -368,6 +368,7 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
         BurnRowPaint top = makeRow(0, split, first, active >= split);
         BurnRowPaint bottom = makeRow(split, count, second, false);
         top.centerX = bottom.centerX = box->centerX;
+        bottom.rowIndex = 1;
         top.baseline = captions::rowCenterY(0, *box) - middle;
         bottom.baseline = captions::rowCenterY(1, *box) - middle;
         applyTextEffect(style, top, out.underlays, true, input.activeElapsed);
@@ -538,9 +539,7 @@ void paintLayered(QPainter& painter, const PlacedWord& p) {
     painter.restore();
 }
 
-void paintRows(QPainter& painter, const BurnCaptionPaint& caption,
-               const std::vector<BurnRowPaint>& rows) {
-    const auto placed = place(caption, rows);
+void paintRowWords(QPainter& painter, const std::vector<PlacedWord>& placed) {
     // Shadows under every outline, outlines under every fill, as the burn draws them.
     for (const auto& p : placed)
         if (isPlain(*p.word)) paintShadow(painter, p);
@@ -550,6 +549,30 @@ void paintRows(QPainter& painter, const BurnCaptionPaint& caption,
         if (isPlain(*p.word)) paintFill(painter, p);
     for (const auto& p : placed)
         if (!isPlain(*p.word)) paintLayered(painter, p);
+}
+
+void paintRows(QPainter& painter, const BurnCaptionPaint& caption,
+               const std::vector<BurnRowPaint>& rows) {
+    const bool still = std::all_of(rows.begin(), rows.end(),
+                                   [](const BurnRowPaint& r) { return r.motion.isIdentity(); });
+    if (still) {
+        paintRowWords(painter, place(caption, rows));
+        return;
+    }
+    for (const auto& row : rows) {
+        const BurnRowMotion& m = row.motion;
+        if (m.opacity <= 0) continue;
+        const std::vector<BurnRowPaint> one{row};
+        painter.save();
+        const double cy = row.baseline - caption.ascent + (caption.ascent + caption.descent) / 2.0;
+        painter.translate(row.centerX + m.dx, cy + m.dy);
+        painter.rotate(m.rotation);
+        painter.scale(m.scaleX, m.scaleY);
+        painter.translate(-row.centerX, -cy);
+        painter.setOpacity(painter.opacity() * std::clamp(m.opacity, 0.0, 1.0));
+        paintRowWords(painter, place(caption, one));
+        painter.restore();
+    }
 }
 
 }  // namespace

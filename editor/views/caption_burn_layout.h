@@ -38,10 +38,27 @@ struct BurnWordPaint {
     double opacity = 1.0;  // the word with its outline and shadow
 };
 
+// A row's movement away from where the script rests it: entrances and the
+// glitch's jolt. Applied about the row's centre.
+struct BurnRowMotion {
+    double opacity = 1.0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double rotation = 0;  // degrees, clockwise on screen
+    double dx = 0;
+    double dy = 0;
+    bool isIdentity() const {
+        return opacity >= 1.0 && scaleX == 1.0 && scaleY == 1.0 && rotation == 0 && dx == 0 &&
+               dy == 0;
+    }
+};
+
 struct BurnRowPaint {
     std::vector<BurnWordPaint> words;
     double centerX = 0;
     double baseline = 0;
+    int rowIndex = 0;  // 0 the first row, 1 the second of a stacked caption; copies keep it
+    BurnRowMotion motion;
 };
 
 struct BurnCaptionPaint {
