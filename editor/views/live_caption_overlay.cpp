@@ -15,6 +15,8 @@ namespace vantorel::editor {
 namespace {
 
 constexpr double kEmojiCheckInterval = 0.2;  // seconds between playback-driven checks
+constexpr int kFrameInterval = 16;           // milliseconds between frames while moving
+constexpr size_t kMaxLeavingBlocks = 3;
 
 double captionBaseSize(captions::CaptionSize size) {
     return captions::exportPointSize(size);
@@ -36,6 +38,17 @@ LiveCaptionOverlay::LiveCaptionOverlay(ClipEditorViewModel& model, QWidget* pare
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
+    wallClock_.start();
+    frameTimer_.setInterval(kFrameInterval);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] {
+        const double t = now();
+        if (!isMoving(t)) {
+            frameTimer_.stop();
+            leaving_.clear();
+            blockSince_.reset();
+        }
+        update();
+    });
     connect(&model_, &ClipEditorViewModel::playbackChanged, this,
             &LiveCaptionOverlay::syncPlayhead);
     connect(&model_, &ClipEditorViewModel::rangeChanged, this, &LiveCaptionOverlay::syncPlayhead);
@@ -56,6 +69,7 @@ LiveCaptionOverlay::LiveCaptionOverlay(ClipEditorViewModel& model, QWidget* pare
     wordIndex_ = model_.currentCaptionWordIndex();
     refreshEmphasis(true);
     if (model_.captionStyle().emojiReactEnabled) checkEmojiReaction();
+    syncStackedRows();
 }
 
 void LiveCaptionOverlay::syncPlayhead() {
@@ -63,6 +77,15 @@ void LiveCaptionOverlay::syncPlayhead() {
     const int word = model_.currentCaptionWordIndex();
     const bool emoji = model_.captionStyle().emojiReactEnabled;
     if (chunk != chunkIndex_) {
+        // The block drawn last leaves as it was while the new one comes in.
+        const double t = now();
+        if (!lastShown_.isEmpty()) {
+            if (leaving_.size() >= kMaxLeavingBlocks) leaving_.erase(leaving_.begin());
+            leaving_.push_back({std::move(lastShown_), lastShownPose_, t});
+            lastShown_ = {};
+        }
+        blockSince_ = t;
+        startMotion();
         chunkIndex_ = chunk;
         wordIndex_ = word;
         refreshEmphasis(false);
@@ -76,7 +99,120 @@ void LiveCaptionOverlay::syncPlayhead() {
     } else if (emoji) {
         throttledEmojiCheck();
     }
+    syncStackedRows();
     update();
+}
+
+// ---- movements --------------------------------------------------------------------
+
+void LiveCaptionOverlay::setMotionClock(std::function<double()> clock) {
+    clock_ = std::move(clock);
+}
+
+double LiveCaptionOverlay::now() const {
+    return clock_ ? clock_() : static_cast<double>(wallClock_.nsecsElapsed()) / 1e9;
+}
+
+void LiveCaptionOverlay::startMotion() {
+    if (!frameTimer_.isActive()) frameTimer_.start();
+}
+
+bool LiveCaptionOverlay::isMoving(double at) const {
+    const double block = chunkTransitionCurve().length();
+    if (blockSince_ && at - *blockSince_ < block) return true;
+    for (const auto& l : leaving_)
+        if (at - l.since < block) return true;
+    return stackedRows_.isMoving(model_.captionStyle().stackedRowEnterTransition, at);
+}
+
+LiveCaptionOverlay::StackedForm LiveCaptionOverlay::stackedForm() const {
+    StackedForm form;
+    const auto& chunks = model_.captionChunks();
+    if (!model_.captionStyle().stackedDuoEnabled || !model_.isCaptionsEnabled() ||
+        !model_.isPreviewGeometryReady() || chunkIndex_ < 0 ||
+        chunkIndex_ >= static_cast<int>(chunks.size()))
+        return form;
+    const auto& chunk = chunks[static_cast<size_t>(chunkIndex_)];
+    const auto count = static_cast<qint64>(chunk.words.size());
+    if (count == 0) return form;
+    form.shown = true;
+    const qint64 split = chunk.firstLineWordCount.value_or(0);
+    form.hasBottomRow = split >= 1 && split < count;
+    form.activeInBottomRow = form.hasBottomRow && wordIndex_ >= 0 && wordIndex_ >= split;
+    return form;
+}
+
+void LiveCaptionOverlay::syncStackedRows() {
+    const StackedForm form = stackedForm();
+    if (!form.shown) {
+        stackedRows_.hide();
+        return;
+    }
+    if (stackedRows_.show(chunkIndex_, form.hasBottomRow, form.activeInBottomRow, now())) {
+        // The hidden rows are drawn first; they enter on the next turn.
+        const int ticket = stackedRows_.pendingTicket();
+        QTimer::singleShot(0, this, [this, ticket] {
+            const StackedForm f = stackedForm();
+            stackedRows_.enterPending(ticket, f.hasBottomRow, f.activeInBottomRow, now());
+            update();
+        });
+    }
+    if (isMoving(now())) startMotion();
+}
+
+BurnCaptionPaint LiveCaptionOverlay::captionAt(double at) const {
+    BurnCaptionPaint caption = currentCaption();
+    if (caption.isEmpty() || !stackedForm().shown) return caption;
+    const auto transition = model_.captionStyle().stackedRowEnterTransition;
+    // Fly distances are preview points; the caption is laid out in pixels of
+    // the play resolution.
+    const double fly =
+        width() > 0 ? kRowFlyDistance * caption.playRes.width() / width() : kRowFlyDistance;
+    const MotionPose poses[] = {stackedRows_.pose(0, transition, at, fly),
+                                stackedRows_.pose(1, transition, at, fly)};
+    for (auto* rows : {&caption.rows, &caption.underlays})
+        for (auto& row : *rows) composeRowMotion(row.motion, poses[row.rowIndex > 0 ? 1 : 0]);
+    return caption;
+}
+
+BurnCaptionPaint LiveCaptionOverlay::shownCaption() const {
+    return captionAt(now());
+}
+
+void LiveCaptionOverlay::paintBlock(QPainter& painter, const BurnCaptionPaint& caption,
+                                    const MotionPose& pose) const {
+    if (caption.isEmpty() || pose.opacity <= 0) return;
+    if (pose.isRest()) {
+        paintBurnCaption(painter, caption, QRectF(rect()));
+        return;
+    }
+    // The block fades and scales as one picture, backdrop included.
+    const qreal dpr = devicePixelRatioF();
+    QImage layer((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setRenderHint(QPainter::TextAntialiasing);
+        paintBurnCaption(lp, caption, QRectF(rect()));
+    }
+    QRectF box = burnCaptionBounds(caption, QRectF(rect()));
+    if (caption.backdrop && !caption.playRes.isEmpty()) {
+        const double sx = double(width()) / caption.playRes.width();
+        const double sy = double(height()) / caption.playRes.height();
+        const QRectF& b = *caption.backdrop;
+        box |= QRectF(b.x() * sx, b.y() * sy, b.width() * sx, b.height() * sy);
+    }
+    const QPointF centre = box.center();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(centre);
+    painter.scale(pose.scale, pose.scale);
+    painter.translate(-centre + QPointF(pose.dx, 0));
+    painter.setOpacity(painter.opacity() * std::clamp(pose.opacity, 0.0, 1.0));
+    painter.drawImage(QPointF(0, 0), layer);
+    painter.restore();
 }
 
 void LiveCaptionOverlay::refreshTimeline() {
@@ -165,7 +301,19 @@ void LiveCaptionOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    paintBurnCaption(p, currentCaption(), QRectF(rect()));
+    const double t = now();
+    const double block = chunkTransitionCurve().length();
+    std::erase_if(leaving_, [&](const LeavingBlock& l) { return t - l.since >= block; });
+    for (const auto& l : leaving_) {
+        MotionPose pose = l.pose;
+        pose.opacity *= leavingBlockPose(t - l.since).opacity;
+        paintBlock(p, l.caption, pose);
+    }
+    BurnCaptionPaint shown = captionAt(t);
+    const MotionPose pose = blockSince_ ? enteringBlockPose(t - *blockSince_) : MotionPose{};
+    paintBlock(p, shown, pose);
+    lastShown_ = std::move(shown);
+    lastShownPose_ = pose;
     if (emojiVisible_) {
         const QRectF box = emojiRect();
         if (!box.isEmpty()) {

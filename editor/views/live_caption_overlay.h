@@ -2,13 +2,17 @@
 
 #include "captions/emoji_reactions.h"
 #include "editor/views/caption_burn_layout.h"
+#include "editor/views/caption_motion.h"
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace vantorel::editor {
 
@@ -19,16 +23,34 @@ class ClipEditorViewModel;
 // burns it (font file, size, colours, outline, position, spoken-word
 // highlight, emphasis, backdrop), with the automatic emoji reactions above.
 // Takes no pointer input.
+//
+// A new chunk replaces the previous block: it scales up from 96 % while
+// fading in as the old one fades out. The rows of a stacked caption enter on
+// their own: the top row as the chunk shows, the bottom row when the spoken
+// word reaches it. The movements run on the wall clock, also while paused or
+// scrubbing, and a frame timer ticks only while something moves; at rest the
+// overlay is exactly the burned caption.
 class LiveCaptionOverlay : public QWidget {
     Q_OBJECT
 public:
     explicit LiveCaptionOverlay(ClipEditorViewModel& model, QWidget* parent = nullptr);
 
-    // The caption as laid out for the current size and playhead.
+    // The caption as laid out for the current size and playhead, at rest.
     BurnCaptionPaint currentCaption() const;
+    // The caption as drawn now: the stacked rows' entries laid over the rest.
+    BurnCaptionPaint shownCaption() const;
     // The shown words (upper-cased when the style asks), empty without a chunk.
     QStringList shownWords() const;
     int shownChunkIndex() const { return chunkIndex_; }
+
+    // A chunk change or a row entry is still moving (the frame timer runs).
+    bool isAnimating() const { return frameTimer_.isActive(); }
+    // Stacked rows: whether each has entered for the shown chunk.
+    bool isTopRowEntered() const { return stackedRows_.topEntered(); }
+    bool isBottomRowEntered() const { return stackedRows_.bottomEntered(); }
+    // The clock the movements are timed by, in seconds (the wall clock unless
+    // set); tests step it by hand.
+    void setMotionClock(std::function<double()> clock);
 
     // Emoji reaction state.
     const std::optional<QString>& floatingEmoji() const { return floatingEmoji_; }
@@ -58,6 +80,20 @@ private:
     void refreshEmphasis(bool always);
     void endEmojiEvent(const QString& key);
 
+    struct StackedForm {
+        bool shown = false;
+        bool hasBottomRow = false;
+        bool activeInBottomRow = false;
+    };
+    StackedForm stackedForm() const;
+    void syncStackedRows();
+    double now() const;
+    void startMotion();
+    bool isMoving(double at) const;
+    BurnCaptionPaint captionAt(double at) const;
+    void paintBlock(QPainter& painter, const BurnCaptionPaint& caption,
+                    const MotionPose& pose) const;
+
     ClipEditorViewModel& model_;
     int chunkIndex_ = -1;
     int wordIndex_ = -1;
@@ -70,6 +106,21 @@ private:
     QElapsedTimer lastEmojiCheck_;
     std::set<int> emphasis_;
     QStringList emphasisWords_;
+
+    // Movements.
+    struct LeavingBlock {
+        BurnCaptionPaint caption;
+        MotionPose pose;  // as last drawn
+        double since = 0;
+    };
+    std::function<double()> clock_;
+    QElapsedTimer wallClock_;
+    QTimer frameTimer_;
+    std::optional<double> blockSince_;  // when the shown block started entering
+    std::vector<LeavingBlock> leaving_;
+    BurnCaptionPaint lastShown_;
+    MotionPose lastShownPose_;
+    StackedRowEntry stackedRows_;
 };
 
 }  // namespace vantorel::editor

@@ -120,6 +120,7 @@ struct PreviewAndBurn {
 PreviewAndBurn previewAndBurn(ClipEditorViewModel& model, LiveCaptionOverlay* overlay,
                               const QString& folder, const QString& name) {
     PreviewAndBurn out;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isAnimating(); }, 5000));
     out.preview = onBlack(overlay);
     const QSize playRes = burnPlayResolution(double(overlay->width()) / overlay->height());
     // What the clip render burns: the regrouped lines, backdrops as images
