@@ -79,7 +79,7 @@ void LiveCaptionOverlay::syncPlayhead() {
     if (chunk != chunkIndex_) {
         // The block drawn last leaves as it was while the new one comes in.
         const double t = now();
-        if (!lastShown_.isEmpty()) {
+        if (!lastShown_.caption.isEmpty()) {
             if (leaving_.size() >= kMaxLeavingBlocks) leaving_.erase(leaving_.begin());
             leaving_.push_back({std::move(lastShown_), lastShownPose_, t});
             lastShown_ = {};
@@ -160,42 +160,106 @@ void LiveCaptionOverlay::syncStackedRows() {
     if (isMoving(now())) startMotion();
 }
 
-BurnCaptionPaint LiveCaptionOverlay::captionAt(double at) const {
-    BurnCaptionPaint caption = currentCaption();
-    if (caption.isEmpty() || !stackedForm().shown) return caption;
+LiveCaptionOverlay::Frame LiveCaptionOverlay::frameAt(double at) const {
+    Frame frame;
+    frame.caption = currentCaption();
+    if (frame.caption.isEmpty() || !stackedForm().shown) return frame;
     const auto transition = model_.captionStyle().stackedRowEnterTransition;
     // Fly distances are preview points; the caption is laid out in pixels of
     // the play resolution.
     const double fly =
-        width() > 0 ? kRowFlyDistance * caption.playRes.width() / width() : kRowFlyDistance;
-    const MotionPose poses[] = {stackedRows_.pose(0, transition, at, fly),
-                                stackedRows_.pose(1, transition, at, fly)};
-    for (auto* rows : {&caption.rows, &caption.underlays})
+        width() > 0 ? kRowFlyDistance * frame.caption.playRes.width() / width() : kRowFlyDistance;
+    MotionPose poses[] = {stackedRows_.pose(0, transition, at, fly),
+                          stackedRows_.pose(1, transition, at, fly)};
+    // A row fades as one picture (its outline does not show through its
+    // fill), so its fade is kept apart from the rest of its movement.
+    for (int r = 0; r < 2; ++r) {
+        frame.rowOpacity[r] = poses[r].opacity;
+        poses[r].opacity = 1;
+    }
+    for (auto* rows : {&frame.caption.rows, &frame.caption.underlays})
         for (auto& row : *rows) composeRowMotion(row.motion, poses[row.rowIndex > 0 ? 1 : 0]);
-    return caption;
+    return frame;
 }
 
 BurnCaptionPaint LiveCaptionOverlay::shownCaption() const {
-    return captionAt(now());
+    Frame frame = frameAt(now());
+    for (auto* rows : {&frame.caption.rows, &frame.caption.underlays})
+        for (auto& row : *rows) row.motion.opacity *= frame.rowOpacity[row.rowIndex > 0 ? 1 : 0];
+    return frame.caption;
 }
 
-void LiveCaptionOverlay::paintBlock(QPainter& painter, const BurnCaptionPaint& caption,
+namespace {
+
+// A transparent picture of the widget's size for drawing one layer into.
+QImage layerFor(const QWidget& widget) {
+    const qreal dpr = widget.devicePixelRatioF();
+    QImage layer((QSizeF(widget.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
+void paintInto(QImage& layer, const BurnCaptionPaint& caption, const QRectF& target) {
+    QPainter lp(&layer);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setRenderHint(QPainter::TextAntialiasing);
+    paintBurnCaption(lp, caption, target);
+}
+
+}  // namespace
+
+void LiveCaptionOverlay::paintCaption(QPainter& painter, const Frame& frame) const {
+    const QRectF target(rect());
+    if (frame.rowOpacity[0] >= 1 && frame.rowOpacity[1] >= 1) {
+        paintBurnCaption(painter, frame.caption, target);
+        return;
+    }
+    // The backdrop stays; each row (with the copies its effect lays under it)
+    // is drawn on its own layer and laid on with its fade.
+    if (frame.caption.backdrop) {
+        BurnCaptionPaint backdrop = frame.caption;
+        for (auto* rows : {&backdrop.rows, &backdrop.underlays})
+            for (auto& row : *rows) row.motion.opacity = 0;
+        paintBurnCaption(painter, backdrop, target);
+    }
+    for (int r = 0; r < 2; ++r) {
+        const double opacity = std::clamp(frame.rowOpacity[r], 0.0, 1.0);
+        if (opacity <= 0) continue;
+        BurnCaptionPaint part = frame.caption;
+        part.backdrop.reset();
+        for (auto* rows : {&part.rows, &part.underlays})
+            std::erase_if(*rows,
+                          [r](const BurnRowPaint& row) { return (row.rowIndex > 0 ? 1 : 0) != r; });
+        if (part.isEmpty()) continue;
+        if (opacity >= 1) {
+            paintBurnCaption(painter, part, target);
+            continue;
+        }
+        QImage layer = layerFor(*this);
+        paintInto(layer, part, target);
+        painter.save();
+        painter.setOpacity(painter.opacity() * opacity);
+        painter.drawImage(QPointF(0, 0), layer);
+        painter.restore();
+    }
+}
+
+void LiveCaptionOverlay::paintBlock(QPainter& painter, const Frame& frame,
                                     const MotionPose& pose) const {
+    const BurnCaptionPaint& caption = frame.caption;
     if (caption.isEmpty() || pose.opacity <= 0) return;
     if (pose.isRest()) {
-        paintBurnCaption(painter, caption, QRectF(rect()));
+        paintCaption(painter, frame);
         return;
     }
     // The block fades and scales as one picture, backdrop included.
-    const qreal dpr = devicePixelRatioF();
-    QImage layer((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
+    QImage layer = layerFor(*this);
     {
         QPainter lp(&layer);
         lp.setRenderHint(QPainter::Antialiasing);
         lp.setRenderHint(QPainter::TextAntialiasing);
-        paintBurnCaption(lp, caption, QRectF(rect()));
+        paintCaption(lp, frame);
     }
     QRectF box = burnCaptionBounds(caption, QRectF(rect()));
     if (caption.backdrop && !caption.playRes.isEmpty()) {
@@ -309,7 +373,7 @@ void LiveCaptionOverlay::paintEvent(QPaintEvent*) {
         pose.opacity *= leavingBlockPose(t - l.since).opacity;
         paintBlock(p, l.caption, pose);
     }
-    BurnCaptionPaint shown = captionAt(t);
+    Frame shown = frameAt(t);
     const MotionPose pose = blockSince_ ? enteringBlockPose(t - *blockSince_) : MotionPose{};
     paintBlock(p, shown, pose);
     lastShown_ = std::move(shown);

@@ -90,9 +90,15 @@ private:
     double now() const;
     void startMotion();
     bool isMoving(double at) const;
-    BurnCaptionPaint captionAt(double at) const;
-    void paintBlock(QPainter& painter, const BurnCaptionPaint& caption,
-                    const MotionPose& pose) const;
+    // The caption as drawn at one moment: the rows moved, and each row's
+    // fade (top, bottom) kept apart, to lay the row on as one picture.
+    struct Frame {
+        BurnCaptionPaint caption;
+        double rowOpacity[2] = {1, 1};
+    };
+    Frame frameAt(double at) const;
+    void paintCaption(QPainter& painter, const Frame& frame) const;
+    void paintBlock(QPainter& painter, const Frame& frame, const MotionPose& pose) const;
 
     ClipEditorViewModel& model_;
     int chunkIndex_ = -1;
@@ -109,7 +115,7 @@ private:
 
     // Movements.
     struct LeavingBlock {
-        BurnCaptionPaint caption;
+        Frame caption;
         MotionPose pose;  // as last drawn
         double since = 0;
     };
@@ -118,7 +124,7 @@ private:
     QTimer frameTimer_;
     std::optional<double> blockSince_;  // when the shown block started entering
     std::vector<LeavingBlock> leaving_;
-    BurnCaptionPaint lastShown_;
+    Frame lastShown_;
     MotionPose lastShownPose_;
     StackedRowEntry stackedRows_;
 };

@@ -383,5 +383,250 @@ TEST(LiveCaptionOverlay, EmojiShowsOverThePreviewAtAReaction) {
     window->close();
 }
 
+// ---- movements --------------------------------------------------------------------
+
+// The overlay alone on a transparent picture.
+QImage overlayPicture(LiveCaptionOverlay* overlay) {
+    QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    overlay->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The caption at the playhead painted straight from its layout: what the
+// overlay must show at rest.
+QImage restingPicture(LiveCaptionOverlay* overlay) {
+    QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintBurnCaption(p, overlay->currentCaption(), QRectF(overlay->rect()));
+    return image;
+}
+
+int maxAlpha(const QImage& image) {
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) most = std::max(most, qAlpha(line[x]));
+    }
+    return most;
+}
+
+// Box of the pixels drawn at least at `alpha`.
+QRect drawnBox(const QImage& image, int alpha = 24) {
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) < alpha) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// A picture to look at: the overlay over a dark grey frame.
+void saveShot(const QImage& picture, const QString& name) {
+    QImage shot(picture.size(), QImage::Format_RGB32);
+    shot.fill(QColor(0x40, 0x48, 0x50));
+    QPainter(&shot).drawImage(0, 0, picture);
+    shot.save(QDir::temp().filePath(QStringLiteral("caption_motion_%1.png").arg(name)));
+}
+
+struct MotionWorld {
+    OverlayWorld world;
+    std::unique_ptr<ClipEditorWindow> window;
+    LiveCaptionOverlay* overlay = nullptr;
+    double clock = 100;  // seconds on the overlay's motion clock
+
+    bool open() {
+        if (!world.open()) return false;
+        window = world.openEditor();
+        model().applyAspectRatio(9, 16);
+        if (!QTest::qWaitFor([&] { return model().isPreviewGeometryReady(); }, 10000)) return false;
+        overlay = window->previewStage()->captionOverlay();
+        if (overlay) overlay->setMotionClock([this] { return clock; });
+        return overlay != nullptr;
+    }
+    ClipEditorViewModel& model() { return window->model(); }
+    // The playhead into word `word` of chunk `chunk`.
+    void seekInto(int chunk, int word) {
+        const auto& w =
+            model().captionChunks()[static_cast<size_t>(chunk)].words[static_cast<size_t>(word)];
+        model().seek(model().sourceTimeForClipTime((w.start + w.end) / 2));
+    }
+    // Lets every movement finish; false when the frame timer keeps running.
+    // Each look moves the clock on a second, so an entry deferred to a later
+    // turn settles as well.
+    bool settle() {
+        return QTest::qWaitFor(
+            [&] {
+                clock += 1;
+                return !overlay->isAnimating();
+            },
+            3000);
+    }
+};
+
+// Moving to another chunk, forwards or back, cross-fades the blocks: right
+// at the change the old block still shows as it was, then both are partly
+// transparent, and once settled the picture is exactly the burned caption
+// and no frame timer runs.
+TEST(LiveCaptionOverlay, ChunkChangeCrossFadesAndRestsOnTheBurnedPicture) {
+    MotionWorld m;
+    if (!m.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    m.model().setCaptionsEnabled(true);
+    m.model().updateCaptionStyle([](CaptionStyle& s) {
+        s = CaptionStyle::preset(captions::CaptionPreset::bold);
+        s.setActiveWordStyle(captions::ActiveWordStyle::colorFill);
+        s.pillBackdropEnabled = true;
+        s.pillBackdropOpacity = 1.0;
+    });
+    ASSERT_GT(m.model().captionChunks().size(), 2u);
+    m.seekInto(0, 0);
+    ASSERT_TRUE(m.settle());
+    ASSERT_EQ(m.overlay->shownChunkIndex(), 0);
+
+    struct Move {
+        const char* name;
+        int chunk;
+    };
+    const Move moves[] = {{"forward", 2}, {"back", 1}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.name);
+        const QImage before = overlayPicture(m.overlay);
+        EXPECT_EQ(before, restingPicture(m.overlay));
+        const double change = m.clock;
+        m.seekInto(move.chunk, 0);
+        ASSERT_EQ(m.overlay->shownChunkIndex(), move.chunk);
+        EXPECT_TRUE(m.overlay->isAnimating());
+        const QImage after = restingPicture(m.overlay);
+        ASSERT_NE(after, before);
+        EXPECT_EQ(overlayPicture(m.overlay), before);
+        for (const double t : {0.03, 0.06, 0.09}) {
+            SCOPED_TRACE(t);
+            m.clock = change + t;
+            const QImage mid = overlayPicture(m.overlay);
+            EXPECT_GT(maxAlpha(mid), 60);
+            EXPECT_LT(maxAlpha(mid), 240) << "some part is fully opaque";
+            EXPECT_NE(mid, before);
+            EXPECT_NE(mid, after);
+            if (t == 0.06) saveShot(mid, QStringLiteral("chunk_%1_mid").arg(move.name));
+        }
+        ASSERT_TRUE(m.settle());
+        const QImage rest = overlayPicture(m.overlay);
+        saveShot(rest, QStringLiteral("chunk_%1_rest").arg(move.name));
+        EXPECT_EQ(rest, after);
+    }
+    // Another word of the same chunk moves nothing.
+    m.seekInto(1, static_cast<int>(m.model().captionChunks()[1].words.size()) - 1);
+    EXPECT_FALSE(m.overlay->isAnimating());
+    m.window->close();
+}
+
+// Stacked rows: a new chunk shows its top row entering on the next turn; the
+// bottom row stays away until the spoken word reaches it, then enters the
+// same way.
+TEST(LiveCaptionOverlay, StackedRowsEnterWhenTheSpokenWordReachesThem) {
+    MotionWorld m;
+    if (!m.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    m.model().setCaptionsEnabled(true);
+    using T = captions::CaptionRowEnterTransition;
+    struct Case {
+        T transition;
+        // How the row's drawn box at 0.1 s compares with its box at rest.
+        std::function<void(const QRect& mid, const QRect& rest)> check;
+    };
+    const Case cases[] = {
+        {T::zoom,
+         [](const QRect& mid, const QRect& rest) {
+             EXPECT_LT(mid.width(), rest.width() - 4);
+             EXPECT_NEAR(mid.center().x(), rest.center().x(), 3);
+         }},
+        {T::flyFromLeft,
+         [](const QRect& mid, const QRect& rest) {
+             EXPECT_LT(mid.center().x(), rest.center().x() - 5);
+         }},
+        {T::flyFromRight,
+         [](const QRect& mid, const QRect& rest) {
+             EXPECT_GT(mid.center().x(), rest.center().x() + 5);
+         }},
+        {T::fade, [](const QRect& mid,
+                     const QRect& rest) { EXPECT_NEAR(mid.center().x(), rest.center().x(), 3); }},
+    };
+    for (const auto& c : cases) {
+        const QString name = captions::rawValue(c.transition).toLower().replace(u' ', u'-');
+        SCOPED_TRACE(name.toStdString());
+        m.model().updateCaptionStyle([&](CaptionStyle& s) {
+            s = CaptionStyle::preset(captions::CaptionPreset::bold);
+            s.setActiveWordStyle(captions::ActiveWordStyle::colorFill);
+            s.pillBackdropEnabled = false;
+            s.stackedDuoEnabled = true;
+            s.linesPerScreen = 2;
+            s.wordsPerRow = 2;
+            s.stackedRowEnterTransition = c.transition;
+        });
+        const auto& chunks = m.model().captionChunks();
+        int chunk = -1;
+        for (size_t i = 1; i < chunks.size() && chunk < 0; ++i) {
+            const auto d = chunks[i].firstLineWordCount.value_or(0);
+            if (d >= 1 && d < static_cast<qint64>(chunks[i].words.size()))
+                chunk = static_cast<int>(i);
+        }
+        ASSERT_GE(chunk, 1) << "no two-row chunk";
+        const int split = static_cast<int>(*chunks[static_cast<size_t>(chunk)].firstLineWordCount);
+        m.seekInto(chunk - 1, 0);
+        ASSERT_TRUE(m.settle());
+
+        // The new chunk: both rows out at once; the top row enters on the
+        // next turn (here after the block's own fade has finished).
+        m.seekInto(chunk, 0);
+        EXPECT_FALSE(m.overlay->isTopRowEntered());
+        EXPECT_FALSE(m.overlay->isBottomRowEntered());
+        m.clock += 1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.overlay->isTopRowEntered(); }, 2000));
+        EXPECT_FALSE(m.overlay->isBottomRowEntered());
+        const double topEntered = m.clock;
+        EXPECT_EQ(maxAlpha(overlayPicture(m.overlay)), 0) << "the top row starts hidden";
+        m.clock = topEntered + 0.1;
+        const QImage topMid = overlayPicture(m.overlay);
+        saveShot(topMid, QStringLiteral("stacked_%1_top_mid").arg(name));
+        ASSERT_TRUE(m.settle());
+        const QImage topRest = overlayPicture(m.overlay);
+        EXPECT_EQ(topRest, restingPicture(m.overlay));
+        c.check(drawnBox(topMid), drawnBox(topRest));
+        if (c.transition == T::fade) {
+            EXPECT_LT(maxAlpha(topMid), 200);
+        }
+        for (const auto& row : m.overlay->shownCaption().rows) EXPECT_EQ(row.rowIndex, 0);
+
+        // The spoken word reaches the bottom row: it enters from there.
+        m.seekInto(chunk, split);
+        ASSERT_EQ(m.overlay->shownChunkIndex(), chunk);
+        EXPECT_TRUE(m.overlay->isBottomRowEntered());
+        EXPECT_TRUE(m.overlay->isAnimating());
+        const double bottomEntered = m.clock;
+        const QRect topOnly = drawnBox(overlayPicture(m.overlay));
+        m.clock = bottomEntered + 0.1;
+        const QImage bothMid = overlayPicture(m.overlay);
+        saveShot(bothMid, QStringLiteral("stacked_%1_bottom_mid").arg(name));
+        ASSERT_TRUE(m.settle());
+        const QImage bothRest = overlayPicture(m.overlay);
+        saveShot(bothRest, QStringLiteral("stacked_%1_rest").arg(name));
+        EXPECT_EQ(bothRest, restingPicture(m.overlay));
+        const QRect rest = drawnBox(bothRest);
+        ASSERT_TRUE(topOnly.isValid() && rest.isValid());
+        EXPECT_LT(topOnly.bottom(), rest.bottom() - topOnly.height() / 2)
+            << "the bottom row showed before it entered";
+        EXPECT_NE(bothMid, bothRest);
+    }
+    m.window->close();
+}
+
 }  // namespace
 }  // namespace vantorel::editor
