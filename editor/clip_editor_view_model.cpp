@@ -211,12 +211,14 @@ QString ClipEditorViewModel::effectiveHookText() const {
 // ---- edit tracking and saving ---------------------------------------------------
 
 void ClipEditorViewModel::setTitle(const QString& title) {
+    if (title == title_) return;
     title_ = title;
     emit titleChanged();
     markEdited();
 }
 
 void ClipEditorViewModel::setHookText(const QString& hook) {
+    if (hook == hookText_) return;
     hookText_ = hook;
     emit hookOptionsChanged();
     markEdited();
