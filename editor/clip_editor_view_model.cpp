@@ -160,6 +160,7 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     updatePreviewGeometryReady();
     emit rangeChanged();
     emit titleChanged();
+    emit hookOptionsChanged();
     emit captionStyleChanged();
     emit framingChanged();
     emit adjustmentsChanged();
