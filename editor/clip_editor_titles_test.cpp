@@ -230,6 +230,57 @@ TEST(ClipEditorTitles, WhatARequestLeavesWhenItYieldsNothingOrTheUserTyped) {
     }
 }
 
+// What the titles are made from: the captions' words; when they are few, the
+// transcript over the clip's range if it says more; without words, the hook.
+TEST(ClipEditorTitles, TitlesAreMadeFromTheClipsWords) {
+    OPEN_TITLE_WORLD(world);
+    core::TranscriptSegments segments = world.openModel()->fullTranscriptSegments();
+    ASSERT_GE(segments.size(), 2u);
+    const core::TranscriptSegment& first = segments[0];
+    const double gapStart = first.endTime + 0.2;
+    const double gapEnd = segments[1].startTime - 0.2;
+    ASSERT_GT(gapEnd - gapStart, 0.5) << "the talk has pauses between sentences";
+    const double mid = (first.startTime + first.endTime) / 2;
+
+    struct Case {
+        const char* name;
+        double start;
+        double end;
+        QString hook;
+        std::optional<QString> asked;  // none: nothing is asked
+    };
+    const Case cases[] = {
+        {"a moment of a sentence", mid, mid + 0.4, "Some hook", first.text.trimmed()},
+        {"a pause, with a hook", gapStart, gapEnd, "Grow better tomatoes",
+         QStringLiteral("Grow better tomatoes")},
+        {"a pause, no hook", gapStart, gapEnd, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Clip clip = *world.store.fetchClip(world.clips.front().id);
+        clip.startTime = c.start;
+        clip.endTime = c.end;
+        clip.hookText = c.hook;
+        auto services = world.services();
+        services.generateTitles = world.script.generator();
+        world.script.setAnswer({scored("Any Title", 50)});
+        ClipEditorViewModel model(clip, world.project, services);
+        const int before = world.script.requestCount();
+        model.generateTitleSuggestions();
+        ASSERT_TRUE(waitForTitles(model));
+        if (c.asked) {
+            ASSERT_EQ(world.script.requestCount(), before + 1);
+            EXPECT_EQ(world.script.lastRequest().transcript, *c.asked);
+            EXPECT_EQ(model.title(), QStringLiteral("Any Title"));
+        } else {
+            EXPECT_EQ(world.script.requestCount(), before);
+            EXPECT_TRUE(model.titleOptions().isEmpty());
+            EXPECT_EQ(model.title(), clip.title);
+            EXPECT_FALSE(model.hasUnsavedChanges());
+        }
+    }
+}
+
 // Title and hook edits count only while edit tracking is on: every keystroke
 // marks the clip and restarts the autosave; the same text is no edit; a revert
 // (tracking suspended) leaves nothing unsaved.
