@@ -3,7 +3,6 @@
 #include "core/transcript_quality_filter.h"
 #include "language/clip_metadata_generator.h"
 #include "language/llm_service.h"
-#include "language/title_generation.h"
 #include "language/title_quality_gate.h"
 
 #include <QFutureWatcher>
@@ -84,73 +83,6 @@ void ClipEditorViewModel::generateHookOptions() {
             return QStringList{};
         }
     }));
-}
-
-void ClipEditorViewModel::generateTitleSuggestions() {
-    if (isGeneratingTitles_) return;
-    QStringList texts;
-    for (const auto& line : captions_) texts << line.text;
-    QString text = language::ClipMetadataGenerator::transcriptText(texts).trimmed();
-    if (text.size() <= 14) {
-        QStringList spoken;
-        for (const auto& segment : transcript_)
-            if (segment.startTime < endTime_ && segment.endTime > startTime_)
-                spoken << segment.text.trimmed();
-        const QString range = spoken.join(' ').trimmed();
-        if (range.size() > text.size()) text = range;
-    }
-    if (text.isEmpty()) text = hookText_.trimmed();
-    titleOptions_.clear();
-    emit hookOptionsChanged();
-    if (text.isEmpty()) return;
-
-    const QString titleAtRequest = title_;
-    if (!services_.llm) {
-        if (const auto offline = language::ClipMetadataGenerator::offlineTitle(text)) {
-            titleOptions_ = {*offline};
-            selectTitleOption(0);
-        }
-        return;
-    }
-    isGeneratingTitles_ = true;
-    emit hookOptionsChanged();
-    language::TitleRequest request;
-    request.transcript = text;
-    request.projectTitle = project_.title;
-    request.limit = 8;
-    request.rotation = ++titleVariant_;
-    language::LLMService* llm = services_.llm;
-    const core::CancellationToken token = backgroundWork_;
-    auto* watcher = new QFutureWatcher<QStringList>(this);
-    connect(watcher, &QFutureWatcher<QStringList>::finished, this,
-            [this, watcher, token, titleAtRequest] {
-                const QStringList titles = watcher->result();
-                watcher->deleteLater();
-                if (token.isCancelled()) return;
-                isGeneratingTitles_ = false;
-                titleOptions_ = titles;
-                // A title typed while the suggestions were made stays.
-                if (!titles.isEmpty() && title_ == titleAtRequest) selectTitleOption(0);
-                emit hookOptionsChanged();
-            });
-    watcher->setFuture(QtConcurrent::run([request, llm, token] {
-        QStringList texts;
-        try {
-            auto titles = language::generateTitles(request, *llm, token);
-            std::stable_sort(titles.begin(), titles.end(), [](const auto& a, const auto& b) {
-                return a.hookScore > b.hookScore;
-            });
-            for (const auto& title : titles) texts << title.text;
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "[ClipEditor] Title suggestions failed:" << error.what();
-        }
-        return texts;
-    }));
-}
-
-void ClipEditorViewModel::selectTitleOption(int index) {
-    if (index < 0 || index >= titleOptions_.size()) return;
-    setTitle(titleOptions_.at(index));
 }
 
 }  // namespace vantorel::editor

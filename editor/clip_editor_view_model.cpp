@@ -160,6 +160,7 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     updatePreviewGeometryReady();
     emit rangeChanged();
     emit titleChanged();
+    emit hookOptionsChanged();
     emit captionStyleChanged();
     emit framingChanged();
     emit adjustmentsChanged();
@@ -211,12 +212,14 @@ QString ClipEditorViewModel::effectiveHookText() const {
 // ---- edit tracking and saving ---------------------------------------------------
 
 void ClipEditorViewModel::setTitle(const QString& title) {
+    if (title == title_) return;
     title_ = title;
     emit titleChanged();
     markEdited();
 }
 
 void ClipEditorViewModel::setHookText(const QString& hook) {
+    if (hook == hookText_) return;
     hookText_ = hook;
     emit hookOptionsChanged();
     markEdited();

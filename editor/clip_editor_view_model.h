@@ -14,6 +14,7 @@
 #include "core/transcript_segment.h"
 #include "editor/editor_values.h"
 #include "editor/player_backend.h"
+#include "language/title_generation.h"
 #include "transcription/transcription_types.h"
 #include "treatments/auto_grade_service.h"
 #include "treatments/model/audio_adjustments.h"
@@ -63,8 +64,13 @@ struct ClipEditorServices {
     QString workFolder;
     // The microphone recorder for voice-overs; none disables recording.
     treatments::VoiceOverService* voiceOver = nullptr;
-    // The language model for hook lines; the rules alone without one.
+    // The language model for hook lines and titles; the rules alone without one.
     language::LLMService* llm = nullptr;
+    // Makes the title suggestions (called off the main thread); the title
+    // machinery over `llm` (its offline road without one) when empty.
+    std::function<QList<language::GeneratedTitle>(const language::TitleRequest&,
+                                                  const core::CancellationToken&)>
+        generateTitles;
     // The active brand kit's border, used when the clip stores none.
     captions::ClipBorderStyle defaultBorder;
     // Display aspect of the source when already known; else it is probed.
@@ -336,14 +342,43 @@ public:
     // recogniser artefact, taken from the transcript or at most eight words.
     static bool isUsableHook(const QString& line, const QString& transcript);
 
-    // ---- title suggestions ------------------------------------------------------------------
-    // Ranked titles for the clip's words; on the user's request the best one
-    // becomes the title, unless the user changed the title meanwhile.
+    // ---- title suggestions (clip_editor_titles.cpp) ---------------------------------------
+    // Eight titles for the clip's words in the chosen style, scored and ranked
+    // best first. Both lists are emptied when a request starts; when titles
+    // come, the best is selected and becomes the title, unless the user changed
+    // the title meanwhile. A request that yields none keeps the title and the
+    // selection. Runs in the background; closing the editor cancels it.
     void generateTitleSuggestions();
     bool isGeneratingTitles() const { return isGeneratingTitles_; }
+    // The scored titles, best first, and their texts in the same order.
+    const QList<language::GeneratedTitle>& seoGeneratedTitles() const { return seoTitles_; }
     const QStringList& titleOptions() const { return titleOptions_; }
+    // The chosen option; −1 while none is.
+    int selectedSEOTitleIndex() const { return selectedTitleIndex_; }
+    // Selects an option and makes its text the title; an index outside the
+    // options does nothing.
     void selectTitleOption(int index);
+    // The style the next request asks for; viral when the editor opens, not
+    // stored with the clip.
+    language::TitleGenerationStyle selectedTitleStyle() const { return titleStyle_; }
+    void setSelectedTitleStyle(language::TitleGenerationStyle style);
+    // A typed title scored the way the suggestions are, against the captions'
+    // text (the hook text when the captions have none). Nothing is stored.
+    language::GeneratedTitle makeEditedTitleEntry(const QString& text) const;
 
+signals:
+    void titleSuggestionsChanged();
+    void selectedTitleStyleChanged();
+
+private:
+    bool isGeneratingTitles_ = false;
+    QList<language::GeneratedTitle> seoTitles_;
+    QStringList titleOptions_;
+    int selectedTitleIndex_ = -1;
+    language::TitleGenerationStyle titleStyle_ = language::TitleGenerationStyle::viral;
+    int titleVariant_ = 0;
+
+public:
     // ---- voice-over ----------------------------------------------------------------------
     // The take's text as stored with the clip (relative to the data folder's parent).
     const std::optional<QString>& voiceOverPath() const;
@@ -560,9 +595,6 @@ private:
     QString mediaType_ = QStringLiteral("original");
     std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
     bool isGeneratingHook_ = false;
-    bool isGeneratingTitles_ = false;
-    QStringList titleOptions_;
-    int titleVariant_ = 0;
     QStringList hookOptions_;
     QStringList sessionTakes_;
     captions::CaptionLines voiceOverCaptions_;

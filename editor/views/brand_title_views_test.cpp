@@ -14,9 +14,11 @@
 #include "editor/views/titles/hook_frame_editor.h"
 #include "editor/views/titles/hook_frame_preview_overlay.h"
 #include "editor/views/titles/title_panel.h"
+#include "language/title_scoring.h"
 #include "language/views/seo_title_suggestions_view.h"
 #include "render/clip_render_service.h"
 #include "testing/media_fixtures.h"
+#include "ui/appearance.h"
 #include "ui/compact_color_well.h"
 #include "ui/toggle_switch.h"
 
@@ -30,10 +32,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSlider>
 #include <QTest>
 
 #include <cmath>
+#include <mutex>
 
 namespace vantorel::editor {
 namespace {
@@ -407,6 +411,148 @@ TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {
     EXPECT_TRUE(again->model().hookFrameEnabled());
     EXPECT_DOUBLE_EQ(again->model().hookFrameDuration(), 1.8);
     EXPECT_EQ(again->model().hookText(), QStringLiteral("Stop <i>watering</i> at noon"));
+}
+
+// The Title tab shows the editor model's style, scored suggestions and choice
+// and writes every change back to it; a generation runs on when the tab is
+// left, and a revert with the panel open marks nothing.
+TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
+    OPEN_WORLD(world);
+    std::mutex mutex;
+    QList<language::TitleGenerationStyle> askedStyles;
+    QSemaphore answer;
+    auto services = world.services();
+    services.generateTitles = [&](const language::TitleRequest& request,
+                                  const core::CancellationToken&) {
+        {
+            std::lock_guard lock(mutex);
+            askedStyles << request.style;
+        }
+        answer.acquire();
+        const auto entry = [](const char* text, int score, QStringList tags, const char* tone,
+                              const char* angle) {
+            language::GeneratedTitle t;
+            t.text = QString::fromUtf8(text);
+            t.hookScore = score;
+            t.styleTags = tags;
+            t.lengthClass = language::lengthClassFor(int(t.text.size()));
+            t.aggressiveness = QString::fromUtf8(tone);
+            t.angleExplanation = QString::fromUtf8(angle);
+            return t;
+        };
+        return QList<language::GeneratedTitle>{
+            entry("Why Tomatoes Need Deep Watering", 58, {"SafeSEO"}, "safeSEO",
+                  "Plain answer to a common question"),
+            entry("The Compost Trick That Doubled My Harvest", 82, {"Curiosity", "Result"},
+                  "aggressiveHook", "Promises a concrete result"),
+            entry("Garden Talk: Soil First", 31, {"Custom"}, "safeSEO", "Names the topic"),
+            entry("Stop Watering Tomatoes At Noon", 74, {"Warning"}, "aggressiveHook",
+                  "A mistake the viewer may be making"),
+        };
+    };
+    const core::Clip clip = *world.store.fetchClip(world.clips.front().id);
+    auto window = std::make_unique<ClipEditorWindow>(clip, world.project, services);
+    window->resize(1180, 860);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(30);
+    ClipEditorViewModel& model = window->model();
+    window->selectTab(EditorTab::title);
+    auto* panel = qobject_cast<TitlePanel*>(window->panel(EditorTab::title));
+    ASSERT_TRUE(panel);
+    language::SEOTitleSuggestionsView* list = panel->suggestions();
+    auto* field = list->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+
+    // The style is the model's, both ways; picking one is no edit of the clip.
+    EXPECT_EQ(list->selectedStyle(), language::TitleGenerationStyle::viral);
+    QPushButton* professional = nullptr;
+    for (auto* b : list->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Professional")) professional = b;
+    ASSERT_TRUE(professional);
+    professional->click();
+    EXPECT_EQ(model.selectedTitleStyle(), language::TitleGenerationStyle::professional);
+    model.setSelectedTitleStyle(language::TitleGenerationStyle::descriptive);
+    EXPECT_EQ(list->selectedStyle(), language::TitleGenerationStyle::descriptive);
+    EXPECT_FALSE(professional->isChecked());
+    EXPECT_FALSE(model.hasUnsavedChanges());
+
+    // Generating, then leaving the tab: the request runs on, and its titles are
+    // there, best first and the best chosen, when the tab shows again.
+    list->generateButton()->click();
+    EXPECT_TRUE(model.isGeneratingTitles());
+    EXPECT_FALSE(list->generateButton()->isEnabled());
+    EXPECT_TRUE(list->loadingBlock()->isVisible());
+    shot(panel, QStringLiteral("title_suggestions_generating"));
+    window->selectTab(EditorTab::captions);
+    answer.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
+    window->selectTab(EditorTab::title);
+    QTest::qWait(20);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(askedStyles, QList{language::TitleGenerationStyle::descriptive});
+    }
+    EXPECT_EQ(list->displayTitles(), model.seoGeneratedTitles());
+    ASSERT_EQ(model.seoGeneratedTitles().size(), 4);
+    EXPECT_EQ(model.seoGeneratedTitles().front().hookScore, 82);
+    EXPECT_EQ(model.title(), QStringLiteral("The Compost Trick That Doubled My Harvest"));
+    EXPECT_EQ(field->text(), model.title());
+    EXPECT_EQ(list->selectedIndex(), 0);
+    EXPECT_TRUE(list->generateButton()->isEnabled());
+    EXPECT_TRUE(list->suggestionList()->isVisible());
+    ASSERT_EQ(list->suggestionRows().size(), 3);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    ASSERT_TRUE(model.saveNow());
+
+    // Choosing a row makes it the title and the model's choice.
+    list->suggestionRows().at(2)->click();
+    QTest::qWait(10);
+    EXPECT_EQ(model.selectedSEOTitleIndex(), 2);
+    EXPECT_EQ(model.title(), QStringLiteral("Why Tomatoes Need Deep Watering"));
+    EXPECT_EQ(field->text(), model.title());
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    ASSERT_TRUE(model.saveNow());
+    // The row already chosen is no new edit.
+    list->suggestionRows().at(2)->click();
+    QTest::qWait(10);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+
+    // Every keystroke is an edit and is scored through the model.
+    field->selectAll();
+    for (const QChar ch : QStringLiteral("Soil")) {
+        QTest::keyClick(field, ch.toLatin1());
+        EXPECT_TRUE(model.hasUnsavedChanges());
+        EXPECT_TRUE(model.isAutoSavePending());
+        ASSERT_TRUE(list->editedScore().has_value());
+        EXPECT_EQ(*list->editedScore(), model.makeEditedTitleEntry(model.title()));
+        ASSERT_TRUE(model.saveNow());
+    }
+    EXPECT_EQ(model.title(), QStringLiteral("Soil"));
+    EXPECT_TRUE(list->editedScoreLabel()->isVisible());
+    EXPECT_TRUE(list->editedScoreLabel()->text().contains(
+        QStringLiteral("Hook %1").arg(model.makeEditedTitleEntry("Soil").hookScore)));
+
+    // A revert shows the stored title and hook with nothing marked.
+    QTest::keyClicks(field, QStringLiteral(" and seeds"));
+    panel->hookEditor()->hookField()->setPlainText(QStringLiteral("Unsaved hook"));
+    model.revertChanges();
+    QTest::qWait(20);
+    EXPECT_EQ(field->text(), QStringLiteral("Soil"));
+    EXPECT_EQ(model.hookText(), clip.hookText);
+    EXPECT_EQ(panel->hookEditor()->hookField()->toPlainText(), clip.hookText);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    EXPECT_FALSE(model.isAutoSavePending());
+
+    // The scored suggestions in both appearances, with every row shown.
+    model.selectTitleOption(0);
+    list->showAllButton()->click();
+    for (const auto appearance :
+         {ui::AppearancePreference::light, ui::AppearancePreference::dark}) {
+        ui::Theme::shared().apply(appearance);
+        shot(window.get(), QStringLiteral("title_suggestions_%1").arg(ui::rawValue(appearance)));
+    }
+    ui::Theme::shared().apply(ui::AppearancePreference::light);
 }
 
 TEST(BrandViews, ApplyingAKitTakesItsHeadlineDurationWithinOneToTwoSeconds) {

@@ -90,8 +90,8 @@ protected:
                 QPolygonF({mark.topLeft() + QPointF(3, 6.3), mark.topLeft() + QPointF(5.3, 8.6),
                            mark.topLeft() + QPointF(9.2, 3.8)}));
         } else {
-            QColor ring = Qt::white;
-            ring.setAlphaF(0.35);
+            QColor ring = look_.textSecondary;
+            ring.setAlphaF(0.6);
             p.setPen(QPen(ring, 1.2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(mark);
@@ -123,7 +123,9 @@ protected:
             const int w = QFontMetrics(chip).horizontalAdvance(tag) + 10;
             const QRectF capsule(x, y, w, 18);
             p.setPen(Qt::NoPen);
-            p.setBrush(look_.controlBackground.lighter(selected_ ? 130 : 100));
+            QColor fill = look_.separator;
+            fill.setAlphaF(selected_ ? 0.9 : 0.6);
+            p.setBrush(fill);
             p.drawRoundedRect(capsule, 9, 9);
             p.setPen(look_.textSecondary);
             p.drawText(capsule, Qt::AlignCenter, tag);
@@ -263,9 +265,8 @@ void SEOTitleSuggestionsView::build() {
     loadingColumn->addWidget(crafting);
     for (int n = 0; n < 3; ++n) {
         auto* bar = new QFrame(loadingBlock_);
+        bar->setObjectName(QStringLiteral("loadingBar"));
         bar->setFixedHeight(38);
-        bar->setStyleSheet(QStringLiteral("background: rgba(255,255,255,%1); border-radius: 8px;")
-                               .arg(int(255 * 0.11 * (1.0 - 0.15 * n))));
         loadingColumn->addWidget(bar);
     }
     column->addWidget(loadingBlock_);
@@ -322,7 +323,17 @@ void SEOTitleSuggestionsView::setLook(const Look& look) {
             .arg(look_.bodyPixelSize)
             .arg(look_.textSecondary.name()));
     if (auto* l = loadingBlock_->findChild<QLabel*>(QStringLiteral("craftingLabel")))
-        l->setStyleSheet(labelStyle(QColor(255, 255, 255, 140), look_.captionPixelSize, 500));
+        l->setStyleSheet(labelStyle(look_.textSecondary, look_.captionPixelSize, 500));
+    // Placeholder bars in the text colour, fainter down the list, on either appearance.
+    const auto bars = loadingBlock_->findChildren<QFrame*>(QStringLiteral("loadingBar"));
+    for (int n = 0; n < bars.size(); ++n) {
+        const QColor c = look_.textPrimary;
+        bars[n]->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 8px;")
+                                   .arg(c.red())
+                                   .arg(c.green())
+                                   .arg(c.blue())
+                                   .arg(int(255 * 0.11 * (1.0 - 0.15 * n))));
+    }
     if (auto* l = listBlock_->findChild<QLabel*>(QStringLiteral("suggestionsHeading")))
         l->setStyleSheet(labelStyle(look_.textSecondary, look_.labelPixelSize, 600));
     showAllButton_->setStyleSheet(labelStyle(look_.textSecondary, look_.captionPixelSize, 500) +
@@ -373,7 +384,11 @@ void SEOTitleSuggestionsView::setSelectedIndex(int index) {
 void SEOTitleSuggestionsView::setCustomTitle(const QString& title) {
     if (title == customTitle_) return;
     customTitle_ = title;
-    if (lineEdit_ && lineEdit_->text() != title) lineEdit_->setText(title);
+    if (lineEdit_ && lineEdit_->text() != title) {
+        lineEdit_->setText(title);
+        // A title set from outside reads from its start.
+        if (!lineEdit_->hasFocus()) lineEdit_->setCursorPosition(0);
+    }
     if (textEdit_ && textEdit_->toPlainText() != title) {
         const QSignalBlocker block(textEdit_);
         textEdit_->setPlainText(title);

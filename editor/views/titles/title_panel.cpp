@@ -2,9 +2,8 @@
 
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/titles/hook_frame_editor.h"
-#include "language/clip_metadata_generator.h"
-#include "language/title_scoring.h"
 #include "language/views/seo_title_suggestions_view.h"
+#include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
@@ -40,36 +39,19 @@ TitlePanel::TitlePanel(ClipEditorViewModel& model, QWidget* parent)
     inputs.placeholder = tr("SEO title for TikTok, Reels & Shorts…");
     suggestions_ = new language::SEOTitleSuggestionsView(inputs, this);
     suggestions_->setObjectName(QStringLiteral("titleSuggestions"));
-    language::SEOTitleSuggestionsView::Look look;
-    look.windowBackground = DS::windowBackground();
-    look.controlBackground = DS::controlBackground();
-    look.separator = DS::separator();
-    look.textPrimary = DS::textPrimary();
-    look.textSecondary = DS::textSecondary();
-    look.accent = DS::accent();
-    look.orange = DS::warning();
-    look.green = DS::success();
-    suggestions_->setLook(look);
-    suggestions_->setRescore([this](const QString& text) {
-        QStringList lines;
-        for (const auto& line : model_.captions()) lines << line.text;
-        QString context = language::ClipMetadataGenerator::transcriptText(lines).trimmed();
-        if (context.isEmpty()) context = model_.hookText();
-        return language::makeEditedTitle(text, context);
-    });
+    applyLook();
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &TitlePanel::applyLook);
+    suggestions_->setRescore(
+        [this](const QString& text) { return model_.makeEditedTitleEntry(text); });
     column->addWidget(suggestions_);
     connect(suggestions_, &language::SEOTitleSuggestionsView::regenerateRequested, &model_,
             &ClipEditorViewModel::generateTitleSuggestions);
-    connect(suggestions_, &language::SEOTitleSuggestionsView::selectedIndexChanged, this,
-            [this](int index) {
-                if (index >= 0 && index < model_.titleOptions().size() &&
-                    model_.titleOptions().at(index) != model_.title())
-                    model_.selectTitleOption(index);
-            });
-    connect(suggestions_, &language::SEOTitleSuggestionsView::customTitleChanged, this,
-            [this](const QString& title) {
-                if (title != model_.title()) model_.setTitle(title);
-            });
+    connect(suggestions_, &language::SEOTitleSuggestionsView::selectedIndexChanged, &model_,
+            &ClipEditorViewModel::selectTitleOption);
+    connect(suggestions_, &language::SEOTitleSuggestionsView::customTitleChanged, &model_,
+            &ClipEditorViewModel::setTitle);
+    connect(suggestions_, &language::SEOTitleSuggestionsView::selectedStyleChanged, &model_,
+            &ClipEditorViewModel::setSelectedTitleStyle);
 
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
@@ -82,15 +64,39 @@ TitlePanel::TitlePanel(ClipEditorViewModel& model, QWidget* parent)
     column->addWidget(hook_);
     column->addStretch(1);
 
-    connect(&model_, &ClipEditorViewModel::titleChanged, this, &TitlePanel::sync);
-    connect(&model_, &ClipEditorViewModel::hookOptionsChanged, this, &TitlePanel::sync);
-    sync();
+    connect(&model_, &ClipEditorViewModel::titleChanged, this, &TitlePanel::syncTitle);
+    connect(&model_, &ClipEditorViewModel::titleSuggestionsChanged, this,
+            &TitlePanel::syncSuggestions);
+    connect(&model_, &ClipEditorViewModel::selectedTitleStyleChanged, this,
+            [this] { suggestions_->setSelectedStyle(model_.selectedTitleStyle()); });
+    suggestions_->setSelectedStyle(model_.selectedTitleStyle());
+    syncSuggestions();
+    syncTitle();
 }
 
-void TitlePanel::sync() {
+void TitlePanel::applyLook() {
+    language::SEOTitleSuggestionsView::Look look;
+    look.windowBackground = DS::windowBackground();
+    look.controlBackground = DS::controlBackground();
+    look.separator = DS::separator();
+    look.textPrimary = DS::textPrimary();
+    look.textSecondary = DS::textSecondary();
+    look.accent = DS::accent();
+    look.orange = DS::warning();
+    look.green = DS::success();
+    suggestions_->setLook(look);
+}
+
+void TitlePanel::syncSuggestions() {
     suggestions_->setLoading(model_.isGeneratingTitles());
+    suggestions_->setGeneratedTitles(model_.seoGeneratedTitles());
     suggestions_->setOptions(model_.titleOptions());
-    if (suggestions_->customTitle() != model_.title()) suggestions_->setCustomTitle(model_.title());
+    if (suggestions_->selectedIndex() != model_.selectedSEOTitleIndex())
+        suggestions_->setSelectedIndex(model_.selectedSEOTitleIndex());
+}
+
+void TitlePanel::syncTitle() {
+    suggestions_->setCustomTitle(model_.title());
 }
 
 }  // namespace vantorel::editor

@@ -12,7 +12,9 @@ class ClipEditorViewModel;
 class HookFrameEditor;
 
 // The editor's Title tab: the clip's title for discovery, picked from
-// suggestions or typed, and the opening hook frame with its hook text.
+// suggestions or typed, and the opening hook frame with its hook text. It keeps
+// nothing of its own: the style, the scored suggestions, the selection and the
+// title are the editor model's, and every change goes to the model.
 class TitlePanel : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +24,9 @@ public:
     HookFrameEditor* hookEditor() const { return hook_; }
 
 private:
-    void sync();
+    void applyLook();
+    void syncSuggestions();
+    void syncTitle();
 
     ClipEditorViewModel& model_;
     language::SEOTitleSuggestionsView* suggestions_;

@@ -1,0 +1,425 @@
+#include "editor/clip_editor_view_model.h"
+#include "editor/views/editor_view_test_support.h"
+#include "language/clip_metadata_generator.h"
+#include "language/llm_service.h"
+#include "language/title_scoring.h"
+#include "testing/no_language_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace vantorel::editor {
+namespace {
+
+using language::GeneratedTitle;
+using language::TitleGenerationStyle;
+using language::TitleRequest;
+using Titles = QList<GeneratedTitle>;
+
+GeneratedTitle scored(const QString& text, int score) {
+    GeneratedTitle t;
+    t.text = text;
+    t.hookScore = score;
+    t.lengthClass = language::lengthClassFor(int(text.size()));
+    t.formulaId = QStringLiteral("test");
+    return t;
+}
+
+// A title generator the test steers: it records every request, can hold its
+// answer until released, and answers with the titles it is given (or throws).
+struct ScriptedTitles {
+    std::mutex mutex;
+    QList<TitleRequest> requests;
+    Titles answer;
+    bool fails = false;
+    std::atomic<bool> held = false;
+    QSemaphore release;
+
+    void setAnswer(Titles titles, bool fail = false) {
+        std::lock_guard lock(mutex);
+        answer = std::move(titles);
+        fails = fail;
+    }
+    TitleRequest lastRequest() {
+        std::lock_guard lock(mutex);
+        return requests.back();
+    }
+    int requestCount() {
+        std::lock_guard lock(mutex);
+        return int(requests.size());
+    }
+    auto generator() {
+        return [this](const TitleRequest& request, const core::CancellationToken&) {
+            bool hold = false;
+            {
+                std::lock_guard lock(mutex);
+                requests << request;
+                hold = held;
+            }
+            if (hold) release.acquire();
+            std::lock_guard lock(mutex);
+            if (fails) throw std::runtime_error("generator failed");
+            return answer;
+        };
+    }
+};
+
+struct TitleWorld : testsupport::AnalysedTalkStore {
+    ScriptedTitles script;
+
+    std::unique_ptr<ClipEditorViewModel> openModel(bool scripted = true) {
+        auto s = services();
+        if (scripted) s.generateTitles = script.generator();
+        return std::make_unique<ClipEditorViewModel>(*store.fetchClip(clips.front().id), project,
+                                                     s);
+    }
+};
+
+#define OPEN_TITLE_WORLD(world) \
+    TitleWorld world;           \
+    if (!world.openStore()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString()
+
+bool waitForTitles(ClipEditorViewModel& model) {
+    return QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000);
+}
+
+QStringList texts(const Titles& titles) {
+    QStringList out;
+    for (const auto& t : titles) out << t.text;
+    return out;
+}
+
+QString captionText(const ClipEditorViewModel& model) {
+    QStringList lines;
+    for (const auto& line : model.captions()) lines << line.text;
+    return language::ClipMetadataGenerator::transcriptText(lines).trimmed();
+}
+
+// The picked style is what the generator is asked for; its answer is ranked by
+// hook score (equal scores keep the generator's order) and the best becomes
+// the clip's title as an edit.
+TEST(ClipEditorTitles, StyleReachesTheGeneratorAndTheBestTitleIsChosen) {
+    OPEN_TITLE_WORLD(world);
+    auto model = world.openModel();
+    EXPECT_EQ(model->selectedTitleStyle(), TitleGenerationStyle::viral);
+    EXPECT_EQ(model->selectedSEOTitleIndex(), -1);
+    EXPECT_TRUE(model->seoGeneratedTitles().isEmpty());
+
+    world.script.setAnswer({scored("Low One", 30), scored("First Best", 80), scored("Middle", 55),
+                            scored("Second Best", 80)});
+    QSignalSpy styleChanges(model.get(), &ClipEditorViewModel::selectedTitleStyleChanged);
+    struct Case {
+        TitleGenerationStyle style;
+        bool safeFirst;
+    };
+    int rotation = 0;
+    for (const Case& c : {Case{TitleGenerationStyle::professional, true},
+                          Case{TitleGenerationStyle::descriptive, true},
+                          Case{TitleGenerationStyle::viral, false}}) {
+        SCOPED_TRACE(language::rawValue(c.style).toStdString());
+        model->setSelectedTitleStyle(c.style);
+        ASSERT_TRUE(model->saveNow());
+        model->generateTitleSuggestions();
+        ASSERT_TRUE(waitForTitles(*model));
+
+        const TitleRequest request = world.script.lastRequest();
+        EXPECT_EQ(request.style, c.style);
+        EXPECT_EQ(request.safeFirst, c.safeFirst);
+        EXPECT_EQ(request.limit, 8);
+        EXPECT_FALSE(request.projectTitle.has_value());
+        EXPECT_EQ(request.transcript, captionText(*model));
+        EXPECT_GT(request.rotation, rotation);  // every request asks for new wording
+        rotation = request.rotation;
+
+        EXPECT_EQ(texts(model->seoGeneratedTitles()),
+                  QStringList({"First Best", "Second Best", "Middle", "Low One"}));
+        EXPECT_EQ(model->titleOptions(), texts(model->seoGeneratedTitles()));
+        EXPECT_EQ(model->selectedSEOTitleIndex(), 0);
+        EXPECT_EQ(model->title(), QStringLiteral("First Best"));
+        EXPECT_TRUE(model->hasUnsavedChanges());
+    }
+    // Picking the style already picked is no change.
+    model->setSelectedTitleStyle(TitleGenerationStyle::viral);
+    EXPECT_EQ(styleChanges.count(), 3);
+
+    // Choosing another option makes it the title; an index outside does nothing.
+    ASSERT_TRUE(model->saveNow());
+    model->selectTitleOption(2);
+    EXPECT_EQ(model->selectedSEOTitleIndex(), 2);
+    EXPECT_EQ(model->title(), QStringLiteral("Middle"));
+    EXPECT_TRUE(model->hasUnsavedChanges());
+    for (int outside : {-1, 4}) {
+        model->selectTitleOption(outside);
+        EXPECT_EQ(model->selectedSEOTitleIndex(), 2);
+        EXPECT_EQ(model->title(), QStringLiteral("Middle"));
+    }
+    ASSERT_TRUE(model->saveNow());
+    EXPECT_EQ(world.store.fetchClip(model->clip().id)->title, QStringLiteral("Middle"));
+}
+
+// A request empties both lists while it runs. One that yields nothing (or
+// fails) leaves them empty and keeps the title and the selection; a title the
+// user typed meanwhile is never replaced by the best suggestion.
+TEST(ClipEditorTitles, WhatARequestLeavesWhenItYieldsNothingOrTheUserTyped) {
+    OPEN_TITLE_WORLD(world);
+    auto model = world.openModel();
+    struct Case {
+        const char* name;
+        Titles answer;
+        bool fails;
+        QString typed;  // typed while the request runs, when not empty
+        QStringList options;
+        QString title;
+        int index;
+        bool unsaved;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false, {}, {}, "Gamma Title", 1, false},
+        {"failure", {scored("Never Shown", 90)}, true, {}, {}, "Gamma Title", 1, false},
+        {"typed",
+         {scored("Delta Title", 40), scored("My Own Words", 20)},
+         false,
+         "My Own Words",
+         {"Delta Title", "My Own Words"},
+         "My Own Words",
+         1,
+         true},
+        {"typed, not offered",
+         {scored("Delta Title", 40)},
+         false,
+         "Something Else",
+         {"Delta Title"},
+         "Something Else",
+         -1,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From the suggestions of a first request, the second one chosen and saved.
+        world.script.setAnswer(
+            {scored("Alpha Title", 50), scored("Beta Title", 70), scored("Gamma Title", 60)});
+        model->generateTitleSuggestions();
+        ASSERT_TRUE(waitForTitles(*model));
+        model->selectTitleOption(1);
+        ASSERT_EQ(model->title(), QStringLiteral("Gamma Title"));
+        ASSERT_TRUE(model->saveNow());
+
+        world.script.setAnswer(c.answer, c.fails);
+        world.script.held = true;
+        model->generateTitleSuggestions();
+        EXPECT_TRUE(model->isGeneratingTitles());
+        EXPECT_TRUE(model->seoGeneratedTitles().isEmpty());
+        EXPECT_TRUE(model->titleOptions().isEmpty());
+        if (!c.typed.isEmpty()) model->setTitle(c.typed);
+        world.script.held = false;
+        world.script.release.release();
+        ASSERT_TRUE(waitForTitles(*model));
+        EXPECT_EQ(model->titleOptions(), c.options);
+        EXPECT_EQ(texts(model->seoGeneratedTitles()), c.options);
+        EXPECT_EQ(model->title(), c.title);
+        EXPECT_EQ(model->selectedSEOTitleIndex(), c.index);
+        EXPECT_EQ(model->hasUnsavedChanges(), c.unsaved);
+    }
+}
+
+// What the titles are made from: the captions' words; when they are few, the
+// transcript over the clip's range if it says more; without words, the hook.
+TEST(ClipEditorTitles, TitlesAreMadeFromTheClipsWords) {
+    OPEN_TITLE_WORLD(world);
+    core::TranscriptSegments segments = world.openModel()->fullTranscriptSegments();
+    ASSERT_GE(segments.size(), 2u);
+    const core::TranscriptSegment& first = segments[0];
+    const double gapStart = first.endTime + 0.2;
+    const double gapEnd = segments[1].startTime - 0.2;
+    ASSERT_GT(gapEnd - gapStart, 0.5) << "the talk has pauses between sentences";
+    const double mid = (first.startTime + first.endTime) / 2;
+
+    struct Case {
+        const char* name;
+        double start;
+        double end;
+        QString hook;
+        std::optional<QString> asked;  // none: nothing is asked
+    };
+    const Case cases[] = {
+        {"a moment of a sentence", mid, mid + 0.4, "Some hook", first.text.trimmed()},
+        {"a pause, with a hook", gapStart, gapEnd, "Grow better tomatoes",
+         QStringLiteral("Grow better tomatoes")},
+        {"a pause, no hook", gapStart, gapEnd, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Clip clip = *world.store.fetchClip(world.clips.front().id);
+        clip.startTime = c.start;
+        clip.endTime = c.end;
+        clip.hookText = c.hook;
+        auto services = world.services();
+        services.generateTitles = world.script.generator();
+        world.script.setAnswer({scored("Any Title", 50)});
+        ClipEditorViewModel model(clip, world.project, services);
+        const int before = world.script.requestCount();
+        model.generateTitleSuggestions();
+        ASSERT_TRUE(waitForTitles(model));
+        if (c.asked) {
+            ASSERT_EQ(world.script.requestCount(), before + 1);
+            EXPECT_EQ(world.script.lastRequest().transcript, *c.asked);
+            EXPECT_EQ(model.title(), QStringLiteral("Any Title"));
+        } else {
+            EXPECT_EQ(world.script.requestCount(), before);
+            EXPECT_TRUE(model.titleOptions().isEmpty());
+            EXPECT_EQ(model.title(), clip.title);
+            EXPECT_FALSE(model.hasUnsavedChanges());
+        }
+    }
+}
+
+// Title and hook edits count only while edit tracking is on: every keystroke
+// marks the clip and restarts the autosave; the same text is no edit; a revert
+// (tracking suspended) leaves nothing unsaved.
+TEST(ClipEditorTitles, TitleAndHookEditsFollowEditTracking) {
+    OPEN_TITLE_WORLD(world);
+    auto model = world.openModel();
+    const QString storedTitle = model->title();
+    const QString storedHook = model->hookText();
+    EXPECT_FALSE(model->hasUnsavedChanges());
+
+    struct Edit {
+        const char* name;
+        std::function<void(const QString&)> set;
+        std::function<QString()> get;
+    };
+    const Edit edits[] = {
+        {"title", [&](const QString& t) { model->setTitle(t); }, [&] { return model->title(); }},
+        {"hook", [&](const QString& t) { model->setHookText(t); },
+         [&] { return model->hookText(); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        QString typed;
+        for (const QChar ch : QStringLiteral("Soil")) {
+            typed += ch;
+            edit.set(typed);
+            EXPECT_TRUE(model->hasUnsavedChanges());
+            EXPECT_TRUE(model->isAutoSavePending());
+            ASSERT_TRUE(model->saveNow());
+            EXPECT_FALSE(model->isAutoSavePending());
+        }
+        edit.set(typed);
+        EXPECT_FALSE(model->hasUnsavedChanges());
+        EXPECT_FALSE(model->isAutoSavePending());
+    }
+
+    // A revert puts the stored texts back with tracking suspended.
+    model->setTitle(QStringLiteral("Unsaved Title"));
+    model->setHookText(QStringLiteral("Unsaved hook"));
+    model->revertChanges();
+    EXPECT_EQ(model->title(), QStringLiteral("Soil"));
+    EXPECT_EQ(model->hookText(), QStringLiteral("Soil"));
+    EXPECT_FALSE(model->hasUnsavedChanges());
+    EXPECT_FALSE(model->isAutoSavePending());
+    EXPECT_NE(storedTitle, model->title());
+    EXPECT_NE(storedHook, model->hookText());
+}
+
+// A typed title is scored like the suggestions, against the clip's words.
+TEST(ClipEditorTitles, TypedTitleIsScoredAgainstTheCaptions) {
+    OPEN_TITLE_WORLD(world);
+    auto model = world.openModel();
+    const QString context = captionText(*model);
+    ASSERT_FALSE(context.isEmpty());
+    for (const QString& typed : {QStringLiteral("How To Grow Tomatoes"),
+                                 QStringLiteral("10 Tips Nobody Tells You"), QStringLiteral("x")}) {
+        const GeneratedTitle entry = model->makeEditedTitleEntry(typed);
+        EXPECT_EQ(entry, language::makeEditedTitle(typed, context)) << typed.toStdString();
+        EXPECT_EQ(entry.formulaId, QStringLiteral("edited"));
+    }
+    // Nothing is stored by scoring.
+    EXPECT_FALSE(model->hasUnsavedChanges());
+}
+
+// The title machinery itself: the model is asked in the chosen style, and when
+// it fails the offline titles still come back scored and ranked.
+TEST(ClipEditorTitles, StyleReachesTheLanguageModelPrompt) {
+    OPEN_TITLE_WORLD(world);
+    struct RecordingModel : testing::NoLanguageModel {
+        RecordingModel() : NoLanguageModel(true) {}
+        QJsonObject generateGuided(const platform::LanguageModelRequest& request,
+                                   const QString& name, const QJsonObject& schema,
+                                   const core::CancellationToken& token) override {
+            {
+                std::lock_guard lock(mutex);
+                prompts << request.instructions + request.userText;
+            }
+            return NoLanguageModel::generateGuided(request, name, schema, token);
+        }
+        std::mutex mutex;
+        QStringList prompts;
+    };
+    auto backend = std::make_shared<RecordingModel>();
+    language::LLMService llm(backend);
+    auto services = world.services();
+    services.llm = &llm;
+    ClipEditorViewModel model(*world.store.fetchClip(world.clips.front().id), world.project,
+                              services);
+    struct Case {
+        TitleGenerationStyle style;
+        QString line;
+    };
+    for (const Case& c :
+         {Case{TitleGenerationStyle::professional, "Prefer clear SEO / search titles."},
+          Case{TitleGenerationStyle::descriptive, "Prefer high-CTR curiosity hooks"},
+          Case{TitleGenerationStyle::viral, "Mix Safe SEO and curiosity hooks"}}) {
+        SCOPED_TRACE(c.line.toStdString());
+        model.setSelectedTitleStyle(c.style);
+        model.generateTitleSuggestions();
+        ASSERT_TRUE(waitForTitles(model));
+        {
+            std::lock_guard lock(backend->mutex);
+            ASSERT_FALSE(backend->prompts.isEmpty());
+            EXPECT_TRUE(backend->prompts.back().contains(c.line));
+        }
+        ASSERT_FALSE(model.seoGeneratedTitles().isEmpty());
+        EXPECT_LE(model.seoGeneratedTitles().size(), 8);
+        for (int i = 1; i < model.seoGeneratedTitles().size(); ++i)
+            EXPECT_GE(model.seoGeneratedTitles()[i - 1].hookScore,
+                      model.seoGeneratedTitles()[i].hookScore);
+        EXPECT_EQ(model.title(), model.titleOptions().front());
+    }
+}
+
+// Without a language model the titles are composed offline; closing the
+// editor while a request runs drops its answer.
+TEST(ClipEditorTitles, OfflineTitlesAndCloseDuringARequest) {
+    OPEN_TITLE_WORLD(world);
+    {
+        auto model = world.openModel(false);
+        model->generateTitleSuggestions();
+        ASSERT_TRUE(waitForTitles(*model));
+        ASSERT_FALSE(model->seoGeneratedTitles().isEmpty());
+        EXPECT_EQ(model->title(), model->titleOptions().front());
+        EXPECT_EQ(model->selectedSEOTitleIndex(), 0);
+    }
+    auto model = world.openModel();
+    const QString title = model->title();
+    world.script.setAnswer({scored("Too Late", 90)});
+    world.script.held = true;
+    model->generateTitleSuggestions();
+    ASSERT_TRUE(model->close());
+    world.script.release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isGeneratingTitles(); }, 20000));
+    QTest::qWait(20);
+    EXPECT_TRUE(model->titleOptions().isEmpty());
+    EXPECT_EQ(model->title(), title);
+    EXPECT_EQ(world.store.fetchClip(model->clip().id)->title, title);
+}
+
+}  // namespace
+}  // namespace vantorel::editor
