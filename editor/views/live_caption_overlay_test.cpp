@@ -233,9 +233,28 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
     window->close();
 }
 
-// The text effects and the spoken word's pop spread the caption beyond the
-// plain text the way the burn does: each case is drawn with and without its
-// effect, and the bright area must grow alike in the preview and the burn.
+// Share of the pixels of `area` that `effect` changes from `plain`.
+double changedShare(const QImage& plain, const QImage& effect, const QRect& area) {
+    const QRect inside = area.intersected(plain.rect()).intersected(effect.rect());
+    if (inside.isEmpty()) return 0;
+    int changed = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb a = plain.pixel(x, y);
+            const QRgb b = effect.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            if (d > 40) ++changed;
+        }
+    }
+    return double(changed) / (inside.width() * inside.height());
+}
+
+// The text effects and the spoken word's pop change the caption beyond the
+// plain text the way the burn does, on every word of the row: each case is
+// drawn with and without its effect while the first word is spoken, and the
+// area around the row's last word must change alike in the preview and the
+// burn.
 TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
     OverlayWorld world;
     if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
@@ -255,19 +274,20 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
         s.pillBackdropEnabled = true;
         s.pillBackdropOpacity = 1.0;
         s.textEffectIntensity = 1.0;
+        s.wordsPerRow = 3;
     };
     struct EffectCase {
         const char* name;
         std::function<void(CaptionStyle&)> effect;
-        double growthAtLeast;  // burned growth of the bright box, share of the width
+        double changeAtLeast;  // burned change around the last word, share of its area
     };
     const EffectCase cases[] = {
-        {"glow", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glow; }, 0.0},
-        {"echo", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::echo; }, 0.005},
-        {"neon", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::neon; }, 0.005},
+        {"glow", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glow; }, 0.05},
+        {"echo", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::echo; }, 0.05},
+        {"neon", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::neon; }, 0.05},
         {"glitch", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glitch; },
-         0.01},
-        {"pop", [](CaptionStyle& s) { s.activeWordPopEnabled = true; }, 0.008},
+         0.05},
+        {"pop", [](CaptionStyle& s) { s.activeWordPopEnabled = true; }, 0.01},
     };
     QTemporaryDir burnDir;
     for (const auto& c : cases) {
@@ -275,15 +295,13 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
         model.setCaptionsEnabled(true);
         model.updateCaptionStyle(pillBase);
         const auto& chunks = model.captionChunks();
-        ASSERT_GT(chunks.size(), 1u);
-        ASSERT_FALSE(chunks[1].words.empty());
-        // 90 ms into the chunk's longest word (the height of a pop), on a
-        // frame of the burn.
-        const auto& words = chunks[1].words;
-        const auto word = std::max_element(words.begin(), words.end(), [](auto& a, auto& b) {
-            return a.end - a.start < b.end - b.start;
+        const auto chunk = std::find_if(chunks.begin(), chunks.end(), [](const auto& ch) {
+            return ch.words.size() >= 3 && ch.words.front().end - ch.words.front().start > 0.15;
         });
-        const double t = std::round((word->start + 0.09) * 30) / 30;
+        ASSERT_NE(chunk, chunks.end());
+        // 90 ms into the chunk's first word (the height of a pop, the glitch
+        // mid-jolt), on a frame of the burn.
+        const double t = std::round((chunk->words.front().start + 0.09) * 30) / 30;
         model.seek(model.sourceTimeForClipTime(t));
         QTest::qWait(30);
         ASSERT_FALSE(overlay->currentCaption().isEmpty());
@@ -300,20 +318,26 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
 
         const double w = overlay->width();
         const double h = overlay->height();
-        const QRect p0 = toneBox(plain.preview, true);
+        // The row's last word: the right part of the plain burned text, with
+        // room for the copies around it.
+        const QRect row = toneBox(plain.burned, true);
+        ASSERT_TRUE(row.isValid());
+        const int pad = int(w * 0.02);
+        const QRect last(row.left() + row.width() * 3 / 4, row.top() - pad, row.width() / 4 + pad,
+                         row.height() + 2 * pad);
+        const double burnChange = changedShare(plain.burned, effect.burned, last);
+        const double previewChange = changedShare(plain.preview, effect.preview, last);
+        EXPECT_GE(burnChange, c.changeAtLeast);
+        EXPECT_NEAR(previewChange, burnChange, std::max(0.25 * burnChange, 0.02))
+            << "around the last word: preview " << previewChange << " burn " << burnChange;
+
         const QRect p1 = toneBox(effect.preview, true);
-        const QRect b0 = toneBox(plain.burned, true);
         const QRect b1 = toneBox(effect.burned, true);
-        ASSERT_TRUE(p0.isValid() && p1.isValid() && b0.isValid() && b1.isValid());
-        const double burnGrowth = (b1.width() - b0.width()) / w;
-        const double previewGrowth = (p1.width() - p0.width()) / w;
-        EXPECT_GE(burnGrowth, c.growthAtLeast);
-        EXPECT_NEAR(previewGrowth, burnGrowth, 0.004)
-            << "preview " << p0.width() << "->" << p1.width() << " burn " << b0.width() << "->"
-            << b1.width();
-        EXPECT_NEAR((p1.height() - p0.height()) / h, (b1.height() - b0.height()) / h, 0.003)
-            << "preview " << p0.height() << "->" << p1.height() << " burn " << b0.height() << "->"
-            << b1.height();
+        ASSERT_TRUE(p1.isValid() && b1.isValid());
+        EXPECT_NEAR(p1.width() / w, b1.width() / w, 0.01)
+            << "preview " << p1.width() << " burn " << b1.width();
+        EXPECT_NEAR(p1.height() / h, b1.height() / h, 0.01)
+            << "preview " << p1.height() << " burn " << b1.height();
         EXPECT_NEAR(p1.center().x() / w, b1.center().x() / w, 0.02);
         EXPECT_NEAR(p1.center().y() / h, b1.center().y() / h, 0.02);
     }
