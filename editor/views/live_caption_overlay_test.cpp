@@ -233,21 +233,34 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
     window->close();
 }
 
-// Share of the pixels of `area` that `effect` changes from `plain`.
-double changedShare(const QImage& plain, const QImage& effect, const QRect& area) {
+// How `effect` changes `plain` over `area`: the mean change of each colour
+// channel, so a faint copy counts less than a solid one and a cyan copy
+// differs from a white one.
+struct ColourChange {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double size() const { return std::abs(red) + std::abs(green) + std::abs(blue); }
+};
+
+ColourChange colourChange(const QImage& plain, const QImage& effect, const QRect& area) {
     const QRect inside = area.intersected(plain.rect()).intersected(effect.rect());
-    if (inside.isEmpty()) return 0;
-    int changed = 0;
+    ColourChange change;
+    if (inside.isEmpty()) return change;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QRgb a = plain.pixel(x, y);
             const QRgb b = effect.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                    std::abs(qBlue(a) - qBlue(b))});
-            if (d > 40) ++changed;
+            change.red += qRed(b) - qRed(a);
+            change.green += qGreen(b) - qGreen(a);
+            change.blue += qBlue(b) - qBlue(a);
         }
     }
-    return double(changed) / (inside.width() * inside.height());
+    const double count = double(inside.width()) * inside.height();
+    change.red /= count;
+    change.green /= count;
+    change.blue /= count;
+    return change;
 }
 
 // The text effects and the spoken word's pop change the caption beyond the
@@ -279,15 +292,19 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
     struct EffectCase {
         const char* name;
         std::function<void(CaptionStyle&)> effect;
-        double changeAtLeast;  // burned change around the last word, share of its area
+        double changeAtLeast;  // burned change around the word, summed mean of the channels
+        bool aroundSpoken;     // measured around the spoken word, else the last one
     };
     const EffectCase cases[] = {
-        {"glow", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glow; }, 0.05},
-        {"echo", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::echo; }, 0.05},
-        {"neon", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::neon; }, 0.05},
-        {"glitch", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glitch; },
-         0.05},
-        {"pop", [](CaptionStyle& s) { s.activeWordPopEnabled = true; }, 0.01},
+        {"glow", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glow; }, 5,
+         false},
+        {"echo", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::echo; }, 5,
+         false},
+        {"neon", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::neon; }, 5,
+         false},
+        {"glitch", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glitch; }, 5,
+         false},
+        {"pop", [](CaptionStyle& s) { s.activeWordPopEnabled = true; }, 1, true},
     };
     QTemporaryDir burnDir;
     for (const auto& c : cases) {
@@ -319,17 +336,29 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
         const double w = overlay->width();
         const double h = overlay->height();
         // The row's last word: the right part of the plain burned text, with
-        // room for the copies around it.
+        // room for the copies around it (the spoken word: its left part).
         const QRect row = toneBox(plain.burned, true);
         ASSERT_TRUE(row.isValid());
         const int pad = int(w * 0.02);
-        const QRect last(row.left() + row.width() * 3 / 4, row.top() - pad, row.width() / 4 + pad,
-                         row.height() + 2 * pad);
-        const double burnChange = changedShare(plain.burned, effect.burned, last);
-        const double previewChange = changedShare(plain.preview, effect.preview, last);
-        EXPECT_GE(burnChange, c.changeAtLeast);
-        EXPECT_NEAR(previewChange, burnChange, std::max(0.25 * burnChange, 0.02))
-            << "around the last word: preview " << previewChange << " burn " << burnChange;
+        const QRect last = c.aroundSpoken ? QRect(row.left() - pad, row.top() - pad,
+                                                  row.width() / 4 + pad, row.height() + 2 * pad)
+                                          : QRect(row.left() + row.width() * 3 / 4, row.top() - pad,
+                                                  row.width() / 4 + pad, row.height() + 2 * pad);
+        const ColourChange burnChange = colourChange(plain.burned, effect.burned, last);
+        const ColourChange previewChange = colourChange(plain.preview, effect.preview, last);
+        EXPECT_GE(burnChange.size(), c.changeAtLeast);
+        const double slack = std::max(0.25 * burnChange.size(), 2.0);
+        SCOPED_TRACE(QStringLiteral("change: preview %1 %2 %3 burn %4 %5 %6")
+                         .arg(previewChange.red)
+                         .arg(previewChange.green)
+                         .arg(previewChange.blue)
+                         .arg(burnChange.red)
+                         .arg(burnChange.green)
+                         .arg(burnChange.blue)
+                         .toStdString());
+        EXPECT_NEAR(previewChange.red, burnChange.red, slack);
+        EXPECT_NEAR(previewChange.green, burnChange.green, slack);
+        EXPECT_NEAR(previewChange.blue, burnChange.blue, slack);
 
         const QRect p1 = toneBox(effect.preview, true);
         const QRect b1 = toneBox(effect.burned, true);
