@@ -173,10 +173,15 @@ void glitchCopies(const BurnRowPaint& row, double i, double ms,
 }
 
 // The glitch's jolt at `ms` into the spoken word: the row turns and squashes
-// over its first 180 ms. The burn turns and scales the row about its anchor:
-// the position point of a placed row, else the style's alignment point on the
-// row's edge; `anchorDy` is that point below the row's centre.
-void glitchJolt(double i, double ms, double anchorDy, BurnRowMotion& motion) {
+// over its first 180 ms. The burn turns the row about its anchor: the
+// position point of a placed row, else the style's alignment point on the
+// row's edge (`anchorDy` below the row's centre). Glyphs scale about their
+// baseline (`baselineDy` below the centre); the line's box keeps its height
+// when a space between words (drawn in the plain style) holds it, and then
+// stays where it was; a row of one word scales with its box, about the
+// anchor.
+void glitchJolt(double i, double ms, double anchorDy, double baselineDy, bool spaced,
+                BurnRowMotion& motion) {
     const double r = std::round((4.5 * i + 1.5) * 10) / 10;
     const double wide = ass::roundHalfAway(10 * i + 102);
     double turn = 0;  // counter-clockwise, as the script turns
@@ -199,11 +204,19 @@ void glitchJolt(double i, double ms, double anchorDy, BurnRowMotion& motion) {
     motion.rotation += degrees;
     motion.scaleX *= sx / 100.0;
     motion.scaleY *= sy / 100.0;
-    // The motion turns about the row's centre; shift it so the anchor stays put.
+    // The motion turns and scales about the row's centre; shift it so the
+    // row turns about its anchor and scales about its baseline:
+    // shift = o + R(b − o) − R·S·b, with o the anchor and b the scaling
+    // point, both from the centre.
     const double rad = degrees * M_PI / 180.0;
-    const double down = anchorDy * sy / 100.0;
-    motion.dx += down * std::sin(rad);
-    motion.dy += anchorDy - down * std::cos(rad);
+    const double o = anchorDy;
+    const double b = spaced ? baselineDy : anchorDy;
+    auto turned = [&](double down) {  // R applied to (0, down)
+        return QPointF(-down * std::sin(rad), down * std::cos(rad));
+    };
+    const QPointF shift = QPointF(0, o) + turned(b - o) - turned(b * sy / 100.0);
+    motion.dx += shift.x();
+    motion.dy += shift.y();
 }
 
 // The text effect on a row as the burn draws it: every word but the boxed
@@ -212,7 +225,7 @@ void glitchJolt(double i, double ms, double anchorDy, BurnRowMotion& motion) {
 // in the copy's own look.
 void applyTextEffect(const CaptionStyle& style, BurnRowPaint& row,
                      std::vector<BurnRowPaint>& underlays, bool hasBox, double elapsed,
-                     double anchorDy) {
+                     double anchorDy, double baselineDy) {
     if (row.words.empty()) return;
     const double i = ass::clampedIntensity(style);
     const double n = 1.0 - i;
@@ -226,7 +239,10 @@ void applyTextEffect(const CaptionStyle& style, BurnRowPaint& row,
             blur = std::max(ass::roundHalfAway(4 * i + 1), 1);
             break;
         case captions::CaptionTextEffect::glitch:
-            glitchJolt(i, ms, anchorDy, row.motion);
+            glitchJolt(i, ms, anchorDy, baselineDy,
+                       std::any_of(row.words.begin() + 1, row.words.end(),
+                                   [](const BurnWordPaint& w) { return w.spaceBefore; }),
+                       row.motion);
             break;
         default:
             break;
@@ -446,6 +462,7 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
         return row;
     };
     const double middle = (out.ascent + out.descent) / 2.0 - out.ascent;
+    const double baselineDy = -middle;  // a row's baseline below its centre
     if (stacked) {
         BurnRowPaint top = makeRow(0, split, first, active >= split);
         BurnRowPaint bottom = makeRow(split, count, second, false);
@@ -453,11 +470,11 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
         bottom.rowIndex = 1;
         top.baseline = captions::rowCenterY(0, *box) - middle;
         bottom.baseline = captions::rowCenterY(1, *box) - middle;
-        applyTextEffect(style, top, out.underlays, true, input.activeElapsed, 0);
+        applyTextEffect(style, top, out.underlays, true, input.activeElapsed, 0, baselineDy);
         if (!top.words.empty()) out.rows.push_back(top);
         // The bottom row shows once the spoken word reaches it.
         if (!bottom.words.empty() && active >= split) {
-            applyTextEffect(style, bottom, out.underlays, true, input.activeElapsed, 0);
+            applyTextEffect(style, bottom, out.underlays, true, input.activeElapsed, 0, baselineDy);
             out.rows.push_back(bottom);
         }
     } else {
@@ -475,7 +492,8 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
             if (style.position == CaptionPosition::bottom) anchorDy = half;
             if (style.position == CaptionPosition::top) anchorDy = -half;
         }
-        applyTextEffect(style, row, out.underlays, box.has_value(), input.activeElapsed, anchorDy);
+        applyTextEffect(style, row, out.underlays, box.has_value(), input.activeElapsed, anchorDy,
+                        baselineDy);
         out.rows.push_back(row);
     }
     if (box && style.showsActiveWordPill()) {

@@ -436,4 +436,120 @@ TEST(LiveCaptionOverlay, EmojiShowsOverThePreviewAtAReaction) {
 }
 
 }  // namespace
+// Where the bright text lies and how it leans: the centroid of its pixels
+// and the least-squares slope of y over x.
+struct Lean {
+    double x = 0;
+    double y = 0;
+    double slope = 0;
+    bool valid = false;
+};
+
+Lean leanOf(const QImage& image) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(line[x]) < 160) continue;
+            n += 1;
+            sx += x;
+            sy += y;
+            sxx += double(x) * x;
+            sxy += double(x) * y;
+        }
+    }
+    Lean lean;
+    if (n < 50) return lean;
+    lean.x = sx / n;
+    lean.y = sy / n;
+    const double var = sxx / n - lean.x * lean.x;
+    lean.slope = var > 0 ? (sxy / n - lean.x * lean.y) / var : 0;
+    lean.valid = true;
+    return lean;
+}
+
+// The glitch's jolt turns and squashes the row about the same points as the
+// burn: it turns about the position point of a row on its caption box, about
+// the bottom or top edge of a row placed by the style, and its words squash
+// about their baseline. Measured as the lean of the text and how far it
+// moved from where it rests once the jolt is over.
+TEST(LiveCaptionOverlay, GlitchJoltTurnsTheRowLikeTheBurn) {
+    OverlayWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    auto window = world.openEditor();
+    window->resize(1180, 1600);
+    ClipEditorViewModel& model = window->model();
+    model.applyAspectRatio(9, 16);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
+    LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
+    ASSERT_NE(overlay, nullptr);
+    struct JoltCase {
+        const char* name;
+        bool onBox;
+        captions::CaptionPosition position;
+    };
+    const JoltCase cases[] = {
+        {"on its box", true, captions::CaptionPosition::bottom},
+        {"bottom", false, captions::CaptionPosition::bottom},
+        {"top", false, captions::CaptionPosition::top},
+    };
+    QTemporaryDir burnDir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setCaptionsEnabled(true);
+        model.updateCaptionStyle([&](CaptionStyle& s) {
+            s = CaptionStyle::preset(captions::CaptionPreset::bold);
+            s.setActiveWordStyle(captions::ActiveWordStyle::colorFill);
+            s.pillBackdropEnabled = c.onBox;
+            s.pillBackdropOpacity = 1.0;
+            s.position = c.position;
+            s.size = captions::CaptionSize::extraLarge;
+            s.wordsPerRow = 2;
+            s.textEffect = captions::CaptionTextEffect::glitch;
+            s.textEffectIntensity = 1.0;
+        });
+        const auto& chunks = model.captionChunks();
+        const auto chunk = std::find_if(chunks.begin(), chunks.end(), [](const auto& ch) {
+            return ch.words.size() >= 2 && ch.words.front().end - ch.words.front().start > 0.3;
+        });
+        ASSERT_NE(chunk, chunks.end());
+        const double start = chunk->words.front().start;
+        // At rest, then at the height of the first turn (40 ms in), on
+        // frames of the burn.
+        Lean rest[2];
+        Lean jolt[2];
+        for (const double at : {0.25, 0.04}) {
+            const double t = std::round((start + at) * 30) / 30;
+            model.seek(model.sourceTimeForClipTime(t));
+            QTest::qWait(30);
+            ASSERT_FALSE(overlay->currentCaption().isEmpty());
+            const auto shot = previewAndBurn(
+                model, overlay, burnDir.path(),
+                QStringLiteral("jolt_%1_%2").arg(c.name).arg(at < 0.1 ? "turn" : "rest"));
+            ASSERT_FALSE(shot.burned.isNull());
+            Lean* into = at < 0.1 ? jolt : rest;
+            into[0] = leanOf(shot.preview);
+            into[1] = leanOf(shot.burned);
+        }
+        for (const Lean& l : {rest[0], rest[1], jolt[0], jolt[1]}) ASSERT_TRUE(l.valid);
+        const QString figures = QStringLiteral(
+                                    "slope preview %1 burn %2; moved preview %3,%4 "
+                                    "burn %5,%6")
+                                    .arg(jolt[0].slope)
+                                    .arg(jolt[1].slope)
+                                    .arg(jolt[0].x - rest[0].x)
+                                    .arg(jolt[0].y - rest[0].y)
+                                    .arg(jolt[1].x - rest[1].x)
+                                    .arg(jolt[1].y - rest[1].y);
+        SCOPED_TRACE(figures.toStdString());
+        // libass turns counter-clockwise for a positive angle: the row's
+        // right end rises.
+        EXPECT_LT(jolt[1].slope, -0.03);
+        EXPECT_NEAR(jolt[0].slope - rest[0].slope, jolt[1].slope - rest[1].slope, 0.025);
+        EXPECT_NEAR(jolt[0].x - rest[0].x, jolt[1].x - rest[1].x, 1.0);
+        EXPECT_NEAR(jolt[0].y - rest[0].y, jolt[1].y - rest[1].y, 1.0);
+    }
+    window->close();
+}
+
 }  // namespace vantorel::editor
