@@ -114,7 +114,7 @@ void animate(double& value, double ms, double t0, double t1, double to) {
 // Opacity of a script transparency `fraction` (0 opaque … 1 clear), written
 // in whole steps of 1/255 cut down.
 double opacityOf(double fraction) {
-    return 1.0 - std::floor(std::clamp(fraction, 0.0, 1.0) * 255.0) / 255.0;
+    return 1.0 - std::floor(std::clamp(fraction, 0.0, 1.0) * 255.0 + 1e-9) / 255.0;
 }
 
 // A copy of `row` as an underlay draws it: every word in the copy's look,
@@ -140,8 +140,8 @@ void glitchCopies(const BurnRowPaint& row, double i, double ms,
     const double n = 1.0 - i;
     const int p = std::max(ass::roundHalfAway(7 * i + 3), 3);
     const int v = std::max(ass::roundHalfAway(4 * i + 1), 1);
-    const double a = std::floor((0.25 * n + 0.35) * 255.0) / 255.0;
-    const double b = std::floor((0.2 * n + 0.55) * 255.0) / 255.0;
+    const double a = std::floor((0.25 * n + 0.35) * 255.0 + 1e-9) / 255.0;
+    const double b = std::floor((0.2 * n + 0.55) * 255.0 + 1e-9) / 255.0;
     auto copy = [&](const QColor& colour, double dx, double dy, double transparency,
                     double stretch) {
         BurnRowPaint c = underlayCopy(row, [&](BurnWordPaint& w) {
