@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
@@ -259,5 +261,106 @@ TEST(AssRender, RandomHostileTextAlwaysGivesAValidScript) {
              "ass=filename=" + media::filterGraphPath(assPath), "-f", "null", "-"},
             &error))
             << "round " << round << ": " << error.toStdString();
+    }
+}
+
+namespace {
+
+// The script without its underlay events: the text alone.
+QString textOnly(const QString& script) {
+    QStringList kept;
+    for (const auto& line : script.split(u'\n'))
+        if (!line.startsWith("Dialogue: 0,")) kept << line;
+    return kept.join(u'\n');
+}
+
+QRect litBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 40) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Whether (x, y) is within `reach` pixels of a lit pixel of `image`.
+bool nearLit(const QImage& image, int x, int y, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const int px = x + dx;
+            const int py = y + dy;
+            if (image.rect().contains(px, py) && qGray(image.pixel(px, py)) > 40) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+// A row's effect copies lie under every word, the last one included, in the
+// copy's own look: the pixels the underlays add around the row's last word
+// (where the text alone draws nothing) take the copy's colour, and the echo
+// trail is faint rather than a second solid word.
+TEST(AssRender, EffectCopiesLieUnderTheLastWordOfARow) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using Pixel = std::function<bool(int, int, int)>;
+    struct Case {
+        const char* name;
+        CaptionTextEffect effect;
+        QString textColour;
+        Pixel copy;  // a pixel of the copy
+        int copiesAtLeast;
+        Pixel never;  // a pixel the copy must not give
+    };
+    const Case cases[] = {
+        {"glow", CaptionTextEffect::glow, "#FF0000",
+         [](int r, int g, int b) { return r > 40 && g < 30 && b < 30; }, 1000,
+         [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; }},
+        {"echo", CaptionTextEffect::echo, "#FFFFFF",
+         [](int r, int g, int b) {
+             return r > 90 && r < 170 && std::abs(r - g) < 20 && std::abs(g - b) < 20;
+         },
+         500, [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; }},
+        {"glitch", CaptionTextEffect::glitch, "#FFFFFF",
+         [](int r, int g, int b) { return b > 90 && g > 80 && r < 50; }, 300,
+         [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; }},
+    };
+    const int w = 720;
+    const int h = 1280;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptionStyle style;
+        style.animation = CaptionAnimation::wordByWord;
+        style.pillBackdropEnabled = true;  // a caption box: underlays are drawn
+        style.textColorHex = c.textColour;
+        style.inactiveTextColorHex = "#FFFFFF";
+        style.shadowEnabled = false;
+        style.size = CaptionSize::medium;
+        style.textEffect = c.effect;
+        style.textEffectIntensity = 1.0;
+        const QString script = makeScript({lineOf({"MOON", "MOON", "MOON"}, 0.0, 1.0)}, style, w, h,
+                                          false, std::nullopt, 0);
+        // The first word is spoken; the last waits, drawn inactive.
+        const QImage text = renderFrame(dir.path(), textOnly(script), w, h, 0.4);
+        const QImage full = renderFrame(dir.path(), script, w, h, 0.4);
+        ASSERT_FALSE(text.isNull());
+        ASSERT_FALSE(full.isNull());
+        if (qEnvironmentVariableIsSet("VANTOREL_TEST_KEEP_FRAMES"))
+            full.save(QString("/tmp/ass_effect_%1.png").arg(c.name));
+        const QRect row = litBox(text);
+        ASSERT_TRUE(row.isValid());
+        // The last word's third of the row, with room for the copies' spread.
+        const QRect last(row.left() + row.width() * 3 / 4, row.top() - 24, row.width() / 4 + 24,
+                         row.height() + 48);
+        int copies = 0;
+        int wrong = 0;
+        for (int y = last.top(); y <= last.bottom(); ++y)
+            for (int x = last.left(); x <= last.right(); ++x) {
+                if (!full.rect().contains(x, y) || nearLit(text, x, y, 1)) continue;
+                const QRgb p = full.pixel(x, y);
+                if (c.copy(qRed(p), qGreen(p), qBlue(p))) ++copies;
+                if (c.never(qRed(p), qGreen(p), qBlue(p))) ++wrong;
+            }
+        EXPECT_GE(copies, c.copiesAtLeast) << "wrong " << wrong;
+        EXPECT_LT(wrong, 10);
     }
 }

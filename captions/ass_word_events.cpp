@@ -72,7 +72,7 @@ QString moveTag(int x1, int y1, int x2, int y2, int t1, int t2) {
 QString rowText(const std::vector<core::WordTiming>& words, int activeIndex, int from, int to,
                 const CaptionStyle& style, const EffectLook& look, const ScriptColors& tagColours,
                 const RowColors& row, const std::set<int>& emphasised, bool highlighting,
-                bool spokenRow) {
+                bool spokenRow, const SpanCarry& carry) {
     const QString ow = n(look.outlineWidth);
     const QString sd = n(look.shadowDepth);
     const QString offset = shadowOffsetTag(look);
@@ -84,31 +84,37 @@ QString rowText(const std::vector<core::WordTiming>& words, int activeIndex, int
         const QString text = escapeText(word.word, style.forceAllCaps);
         if (text.isEmpty()) continue;
         const bool active = highlighting && j == activeIndex;
-        QString tag;
-        if (active && style.activeWordBoxed) {
-            tag = QStringLiteral("{\\rActiveBox\\1c") + row.primary + QStringLiteral("\\3c") +
-                  boxColour(style) + QStringLiteral("\\bord") +
-                  n(std::max(look.outlineWidth + 4, 6)) + QStringLiteral("\\shad0") +
-                  popTag(style) + u'}';
-        } else if (active) {
-            tag = QStringLiteral("{\\1c") + row.primary + QStringLiteral("\\3c") +
-                  tagColours.outline + QStringLiteral("\\bord") + ow + QStringLiteral("\\4c") +
-                  tagColours.shadow + QStringLiteral("\\shad") + sd + offset + popTag(style) + u'}';
-        } else if (highlighting && !spokenRow && emphasised.count(j) > 0) {
-            tag = QStringLiteral("{\\fscx112\\fscy112\\1c") + row.keyword + QStringLiteral("\\3c") +
-                  tagColours.outline + QStringLiteral("\\bord") +
-                  n(std::max(look.outlineWidth - 1, 1)) + QStringLiteral("\\4c") +
-                  tagColours.shadow + QStringLiteral("\\shad") + sd + offset + u'}';
-        } else if (highlighting && !spokenRow) {
-            tag = QStringLiteral("{\\1c") + row.inactive + QStringLiteral("\\3c") +
-                  tagColours.outline + QStringLiteral("\\bord1\\4c") + tagColours.shadow +
-                  QStringLiteral("\\shad") + n(look.shadowDepth / 2) + u'}';
+        QString body;
+        if (active && style.activeWordBoxed && !carry.underlay) {
+            body = QStringLiteral("\\rActiveBox") + (carry.reachesBox ? carry.tags : QString()) +
+                   QStringLiteral("\\1c") + row.primary + QStringLiteral("\\3c") +
+                   boxColour(style) + QStringLiteral("\\bord") +
+                   n(std::max(look.outlineWidth + 4, 6)) + QStringLiteral("\\shad0") +
+                   popTag(style);
         } else {
-            tag = QStringLiteral("{\\1c") + row.primary + QStringLiteral("\\3c") +
-                  tagColours.outline + QStringLiteral("\\bord") + ow + QStringLiteral("\\4c") +
-                  tagColours.shadow + QStringLiteral("\\shad") + sd + offset + u'}';
+            if (active) {
+                body = QStringLiteral("\\1c") + row.primary + QStringLiteral("\\3c") +
+                       tagColours.outline + QStringLiteral("\\bord") + ow + QStringLiteral("\\4c") +
+                       tagColours.shadow + QStringLiteral("\\shad") + sd + offset + popTag(style);
+            } else if (highlighting && !spokenRow && emphasised.count(j) > 0) {
+                body = QStringLiteral("\\fscx112\\fscy112\\1c") + row.keyword +
+                       QStringLiteral("\\3c") + tagColours.outline + QStringLiteral("\\bord") +
+                       n(std::max(look.outlineWidth - 1, 1)) + QStringLiteral("\\4c") +
+                       tagColours.shadow + QStringLiteral("\\shad") + sd + offset;
+            } else if (highlighting && !spokenRow) {
+                body = QStringLiteral("\\1c") + row.inactive + QStringLiteral("\\3c") +
+                       tagColours.outline + QStringLiteral("\\bord1\\4c") + tagColours.shadow +
+                       QStringLiteral("\\shad") + n(look.shadowDepth / 2);
+            } else {
+                body = QStringLiteral("\\1c") + row.primary + QStringLiteral("\\3c") +
+                       tagColours.outline + QStringLiteral("\\bord") + ow + QStringLiteral("\\4c") +
+                       tagColours.shadow + QStringLiteral("\\shad") + sd + offset;
+            }
+            // A copy's own look wins over the word's; a text effect comes
+            // first so the word's own scale tags still hold.
+            body = carry.underlay ? body + carry.tags : carry.tags + body;
         }
-        const QString span = tag + text + QStringLiteral("{\\r}");
+        const QString span = u'{' + body + u'}' + text + QStringLiteral("{\\r}");
         if (!first && !gluesToPrevious(word.word)) joined += u' ';
         joined += span;
         first = false;
@@ -118,38 +124,47 @@ QString rowText(const std::vector<core::WordTiming>& words, int activeIndex, int
 
 QString lineText(const std::vector<core::WordTiming>& words, int activeIndex,
                  const CaptionStyle& style, const EffectLook& look, const ScriptColors& tagColours,
-                 const std::set<int>& emphasised) {
+                 const std::set<int>& emphasised, const SpanCarry& carry) {
     const RowColors row{tagColours.primary, tagColours.inactive, tagColours.keyword};
     return rowText(words, activeIndex, 0, static_cast<int>(words.size()), style, look, tagColours,
-                   row, emphasised, true, false);
+                   row, emphasised, true, false, carry);
 }
 
-QString effectTag(CaptionTextEffect effect, double intensity) {
+SpanCarry effectCarry(CaptionTextEffect effect, double intensity) {
     const double i = std::isfinite(intensity) ? std::clamp(intensity, 0.0, 1.0) : 0.0;
     switch (effect) {
         case CaptionTextEffect::glitch: {
             const QString r = core::fixed(4.5 * i + 1.5, 1);
             const QString sx = n(roundHalfAway(10 * i + 102));
-            return QStringLiteral("{\\t(0,40,\\frz") + r + QStringLiteral("\\fscx") + sx +
-                   QStringLiteral("\\fscy") + n(std::max(100 - floorInt(8 * i), 90)) +
-                   QStringLiteral(")\\t(40,80,\\frz-") + r + QStringLiteral("\\fscx") +
-                   n(std::max(100 - floorInt(12 * i), 88)) + QStringLiteral("\\fscy") + sx +
-                   QStringLiteral(")\\t(80,120,\\frz") + r + QStringLiteral("\\fscx") + sx +
-                   QStringLiteral(")\\t(120,180,\\frz0\\fscx100\\fscy100)}");
+            // The jolt turns the whole row, the boxed word with it.
+            return {QStringLiteral("\\t(0,40,\\frz") + r + QStringLiteral("\\fscx") + sx +
+                        QStringLiteral("\\fscy") + n(std::max(100 - floorInt(8 * i), 90)) +
+                        QStringLiteral(")\\t(40,80,\\frz-") + r + QStringLiteral("\\fscx") +
+                        n(std::max(100 - floorInt(12 * i), 88)) + QStringLiteral("\\fscy") + sx +
+                        QStringLiteral(")\\t(80,120,\\frz") + r + QStringLiteral("\\fscx") + sx +
+                        QStringLiteral(")\\t(120,180,\\frz0\\fscx100\\fscy100)"),
+                    false, true};
         }
         case CaptionTextEffect::neon:
-            return QStringLiteral("{\\be%1}").arg(std::max(roundHalfAway(4 * i + 1), 1));
+            return {QStringLiteral("\\be%1").arg(std::max(roundHalfAway(4 * i + 1), 1)), false,
+                    false};
         case CaptionTextEffect::glow:
-            return QStringLiteral("{\\be%1}").arg(std::max(roundHalfAway(3 * i + 2), 2));
+            return {QStringLiteral("\\be%1").arg(std::max(roundHalfAway(3 * i + 2), 2)), false,
+                    false};
         default:
             return {};
     }
 }
 
+QString effectTag(CaptionTextEffect effect, double intensity) {
+    const SpanCarry carry = effectCarry(effect, intensity);
+    return carry.tags.isEmpty() ? QString() : u'{' + carry.tags + u'}';
+}
+
 std::optional<QString> effectUnderlayEvents(const CaptionStyle& style,
                                             const std::optional<CaptionBox>& box,
                                             const QString& start, const QString& end,
-                                            const QString& text, const QString& fade,
+                                            const RowSpans& spans, const QString& fade,
                                             const QString& extra, int x, int y) {
     if (!box) return std::nullopt;
     const double i = std::isfinite(style.textEffectIntensity)
@@ -158,53 +173,54 @@ std::optional<QString> effectUnderlayEvents(const CaptionStyle& style,
     const double nn = 1.0 - i;
     const QString tc = tagColor(style.textColorHex);
     const QString layer = QStringLiteral("0");
+    auto copy = [&](const QString& tags) { return spans(SpanCarry{tags, true, false}); };
     switch (style.textEffect) {
         case CaptionTextEffect::glow: {
-            const QString tags = QStringLiteral("{\\1c") + tc + QStringLiteral("\\3c") + tc +
+            const QString tags = QStringLiteral("\\1c") + tc + QStringLiteral("\\3c") + tc +
                                  QStringLiteral("\\bord") + n(std::max(floorInt(6 * i + 7), 8)) +
                                  QStringLiteral("\\shad0\\be3\\alpha&H") +
-                                 alphaOf(0.2 * nn + 0.62) + QStringLiteral("&}");
-            return eventLine(layer, start, end, posTag(x, y) + fade + tags + text);
+                                 alphaOf(0.2 * nn + 0.62) + u'&';
+            return eventLine(layer, start, end, posTag(x, y) + fade + copy(tags));
         }
         case CaptionTextEffect::neon: {
             const QString outline = tagColor(style.outlineColorHex.value_or(style.textColorHex));
-            const QString tags = QStringLiteral("{\\1c") + tc + QStringLiteral("\\3c") + outline +
+            const QString tags = QStringLiteral("\\1c") + tc + QStringLiteral("\\3c") + outline +
                                  QStringLiteral("\\bord") + n(std::max(floorInt(8 * i + 2), 3)) +
                                  QStringLiteral("\\shad0\\be") +
                                  n(std::max(floorInt(3 * i + 1), 1)) + QStringLiteral("\\alpha&H") +
-                                 alphaOf(0.55 - 0.35 * i) + QStringLiteral("&}");
-            return eventLine(layer, start, end, posTag(x, y) + fade + tags + text);
+                                 alphaOf(0.55 - 0.35 * i) + u'&';
+            return eventLine(layer, start, end, posTag(x, y) + fade + copy(tags));
         }
         case CaptionTextEffect::echo: {
             const int p = std::max(roundHalfAway(6 * i + 5), 5);
-            const QString tags = QStringLiteral("{\\alpha&H") + alphaOf(0.25 * nn + 0.5) +
-                                 QStringLiteral("&\\bord0\\shad0}");
-            return eventLine(layer, start, end, posTag(x + p, y + p) + fade + extra + tags + text);
+            const QString tags = QStringLiteral("\\alpha&H") + alphaOf(0.25 * nn + 0.5) +
+                                 QStringLiteral("&\\bord0\\shad0");
+            return eventLine(layer, start, end, posTag(x + p, y + p) + fade + extra + copy(tags));
         }
         case CaptionTextEffect::glitch: {
             const int p = std::max(roundHalfAway(7 * i + 3), 3);
             const int v = std::max(roundHalfAway(4 * i + 1), 1);
             const QString a = alphaOf(0.25 * nn + 0.35);
             const QString b = alphaOf(0.2 * nn + 0.55);
-            const QString one = QStringLiteral("{\\1c") + tagColor(QStringLiteral("#00E5FF")) +
+            const QString one = QStringLiteral("\\1c") + tagColor(QStringLiteral("#00E5FF")) +
                                 QStringLiteral("\\bord0\\shad0\\alpha&H") + a +
                                 QStringLiteral("&\\t(0,45,\\alpha&HAA&)\\t(45,90,\\alpha&H") + a +
-                                QStringLiteral("&)}");
-            const QString two = QStringLiteral("{\\1c") + tagColor(QStringLiteral("#FF2D55")) +
+                                QStringLiteral("&)");
+            const QString two = QStringLiteral("\\1c") + tagColor(QStringLiteral("#FF2D55")) +
                                 QStringLiteral("\\bord0\\shad0\\alpha&H") + a +
                                 QStringLiteral("&\\t(0,45,\\alpha&H") + a +
-                                QStringLiteral("&)\\t(45,90,\\alpha&H90&)}");
-            const QString three = QStringLiteral("{\\1c") + tagColor(QStringLiteral("#FFFFFF")) +
+                                QStringLiteral("&)\\t(45,90,\\alpha&H90&)");
+            const QString three = QStringLiteral("\\1c") + tagColor(QStringLiteral("#FFFFFF")) +
                                   QStringLiteral("\\bord0\\shad0\\alpha&H") + b +
                                   QStringLiteral("&\\fscx") + n(floorInt(12 * i + 108)) +
                                   QStringLiteral("\\t(0,50,\\alpha&HFF&)\\t(50,100,\\alpha&H") + b +
-                                  QStringLiteral("&)\\t(100,150,\\alpha&HFF&)}");
+                                  QStringLiteral("&)\\t(100,150,\\alpha&HFF&)");
             return eventLine(layer, start, end,
-                             moveTag(x + p, y, x + p + 2, y - v, 0, 90) + fade + one + text) +
+                             moveTag(x + p, y, x + p + 2, y - v, 0, 90) + fade + copy(one)) +
                    eventLine(layer, start, end,
-                             moveTag(x - p, y, x - p - 2, y + v, 0, 90) + fade + two + text) +
+                             moveTag(x - p, y, x - p - 2, y + v, 0, 90) + fade + copy(two)) +
                    eventLine(layer, start, end,
-                             moveTag(x, y + v, x + p / 2, y - v, 40, 130) + fade + three + text);
+                             moveTag(x, y + v, x + p / 2, y - v, 40, 130) + fade + copy(three));
         }
         default:
             return std::nullopt;
@@ -255,7 +271,7 @@ void appendWordRoadEvents(QString& script, const CaptionLine& line, const WordRo
                          split);
     }
     const double lineDuration = line.endTime - line.startTime;
-    const QString effect = effectTag(style.textEffect, style.textEffectIntensity);
+    const SpanCarry effect = effectCarry(style.textEffect, style.textEffectIntensity);
     const RowColors firstRow{ctx.tagColours.primary,
                              highlighting ? ctx.tagColours.inactive : ctx.tagColours.primary,
                              ctx.tagColours.keyword};
@@ -279,12 +295,15 @@ void appendWordRoadEvents(QString& script, const CaptionLine& line, const WordRo
                 script += *backdrop;
         }
         if (!stacked) {
-            const QString text = lineText(words, k, style, ctx.look, ctx.tagColours, emphasised);
+            const RowSpans spans = [&](const SpanCarry& carry) {
+                return lineText(words, k, style, ctx.look, ctx.tagColours, emphasised, carry);
+            };
+            const QString text = spans(effect);
             if (text.isEmpty()) continue;
             const QString fade = fadeTag(k == 0, k == count - 1, lineDuration);
-            script += eventLine(QStringLiteral("1"), start, end, pillTag + fade + effect + text);
+            script += eventLine(QStringLiteral("1"), start, end, pillTag + fade + text);
             if (box) {
-                if (auto under = effectUnderlayEvents(style, box, start, end, text, fade, {},
+                if (auto under = effectUnderlayEvents(style, box, start, end, spans, fade, {},
                                                       box->centerX, box->centerY))
                     script += *under;
             }
@@ -292,8 +311,11 @@ void appendWordRoadEvents(QString& script, const CaptionLine& line, const WordRo
         }
         const int y0 = rowCenterY(0, *box);
         const int y1 = rowCenterY(1, *box);
-        const QString firstText = rowText(words, k, 0, s, style, ctx.look, ctx.tagColours, firstRow,
-                                          emphasised, highlighting, k >= s);
+        const RowSpans firstSpans = [&](const SpanCarry& carry) {
+            return rowText(words, k, 0, s, style, ctx.look, ctx.tagColours, firstRow, emphasised,
+                           highlighting, k >= s, carry);
+        };
+        const QString firstText = firstSpans(effect);
         if (firstText.isEmpty()) continue;
         QString entrance;
         QString fade;
@@ -303,22 +325,25 @@ void appendWordRoadEvents(QString& script, const CaptionLine& line, const WordRo
                            false, lineDuration);
         }
         const QString position = (k == 0 && flies) ? QStringLiteral("{\\an5}") : posTag(cx, y0);
-        script += eventLine(QStringLiteral("1"), start, end,
-                            position + fade + entrance + effect + firstText);
-        if (auto under = effectUnderlayEvents(style, box, start, end, firstText, fade,
+        script +=
+            eventLine(QStringLiteral("1"), start, end, position + fade + entrance + firstText);
+        if (auto under = effectUnderlayEvents(style, box, start, end, firstSpans, fade,
                                               flies ? QString() : entrance, cx, y0))
             script += *under;
         if (k < s) continue;
-        const QString secondText = rowText(words, k, s, count, style, ctx.look, ctx.tagColours,
-                                           secondRow, emphasised, highlighting, false);
+        const RowSpans secondSpans = [&](const SpanCarry& carry) {
+            return rowText(words, k, s, count, style, ctx.look, ctx.tagColours, secondRow,
+                           emphasised, highlighting, false, carry);
+        };
+        const QString secondText = secondSpans(effect);
         if (secondText.isEmpty()) continue;
         const QString entrance2 =
             k == s ? rowEnterTag(style.stackedRowEnterTransition, cx, y1) : QString();
         const QString fade2 = fadeTag(false, k == count - 1, lineDuration);
         const QString position2 = (k == s && flies) ? QStringLiteral("{\\an5}") : posTag(cx, y1);
-        script += eventLine(QStringLiteral("1"), start, end,
-                            position2 + fade2 + entrance2 + effect + secondText);
-        if (auto under = effectUnderlayEvents(style, box, start, end, secondText, fade2,
+        script +=
+            eventLine(QStringLiteral("1"), start, end, position2 + fade2 + entrance2 + secondText);
+        if (auto under = effectUnderlayEvents(style, box, start, end, secondSpans, fade2,
                                               flies ? QString() : entrance2, cx, y1))
             script += *under;
     }

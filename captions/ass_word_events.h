@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -37,24 +38,45 @@ struct WordRoadContext {
     bool drawBackdrops = false;
 };
 
+// Tags every span of a row carries besides its own. Each span ends in a
+// reset to the Default style, so a tag meant for the whole row has to be
+// written again in every span.
+struct SpanCarry {
+    QString tags;  // a tag body, without braces
+    // The row is a copy drawn beneath the text: `tags` come after the span's
+    // own so its colours, border and transparency win, and the boxed spoken
+    // word is drawn as a plain spoken word (keeping its pop) with no box.
+    bool underlay = false;
+    // On a text row, whether the boxed spoken word takes `tags` as well
+    // (a motion of the whole row does; a blur would soften the box).
+    bool reachesBox = false;
+};
+
 // Joined spans of words [from, to) with `activeIndex` as the active word.
 QString rowText(const std::vector<core::WordTiming>& words, int activeIndex, int from, int to,
                 const CaptionStyle& style, const EffectLook& look, const ScriptColors& tagColours,
                 const RowColors& row, const std::set<int>& emphasised, bool highlighting,
-                bool spokenRow);
+                bool spokenRow, const SpanCarry& carry = {});
 
 // All words as one row in first-row colours, highlighting on, never spoken.
 QString lineText(const std::vector<core::WordTiming>& words, int activeIndex,
                  const CaptionStyle& style, const EffectLook& look, const ScriptColors& tagColours,
-                 const std::set<int>& emphasised);
+                 const std::set<int>& emphasised, const SpanCarry& carry = {});
 
+// The text effect's tag block ("{...}", empty for effects without one) and
+// the span carry that puts it on every word of a text row.
 QString effectTag(CaptionTextEffect effect, double intensity);
+SpanCarry effectCarry(CaptionTextEffect effect, double intensity);
 
-// Zero to three underlay event lines beneath the text, or nothing.
+// A row's joined spans with the given carry.
+using RowSpans = std::function<QString(const SpanCarry&)>;
+
+// Zero to three underlay event lines beneath the text, or nothing. Every
+// word of an underlay carries the underlay's tags.
 std::optional<QString> effectUnderlayEvents(const CaptionStyle& style,
                                             const std::optional<CaptionBox>& box,
                                             const QString& start, const QString& end,
-                                            const QString& text, const QString& fade,
+                                            const RowSpans& spans, const QString& fade,
                                             const QString& extra, int x, int y);
 
 QString rowEnterTag(CaptionRowEnterTransition transition, int x, int y);

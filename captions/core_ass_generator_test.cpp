@@ -243,11 +243,12 @@ TEST(CoreASSGenerator, EffectTagsAndGlitchUnderlays) {
     CaptionStyle style;
     style.textEffect = CaptionTextEffect::glitch;
     const CaptionBox box;
+    const RowSpans plainT = [](const SpanCarry& c) { return "{" + c.tags + "}T"; };
     for (const auto& [intensity, a, b] :
          {std::tuple{0.0, "99", "BF"}, std::tuple{1.0, "59", "8C"}}) {
         style.textEffectIntensity = intensity;
         const auto under =
-            effectUnderlayEvents(style, box, "0:00:00.00", "0:00:01.00", "T", "", "", 100, 100);
+            effectUnderlayEvents(style, box, "0:00:00.00", "0:00:01.00", plainT, "", "", 100, 100);
         ASSERT_TRUE(under);
         const QStringList lines = under->split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 3);
@@ -258,10 +259,10 @@ TEST(CoreASSGenerator, EffectTagsAndGlitchUnderlays) {
     style.textEffect = CaptionTextEffect::glow;
     style.textEffectIntensity = 0.75;
     const auto glow =
-        effectUnderlayEvents(style, box, "0:00:00.00", "0:00:01.00", "T", "", "", 5, 6);
+        effectUnderlayEvents(style, box, "0:00:00.00", "0:00:01.00", plainT, "", "", 5, 6);
     ASSERT_TRUE(glow);
     EXPECT_TRUE(glow->contains("\\bord11\\shad0\\be3\\alpha&HAA&"));
-    EXPECT_FALSE(effectUnderlayEvents(style, std::nullopt, "a", "b", "T", "", "", 0, 0));
+    EXPECT_FALSE(effectUnderlayEvents(style, std::nullopt, "a", "b", plainT, "", "", 0, 0));
 }
 
 TEST(CoreASSGenerator, BoxedActiveWordColour) {
@@ -313,4 +314,189 @@ TEST(CoreASSGenerator, BrandFontNameCannotAddStyleFields) {
     EXPECT_EQ(lines[10].split(u',').size(), 23);
     EXPECT_EQ(lines[11].split(u',').size(), 23);
     EXPECT_EQ(dialogueCount(script), 1);
+}
+
+namespace {
+
+struct Span {
+    QString tags;  // the span's tag block without braces
+    QString text;
+};
+
+// The word spans of an event's text: "{tags}word{\r}".
+std::vector<Span> spansOf(const QString& event) {
+    static const QRegularExpression span(R"(\{(\\[^}]*)\}([^{]*)\{\\r\})");
+    std::vector<Span> out;
+    for (auto it = span.globalMatch(event); it.hasNext();) {
+        const auto m = it.next();
+        out.push_back({m.captured(1), m.captured(2)});
+    }
+    return out;
+}
+
+// The value a tag ends up with in a block: its last occurrence outside
+// animations, e.g. lastValue("\\1c&H0000FF&\\bord2\\1c&HFFFFFF&", "1c").
+QString lastValue(const QString& tags, const QString& name) {
+    QString flat = tags;
+    flat.remove(QRegularExpression(R"(\\t\([^)]*\))"));
+    const QRegularExpression re("\\\\" + QRegularExpression::escape(name) +
+                                "(&H[0-9A-F]+&|-?\\d+)");
+    QString value;
+    for (auto it = re.globalMatch(flat); it.hasNext();) value = it.next().captured(1);
+    return value;
+}
+
+QStringList eventsOf(const QString& script, const QString& layer) {
+    return linesStartingWith(script, "Dialogue: " + layer + ",");
+}
+
+}  // namespace
+
+// Each span resets to the Default style, so the effect must be written into
+// every word: all words of a row blur or jolt alike, on single and stacked
+// rows; the boxed spoken word keeps a crisp box but turns with the row.
+TEST(CoreASSGenerator, EveryWordOfARowCarriesTheTextEffect) {
+    struct Case {
+        const char* name;
+        CaptionTextEffect effect;
+        bool boxed;
+        bool stacked;
+    };
+    const Case cases[] = {
+        {"glow", CaptionTextEffect::glow, false, false},
+        {"neon boxed", CaptionTextEffect::neon, true, false},
+        {"glitch boxed", CaptionTextEffect::glitch, true, false},
+        {"neon stacked", CaptionTextEffect::neon, false, true},
+        {"glitch stacked boxed", CaptionTextEffect::glitch, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptionStyle style = wordStyle();
+        style.pillBackdropEnabled = true;
+        style.textEffect = c.effect;
+        style.textEffectIntensity = 0.5;
+        style.activeWordBoxed = c.boxed;
+        style.stackedDuoEnabled = c.stacked;
+        const QStringList texts{"one", "two", "three", "four"};
+        const auto line =
+            lineOf(texts, 0, 0.5, c.stacked ? std::optional<qint64>(2) : std::nullopt);
+        QString script;
+        appendWordRoadEvents(script, line, contextFor(style));
+        const QString body = effectCarry(c.effect, 0.5).tags;
+        ASSERT_FALSE(body.isEmpty());
+        const QStringList events = eventsOf(script, "1");
+        ASSERT_EQ(events.size(), c.stacked ? 6 : 4);
+        int boxedSpans = 0;
+        for (const auto& event : events) {
+            const auto spans = spansOf(event);
+            ASSERT_EQ(spans.size(), c.stacked ? 2u : 4u) << event.toStdString();
+            for (const auto& span : spans) {
+                if (span.tags.startsWith("\\rActiveBox")) {
+                    ++boxedSpans;
+                    EXPECT_FALSE(span.tags.contains("\\be")) << span.tags.toStdString();
+                    EXPECT_EQ(span.tags.contains("\\frz"), c.effect == CaptionTextEffect::glitch);
+                    continue;
+                }
+                // First, so the word's own scale tags still hold.
+                EXPECT_TRUE(span.tags.startsWith(body)) << span.tags.toStdString();
+            }
+        }
+        EXPECT_EQ(boxedSpans, c.boxed ? 4 : 0);
+    }
+}
+
+// Underlay copies: every word of a copy is drawn in the copy's own look
+// (colours, border, blur, transparency), not the word's; echo keeps each
+// word's colour. The boxed spoken word appears as a plain word with its pop,
+// and emphasised words keep their size, so the copy lines up with the text.
+TEST(CoreASSGenerator, EveryWordOfAnUnderlayTakesTheUnderlayLook) {
+    CaptionStyle style = wordStyle();
+    style.textColorHex = "#FF0000";
+    style.inactiveTextColorHex = "#FFFFFF";
+    style.outlineColorHex = "#00FF00";
+    style.keywordHighlightColorHex = "#FFFF00";
+    style.activeWordBoxed = true;
+    style.activeWordPopEnabled = true;
+    style.textEffectIntensity = 0.75;
+    struct Expect {
+        QString primary, outline, border, blur, alpha;  // empty: the word's own
+    };
+    struct Case {
+        CaptionTextEffect effect;
+        std::vector<Expect> lines;
+    };
+    const Case cases[] = {
+        {CaptionTextEffect::glow, {{"&H0000FF&", "&H0000FF&", "11", "3", "&HAA&"}}},
+        {CaptionTextEffect::neon, {{"&H0000FF&", "&H00FF00&", "8", "3", "&H49&"}}},
+        {CaptionTextEffect::echo, {{"", "", "0", "", "&H8F&"}}},
+        {CaptionTextEffect::glitch,
+         {{"&HFFE500&", "", "0", "", "&H69&"},
+          {"&H552DFF&", "", "0", "", "&H69&"},
+          {"&HFFFFFF&", "", "0", "", "&H99&"}}},
+    };
+    const auto words = wordsAt({"big", "red", "fox", "."}, 0, 0.5);
+    const CaptionBox box;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.effect));
+        style.textEffect = c.effect;
+        const auto ctx = contextFor(style);
+        const RowSpans spans = [&](const SpanCarry& carry) {
+            return lineText(words, 0, style, ctx.look, ctx.tagColours, {2}, carry);
+        };
+        const auto text = spansOf(spans({}));
+        const auto under = effectUnderlayEvents(style, box, "0:00:00.00", "0:00:00.50", spans,
+                                                "{\\fad(12,0)}", "", 100, 100);
+        ASSERT_TRUE(under);
+        const QStringList lines = under->split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), static_cast<qsizetype>(c.lines.size()));
+        for (size_t l = 0; l < c.lines.size(); ++l) {
+            const Expect& e = c.lines[l];
+            EXPECT_TRUE(lines[l].contains("{\\fad(12,0)}"));
+            EXPECT_FALSE(lines[l].contains("ActiveBox"));
+            const auto copy = spansOf(lines[l]);
+            ASSERT_EQ(copy.size(), text.size());
+            for (size_t k = 0; k < copy.size(); ++k) {
+                SCOPED_TRACE(copy[k].tags.toStdString());
+                EXPECT_EQ(copy[k].text, text[k].text);
+                const QString ownPrimary = lastValue(
+                    text[k].tags.startsWith("\\rActiveBox") ? copy[k].tags : text[k].tags, "1c");
+                EXPECT_EQ(lastValue(copy[k].tags, "1c"),
+                          e.primary.isEmpty() ? ownPrimary : e.primary);
+                if (!e.outline.isEmpty()) {
+                    EXPECT_EQ(lastValue(copy[k].tags, "3c"), e.outline);
+                }
+                EXPECT_EQ(lastValue(copy[k].tags, "bord"), e.border);
+                EXPECT_EQ(lastValue(copy[k].tags, "shad"), "0");
+                EXPECT_EQ(lastValue(copy[k].tags, "be"), e.blur);
+                EXPECT_EQ(lastValue(copy[k].tags, "alpha"), e.alpha);
+            }
+            // The spoken word keeps its pop, the emphasised word its size.
+            EXPECT_TRUE(copy[0].tags.contains("\\t(0,90,\\fscx112\\fscy112)"));
+            EXPECT_TRUE(copy[2].tags.contains("\\fscx112\\fscy112"));
+        }
+    }
+}
+
+// The script writer end to end: the underlay events of every word event
+// hold all the row's words in the underlay look.
+TEST(CoreASSGenerator, UnderlayEventsOfAStackedLineCoverEveryWord) {
+    CaptionStyle style = wordStyle();
+    style.pillBackdropEnabled = true;
+    style.stackedDuoEnabled = true;
+    style.stackedRowEnterTransition = CaptionRowEnterTransition::fade;
+    style.textEffect = CaptionTextEffect::echo;
+    style.textEffectIntensity = 1.0;
+    const auto line = lineOf({"a1", "b2", "c3", "d4", "e5"}, 0, 0.5, 2);
+    QString script;
+    appendWordRoadEvents(script, line, contextFor(style));
+    const QStringList under = eventsOf(script, "0");
+    ASSERT_EQ(under.size(), 8);
+    for (const auto& event : under) {
+        const auto spans = spansOf(event);
+        ASSERT_TRUE(spans.size() == 2 || spans.size() == 3) << event.toStdString();
+        for (const auto& span : spans)
+            EXPECT_TRUE(span.tags.endsWith("\\alpha&H7F&\\bord0\\shad0"));
+    }
+    // The first row's entrance rides on its echo too.
+    EXPECT_TRUE(under[0].contains("{\\fad(320,0)}"));
 }

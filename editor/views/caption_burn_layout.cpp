@@ -2,6 +2,7 @@
 
 #include "captions/ass_box_placement.h"
 #include "captions/ass_style_values.h"
+#include "captions/ass_value_encoding.h"
 #include "captions/caption_font.h"
 #include "captions/caption_pill_layout.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace vantorel::editor {
 
@@ -96,9 +98,6 @@ double popScale(const CaptionStyle& style, double elapsed) {
     return 1.0;
 }
 
-// The effect's edge blur and the copy the burn lays beneath a row. A row's
-// effect tags last until its first word's span resets them, so they reach
-// only that word (unless it is the boxed spoken word, which resets at once).
 // Linear steps of an animated value: `from` until `t0`, `to` from `t1` on.
 double ramp(double ms, double t0, double t1, double from, double to) {
     if (ms <= t0) return from;
@@ -106,94 +105,193 @@ double ramp(double ms, double t0, double t1, double from, double to) {
     return from + (to - from) * (ms - t0) / (t1 - t0);
 }
 
+// One animated step of the script: from `t0` to `t1` the value moves from
+// wherever the earlier steps left it to `to`.
+void animate(double& value, double ms, double t0, double t1, double to) {
+    value = ramp(ms, t0, t1, value, to);
+}
+
+// Opacity of a script transparency `fraction` (0 opaque … 1 clear), written
+// in whole steps of 1/255 cut down.
+double opacityOf(double fraction) {
+    return 1.0 - std::floor(std::clamp(fraction, 0.0, 1.0) * 255.0 + 1e-9) / 255.0;
+}
+
+// A copy of `row` as an underlay draws it: every word in the copy's look,
+// the boxed spoken word as a plain word (it keeps its pop).
+BurnRowPaint underlayCopy(const BurnRowPaint& row,
+                          const std::function<void(BurnWordPaint&)>& look) {
+    BurnRowPaint copy = row;
+    copy.motion = {};
+    for (auto& w : copy.words) {
+        w.boxed = false;
+        w.boxBorder = 0;
+        w.blur = 0;
+        look(w);
+    }
+    return copy;
+}
+
 // The glitch's three split copies at `ms` into the spoken word: cyan and red
 // copies pushed apart sideways and a widened flash copy, each fading on its
-// own beat. Their colours come from the words' own tags, which follow the
-// effect's; only the leading word takes the fades and the widening.
+// own beat, every word of them in the copy's colour without outline or shadow.
 void glitchCopies(const BurnRowPaint& row, double i, double ms,
                   std::vector<BurnRowPaint>& underlays) {
     const double n = 1.0 - i;
-    const int p = std::max(static_cast<int>(std::lround(7 * i + 3)), 3);
-    const int v = std::max(static_cast<int>(std::lround(4 * i + 1)), 1);
-    // Script transparencies are whole steps of 1/255.
-    auto step = [](double fraction) { return std::lround(fraction * 255.0) / 255.0; };
-    const double a = step(0.25 * n + 0.35);
-    const double b = step(0.2 * n + 0.55);
-    auto copy = [&](double dx, double dy, double transparency, double scale) {
-        BurnRowPaint c = row;
+    const int p = std::max(ass::roundHalfAway(7 * i + 3), 3);
+    const int v = std::max(ass::roundHalfAway(4 * i + 1), 1);
+    const double a = std::floor((0.25 * n + 0.35) * 255.0 + 1e-9) / 255.0;
+    const double b = std::floor((0.2 * n + 0.55) * 255.0 + 1e-9) / 255.0;
+    auto copy = [&](const QColor& colour, double dx, double dy, double transparency,
+                    double stretch) {
+        BurnRowPaint c = underlayCopy(row, [&](BurnWordPaint& w) {
+            w.fill = colour;
+            w.outline = 0;
+            w.shadowX = w.shadowY = 0;
+            w.opacity = opacityOf(transparency);
+        });
         c.centerX += dx;
         c.baseline += dy;
-        BurnWordPaint& first = c.words.front();
-        if (!first.boxed) {
-            first.opacity = 1.0 - std::clamp(transparency, 0.0, 1.0);
-            first.scale *= scale;
-        }
+        // The flash copy is widened about its own centre.
+        c.motion.scaleX = stretch;
         underlays.push_back(c);
     };
     const double f = ramp(ms, 0, 90, 0, 1);
-    const double cyan =
-        ms < 45 ? ramp(ms, 0, 45, a, 0xAA / 255.0) : ramp(ms, 45, 90, 0xAA / 255.0, a);
-    const double red = ms < 45 ? a : ramp(ms, 45, 90, a, 0x90 / 255.0);
-    double flash = ramp(ms, 0, 50, b, 1.0);
-    if (ms > 50) flash = ramp(ms, 50, 100, 1.0, b);
-    if (ms > 100) flash = ramp(ms, 100, 150, b, 1.0);
+    double cyan = a;
+    animate(cyan, ms, 0, 45, 0xAA / 255.0);
+    animate(cyan, ms, 45, 90, a);
+    double red = a;
+    animate(red, ms, 45, 90, 0x90 / 255.0);
+    double flash = b;
+    animate(flash, ms, 0, 50, 1.0);
+    animate(flash, ms, 50, 100, b);
+    animate(flash, ms, 100, 150, 1.0);
     const double g = ramp(ms, 40, 130, 0, 1);
-    copy(p + 2 * f, -v * f, cyan, 1.0);
-    copy(-p - 2 * f, v * f, red, 1.0);
-    copy(p / 2 * g, v - 2 * v * g, flash, std::floor(12 * i + 108) / 100.0);
+    copy(QColor(0x00, 0xE5, 0xFF), p + 2 * f, -v * f, cyan, 1.0);
+    copy(QColor(0xFF, 0x2D, 0x55), -p - 2 * f, v * f, red, 1.0);
+    copy(QColor(Qt::white), p / 2 * g, v - 2 * v * g, flash, std::floor(12 * i + 108) / 100.0);
 }
 
+// The glitch's jolt at `ms` into the spoken word: the row turns and squashes
+// over its first 180 ms. The burn turns the row about its anchor: the
+// position point of a placed row, else the style's alignment point on the
+// row's edge (`anchorDy` below the row's centre). Glyphs scale about their
+// baseline (`baselineDy` below the centre); the line's box keeps its height
+// when a space between words (drawn in the plain style) holds it, and then
+// stays where it was; a row of one word scales with its box, about the
+// anchor.
+void glitchJolt(double i, double ms, double anchorDy, double baselineDy, bool spaced,
+                BurnRowMotion& motion) {
+    const double r = std::round((4.5 * i + 1.5) * 10) / 10;
+    const double wide = ass::roundHalfAway(10 * i + 102);
+    double turn = 0;  // counter-clockwise, as the script turns
+    double sx = 100;
+    double sy = 100;
+    animate(turn, ms, 0, 40, r);
+    animate(sx, ms, 0, 40, wide);
+    animate(sy, ms, 0, 40, std::max(100 - static_cast<int>(std::floor(8 * i)), 90));
+    animate(turn, ms, 40, 80, -r);
+    animate(sx, ms, 40, 80, std::max(100 - static_cast<int>(std::floor(12 * i)), 88));
+    animate(sy, ms, 40, 80, wide);
+    animate(turn, ms, 80, 120, r);
+    animate(sx, ms, 80, 120, wide);
+    animate(turn, ms, 120, 180, 0);
+    animate(sx, ms, 120, 180, 100);
+    animate(sy, ms, 120, 180, 100);
+    if (turn == 0 && sx == 100 && sy == 100) return;
+    // Compose with whatever motion the row already has.
+    const double degrees = -turn;
+    motion.rotation += degrees;
+    motion.scaleX *= sx / 100.0;
+    motion.scaleY *= sy / 100.0;
+    // The motion turns and scales about the row's centre; shift it so the
+    // row turns about its anchor and scales about its baseline:
+    // shift = o + R(b − o) − R·S·b, with o the anchor and b the scaling
+    // point, both from the centre.
+    const double rad = degrees * M_PI / 180.0;
+    const double o = anchorDy;
+    const double b = spaced ? baselineDy : anchorDy;
+    auto turned = [&](double down) {  // R applied to (0, down)
+        return QPointF(-down * std::sin(rad), down * std::cos(rad));
+    };
+    const QPointF shift = QPointF(0, o) + turned(b - o) - turned(b * sy / 100.0);
+    motion.dx += shift.x();
+    motion.dy += shift.y();
+}
+
+// The text effect on a row as the burn draws it: every word but the boxed
+// one takes the effect's edge blur; the glitch jolts the whole row; and with
+// a caption box the effect's copies lie beneath the row, every word of them
+// in the copy's own look.
 void applyTextEffect(const CaptionStyle& style, BurnRowPaint& row,
-                     std::vector<BurnRowPaint>& underlays, bool hasBox, double elapsed) {
+                     std::vector<BurnRowPaint>& underlays, bool hasBox, double elapsed,
+                     double anchorDy, double baselineDy) {
     if (row.words.empty()) return;
     const double i = ass::clampedIntensity(style);
     const double n = 1.0 - i;
-    auto round = [](double v) { return static_cast<int>(std::lround(v)); };
-    BurnWordPaint& lead = row.words.front();
+    const double ms = std::isfinite(elapsed) && elapsed >= 0 ? elapsed * 1000.0 : 1e9;
+    int blur = 0;
     switch (style.textEffect) {
         case captions::CaptionTextEffect::glow:
-            if (!lead.boxed) lead.blur = std::max(round(3 * i + 2), 2);
+            blur = std::max(ass::roundHalfAway(3 * i + 2), 2);
             break;
         case captions::CaptionTextEffect::neon:
-            if (!lead.boxed) lead.blur = std::max(round(4 * i + 1), 1);
+            blur = std::max(ass::roundHalfAway(4 * i + 1), 1);
+            break;
+        case captions::CaptionTextEffect::glitch:
+            glitchJolt(i, ms, anchorDy, baselineDy,
+                       std::any_of(row.words.begin() + 1, row.words.end(),
+                                   [](const BurnWordPaint& w) { return w.spaceBefore; }),
+                       row.motion);
             break;
         default:
             break;
     }
+    for (auto& w : row.words)
+        if (!w.boxed) w.blur = blur;
     if (!hasBox) return;
-    if (style.textEffect == captions::CaptionTextEffect::glitch) {
-        const double ms = std::isfinite(elapsed) && elapsed >= 0 ? elapsed * 1000.0 : 1e9;
-        glitchCopies(row, i, ms, underlays);
-        return;
-    }
-    BurnRowPaint copy = row;
-    BurnWordPaint& first = copy.words.front();
-    first.blur = 0;
+    const QColor text = hexColor(style.textColorHex);
     switch (style.textEffect) {
         case captions::CaptionTextEffect::glow:
-            first.blur = 3;
-            first.opacity = 1.0 - (0.2 * n + 0.62);
+            underlays.push_back(underlayCopy(row, [&](BurnWordPaint& w) {
+                w.fill = w.outlineColor = text;
+                w.outline = std::max(static_cast<int>(std::floor(6 * i + 7)), 8);
+                w.shadowX = w.shadowY = 0;
+                w.blur = 3;
+                w.opacity = opacityOf(0.2 * n + 0.62);
+            }));
             break;
-        case captions::CaptionTextEffect::neon:
-            first.blur = static_cast<int>(std::max(std::floor(3 * i + 1), 1.0));
-            first.opacity = 1.0 - (0.55 - 0.35 * i);
-            break;
-        case captions::CaptionTextEffect::echo: {
-            const int p = std::max(round(6 * i + 5), 5);
-            copy.centerX += p;
-            copy.baseline += p;
-            first.opacity = 1.0 - (0.25 * n + 0.5);
+        case captions::CaptionTextEffect::neon: {
+            const QColor tube = hexColor(style.outlineColorHex.value_or(style.textColorHex));
+            underlays.push_back(underlayCopy(row, [&](BurnWordPaint& w) {
+                w.fill = text;
+                w.outlineColor = tube;
+                w.outline = std::max(static_cast<int>(std::floor(8 * i + 2)), 3);
+                w.shadowX = w.shadowY = 0;
+                w.blur = std::max(static_cast<int>(std::floor(3 * i + 1)), 1);
+                w.opacity = opacityOf(0.55 - 0.35 * i);
+            }));
             break;
         }
+        case captions::CaptionTextEffect::echo: {
+            // Each word keeps its own colour, fainter, offset right and down.
+            const int p = std::max(ass::roundHalfAway(6 * i + 5), 5);
+            BurnRowPaint copy = underlayCopy(row, [&](BurnWordPaint& w) {
+                w.outline = 0;
+                w.shadowX = w.shadowY = 0;
+                w.opacity = opacityOf(0.25 * n + 0.5);
+            });
+            copy.centerX += p;
+            copy.baseline += p;
+            underlays.push_back(copy);
+            break;
+        }
+        case captions::CaptionTextEffect::glitch:
+            glitchCopies(row, i, ms, underlays);
+            break;
         default:
-            return;
+            break;
     }
-    // The boxed spoken word resets to its own style, effect tags included.
-    if (first.boxed) {
-        first.blur = 0;
-        first.opacity = 1.0;
-    }
-    underlays.push_back(copy);
 }
 
 double rowWidth(const BurnRowPaint& row, const QFontMetricsF& metrics) {
@@ -364,6 +462,7 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
         return row;
     };
     const double middle = (out.ascent + out.descent) / 2.0 - out.ascent;
+    const double baselineDy = -middle;  // a row's baseline below its centre
     if (stacked) {
         BurnRowPaint top = makeRow(0, split, first, active >= split);
         BurnRowPaint bottom = makeRow(split, count, second, false);
@@ -371,24 +470,30 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
         bottom.rowIndex = 1;
         top.baseline = captions::rowCenterY(0, *box) - middle;
         bottom.baseline = captions::rowCenterY(1, *box) - middle;
-        applyTextEffect(style, top, out.underlays, true, input.activeElapsed);
+        applyTextEffect(style, top, out.underlays, true, input.activeElapsed, 0, baselineDy);
         if (!top.words.empty()) out.rows.push_back(top);
         // The bottom row shows once the spoken word reaches it.
         if (!bottom.words.empty() && active >= split) {
-            applyTextEffect(style, bottom, out.underlays, true, input.activeElapsed);
+            applyTextEffect(style, bottom, out.underlays, true, input.activeElapsed, 0, baselineDy);
             out.rows.push_back(bottom);
         }
     } else {
         BurnRowPaint row = makeRow(0, count, first, false);
         if (row.words.empty()) return out;
+        double anchorDy = 0;  // the row's anchor below its centre
         if (box && box->centerX >= 0 && box->centerX <= W) {
             row.centerX = box->centerX;
             row.baseline = box->centerY - middle;
         } else {
             row.centerX = W / 2.0;
             row.baseline = styledBaseline(style.position, margin, H, out.ascent, out.descent, 1);
+            // Placed by the style: anchored on its bottom, top or middle.
+            const double half = (out.ascent + out.descent) / 2.0;
+            if (style.position == CaptionPosition::bottom) anchorDy = half;
+            if (style.position == CaptionPosition::top) anchorDy = -half;
         }
-        applyTextEffect(style, row, out.underlays, box.has_value(), input.activeElapsed);
+        applyTextEffect(style, row, out.underlays, box.has_value(), input.activeElapsed, anchorDy,
+                        baselineDy);
         out.rows.push_back(row);
     }
     if (box && style.showsActiveWordPill()) {

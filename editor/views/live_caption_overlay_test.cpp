@@ -234,9 +234,41 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
     window->close();
 }
 
-// The text effects and the spoken word's pop spread the caption beyond the
-// plain text the way the burn does: each case is drawn with and without its
-// effect, and the bright area must grow alike in the preview and the burn.
+// How `effect` changes `plain` over `area`: the mean change of each colour
+// channel, so a faint copy counts less than a solid one and a cyan copy
+// differs from a white one.
+struct ColourChange {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double size() const { return std::abs(red) + std::abs(green) + std::abs(blue); }
+};
+
+ColourChange colourChange(const QImage& plain, const QImage& effect, const QRect& area) {
+    const QRect inside = area.intersected(plain.rect()).intersected(effect.rect());
+    ColourChange change;
+    if (inside.isEmpty()) return change;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb a = plain.pixel(x, y);
+            const QRgb b = effect.pixel(x, y);
+            change.red += qRed(b) - qRed(a);
+            change.green += qGreen(b) - qGreen(a);
+            change.blue += qBlue(b) - qBlue(a);
+        }
+    }
+    const double count = double(inside.width()) * inside.height();
+    change.red /= count;
+    change.green /= count;
+    change.blue /= count;
+    return change;
+}
+
+// The text effects and the spoken word's pop change the caption beyond the
+// plain text the way the burn does, on every word of the row: each case is
+// drawn with and without its effect while the first word is spoken, and the
+// area around the row's last word must change alike in the preview and the
+// burn.
 TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
     OverlayWorld world;
     if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
@@ -256,19 +288,24 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
         s.pillBackdropEnabled = true;
         s.pillBackdropOpacity = 1.0;
         s.textEffectIntensity = 1.0;
+        s.wordsPerRow = 3;
     };
     struct EffectCase {
         const char* name;
         std::function<void(CaptionStyle&)> effect;
-        double growthAtLeast;  // burned growth of the bright box, share of the width
+        double changeAtLeast;  // burned change around the word, summed mean of the channels
+        bool aroundSpoken;     // measured around the spoken word, else the last one
     };
     const EffectCase cases[] = {
-        {"glow", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glow; }, 0.0},
-        {"echo", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::echo; }, 0.005},
-        {"neon", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::neon; }, 0.005},
-        {"glitch", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glitch; },
-         0.01},
-        {"pop", [](CaptionStyle& s) { s.activeWordPopEnabled = true; }, 0.008},
+        {"glow", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glow; }, 5,
+         false},
+        {"echo", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::echo; }, 5,
+         false},
+        {"neon", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::neon; }, 5,
+         false},
+        {"glitch", [](CaptionStyle& s) { s.textEffect = captions::CaptionTextEffect::glitch; }, 5,
+         false},
+        {"pop", [](CaptionStyle& s) { s.activeWordPopEnabled = true; }, 1, true},
     };
     QTemporaryDir burnDir;
     for (const auto& c : cases) {
@@ -276,15 +313,13 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
         model.setCaptionsEnabled(true);
         model.updateCaptionStyle(pillBase);
         const auto& chunks = model.captionChunks();
-        ASSERT_GT(chunks.size(), 1u);
-        ASSERT_FALSE(chunks[1].words.empty());
-        // 90 ms into the chunk's longest word (the height of a pop), on a
-        // frame of the burn.
-        const auto& words = chunks[1].words;
-        const auto word = std::max_element(words.begin(), words.end(), [](auto& a, auto& b) {
-            return a.end - a.start < b.end - b.start;
+        const auto chunk = std::find_if(chunks.begin(), chunks.end(), [](const auto& ch) {
+            return ch.words.size() >= 3 && ch.words.front().end - ch.words.front().start > 0.15;
         });
-        const double t = std::round((word->start + 0.09) * 30) / 30;
+        ASSERT_NE(chunk, chunks.end());
+        // 90 ms into the chunk's first word (the height of a pop, the glitch
+        // mid-jolt), on a frame of the burn.
+        const double t = std::round((chunk->words.front().start + 0.09) * 30) / 30;
         model.seek(model.sourceTimeForClipTime(t));
         QTest::qWait(30);
         ASSERT_FALSE(overlay->currentCaption().isEmpty());
@@ -301,20 +336,38 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
 
         const double w = overlay->width();
         const double h = overlay->height();
-        const QRect p0 = toneBox(plain.preview, true);
+        // The row's last word: the right part of the plain burned text, with
+        // room for the copies around it (the spoken word: its left part).
+        const QRect row = toneBox(plain.burned, true);
+        ASSERT_TRUE(row.isValid());
+        const int pad = int(w * 0.02);
+        const QRect last = c.aroundSpoken ? QRect(row.left() - pad, row.top() - pad,
+                                                  row.width() / 4 + pad, row.height() + 2 * pad)
+                                          : QRect(row.left() + row.width() * 3 / 4, row.top() - pad,
+                                                  row.width() / 4 + pad, row.height() + 2 * pad);
+        const ColourChange burnChange = colourChange(plain.burned, effect.burned, last);
+        const ColourChange previewChange = colourChange(plain.preview, effect.preview, last);
+        EXPECT_GE(burnChange.size(), c.changeAtLeast);
+        const double slack = std::max(0.25 * burnChange.size(), 2.0);
+        SCOPED_TRACE(QStringLiteral("change: preview %1 %2 %3 burn %4 %5 %6")
+                         .arg(previewChange.red)
+                         .arg(previewChange.green)
+                         .arg(previewChange.blue)
+                         .arg(burnChange.red)
+                         .arg(burnChange.green)
+                         .arg(burnChange.blue)
+                         .toStdString());
+        EXPECT_NEAR(previewChange.red, burnChange.red, slack);
+        EXPECT_NEAR(previewChange.green, burnChange.green, slack);
+        EXPECT_NEAR(previewChange.blue, burnChange.blue, slack);
+
         const QRect p1 = toneBox(effect.preview, true);
-        const QRect b0 = toneBox(plain.burned, true);
         const QRect b1 = toneBox(effect.burned, true);
-        ASSERT_TRUE(p0.isValid() && p1.isValid() && b0.isValid() && b1.isValid());
-        const double burnGrowth = (b1.width() - b0.width()) / w;
-        const double previewGrowth = (p1.width() - p0.width()) / w;
-        EXPECT_GE(burnGrowth, c.growthAtLeast);
-        EXPECT_NEAR(previewGrowth, burnGrowth, 0.004)
-            << "preview " << p0.width() << "->" << p1.width() << " burn " << b0.width() << "->"
-            << b1.width();
-        EXPECT_NEAR((p1.height() - p0.height()) / h, (b1.height() - b0.height()) / h, 0.003)
-            << "preview " << p0.height() << "->" << p1.height() << " burn " << b0.height() << "->"
-            << b1.height();
+        ASSERT_TRUE(p1.isValid() && b1.isValid());
+        EXPECT_NEAR(p1.width() / w, b1.width() / w, 0.01)
+            << "preview " << p1.width() << " burn " << b1.width();
+        EXPECT_NEAR(p1.height() / h, b1.height() / h, 0.01)
+            << "preview " << p1.height() << " burn " << b1.height();
         EXPECT_NEAR(p1.center().x() / w, b1.center().x() / w, 0.02);
         EXPECT_NEAR(p1.center().y() / h, b1.center().y() / h, 0.02);
     }
@@ -629,4 +682,120 @@ TEST(LiveCaptionOverlay, StackedRowsEnterWhenTheSpokenWordReachesThem) {
 }
 
 }  // namespace
+// Where the bright text lies and how it leans: the centroid of its pixels
+// and the least-squares slope of y over x.
+struct Lean {
+    double x = 0;
+    double y = 0;
+    double slope = 0;
+    bool valid = false;
+};
+
+Lean leanOf(const QImage& image) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(line[x]) < 160) continue;
+            n += 1;
+            sx += x;
+            sy += y;
+            sxx += double(x) * x;
+            sxy += double(x) * y;
+        }
+    }
+    Lean lean;
+    if (n < 50) return lean;
+    lean.x = sx / n;
+    lean.y = sy / n;
+    const double var = sxx / n - lean.x * lean.x;
+    lean.slope = var > 0 ? (sxy / n - lean.x * lean.y) / var : 0;
+    lean.valid = true;
+    return lean;
+}
+
+// The glitch's jolt turns and squashes the row about the same points as the
+// burn: it turns about the position point of a row on its caption box, about
+// the bottom or top edge of a row placed by the style, and its words squash
+// about their baseline. Measured as the lean of the text and how far it
+// moved from where it rests once the jolt is over.
+TEST(LiveCaptionOverlay, GlitchJoltTurnsTheRowLikeTheBurn) {
+    OverlayWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    auto window = world.openEditor();
+    window->resize(1180, 1600);
+    ClipEditorViewModel& model = window->model();
+    model.applyAspectRatio(9, 16);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
+    LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
+    ASSERT_NE(overlay, nullptr);
+    struct JoltCase {
+        const char* name;
+        bool onBox;
+        captions::CaptionPosition position;
+    };
+    const JoltCase cases[] = {
+        {"on its box", true, captions::CaptionPosition::bottom},
+        {"bottom", false, captions::CaptionPosition::bottom},
+        {"top", false, captions::CaptionPosition::top},
+    };
+    QTemporaryDir burnDir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setCaptionsEnabled(true);
+        model.updateCaptionStyle([&](CaptionStyle& s) {
+            s = CaptionStyle::preset(captions::CaptionPreset::bold);
+            s.setActiveWordStyle(captions::ActiveWordStyle::colorFill);
+            s.pillBackdropEnabled = c.onBox;
+            s.pillBackdropOpacity = 1.0;
+            s.position = c.position;
+            s.size = captions::CaptionSize::extraLarge;
+            s.wordsPerRow = 2;
+            s.textEffect = captions::CaptionTextEffect::glitch;
+            s.textEffectIntensity = 1.0;
+        });
+        const auto& chunks = model.captionChunks();
+        const auto chunk = std::find_if(chunks.begin(), chunks.end(), [](const auto& ch) {
+            return ch.words.size() >= 2 && ch.words.front().end - ch.words.front().start > 0.3;
+        });
+        ASSERT_NE(chunk, chunks.end());
+        const double start = chunk->words.front().start;
+        // At rest, then at the height of the first turn (40 ms in), on
+        // frames of the burn.
+        Lean rest[2];
+        Lean jolt[2];
+        for (const double at : {0.25, 0.04}) {
+            const double t = std::round((start + at) * 30) / 30;
+            model.seek(model.sourceTimeForClipTime(t));
+            QTest::qWait(30);
+            ASSERT_FALSE(overlay->currentCaption().isEmpty());
+            const auto shot = previewAndBurn(
+                model, overlay, burnDir.path(),
+                QStringLiteral("jolt_%1_%2").arg(c.name).arg(at < 0.1 ? "turn" : "rest"));
+            ASSERT_FALSE(shot.burned.isNull());
+            Lean* into = at < 0.1 ? jolt : rest;
+            into[0] = leanOf(shot.preview);
+            into[1] = leanOf(shot.burned);
+        }
+        for (const Lean& l : {rest[0], rest[1], jolt[0], jolt[1]}) ASSERT_TRUE(l.valid);
+        const QString figures = QStringLiteral(
+                                    "slope preview %1 burn %2; moved preview %3,%4 "
+                                    "burn %5,%6")
+                                    .arg(jolt[0].slope)
+                                    .arg(jolt[1].slope)
+                                    .arg(jolt[0].x - rest[0].x)
+                                    .arg(jolt[0].y - rest[0].y)
+                                    .arg(jolt[1].x - rest[1].x)
+                                    .arg(jolt[1].y - rest[1].y);
+        SCOPED_TRACE(figures.toStdString());
+        // libass turns counter-clockwise for a positive angle: the row's
+        // right end rises.
+        EXPECT_LT(jolt[1].slope, -0.03);
+        EXPECT_NEAR(jolt[0].slope - rest[0].slope, jolt[1].slope - rest[1].slope, 0.025);
+        EXPECT_NEAR(jolt[0].x - rest[0].x, jolt[1].x - rest[1].x, 1.0);
+        EXPECT_NEAR(jolt[0].y - rest[0].y, jolt[1].y - rest[1].y, 1.0);
+    }
+    window->close();
+}
+
 }  // namespace vantorel::editor
