@@ -4,8 +4,8 @@
 
 #include "pipeline/analysis_run.h"
 
+#include "analysis/content_scan_service.h"
 #include "analysis/heuristic_scanner_service.h"
-#include "analysis/media_pipes.h"
 #include "core/database_service.h"
 #include "core/source_video_access.h"
 #include "pipeline/generate_more_rules.h"
@@ -73,17 +73,29 @@ GenerateMoreOutcome AnalysisRun::generateMore(const std::vector<core::Clip>& exi
 
         stages_.report(phase, scanning, 0.08);
         const auto windows = stages_.run(QStringLiteral("Visual and audio scans"), [&] {
+            // One picture decode and one sound decode, as the full road's
+            // scan, kept to loudness and saliency. Its progress is told as
+            // the first half of the scan step, as it always has been.
+            const core::ProgressCallback report = stages_.reporter(
+                phase, scanProgress(0.0), scanProgress(1.0), [](double) { return scanning; });
+            auto scan = analysis::ContentScanService::scanAll(
+                source.path,
+                [&report](core::Progress p) {
+                    p.fraction *= 0.5;
+                    report(p);
+                },
+                token_, analysis::ContentScanService::Scope::highlightSignals);
+            source.duration = scan.duration;
             std::vector<core::ScoredTimeRange> found;
-            source.duration = analysis::probeMedia(source.path).duration;
-            if (source.duration > 0.0)
-                found =
-                    analysis::HeuristicScannerService::shared()
-                        .findHighlights(
-                            source.path, cap, length, covered, scanRotation(int(existing.size())),
-                            stages_.reporter(phase, scanProgress(0.0), scanProgress(1.0),
-                                             [](double) { return scanning; }),
-                            token_, forget.key)
-                        .ranges;
+            if (source.duration > 0.0) {
+                found = analysis::HeuristicScannerService::findHighlightWindows(
+                    scan.loudnessPerSecond, scan.visual.saliencyPerSecond, cap, covered,
+                    scanRotation(int(existing.size())), source.duration, length);
+                // The scoring step reads the run's lists under its key.
+                analysis::HeuristicScannerService::shared().keepScores(
+                    forget.key, std::move(scan.loudnessPerSecond),
+                    std::move(scan.visual.saliencyPerSecond));
+            }
             return found.empty() ? fallbackWindows(gaps, cap, length) : found;
         });
 
