@@ -458,3 +458,247 @@ TEST(HandoffDocuments, HostileTextStillGivesWellFormedDocuments) {
         EXPECT_EQ(QUrl(file->childText("pathurl")).toLocalFile(), payloads[0].plan.media.path);
     }
 }
+
+// The layout editors have always been given, to the byte: a project timeline
+// of a two-part clip with a caption marker and a reframed clip of the same file.
+TEST(XMEMLDocument, ProjectTimelineMatchesTheLayoutExactly) {
+    auto first = sourcePayload("Big \"Idea\"", {{1.0, 3.0, 0.0}, {5.0, 6.5, 2.0}});
+    first.captions = linesAt({{0.5, 1.5}});
+    auto second = sourcePayload("B & C", {{20, 22, 0}});
+    second.plan.placement =
+        CropTransformMath::placement(1920, 1080, 1080, 1920, {0.34, 0, 0.316, 1});
+    const QString expected = QString::fromUtf8(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE xmeml>
+<xmeml version="4">
+    <sequence id="sequence-1">
+        <uuid>00000000-0000-0000-0000-000000000001</uuid>
+        <name>Talk — Vantorel</name>
+        <duration>165</duration>
+        <rate>
+                <timebase>30</timebase>
+                <ntsc>FALSE</ntsc>
+            </rate>
+        <timecode>
+            <rate>
+                    <timebase>30</timebase>
+                    <ntsc>FALSE</ntsc>
+                </rate>
+            <string>00:00:00:00</string>
+            <frame>0</frame>
+            <displayformat>NDF</displayformat>
+        </timecode>
+        <media>
+            <video>
+                <format>
+                    <samplecharacteristics>
+                        <rate>
+                                    <timebase>30</timebase>
+                                    <ntsc>FALSE</ntsc>
+                                </rate>
+                        <width>1080</width>
+                        <height>1920</height>
+                        <anamorphic>FALSE</anamorphic>
+                        <pixelaspectratio>square</pixelaspectratio>
+                        <fielddominance>none</fielddominance>
+                    </samplecharacteristics>
+                </format>
+                <track>
+                    <clipitem id="clipitem-v1">
+                        <name>Big &quot;Idea&quot; (1)</name>
+                        <duration>18000</duration>
+                        <rate>
+                                    <timebase>30</timebase>
+                                    <ntsc>FALSE</ntsc>
+                                </rate>
+                        <start>0</start>
+                        <end>60</end>
+                        <in>30</in>
+                        <out>90</out>
+                        <enabled>TRUE</enabled>
+                        <file id="file-1">
+                        <name>Talk &amp; Co.mp4</name>
+                        <pathurl>file:///media/talks/Talk%20&amp;%20Co.mp4</pathurl>
+                        <rate>
+                                        <timebase>30</timebase>
+                                        <ntsc>FALSE</ntsc>
+                                    </rate>
+                        <duration>18000</duration>
+                        <media>
+                            <video>
+                                <samplecharacteristics>
+                                    <width>1920</width>
+                                    <height>1080</height>
+                                </samplecharacteristics>
+                            </video>
+                            <audio>
+                                <channelcount>2</channelcount>
+                            </audio>
+                        </media>
+                    </file>
+                    </clipitem>
+                        <clipitem id="clipitem-v2">
+                        <name>Big &quot;Idea&quot; (2)</name>
+                        <duration>18000</duration>
+                        <rate>
+                                    <timebase>30</timebase>
+                                    <ntsc>FALSE</ntsc>
+                                </rate>
+                        <start>60</start>
+                        <end>105</end>
+                        <in>150</in>
+                        <out>195</out>
+                        <enabled>TRUE</enabled>
+                        <file id="file-1"/>
+                    </clipitem>
+                        <clipitem id="clipitem-v3">
+                        <name>B &amp; C</name>
+                        <duration>18000</duration>
+                        <rate>
+                                    <timebase>30</timebase>
+                                    <ntsc>FALSE</ntsc>
+                                </rate>
+                        <start>105</start>
+                        <end>165</end>
+                        <in>600</in>
+                        <out>660</out>
+                        <enabled>TRUE</enabled>
+                        <file id="file-1"/>
+                                <filter>
+                            <effect>
+                                <name>Basic Motion</name>
+                                <effectid>basic</effectid>
+                                <effectcategory>motion</effectcategory>
+                                <effecttype>motion</effecttype>
+                                <mediatype>video</mediatype>
+                                <parameter>
+                                    <parameterid>scale</parameterid>
+                                    <name>Scale</name>
+                                    <valuemin>0</valuemin>
+                                    <valuemax>1000</valuemax>
+                                    <value>178.0063</value>
+                                </parameter>
+                                <parameter>
+                                    <parameterid>center</parameterid>
+                                    <name>Center</name>
+                                    <value>
+                                        <horiz>0.006329</horiz>
+                                        <vert>0.000000</vert>
+                                    </value>
+                                </parameter>
+                                <parameter>
+                                    <parameterid>rotation</parameterid>
+                                    <name>Rotation</name>
+                                    <valuemin>-8640</valuemin>
+                                    <valuemax>8640</valuemax>
+                                    <value>0</value>
+                                </parameter>
+                            </effect>
+                        </filter>
+                    </clipitem>
+                </track>
+            </video>
+            <audio>
+                <format>
+                    <samplecharacteristics>
+                        <depth>16</depth>
+                        <samplerate>48000</samplerate>
+                    </samplecharacteristics>
+                </format>
+                <track>
+                    <clipitem id="clipitem-a1">
+                        <name>Big &quot;Idea&quot; (1)</name>
+                        <duration>18000</duration>
+                        <rate>
+                                    <timebase>30</timebase>
+                                    <ntsc>FALSE</ntsc>
+                                </rate>
+                        <start>0</start>
+                        <end>60</end>
+                        <in>30</in>
+                        <out>90</out>
+                        <enabled>TRUE</enabled>
+                        <file id="file-1"/>
+                                <sourcetrack>
+                        <mediatype>audio</mediatype>
+                        <trackindex>1</trackindex>
+                    </sourcetrack>
+                    </clipitem>
+                        <clipitem id="clipitem-a2">
+                        <name>Big &quot;Idea&quot; (2)</name>
+                        <duration>18000</duration>
+                        <rate>
+                                    <timebase>30</timebase>
+                                    <ntsc>FALSE</ntsc>
+                                </rate>
+                        <start>60</start>
+                        <end>105</end>
+                        <in>150</in>
+                        <out>195</out>
+                        <enabled>TRUE</enabled>
+                        <file id="file-1"/>
+                                <sourcetrack>
+                        <mediatype>audio</mediatype>
+                        <trackindex>1</trackindex>
+                    </sourcetrack>
+                    </clipitem>
+                        <clipitem id="clipitem-a3">
+                        <name>B &amp; C</name>
+                        <duration>18000</duration>
+                        <rate>
+                                    <timebase>30</timebase>
+                                    <ntsc>FALSE</ntsc>
+                                </rate>
+                        <start>105</start>
+                        <end>165</end>
+                        <in>600</in>
+                        <out>660</out>
+                        <enabled>TRUE</enabled>
+                        <file id="file-1"/>
+                                <sourcetrack>
+                        <mediatype>audio</mediatype>
+                        <trackindex>1</trackindex>
+                    </sourcetrack>
+                    </clipitem>
+                </track>
+            </audio>
+        </media>
+        <marker>
+            <name>line 0</name>
+            <comment></comment>
+            <in>15</in>
+            <out>-1</out>
+        </marker>
+        <link>
+            <linkclipref>clipitem-v1</linkclipref>
+            <mediatype>video</mediatype>
+            <trackindex>1</trackindex>
+        </link>
+        <link>
+            <linkclipref>clipitem-a1</linkclipref>
+            <mediatype>audio</mediatype>
+            <trackindex>1</trackindex>
+        </link>
+        <link>
+            <linkclipref>clipitem-v2</linkclipref>
+            <mediatype>video</mediatype>
+            <trackindex>1</trackindex>
+        </link>
+        <link>
+            <linkclipref>clipitem-a2</linkclipref>
+            <mediatype>audio</mediatype>
+            <trackindex>1</trackindex>
+        </link>
+        <link>
+            <linkclipref>clipitem-v3</linkclipref>
+            <mediatype>video</mediatype>
+            <trackindex>1</trackindex>
+        </link>
+        <link>
+            <linkclipref>clipitem-a3</linkclipref>
+            <mediatype>audio</mediatype>
+            <trackindex>1</trackindex>
+        </link>
+    </sequence>
+</xmeml>)");
+    EXPECT_EQ(makeXMEMLDocument({first, second}, makeContext(), true, fixedUuids()), expected);
+}
