@@ -14,8 +14,8 @@
 //                   Over 30 minutes takes the long-form road.
 // --generate-more   runs Generate More instead of the road, on a project whose
 //                   two clips cover 60–105 s and 240–285 s, and prints its wall
-//                   and processor seconds and how many times ffmpeg was started
-//                   (each start is one decode of the source).
+//                   and processor seconds and how many times ffmpeg (each start
+//                   one decode of the source) and ffprobe were started.
 //
 // The scan mode defaults to what the settings and this machine choose
 // (overlapped unless the fast modes are switched on); naming one forces it.
@@ -165,28 +165,35 @@ double megabytes(long kilobytes) {
     return double(kilobytes) / 1024.0;
 }
 
-// Puts a counting ffmpeg in front of the real one: every start appends a line
-// to the returned log. Empty when there is no ffmpeg to wrap.
-QString countFfmpegStarts(const QDir& work) {
-    const QString real = core::findExecutable(QStringLiteral("ffmpeg"));
-    if (real.isEmpty() || !work.mkpath(QStringLiteral("counting"))) return {};
-    const QString log = work.filePath(QStringLiteral("ffmpeg-starts.log"));
+// Puts a counting copy of each tool in front of the real one: every start
+// appends a line with the tool's name to the returned log. Empty when a tool
+// is missing.
+QString countToolStarts(const QDir& work, const QStringList& tools) {
+    const QString log = work.filePath(QStringLiteral("tool-starts.log"));
     QFile::remove(log);
-    QFile shim(work.filePath(QStringLiteral("counting/ffmpeg")));
-    if (!shim.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-    shim.write(QStringLiteral("#!/bin/sh\necho start >> '%1'\nexec '%2' \"$@\"\n")
-                   .arg(log, real)
-                   .toUtf8());
-    shim.close();
-    shim.setPermissions(shim.permissions() | QFileDevice::ExeOwner);
+    if (!work.mkpath(QStringLiteral("counting"))) return {};
+    for (const QString& tool : tools) {
+        const QString real = core::findExecutable(tool);
+        if (real.isEmpty()) return {};
+        QFile shim(work.filePath(QStringLiteral("counting/") + tool));
+        if (!shim.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+        shim.write(QStringLiteral("#!/bin/sh\necho %1 >> '%2'\nexec '%3' \"$@\"\n")
+                       .arg(tool, log, real)
+                       .toUtf8());
+        shim.close();
+        shim.setPermissions(shim.permissions() | QFileDevice::ExeOwner);
+    }
     qputenv("PATH", work.filePath(QStringLiteral("counting")).toUtf8() + ':' + qgetenv("PATH"));
     return log;
 }
 
-int linesIn(const QString& path) {
+// Lines of the file that read `word`.
+int linesReading(const QString& path, const QByteArray& word) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 0;
-    return int(file.readAll().count('\n'));
+    int n = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) n += line == word;
+    return n;
 }
 
 // Generate More on the bench project with two clips already saved.
@@ -205,7 +212,8 @@ int benchGenerateMore(core::DatabaseService& store, const core::Project& project
         store.saveClip(clip);
         existing.push_back(clip);
     }
-    const QString log = countFfmpegStarts(work);
+    const QString log =
+        countToolStarts(work, {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")});
     pipeline::AnalysisRun run(project, options, services, nullptr);
     QElapsedTimer clock;
     clock.start();
@@ -222,7 +230,8 @@ int benchGenerateMore(core::DatabaseService& store, const core::Project& project
     if (log.isEmpty())
         std::printf("ffmpeg starts: not counted\n");
     else
-        std::printf("ffmpeg starts (decodes of the source): %d\n", linesIn(log));
+        std::printf("ffmpeg starts (decodes of the source): %d, ffprobe starts: %d\n",
+                    linesReading(log, "ffmpeg"), linesReading(log, "ffprobe"));
     if (outcome.error) std::printf("error: %s\n", qPrintable(*outcome.error));
     std::printf("new clips: %d\n", outcome.added);
     for (const auto& c : store.fetchClips(project.id))
