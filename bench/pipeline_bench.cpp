@@ -2,8 +2,8 @@
 // seconds of each stage, the total, the real-time factor, the peak memory and
 // the clips found.
 //
-//   pipeline_bench [--keep DIR] [--talk-minutes N] [--generate-more] [<video>] [maxClips]
-//                  [targetSeconds] [overlapped|serial|parallel]
+//   pipeline_bench [--keep DIR] [--talk-minutes N] [--generate-more | --then-generate-more]
+//                  [<video>] [maxClips] [targetSeconds] [overlapped|serial|parallel]
 //
 // --keep DIR        leaves the store (bench.db), the transcript (transcript.txt),
 //                   the thumbnails and any generated talk in DIR for inspection;
@@ -16,6 +16,9 @@
 //                   two clips cover 60–105 s and 240–285 s, and prints its wall
 //                   and processor seconds and how many times ffmpeg (each start
 //                   one decode of the source) and ffprobe were started.
+// --then-generate-more  runs the road, then Generate More around the clips it
+//                   made, in the same process (as the clip grid does after an
+//                   analysis), with the same figures.
 //
 // The scan mode defaults to what the settings and this machine choose
 // (overlapped unless the fast modes are switched on); naming one forces it.
@@ -196,10 +199,9 @@ int linesReading(const QString& path, const QByteArray& word) {
     return n;
 }
 
-// Generate More on the bench project with two clips already saved.
-int benchGenerateMore(core::DatabaseService& store, const core::Project& project,
-                      const pipeline::ProcessingOptions& options,
-                      const pipeline::ProcessingServices& services, const QDir& work) {
+// Two clips saved on the bench project, for Generate More without an analysis.
+std::vector<core::Clip> twoExistingClips(core::DatabaseService& store,
+                                         const core::Project& project) {
     std::vector<core::Clip> existing;
     for (const auto& [start, end] : {std::pair{60.0, 105.0}, std::pair{240.0, 285.0}}) {
         core::Clip clip;
@@ -212,6 +214,14 @@ int benchGenerateMore(core::DatabaseService& store, const core::Project& project
         store.saveClip(clip);
         existing.push_back(clip);
     }
+    return existing;
+}
+
+// Generate More on the bench project around its existing clips.
+int benchGenerateMore(core::DatabaseService& store, const core::Project& project,
+                      const std::vector<core::Clip>& existing,
+                      const pipeline::ProcessingOptions& options,
+                      const pipeline::ProcessingServices& services, const QDir& work) {
     const QString log =
         countToolStarts(work, {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")});
     pipeline::AnalysisRun run(project, options, services, nullptr);
@@ -247,6 +257,7 @@ int main(int argc, char** argv) {
     QString keep;
     int talkMinutes = 0;
     bool generateMore = false;
+    bool thenGenerateMore = false;
     QStringList positional;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -256,6 +267,8 @@ int main(int argc, char** argv) {
             talkMinutes = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         else if (arg == QLatin1String("--generate-more"))
             generateMore = true;
+        else if (arg == QLatin1String("--then-generate-more"))
+            thenGenerateMore = true;
         else
             positional << arg;
     }
@@ -272,7 +285,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (positional.isEmpty() && talkMinutes == 0) {
         std::fprintf(stderr,
-                     "usage: %s [--keep DIR] [--talk-minutes N] [--generate-more] [<video>] "
+                     "usage: %s [--keep DIR] [--talk-minutes N] [--generate-more | "
+                     "--then-generate-more] [<video>] "
                      "[maxClips] [targetSeconds] [overlapped|serial|parallel]\n",
                      argv[0]);
         return 2;
@@ -329,7 +343,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unknown scan mode: %s\n", qPrintable(mode));
         return 2;
     }
-    if (generateMore) return benchGenerateMore(store, project, options, services, work);
+    if (generateMore)
+        return benchGenerateMore(store, project, twoExistingClips(store, project), options,
+                                 services, work);
     std::printf("scan mode: %s\n", mode.isEmpty() ? "as chosen by the settings" : qPrintable(mode));
 
     // The run itself, with no view model: its phases are printed as the
@@ -406,5 +422,6 @@ int main(int argc, char** argv) {
         }
         std::printf("\nkept in %s: bench.db, transcript.txt, thumbs/\n", qPrintable(work.path()));
     }
+    if (thenGenerateMore) return benchGenerateMore(store, project, clips, options, services, work);
     return 0;
 }
