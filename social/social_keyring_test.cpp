@@ -40,7 +40,6 @@ public:
             previousAddress_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         swapped_ = true;
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-
         keyring_.start(keyring, {"--foreground", "--unlock", "--components=secrets"});
         if (!keyring_.waitForStarted(10000)) {
             *why = "gnome-keyring-daemon did not start";
