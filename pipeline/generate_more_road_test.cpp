@@ -45,10 +45,12 @@ struct Fractions : RunObserver {
 TEST(GenerateMoreRoad, WindowsComeFromTheAnalysisKeptListsWhenTheyFit) {
     QTemporaryDir dir;
     // Black and silent: a scan of it scores every second alike.
-    const QString video = vt::makeVideo(
-        dir.filePath("dark.mp4"),
-        {.seconds = 60.0, .width = 160, .height = 120, .fps = 10, .withAudio = false,
-         .pattern = "color"});
+    const QString video = vt::makeVideo(dir.filePath("dark.mp4"), {.seconds = 60.0,
+                                                                   .width = 160,
+                                                                   .height = 120,
+                                                                   .fps = 10,
+                                                                   .withAudio = false,
+                                                                   .pattern = "color"});
     ASSERT_FALSE(video.isEmpty());
     core::DatabaseService store;
     store.open(dir.filePath("store.db"));
@@ -66,9 +68,9 @@ TEST(GenerateMoreRoad, WindowsComeFromTheAnalysisKeptListsWhenTheyFit) {
         std::size_t keptSeconds;  // 0: nothing kept
         bool scans;
     };
-    for (const Case& c : {Case{"kept lists of the source's length", 60, false},
-                          Case{"kept lists of another length", 30, true},
-                          Case{"nothing kept", 0, true}}) {
+    for (const Case& c :
+         {Case{"kept lists of the source's length", 60, false},
+          Case{"kept lists of another length", 30, true}, Case{"nothing kept", 0, true}}) {
         SCOPED_TRACE(c.name);
         const core::Project project = core::Project::create("Dark", video, 60.0);
         store.saveProject(project);
