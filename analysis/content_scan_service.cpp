@@ -25,6 +25,7 @@ struct SampleWork {
 };
 
 ContentScanService::Result scanSound(const QString& path, const MediaInfo& info,
+                                     ContentScanService::Scope scope,
                                      const core::CancellationToken& token) {
     ContentScanService::Result result;
     const std::size_t seconds = std::size_t(std::ceil(std::max(0.0, info.duration)));
@@ -39,6 +40,14 @@ ContentScanService::Result scanSound(const QString& path, const MediaInfo& info,
             },
             token);
     }
+    const auto loudness = [&] {
+        return fittedToLength(normalizeByMax(HeuristicScannerService::rmsPerSecond(samples, rate)),
+                              seconds);
+    };
+    if (scope == ContentScanService::Scope::highlightSignals) {
+        result.loudnessPerSecond = loudness();
+        return result;
+    }
     auto events = std::async(std::launch::async, [&] {
         return AudioEventScanner::scanSamples(samples, asmrTargetSoundIdentifiers(), rate);
     });
@@ -47,8 +56,7 @@ ContentScanService::Result scanSound(const QString& path, const MediaInfo& info,
                              : ASMRAudioAnalyzer::zeroFeatures(
                                    std::size_t(std::max(1.0, std::floor(info.duration))));
     });
-    result.loudnessPerSecond = fittedToLength(
-        normalizeByMax(HeuristicScannerService::rmsPerSecond(samples, rate)), seconds);
+    result.loudnessPerSecond = loudness();
     result.soundEvents = events.get();
     result.audioFeatures = features.get();
     return result;
@@ -58,13 +66,20 @@ ContentScanService::Result scanSound(const QString& path, const MediaInfo& info,
 
 ContentScanService::Result ContentScanService::scanAll(const QString& path,
                                                        const core::ProgressCallback& progress,
-                                                       const core::CancellationToken& token) {
+                                                       const core::CancellationToken& token,
+                                                       Scope scope) {
     const MediaInfo info = probeMedia(path, token);
     const double duration = info.duration;
+    if (!(duration > 0.0)) {
+        Result nothing;
+        nothing.duration = duration;
+        return nothing;
+    }
+    const bool everything = scope == Scope::everything;
     const core::CancellationToken scanToken = token.child();
     auto sound = std::async(std::launch::async, [&] {
         try {
-            return scanSound(path, info, scanToken);
+            return scanSound(path, info, scope, scanToken);
         } catch (...) {
             scanToken.cancel();
             throw;
@@ -97,16 +112,18 @@ ContentScanService::Result ContentScanService::scanAll(const QString& path,
         [&](int pair,
             const platform::ImageFrame& first) -> std::optional<platform::SaliencyObservation> {
         std::optional<platform::SaliencyObservation> observation;
+        const int sample =
+            std::size_t(pair) < sampleOfPair.size() ? sampleOfPair[std::size_t(pair)] : -1;
+        // Only even samples' saliency counts; the pairs' motion needs all of it.
+        if (!everything && (sample < 0 || sample % 2 != 0)) return observation;
         try {
             observation = platform::vision::attentionSaliency(first);
         } catch (const platform::VisionError&) {
             // No saliency: the sample counts 0 and the pair gives no event.
         }
-        const int sample =
-            std::size_t(pair) < sampleOfPair.size() ? sampleOfPair[std::size_t(pair)] : -1;
         if (sample >= 0) {
             auto& work = samples[std::size_t(sample)];
-            work.print = platform::generateFeaturePrint(first);
+            if (everything) work.print = platform::generateFeaturePrint(first);
             work.saliency = observation;
         }
         return observation;
@@ -122,7 +139,7 @@ ContentScanService::Result ContentScanService::scanAll(const QString& path,
             firsts.erase(it);
         }
         const auto observation = analyseFirst(pair, first);
-        if (std::size_t(pair) >= pairCount || !observation) return;
+        if (!everything || std::size_t(pair) >= pairCount || !observation) return;
         try {
             const platform::NormalizedRect* best = nullptr;
             for (const auto& box : observation->salientObjects) {
@@ -177,6 +194,7 @@ ContentScanService::Result ContentScanService::scanAll(const QString& path,
     for (auto& [pair, frame] : firsts) analyseFirst(pair, frame);
 
     Result result = sound.get();
+    result.duration = duration;
     result.visual.sampleTimes = sampleTimes;
     result.visual.featurePrints.resize(std::size_t(n));
     std::vector<bool> arrived(std::size_t(n), false);

@@ -13,9 +13,17 @@ namespace vantorel::analysis {
 // quiet-content audio features and the sound events. The frames of both
 // picture scans come from one grid (two frames a second) and are analysed on
 // every core while the decoder runs; the sound analyses run beside it.
+//
+// The highlight scope keeps to what highlight windows are made of: the
+// per-second loudness and the saliency of the unified samples, from the same
+// two decodes, without the prints, the motion of the pairs or the sound
+// analyses.
 class ContentScanService {
 public:
+    enum class Scope { everything, highlightSignals };
+
     struct Result {
+        double duration = 0.0;  // as probed; nothing is scanned when 0 or less
         UnifiedVisualScannerService::ScanResult visual;
         std::vector<VisualActionEvent> actions;
         std::vector<double> loudnessPerSecond;  // normalised, padded to the video's seconds
@@ -23,9 +31,11 @@ public:
         ASMRAudioScanResult soundEvents;
     };
 
-    // Throws AnalysisError when the file cannot be read; CancelledError.
+    // Throws AnalysisError when the file cannot be read; CancelledError. The
+    // progress runs from 0 to 1 over the picture's frame pairs.
     static Result scanAll(const QString& path, const core::ProgressCallback& progress = {},
-                          const core::CancellationToken& token = core::CancellationToken::none());
+                          const core::CancellationToken& token = core::CancellationToken::none(),
+                          Scope scope = Scope::everything);
 
     // The picture grid the scan decodes: frames at k and k + 0.1 s.
     static FrameGrid frameGrid();

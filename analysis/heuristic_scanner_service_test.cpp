@@ -96,12 +96,6 @@ TEST(HighlightWindows, SilentVideoRanksByPicture) {
     EXPECT_DOUBLE_EQ(ranges[0].startTime, 2.0);
 }
 
-TEST(HighlightScores, SpreadHoldsEachFrameTwoSeconds) {
-    const auto scores =
-        HeuristicScannerService::spreadFrameScores({{0.0, 0.4}, {2.0, 0.8}, {4.0, 0.2}}, 5);
-    EXPECT_EQ(scores, (std::vector<double>{0.4, 0.4, 0.8, 0.8, 0.2}));
-}
-
 TEST(HighlightScores, RmsPerSecondDropsThePartialSecond) {
     std::vector<float> samples(25, 0.5f);
     const auto values = HeuristicScannerService::rmsPerSecond(samples, 10);

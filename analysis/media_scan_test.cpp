@@ -13,6 +13,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <future>
 #include <iostream>
 
@@ -101,36 +102,66 @@ TEST_F(ScanMedia, UnifiedScanGivesWindowsAndShots) {
 TEST_F(ScanMedia, LoudWindowsWhereTheSoundIsLoud) {
     const QString path = testmedia::loudnessVideo(folder());
     ASSERT_FALSE(path.isEmpty());
-    HeuristicScannerService service;
-    const auto result = service.findHighlights(path, 1, 2.0, {}, 0, {}, {}, QStringLiteral("loud"));
-    ASSERT_EQ(result.audioScores.size(), 10u);
+    const auto scan =
+        ContentScanService::scanAll(path, {}, {}, ContentScanService::Scope::highlightSignals);
+    ASSERT_EQ(scan.loudnessPerSecond.size(), 10u);
     for (std::size_t s = 0; s < 10; ++s) {
         if (s == 4 || s == 5) {
-            EXPECT_GT(result.audioScores[s], 0.9) << s;
+            EXPECT_GT(scan.loudnessPerSecond[s], 0.9) << s;
         } else if (s != 3 && s != 6) {
-            EXPECT_LT(result.audioScores[s], 0.2) << s;
+            EXPECT_LT(scan.loudnessPerSecond[s], 0.2) << s;
         }
     }
-    ASSERT_EQ(result.ranges.size(), 1u);
-    EXPECT_DOUBLE_EQ(result.ranges[0].startTime, 4.0);
-    EXPECT_GT(service.averageAudioScore(4.0, 5.5, QStringLiteral("loud")), 0.9);
+    const auto ranges = HeuristicScannerService::findHighlightWindows(
+        scan.loudnessPerSecond, scan.visual.saliencyPerSecond, 1, {}, 0, scan.duration, 2.0);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_DOUBLE_EQ(ranges[0].startTime, 4.0);
+}
+
+// The highlight scope gives the same loudness and saliency as the whole scan,
+// without the analyses it leaves out.
+TEST_F(ScanMedia, HighlightScopeKeepsTheSignalsOfTheWholeScan) {
+    for (const QString& path :
+         {testmedia::loudnessVideo(folder()), testmedia::movingBoxVideo(folder())}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_FALSE(path.isEmpty());
+        const auto whole = ContentScanService::scanAll(path);
+        std::vector<double> fractions;
+        const auto highlights = ContentScanService::scanAll(
+            path, [&](const vantorel::core::Progress& p) { fractions.push_back(p.fraction); }, {},
+            ContentScanService::Scope::highlightSignals);
+        EXPECT_EQ(highlights.loudnessPerSecond, whole.loudnessPerSecond);
+        EXPECT_EQ(highlights.visual.saliencyPerSecond, whole.visual.saliencyPerSecond);
+        EXPECT_DOUBLE_EQ(highlights.duration, whole.duration);
+        EXPECT_TRUE(highlights.actions.empty());
+        for (const auto& print : highlights.visual.featurePrints) EXPECT_FALSE(print.has_value());
+        ASSERT_FALSE(fractions.empty());
+        EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+        EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+    }
 }
 
 TEST_F(ScanMedia, ConcurrentScansKeepTheirOwnScores) {
     const QString loud = testmedia::loudnessVideo(folder());
     const QString box = testmedia::movingBoxVideo(folder());
     HeuristicScannerService service;
-    auto a = std::async(std::launch::async,
-                        [&] { return service.findHighlights(loud, 2, 3.0, {}, 0, {}, {}, "A"); });
-    auto b = std::async(std::launch::async,
-                        [&] { return service.findHighlights(box, 2, 3.0, {}, 0, {}, {}, "B"); });
+    const auto scanAndKeep = [&](const QString& path, const QString& key) {
+        auto scan =
+            ContentScanService::scanAll(path, {}, {}, ContentScanService::Scope::highlightSignals);
+        service.keepScores(key, scan.loudnessPerSecond, scan.visual.saliencyPerSecond);
+        return scan;
+    };
+    auto a = std::async(std::launch::async, [&] { return scanAndKeep(loud, "A"); });
+    auto b = std::async(std::launch::async, [&] { return scanAndKeep(box, "B"); });
     const auto ra = a.get();
     const auto rb = b.get();
-    EXPECT_EQ(service.cachedScores("A").first, ra.audioScores);
-    EXPECT_EQ(service.cachedScores("B").second, rb.visualScores);
-    EXPECT_EQ(rb.audioScores, std::vector<double>(9, 0.0));  // no sound: zeros, padded to the video
+    EXPECT_EQ(service.cachedScores("A").first, ra.loudnessPerSecond);
+    EXPECT_EQ(service.cachedScores("B").second, rb.visual.saliencyPerSecond);
+    EXPECT_EQ(rb.loudnessPerSecond, std::vector<double>(9, 0.0));  // no sound: zeros, padded
     EXPECT_GT(service.averageAudioScore(4, 5, "A"), 0.9);
     EXPECT_DOUBLE_EQ(service.averageAudioScore(4, 5, "B"), 0.0);
+    service.forget("A");
+    EXPECT_DOUBLE_EQ(service.averageAudioScore(4, 5, "A"), 0.5);
 }
 
 TEST_F(ScanMedia, MotionPeaksWhereThePatternMoves) {

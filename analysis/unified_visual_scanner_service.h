@@ -1,6 +1,9 @@
 #pragma once
 
 #include "analysis/heuristic_scanner_service.h"
+#include "analysis/media_pipes.h"
+#include "core/cancellation.h"
+#include "core/progress.h"
 #include "core/scored_moment.h"
 #include "platform/feature_print.h"
 

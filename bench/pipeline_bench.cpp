@@ -2,8 +2,8 @@
 // seconds of each stage, the total, the real-time factor, the peak memory and
 // the clips found.
 //
-//   pipeline_bench [--keep DIR] [--talk-minutes N] [<video>] [maxClips] [targetSeconds]
-//                  [overlapped|serial|parallel]
+//   pipeline_bench [--keep DIR] [--talk-minutes N] [--generate-more | --then-generate-more]
+//                  [<video>] [maxClips] [targetSeconds] [overlapped|serial|parallel]
 //
 // --keep DIR        leaves the store (bench.db), the transcript (transcript.txt),
 //                   the thumbnails and any generated talk in DIR for inspection;
@@ -12,6 +12,13 @@
 //                   with pauses over a still test picture) and runs on it instead
 //                   of <video>; kept in DIR and reused when --keep is given.
 //                   Over 30 minutes takes the long-form road.
+// --generate-more   runs Generate More instead of the road, on a project whose
+//                   two clips cover 60–105 s and 240–285 s, and prints its wall
+//                   and processor seconds and how many times ffmpeg (each start
+//                   one decode of the source) and ffprobe were started.
+// --then-generate-more  runs the road, then Generate More around the clips it
+//                   made, in the same process (as the clip grid does after an
+//                   analysis), with the same figures.
 //
 // The scan mode defaults to what the settings and this machine choose
 // (overlapped unless the fast modes are switched on); naming one forces it.
@@ -31,8 +38,10 @@
 #include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/resource.h>
 
@@ -159,6 +168,87 @@ double megabytes(long kilobytes) {
     return double(kilobytes) / 1024.0;
 }
 
+// Puts a counting copy of each tool in front of the real one: every start
+// appends a line with the tool's name to the returned log. Empty when a tool
+// is missing.
+QString countToolStarts(const QDir& work, const QStringList& tools) {
+    const QString log = work.filePath(QStringLiteral("tool-starts.log"));
+    QFile::remove(log);
+    if (!work.mkpath(QStringLiteral("counting"))) return {};
+    for (const QString& tool : tools) {
+        const QString real = core::findExecutable(tool);
+        if (real.isEmpty()) return {};
+        QFile shim(work.filePath(QStringLiteral("counting/") + tool));
+        if (!shim.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+        shim.write(QStringLiteral("#!/bin/sh\necho %1 >> '%2'\nexec '%3' \"$@\"\n")
+                       .arg(tool, log, real)
+                       .toUtf8());
+        shim.close();
+        shim.setPermissions(shim.permissions() | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", work.filePath(QStringLiteral("counting")).toUtf8() + ':' + qgetenv("PATH"));
+    return log;
+}
+
+// Lines of the file that read `word`.
+int linesReading(const QString& path, const QByteArray& word) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    int n = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) n += line == word;
+    return n;
+}
+
+// Two clips saved on the bench project, for Generate More without an analysis.
+std::vector<core::Clip> twoExistingClips(core::DatabaseService& store,
+                                         const core::Project& project) {
+    std::vector<core::Clip> existing;
+    for (const auto& [start, end] : {std::pair{60.0, 105.0}, std::pair{240.0, 285.0}}) {
+        core::Clip clip;
+        clip.id = QUuid::createUuid();
+        clip.projectId = project.id;
+        clip.title = QStringLiteral("Existing");
+        clip.startTime = start;
+        clip.endTime = end;
+        clip.createdAt = QDateTime::currentDateTime();
+        store.saveClip(clip);
+        existing.push_back(clip);
+    }
+    return existing;
+}
+
+// Generate More on the bench project around its existing clips.
+int benchGenerateMore(core::DatabaseService& store, const core::Project& project,
+                      const std::vector<core::Clip>& existing,
+                      const pipeline::ProcessingOptions& options,
+                      const pipeline::ProcessingServices& services, const QDir& work) {
+    const QString log =
+        countToolStarts(work, {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")});
+    pipeline::AnalysisRun run(project, options, services, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = pipeline::processCpuSeconds();
+    const pipeline::GenerateMoreOutcome outcome = run.generateMore(existing);
+    const double wall = double(clock.elapsed()) / 1000.0;
+    const double cpu = pipeline::processCpuSeconds() - cpuBefore;
+    std::printf("\nGenerate More over %.1f s of video\n", project.duration);
+    std::printf("%-30s %8s %8s\n", "stage", "wall s", "cpu s");
+    for (const auto& t : run.stageTimings())
+        std::printf("%-30s %8.2f %8s\n", qPrintable(t.name), t.seconds,
+                    t.cpuSeconds ? qPrintable(QString::number(*t.cpuSeconds, 'f', 2)) : "-");
+    std::printf("%-30s %8.2f %8.2f\n", "total", wall, cpu);
+    if (log.isEmpty())
+        std::printf("ffmpeg starts: not counted\n");
+    else
+        std::printf("ffmpeg starts (decodes of the source): %d, ffprobe starts: %d\n",
+                    linesReading(log, "ffmpeg"), linesReading(log, "ffprobe"));
+    if (outcome.error) std::printf("error: %s\n", qPrintable(*outcome.error));
+    std::printf("new clips: %d\n", outcome.added);
+    for (const auto& c : store.fetchClips(project.id))
+        std::printf("  %8.2f – %8.2f  %s\n", c.startTime, c.endTime, qPrintable(c.title));
+    return outcome.kind == pipeline::GenerateMoreOutcome::Kind::failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +256,8 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QString keep;
     int talkMinutes = 0;
+    bool generateMore = false;
+    bool thenGenerateMore = false;
     QStringList positional;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -173,6 +265,10 @@ int main(int argc, char** argv) {
             keep = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else if (arg == QLatin1String("--talk-minutes") && i + 1 < argc)
             talkMinutes = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else if (arg == QLatin1String("--generate-more"))
+            generateMore = true;
+        else if (arg == QLatin1String("--then-generate-more"))
+            thenGenerateMore = true;
         else
             positional << arg;
     }
@@ -189,8 +285,9 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (positional.isEmpty() && talkMinutes == 0) {
         std::fprintf(stderr,
-                     "usage: %s [--keep DIR] [--talk-minutes N] [<video>] [maxClips] "
-                     "[targetSeconds] [overlapped|serial|parallel]\n",
+                     "usage: %s [--keep DIR] [--talk-minutes N] [--generate-more | "
+                     "--then-generate-more] [<video>] "
+                     "[maxClips] [targetSeconds] [overlapped|serial|parallel]\n",
                      argv[0]);
         return 2;
     }
@@ -246,6 +343,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unknown scan mode: %s\n", qPrintable(mode));
         return 2;
     }
+    if (generateMore)
+        return benchGenerateMore(store, project, twoExistingClips(store, project), options,
+                                 services, work);
     std::printf("scan mode: %s\n", mode.isEmpty() ? "as chosen by the settings" : qPrintable(mode));
 
     // The run itself, with no view model: its phases are printed as the
@@ -322,5 +422,6 @@ int main(int argc, char** argv) {
         }
         std::printf("\nkept in %s: bench.db, transcript.txt, thumbs/\n", qPrintable(work.path()));
     }
+    if (thenGenerateMore) return benchGenerateMore(store, project, clips, options, services, work);
     return 0;
 }

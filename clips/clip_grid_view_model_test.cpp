@@ -1,5 +1,6 @@
 #include "clips/clip_grid_view_model.h"
 
+#include "analysis/heuristic_scanner_service.h"
 #include "clips/clip_grid_test_support.h"
 #include "language/offline_title_upgrade_queue.h"
 #include "language/offline_title_upgrade_service.h"
@@ -233,6 +234,10 @@ TEST_F(ClipGridViewModelTest, StoppedGenerateMoreSavesNothing) {
     for (const Case& c :
          {Case{"at once", {}}, Case{"while scanning", GenerateMoreText::scanning}}) {
         SCOPED_TRACE(c.name);
+        // Without the analysis's kept lists the run decodes the talk, which
+        // leaves time to stop it while it scans.
+        analysis::HeuristicScannerService::shared().forget(
+            analysedTalk().project.id.toString(QUuid::WithoutBraces));
         auto model = makeModel();
         QSignalSpy done(model.get(), &ClipGridViewModel::generateMoreFinished);
         model->generateMore();

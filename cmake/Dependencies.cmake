@@ -36,4 +36,7 @@ target_include_directories(vantorel_opencv INTERFACE ${OpenCV_INCLUDE_DIRS})
 
 if(VANTOREL_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # The keyring test stops the private session bus it started, and GIO's
+  # session-bus connection would take the whole test process down with it.
+  pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 endif()

@@ -4,6 +4,7 @@
 
 #include "pipeline/analysis_run.h"
 
+#include "analysis/content_scan_service.h"
 #include "analysis/heuristic_scanner_service.h"
 #include "analysis/media_pipes.h"
 #include "core/database_service.h"
@@ -13,6 +14,8 @@
 #include "pipeline/pipeline_logging.h"
 
 #include <QUuid>
+
+#include <cmath>
 
 namespace vantorel::pipeline {
 
@@ -27,6 +30,31 @@ core::TranscriptSegments storedTranscript(core::DatabaseService& store, const QU
             << "[GenerateMore] No readable transcript: " + core::userMessage(e);
         return {};
     }
+}
+
+struct HighlightSignals {
+    double duration = 0.0;
+    std::vector<double> loudness;  // one a second
+    std::vector<double> saliency;  // one a second
+};
+
+// The source's per-second loudness and saliency: those the project's analysis
+// kept in this session when they fit the source, else one picture decode and
+// one sound decode (the full road's scan, kept to these two).
+HighlightSignals highlightSignals(const QString& path, const QUuid& projectId,
+                                  const core::ProgressCallback& progress,
+                                  const core::CancellationToken& token) {
+    auto [audio, visual] = analysis::HeuristicScannerService::shared().cachedScores(
+        projectId.toString(QUuid::WithoutBraces));
+    if (!audio.empty() && !visual.empty()) {
+        const double duration = analysis::probeMedia(path, token).duration;
+        if (duration > 0.0 && visual.size() == std::size_t(std::ceil(duration)))
+            return {duration, std::move(audio), std::move(visual)};
+    }
+    auto scan = analysis::ContentScanService::scanAll(
+        path, progress, token, analysis::ContentScanService::Scope::highlightSignals);
+    return {scan.duration, std::move(scan.loudnessPerSecond),
+            std::move(scan.visual.saliencyPerSecond)};
 }
 
 // Forgets the run's per-second scan scores however the road ends.
@@ -73,18 +101,27 @@ GenerateMoreOutcome AnalysisRun::generateMore(const std::vector<core::Clip>& exi
 
         stages_.report(phase, scanning, 0.08);
         const auto windows = stages_.run(QStringLiteral("Visual and audio scans"), [&] {
-            std::vector<core::ScoredTimeRange> found;
-            source.duration = analysis::probeMedia(source.path).duration;
-            if (source.duration > 0.0)
-                found =
-                    analysis::HeuristicScannerService::shared()
-                        .findHighlights(
-                            source.path, cap, length, covered, scanRotation(int(existing.size())),
-                            stages_.reporter(phase, scanProgress(0.0), scanProgress(1.0),
-                                             [](double) { return scanning; }),
-                            token_, forget.key)
-                        .ranges;
-            return found.empty() ? fallbackWindows(gaps, cap, length) : found;
+            // The scan's progress is told as the first half of the step.
+            const core::ProgressCallback report = stages_.reporter(
+                phase, scanProgress(0.0), scanProgress(1.0), [](double) { return scanning; });
+            auto found = highlightSignals(
+                source.path, source.project.id,
+                [&report](core::Progress p) {
+                    p.fraction *= 0.5;
+                    report(p);
+                },
+                token_);
+            source.duration = found.duration;
+            std::vector<core::ScoredTimeRange> windows;
+            if (source.duration > 0.0) {
+                windows = analysis::HeuristicScannerService::findHighlightWindows(
+                    found.loudness, found.saliency, cap, covered,
+                    scanRotation(int(existing.size())), source.duration, length);
+                // The scoring step reads the run's lists under its key.
+                analysis::HeuristicScannerService::shared().keepScores(
+                    forget.key, std::move(found.loudness), std::move(found.saliency));
+            }
+            return windows.empty() ? fallbackWindows(gaps, cap, length) : windows;
         });
 
         stages_.report(phase, loadingTranscript, 0.48);

@@ -1,6 +1,6 @@
 #include "social/social_account_service.h"
-#include "social/fake_web_server_test_support.h"
 #include "social/oauth.h"
+#include "social/social_settings_test_support.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,14 +16,14 @@
 namespace vantorel::social {
 namespace {
 
-using testing::FakeRequest;
-using testing::FakeResponse;
-using testing::FakeWebServer;
+using vantorel::testing::HttpRequest;
+using vantorel::testing::HttpResponse;
+using vantorel::testing::TestHttpServer;
 
 // Google's token and channel endpoints and the Graph API, as the sign-ins use them.
 struct Accounts {
     std::atomic<bool> refuseRefresh{false};
-    FakeResponse answer(const FakeRequest& r) {
+    HttpResponse answer(const HttpRequest& r) {
         if (r.path == "/token") {
             const QUrlQuery form(QString::fromUtf8(r.body));
             if (form.queryItemValue("grant_type") == "authorization_code")
@@ -47,7 +47,7 @@ struct Accounts {
 class AccountServiceTest : public ::testing::Test {
 protected:
     Accounts accounts;
-    FakeWebServer server{[this](const FakeRequest& r) { return accounts.answer(r); }};
+    TestHttpServer server{[this](const HttpRequest& r) { return accounts.answer(r); }};
     platform::MemorySecretStore store;
     QDateTime now = QDateTime(QDate(2026, 5, 1), QTime(12, 0), QTimeZone::utc());
 
@@ -196,7 +196,7 @@ TEST_F(AccountServiceTest, InstagramSignInChecksStateAndFindsTheLinkedPage) {
     EXPECT_EQ(account->displayHandle(), "@studio.reels");
     EXPECT_EQ(account->pageAccessToken, "page-token");
     EXPECT_EQ(service->validInstagramAccount().accessToken, "page-token");
-    const FakeRequest exchange = server.requestsTo("/v22.0/oauth/access_token").first();
+    const HttpRequest exchange = server.requestsTo("/v22.0/oauth/access_token").first();
     EXPECT_EQ(exchange.query.queryItemValue("code"), "c1");
     EXPECT_FALSE(exchange.query.hasQueryItem("client_secret"));
 }

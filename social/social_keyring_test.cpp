@@ -1,3 +1,9 @@
+// GIO names a structure member `signals`, which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
 #include "platform/secret_store.h"
 #include "social/social_account_service.h"
 
@@ -7,6 +13,8 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace vantorel::social {
 namespace {
@@ -28,6 +36,9 @@ public:
             return false;
         }
         const QByteArray address = bus_.readLine().trimmed();
+        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+            previousAddress_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        swapped_ = true;
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         keyring_.start(keyring, {"--foreground", "--unlock", "--components=secrets"});
         if (!keyring_.waitForStarted(10000)) {
@@ -39,17 +50,33 @@ public:
         return true;
     }
     ~PrivateKeyring() {
+        // The secret store reached the bus through GIO's one session-bus
+        // connection per process, which by default raises SIGTERM when its
+        // bus goes away: stopping this bus would end every test still to run.
+        if (swapped_) {
+            if (GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+                g_dbus_connection_set_exit_on_close(session, FALSE);
+                g_object_unref(session);
+            }
+        }
         for (QProcess* p : {&keyring_, &bus_}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->terminate();
             if (!p->waitForFinished(3000)) p->kill();
             p->waitForFinished(3000);
         }
+        if (!swapped_) return;
+        if (previousAddress_)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", *previousAddress_);
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
 private:
     QProcess bus_;
     QProcess keyring_;
+    std::optional<QByteArray> previousAddress_;
+    bool swapped_ = false;
 };
 
 TEST(SocialKeyring, AccountsAreReadBackFromTheDesktopSecretService) {

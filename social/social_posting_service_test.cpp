@@ -1,7 +1,7 @@
 #include "social/social_posting_service.h"
 #include "social/clip_schedule_service.h"
-#include "social/fake_web_server_test_support.h"
 #include "social/social_account_service.h"
+#include "social/social_settings_test_support.h"
 #include "testing/media_fixtures.h"
 
 #include <QDir>
@@ -22,9 +22,9 @@
 namespace vantorel::social {
 namespace {
 
-using testing::FakeRequest;
-using testing::FakeResponse;
-using testing::FakeWebServer;
+using vantorel::testing::HttpRequest;
+using vantorel::testing::HttpResponse;
+using vantorel::testing::TestHttpServer;
 
 // YouTube's upload endpoints and the Graph API's publishing calls.
 struct Platforms {
@@ -32,7 +32,7 @@ struct Platforms {
     std::atomic<int> statusQueries{0};
     std::atomic<bool> playlistsFail{false};
     QUrl base;
-    FakeResponse answer(const FakeRequest& r) {
+    HttpResponse answer(const HttpRequest& r) {
         const QByteArray self = base.toString().toUtf8();
         if (r.path == "/upload/youtube/v3/videos")
             return {200, "{}", {{"Location", self + "/yt-session"}}};
@@ -40,8 +40,8 @@ struct Platforms {
         if (r.path == "/youtube/v3/playlistItems") return {200, "{}"};
         if (r.path == "/youtube/v3/playlists")
             return playlistsFail
-                       ? FakeResponse{500, "backend error"}
-                       : FakeResponse{200,
+                       ? HttpResponse{500, "backend error"}
+                       : HttpResponse{200,
                                       R"({"items":[{"id":"PL1","snippet":{"title":"Shorts"}}]})"};
         if (r.path == "/v22.0/IG1/content_publishing_limit")
             return {200, R"({"data":[{"quota_usage":)" + QByteArray::number(quotaUsed) +
@@ -63,8 +63,8 @@ struct Platforms {
 class PostingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<FakeWebServer>(
-            [this](const FakeRequest& r) { return platforms.answer(r); });
+        server = std::make_unique<TestHttpServer>(
+            [this](const HttpRequest& r) { return platforms.answer(r); });
         platforms.base = server->base();
         const QDateTime later = QDateTime::currentDateTimeUtc().addDays(1);
         store.items[SocialAccountService::kYouTubeItem] =
@@ -109,7 +109,7 @@ protected:
 
     QTemporaryDir dir;
     Platforms platforms;
-    std::unique_ptr<FakeWebServer> server;
+    std::unique_ptr<TestHttpServer> server;
     platform::MemorySecretStore store;
     std::optional<QByteArray> stored;
     ReminderScheduler reminders;

@@ -1,5 +1,5 @@
-#include "social/fake_web_server_test_support.h"
 #include "social/social_error.h"
+#include "social/social_settings_test_support.h"
 #include "social/youtube_api.h"
 
 #include <QDir>
@@ -17,9 +17,9 @@
 namespace vantorel::social {
 namespace {
 
-using testing::FakeRequest;
-using testing::FakeResponse;
-using testing::FakeWebServer;
+using vantorel::testing::HttpRequest;
+using vantorel::testing::HttpResponse;
+using vantorel::testing::TestHttpServer;
 
 QString writeRandomFile(const QString& path, qint64 size) {
     QByteArray data(size, Qt::Uninitialized);
@@ -38,7 +38,7 @@ struct UploadEndpoint {
     qint64 total = 0;
     QByteArray finishedId = "vid123";
 
-    FakeResponse answer(const FakeRequest& r, const QUrl& base) {
+    HttpResponse answer(const HttpRequest& r, const QUrl& base) {
         if (r.method == "POST" && r.path == "/upload/youtube/v3/videos")
             return {200, "{}", {{"Location", base.toString().toUtf8() + "/session/abc"}}};
         if (r.method != "PUT" || r.path != "/session/abc") return {404, "no"};
@@ -73,7 +73,7 @@ TEST_F(YouTubeUploadTest, InterruptedUploadKeepsPrivateResumeStateAndResumesAfte
     endpoint.total = YouTubeAPIService::kChunkSize + 100;
     endpoint.refuseLastChunk = true;
     QUrl base;
-    FakeWebServer server([&](const FakeRequest& r) { return endpoint.answer(r, base); });
+    TestHttpServer server([&](const HttpRequest& r) { return endpoint.answer(r, base); });
     base = server.base();
 
     std::vector<int> waits;
@@ -97,7 +97,7 @@ TEST_F(YouTubeUploadTest, InterruptedUploadKeepsPrivateResumeStateAndResumesAfte
     ASSERT_TRUE(state);
     EXPECT_EQ(state->totalBytes, endpoint.total);
     // Session address goes only to the session; the token only to the start.
-    for (const FakeRequest& r : server.requestsTo("/session/abc"))
+    for (const HttpRequest& r : server.requestsTo("/session/abc"))
         EXPECT_FALSE(r.headers.contains("authorization"));
 
     // A new run (after a restart) continues the same session from the
@@ -116,7 +116,7 @@ TEST_F(YouTubeUploadTest, InterruptedUploadKeepsPrivateResumeStateAndResumesAfte
 
     // The file as the server stored it: each range once, the accepted copy.
     QMap<qint64, QByteArray> byOffset;
-    for (const FakeRequest& r : server.requestsTo("/session/abc")) {
+    for (const HttpRequest& r : server.requestsTo("/session/abc")) {
         const QByteArray range = r.headers.value("content-range");
         if (!range.startsWith("bytes */"))
             byOffset.insert(range.mid(6, range.indexOf('-') - 6).toLongLong(), r.body);
@@ -136,7 +136,7 @@ TEST_F(YouTubeUploadTest, UploadTheServerAlreadyFinishedReturnsItsIdAndClearsThe
     endpoint.received = 4000;
     endpoint.finishedId = "done1";
     QUrl base;
-    FakeWebServer server([&](const FakeRequest& r) { return endpoint.answer(r, base); });
+    TestHttpServer server([&](const HttpRequest& r) { return endpoint.answer(r, base); });
     base = server.base();
     YouTubeAPIService api(testing::settingsFor(server), statePath());
     api.saveResumeState({server.base().toString() + "/session/abc",
@@ -172,7 +172,7 @@ TEST_F(YouTubeUploadTest, UploadTheServerAlreadyFinishedReturnsItsIdAndClearsThe
 TEST_F(YouTubeUploadTest, ThumbnailAndPlaylistFailuresAreClassified) {
     std::atomic<int> thumbnailStatus{403};
     QByteArray thumbnailBody = "";
-    FakeWebServer server([&](const FakeRequest& r) -> FakeResponse {
+    TestHttpServer server([&](const HttpRequest& r) -> HttpResponse {
         if (r.path == "/upload/youtube/v3/thumbnails/set") return {thumbnailStatus, thumbnailBody};
         if (r.path == "/youtube/v3/playlists")
             return {200, R"({"items":[{"id":"PL1","snippet":{"title":"Shorts"}}]})"};

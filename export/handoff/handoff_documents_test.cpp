@@ -4,6 +4,7 @@
 
 #include "export/handoff/handoff_xml_writer.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -457,4 +458,19 @@ TEST(HandoffDocuments, HostileTextStillGivesWellFormedDocuments) {
         const auto* file = sequence->descendants("file").front();
         EXPECT_EQ(QUrl(file->childText("pathurl")).toLocalFile(), payloads[0].plan.media.path);
     }
+}
+
+// The layout editors have always been given, to the byte: a project timeline
+// of a two-part clip with a caption marker and a reframed clip of the same file.
+TEST(XMEMLDocument, ProjectTimelineMatchesTheLayoutExactly) {
+    auto first = sourcePayload("Big \"Idea\"", {{1.0, 3.0, 0.0}, {5.0, 6.5, 2.0}});
+    first.captions = linesAt({{0.5, 1.5}});
+    auto second = sourcePayload("B & C", {{20, 22, 0}});
+    second.plan.placement =
+        CropTransformMath::placement(1920, 1080, 1080, 1920, {0.34, 0, 0.316, 1});
+    QFile golden(
+        QStringLiteral(QT_TESTCASE_SOURCEDIR "/handoff/xmeml_project_timeline.golden.xml"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+    const QString expected = QString::fromUtf8(golden.readAll());
+    EXPECT_EQ(makeXMEMLDocument({first, second}, makeContext(), true, fixedUuids()), expected);
 }

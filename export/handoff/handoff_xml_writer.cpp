@@ -58,6 +58,45 @@ QString HandoffXmlWriter::finish() {
     return QString::fromUtf8(bytes_);
 }
 
+IndentingXmlWriter::IndentingXmlWriter(const QString& doctype) : xml_(doctype) {}
+
+int IndentingXmlWriter::childIndent() const {
+    return open_.empty() ? 0 : open_.back().children;
+}
+
+void IndentingXmlWriter::open(const char* name, Attributes attributes, Shape shape) {
+    const int at = childIndent() + shape.at;
+    xml_.line(at);
+    xml_.start(name, attributes);
+    open_.push_back({at + shape.children, at + shape.close});
+}
+
+void IndentingXmlWriter::close() {
+    if (open_.empty()) return;
+    xml_.line(open_.back().close);
+    xml_.end();
+    open_.pop_back();
+}
+
+void IndentingXmlWriter::text(const char* name, const QString& value) {
+    xml_.line(childIndent());
+    xml_.textElement(name, value);
+}
+
+void IndentingXmlWriter::empty(const char* name, Attributes attributes, int at) {
+    xml_.line(childIndent() + at);
+    xml_.empty(name, attributes);
+}
+
+void IndentingXmlWriter::blankLine() {
+    xml_.line(0);
+}
+
+QString IndentingXmlWriter::finish() {
+    while (!open_.empty()) close();
+    return xml_.finish();
+}
+
 QString xmlSafeText(const QString& text) {
     QString safe;
     safe.reserve(text.size());

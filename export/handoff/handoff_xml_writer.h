@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace vantorel::exporting {
 
@@ -38,6 +39,51 @@ private:
 
     QByteArray bytes_;
     QXmlStreamWriter writer_;
+};
+
+// Where an element of an IndentingXmlWriter stands off the regular grid.
+struct IndentShape {
+    int at = 0;        // the element's line, from where its siblings stand
+    int children = 4;  // its children's lines, from the element's own
+    int close = 0;     // its closing tag's line, from the element's own
+};
+
+// Lays a document out from its nesting: every element on a line of its own,
+// its children four spaces further in, its closing tag back at its own indent
+// (an element with text only stays on one line). A Shape moves an element,
+// its children or its closing tag off that grid by a number of spaces, for
+// documents whose fixed layout is not regular. Names and values are escaped
+// by the HandoffXmlWriter underneath.
+class IndentingXmlWriter {
+public:
+    using Attributes = HandoffXmlWriter::Attributes;
+    using Shape = IndentShape;
+
+    // Writes the XML declaration and "<!DOCTYPE doctype>".
+    explicit IndentingXmlWriter(const QString& doctype);
+
+    void open(const char* name, Attributes attributes = {}, Shape shape = {});
+    // Ends the innermost open element on a line of its own.
+    void close();
+    // <name>value</name> on one line.
+    void text(const char* name, const QString& value);
+    // <name .../> on one line, `at` spaces off where its siblings stand.
+    void empty(const char* name, Attributes attributes, int at = 0);
+    // An empty line before whatever comes next.
+    void blankLine();
+
+    // Closes what is still open and gives the document.
+    QString finish();
+
+private:
+    struct Open {
+        int children = 0;
+        int close = 0;
+    };
+    int childIndent() const;
+
+    HandoffXmlWriter xml_;
+    std::vector<Open> open_;
 };
 
 // The text without the characters XML 1.0 does not allow (C0 controls other

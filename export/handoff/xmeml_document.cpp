@@ -37,134 +37,92 @@ struct Marker {
     qint64 in = 0;
 };
 
-void writeRate(HandoffXmlWriter& xml, int fps, int indent) {
-    xml.start("rate");
-    xml.line(indent + 4);
-    xml.textElement("timebase", QString::number(std::max(fps, 1)));
-    xml.line(indent + 4);
-    xml.textElement("ntsc", QStringLiteral("FALSE"));
-    xml.line(indent);
-    xml.end();
+using Shape = IndentingXmlWriter::Shape;
+
+// The rate's lines stand `drift` spaces in from its tag plus four, its closing
+// tag `drift` spaces in: the fixed layout editors have always been given.
+void writeRate(IndentingXmlWriter& xml, int fps, int drift) {
+    xml.open("rate", {}, {.children = drift + 4, .close = drift});
+    xml.text("timebase", QString::number(std::max(fps, 1)));
+    xml.text("ntsc", QStringLiteral("FALSE"));
+    xml.close();
 }
 
-void writeFullFile(HandoffXmlWriter& xml, const MediaFile& file, int fps) {
-    xml.start("file", {{"id", file.id}});
-    xml.line(24);
-    xml.textElement("name", QFileInfo(file.path).fileName());
-    xml.line(24);
-    xml.textElement("pathurl", fileUrlText(file.path));
-    xml.line(24);
-    writeRate(xml, fps, 36);
-    xml.line(24);
-    xml.textElement("duration", QString::number(file.durationFrames));
-    xml.line(24);
-    xml.start("media");
-    xml.line(28);
-    xml.start("video");
-    xml.line(32);
-    xml.start("samplecharacteristics");
-    xml.line(36);
-    xml.textElement("width", QString::number(file.width));
-    xml.line(36);
-    xml.textElement("height", QString::number(file.height));
-    xml.line(32);
-    xml.end();
-    xml.line(28);
-    xml.end();  // video
-    xml.line(28);
-    xml.start("audio");
-    xml.line(32);
-    xml.textElement("channelcount", QStringLiteral("2"));
-    xml.line(28);
-    xml.end();
-    xml.line(24);
-    xml.end();  // media
-    xml.line(20);
-    xml.end();  // file
+void writeFullFile(IndentingXmlWriter& xml, const MediaFile& file, int fps) {
+    xml.open("file", {{"id", file.id}}, {.children = 0, .close = -4});
+    xml.text("name", QFileInfo(file.path).fileName());
+    xml.text("pathurl", fileUrlText(file.path));
+    writeRate(xml, fps, 12);
+    xml.text("duration", QString::number(file.durationFrames));
+    xml.open("media");
+    xml.open("video");
+    xml.open("samplecharacteristics");
+    xml.text("width", QString::number(file.width));
+    xml.text("height", QString::number(file.height));
+    xml.close();
+    xml.close();  // video
+    xml.open("audio");
+    xml.text("channelcount", QStringLiteral("2"));
+    xml.close();
+    xml.close();  // media
+    xml.close();  // file
 }
 
-void writeParameter(HandoffXmlWriter& xml, const char* id, const char* name,
+void writeParameter(IndentingXmlWriter& xml, const char* id, const char* name,
                     std::optional<std::pair<const char*, const char*>> range,
                     const QString& value) {
-    xml.line(32);
-    xml.start("parameter");
-    xml.line(36);
-    xml.textElement("parameterid", QLatin1String(id));
-    xml.line(36);
-    xml.textElement("name", QLatin1String(name));
+    xml.open("parameter");
+    xml.text("parameterid", QLatin1String(id));
+    xml.text("name", QLatin1String(name));
     if (range) {
-        xml.line(36);
-        xml.textElement("valuemin", QLatin1String(range->first));
-        xml.line(36);
-        xml.textElement("valuemax", QLatin1String(range->second));
+        xml.text("valuemin", QLatin1String(range->first));
+        xml.text("valuemax", QLatin1String(range->second));
     }
-    xml.line(36);
-    xml.textElement("value", value);
-    xml.line(32);
-    xml.end();
+    xml.text("value", value);
+    xml.close();
 }
 
-void writeBasicMotion(HandoffXmlWriter& xml, int width, int height,
+void writeBasicMotion(IndentingXmlWriter& xml, int width, int height,
                       const CropTransformMath::Placement& placement) {
-    xml.line(32);
-    xml.start("filter");
-    xml.line(28);
-    xml.start("effect");
+    xml.open("filter", {}, {.at = 8, .children = -4, .close = -8});
+    xml.open("effect");
     const std::pair<const char*, const char*> fields[] = {{"name", "Basic Motion"},
                                                           {"effectid", "basic"},
                                                           {"effectcategory", "motion"},
                                                           {"effecttype", "motion"},
                                                           {"mediatype", "video"}};
-    for (const auto& [tag, value] : fields) {
-        xml.line(32);
-        xml.textElement(tag, QLatin1String(value));
-    }
+    for (const auto& [tag, value] : fields) xml.text(tag, QLatin1String(value));
     writeParameter(xml, "scale", "Scale", std::pair{"0", "1000"},
                    fixedDecimal(placement.scale * 100.0, 4));
-    xml.line(32);
-    xml.start("parameter");
-    xml.line(36);
-    xml.textElement("parameterid", QStringLiteral("center"));
-    xml.line(36);
-    xml.textElement("name", QStringLiteral("Center"));
-    xml.line(36);
-    xml.start("value");
-    xml.line(40);
-    xml.textElement("horiz", fixedDecimal(placement.offsetX / std::max(width, 1), 6));
-    xml.line(40);
-    xml.textElement("vert", fixedDecimal(placement.offsetY / std::max(height, 1), 6));
-    xml.line(36);
-    xml.end();
-    xml.line(32);
-    xml.end();
+    xml.open("parameter");
+    xml.text("parameterid", QStringLiteral("center"));
+    xml.text("name", QStringLiteral("Center"));
+    xml.open("value");
+    xml.text("horiz", fixedDecimal(placement.offsetX / std::max(width, 1), 6));
+    xml.text("vert", fixedDecimal(placement.offsetY / std::max(height, 1), 6));
+    xml.close();
+    xml.close();
     writeParameter(xml, "rotation", "Rotation", std::pair{"-8640", "8640"}, QStringLiteral("0"));
-    xml.line(28);
-    xml.end();  // effect
-    xml.line(24);
-    xml.end();  // filter
+    xml.close();  // effect
+    xml.close();  // filter
 }
 
-void writeClipItem(HandoffXmlWriter& xml, const ClipItem& item, bool video, int fps,
+void writeClipItem(IndentingXmlWriter& xml, const ClipItem& item, bool video, int fps,
                    int sequenceWidth, int sequenceHeight, bool firstInTrack) {
-    xml.line(firstInTrack ? 20 : 24);
-    xml.start("clipitem", {{"id", QStringLiteral("clipitem-%1%2")
-                                      .arg(video ? QLatin1Char('v') : QLatin1Char('a'))
-                                      .arg(item.number)}});
-    xml.line(24);
-    xml.textElement("name", item.name);
-    xml.line(24);
-    xml.textElement("duration", QString::number(item.clipDuration));
-    xml.line(24);
-    writeRate(xml, fps, 32);
+    // Items after a track's first stand four spaces further in, with their lines.
+    const Shape shape = firstInTrack ? Shape{} : Shape{.at = 4, .children = 0, .close = -4};
+    xml.open("clipitem",
+             {{"id", QStringLiteral("clipitem-%1%2")
+                         .arg(video ? QLatin1Char('v') : QLatin1Char('a'))
+                         .arg(item.number)}},
+             shape);
+    xml.text("name", item.name);
+    xml.text("duration", QString::number(item.clipDuration));
+    writeRate(xml, fps, 8);
     const std::pair<const char*, qint64> times[] = {
         {"start", item.start}, {"end", item.end}, {"in", item.in}, {"out", item.out}};
-    for (const auto& [tag, value] : times) {
-        xml.line(24);
-        xml.textElement(tag, QString::number(value));
-    }
-    xml.line(24);
-    xml.textElement("enabled", QStringLiteral("TRUE"));
-    xml.line(24);
+    for (const auto& [tag, value] : times) xml.text(tag, QString::number(value));
+    xml.text("enabled", QStringLiteral("TRUE"));
     if (video && item.fullFile) {
         writeFullFile(xml, *item.file, fps);
     } else {
@@ -173,29 +131,20 @@ void writeClipItem(HandoffXmlWriter& xml, const ClipItem& item, bool video, int 
     if (video && item.placement) {
         writeBasicMotion(xml, sequenceWidth, sequenceHeight, *item.placement);
     } else if (!video) {
-        xml.line(32);
-        xml.start("sourcetrack");
-        xml.line(24);
-        xml.textElement("mediatype", QStringLiteral("audio"));
-        xml.line(24);
-        xml.textElement("trackindex", QStringLiteral("1"));
-        xml.line(20);
-        xml.end();
+        xml.open("sourcetrack", {}, {.at = 8, .children = -8, .close = -12});
+        xml.text("mediatype", QStringLiteral("audio"));
+        xml.text("trackindex", QStringLiteral("1"));
+        xml.close();
     }
-    xml.line(20);
-    xml.end();
+    xml.close();
 }
 
-void writeLink(HandoffXmlWriter& xml, const QString& id, const char* mediaType) {
-    xml.start("link");
-    xml.line(12);
-    xml.textElement("linkclipref", id);
-    xml.line(12);
-    xml.textElement("mediatype", QLatin1String(mediaType));
-    xml.line(12);
-    xml.textElement("trackindex", QStringLiteral("1"));
-    xml.line(8);
-    xml.end();
+void writeLink(IndentingXmlWriter& xml, const QString& id, const char* mediaType) {
+    xml.open("link");
+    xml.text("linkclipref", id);
+    xml.text("mediatype", QLatin1String(mediaType));
+    xml.text("trackindex", QStringLiteral("1"));
+    xml.close();
 }
 
 }  // namespace
@@ -263,113 +212,63 @@ QString makeXMEMLDocument(const std::vector<NLEClipPayload>& payloads,
                              ? context.project.title + QStringLiteral(" \u2014 Vantorel")
                              : payloads.front().clip.title;
 
-    HandoffXmlWriter xml(QStringLiteral("xmeml"));
-    xml.line(0);
-    xml.start("xmeml", {{"version", QStringLiteral("4")}});
-    xml.line(4);
-    xml.start("sequence", {{"id", QStringLiteral("sequence-1")}});
-    xml.line(8);
-    xml.textElement("uuid", uuid.toString(QUuid::WithoutBraces).toUpper());
-    xml.line(8);
-    xml.textElement("name", name);
-    xml.line(8);
-    xml.textElement("duration", QString::number(std::max<qint64>(frameCount(timeline, fps), 1)));
-    xml.line(8);
-    writeRate(xml, fps, 12);
-    xml.line(8);
-    xml.start("timecode");
-    xml.line(12);
-    writeRate(xml, fps, 16);
-    xml.line(12);
-    xml.textElement("string", QStringLiteral("00:00:00:00"));
-    xml.line(12);
-    xml.textElement("frame", QStringLiteral("0"));
-    xml.line(12);
-    xml.textElement("displayformat", QStringLiteral("NDF"));
-    xml.line(8);
-    xml.end();  // timecode
-    xml.line(8);
-    xml.start("media");
-    xml.line(12);
-    xml.start("video");
-    xml.line(16);
-    xml.start("format");
-    xml.line(20);
-    xml.start("samplecharacteristics");
-    xml.line(24);
-    writeRate(xml, fps, 32);
-    xml.line(24);
-    xml.textElement("width", QString::number(sequenceWidth));
-    xml.line(24);
-    xml.textElement("height", QString::number(sequenceHeight));
-    xml.line(24);
-    xml.textElement("anamorphic", QStringLiteral("FALSE"));
-    xml.line(24);
-    xml.textElement("pixelaspectratio", QStringLiteral("square"));
-    xml.line(24);
-    xml.textElement("fielddominance", QStringLiteral("none"));
-    xml.line(20);
-    xml.end();
-    xml.line(16);
-    xml.end();  // format
-    xml.line(16);
-    xml.start("track");
+    IndentingXmlWriter xml(QStringLiteral("xmeml"));
+    xml.open("xmeml", {{"version", QStringLiteral("4")}});
+    xml.open("sequence", {{"id", QStringLiteral("sequence-1")}});
+    xml.text("uuid", uuid.toString(QUuid::WithoutBraces).toUpper());
+    xml.text("name", name);
+    xml.text("duration", QString::number(std::max<qint64>(frameCount(timeline, fps), 1)));
+    writeRate(xml, fps, 4);
+    xml.open("timecode");
+    writeRate(xml, fps, 4);
+    xml.text("string", QStringLiteral("00:00:00:00"));
+    xml.text("frame", QStringLiteral("0"));
+    xml.text("displayformat", QStringLiteral("NDF"));
+    xml.close();  // timecode
+    xml.open("media");
+    xml.open("video");
+    xml.open("format");
+    xml.open("samplecharacteristics");
+    writeRate(xml, fps, 8);
+    xml.text("width", QString::number(sequenceWidth));
+    xml.text("height", QString::number(sequenceHeight));
+    xml.text("anamorphic", QStringLiteral("FALSE"));
+    xml.text("pixelaspectratio", QStringLiteral("square"));
+    xml.text("fielddominance", QStringLiteral("none"));
+    xml.close();
+    xml.close();  // format
+    xml.open("track");
     for (size_t i = 0; i < items.size(); ++i)
         writeClipItem(xml, items[i], true, fps, sequenceWidth, sequenceHeight, i == 0);
-    xml.line(16);
-    xml.end();
-    xml.line(12);
-    xml.end();  // video
-    xml.line(12);
-    xml.start("audio");
-    xml.line(16);
-    xml.start("format");
-    xml.line(20);
-    xml.start("samplecharacteristics");
-    xml.line(24);
-    xml.textElement("depth", QStringLiteral("16"));
-    xml.line(24);
-    xml.textElement("samplerate", QStringLiteral("48000"));
-    xml.line(20);
-    xml.end();
-    xml.line(16);
-    xml.end();  // format
-    xml.line(16);
-    xml.start("track");
+    xml.close();
+    xml.close();  // video
+    xml.open("audio");
+    xml.open("format");
+    xml.open("samplecharacteristics");
+    xml.text("depth", QStringLiteral("16"));
+    xml.text("samplerate", QStringLiteral("48000"));
+    xml.close();
+    xml.close();  // format
+    xml.open("track");
     for (size_t i = 0; i < items.size(); ++i)
         writeClipItem(xml, items[i], false, fps, sequenceWidth, sequenceHeight, i == 0);
-    xml.line(16);
-    xml.end();
-    xml.line(12);
-    xml.end();  // audio
-    xml.line(8);
-    xml.end();  // media
+    xml.close();
+    xml.close();  // audio
+    xml.close();  // media
 
-    if (markers.empty()) xml.line(0);
+    if (markers.empty()) xml.blankLine();
     for (const auto& marker : markers) {
-        xml.line(8);
-        xml.start("marker");
-        xml.line(12);
-        xml.textElement("name", marker.name);
-        xml.line(12);
-        xml.textElement("comment", QString());
-        xml.line(12);
-        xml.textElement("in", QString::number(marker.in));
-        xml.line(12);
-        xml.textElement("out", QStringLiteral("-1"));
-        xml.line(8);
-        xml.end();
+        xml.open("marker");
+        xml.text("name", marker.name);
+        xml.text("comment", QString());
+        xml.text("in", QString::number(marker.in));
+        xml.text("out", QStringLiteral("-1"));
+        xml.close();
     }
     for (const auto& item : items) {
-        xml.line(8);
         writeLink(xml, QStringLiteral("clipitem-v%1").arg(item.number), "video");
-        xml.line(8);
         writeLink(xml, QStringLiteral("clipitem-a%1").arg(item.number), "audio");
     }
-    xml.line(4);
-    xml.end();  // sequence
-    xml.line(0);
-    xml.end();  // xmeml
     return xml.finish();
 }
 

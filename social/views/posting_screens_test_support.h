@@ -6,11 +6,11 @@
 
 #include "platform/secret_store.h"
 #include "social/clip_schedule_service.h"
-#include "social/fake_web_server_test_support.h"
 #include "social/reminder_scheduler.h"
 #include "social/social_account_service.h"
 #include "social/social_posting_context.h"
 #include "social/social_posting_service.h"
+#include "social/social_settings_test_support.h"
 #include "testing/media_fixtures.h"
 
 #include <QDir>
@@ -29,12 +29,16 @@
 
 namespace vantorel::social::testing {
 
+using vantorel::testing::HttpRequest;
+using vantorel::testing::HttpResponse;
+using vantorel::testing::TestHttpServer;
+
 // YouTube's upload endpoints, the channel's playlists and the Graph API's publishing calls.
 struct FakePlatforms {
     std::atomic<int> uploads{0};
     std::atomic<int> failUploadNumber{0};  // 1-based upload that fails; 0: none
     QUrl base;
-    FakeResponse answer(const FakeRequest& r) {
+    HttpResponse answer(const HttpRequest& r) {
         const QByteArray self = base.toString().toUtf8();
         if (r.path == "/upload/youtube/v3/videos") {
             const int n = ++uploads;
@@ -58,9 +62,9 @@ struct FakePlatforms {
         return {404, ""};
     }
     // The metadata of every YouTube upload, in order.
-    static QList<QJsonObject> uploadedMetadata(const FakeWebServer& server) {
+    static QList<QJsonObject> uploadedMetadata(const TestHttpServer& server) {
         QList<QJsonObject> found;
-        for (const FakeRequest& r : server.requestsTo("/upload/youtube/v3/videos"))
+        for (const HttpRequest& r : server.requestsTo("/upload/youtube/v3/videos"))
             found << QJsonDocument::fromJson(r.body).object();
         return found;
     }
@@ -69,8 +73,8 @@ struct FakePlatforms {
 class PostingScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<FakeWebServer>(
-            [this](const FakeRequest& r) { return platforms.answer(r); });
+        server = std::make_unique<TestHttpServer>(
+            [this](const HttpRequest& r) { return platforms.answer(r); });
         platforms.base = server->base();
         accounts = std::make_unique<SocialAccountService>(store, settingsFor(*server));
         schedules = std::make_unique<ClipScheduleService>(
@@ -171,7 +175,7 @@ protected:
 
     QTemporaryDir dir;
     FakePlatforms platforms;
-    std::unique_ptr<FakeWebServer> server;
+    std::unique_ptr<TestHttpServer> server;
     platform::MemorySecretStore store;
     std::optional<QByteArray> stored;
     ReminderScheduler reminders;
