@@ -13,7 +13,7 @@ PACKAGES=(
   # store
   libsqlite3-dev sqlite3
   # tests and benchmarks
-  libgtest-dev libgmock-dev xvfb xauth dbus
+  libgtest-dev libgmock-dev libglib2.0-dev xvfb xauth dbus
   gnome-keyring  # a Secret Service for the social accounts' keyring test
   # media tools
   ffmpeg yt-dlp espeak-ng sox
