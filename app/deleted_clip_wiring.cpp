@@ -1,5 +1,6 @@
 #include "app/deleted_clip_wiring.h"
 
+#include "clips/deleted_clip_thumbnails.h"
 #include "core/database_service.h"
 #include "editor/deleted_clip_state.h"
 #include "social/deleted_clip_posts.h"
@@ -15,6 +16,7 @@ void installDeletedClipCleanup(QObject* context) {
     if (!owner || installed.contains(owner)) return;
     installed.insert(owner);
     QObject::connect(owner, &QObject::destroyed, [owner] { installed.remove(owner); });
+    clips::observeDeletedClipThumbnails(owner);
     editor::observeDeletedClips(owner);
     social::observeDeletedClipPosts(owner);
 }
