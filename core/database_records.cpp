@@ -2,6 +2,7 @@
 #include "core/database_rows.h"
 #include "core/database_service.h"
 #include "core/deleted_clips.h"
+#include "core/logging.h"
 #include "core/record_coding.h"
 
 namespace vantorel::core {
@@ -208,18 +209,24 @@ const QString kFeedbackColumns = QStringLiteral(
 // read is still deleted, only left out of the notice.
 std::vector<DeletedClip> clipsAboutToGo(SqlConnection& c, const QString& column, const QUuid& key) {
     std::vector<DeletedClip> clips;
-    auto cursor = c.query(
-        QStringLiteral("SELECT id, projectId, voiceOverPath FROM clip WHERE %1 = ?").arg(column),
-        {DatabaseService::storedUuid(key)});
-    while (cursor.next()) {
-        try {
-            DeletedClip clip;
-            clip.id = rows::uuid(cursor, 0, "id");
-            clip.projectId = rows::uuid(cursor, 1, "projectId");
-            clip.voiceOverPath = rows::optText(cursor, 2, "voiceOverPath");
-            clips.push_back(std::move(clip));
-        } catch (const DatabaseError&) {
+    try {
+        auto cursor =
+            c.query(QStringLiteral("SELECT id, projectId, voiceOverPath FROM clip WHERE %1 = ?")
+                        .arg(column),
+                    {DatabaseService::storedUuid(key)});
+        while (cursor.next()) {
+            try {
+                DeletedClip clip;
+                clip.id = rows::uuid(cursor, 0, "id");
+                clip.projectId = rows::uuid(cursor, 1, "projectId");
+                clip.voiceOverPath = rows::optText(cursor, 2, "voiceOverPath");
+                clips.push_back(std::move(clip));
+            } catch (const DatabaseError&) {
+            }
         }
+    } catch (const DatabaseError& error) {
+        // The delete itself goes ahead; only the notice is shorter.
+        qCWarning(lcDb).noquote() << "[DB] deleted clips not listed:" << error.userMessage();
     }
     return clips;
 }

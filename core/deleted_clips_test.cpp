@@ -108,4 +108,18 @@ TEST_F(DeletedClipsTest, DeletesNameTheirClipsAndOnlyUnsharedTakes) {
     EXPECT_EQ(log.notices[2], (std::vector<DeletedClip>{{keeper.id, other.id, shared}}));
 }
 
+// A store whose clip rows cannot be listed still deletes; the notice is
+// only shorter.
+TEST_F(DeletedClipsTest, UnlistableClipsDoNotStopTheDelete) {
+    DeletedClipsLog log;
+    const auto p = addProject();
+    const auto clip = addClip(p.id);
+    db.write([](SqlConnection& c) {
+        c.execute(QStringLiteral("ALTER TABLE clip DROP COLUMN voiceOverPath"));
+    });
+    EXPECT_TRUE(db.deleteClip(clip.id));
+    EXPECT_TRUE(db.deleteProject(p.id));
+    EXPECT_TRUE(log.notices.empty());
+}
+
 }  // namespace
