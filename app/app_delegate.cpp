@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 
+#include "app/deleted_clip_wiring.h"
 #include "app/export_wiring.h"
 #include "app/first_open_logger.h"
 #include "app/social_wiring.h"
@@ -63,6 +64,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     registerBrandKitFonts();
     installExportSettingsTab();
     installSocial(*router_);
+    installDeletedClipCleanup();
     FirstOpenLogger::logFirstOpenIfNeeded(network_);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (!window) return;

@@ -1,10 +1,12 @@
 #include "app/social_wiring.h"
 
+#include "app/deleted_clip_wiring.h"
 #include "app/settings_view.h"
 #include "app/url_router.h"
 #include "editor/views/clip_editor_window.h"
 #include "export/views/export_sheet.h"
 #include "social/clip_schedule_service.h"
+#include "social/deleted_clip_posts.h"
 #include "social/posting_notifications.h"
 #include "social/reminder_scheduler.h"
 #include "social/social_account_service.h"
@@ -112,10 +114,13 @@ void installSocial(UrlRouter& router) {
                      [](const QUrl& url) { accounts().completeInstagramSignIn(url); });
 
     auto& reminders = social::ReminderScheduler::shared();
-    QObject::connect(&reminders, &social::ReminderScheduler::fired, qApp,
-                     [](const social::ReminderScheduler::Reminder& reminder) {
-                         social::PostingNotifications().showReminder(reminder);
-                     });
+    QObject::connect(
+        &reminders, &social::ReminderScheduler::fired, qApp,
+        [](const social::ReminderScheduler::Reminder& reminder) {
+            social::ClipScheduleService schedules(&social::ReminderScheduler::shared());
+            if (social::reminderStillWanted(reminder, schedules, &storeHasClip))
+                social::PostingNotifications().showReminder(reminder);
+        });
     social::ClipScheduleService(&reminders).restoreReminders();
 }
 

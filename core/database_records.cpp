@@ -1,6 +1,8 @@
 // Project, clip and feedback rows of the project store.
 #include "core/database_rows.h"
 #include "core/database_service.h"
+#include "core/deleted_clips.h"
+#include "core/logging.h"
 #include "core/record_coding.h"
 
 namespace vantorel::core {
@@ -203,6 +205,43 @@ const QString kFeedbackColumns = QStringLiteral(
     "id, clipId, projectId, eventType, timestamp, viewCount, likeCount, shareCount, "
     "commentCount, retentionRate, scoreAtEvent, contentType");
 
+// The clips a delete is about to remove, read leniently: a row that cannot be
+// read is still deleted, only left out of the notice.
+std::vector<DeletedClip> clipsAboutToGo(SqlConnection& c, const QString& column, const QUuid& key) {
+    std::vector<DeletedClip> clips;
+    try {
+        auto cursor =
+            c.query(QStringLiteral("SELECT id, projectId, voiceOverPath FROM clip WHERE %1 = ?")
+                        .arg(column),
+                    {DatabaseService::storedUuid(key)});
+        while (cursor.next()) {
+            try {
+                DeletedClip clip;
+                clip.id = rows::uuid(cursor, 0, "id");
+                clip.projectId = rows::uuid(cursor, 1, "projectId");
+                clip.voiceOverPath = rows::optText(cursor, 2, "voiceOverPath");
+                clips.push_back(std::move(clip));
+            } catch (const DatabaseError&) {
+            }
+        }
+    } catch (const DatabaseError& error) {
+        // The delete itself goes ahead; only the notice is shorter.
+        qCWarning(lcDb).noquote() << "[DB] deleted clips not listed:" << error.userMessage();
+    }
+    return clips;
+}
+
+// After the delete: a take another clip still names stays out of the notice,
+// so nobody removes a file that is still in use.
+void forgetSharedTakes(SqlConnection& c, std::vector<DeletedClip>& clips) {
+    for (auto& clip : clips) {
+        if (!clip.voiceOverPath) continue;
+        auto cursor = c.query(QStringLiteral("SELECT 1 FROM clip WHERE voiceOverPath = ? LIMIT 1"),
+                              {*clip.voiceOverPath});
+        if (cursor.next()) clip.voiceOverPath.reset();
+    }
+}
+
 }  // namespace
 
 SqlValue DatabaseService::storedUuid(const QUuid& id) {
@@ -342,12 +381,18 @@ std::optional<Project> DatabaseService::fetchProject(const QUuid& id) {
 }
 
 bool DatabaseService::deleteProject(const QUuid& id) {
+    std::vector<DeletedClip> gone;
     const bool deleted = write([&](SqlConnection& c) {
+        gone = clipsAboutToGo(c, QStringLiteral("projectId"), id);
         c.execute(QStringLiteral("DELETE FROM project WHERE id = ?"), {storedUuid(id)});
-        return c.changes() > 0;
+        const bool removed = c.changes() > 0;
+        if (removed) forgetSharedTakes(c, gone);
+        return removed;
     });
-    if (deleted) emit projectDeleted(id);
-    return deleted;
+    if (!deleted) return false;
+    emit projectDeleted(id);
+    postClipsDeleted(gone);
+    return true;
 }
 
 void DatabaseService::updateProjectColumns(const Project& project,
@@ -452,6 +497,7 @@ void DatabaseService::updateClip(const Clip& clip) {
 }
 
 bool DatabaseService::deleteClip(const QUuid& id) {
+    std::vector<DeletedClip> gone;
     const auto projectId = write([&](SqlConnection& c) -> std::optional<QUuid> {
         std::optional<QUuid> owner;
         {
@@ -459,11 +505,16 @@ bool DatabaseService::deleteClip(const QUuid& id) {
                                   {storedUuid(id)});
             if (cursor.next()) owner = rows::uuid(cursor, 0, "projectId");
         }
+        gone = clipsAboutToGo(c, QStringLiteral("id"), id);
         c.execute(QStringLiteral("DELETE FROM clip WHERE id = ?"), {storedUuid(id)});
-        return c.changes() > 0 ? owner : std::nullopt;
+        if (c.changes() == 0) return std::nullopt;
+        forgetSharedTakes(c, gone);
+        return owner;
     });
-    if (projectId) emit clipsChanged(*projectId);
-    return projectId.has_value();
+    if (!projectId) return false;
+    emit clipsChanged(*projectId);
+    postClipsDeleted(gone);
+    return true;
 }
 
 void DatabaseService::updateClipColumns(const Clip& clip,

@@ -92,7 +92,8 @@ public:
     std::vector<Project> fetchAllProjects();  // newest createdAt first
     std::optional<Project> fetchProject(const QUuid& id);
     // Deletes the row and, through the foreign keys, its clips, transcript,
-    // feedback and moment pool. True when a row was deleted.
+    // feedback and moment pool. True when a row was deleted; then the notice
+    // "clipsDeleted" names the clips that went with it (core/deleted_clips.h).
     bool deleteProject(const QUuid& id);
     // Writes only the named columns, taking their values from `project`, so a
     // stale copy cannot undo other fields saved meanwhile. Throws DatabaseError
@@ -116,6 +117,7 @@ public:
     void saveClips(const std::vector<Clip>& clips);
     // Throws DatabaseError (record not found) when the clip has no row.
     void updateClip(const Clip& clip);
+    // True when the row was deleted; then the notice "clipsDeleted" names it.
     bool deleteClip(const QUuid& id);
     // Writes only the named columns; throws when the clip has no row.
     void updateClipColumns(const Clip& clip, const std::vector<Clip::Column>& columns);

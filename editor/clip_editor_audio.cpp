@@ -177,6 +177,11 @@ void ClipEditorViewModel::stopVoiceOverRecording() {
     audio_->stopVoiceOverRecording();
 }
 
+void ClipEditorViewModel::finishVoiceOverTake() {
+    voStopTimer_.stop();
+    audio_->finishPendingTake();
+}
+
 void ClipEditorViewModel::playVoiceOverPreview() {
     audio_->playVoiceOverPreview();
 }

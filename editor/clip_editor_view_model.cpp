@@ -86,15 +86,21 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
 
 ClipEditorViewModel::~ClipEditorViewModel() {
     backgroundWork_.cancel();
+    finishVoiceOverTake();
     // An editor that goes away without being closed (its window destroyed,
     // the application quitting) still writes what the autosave would have.
     if ((autoSaveTimer_.isActive() || hasUnsavedChanges_) && services_.store) {
+        const core::Clip edited = buildEditedClip();
         try {
-            services_.store->updateClip(buildEditedClip());
+            services_.store->updateClip(edited);
+            dropTakes(clip_.voiceOverPath, edited.voiceOverPath);
+            return;
         } catch (const std::exception& error) {
             qWarning().noquote() << "[ClipEditor] Saving the clip on close failed:" << error.what();
         }
     }
+    // Takes of this session that no stored clip names would be left behind.
+    dropTakes(std::nullopt, clip_.voiceOverPath);
 }
 
 // ---- opening --------------------------------------------------------------------
@@ -287,6 +293,8 @@ bool ClipEditorViewModel::flushPendingSave() {
 }
 
 bool ClipEditorViewModel::close() {
+    // A take still being written lands first, so the flush saves it.
+    finishVoiceOverTake();
     const bool saved = flushPendingSave();
     backgroundWork_.cancel();
     backgroundWork_ = core::CancellationToken();
@@ -305,6 +313,8 @@ void ClipEditorViewModel::flashSavedConfirmation() {
 
 void ClipEditorViewModel::revertChanges() {
     autoSaveTimer_.stop();
+    // A take still being written is one of the edits dropped here.
+    finishVoiceOverTake();
     dropTakes(std::nullopt, clip_.voiceOverPath);
     editTrackingEnabled_ = false;
     suspendEditTracking_ = true;

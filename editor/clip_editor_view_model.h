@@ -388,6 +388,10 @@ public:
     // false when there is no recorder or a countdown or take is running.
     bool startVoiceOverRecording();
     void stopVoiceOverRecording();
+    // Ends a countdown or take before the editor closes or reverts: a running
+    // take is stopped, its file waited for and attached as an unsaved edit,
+    // so the close saves it (or a revert drops it) like any other edit.
+    void finishVoiceOverTake();
     // Transcribes the take into the clip's captions; the words stay with the
     // clip and never enter the project transcript.
     void transcribeVoiceOver();

@@ -5,6 +5,7 @@
 #include "core/app_paths.h"
 #include "editor/clip_editor_audio.h"
 #include "editor/transcript_merge.h"
+#include "editor/voice_over_take_files.h"
 #include "media/audio_service.h"
 #include "treatments/model/voice_over_paths.h"
 #include "treatments/voice_over_service.h"
@@ -20,20 +21,11 @@
 
 namespace vantorel::editor {
 
-namespace {
-
-// The captions of a take live beside it, so they go wherever the take goes.
-QString captionsFileFor(const QString& take) {
-    return take + QStringLiteral(".captions.json");
-}
-
-}  // namespace
-
 void ClipEditorViewModel::loadVoiceOverCaptions() {
     voiceOverCaptions_.clear();
     const auto& take = audio_->voiceOverPath();
     if (!take) return;
-    QFile file(captionsFileFor(*take));
+    QFile file(voiceOverCaptionsFile(*take));
     if (!file.open(QIODevice::ReadOnly)) return;
     const auto document = QJsonDocument::fromJson(file.readAll());
     try {
@@ -54,8 +46,7 @@ void ClipEditorViewModel::dropTakes(const std::optional<QString>& previous,
             sessionTakes_ << take;
             continue;
         }
-        QFile::remove(take);
-        QFile::remove(captionsFileFor(take));
+        removeVoiceOverTakeFiles(take);
     }
 }
 
@@ -96,7 +87,7 @@ void ClipEditorViewModel::transcribeVoiceOver() {
                 transcribeStatus_ = QStringLiteral("No speech detected in the voice-over.");
             } else {
                 voiceOverCaptions_ = lines;
-                QSaveFile file(captionsFileFor(takePath));
+                QSaveFile file(voiceOverCaptionsFile(takePath));
                 QJsonObject body{{"clipStart", clipStart},
                                  {"clipEnd", clipEnd},
                                  {"lines", captions::encodeCaptionLines(lines)}};

@@ -24,10 +24,12 @@ QString thumbnailDraftsFolder() {
     return folder;
 }
 
+QString thumbnailCandidatesRoot() {
+    return QDir(core::AppPaths::dataDir()).filePath(QStringLiteral("social-thumbnail-candidates"));
+}
+
 QString thumbnailCandidatesFolder(const QUuid& clipId) {
-    const QString folder =
-        QDir(core::AppPaths::dataDir())
-            .filePath(QStringLiteral("social-thumbnail-candidates/") + clipKey(clipId));
+    const QString folder = QDir(thumbnailCandidatesRoot()).filePath(clipKey(clipId));
     QDir().mkpath(folder);
     return folder;
 }
@@ -118,6 +120,31 @@ ThumbnailCheck checkThumbnail(const QString& path, double previewRatio, const QU
 bool removeThumbnailDraft(const QString& path, const QString& draftsFolder) {
     if (path.isEmpty() || !isInsideFolder(path, draftsFolder)) return false;
     return QFile::remove(QFileInfo(path).canonicalFilePath());
+}
+
+void removeClipThumbnails(const QUuid& clipId, const QString& draftsFolder,
+                          const QString& candidatesRoot) {
+    const QString key = clipKey(clipId);
+    for (const char* ext : {"jpg", "png"}) {
+        const QString draft = QDir(draftsFolder).filePath(key + QLatin1Char('.') + ext);
+        // A link in the drafts folder goes as a link; its target stays.
+        if (QFileInfo(draft).isSymLink())
+            QFile::remove(draft);
+        else
+            removeThumbnailDraft(draft, draftsFolder);
+    }
+    const QFileInfo frames(QDir(candidatesRoot).filePath(key));
+    const QString root = QFileInfo(candidatesRoot).canonicalFilePath();
+    if (root.isEmpty()) return;
+    if (frames.isSymLink()) {
+        if (QFileInfo(frames.absolutePath()).canonicalFilePath() == root)
+            QFile::remove(frames.absoluteFilePath());
+        return;
+    }
+    if (!frames.isDir()) return;
+    if (QFileInfo(frames.canonicalFilePath()).absolutePath() != root) return;
+    // Links inside are removed as links, never followed.
+    QDir(frames.canonicalFilePath()).removeRecursively();
 }
 
 std::vector<ThumbnailSamplePoint> thumbnailSamplePoints(double start, double end,

@@ -20,6 +20,8 @@ constexpr qint64 kThumbnailMaxBytes = 2097152;  // 2 MiB
 QString thumbnailDraftsFolder();
 // <data>/social-thumbnail-candidates/<CLIP-ID>, created when missing.
 QString thumbnailCandidatesFolder(const QUuid& clipId);
+// <data>/social-thumbnail-candidates (not created).
+QString thumbnailCandidatesRoot();
 // Upper-case hyphenated form, as drafts and file names use it.
 QString clipKey(const QUuid& clipId);
 
@@ -44,6 +46,11 @@ ThumbnailCheck checkThumbnail(const QString& path, double previewRatio, const QU
 
 // Deletes a draft, only when it lies in the drafts folder.
 bool removeThumbnailDraft(const QString& path, const QString& draftsFolder);
+// Deletes the clip's drafts ("<CLIP-ID>.jpg|png") from the drafts folder and
+// its folder of suggested frames from `candidatesRoot`, that folder only when
+// it is a real folder directly inside the root (a link there is removed, never followed).
+void removeClipThumbnails(const QUuid& clipId, const QString& draftsFolder,
+                          const QString& candidatesRoot);
 
 // ---- Suggested frames ----------------------------------------------------------
 struct ThumbnailSamplePoint {

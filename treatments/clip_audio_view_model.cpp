@@ -46,6 +46,9 @@ ClipAudioViewModel::~ClipAudioViewModel() {
         // Closing mid-recording: the capture ends and its scratch file goes.
         if (const auto take = service_.stopCapture()) QFile::remove(take->pcmPath);
     }
+    // A take being saved is written to its end before the model goes, never
+    // behind its back.
+    if (finishWatcher_) finishWatcher_->waitForFinished();
 }
 
 void ClipAudioViewModel::load(const AudioAdjustments& adjustments,
@@ -189,30 +192,50 @@ void ClipAudioViewModel::stopVoiceOverRecording() {
     }
     finishing_ = true;
     emit recordingStateChanged();
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        finishing_ = false;
-        recording_ = false;
-        try {
-            const QString saved = watcher->result();
-            voiceOverPath_ = saved;
-            storedText_ = VoiceOverPaths::storedPath(saved);
-            takeAttached(saved);
-            markUnsaved();
-            emit voiceOverChanged();
-            emit recordingStateChanged();
-            transcribeVoiceOver();
-        } catch (const core::Error& error) {
-            qCWarning(lcVoiceOver).noquote()
-                << "Failed to stop VO recording: " + error.userMessage();
-            setError(error.userMessage());
-            emit recordingStateChanged();
-        }
-    });
+    finishWatcher_ = new QFutureWatcher<QString>(this);
+    connect(finishWatcher_, &QFutureWatcher<QString>::finished, this,
+            &ClipAudioViewModel::takeFinished);
     const VoiceOverService::PendingTake pending = *take;
-    watcher->setFuture(
+    finishWatcher_->setFuture(
         QtConcurrent::run([pending] { return VoiceOverService::finishTake(pending); }));
+}
+
+void ClipAudioViewModel::takeFinished() {
+    QFutureWatcher<QString>* watcher = finishWatcher_;
+    finishWatcher_ = nullptr;
+    if (!watcher) return;
+    watcher->disconnect(this);
+    watcher->deleteLater();
+    finishing_ = false;
+    recording_ = false;
+    try {
+        const QString saved = watcher->result();
+        voiceOverPath_ = saved;
+        storedText_ = VoiceOverPaths::storedPath(saved);
+        takeAttached(saved);
+        markUnsaved();
+        emit voiceOverChanged();
+        emit recordingStateChanged();
+        if (transcribeFinishedTake_) transcribeVoiceOver();
+    } catch (const core::Error& error) {
+        qCWarning(lcVoiceOver).noquote() << "Failed to stop VO recording: " + error.userMessage();
+        setError(error.userMessage());
+        emit recordingStateChanged();
+    }
+}
+
+void ClipAudioViewModel::finishPendingTake() {
+    if (countdown_) {
+        countdown_.reset();
+        countdownTimer_.stop();
+        emit recordingStateChanged();
+    }
+    if (recording_ && !finishing_) stopVoiceOverRecording();
+    if (!finishWatcher_) return;
+    finishWatcher_->waitForFinished();
+    transcribeFinishedTake_ = false;
+    takeFinished();
+    transcribeFinishedTake_ = true;
 }
 
 void ClipAudioViewModel::playVoiceOverPreview() {

@@ -3,6 +3,7 @@
 #include "treatments/audio_capture_backend.h"
 #include "treatments/model/audio_adjustments.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -87,6 +88,11 @@ public:
     void setCountdownInterval(int milliseconds) { countdownTimer_.setInterval(milliseconds); }
     // Stops and saves the take in the background; does nothing unless recording.
     void stopVoiceOverRecording();
+    // Settles the take before its host goes away: a countdown is called off,
+    // a recording is stopped, and the take being saved is waited for and
+    // attached (unsaved, as a finished take always is) but not transcribed.
+    // Afterwards nothing records or finishes.
+    void finishPendingTake();
     // Plays the take at its voice-over gain within 0…1 over the muted clip;
     // the clip's mix is applied again when the take has played out. Without
     // a sound device (or when detached) the take plays without an output.
@@ -139,6 +145,7 @@ protected:
 private:
     void countdownTick();
     void beginRecording();
+    void takeFinished();
     void setError(const QString& message);
 
     VoiceOverService& service_;
@@ -155,6 +162,8 @@ private:
     std::optional<int> countdown_;
     bool recording_ = false;
     bool finishing_ = false;
+    QPointer<QFutureWatcher<QString>> finishWatcher_;
+    bool transcribeFinishedTake_ = true;
     bool transcribing_ = false;
     std::optional<QString> transcribeStatus_;
     bool hasUnsavedChanges_ = false;

@@ -455,6 +455,8 @@ void ClipEditorWindow::openExport() {
 
 void ClipEditorWindow::requestClose() {
     if (isClosing_ || unsavedDialog_) return;
+    // A voice-over take still being written is one of the edits asked about.
+    model_->finishVoiceOverTake();
     if (!model_->hasUnsavedChanges()) {
         closeEditor();
         return;

@@ -14,7 +14,11 @@
 #include "editor/views/trim_range_bar.h"
 #include "editor/views/trim_tab.h"
 #include "media/audio_service.h"
+#include "treatments/clip_audio_view_model.h"
+#include "treatments/model/voice_over_paths.h"
+#include "treatments/tone_microphone_test_support.h"
 #include "treatments/views/slider_row.h"
+#include "treatments/voice_over_service.h"
 #include "ui/appearance.h"
 #include "ui/compact_color_well.h"
 
@@ -688,6 +692,54 @@ TEST(ClipEditorWindow, DiscardRevertsAndClosesOnce) {
     QTest::qWait(20);
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(world.stored(world.clips[0].id).title, world.clips[0].title);
+}
+
+// Asking to close while a voice-over take is still being written waits for
+// the take and asks about it like any other edit: Save stores it on the clip,
+// Discard removes its file.
+TEST(ClipEditorWindow, CloseAsksAboutATakeStillBeingWritten) {
+    OPEN_WORLD(world);
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "discard");
+        treatments::VoiceOverService recorder(
+            std::make_unique<treatments::testsupport::ToneBackend>());
+        recorder.refreshDevices();
+        ClipEditorServices services = world.services();
+        services.voiceOver = &recorder;
+        services.voiceOverCountdownStepMs = 5;
+        const core::Clip clip = world.stored(world.clips[0].id);
+        ClipEditorWindow window(clip, world.project, services);
+        window.resize(1180, 800);
+        window.show();
+        int dismissed = 0;
+        window.onDismiss = [&] { ++dismissed; };
+
+        ClipEditorViewModel& model = window.model();
+        ASSERT_TRUE(model.startVoiceOverRecording());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.isRecordingVoiceOver(); }, 5000));
+        QTest::qWait(150);
+        model.stopVoiceOverRecording();
+        ASSERT_TRUE(model.audioModel().isFinishingVO());
+        EXPECT_FALSE(model.hasUnsavedChanges());
+
+        window.requestClose();
+        QMessageBox* dialog = window.unsavedChangesDialog();
+        ASSERT_NE(dialog, nullptr) << "the take is an unsaved edit";
+        ASSERT_TRUE(model.voiceOverPath());
+        const auto take = treatments::VoiceOverPaths::resolve(model.voiceOverPath());
+        ASSERT_TRUE(take && QFile::exists(*take));
+        if (save) shot(dialog, QStringLiteral("unsaved_take_dialog"));
+        button(dialog, save ? "save" : "discard")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed == 1; }));
+
+        const auto stored = world.stored(clip.id).voiceOverPath;
+        if (save) {
+            EXPECT_EQ(treatments::VoiceOverPaths::resolve(stored), take);
+        } else {
+            EXPECT_EQ(stored, clip.voiceOverPath) << "the clip keeps what it had";
+        }
+        EXPECT_EQ(QFile::exists(*take), save);
+    }
 }
 
 TEST(ClipEditorWindow, KeyboardDrivesPlaybackAndPoints) {

@@ -1,0 +1,34 @@
+#include "app/deleted_clip_wiring.h"
+
+#include "clips/deleted_clip_thumbnails.h"
+#include "core/database_service.h"
+#include "editor/deleted_clip_state.h"
+#include "social/deleted_clip_posts.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace vantorel::app {
+
+void installDeletedClipCleanup(QObject* context) {
+    QObject* owner = context ? context : QCoreApplication::instance();
+    static QSet<QObject*> installed;
+    if (!owner || installed.contains(owner)) return;
+    installed.insert(owner);
+    QObject::connect(owner, &QObject::destroyed, [owner] { installed.remove(owner); });
+    clips::observeDeletedClipThumbnails(owner);
+    editor::observeDeletedClips(owner);
+    social::observeDeletedClipPosts(owner);
+}
+
+bool storeHasClip(const QUuid& clipId) {
+    auto& store = core::DatabaseService::shared();
+    if (!store.isOpen()) return true;
+    try {
+        return store.fetchClip(clipId).has_value();
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+}  // namespace vantorel::app

@@ -1,0 +1,28 @@
+#include "editor/deleted_clip_state.h"
+
+#include "core/notification_center.h"
+#include "editor/clip_editor_view_model.h"
+#include "editor/voice_over_take_files.h"
+#include "treatments/model/voice_over_paths.h"
+
+#include <QSettings>
+
+namespace vantorel::editor {
+
+void forgetDeletedClips(const std::vector<core::DeletedClip>& clips) {
+    QSettings settings;
+    for (const auto& clip : clips) {
+        settings.remove(ClipEditorViewModel::hookFrameSettingsKey(clip.id));
+        if (const auto take = treatments::VoiceOverPaths::resolve(clip.voiceOverPath))
+            removeVoiceOverTakeFiles(*take);
+    }
+}
+
+QMetaObject::Connection observeDeletedClips(QObject* context) {
+    return core::NotificationCenter::shared().observe(
+        core::Notice::clipsDeleted, context, [](const QVariantMap& info, const QVariant&) {
+            forgetDeletedClips(core::deletedClipsFrom(info));
+        });
+}
+
+}  // namespace vantorel::editor

@@ -1,0 +1,121 @@
+#include "clips/clip_grid_test_support.h"
+#include "core/app_paths.h"
+#include "core/database_service.h"
+#include "editor/clip_editor_view_model.h"
+#include "editor/mix_player_test_double.h"
+#include "treatments/clip_audio_view_model.h"
+#include "treatments/model/voice_over_paths.h"
+#include "treatments/tone_microphone_test_support.h"
+#include "treatments/voice_over_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace vantorel::editor {
+namespace {
+
+enum class Stage { countdown, recording, finishing };
+enum class Ending { close, revert, destroy };
+
+struct CloseCase {
+    const char* name;
+    Stage stage;
+    Ending ending;
+    bool takeKept;  // the stored clip names a take afterwards
+};
+
+QStringList takesOnDisk() {
+    return QDir(core::AppPaths::voiceoversDir())
+        .entryList({QStringLiteral("vo_*")}, QDir::Files, QDir::Name);
+}
+
+// However the editor goes away while a take is counting, recording or being
+// written, the take either ends up on the saved clip (as the close's flush
+// saves every other edit) or is gone from disk with the rest of a discard:
+// no file is left that no clip names, and nothing records afterwards.
+TEST(ClipEditorVoiceOverClose, TakeInFlightIsSavedOrDropped) {
+    const auto& talk = clips::testsupport::analysedTalk();
+    if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
+
+    const CloseCase cases[] = {
+        {"close while counting down", Stage::countdown, Ending::close, false},
+        {"close while recording", Stage::recording, Ending::close, true},
+        {"close while the take is written", Stage::finishing, Ending::close, true},
+        {"editor destroyed while the take is written", Stage::finishing, Ending::destroy, true},
+        {"discard while the take is written", Stage::finishing, Ending::revert, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QDir(core::AppPaths::voiceoversDir()).removeRecursively();
+        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("vo.db"));
+        core::DatabaseService store;
+        store.open(dir.filePath("vo.db"));
+        const core::Project project = *store.fetchProject(talk.project.id);
+        const core::Clip clip = store.fetchClips(project.id).front();
+        ASSERT_FALSE(clip.voiceOverPath);
+
+        treatments::VoiceOverService recorder(
+            std::make_unique<treatments::testsupport::ToneBackend>());
+        recorder.refreshDevices();
+        ClipEditorServices services;
+        services.store = &store;
+        services.player = std::make_shared<testsupport::MixPlayer>();
+        services.voiceOver = &recorder;
+        services.voiceOverCountdownStepMs = 5;
+        services.workFolder = dir.filePath("work");
+        services.sourceAspectRatio = 4.0 / 3.0;
+        services.autoSaveDelayMs = 60000;
+
+        auto model = std::make_unique<ClipEditorViewModel>(clip, project, services);
+        if (c.stage == Stage::countdown) model->audioModel().setCountdownInterval(60000);
+        ASSERT_TRUE(model->startVoiceOverRecording());
+        if (c.stage != Stage::countdown) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->isRecordingVoiceOver(); }, 5000));
+            QTest::qWait(150);
+        }
+        if (c.stage == Stage::finishing) {
+            model->stopVoiceOverRecording();
+            ASSERT_TRUE(model->audioModel().isFinishingVO());
+        }
+
+        switch (c.ending) {
+            case Ending::close:
+                EXPECT_TRUE(model->close());
+                break;
+            case Ending::revert:
+                model->revertChanges();
+                EXPECT_FALSE(model->voiceOverPath());
+                EXPECT_TRUE(model->close());
+                break;
+            case Ending::destroy:
+                break;
+        }
+        if (c.ending != Ending::destroy) {
+            EXPECT_FALSE(model->isRecordingVoiceOver());
+            EXPECT_FALSE(model->voiceOverCountdown());
+        }
+        model.reset();
+        QTest::qWait(50);  // a late timer or finished take would land here
+        EXPECT_FALSE(recorder.isRecording());
+
+        const auto saved = store.fetchClip(clip.id)->voiceOverPath;
+        EXPECT_EQ(saved.has_value(), c.takeKept);
+        QStringList expected;
+        if (saved) {
+            const auto take = treatments::VoiceOverPaths::resolve(saved);
+            ASSERT_TRUE(take);
+            EXPECT_GT(QFileInfo(*take).size(), 0);
+            expected << QFileInfo(*take).fileName();
+        }
+        EXPECT_EQ(takesOnDisk(), expected);
+    }
+}
+
+}  // namespace
+}  // namespace vantorel::editor
