@@ -8,6 +8,7 @@
 #include "editor/views/caption_style_tiles.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
+#include "editor/views/segmented_row_layout.h"
 #include "transcription/speech_locale_catalog.h"
 #include "transcription/views/transcription_language_picker.h"
 #include "ui/compact_color_well.h"
@@ -120,9 +121,9 @@ QWidget* segmented(QWidget* parent, const QString& name, const QStringList& titl
                    const std::vector<int>& ids, QButtonGroup** group, int maxWidth = 0) {
     auto* row = new QWidget(parent);
     row->setObjectName(name);
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    // Segments share the row while their labels fit and wrap onto a second
+    // line in a narrow column rather than cutting a label off.
+    auto* l = new SegmentedRowLayout(row, 0, 4);
     auto* g = new QButtonGroup(row);
     g->setExclusive(true);
     for (qsizetype i = 0; i < titles.size(); ++i) {
@@ -131,8 +132,6 @@ QWidget* segmented(QWidget* parent, const QString& name, const QStringList& titl
         b->setCheckable(true);
         b->setFont(DS::fontCaption());
         b->setCursor(Qt::PointingHandCursor);
-        // Segments share the row and may narrow below their text's width.
-        b->setMinimumWidth(12);
         ui::bindStyleSheet(b, [] {
             return QStringLiteral(
                        "QPushButton { background: %1; color: %2; border: 1px solid %3;"
@@ -142,7 +141,7 @@ QWidget* segmented(QWidget* parent, const QString& name, const QStringList& titl
                      DS::separator().name(), DS::accent().name());
         });
         g->addButton(b, ids[static_cast<size_t>(i)]);
-        l->addWidget(b, 1);
+        l->addWidget(b);
     }
     if (maxWidth > 0) row->setFixedWidth(maxWidth);
     *group = g;

@@ -1,0 +1,238 @@
+// The captions, title and brand panels at the usual and the smallest window,
+// light and dark: nothing is cut off at the side column's edge, the caption
+// style cards read clearly, and every screen is saved for a look.
+
+#include "brandkit/brand_kit_store.h"
+#include "clips/clip_grid_test_support.h"
+#include "editor/views/brand/brand_panel.h"
+#include "editor/views/caption_style_tiles.h"
+#include "editor/views/captions_panel.h"
+#include "editor/views/clip_editor_window.h"
+#include "editor/views/editor_view_test_support.h"
+#include "editor/views/preview_stage.h"
+#include "editor/views/titles/hook_frame_editor.h"
+#include "editor/views/titles/title_panel.h"
+#include "ui/appearance.h"
+#include "ui/design_tokens.h"
+#include "ui/toggle_switch.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+
+namespace vantorel::editor {
+namespace {
+
+namespace DS = ui::DS;
+
+// WCAG relative luminance and contrast ratio of two opaque colours.
+double luminance(const QColor& c) {
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Look {
+    const char* name;
+    ui::AppearancePreference appearance;
+};
+constexpr Look kLooks[] = {{"light", ui::AppearancePreference::light},
+                           {"dark", ui::AppearancePreference::dark}};
+const QSize kSizes[] = {{1280, 800}, {1100, 760}};
+
+struct PanelsWorld : testsupport::AnalysedTalkStore {
+    brandkit::BrandKit kit;
+    std::unique_ptr<ClipEditorWindow> window;
+
+    bool open() {
+        if (!openStore()) return false;
+        kit.id = QUuid::createUuid();
+        kit.name = QStringLiteral("Studio");
+        QImage logo(QSize(120, 60), QImage::Format_ARGB32);
+        logo.fill(QColor("#E5484D"));
+        logo.save(dir.filePath("logo.png"));
+        kit.logoPath = dir.filePath("logo.png");
+        kit.watermarkOpacity = 1.0;
+        kit.autoHeadlineEnabled = true;
+        kit.defaultBorderStyle.isEnabled = true;
+        kit.defaultBorderStyle.colorHex = QStringLiteral("#FFD400");
+        kit.primaryColorHex = QStringLiteral("#FFD400");
+        if (!brandkit::BrandKitStore::shared().saveLibrary({{kit}, kit.id})) return false;
+        window = std::make_unique<ClipEditorWindow>(clips.front(), project, services());
+        window->resize(kSizes[0]);
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    QWidget* viewport() const { return window->panelScrollArea()->viewport(); }
+
+    void shot(QWidget* widget, const QString& name) const {
+        QTest::qWait(40);
+        widget->grab().save(QDir::temp().filePath(QStringLiteral("panels_%1.png").arg(name)));
+    }
+};
+
+#define OPEN_WORLD(world) \
+    PanelsWorld world;    \
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString()
+
+// Every shown control of `panel` lies inside the side column's width and is at
+// least as wide as its content needs, so no text is cut off. Controls inside
+// a scroller of their own (the look gallery, template chips) scroll instead.
+void expectNothingCutOff(QWidget* panel, QWidget* viewport) {
+    EXPECT_LE(panel->minimumSizeHint().width(), viewport->width());
+    for (QWidget* child : panel->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(panel) || child->isWindow()) continue;
+        bool scrolled = false;
+        for (QWidget* p = child->parentWidget(); p && p != panel; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(p->parentWidget()) &&
+                p == static_cast<QAbstractScrollArea*>(p->parentWidget())->viewport())
+                scrolled = true;
+        if (scrolled || qobject_cast<QScrollBar*>(child)) continue;
+        const QRect r(child->mapTo(viewport, QPoint(0, 0)), child->size());
+        const std::string name =
+            (child->objectName().isEmpty() ? QString::fromLatin1(child->metaObject()->className())
+                                           : child->objectName())
+                .toStdString();
+        EXPECT_GE(r.left(), 0) << name;
+        EXPECT_LE(r.right(), viewport->width() - 1) << name;
+        // A segment narrower than its label shows only part of its words.
+        if (auto* b = qobject_cast<QPushButton*>(child);
+            b && b->isCheckable() && !b->text().isEmpty()) {
+            EXPECT_GE(b->width(), b->sizeHint().width()) << name;
+        }
+    }
+}
+
+TEST(EditorPanelsLook, CaptionsPanelFitsAndReadsAtEverySizeAndLook) {
+    OPEN_WORLD(w);
+    w.window->selectTab(EditorTab::captions);
+    auto* panel = w.window->panel(EditorTab::captions)->findChild<CaptionsPanel*>();
+    if (!panel) panel = qobject_cast<CaptionsPanel*>(w.window->panel(EditorTab::captions));
+    ASSERT_NE(panel, nullptr);
+    // The spoken-word row shows all its choices.
+    w.window->model().updateCaptionStyle([](captions::CaptionStyle& s) {
+        s.isEnabled = true;
+        s.setActiveWordStyle(captions::ActiveWordStyle::emojiReact);
+    });
+    const CaptionSettingsTab tabs[] = {CaptionSettingsTab::presets, CaptionSettingsTab::font,
+                                       CaptionSettingsTab::effects};
+    for (const Look& look : kLooks) {
+        ui::Theme::shared().apply(look.appearance);
+        for (const QSize& size : kSizes) {
+            w.window->resize(size);
+            for (CaptionSettingsTab tab : tabs) {
+                const QString name =
+                    QStringLiteral("captions_%1_%2_%3")
+                        .arg(captionSettingsTabTitle(tab).toLower(), QString::fromLatin1(look.name))
+                        .arg(size.width());
+                SCOPED_TRACE(name.toStdString());
+                panel->setSettingsTab(tab);
+                QTest::qWait(30);
+                expectNothingCutOff(panel, w.viewport());
+                w.shot(w.window.get(), name);
+                w.shot(panel, name + QStringLiteral("_whole"));
+            }
+        }
+    }
+    ui::Theme::shared().apply(ui::AppearancePreference::light);
+}
+
+// The style cards are dark samples on a light or dark panel: their outline,
+// their names and the panel's cards must stand out from what lies behind.
+TEST(EditorPanelsLook, StyleCardsStandOutInBothLooks) {
+    OPEN_WORLD(w);
+    w.window->selectTab(EditorTab::captions);
+    auto* panel = w.window->panel(EditorTab::captions)->findChild<CaptionsPanel*>();
+    if (!panel) panel = qobject_cast<CaptionsPanel*>(w.window->panel(EditorTab::captions));
+    ASSERT_NE(panel, nullptr);
+    panel->setSettingsTab(CaptionSettingsTab::presets);
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        ui::Theme::shared().apply(look.appearance);
+        QTest::qWait(30);
+        auto* tile = panel->findChild<CaptionStyleThumbnail*>(QStringLiteral("presetTile Bold"));
+        ASSERT_NE(tile, nullptr);
+        const QImage image = tile->grab().toImage();
+        // The card behind the tiles, read off a pixel just outside the tile.
+        QWidget* holder = tile->parentWidget();
+        const QImage around = holder->grab().toImage();
+        const QPoint outside = tile->geometry().topLeft() + QPoint(-2, tile->height() / 2);
+        ASSERT_TRUE(around.rect().contains(outside));
+        const QColor behind = around.pixelColor(outside);
+        // Text of the tiles' names and of the panel against the card they sit on.
+        EXPECT_GE(contrast(DS::textSecondary(), DS::controlBackground()), 4.5);
+        EXPECT_GE(contrast(DS::textPrimary(), DS::controlBackground()), 7.0);
+        // The tile's face against the card: a dark sample never fades into a dark card.
+        const QColor face = image.pixelColor(image.width() / 2, 3);
+        EXPECT_GE(contrast(face, behind), 1.25)
+            << face.name().toStdString() << " on " << behind.name().toStdString();
+        // The unselected ring shows against the tile's face.
+        const QColor ring = image.pixelColor(image.width() / 2, 0);
+        EXPECT_GE(contrast(ring, face), 1.5) << ring.name().toStdString();
+        w.shot(holder, QStringLiteral("style_cards_%1").arg(QString::fromLatin1(look.name)));
+    }
+    ui::Theme::shared().apply(ui::AppearancePreference::light);
+}
+
+TEST(EditorPanelsLook, TitleAndBrandPanelsFitAtEverySizeAndLook) {
+    OPEN_WORLD(w);
+    ClipEditorViewModel& model = w.window->model();
+    // Brand applied (logo, border, hook card), captions with emoji reactions.
+    w.window->selectTab(EditorTab::brand);
+    auto* brand = qobject_cast<BrandPanel*>(w.window->panel(EditorTab::brand));
+    ASSERT_NE(brand, nullptr);
+    brand->applyButton()->click();
+    model.updateCaptionStyle([](captions::CaptionStyle& s) {
+        s.isEnabled = true;
+        s.setActiveWordStyle(captions::ActiveWordStyle::emojiReact);
+    });
+    model.setHookText(QStringLiteral("The one habit that saves your garden"));
+    w.window->selectTab(EditorTab::title);
+    auto* title = qobject_cast<TitlePanel*>(w.window->panel(EditorTab::title));
+    ASSERT_NE(title, nullptr);
+    if (!model.hookFrameEnabled()) title->hookEditor()->frameSwitch()->click();
+    model.seek(model.startTime() + 0.4);
+
+    const EditorTab tabs[] = {EditorTab::title, EditorTab::brand, EditorTab::reframe};
+    for (const Look& look : kLooks) {
+        ui::Theme::shared().apply(look.appearance);
+        for (const QSize& size : kSizes) {
+            w.window->resize(size);
+            for (EditorTab tab : tabs) {
+                const QString name =
+                    QStringLiteral("%1_%2_%3")
+                        .arg(editorTabTitle(tab).toLower(), QString::fromLatin1(look.name))
+                        .arg(size.width());
+                SCOPED_TRACE(name.toStdString());
+                w.window->selectTab(tab);
+                QTest::qWait(30);
+                expectNothingCutOff(w.window->panel(tab), w.viewport());
+                w.shot(w.window.get(), name);
+                w.shot(w.window->panel(tab), name + QStringLiteral("_whole"));
+            }
+            w.shot(w.window->previewStage()->card(), QStringLiteral("preview_%1_%2")
+                                                         .arg(QString::fromLatin1(look.name))
+                                                         .arg(size.width()));
+        }
+    }
+    ui::Theme::shared().apply(ui::AppearancePreference::light);
+}
+
+}  // namespace
+}  // namespace vantorel::editor
