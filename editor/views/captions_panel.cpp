@@ -11,6 +11,7 @@
 #include "editor/views/segmented_row_layout.h"
 #include "transcription/speech_locale_catalog.h"
 #include "transcription/views/transcription_language_picker.h"
+#include "ui/appearance.h"
 #include "ui/compact_color_well.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
@@ -165,7 +166,9 @@ QPushButton* actionButton(const QString& name, const QString& symbol, const QStr
     b->setFont(DS::fontCaptionStrong());
     b->setCursor(Qt::PointingHandCursor);
     if (!symbol.isEmpty())
-        b->setIcon(icons::icon(symbol, prominent ? QColor(Qt::white) : DS::textPrimary(), 14));
+        ui::bindIcon(b, [symbol, prominent] {
+            return icons::icon(symbol, prominent ? QColor(Qt::white) : DS::textPrimary(), 14);
+        });
     ui::bindStyleSheet(b, [prominent] {
         return prominent ? QStringLiteral(
                                "QPushButton { background: %1; color: white; border: none;"
@@ -277,6 +280,8 @@ CaptionsPanel::CaptionsPanel(ClipEditorViewModel& model, QWidget* parent)
             &CaptionsPanel::syncTools);
     connect(&model_, &ClipEditorViewModel::framingChanged, this,
             &CaptionsPanel::previewAspectRatioChanged);
+    // The tools' symbols change with their state; they are redrawn in the new look's colours.
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &CaptionsPanel::syncTools);
     reloadCaptionTemplates();
     sync();
     syncTools();
@@ -858,7 +863,9 @@ QWidget* CaptionsPanel::buildEffects() {
         auto* b = new QPushButton(QString::fromUtf8(shape.name), shapeRows_);
         b->setObjectName(QStringLiteral("backdropShape ") + QString::fromUtf8(shape.name));
         b->setToolTip(QString::fromUtf8(shape.help));
-        b->setIcon(icons::icon(QString::fromUtf8(shape.symbol), DS::textSecondary(), 12));
+        ui::bindIcon(b, [symbol = QString::fromUtf8(shape.symbol)] {
+            return icons::icon(symbol, DS::textSecondary(), 12);
+        });
         b->setCheckable(true);
         b->setFont(DS::fontCaption());
         ui::bindStyleSheet(b, [] {
@@ -1024,7 +1031,8 @@ QWidget* CaptionsPanel::buildCaptionActions() {
     loadTemplate_ = new QToolButton(box);
     loadTemplate_->setObjectName(QStringLiteral("loadTemplate"));
     loadTemplate_->setText(QStringLiteral("Load Template"));
-    loadTemplate_->setIcon(icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
+    ui::bindIcon(loadTemplate_,
+                 [] { return icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14); });
     loadTemplate_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     loadTemplate_->setPopupMode(QToolButton::InstantPopup);
     loadTemplate_->setFont(DS::fontCaptionStrong());
@@ -1278,8 +1286,6 @@ QWidget* CaptionsPanel::buildAdvanced() {
         },
         advanced);
     translate->setObjectName(QStringLiteral("captionTranslation"));
-    // Its menu narrows to the side column rather than widening the panel.
-    translate->setMinimumWidth(200);
     l->addWidget(translate);
 
     burnIn_ = new ui::ToggleSwitch;

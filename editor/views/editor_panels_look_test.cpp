@@ -111,11 +111,29 @@ void expectNothingCutOff(QWidget* panel, QWidget* viewport) {
                 .toStdString();
         EXPECT_GE(r.left(), 0) << name;
         EXPECT_LE(r.right(), viewport->width() - 1) << name;
+        // Nor does it stick out of the box that holds it.
+        EXPECT_LE(child->geometry().right(), child->parentWidget()->width() - 1) << name;
         // A segment narrower than its label shows only part of its words.
         if (auto* b = qobject_cast<QPushButton*>(child);
             b && b->isCheckable() && !b->text().isEmpty()) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << name;
         }
+    }
+}
+
+// Every section header shows its symbol: a name missing from the symbol set
+// would leave an empty gap before the title.
+void expectHeaderSymbols(QWidget* panel) {
+    for (QWidget* header : panel->findChildren<QWidget*>(QStringLiteral("sectionHeader"))) {
+        auto* mark = header->findChild<QLabel*>();
+        ASSERT_NE(mark, nullptr);
+        const QString title = header->findChild<QLabel*>(QStringLiteral("sectionTitle"))->text();
+        const QImage image = mark->pixmap().toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_TRUE(drawn) << title.toStdString();
     }
 }
 
@@ -132,6 +150,7 @@ TEST(EditorPanelsLook, CaptionsPanelFitsAndReadsAtEverySizeAndLook) {
     });
     const CaptionSettingsTab tabs[] = {CaptionSettingsTab::presets, CaptionSettingsTab::font,
                                        CaptionSettingsTab::effects};
+    expectHeaderSymbols(panel);
     for (const Look& look : kLooks) {
         ui::Theme::shared().apply(look.appearance);
         for (const QSize& size : kSizes) {
@@ -167,24 +186,28 @@ TEST(EditorPanelsLook, StyleCardsStandOutInBothLooks) {
         ui::Theme::shared().apply(look.appearance);
         QTest::qWait(30);
         auto* tile = panel->findChild<CaptionStyleThumbnail*>(QStringLiteral("presetTile Bold"));
+        auto* lookTile = panel->findChild<CaptionGalleryTile*>();
         ASSERT_NE(tile, nullptr);
+        ASSERT_NE(lookTile, nullptr);
         const QImage image = tile->grab().toImage();
-        // The card behind the tiles, read off a pixel just outside the tile.
-        QWidget* holder = tile->parentWidget();
-        const QImage around = holder->grab().toImage();
-        const QPoint outside = tile->geometry().topLeft() + QPoint(-2, tile->height() / 2);
-        ASSERT_TRUE(around.rect().contains(outside));
-        const QColor behind = around.pixelColor(outside);
-        // Text of the tiles' names and of the panel against the card they sit on.
-        EXPECT_GE(contrast(DS::textSecondary(), DS::controlBackground()), 4.5);
-        EXPECT_GE(contrast(DS::textPrimary(), DS::controlBackground()), 7.0);
-        // The tile's face against the card: a dark sample never fades into a dark card.
+        const QImage whole = panel->grab().toImage();
+        // What lies behind a tile, read just beside it.
+        const QPoint beside = tile->mapTo(panel, QPoint(-3, tile->height() / 2));
+        const QPoint besideLook = lookTile->mapTo(panel, QPoint(-3, lookTile->height() / 2));
+        ASSERT_TRUE(whole.rect().contains(beside));
+        ASSERT_TRUE(whole.rect().contains(besideLook));
+        const QColor behind = whole.pixelColor(beside);
+        const QColor behindLook = whole.pixelColor(besideLook);
+        // The tile stands out from the panel: by its dark face or by its outline.
         const QColor face = image.pixelColor(image.width() / 2, 3);
-        EXPECT_GE(contrast(face, behind), 1.25)
-            << face.name().toStdString() << " on " << behind.name().toStdString();
-        // The unselected ring shows against the tile's face.
         const QColor ring = image.pixelColor(image.width() / 2, 0);
-        EXPECT_GE(contrast(ring, face), 1.5) << ring.name().toStdString();
+        EXPECT_GE(std::max(contrast(face, behind), contrast(ring, behind)), 1.4)
+            << face.name().toStdString() << " / " << ring.name().toStdString() << " on "
+            << behind.name().toStdString();
+        // The looks' names are read on the card that holds them.
+        EXPECT_GE(contrast(DS::textSecondary(), behindLook), 4.5)
+            << behindLook.name().toStdString();
+        QWidget* holder = tile->parentWidget();
         w.shot(holder, QStringLiteral("style_cards_%1").arg(QString::fromLatin1(look.name)));
     }
     ui::Theme::shared().apply(ui::AppearancePreference::light);

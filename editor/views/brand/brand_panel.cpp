@@ -6,6 +6,7 @@
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/brand/brand_title_icons.h"
 #include "editor/views/editor_section.h"
+#include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
@@ -131,8 +132,9 @@ BrandPanel::BrandPanel(ClipEditorViewModel& model, QWidget* parent)
     logoRow->addLayout(texts, 1);
     column->addWidget(logoCard);
 
-    apply_ = new QPushButton(brandicons::icon(QStringLiteral("paintbrush"), DS::textPrimary()),
-                             QString(), this);
+    apply_ = new QPushButton(this);
+    ui::bindIcon(apply_,
+                 [] { return brandicons::icon(QStringLiteral("paintbrush"), DS::textPrimary()); });
     apply_->setObjectName(QStringLiteral("applyBrandKit"));
     connect(apply_, &QPushButton::clicked, this, &BrandPanel::applyActiveBrandKit);
     column->addWidget(apply_);
@@ -192,6 +194,8 @@ BrandPanel::BrandPanel(ClipEditorViewModel& model, QWidget* parent)
     core::NotificationCenter::shared().observe(
         core::Notice::brandKitDidChange, this,
         [this](const QVariantMap&, const QVariant&) { reloadBrandSnapshots(); });
+    // The placeholder logo and the status dots are drawn in the look's colours.
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &BrandPanel::sync);
     reloadBrandSnapshots();
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/brand/brand_title_icons.h"
+#include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
@@ -198,6 +199,11 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
 
     connect(&model_, &ClipEditorViewModel::hookFrameChanged, this, &HookFrameEditor::sync);
     connect(&model_, &ClipEditorViewModel::hookOptionsChanged, this, &HookFrameEditor::sync);
+    // The card, its outline and the option rows take the look's colours.
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, [this] {
+        rebuildOptions();
+        sync();
+    });
     sync();
 }
 
