@@ -204,11 +204,27 @@ TEST(EditorPanelsLook, StyleCardsStandOutInBothLooks) {
         EXPECT_GE(std::max(contrast(face, behind), contrast(ring, behind)), 1.4)
             << face.name().toStdString() << " / " << ring.name().toStdString() << " on "
             << behind.name().toStdString();
-        // The looks' names are read on the card that holds them.
-        EXPECT_GE(contrast(DS::textSecondary(), behindLook), 4.5)
+        // The looks' names are read on the card that holds them, as clearly
+        // in the light look as in the dark one.
+        EXPECT_GE(contrast(DS::textSecondary(), behindLook), 5.5)
             << behindLook.name().toStdString();
         QWidget* holder = tile->parentWidget();
         w.shot(holder, QStringLiteral("style_cards_%1").arg(QString::fromLatin1(look.name)));
+
+        // The effects' cards show their outline against the side column.
+        panel->setSettingsTab(CaptionSettingsTab::effects);
+        QTest::qWait(30);
+        QWidget* card = nullptr;
+        for (QWidget* c : panel->findChildren<QWidget*>(QStringLiteral("captionCard")))
+            if (!card && c->isVisible()) card = c;
+        ASSERT_NE(card, nullptr);
+        const QImage effects = panel->grab().toImage();
+        const QPoint edge = card->mapTo(panel, QPoint(0, card->height() / 2));
+        const QColor outline = effects.pixelColor(edge);
+        const QColor column = effects.pixelColor(edge - QPoint(3, 0));
+        EXPECT_GE(contrast(outline, column), 1.3)
+            << outline.name().toStdString() << " on " << column.name().toStdString();
+        panel->setSettingsTab(CaptionSettingsTab::presets);
     }
     ui::Theme::shared().apply(ui::AppearancePreference::light);
 }
