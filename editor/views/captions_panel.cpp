@@ -99,15 +99,30 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
+// A page of the sub-tab stack. A stack answers the height for a width with
+// its tallest page; a page that is not shown answers nothing, so the stack is
+// as tall as the page shown.
+class SubTabPage : public QWidget {
+public:
+    SubTabPage(QWidget* content, QWidget* parent) : QWidget(parent) {
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(content);
+    }
+    int heightForWidth(int width) const override {
+        return isHidden() ? 0 : QWidget::heightForWidth(width);
+    }
+};
+
 // A card of the panel: padded column on the control background, corner 6.
+// `name` is both its object name and the selector of its look.
 QWidget* card(QWidget* parent, int padding, int spacing, QVBoxLayout** layout,
-              bool separatorBorder = true) {
+              bool separatorBorder = true, const QString& name = QStringLiteral("captionCard")) {
     auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("captionCard"));
-    ui::bindStyleSheet(frame, [separatorBorder] {
-        return QStringLiteral(
-                   "#captionCard { background: %1; border: 1px solid %2; border-radius: 6px; }")
-            .arg(DS::controlBackground().name(),
+    frame->setObjectName(name);
+    ui::bindStyleSheet(frame, [separatorBorder, name] {
+        return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 6px; }")
+            .arg(name, DS::controlBackground().name(),
                  (separatorBorder ? DS::separator() : DS::controlBackground()).name());
     });
     auto* l = new QVBoxLayout(frame);
@@ -255,9 +270,9 @@ CaptionsPanel::CaptionsPanel(ClipEditorViewModel& model, QWidget* parent)
     layout->addWidget(buildSubTabBar());
     stack_ = new QStackedWidget(this);
     stack_->setObjectName(QStringLiteral("captionSubTabs"));
-    presetsPage_ = buildPresets();
-    fontPage_ = buildFont();
-    effectsPage_ = buildEffects();
+    presetsPage_ = new SubTabPage(buildPresets(), stack_);
+    fontPage_ = new SubTabPage(buildFont(), stack_);
+    effectsPage_ = new SubTabPage(buildEffects(), stack_);
     stack_->addWidget(presetsPage_);
     stack_->addWidget(fontPage_);
     stack_->addWidget(effectsPage_);
@@ -536,8 +551,7 @@ void CaptionsPanel::setCaptionsEnabled(bool on) {
 
 QWidget* CaptionsPanel::buildFont() {
     QVBoxLayout* l = nullptr;
-    QWidget* page = card(this, 10, 10, &l);
-    page->setObjectName(QStringLiteral("fontSection"));
+    QWidget* page = card(this, 10, 10, &l, true, QStringLiteral("fontSection"));
     l->addWidget(
         sectionHeader(QStringLiteral("textformat"), QStringLiteral("Font"), nullptr, page));
 
@@ -989,8 +1003,7 @@ void CaptionsPanel::toggleFillerRemoval() {
 
 QWidget* CaptionsPanel::buildCaptionActions() {
     QVBoxLayout* l = nullptr;
-    QWidget* box = card(this, 12, 16, &l, true);
-    box->setObjectName(QStringLiteral("captionActions"));
+    QWidget* box = card(this, 12, 16, &l, true, QStringLiteral("captionActions"));
     l->addWidget(heading(QStringLiteral("Caption actions"), box));
     applyAll_ = actionButton(QStringLiteral("applyStyleToAll"), QStringLiteral("square.on.square"),
                              QStringLiteral("Apply Style to All Clips"), true, box);
@@ -1219,12 +1232,10 @@ void CaptionsPanel::syncTemplates() {
 
 QWidget* CaptionsPanel::buildAdvanced() {
     QVBoxLayout* l = nullptr;
-    QWidget* advanced = card(this, 12, 16, &l, false);
-    advanced->setObjectName(QStringLiteral("advancedCard"));
+    QWidget* advanced = card(this, 12, 16, &l, false, QStringLiteral("advancedCard"));
 
     QVBoxLayout* t = nullptr;
-    QWidget* transcription = card(advanced, 0, 10, &t, false);
-    transcription->setObjectName(QStringLiteral("transcriptionCard"));
+    QWidget* transcription = card(advanced, 0, 10, &t, false, QStringLiteral("transcriptionCard"));
     t->addWidget(heading(QStringLiteral("Transcription"), transcription));
     language_ = new transcription::TranscriptionLanguagePicker(
         transcription::SpeechLocaleCatalog::shared(), true, transcription);

@@ -26,9 +26,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <cmath>
+#include <map>
 
 namespace vantorel::editor {
 namespace {
@@ -155,6 +157,7 @@ TEST(EditorPanelsLook, CaptionsPanelFitsAndReadsAtEverySizeAndLook) {
         ui::Theme::shared().apply(look.appearance);
         for (const QSize& size : kSizes) {
             w.window->resize(size);
+            std::map<CaptionSettingsTab, int> stackHeights;
             for (CaptionSettingsTab tab : tabs) {
                 const QString name =
                     QStringLiteral("captions_%1_%2_%3")
@@ -164,9 +167,13 @@ TEST(EditorPanelsLook, CaptionsPanelFitsAndReadsAtEverySizeAndLook) {
                 panel->setSettingsTab(tab);
                 QTest::qWait(30);
                 expectNothingCutOff(panel, w.viewport());
+                stackHeights[tab] = panel->subTabStack()->height();
                 w.shot(w.window.get(), name);
                 w.shot(panel, name + QStringLiteral("_whole"));
             }
+            // The sub-tab area is as tall as the page shown, not as the tallest page.
+            EXPECT_LT(stackHeights[CaptionSettingsTab::font],
+                      stackHeights[CaptionSettingsTab::effects]);
         }
     }
     ui::Theme::shared().apply(ui::AppearancePreference::light);
@@ -174,7 +181,7 @@ TEST(EditorPanelsLook, CaptionsPanelFitsAndReadsAtEverySizeAndLook) {
 
 // The style cards are dark samples on a light or dark panel: their outline,
 // their names and the panel's cards must stand out from what lies behind.
-TEST(EditorPanelsLook, StyleCardsStandOutInBothLooks) {
+TEST(EditorPanelsLook, StyleTilesAndCardsStandOutInBothLooks) {
     OPEN_WORLD(w);
     w.window->selectTab(EditorTab::captions);
     auto* panel = w.window->panel(EditorTab::captions)->findChild<CaptionsPanel*>();
@@ -224,6 +231,18 @@ TEST(EditorPanelsLook, StyleCardsStandOutInBothLooks) {
         const QColor column = effects.pixelColor(edge - QPoint(3, 0));
         EXPECT_GE(contrast(outline, column), 1.3)
             << outline.name().toStdString() << " on " << column.name().toStdString();
+        // Every padded card of the panel is drawn as a card, whatever its name.
+        panel->setSettingsTab(CaptionSettingsTab::font);
+        QTest::qWait(30);
+        const QImage page = panel->grab().toImage();
+        for (const char* name : {"fontSection", "captionActions", "advancedCard"}) {
+            auto* box = panel->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(box, nullptr) << name;
+            const QPoint left = box->mapTo(panel, QPoint(0, box->height() / 2));
+            EXPECT_NE(page.pixelColor(left + QPoint(4, 0)).name(),
+                      page.pixelColor(left - QPoint(3, 0)).name())
+                << name;
+        }
         panel->setSettingsTab(CaptionSettingsTab::presets);
     }
     ui::Theme::shared().apply(ui::AppearancePreference::light);
