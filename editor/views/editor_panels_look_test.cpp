@@ -9,6 +9,7 @@
 #include "editor/views/captions_panel.h"
 #include "editor/views/clip_editor_window.h"
 #include "editor/views/editor_view_test_support.h"
+#include "editor/views/live_caption_overlay.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/titles/hook_frame_editor.h"
 #include "editor/views/titles/title_panel.h"
@@ -290,6 +291,16 @@ TEST(EditorPanelsLook, TitleAndBrandPanelsFitAtEverySizeAndLook) {
         }
     }
     ui::Theme::shared().apply(ui::AppearancePreference::light);
+
+    // A reaction over the captions, border and logo, inside the picture.
+    const auto events = model.emojiReactTimeline();
+    ASSERT_FALSE(events.empty());
+    w.window->resize(kSizes[0]);
+    model.seek(model.startTime() + events.front().startTime + 0.4);
+    LiveCaptionOverlay* overlay = w.window->previewStage()->captionOverlay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isEmojiVisible(); }, 3000));
+    EXPECT_TRUE(QRectF(overlay->rect()).contains(overlay->emojiRect()));
+    w.shot(w.window->previewStage()->card(), QStringLiteral("preview_emoji"));
 }
 
 }  // namespace
