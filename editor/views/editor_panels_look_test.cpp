@@ -266,6 +266,10 @@ TEST(EditorPanelsLook, TitleAndBrandPanelsFitAtEverySizeAndLook) {
     auto* title = qobject_cast<TitlePanel*>(w.window->panel(EditorTab::title));
     ASSERT_NE(title, nullptr);
     if (!model.hookFrameEnabled()) title->hookEditor()->frameSwitch()->click();
+    // Generated hook lines (by the rules here) show as options under the field.
+    title->hookEditor()->generateButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingHook(); }, 5000));
+    model.setHookText(QStringLiteral("The one habit that saves your garden"));
     model.seek(model.startTime() + 0.4);
 
     const EditorTab tabs[] = {EditorTab::title, EditorTab::brand, EditorTab::reframe};
