@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -65,7 +66,9 @@ struct PanelsWorld : testsupport::AnalysedTalkStore {
     bool open() {
         if (!openStore()) return false;
         kit.id = QUuid::createUuid();
-        kit.name = QStringLiteral("Studio");
+        // A long name must not widen the side column.
+        kit.name = QStringLiteral("Studio North Seasonal Gardening Campaign");
+        kit.clientName = QStringLiteral("Greenfield Landscaping Cooperative");
         QImage logo(QSize(120, 60), QImage::Format_ARGB32);
         logo.fill(QColor("#E5484D"));
         logo.save(dir.filePath("logo.png"));
@@ -80,6 +83,14 @@ struct PanelsWorld : testsupport::AnalysedTalkStore {
         window->resize(kSizes[0]);
         window->show();
         return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    // The hook card choice is kept per clip in the settings every test of
+    // this binary shares: the clip opens for the next test as it was.
+    ~PanelsWorld() {
+        window.reset();
+        if (!clips.empty())
+            QSettings().remove(ClipEditorViewModel::hookFrameSettingsKey(clips.front().id));
     }
 
     QWidget* viewport() const { return window->panelScrollArea()->viewport(); }
