@@ -37,13 +37,13 @@ QColor surface() {
     return controlBackground();
 }
 QColor separator() {
-    return pick("#DCDCE3", "#34343A");
+    return pick("#D2D2DA", "#34343A");
 }
 QColor textPrimary() {
     return pick("#1C1C22", "#F2F2F5");
 }
 QColor textSecondary() {
-    return pick("#6B6B76", "#A0A0AB");
+    return pick("#5E5E69", "#A0A0AB");
 }
 QColor accent() {
     return pick("#5B5BD6", "#7C7CF2");

@@ -42,7 +42,12 @@ CaptionTranslationPicker::CaptionTranslationPicker(
     header->addWidget(title);
     header->addStretch(1);
     menu_ = new QComboBox(this);
-    menu_->setFixedWidth(180);
+    // As wide as it may be up to 180, narrower in a tight column rather than cut off.
+    menu_->setMinimumWidth(110);
+    menu_->setMaximumWidth(180);
+    menu_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    menu_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    menu_->setMinimumContentsLength(8);
     menu_->setAccessibleName(QStringLiteral("Translate captions to"));
     header->addWidget(menu_);
     column->addLayout(header);

@@ -8,8 +8,10 @@
 #include "editor/views/caption_style_tiles.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
+#include "editor/views/segmented_row_layout.h"
 #include "transcription/speech_locale_catalog.h"
 #include "transcription/views/transcription_language_picker.h"
+#include "ui/appearance.h"
 #include "ui/compact_color_well.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
@@ -97,15 +99,30 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
+// A page of the sub-tab stack. A stack answers the height for a width with
+// its tallest page; a page that is not shown answers nothing, so the stack is
+// as tall as the page shown.
+class SubTabPage : public QWidget {
+public:
+    SubTabPage(QWidget* content, QWidget* parent) : QWidget(parent) {
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(content);
+    }
+    int heightForWidth(int width) const override {
+        return isHidden() ? 0 : QWidget::heightForWidth(width);
+    }
+};
+
 // A card of the panel: padded column on the control background, corner 6.
+// `name` is both its object name and the selector of its look.
 QWidget* card(QWidget* parent, int padding, int spacing, QVBoxLayout** layout,
-              bool separatorBorder = true) {
+              bool separatorBorder = true, const QString& name = QStringLiteral("captionCard")) {
     auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("captionCard"));
-    ui::bindStyleSheet(frame, [separatorBorder] {
-        return QStringLiteral(
-                   "#captionCard { background: %1; border: 1px solid %2; border-radius: 6px; }")
-            .arg(DS::controlBackground().name(),
+    frame->setObjectName(name);
+    ui::bindStyleSheet(frame, [separatorBorder, name] {
+        return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 6px; }")
+            .arg(name, DS::controlBackground().name(),
                  (separatorBorder ? DS::separator() : DS::controlBackground()).name());
     });
     auto* l = new QVBoxLayout(frame);
@@ -120,9 +137,9 @@ QWidget* segmented(QWidget* parent, const QString& name, const QStringList& titl
                    const std::vector<int>& ids, QButtonGroup** group, int maxWidth = 0) {
     auto* row = new QWidget(parent);
     row->setObjectName(name);
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    // Segments share the row while their labels fit and wrap onto a second
+    // line in a narrow column rather than cutting a label off.
+    auto* l = new SegmentedRowLayout(row, 0, 4);
     auto* g = new QButtonGroup(row);
     g->setExclusive(true);
     for (qsizetype i = 0; i < titles.size(); ++i) {
@@ -131,8 +148,6 @@ QWidget* segmented(QWidget* parent, const QString& name, const QStringList& titl
         b->setCheckable(true);
         b->setFont(DS::fontCaption());
         b->setCursor(Qt::PointingHandCursor);
-        // Segments share the row and may narrow below their text's width.
-        b->setMinimumWidth(12);
         ui::bindStyleSheet(b, [] {
             return QStringLiteral(
                        "QPushButton { background: %1; color: %2; border: 1px solid %3;"
@@ -142,7 +157,7 @@ QWidget* segmented(QWidget* parent, const QString& name, const QStringList& titl
                      DS::separator().name(), DS::accent().name());
         });
         g->addButton(b, ids[static_cast<size_t>(i)]);
-        l->addWidget(b, 1);
+        l->addWidget(b);
     }
     if (maxWidth > 0) row->setFixedWidth(maxWidth);
     *group = g;
@@ -166,7 +181,9 @@ QPushButton* actionButton(const QString& name, const QString& symbol, const QStr
     b->setFont(DS::fontCaptionStrong());
     b->setCursor(Qt::PointingHandCursor);
     if (!symbol.isEmpty())
-        b->setIcon(icons::icon(symbol, prominent ? QColor(Qt::white) : DS::textPrimary(), 14));
+        ui::bindIcon(b, [symbol, prominent] {
+            return icons::icon(symbol, prominent ? QColor(Qt::white) : DS::textPrimary(), 14);
+        });
     ui::bindStyleSheet(b, [prominent] {
         return prominent ? QStringLiteral(
                                "QPushButton { background: %1; color: white; border: none;"
@@ -253,9 +270,9 @@ CaptionsPanel::CaptionsPanel(ClipEditorViewModel& model, QWidget* parent)
     layout->addWidget(buildSubTabBar());
     stack_ = new QStackedWidget(this);
     stack_->setObjectName(QStringLiteral("captionSubTabs"));
-    presetsPage_ = buildPresets();
-    fontPage_ = buildFont();
-    effectsPage_ = buildEffects();
+    presetsPage_ = new SubTabPage(buildPresets(), stack_);
+    fontPage_ = new SubTabPage(buildFont(), stack_);
+    effectsPage_ = new SubTabPage(buildEffects(), stack_);
     stack_->addWidget(presetsPage_);
     stack_->addWidget(fontPage_);
     stack_->addWidget(effectsPage_);
@@ -278,6 +295,8 @@ CaptionsPanel::CaptionsPanel(ClipEditorViewModel& model, QWidget* parent)
             &CaptionsPanel::syncTools);
     connect(&model_, &ClipEditorViewModel::framingChanged, this,
             &CaptionsPanel::previewAspectRatioChanged);
+    // The tools' symbols change with their state; they are redrawn in the new look's colours.
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &CaptionsPanel::syncTools);
     reloadCaptionTemplates();
     sync();
     syncTools();
@@ -532,8 +551,7 @@ void CaptionsPanel::setCaptionsEnabled(bool on) {
 
 QWidget* CaptionsPanel::buildFont() {
     QVBoxLayout* l = nullptr;
-    QWidget* page = card(this, 10, 10, &l);
-    page->setObjectName(QStringLiteral("fontSection"));
+    QWidget* page = card(this, 10, 10, &l, true, QStringLiteral("fontSection"));
     l->addWidget(
         sectionHeader(QStringLiteral("textformat"), QStringLiteral("Font"), nullptr, page));
 
@@ -859,7 +877,9 @@ QWidget* CaptionsPanel::buildEffects() {
         auto* b = new QPushButton(QString::fromUtf8(shape.name), shapeRows_);
         b->setObjectName(QStringLiteral("backdropShape ") + QString::fromUtf8(shape.name));
         b->setToolTip(QString::fromUtf8(shape.help));
-        b->setIcon(icons::icon(QString::fromUtf8(shape.symbol), DS::textSecondary(), 12));
+        ui::bindIcon(b, [symbol = QString::fromUtf8(shape.symbol)] {
+            return icons::icon(symbol, DS::textSecondary(), 12);
+        });
         b->setCheckable(true);
         b->setFont(DS::fontCaption());
         ui::bindStyleSheet(b, [] {
@@ -983,8 +1003,7 @@ void CaptionsPanel::toggleFillerRemoval() {
 
 QWidget* CaptionsPanel::buildCaptionActions() {
     QVBoxLayout* l = nullptr;
-    QWidget* box = card(this, 12, 16, &l, true);
-    box->setObjectName(QStringLiteral("captionActions"));
+    QWidget* box = card(this, 12, 16, &l, true, QStringLiteral("captionActions"));
     l->addWidget(heading(QStringLiteral("Caption actions"), box));
     applyAll_ = actionButton(QStringLiteral("applyStyleToAll"), QStringLiteral("square.on.square"),
                              QStringLiteral("Apply Style to All Clips"), true, box);
@@ -1025,7 +1044,8 @@ QWidget* CaptionsPanel::buildCaptionActions() {
     loadTemplate_ = new QToolButton(box);
     loadTemplate_->setObjectName(QStringLiteral("loadTemplate"));
     loadTemplate_->setText(QStringLiteral("Load Template"));
-    loadTemplate_->setIcon(icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14));
+    ui::bindIcon(loadTemplate_,
+                 [] { return icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14); });
     loadTemplate_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     loadTemplate_->setPopupMode(QToolButton::InstantPopup);
     loadTemplate_->setFont(DS::fontCaptionStrong());
@@ -1212,12 +1232,10 @@ void CaptionsPanel::syncTemplates() {
 
 QWidget* CaptionsPanel::buildAdvanced() {
     QVBoxLayout* l = nullptr;
-    QWidget* advanced = card(this, 12, 16, &l, false);
-    advanced->setObjectName(QStringLiteral("advancedCard"));
+    QWidget* advanced = card(this, 12, 16, &l, false, QStringLiteral("advancedCard"));
 
     QVBoxLayout* t = nullptr;
-    QWidget* transcription = card(advanced, 0, 10, &t, false);
-    transcription->setObjectName(QStringLiteral("transcriptionCard"));
+    QWidget* transcription = card(advanced, 0, 10, &t, false, QStringLiteral("transcriptionCard"));
     t->addWidget(heading(QStringLiteral("Transcription"), transcription));
     language_ = new transcription::TranscriptionLanguagePicker(
         transcription::SpeechLocaleCatalog::shared(), true, transcription);
@@ -1279,8 +1297,6 @@ QWidget* CaptionsPanel::buildAdvanced() {
         },
         advanced);
     translate->setObjectName(QStringLiteral("captionTranslation"));
-    // Its menu narrows to the side column rather than widening the panel.
-    translate->setMinimumWidth(200);
     l->addWidget(translate);
 
     burnIn_ = new ui::ToggleSwitch;

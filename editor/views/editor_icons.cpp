@@ -104,6 +104,36 @@ const QHash<QString, QString>& bodies() {
              R"(<path d="M4 4l7 7M4 4v6M4 4h6M20 20l-7-7M20 20v-6M20 20h-6" stroke="C"/>)")},
         {QStringLiteral("chevron.up"), QStringLiteral(R"(<path d="M6 15l6-6 6 6" stroke="C"/>)")},
         {QStringLiteral("chevron.down"), QStringLiteral(R"(<path d="M6 9l6 6 6-6" stroke="C"/>)")},
+        // Captions panel sections and backdrop shapes.
+        {QStringLiteral("textformat"),
+         QStringLiteral(
+             R"(<path d="M3 18l4.5-12L12 18M4.6 14h5.8M14.5 18v-6.5a3 3 0 0 1 6 0V18M14.5 14.5h6" stroke="C"/>)")},
+        {QStringLiteral("textformat.alt"),
+         QStringLiteral(
+             R"(<path d="M4 6h9M8.5 6v12M14 11h6M17 11v7" stroke="C" stroke-width="2"/>)")},
+        {QStringLiteral("square.grid.2x2"),
+         QStringLiteral(R"(<rect x="4" y="4" width="7" height="7" rx="1.5" stroke="C"/><rect x="13" y="4" width="7" height="7" rx="1.5" stroke="C"/><rect x="4" y="13" width="7" height="7" rx="1.5" stroke="C"/><rect x="13" y="13" width="7" height="7" rx="1.5" stroke="C"/>)")},
+        {QStringLiteral("highlighter"),
+         QStringLiteral(
+             R"(<path d="M14.5 4.5l5 5-8 8h-5v-5zM6.5 17.5L4 20h5" stroke="C"/><path d="M4 21h16" stroke="C"/>)")},
+        {QStringLiteral("circle"),
+         QStringLiteral(R"(<circle cx="12" cy="12" r="8.5" stroke="C"/>)")},
+        {QStringLiteral("text.alignleft"),
+         QStringLiteral(R"(<path d="M4 6h16M4 10h10M4 14h16M4 18h10" stroke="C"/>)")},
+        {QStringLiteral("arrow.up.and.down.text.horizontal"),
+         QStringLiteral(
+             R"(<path d="M12 2.5v5M9.5 5l2.5-2.5L14.5 5M12 21.5v-5M9.5 19l2.5 2.5 2.5-2.5M5 10.5h14M5 13.5h14" stroke="C"/>)")},
+        {QStringLiteral("rectangle.fill"),
+         QStringLiteral(
+             R"(<rect x="3" y="7" width="18" height="10" rx="2" fill="C" stroke="C"/>)")},
+        {QStringLiteral("capsule.fill"),
+         QStringLiteral(
+             R"(<rect x="3" y="7" width="18" height="10" rx="5" fill="C" stroke="C"/>)")},
+        {QStringLiteral("square.fill"),
+         QStringLiteral(
+             R"(<rect x="5" y="5" width="14" height="14" rx="1" fill="C" stroke="C"/>)")},
+        {QStringLiteral("arrow.uturn.backward"),
+         QStringLiteral(R"(<path d="M9 14L4 9l5-5M4 9h10a6 6 0 0 1 0 12h-3" stroke="C"/>)")},
     };
     return table;
 }

@@ -6,6 +6,7 @@
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/brand/brand_title_icons.h"
 #include "editor/views/editor_section.h"
+#include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
@@ -19,11 +20,50 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantorel::editor {
 
 namespace DS = ui::DS;
 
 namespace {
+
+// A button whose label is shortened in the middle when the side column is too
+// narrow for it; the whole label stays its tool tip.
+class FittingButton : public QPushButton {
+public:
+    explicit FittingButton(QWidget* parent) : QPushButton(parent) {
+        // May be narrower than its whole label: the column decides its width.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void setFullText(const QString& text) {
+        full_ = text;
+        setToolTip(text);
+        setAccessibleName(text);
+        fit();
+    }
+    QSize minimumSizeHint() const override {
+        QSize size = QPushButton::minimumSizeHint();
+        size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(full_.left(12)) + 48));
+        return size;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        // Room for the label: the button less its symbol and padding.
+        const int room = width() - iconSize().width() - 48;
+        const QString shown = fontMetrics().elidedText(full_, Qt::ElideMiddle, std::max(room, 24));
+        if (text() != shown) setText(shown);
+    }
+
+    QString full_;
+};
 
 QLabel* plainLabel(QWidget* parent, const QFont& font, bool secondary, const QString& name) {
     auto* label = new QLabel(parent);
@@ -103,6 +143,9 @@ BrandPanel::BrandPanel(ClipEditorViewModel& model, QWidget* parent)
     pickerTitle->setFont(DS::fontCaption());
     picker_ = new QComboBox(this);
     picker_->setObjectName(QStringLiteral("brandTemplate"));
+    // A long kit or client name is cut short in the menu, not the side column.
+    picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker_->setMinimumContentsLength(8);
     pickerRow->addWidget(pickerTitle);
     pickerRow->addWidget(picker_, 1);
     column->addLayout(pickerRow);
@@ -131,8 +174,9 @@ BrandPanel::BrandPanel(ClipEditorViewModel& model, QWidget* parent)
     logoRow->addLayout(texts, 1);
     column->addWidget(logoCard);
 
-    apply_ = new QPushButton(brandicons::icon(QStringLiteral("paintbrush"), DS::textPrimary()),
-                             QString(), this);
+    apply_ = new FittingButton(this);
+    ui::bindIcon(apply_,
+                 [] { return brandicons::icon(QStringLiteral("paintbrush"), DS::textPrimary()); });
     apply_->setObjectName(QStringLiteral("applyBrandKit"));
     connect(apply_, &QPushButton::clicked, this, &BrandPanel::applyActiveBrandKit);
     column->addWidget(apply_);
@@ -192,6 +236,8 @@ BrandPanel::BrandPanel(ClipEditorViewModel& model, QWidget* parent)
     core::NotificationCenter::shared().observe(
         core::Notice::brandKitDidChange, this,
         [this](const QVariantMap&, const QVariant&) { reloadBrandSnapshots(); });
+    // The placeholder logo and the status dots are drawn in the look's colours.
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, &BrandPanel::sync);
     reloadBrandSnapshots();
 }
 
@@ -251,7 +297,7 @@ void BrandPanel::sync() {
     logoState_->setText(logoReadable    ? QStringLiteral("Logo loaded")
                         : kit_.logoPath ? QStringLiteral("Logo file can’t be read")
                                         : QStringLiteral("No logo set"));
-    apply_->setText(applyLabel(kit_));
+    static_cast<FittingButton*>(apply_)->setFullText(applyLabel(kit_));
     {
         const QSignalBlocker blocker(logoSwitch_);
         logoSwitch_->setChecked(kit_.isEnabled);

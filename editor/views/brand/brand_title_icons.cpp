@@ -26,14 +26,9 @@ const QHash<QString, QString>& bodies() {
         {QStringLiteral("photo.badge.plus"),
          QStringLiteral(
              R"(<rect x="3" y="6" width="14" height="12" rx="2" stroke="C"/><path d="M3 16l4-4 3 3 2-2 5 5" stroke="C"/><path d="M19 3v6M16 6h6" stroke="C"/>)")},
-        {QStringLiteral("textformat"),
-         QStringLiteral(
-             R"(<path d="M3 18l4.5-12L12 18M4.6 14h5.8M14.5 18v-6.5a3 3 0 0 1 6 0V18M14.5 14.5h6" stroke="C"/>)")},
         {QStringLiteral("photo.on.rectangle.angled"),
          QStringLiteral(
              R"(<rect x="6" y="7" width="15" height="12" rx="2" stroke="C"/><path d="M3.5 15.5L3 6.5A2 2 0 0 1 4.8 4.4L15 3.5" stroke="C"/><path d="M6 17l4-4 3 3 2-2 6 5" stroke="C"/>)")},
-        {QStringLiteral("circle"),
-         QStringLiteral(R"(<circle cx="12" cy="12" r="8.5" stroke="C"/>)")},
     };
     return table;
 }

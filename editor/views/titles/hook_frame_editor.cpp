@@ -2,6 +2,7 @@
 
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/brand/brand_title_icons.h"
+#include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
@@ -28,11 +29,12 @@ namespace DS = ui::DS;
 
 namespace {
 
-QLabel* captionLabel(const QString& text, QWidget* parent, const QFont& font,
-                     const QColor& colour) {
+// `colour` is a design token, read again whenever the look changes.
+QLabel* captionLabel(const QString& text, QWidget* parent, const QFont& font, QColor (*colour)()) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    ui::bindStyleSheet(label,
+                       [colour] { return QStringLiteral("color: %1;").arg(colour().name()); });
     return label;
 }
 
@@ -88,7 +90,7 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
     icon->setPixmap(
         brandicons::pixmap(QStringLiteral("photo.on.rectangle.angled"), DS::textSecondary(), 13));
     header->addWidget(icon);
-    header->addWidget(captionLabel(tr("Hook Frame"), this, DS::fontLabel(), DS::textSecondary()));
+    header->addWidget(captionLabel(tr("Hook Frame"), this, DS::fontLabel(), DS::textSecondary));
     header->addStretch(1);
     generate_ = new QPushButton(this);
     generate_->setObjectName(QStringLiteral("generateHooks"));
@@ -108,7 +110,7 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
     // The switch.
     auto* switchRow = new QHBoxLayout;
     auto* switchLabel = captionLabel(tr("Show hook frame on opening"), this,
-                                     DS::fontCaptionStrong(), DS::textPrimary());
+                                     DS::fontCaptionStrong(), DS::textPrimary);
     switch_ = new ui::ToggleSwitch(this);
     switch_->setObjectName(QStringLiteral("hookFrameEnabled"));
     const QString help =
@@ -128,9 +130,9 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
     details->setSpacing(8);
     auto* durationRow = new QHBoxLayout;
     durationRow->addWidget(
-        captionLabel(tr("Frame duration"), details_, DS::fontCaption(), DS::textSecondary()));
+        captionLabel(tr("Frame duration"), details_, DS::fontCaption(), DS::textSecondary));
     durationRow->addStretch(1);
-    durationValue_ = captionLabel(QString(), details_, DS::fontCaptionStrong(), DS::warning());
+    durationValue_ = captionLabel(QString(), details_, DS::fontCaptionStrong(), DS::warning);
     durationValue_->setObjectName(QStringLiteral("hookDurationValue"));
     durationRow->addWidget(durationValue_);
     details->addLayout(durationRow);
@@ -173,7 +175,7 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
     wand->setPixmap(brandicons::pixmap(QStringLiteral("wand.and.stars"), DS::warning(), 12));
     crafting->addWidget(wand);
     crafting->addWidget(captionLabel(tr("Crafting hook titles…"), progress_,
-                                     DS::fontCaptionStrong(), DS::textSecondary()));
+                                     DS::fontCaptionStrong(), DS::textSecondary));
     crafting->addStretch(1);
     progress->addLayout(crafting);
     sweep_ = new QVariantAnimation(this);
@@ -185,8 +187,7 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
         progress->addWidget(new ShimmerBar(*sweep_, 1.0 - 0.15 * i, progress_));
     details->addWidget(progress_);
 
-    optionsCaption_ =
-        captionLabel(tr("AI Options"), details_, DS::fontLabel(), DS::textSecondary());
+    optionsCaption_ = captionLabel(tr("AI Options"), details_, DS::fontLabel(), DS::textSecondary);
     optionsCaption_->setObjectName(QStringLiteral("hookOptionsCaption"));
     details->addWidget(optionsCaption_);
     optionsBox_ = new QWidget(details_);
@@ -198,6 +199,11 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
 
     connect(&model_, &ClipEditorViewModel::hookFrameChanged, this, &HookFrameEditor::sync);
     connect(&model_, &ClipEditorViewModel::hookOptionsChanged, this, &HookFrameEditor::sync);
+    // The card, its outline and the option rows take the look's colours.
+    connect(&ui::Theme::shared(), &ui::Theme::changed, this, [this] {
+        rebuildOptions();
+        sync();
+    });
     sync();
 }
 
