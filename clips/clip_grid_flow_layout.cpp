@@ -7,27 +7,7 @@
 namespace vantorel::clips {
 
 ClipGridFlowLayout::ClipGridFlowLayout(QWidget* parent, int spacing)
-    : QLayout(parent), gap_(spacing) {}
-
-ClipGridFlowLayout::~ClipGridFlowLayout() {
-    while (QLayoutItem* item = takeAt(0)) delete item;
-}
-
-void ClipGridFlowLayout::addItem(QLayoutItem* item) {
-    items_.append(item);
-}
-
-int ClipGridFlowLayout::count() const {
-    return int(items_.size());
-}
-
-QLayoutItem* ClipGridFlowLayout::itemAt(int index) const {
-    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
-}
-
-QLayoutItem* ClipGridFlowLayout::takeAt(int index) {
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-}
+    : ui::ItemListLayout(parent), gap_(spacing) {}
 
 int ClipGridFlowLayout::heightForWidth(int width) const {
     return arrange(QRect(0, 0, width, 0), false);
@@ -35,7 +15,7 @@ int ClipGridFlowLayout::heightForWidth(int width) const {
 
 QSize ClipGridFlowLayout::minimumSize() const {
     QSize size;
-    for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+    for (const QLayoutItem* item : items()) size = size.expandedTo(item->minimumSize());
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
@@ -53,7 +33,7 @@ int ClipGridFlowLayout::arrange(const QRect& rect, bool apply) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
     int y = area.y();
     int index = 0;
-    const int n = int(items_.size());
+    const int n = int(items().size());
     int blockWidth = -1;  // the first row's width; later rows start where it starts
     while (index < n) {
         // Take as many items as fit in this row.
@@ -61,7 +41,7 @@ int ClipGridFlowLayout::arrange(const QRect& rect, bool apply) const {
         int rowHeight = 0;
         int end = index;
         while (end < n) {
-            const QSize hint = items_.at(end)->sizeHint();
+            const QSize hint = items().at(end)->sizeHint();
             const int next = rowWidth + (end > index ? gap_ : 0) + hint.width();
             if (end > index && next > area.width()) break;
             rowWidth = next;
@@ -72,8 +52,8 @@ int ClipGridFlowLayout::arrange(const QRect& rect, bool apply) const {
         if (apply) {
             int x = area.x() + std::max(0, (area.width() - blockWidth) / 2);
             for (int i = index; i < end; ++i) {
-                const QSize hint = items_.at(i)->sizeHint();
-                items_.at(i)->setGeometry(QRect(QPoint(x, y), hint));
+                const QSize hint = items().at(i)->sizeHint();
+                items().at(i)->setGeometry(QRect(QPoint(x, y), hint));
                 x += hint.width() + gap_;
             }
         }

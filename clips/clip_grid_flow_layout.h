@@ -1,21 +1,15 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "ui/item_list_layout.h"
 
 namespace vantorel::clips {
 
 // Lays fixed-size items out left to right in rows that wrap at the width,
 // with equal gaps between items and rows; the block of rows is centred.
-class ClipGridFlowLayout : public QLayout {
+class ClipGridFlowLayout : public ui::ItemListLayout {
 public:
     explicit ClipGridFlowLayout(QWidget* parent = nullptr, int spacing = 16);
-    ~ClipGridFlowLayout() override;
 
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -26,7 +20,6 @@ public:
 private:
     int arrange(const QRect& rect, bool apply) const;
 
-    QList<QLayoutItem*> items_;
     int gap_;
 };
 

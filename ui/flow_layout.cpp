@@ -51,12 +51,8 @@ FlowArrangement arrangeFlowRows(const std::vector<QSizeF>& sizes, const std::vec
 }
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing, std::optional<int> lineSpacing)
-    : QLayout(parent), spacing_(spacing), lineSpacing_(lineSpacing) {
+    : ItemListLayout(parent), spacing_(spacing), lineSpacing_(lineSpacing) {
     setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout() {
-    while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
 void FlowLayout::addWidget(QWidget* widget, bool lineBreak) {
@@ -68,28 +64,12 @@ bool FlowLayout::breaksLine(const QWidget* widget) {
     return widget && widget->property(kLineBreakProperty).toBool();
 }
 
-void FlowLayout::addItem(QLayoutItem* item) {
-    items_.append(item);
-}
-
-int FlowLayout::count() const {
-    return int(items_.size());
-}
-
-QLayoutItem* FlowLayout::itemAt(int index) const {
-    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
-}
-
-QLayoutItem* FlowLayout::takeAt(int index) {
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-}
-
 // Hidden widgets take no place, as in Qt's box layouts.
 FlowArrangement FlowLayout::arrange(std::optional<double> width,
                                     std::vector<QLayoutItem*>* shown) const {
     std::vector<QSizeF> sizes;
     std::vector<bool> breaks;
-    for (QLayoutItem* item : items_) {
+    for (QLayoutItem* item : items()) {
         if (item->isEmpty()) continue;
         sizes.emplace_back(item->sizeHint());
         breaks.push_back(breaksLine(item->widget()));
@@ -107,7 +87,7 @@ int FlowLayout::heightForWidth(int width) const {
 // The widest item decides how narrow the layout may become.
 QSize FlowLayout::minimumSize() const {
     QSize size;
-    for (const QLayoutItem* item : items_)
+    for (const QLayoutItem* item : items())
         if (!item->isEmpty()) size = size.expandedTo(item->sizeHint());
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());

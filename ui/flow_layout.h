@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "ui/item_list_layout.h"
+
 #include <QPointF>
 #include <QSizeF>
 
@@ -31,12 +31,11 @@ FlowArrangement arrangeFlowRows(const std::vector<QSizeF>& sizes, const std::vec
 // A layout that wraps its items like words: each item at its size hint, left
 // to right, a new row when the next does not fit. Chips and preset rows use
 // it so they wrap in a narrow panel instead of clipping.
-class FlowLayout : public QLayout {
+class FlowLayout : public ItemListLayout {
 public:
     // `lineSpacing` is the gap between rows; the same as `spacing` when absent.
     explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6,
                         std::optional<int> lineSpacing = std::nullopt);
-    ~FlowLayout() override;
 
     // Adds a widget that stands alone on its row when `lineBreak` is set
     // (a speaker label above its words, say).
@@ -48,10 +47,6 @@ public:
     int horizontalSpacing() const { return spacing_; }
     int rowSpacing() const { return lineSpacing_.value_or(spacing_); }
 
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -62,7 +57,6 @@ public:
 private:
     FlowArrangement arrange(std::optional<double> width, std::vector<QLayoutItem*>* shown) const;
 
-    QList<QLayoutItem*> items_;
     int spacing_;
     std::optional<int> lineSpacing_;
 };

@@ -58,26 +58,13 @@ SegmentedRowArrangement arrangeSegments(const std::vector<QSize>& hints, int wid
 }
 
 SegmentedRowLayout::SegmentedRowLayout(QWidget* parent, int spacing, int lineSpacing)
-    : QLayout(parent), spacing_(spacing), lineSpacing_(lineSpacing) {
+    : ui::ItemListLayout(parent), spacing_(spacing), lineSpacing_(lineSpacing) {
     setContentsMargins(0, 0, 0, 0);
-}
-
-SegmentedRowLayout::~SegmentedRowLayout() {
-    while (QLayoutItem* item = takeAt(0)) delete item;
-}
-
-void SegmentedRowLayout::addItem(QLayoutItem* item) {
-    items_.append(item);
-}
-
-QLayoutItem* SegmentedRowLayout::takeAt(int index) {
-    if (index < 0 || index >= items_.size()) return nullptr;
-    return items_.takeAt(index);
 }
 
 std::vector<QSize> SegmentedRowLayout::hints() const {
     std::vector<QSize> out;
-    for (QLayoutItem* item : items_) {
+    for (QLayoutItem* item : items()) {
         if (item->isEmpty()) continue;
         QSize hint = item->sizeHint().expandedTo(item->minimumSize());
         out.push_back(hint);
@@ -109,7 +96,7 @@ void SegmentedRowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     const auto a = arrangeSegments(hints(), rect.width(), spacing_, lineSpacing_);
     size_t next = 0;
-    for (QLayoutItem* item : items_) {
+    for (QLayoutItem* item : items()) {
         if (item->isEmpty()) continue;
         item->setGeometry(a.cells[next++].translated(rect.topLeft()));
     }

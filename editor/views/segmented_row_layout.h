@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "ui/item_list_layout.h"
 
 #include <vector>
 
@@ -25,15 +24,10 @@ SegmentedRowArrangement arrangeSegments(const std::vector<QSize>& hints, int wid
 // The layout of a segmented control in a side column: its segments share one
 // line while their labels fit and move to a second line when they no longer
 // do, so no label is ever cut off.
-class SegmentedRowLayout : public QLayout {
+class SegmentedRowLayout : public ui::ItemListLayout {
 public:
     explicit SegmentedRowLayout(QWidget* parent = nullptr, int spacing = 0, int lineSpacing = 4);
-    ~SegmentedRowLayout() override;
 
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -44,7 +38,6 @@ public:
 private:
     std::vector<QSize> hints() const;
 
-    QList<QLayoutItem*> items_;
     int spacing_;
     int lineSpacing_;
 };
