@@ -14,39 +14,10 @@ namespace vantorel::editor {
 
 namespace {
 
-// Stands in for the language model when the editor was given none: it is never
-// there, so the title machinery composes its titles offline.
-class NoModel : public platform::LanguageModelBackend {
-public:
-    platform::LanguageModelAvailability availability() override {
-        platform::LanguageModelAvailability a;
-        a.reason = platform::LanguageModelAvailability::Reason::serverNotFound;
-        return a;
-    }
-    void invalidateAvailability() override {}
-    int contextSize() override { return 4096; }
-    std::optional<int> countTokens(const QString&, const core::CancellationToken&) override {
-        return {};
-    }
-    QString generate(const platform::LanguageModelRequest&,
-                     const core::CancellationToken&) override {
-        throw unavailable();
-    }
-    QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString&,
-                               const QJsonObject&, const core::CancellationToken&) override {
-        throw unavailable();
-    }
-
-private:
-    static platform::LanguageModelError unavailable() {
-        return {platform::LanguageModelError::Kind::unavailable,
-                QStringLiteral("No language model is set up.")};
-    }
-};
-
 const language::LLMService& offlineLanguageService() {
     // Kept for the life of the process: a title request may outlive its editor.
-    static const auto* service = new language::LLMService(std::make_shared<NoModel>());
+    static const auto* service =
+        new language::LLMService(std::make_shared<platform::AbsentLanguageModel>());
     return *service;
 }
 

@@ -57,6 +57,29 @@ void LanguageModelBackend::setShared(std::shared_ptr<LanguageModelBackend> backe
     sharedBackend = std::move(backend);
 }
 
+LanguageModelAvailability AbsentLanguageModel::availability() {
+    LanguageModelAvailability a;
+    a.reason = LanguageModelAvailability::Reason::serverNotFound;
+    return a;
+}
+
+std::optional<int> AbsentLanguageModel::countTokens(const QString&,
+                                                    const core::CancellationToken&) {
+    return std::nullopt;
+}
+
+QString AbsentLanguageModel::generate(const LanguageModelRequest&, const core::CancellationToken&) {
+    throw LanguageModelError(LanguageModelError::Kind::unavailable,
+                             QStringLiteral("No language model is set up."));
+}
+
+QJsonObject AbsentLanguageModel::generateGuided(const LanguageModelRequest&, const QString&,
+                                                const QJsonObject&,
+                                                const core::CancellationToken&) {
+    throw LanguageModelError(LanguageModelError::Kind::unavailable,
+                             QStringLiteral("No language model is set up."));
+}
+
 QString neutraliseRoleMarkers(const QString& text) {
     static const QRegularExpression pipeMarker(QStringLiteral("<\\s*\\|([^<>|]{0,40})\\|\\s*>"));
     static const QRegularExpression bracketMarker(

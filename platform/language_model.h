@@ -123,6 +123,23 @@ signals:
     void availabilityChanged(bool available);
 };
 
+// A language model that is not there: it reports itself missing and every
+// request fails as unavailable, so whatever asks it takes its offline road.
+class AbsentLanguageModel : public LanguageModelBackend {
+public:
+    using LanguageModelBackend::LanguageModelBackend;
+    LanguageModelAvailability availability() override;
+    void invalidateAvailability() override {}
+    int contextSize() override { return 4096; }
+    std::optional<int> countTokens(const QString& text,
+                                   const core::CancellationToken& token) override;
+    QString generate(const LanguageModelRequest& request,
+                     const core::CancellationToken& token) override;
+    QJsonObject generateGuided(const LanguageModelRequest& request, const QString& schemaName,
+                               const QJsonObject& schema,
+                               const core::CancellationToken& token) override;
+};
+
 // Makes text that comes from outside (a transcript) unable to pose as a chat
 // turn: chat-template markers such as "<|im_start|>", "<|user|>", "[INST]",
 // "<s>", "<start_of_turn>" lose their angle or square brackets.

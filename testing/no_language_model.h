@@ -8,29 +8,14 @@
 // work and must survive its failure.
 namespace vantorel::testing {
 
-class NoLanguageModel : public platform::LanguageModelBackend {
+class NoLanguageModel : public platform::AbsentLanguageModel {
 public:
     explicit NoLanguageModel(bool reportsAvailable = false) : reportsAvailable_(reportsAvailable) {}
     platform::LanguageModelAvailability availability() override {
+        if (!reportsAvailable_) return AbsentLanguageModel::availability();
         platform::LanguageModelAvailability a;
-        a.reason = reportsAvailable_ ? platform::LanguageModelAvailability::Reason::available
-                                     : platform::LanguageModelAvailability::Reason::serverNotFound;
+        a.reason = platform::LanguageModelAvailability::Reason::available;
         return a;
-    }
-    void invalidateAvailability() override {}
-    int contextSize() override { return 4096; }
-    std::optional<int> countTokens(const QString&, const core::CancellationToken&) override {
-        return {};
-    }
-    QString generate(const platform::LanguageModelRequest&,
-                     const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
-    }
-    QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString&,
-                               const QJsonObject&, const core::CancellationToken&) override {
-        throw platform::LanguageModelError(platform::LanguageModelError::Kind::unavailable,
-                                           "no model");
     }
 
 private:
