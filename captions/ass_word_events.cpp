@@ -57,6 +57,24 @@ QString posTag(int x, int y) {
     return QStringLiteral("{\\an5\\pos(%1,%2)}").arg(x).arg(y);
 }
 
+// The inside of a "{...}" block.
+QString tagBody(const QString& block) {
+    if (block.size() < 2 || !block.startsWith(u'{') || !block.endsWith(u'}')) return {};
+    return block.mid(1, block.size() - 2);
+}
+
+// A row entrance written once before the spans would end at the first word's
+// reset, so a zoom is carried on every word. Fades and moves belong to the
+// whole event and need no carrying.
+QString entranceMotion(const QString& entrance) {
+    return entrance.contains(QStringLiteral("\\fscx")) ? tagBody(entrance) : QString();
+}
+
+SpanCarry withMotion(SpanCarry carry, const QString& entrance) {
+    carry.motion = entranceMotion(entrance);
+    return carry;
+}
+
 QString moveTag(int x1, int y1, int x2, int y2, int t1, int t2) {
     return QStringLiteral("{\\an5\\move(%1,%2,%3,%4,%5,%6)}")
         .arg(x1)
@@ -86,11 +104,11 @@ QString rowText(const std::vector<core::WordTiming>& words, int activeIndex, int
         const bool active = highlighting && j == activeIndex;
         QString body;
         if (active && style.activeWordBoxed && !carry.underlay) {
-            body = QStringLiteral("\\rActiveBox") + (carry.reachesBox ? carry.tags : QString()) +
-                   QStringLiteral("\\1c") + row.primary + QStringLiteral("\\3c") +
-                   boxColour(style) + QStringLiteral("\\bord") +
-                   n(std::max(look.outlineWidth + 4, 6)) + QStringLiteral("\\shad0") +
-                   popTag(style);
+            body = QStringLiteral("\\rActiveBox") + carry.motion +
+                   (carry.reachesBox ? carry.tags : QString()) + QStringLiteral("\\1c") +
+                   row.primary + QStringLiteral("\\3c") + boxColour(style) +
+                   QStringLiteral("\\bord") + n(std::max(look.outlineWidth + 4, 6)) +
+                   QStringLiteral("\\shad0") + popTag(style);
         } else {
             if (active) {
                 body = QStringLiteral("\\1c") + row.primary + QStringLiteral("\\3c") +
@@ -112,7 +130,7 @@ QString rowText(const std::vector<core::WordTiming>& words, int activeIndex, int
             }
             // A copy's own look wins over the word's; a text effect comes
             // first so the word's own scale tags still hold.
-            body = carry.underlay ? body + carry.tags : carry.tags + body;
+            body = carry.motion + (carry.underlay ? body + carry.tags : carry.tags + body);
         }
         const QString span = u'{' + body + u'}' + text + QStringLiteral("{\\r}");
         if (!first && !gluesToPrevious(word.word)) joined += u' ';
@@ -143,14 +161,20 @@ SpanCarry effectCarry(CaptionTextEffect effect, double intensity) {
                         n(std::max(100 - floorInt(12 * i), 88)) + QStringLiteral("\\fscy") + sx +
                         QStringLiteral(")\\t(80,120,\\frz") + r + QStringLiteral("\\fscx") + sx +
                         QStringLiteral(")\\t(120,180,\\frz0\\fscx100\\fscy100)"),
-                    false, true};
+                    false,
+                    true,
+                    {}};
         }
         case CaptionTextEffect::neon:
-            return {QStringLiteral("\\be%1").arg(std::max(roundHalfAway(4 * i + 1), 1)), false,
-                    false};
+            return {QStringLiteral("\\be%1").arg(std::max(roundHalfAway(4 * i + 1), 1)),
+                    false,
+                    false,
+                    {}};
         case CaptionTextEffect::glow:
-            return {QStringLiteral("\\be%1").arg(std::max(roundHalfAway(3 * i + 2), 2)), false,
-                    false};
+            return {QStringLiteral("\\be%1").arg(std::max(roundHalfAway(3 * i + 2), 2)),
+                    false,
+                    false,
+                    {}};
         default:
             return {};
     }
@@ -173,7 +197,9 @@ std::optional<QString> effectUnderlayEvents(const CaptionStyle& style,
     const double nn = 1.0 - i;
     const QString tc = tagColor(style.textColorHex);
     const QString layer = QStringLiteral("0");
-    auto copy = [&](const QString& tags) { return spans(SpanCarry{tags, true, false}); };
+    auto copy = [&](const QString& tags, const QString& motion = {}) {
+        return spans(SpanCarry{tags, true, false, motion});
+    };
     switch (style.textEffect) {
         case CaptionTextEffect::glow: {
             const QString tags = QStringLiteral("\\1c") + tc + QStringLiteral("\\3c") + tc +
@@ -195,7 +221,9 @@ std::optional<QString> effectUnderlayEvents(const CaptionStyle& style,
             const int p = std::max(roundHalfAway(6 * i + 5), 5);
             const QString tags = QStringLiteral("\\alpha&H") + alphaOf(0.25 * nn + 0.5) +
                                  QStringLiteral("&\\bord0\\shad0");
-            return eventLine(layer, start, end, posTag(x + p, y + p) + fade + extra + copy(tags));
+            return eventLine(
+                layer, start, end,
+                posTag(x + p, y + p) + fade + extra + copy(tags, entranceMotion(extra)));
         }
         case CaptionTextEffect::glitch: {
             const int p = std::max(roundHalfAway(7 * i + 3), 3);
@@ -315,8 +343,6 @@ void appendWordRoadEvents(QString& script, const CaptionLine& line, const WordRo
             return rowText(words, k, 0, s, style, ctx.look, ctx.tagColours, firstRow, emphasised,
                            highlighting, k >= s, carry);
         };
-        const QString firstText = firstSpans(effect);
-        if (firstText.isEmpty()) continue;
         QString entrance;
         QString fade;
         if (k == 0) {
@@ -324,6 +350,8 @@ void appendWordRoadEvents(QString& script, const CaptionLine& line, const WordRo
             fade = fadeTag(style.stackedRowEnterTransition != CaptionRowEnterTransition::fade,
                            false, lineDuration);
         }
+        const QString firstText = firstSpans(withMotion(effect, entrance));
+        if (firstText.isEmpty()) continue;
         const QString position = (k == 0 && flies) ? QStringLiteral("{\\an5}") : posTag(cx, y0);
         script +=
             eventLine(QStringLiteral("1"), start, end, position + fade + entrance + firstText);
@@ -335,10 +363,10 @@ void appendWordRoadEvents(QString& script, const CaptionLine& line, const WordRo
             return rowText(words, k, s, count, style, ctx.look, ctx.tagColours, secondRow,
                            emphasised, highlighting, false, carry);
         };
-        const QString secondText = secondSpans(effect);
-        if (secondText.isEmpty()) continue;
         const QString entrance2 =
             k == s ? rowEnterTag(style.stackedRowEnterTransition, cx, y1) : QString();
+        const QString secondText = secondSpans(withMotion(effect, entrance2));
+        if (secondText.isEmpty()) continue;
         const QString fade2 = fadeTag(false, k == count - 1, lineDuration);
         const QString position2 = (k == s && flies) ? QStringLiteral("{\\an5}") : posTag(cx, y1);
         script +=

@@ -50,6 +50,9 @@ struct SpanCarry {
     // On a text row, whether the boxed spoken word takes `tags` as well
     // (a motion of the whole row does; a blur would soften the box).
     bool reachesBox = false;
+    // A movement of the whole row (a zoom entrance), also a tag body: it
+    // reaches every word, the boxed one included, before the word's own tags.
+    QString motion;
 };
 
 // Joined spans of words [from, to) with `activeIndex` as the active word.

@@ -405,6 +405,38 @@ TEST(CoreASSGenerator, EveryWordOfARowCarriesTheTextEffect) {
     }
 }
 
+// A stacked row's zoom entrance is a movement of the whole row: written once
+// before the spans it would end at the first word's reset, so every word of
+// the entering row (the boxed one too) and of its echo copy carries it, and
+// only in the event where the row enters.
+TEST(CoreASSGenerator, ZoomEntranceReachesEveryWordOfTheEnteringRow) {
+    CaptionStyle style = wordStyle();
+    style.pillBackdropEnabled = true;
+    style.stackedDuoEnabled = true;
+    style.stackedRowEnterTransition = CaptionRowEnterTransition::zoom;
+    style.textEffect = CaptionTextEffect::echo;
+    style.activeWordBoxed = true;
+    const auto line = lineOf({"one", "two", "three", "four"}, 0, 0.5, 2);
+    QString script;
+    appendWordRoadEvents(script, line, contextFor(style));
+    const QString zoom = "\\fscx78\\fscy78";
+    const QStringList text = eventsOf(script, "1");
+    const QStringList echo = eventsOf(script, "0");
+    // Word 0: first row enters; word 2: second row enters; words 1 and 3: none.
+    ASSERT_EQ(text.size(), 6);
+    ASSERT_EQ(echo.size(), 6);
+    const bool entering[] = {true, false, false, true, false, false};
+    for (int e = 0; e < 6; ++e) {
+        SCOPED_TRACE(e);
+        for (const QStringList* events : {&text, &echo}) {
+            const auto spans = spansOf(events->at(e));
+            ASSERT_EQ(spans.size(), 2u) << events->at(e).toStdString();
+            for (const auto& span : spans)
+                EXPECT_EQ(span.tags.contains(zoom), entering[e]) << span.tags.toStdString();
+        }
+    }
+}
+
 // Underlay copies: every word of a copy is drawn in the copy's own look
 // (colours, border, blur, transparency), not the word's; echo keeps each
 // word's colour. The boxed spoken word appears as a plain word with its pop,
