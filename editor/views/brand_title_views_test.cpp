@@ -350,6 +350,12 @@ TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {
         auto window = world.openEditor();
         ClipEditorViewModel& model = window->model();
         clipId = model.clip().id;
+        // Earlier tests in the same process may have left the clip's hook
+        // frame on; this one starts from off.
+        if (model.hookFrameEnabled()) {
+            model.setHookFrameEnabled(false);
+            ASSERT_TRUE(model.saveNow());
+        }
         window->selectTab(EditorTab::title);
         auto* panel = qobject_cast<TitlePanel*>(window->panel(EditorTab::title));
         ASSERT_TRUE(panel);
