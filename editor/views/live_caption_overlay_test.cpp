@@ -41,6 +41,17 @@ struct OverlayWorld : testsupport::AnalysedTalkStore {
         window->show();
         return window;
     }
+
+    // The editor framing the clip 9:16 with its preview laid out, `height`
+    // tall; nothing when the preview never gets its geometry.
+    std::unique_ptr<ClipEditorWindow> openVertical(int height = 800) {
+        auto window = openEditor();
+        window->resize(1180, height);
+        window->model().applyAspectRatio(9, 16);
+        if (!QTest::qWaitFor([&] { return window->model().isPreviewGeometryReady(); }, 10000))
+            return nullptr;
+        return window;
+    }
 };
 
 // The burned frame at `time`: the caption backdrops laid on a grey frame and
@@ -145,10 +156,9 @@ PreviewAndBurn previewAndBurn(ClipEditorViewModel& model, LiveCaptionOverlay* ov
 TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
     OverlayWorld world;
     if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    auto window = world.openEditor();
+    auto window = world.openVertical();
+    ASSERT_TRUE(window);
     ClipEditorViewModel& model = window->model();
-    model.applyAspectRatio(9, 16);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
     ASSERT_FALSE(model.captions().empty());
     LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
     ASSERT_NE(overlay, nullptr);
@@ -272,13 +282,11 @@ ColourChange colourChange(const QImage& plain, const QImage& effect, const QRect
 TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
     OverlayWorld world;
     if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    auto window = world.openEditor();
     // A tall window, so the preview is large enough to measure a few pixels
     // of spread.
-    window->resize(1180, 1600);
+    auto window = world.openVertical(1600);
+    ASSERT_TRUE(window);
     ClipEditorViewModel& model = window->model();
-    model.applyAspectRatio(9, 16);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
     LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
     ASSERT_NE(overlay, nullptr);
 
@@ -406,10 +414,9 @@ TEST(LiveCaptionOverlay, EmojiReactionsPopOncePerEvent) {
 TEST(LiveCaptionOverlay, EmojiShowsOverThePreviewAtAReaction) {
     OverlayWorld world;
     if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    auto window = world.openEditor();
+    auto window = world.openVertical();
+    ASSERT_TRUE(window);
     ClipEditorViewModel& model = window->model();
-    model.applyAspectRatio(9, 16);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
     model.updateCaptionStyle([](CaptionStyle& s) {
         s = CaptionStyle::preset(captions::CaptionPreset::bold);
         s.setActiveWordStyle(captions::ActiveWordStyle::emojiReact);
@@ -499,9 +506,8 @@ struct MotionWorld {
 
     bool open() {
         if (!world.open()) return false;
-        window = world.openEditor();
-        model().applyAspectRatio(9, 16);
-        if (!QTest::qWaitFor([&] { return model().isPreviewGeometryReady(); }, 10000)) return false;
+        window = world.openVertical();
+        if (!window) return false;
         overlay = window->previewStage()->captionOverlay();
         if (overlay) overlay->setMotionClock([this] { return clock; });
         return overlay != nullptr;
@@ -722,11 +728,9 @@ Lean leanOf(const QImage& image) {
 TEST(LiveCaptionOverlay, GlitchJoltTurnsTheRowLikeTheBurn) {
     OverlayWorld world;
     if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    auto window = world.openEditor();
-    window->resize(1180, 1600);
+    auto window = world.openVertical(1600);
+    ASSERT_TRUE(window);
     ClipEditorViewModel& model = window->model();
-    model.applyAspectRatio(9, 16);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
     LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
     ASSERT_NE(overlay, nullptr);
     struct JoltCase {
