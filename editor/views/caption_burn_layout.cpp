@@ -6,7 +6,9 @@
 #include "captions/caption_font.h"
 #include "captions/caption_pill_layout.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -339,10 +341,42 @@ QSize burnPlayResolution(double aspect) {
     return {even(1080.0 * aspect), 1080};
 }
 
+namespace {
+
+struct MeasuredFont {
+    QFont font;
+    double ascent = 0;
+    double descent = 0;
+};
+
+MeasuredFont measureBurnFont(QFont font, int size);
+
+}  // namespace
+
 QFont burnFont(const QString& family, bool bold, bool italic, int size, double* ascent,
                double* descent) {
     QFont font = captions::captionMeasureFont(family, size, bold);
     font.setItalic(italic);
+    // The preview lays its caption out on every playhead step and animation
+    // frame; the font's tables are read once per face actually drawn and size.
+    thread_local QHash<QString, MeasuredFont> measured;
+    const QFontInfo face(font);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(face.family(), face.styleName())
+                            .arg(face.weight())
+                            .arg(face.italic())
+                            .arg(size);
+    auto it = measured.constFind(key);
+    if (it == measured.constEnd()) it = measured.insert(key, measureBurnFont(font, size));
+    if (ascent) *ascent = it->ascent;
+    if (descent) *descent = it->descent;
+    return it->font;
+}
+
+namespace {
+
+MeasuredFont measureBurnFont(QFont font, int size) {
+    MeasuredFont out;
     // The script's renderer sizes a font so that its Windows ascent and
     // descent together measure the script size; the em is smaller than that.
     const QRawFont raw = QRawFont::fromFont(font);
@@ -357,18 +391,21 @@ QFont burnFont(const QString& family, bool bold, bool italic, int size, double* 
     double em = size;
     if (units > 0 && winAscent + winDescent > 0) {
         em = size * units / (winAscent + winDescent);
-        if (ascent) *ascent = size * winAscent / (winAscent + winDescent);
-        if (descent) *descent = size * winDescent / (winAscent + winDescent);
+        out.ascent = size * winAscent / (winAscent + winDescent);
+        out.descent = size * winDescent / (winAscent + winDescent);
     } else {
         const QFontMetricsF m(font);
         const double total = std::max(m.ascent() + m.descent(), 1.0);
         em = size * size / total;
-        if (ascent) *ascent = size * m.ascent() / total;
-        if (descent) *descent = size * m.descent() / total;
+        out.ascent = size * m.ascent() / total;
+        out.descent = size * m.descent() / total;
     }
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
-    return font;
+    out.font = font;
+    return out;
 }
+
+}  // namespace
 
 BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionInput& input,
                                    QSize playRes) {
