@@ -1,0 +1,42 @@
+#include "testing/small_disk.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <sys/mount.h>
+#include <cerrno>
+#include <cstring>
+
+namespace vantorel::testing {
+
+SmallDisk::SmallDisk(qint64 bytes) {
+    if (!dir_.isValid()) {
+        whyNot_ = QStringLiteral("no temporary folder to mount on");
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0777";
+    if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                options.constData()) != 0) {
+        whyNot_ = QStringLiteral("cannot mount a small tmpfs here (%1); this case needs root")
+                      .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    mounted_ = true;
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+}
+
+void SmallDisk::fill(qint64 leftBytes) {
+    QFile ballast(filePath(QStringLiteral(".ballast")));
+    if (!ballast.open(QIODevice::Append | QIODevice::Unbuffered)) return;
+    const QByteArray block(4096, '\0');
+    while (ballast.write(block) == block.size()) {
+    }
+    // tmpfs counts whole pages: give back the pages that hold `leftBytes`.
+    if (leftBytes > 0) ballast.resize(std::max<qint64>(0, ballast.size() - leftBytes));
+}
+
+}  // namespace vantorel::testing

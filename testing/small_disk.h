@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A tiny tmpfs mounted on a private folder for tests of full-disk roads: real
+// "No space left on device" failures from the kernel, for ffmpeg and for our
+// own writes alike. Mounting needs root (as in CI); elsewhere isMounted() is
+// false and whyNot() says why, so a test can skip with that message.
+namespace vantorel::testing {
+
+class SmallDisk {
+public:
+    explicit SmallDisk(qint64 bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool isMounted() const { return mounted_; }
+    QString whyNot() const { return whyNot_; }
+    // The mounted folder.
+    QString path() const { return dir_.path(); }
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+    // Fills the disk with a hidden ballast file until at most `leftBytes` stay free.
+    void fill(qint64 leftBytes = 0);
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    QString whyNot_;
+};
+
+}  // namespace vantorel::testing
