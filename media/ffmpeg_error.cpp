@@ -44,4 +44,23 @@ FFmpegError FFmpegError::diskSpaceInsufficient(qint64 required, qint64 available
             {}};
 }
 
+FFmpegError FFmpegError::exportDiskFull() {
+    return {Kind::exportDiskFull,
+            QStringLiteral("Not enough disk space to finish the export. Free some space on the "
+                           "drive that holds the export folder and try again."),
+            {}};
+}
+
+FFmpegError FFmpegError::exportIncomplete(const QString& detail) {
+    return {Kind::exportIncomplete,
+            QStringLiteral("The exported video came out incomplete, so it was not saved. Check "
+                           "that the source video plays to its end and that the drive that "
+                           "holds the export folder works, then try again."),
+            detail};
+}
+
+FFmpegError FFmpegError::unusableImage(const QString& sentence) {
+    return {Kind::unusableImage, sentence, {}};
+}
+
 }  // namespace vantorel::media

@@ -17,6 +17,9 @@ public:
         thumbnailGenerationFailed,
         binaryNotFound,
         diskSpaceInsufficient,
+        exportDiskFull,
+        exportIncomplete,
+        unusableImage,
     };
 
     static FFmpegError processFailed(const QString& message);
@@ -27,6 +30,14 @@ public:
     static FFmpegError binaryNotFound();
     // The free-space refusal before a master is made; the shell shows it as is.
     static FFmpegError diskSpaceInsufficient(qint64 required, qint64 available);
+    // An export (clip, sidecar or montage) that ran out of room on the way.
+    static FFmpegError exportDiskFull();
+    // An export whose video did not come out whole for another reason;
+    // `detail` keeps ffmpeg's or the system's words for the log.
+    static FFmpegError exportIncomplete(const QString& detail);
+    // An image the export lays over the video that ffmpeg cannot use; the
+    // sentence names it and what to do.
+    static FFmpegError unusableImage(const QString& sentence);
 
     Kind kind() const { return kind_; }
     // The payload text of the cases that carry one (empty otherwise).

@@ -3,12 +3,14 @@
 #include "core/app_paths.h"
 #include "core/number_format.h"
 #include "media/ffmpeg_error.h"
+#include "media/ffmpeg_failure.h"
 #include "media/media_logging.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -150,11 +152,27 @@ void runFFmpeg(const RunPurpose& purpose, const QStringList& arguments,
     run.arguments = withoutBanner(arguments);
     run.stallTimeoutMs = static_cast<int>(std::min(limit * 1000.0, 2.0e9));
     run.onStdout = [](const QByteArray&) {};
-    run.onStderrLine = [&tracker](const QString& line) { tracker.onLine(line); };
+    // The line naming a write failure may scroll out of the kept log on a
+    // long run, so each line is looked at as it comes.
+    std::atomic<bool> writeFailed = false;
+    QString writeFailure;
+    run.onStderrLine = [&](const QString& line) {
+        tracker.onLine(line);
+        if (!writeFailed && FFmpegFailure::namesWriteFailure(line)) {
+            writeFailure = line.trimmed();
+            writeFailed = true;
+        }
+    };
     run.maxKeptStderrBytes = kKeptLogBytes;
 
     const core::ProcessResult result = runTool(MediaTool::ffmpeg, run, token);
     if (!result.succeeded()) throwFailure(result, failureMessage(result, result.standardError));
+    // A zero exit after a failed write still left a broken file.
+    if (writeFailed) {
+        QString log = QString::fromUtf8(result.standardError).trimmed();
+        if (!FFmpegFailure::namesWriteFailure(log)) log = writeFailure + QLatin1Char('\n') + log;
+        throwFailure(result, log);
+    }
     tracker.finish();
 }
 

@@ -71,7 +71,8 @@ core::ProcessResult runTool(MediaTool tool, const ToolRun& run,
 // Runs ffmpeg with `arguments` (only "-hide_banner" is added). Reports rising
 // fractions (no phase, no message) on the running thread when `clipDuration`
 // > 0 and ends with 1.0 on success.
-// Throws FFmpegError::binaryNotFound / processFailed (non-zero exit, launch
+// Throws FFmpegError::binaryNotFound / processFailed (non-zero exit, a log
+// naming a failed write of the output even after exit code 0, launch
 // failure, stall time-out named after `purpose`) and core::CancelledError
 // when `token` is cancelled.
 void runFFmpeg(const RunPurpose& purpose, const QStringList& arguments,
