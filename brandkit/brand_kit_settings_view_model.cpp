@@ -3,6 +3,7 @@
 #include "brandkit/brand_fonts.h"
 #include "brandkit/brand_kit_logging.h"
 #include "brandkit/brand_kit_store.h"
+#include "brandkit/logo_image_check.h"
 #include "core/notification_center.h"
 #include "media/ffmpeg_error.h"
 #include "media/media_probes.h"
@@ -230,6 +231,12 @@ void BrandKitSettingsViewModel::importImage(const QString& prompt, const QString
     const auto path =
         choose(prompt, {QStringLiteral("Images (*.png *.jpg *.jpeg *.PNG *.JPG *.JPEG)")});
     if (!path) return;
+    // A file gone since it was picked is the copy's to report.
+    const auto problem = LogoImageCheck::check(*path);
+    if (problem && problem->kind != LogoImageCheck::Problem::Kind::missing) {
+        setAssetError(LogoImageCheck::pickerSentence(*problem));
+        return;
+    }
     const QString suffix = QFileInfo(*path).suffix().toLower();
     const QString extension = (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
                                   ? QStringLiteral("jpg")

@@ -1,6 +1,7 @@
 #include "brandkit/brand_kit_view_model.h"
 
 #include "brandkit/brand_kit_store.h"
+#include "brandkit/logo_image_check.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -82,6 +83,12 @@ void BrandKitViewModel::uploadLogo() {
         {QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.tif *.tiff *.PNG *.JPG *.JPEG *.GIF "
                         "*.TIF *.TIFF)")}});
     if (!path || path->isEmpty()) return;
+    if (const auto problem = LogoImageCheck::check(*path)) {
+        uploadError_ = LogoImageCheck::pickerSentence(*problem);
+        emit changed();
+        return;
+    }
+    uploadError_.reset();
     values_.logoPath = *path;
     loadImage();
     emit changed();

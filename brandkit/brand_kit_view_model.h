@@ -51,7 +51,10 @@ public:
     // One of LogoTemplate::quickPositions(), by index.
     void applyQuickPosition(int index);
     // Picks an image (PNG, JPEG, GIF, TIFF); the kit keeps the file's own path.
+    // An image an export could not lay over the video is refused, with
+    // uploadError() saying why; the logo stays as it was.
     void uploadLogo();
+    const std::optional<QString>& uploadError() const { return uploadError_; }
     void setFileChooser(BrandFileChooser chooser) { chooser_ = std::move(chooser); }
     bool hasFileChooser() const { return static_cast<bool>(chooser_); }
 
@@ -69,6 +72,7 @@ private:
     LogoTemplate values_;
     QImage image_;
     BrandFileChooser chooser_;
+    std::optional<QString> uploadError_;
 };
 
 }  // namespace vantorel::brandkit

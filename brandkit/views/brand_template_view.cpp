@@ -304,6 +304,9 @@ void BrandTemplateView::build() {
     fileName_ = ui::makeLabel({}, ui::DS::fontCaption(), ui::DS::textSecondary, controls);
     fileName_->setObjectName(QStringLiteral("logoFileName"));
     cv->addWidget(fileName_);
+    uploadError_ = ui::makeLabel({}, ui::DS::fontCaption(), ui::DS::danger, controls, true);
+    uploadError_->setObjectName(QStringLiteral("logoUploadError"));
+    cv->addWidget(uploadError_);
     auto* enabledRow = new QHBoxLayout();
     enabledRow->addWidget(ui::makeLabel(tr("Show logo on preview & export"), ui::DS::fontBody(),
                                         ui::DS::textPrimary, controls),
@@ -370,6 +373,8 @@ void BrandTemplateView::sync() {
     static_cast<UploadRow*>(upload_)->setHasLogo(model_->logoPath().has_value());
     fileName_->setText(model_->logoFileName());
     fileName_->setVisible(model_->logoPath().has_value());
+    uploadError_->setText(model_->uploadError().value_or(QString()));
+    uploadError_->setVisible(model_->uploadError().has_value());
     enabled_->setChecked(model_->isEnabled());
     scale_->setValue(sliderPosition(model_->logoScale()));
     opacity_->setValue(sliderPosition(model_->logoOpacity()));

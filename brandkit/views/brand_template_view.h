@@ -74,6 +74,7 @@ private:
     QAbstractButton* done_ = nullptr;
     QAbstractButton* upload_ = nullptr;
     QLabel* fileName_ = nullptr;
+    QLabel* uploadError_ = nullptr;
     ui::ToggleSwitch* enabled_ = nullptr;
     QSlider* scale_ = nullptr;
     QSlider* opacity_ = nullptr;

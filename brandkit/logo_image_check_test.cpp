@@ -1,0 +1,113 @@
+#include "brandkit/logo_image_check.h"
+
+#include "brandkit/brand_kit_test_support.h"
+#include "brandkit/brand_kit_view_model.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <array>
+
+using namespace vantorel;
+using namespace vantorel::brandkit;
+using LogoPickerTest = vantorel::brandkit::testing::BrandScreenTest;
+
+namespace {
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(QByteArray& bytes, int at, quint32 value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+}
+
+// A real PNG whose header claims `side` x `side` pixels: what a picture of
+// that size looks like to a reader of headers, without its gigabytes.
+QString writeHugePng(const QString& path, quint32 side) {
+    QImage small(8, 8, QImage::Format_ARGB32);
+    small.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    // Signature (8), IHDR length (4), "IHDR" at 12, width at 16, height at 20,
+    // CRC of type and data at 29.
+    putBigEndian(png, 16, side);
+    putBigEndian(png, 20, side);
+    putBigEndian(png, 29, crc32(png.mid(12, 17)));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(png);
+    return path;
+}
+
+QString writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(bytes);
+    return path;
+}
+
+}  // namespace
+
+TEST_F(LogoPickerTest, AnImageTheExportCannotUseIsRefusedWithASentence) {
+    const QString good = userImage(QStringLiteral("logo.png"), Qt::red, {400, 200});
+    const QString empty = writeBytes(userPath(QStringLiteral("empty.png")), {});
+    const QString huge = writeHugePng(userPath(QStringLiteral("huge.png")), 20000);
+    const QString text = writeBytes(userPath(QStringLiteral("notes.png")), "not a picture\n");
+    const QString largest = writeHugePng(userPath(QStringLiteral("largest.png")), 8192);
+    const struct {
+        QString path;
+        std::optional<LogoImageCheck::Problem::Kind> problem;
+        QString sentence;
+    } cases[] = {
+        {good, std::nullopt, {}},
+        {largest, std::nullopt, {}},
+        {empty, LogoImageCheck::Problem::Kind::unreadable,
+         "\u201C"
+         "empty.png\u201D is not an image that can be read. Choose a PNG or JPEG image."},
+        {text, LogoImageCheck::Problem::Kind::unreadable,
+         "\u201C"
+         "notes.png\u201D is not an image that can be read. Choose a PNG or JPEG image."},
+        {huge, LogoImageCheck::Problem::Kind::tooLarge,
+         "\u201C"
+         "huge.png\u201D is 20000 \u00D7 20000 pixels; a logo can be at most 8192 pixels "
+         "on each side. Choose a smaller image."},
+        {userPath(QStringLiteral("gone.png")), LogoImageCheck::Problem::Kind::missing,
+         "\u201C"
+         "gone.png\u201D cannot be found. Choose a PNG or JPEG image."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto problem = LogoImageCheck::check(c.path);
+        ASSERT_EQ(problem.has_value(), c.problem.has_value());
+        if (!problem) continue;
+        EXPECT_EQ(problem->kind, *c.problem);
+        EXPECT_EQ(LogoImageCheck::pickerSentence(*problem), c.sentence);
+
+        // Both pickers refuse it and keep the logo the kit had.
+        BrandKitSettingsViewModel tab(store_);
+        tab.setFileChooser(chooser());
+        answers_ = {good, c.path};
+        tab.importLogo();
+        ASSERT_TRUE(tab.brandKit().logoPath);
+        const QString kept = *tab.brandKit().logoPath;
+        tab.importLogo();
+        const bool missing = c.problem == LogoImageCheck::Problem::Kind::missing;
+        EXPECT_EQ(tab.assetError(), missing ? QString("Could not copy logo.") : c.sentence);
+        EXPECT_EQ(store_.load().activeKit().logoPath, kept);
+
+        BrandKitViewModel editor(store_);
+        editor.setFileChooser(chooser());
+        answers_ = {c.path};
+        editor.uploadLogo();
+        EXPECT_EQ(editor.uploadError(), c.sentence);
+        EXPECT_EQ(editor.logoPath(), kept);
+    }
+}
