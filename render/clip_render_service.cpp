@@ -2,21 +2,24 @@
 #include "brandkit/brand_fonts.h"
 
 #include "captions/core_ass_generator.h"
+#include "core/atomic_file.h"
 #include "core/number_format.h"
 #include "media/ffmpeg_error.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
 #include "render/clip_audio_mix.h"
 #include "render/clip_render_graph.h"
+#include "render/export_failure.h"
 #include "render/hook_card_renderer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace vantorel::render {
 
@@ -50,11 +53,20 @@ QString boolText(bool value) {
 }
 
 void writeScript(const QString& path, const QString& script) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 || !file.commit()) {
+    const auto written = core::AtomicFile::write(path, script.toUtf8());
+    if (written.diskFull) throw FFmpegError::exportDiskFull();
+    if (!written) {
         throw FFmpegError::captionBurnInFailed(QStringLiteral("Cannot write the caption file: ") +
-                                               file.errorString());
+                                               written.reason);
     }
+}
+
+// The logo and overlay images a render lays over the video.
+QStringList overlayImages(const ClipRenderRequest& request) {
+    QStringList images;
+    if (request.watermark) images << request.watermark->imagePath;
+    for (const auto& overlay : request.extraOverlays) images << overlay.imagePath;
+    return images;
 }
 
 QString readScript(const QString& path) {
@@ -179,9 +191,9 @@ void prepareBorder(const ClipRenderRequest& request, const RenderGeometry& g, co
 }
 
 // The picture and its soundtrack as the source has it, written to the
-// request's output.
-void renderPicture(const ClipRenderRequest& request, const core::ProgressCallback& progress,
-                   const core::CancellationToken& token) {
+// request's output. Returns the length the output should have.
+double renderPicture(const ClipRenderRequest& request, const core::ProgressCallback& progress,
+                     const core::CancellationToken& token) {
     const VideoSize source = probeVideoSize(request.sourcePath);
     const bool hasAudio = probeHasAudioStream(request.sourcePath);
     const RenderGeometry g = planRenderGeometry(request, source, hasAudio);
@@ -259,15 +271,56 @@ void renderPicture(const ClipRenderRequest& request, const core::ProgressCallbac
                    .arg(request.keepSegments->size())
                    .arg(core::fixed(g.clipDuration, 3), core::fixed(probed, 3));
     }
+    return g.clipDuration;
 }
+
+// The length the finished file can have: a clip running past the end of its
+// source stops where the source does.
+double expectedLength(const ClipRenderRequest& request, double clipDuration) {
+    double source = 0.0;
+    try {
+        source = probeDuration(request.sourcePath);
+    } catch (const FFmpegError& error) {
+        qCWarning(lcFFmpeg).noquote()
+            << "[FFmpeg] Source length unknown, checking the clip's own: " + error.userMessage();
+    }
+    if (source <= 0.0) return clipDuration;
+    return std::min(clipDuration, std::max(source - request.startTime, 0.0));
+}
+
+void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback& progress,
+                  const core::CancellationToken& token);
 
 }  // namespace
 
 void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& progress,
                 const core::CancellationToken& token) {
+    try {
+        renderAndMix(request, progress, token);
+    } catch (const FFmpegError& error) {
+        throw ExportFailure::translate(error, overlayImages(request));
+    }
+}
+
+namespace {
+
+void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback& progress,
+                  const core::CancellationToken& token) {
+    // ffmpeg's exit code does not prove the file whole (a failed trailer can
+    // end with 0): the file is read back before anyone may use it.
+    struct Unverified {
+        const QString& path;
+        bool verified = false;
+        ~Unverified() {
+            if (!verified) QFile::remove(path);
+        }
+    } output{request.outputPath};
+
     const AudioMixPlan plan = planAudioMix(request, probeHasAudioStream(request.sourcePath));
     if (plan.kind == AudioMixPlan::Kind::none) {
-        renderPicture(request, progress, token);
+        const double length = renderPicture(request, progress, token);
+        ExportFailure::verifyVideo(request.outputPath, expectedLength(request, length));
+        output.verified = true;
         return;
     }
     // The picture goes to "temp_<name>" first; the audio step writes the output.
@@ -288,7 +341,7 @@ void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& 
             progress(scaled);
         })
                  : core::ProgressCallback{};
-    renderPicture(picture, pictureProgress, token);
+    const double length = renderPicture(picture, pictureProgress, token);
     token.throwIfCancelled();
     try {
         const core::ProgressCallback mixProgress =
@@ -304,7 +357,11 @@ void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& 
         QFile::remove(request.outputPath);  // never leave a half-mixed clip behind
         throw;
     }
+    ExportFailure::verifyVideo(request.outputPath, expectedLength(request, length));
+    output.verified = true;
     if (progress) progress({{}, {}, 1.0});
 }
+
+}  // namespace
 
 }  // namespace vantorel::render

@@ -9,7 +9,11 @@ namespace vantorel::render {
 // Renders one clip of a source video into an MP4 file with a single ffmpeg
 // run: framing, captions, overlays, border and brand images. Temporary files
 // live in a private folder of this render and are gone when it returns.
-// Throws FFmpegError (probe, caption burn-in, runner) or core::CancelledError.
+// The output is read back before this returns: a file that did not come out
+// whole is removed and reported, whatever ffmpeg's exit code said.
+// Throws FFmpegError (probe, caption burn-in, runner; exportDiskFull,
+// exportIncomplete or unusableImage with the user's sentence) or
+// core::CancelledError.
 void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& progress = {},
                 const core::CancellationToken& token = core::CancellationToken::none());
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "media/ffmpeg_error.h"
+
+#include <QString>
+#include <QStringList>
+
+// How an export that wrote a video tells the user it failed, and the check
+// that a video it made is whole before it takes a name the user sees.
+namespace vantorel::render::ExportFailure {
+
+// The failure of a run that wrote an export, in the user's words: the
+// disk-space sentence when ffmpeg's log names a full disk, "came out
+// incomplete" for another failed write, the brand-kit sentence when one of
+// `images` (the logo and overlays laid over the video) cannot be used; else
+// `failure` itself.
+media::FFmpegError translate(const media::FFmpegError& failure, const QStringList& images = {});
+
+// Checks the video ffmpeg reported finished: it must read back as a video
+// lasting `expectedSeconds` (less a small margin). Throws
+// FFmpegError::exportDiskFull when it is not whole and its drive has no room
+// left, else FFmpegError::exportIncomplete. Leaves the file where it is.
+void verifyVideo(const QString& path, double expectedSeconds);
+
+}  // namespace vantorel::render::ExportFailure

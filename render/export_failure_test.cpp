@@ -1,0 +1,145 @@
+// How an export's failure reaches the user, and the read-back that keeps a
+// video ffmpeg did not finish from being saved.
+#include "render/export_failure.h"
+
+#include "testing/media_fixtures.h"
+#include "testing/small_disk.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace vantorel;
+using media::FFmpegError;
+namespace fx = vantorel::testing;
+
+namespace {
+
+const char* kDiskFullSentence =
+    "Not enough disk space to finish the export. Free some space on the drive that holds the "
+    "export folder and try again.";
+
+// What ffmpeg 5.1 printed when its output folder, a 200 KB tmpfs, filled up
+// (exit code 1 here; the same lines can end with exit code 0).
+const char* kFullDiskLog =
+    "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/tmp/src.mp4':\n"
+    "  Duration: 00:00:04.00, start: 0.000000, bitrate: 212 kb/s\n"
+    "Stream mapping:\n"
+    "  Stream #0:0 -> #0:0 (h264 (native) -> h264 (libx264))\n"
+    "frame=   63 fps=0.0 q=29.0 size=       0kB time=00:00:00.18 bitrate=   2.1kbits/s "
+    "speed=0.315x    av_interleaved_write_frame(): No space left on device\n"
+    "Error writing trailer of /tmp/dfx/out.mp4: No space left on device\n"
+    "Error closing file /tmp/dfx/out.mp4: No space left on device\n"
+    "Conversion failed!";
+
+}  // namespace
+
+TEST(ExportFailure, FfmpegsWordsBecomeTheUsersSentence) {
+    QTemporaryDir dir;
+    const QString emptyLogo = dir.filePath("logo.png");
+    QFile(emptyLogo).open(QIODevice::WriteOnly);
+    QImage fine(16, 16, QImage::Format_ARGB32);
+    fine.fill(Qt::red);
+    const QString fineLogo = dir.filePath("fine.png");
+    ASSERT_TRUE(fine.save(fineLogo));
+    const QString badInput = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/tmp/src.mp4':\n" +
+                             emptyLogo + ": Invalid data found when processing input";
+
+    const struct {
+        const char* name;
+        FFmpegError failure;
+        QStringList images;
+        FFmpegError::Kind kind;
+        QString message;  // empty: only the kind is checked
+    } cases[] = {
+        {"a full disk",
+         FFmpegError::processFailed(kFullDiskLog),
+         {},
+         FFmpegError::Kind::exportDiskFull,
+         kDiskFullSentence},
+        {"a failed trailer on a dying drive",
+         FFmpegError::processFailed("Error writing trailer of /mnt/usb/a.mp4: Input/output error"),
+         {},
+         FFmpegError::Kind::exportIncomplete,
+         {}},
+        {"an empty logo",
+         FFmpegError::processFailed(badInput),
+         {fineLogo, emptyLogo},
+         FFmpegError::Kind::unusableImage,
+         "The brand kit image \u201Clogo.png\u201D is not an image that can be read. Choose "
+         "another image in the brand kit, or turn it off, and export again."},
+        {"another failure with usable images",
+         FFmpegError::processFailed("Unknown encoder 'x'"),
+         {fineLogo},
+         FFmpegError::Kind::processFailed,
+         "FFmpeg process failed: Unknown encoder 'x'"},
+        {"a missing tool",
+         FFmpegError::binaryNotFound(),
+         {emptyLogo},
+         FFmpegError::Kind::binaryNotFound,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FFmpegError told = render::ExportFailure::translate(c.failure, c.images);
+        EXPECT_EQ(told.kind(), c.kind);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(told.userMessage(), c.message);
+        }
+        EXPECT_LT(told.userMessage().size(), 300) << told.userMessage().toStdString();
+    }
+}
+
+TEST(ExportFailure, OnlyAVideoThatReadsBackWholePasses) {
+    QTemporaryDir dir;
+    const QString whole = fx::makeVideo(dir.filePath("whole.mp4"), {.seconds = 4.0});
+    ASSERT_FALSE(whole.isEmpty());
+    const QString cut = fx::truncatedCopy(whole, dir.filePath("cut.mp4"), 0.5);
+    ASSERT_FALSE(cut.isEmpty());
+    const QString empty = dir.filePath("empty.mp4");
+    QFile(empty).open(QIODevice::WriteOnly);
+
+    const struct {
+        const char* name;
+        QString path;
+        double expected;
+        std::optional<FFmpegError::Kind> failure;
+    } cases[] = {
+        {"whole", whole, 4.0, std::nullopt},
+        {"whole, a frame short of the plan", whole, 4.04, std::nullopt},
+        {"cut off without its index", cut, 4.0, FFmpegError::Kind::exportIncomplete},
+        {"empty", empty, 4.0, FFmpegError::Kind::exportIncomplete},
+        {"half the length asked for", whole, 8.0, FFmpegError::Kind::exportIncomplete},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            render::ExportFailure::verifyVideo(c.path, c.expected);
+            EXPECT_FALSE(c.failure);
+        } catch (const FFmpegError& error) {
+            ASSERT_TRUE(c.failure) << error.userMessage().toStdString();
+            EXPECT_EQ(error.kind(), *c.failure);
+        }
+    }
+}
+
+TEST(ExportFailure, AVideoCutShortOnAFullDiskAsksForRoom) {
+    fx::SmallDisk disk(512 * 1024);
+    if (!disk.isMounted()) GTEST_SKIP() << disk.whyNot().toStdString();
+    QTemporaryDir dir;
+    const QString whole = fx::makeVideo(dir.filePath("whole.mp4"), {.seconds = 4.0});
+    ASSERT_FALSE(whole.isEmpty());
+    const QString cut = fx::truncatedCopy(whole, disk.filePath("cut.mp4"), 0.5);
+    ASSERT_FALSE(cut.isEmpty());
+    disk.fill();
+    try {
+        render::ExportFailure::verifyVideo(cut, 4.0);
+        FAIL() << "a cut-off video passed";
+    } catch (const FFmpegError& error) {
+        EXPECT_EQ(error.kind(), FFmpegError::Kind::exportDiskFull);
+        EXPECT_EQ(error.userMessage(), kDiskFullSentence);
+    }
+    EXPECT_TRUE(QFile::exists(cut)) << "the caller removes it";
+}
