@@ -1,10 +1,12 @@
 #include "export/caption_sidecars.h"
 
+#include "core/atomic_file.h"
 #include "export/export_logging.h"
 #include "export/output_files.h"
+#include "media/ffmpeg_error.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -77,14 +79,17 @@ QStringList write(const QString& videoPath, const captions::CaptionLines& lines,
     for (const QString& suffix : sidecarSuffixes(settings, !lines.empty())) {
         const QString path = OutputFiles::withSuffix(videoPath, suffix);
         const QString text = suffix == QLatin1String("srt") ? srtText(lines) : plainText(lines);
-        // QSaveFile writes beside the target and renames when committed.
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit()) {
+        const auto outcome = core::AtomicFile::write(path, text.toUtf8());
+        if (outcome) {
             written << path;
-        } else {
-            qCWarning(lcExport).noquote()
-                << QStringLiteral("[Export] Could not write %1: %2")
-                       .arg(QFileInfo(path).fileName(), file.errorString());
+            continue;
+        }
+        qCWarning(lcExport).noquote() << QStringLiteral("[Export] Could not write %1: %2")
+                                             .arg(QFileInfo(path).fileName(), outcome.reason);
+        if (outcome.diskFull) {
+            // A full disk fails the export: no sidecar of it is kept.
+            for (const QString& done : written) QFile::remove(done);
+            throw media::FFmpegError::exportDiskFull();
         }
     }
     return written;

@@ -29,7 +29,9 @@ QStringList sidecarSuffixes(const ExportSettings& settings, bool hasCaptions);
 
 // Writes the sidecars the settings ask for beside `videoPath`, each under a
 // temporary name first. A file that cannot be written is logged and skipped:
-// sidecars never fail an export. Returns the paths written.
+// sidecars do not fail an export, except on a full disk, which throws
+// media::FFmpegError::exportDiskFull after removing the sidecars it wrote.
+// Returns the paths written.
 QStringList write(const QString& videoPath, const captions::CaptionLines& lines,
                   const ExportSettings& settings);
 

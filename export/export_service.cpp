@@ -18,6 +18,7 @@
 #include "platform/notifier.h"
 #include "render/clip_audio_mix.h"
 #include "render/clip_render_service.h"
+#include "render/export_failure.h"
 #include "render/reframe_render_plan.h"
 #include "treatments/model/audio_adjustments.h"
 #include "treatments/model/video_adjustments.h"
@@ -231,7 +232,12 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     token.throwIfCancelled();
 
     // 10. The kit's intro and outro.
-    const double introSeconds = appendBrandBookends(request.outputPath, kit, effective, token);
+    double introSeconds = 0.0;
+    try {
+        introSeconds = appendBrandBookends(request.outputPath, kit, effective, token);
+    } catch (const FFmpegError& error) {
+        throw render::ExportFailure::translate(error);
+    }
     token.throwIfCancelled();
 
     // The finished video takes its final name; sidecars follow it, moved by
@@ -246,9 +252,14 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     partial.paths.clear();
     qCInfo(lcExport).noquote() << "[Export] Wrote" << QFileInfo(done.outputPath).fileName();
 
-    // 11. Sidecars.
+    // 11. Sidecars. A full disk fails the whole clip: its video goes too.
     if (reports.finishing) reports.finishing();
-    done.sidecarPaths = CaptionSidecars::write(done.outputPath, done.captions, settings);
+    try {
+        done.sidecarPaths = CaptionSidecars::write(done.outputPath, done.captions, settings);
+    } catch (...) {
+        QFile::remove(done.outputPath);
+        throw;
+    }
     return done;
 }
 

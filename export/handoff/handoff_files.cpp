@@ -1,9 +1,10 @@
 #include "export/handoff/handoff_files.h"
 
+#include "core/atomic_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QSaveFile>
 
 namespace vantorel::exporting {
 
@@ -55,16 +56,12 @@ QString writeHandoffText(const QString& path, const QString& text) {
     const QFileInfo info(path);
     if (info.isSymLink() && !QFile::remove(path))
         return QObject::tr("Could not replace %1.").arg(info.fileName());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
+    const auto outcome = core::AtomicFile::write(path, text.toUtf8());
+    if (outcome.diskFull)
+        return QObject::tr(
+            "Not enough disk space. Free some space on the drive that holds "
+            "the export folder and try again.");
+    return outcome.reason;
 }
 
 }  // namespace vantorel::exporting

@@ -13,7 +13,8 @@ QString handoffProjectFileName(const QString& projectTitle, const QString& exten
 
 // Writes the text as UTF-8 under a temporary name in the same folder and
 // renames it over `path` (a symbolic link there is replaced, not followed).
-// Returns an empty text on success, else the reason.
+// Nothing is left at `path` unless every byte reached it. Returns an empty
+// text on success, else the reason (a sentence asking for room on a full disk).
 QString writeHandoffText(const QString& path, const QString& text);
 
 }  // namespace vantorel::exporting
