@@ -1,16 +1,18 @@
 #include "montage/montage_render.h"
 
 #include "captions/core_ass_generator.h"
+#include "core/atomic_file.h"
+#include "export/output_files.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
 #include "montage/montage_logging.h"
+#include "render/export_failure.h"
 #include "render/filter_graph_builders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <cmath>
@@ -271,13 +273,12 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
                              .filePath(QStringLiteral("vantorel_montage_captions_") +
                                        QUuid::createUuid().toString(QUuid::WithoutBraces) +
                                        QStringLiteral(".ass"));
-            QSaveFile file(scriptPath);
-            if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 ||
-                !file.commit()) {
-                const QString why = file.errorString();
+            const auto written = core::AtomicFile::write(scriptPath, script.toUtf8());
+            if (!written) {
                 scriptPath.clear();
+                if (written.diskFull) throw media::FFmpegError::exportDiskFull();
                 throw media::FFmpegError::captionBurnInFailed(
-                    QStringLiteral("The caption script could not be written: ") + why);
+                    QStringLiteral("The caption script could not be written: ") + written.reason);
             }
             graph.filterParts << graph.mapVideoLabel + QStringLiteral("ass='") +
                                      escapeFilterPath(scriptPath) +
@@ -321,15 +322,37 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
         }
         graph.mapVideoLabel = QStringLiteral("[out]");
     }
-    const QStringList args = buildArguments(graph, extraInputs, request.settings, request.output);
+    // The master is made under a temporary name in its folder and takes its
+    // name only once read back whole, never over a file already there.
+    const QFileInfo target(request.output);
+    const QString folder = target.absolutePath();
+    exporting::OutputFiles::prepareFolder(folder);
+    struct PartialFile {
+        QString path;
+        ~PartialFile() {
+            if (!path.isEmpty()) QFile::remove(path);
+        }
+    } partial{exporting::OutputFiles::partialPath(folder)};
+
+    const QStringList args = buildArguments(graph, extraInputs, request.settings, partial.path);
     qCInfo(lcMontage).noquote() << QStringLiteral("[Montage] Exporting %1 segments → %2")
                                        .arg(plan.segments.size())
-                                       .arg(QFileInfo(request.output).fileName());
+                                       .arg(target.fileName());
     qCDebug(lcMontage).noquote() << "[Montage] ffmpeg " + args.join(QLatin1Char(' '));
-    media::runFFmpeg({QStringLiteral("Exporting the montage"), {}}, args,
-                     progress ? std::optional<double>(layout.totalDuration) : std::nullopt,
-                     progress, token);
-    qCInfo(lcMontage).noquote() << "[Montage] Export complete";
+    QStringList images;
+    for (const auto& o : overlays) images << o.imagePath;
+    try {
+        media::runFFmpeg({QStringLiteral("Exporting the montage"), {}}, args,
+                         progress ? std::optional<double>(layout.totalDuration) : std::nullopt,
+                         progress, token);
+        render::ExportFailure::verifyVideo(partial.path, layout.totalDuration);
+    } catch (const media::FFmpegError& error) {
+        throw render::ExportFailure::translate(error, images);
+    }
+    result.outputPath = exporting::OutputFiles::publish(partial.path, folder, target.fileName());
+    partial.path.clear();
+    qCInfo(lcMontage).noquote() << "[Montage] Export complete: " +
+                                       QFileInfo(result.outputPath).fileName();
     return result;
 }
 

@@ -80,10 +80,16 @@ struct MontageRenderResult {
     int captionEvents = 0;  // dialogue lines burned in; 0 when none were
     double duration = 0.0;  // the montage's length
     QString captionScript;  // the script that was burned in (removed when the run ended)
+    QString outputPath;     // where the master was saved
 };
 
-// Renders the plan to `output` (replacing a file there). A plan without
-// segments fails with "FFmpeg process failed: Montage plan has no segments".
+// Renders the plan into `output`'s folder under a temporary name and, once
+// the file reads back whole, gives it `output`'s name, or the first free
+// "<name> 2.mp4"... when a file is there: nothing is ever replaced, and a
+// failed or stopped render leaves nothing under a final name. The result
+// says the name taken. A plan without segments fails with "FFmpeg process
+// failed: Montage plan has no segments"; a full disk with
+// FFmpegError::exportDiskFull.
 // Captions asked for but with no speech inside the segments are left out
 // (logged) instead of failing the render. The caption script is removed when
 // the run ends. Throws media::FFmpegError, core::CancelledError.

@@ -665,19 +665,20 @@ void MontageSession::exportMasterEdit() {
     QPointer<MontageSession> self(this);
     (void)QtConcurrent::run([request, self, generation] {
         QString error;
+        QString saved;
         try {
-            exportMontage(request, [self, generation](const core::Progress& p) {
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, generation, fraction = p.fraction] {
-                        if (!self || generation != self->generation_ ||
-                            self->phase_ != MontagePhase::exporting)
-                            return;
-                        self->exportProgress_ = std::min(std::max(fraction, 0.01), 0.99);
-                        emit self->changed();
-                    },
-                    Qt::QueuedConnection);
-            });
+            saved = exportMontage(request, [self, generation](const core::Progress& p) {
+                        QMetaObject::invokeMethod(
+                            self.data(),
+                            [self, generation, fraction = p.fraction] {
+                                if (!self || generation != self->generation_ ||
+                                    self->phase_ != MontagePhase::exporting)
+                                    return;
+                                self->exportProgress_ = std::min(std::max(fraction, 0.01), 0.99);
+                                emit self->changed();
+                            },
+                            Qt::QueuedConnection);
+                    }).outputPath;
         } catch (const core::Error& e) {
             error = e.userMessage();
         } catch (const std::exception& e) {
@@ -685,15 +686,16 @@ void MontageSession::exportMasterEdit() {
         }
         QMetaObject::invokeMethod(
             self.data(),
-            [self, error, generation, path = request.output] {
+            [self, error, generation, saved] {
                 if (!self || generation != self->generation_) return;
-                self->finishExport(error, path);
+                self->finishExport(error, saved);
             },
             Qt::QueuedConnection);
     });
 }
 
 void MontageSession::finishExport(const QString& error, const QString& path) {
+    if (!path.isEmpty()) masterPath_ = path;
     if (!error.isEmpty()) {
         exportError_ = error;
         setPhase(MontagePhase::review);
