@@ -4,6 +4,7 @@
 #include "brandkit/brand_kit_logging.h"
 #include "brandkit/folder_containment.h"
 #include "core/app_paths.h"
+#include "core/atomic_file.h"
 #include "core/error.h"
 #include "core/notification_center.h"
 #include "core/sqlite_connection.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMetaObject>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <set>
@@ -106,9 +106,7 @@ void keepBackup(const QByteArray& document) {
     const QString path =
         QDir(folder).filePath(QStringLiteral("unreadable-library-%1.json").arg(hash));
     if (QFileInfo::exists(path)) return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
-        !file.commit()) {
+    if (!core::AtomicFile::write(path, document)) {
         qCWarning(lcBrandKit).noquote() << "[BrandKit] could not keep a backup at" << path;
         return;
     }

@@ -1,6 +1,7 @@
 #include "chapters/chapter_export_service.h"
 
 #include "chapters/chapters_error.h"
+#include "core/atomic_file.h"
 #include "core/json.h"
 
 #include <QClipboard>
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 
 #include <sys/stat.h>
@@ -205,11 +205,15 @@ QString writeTextFile(const std::vector<Chapter>& chapters, std::optional<double
     if (QDir::cleanPath(target.absolutePath()) != folderPath || target.isSymLink())
         throw ChaptersError::fileFailed(
             QStringLiteral("Could not write \u201C%1\u201D in that folder.").arg(name));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(descriptionText(chapters).toUtf8()) < 0 ||
-        !file.commit())
+    const auto written = core::AtomicFile::write(path, descriptionText(chapters).toUtf8());
+    if (written.diskFull)
         throw ChaptersError::fileFailed(
-            QStringLiteral("Could not write \u201C%1\u201D: %2").arg(name, file.errorString()));
+            QStringLiteral("Not enough disk space to write \u201C%1\u201D. Free some space on "
+                           "the drive that holds that folder and try again.")
+                .arg(name));
+    if (!written)
+        throw ChaptersError::fileFailed(
+            QStringLiteral("Could not write \u201C%1\u201D: %2").arg(name, written.reason));
     return path;
 }
 

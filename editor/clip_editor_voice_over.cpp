@@ -3,6 +3,7 @@
 #include "captions/caption_line_builder.h"
 #include "captions/caption_sync_chunks.h"
 #include "core/app_paths.h"
+#include "core/atomic_file.h"
 #include "editor/clip_editor_audio.h"
 #include "editor/transcript_merge.h"
 #include "editor/voice_over_take_files.h"
@@ -16,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrent>
 
 namespace vantorel::editor {
@@ -87,15 +87,15 @@ void ClipEditorViewModel::transcribeVoiceOver() {
                 transcribeStatus_ = QStringLiteral("No speech detected in the voice-over.");
             } else {
                 voiceOverCaptions_ = lines;
-                QSaveFile file(voiceOverCaptionsFile(takePath));
                 QJsonObject body{{"clipStart", clipStart},
                                  {"clipEnd", clipEnd},
                                  {"lines", captions::encodeCaptionLines(lines)}};
-                if (!file.open(QIODevice::WriteOnly) ||
-                    file.write(QJsonDocument(body).toJson(QJsonDocument::Compact)) < 0 ||
-                    !file.commit())
+                const auto written =
+                    core::AtomicFile::write(voiceOverCaptionsFile(takePath),
+                                            QJsonDocument(body).toJson(QJsonDocument::Compact));
+                if (!written)
                     qWarning().noquote()
-                        << "[ClipEditor] Voice-over captions not written:" << file.errorString();
+                        << "[ClipEditor] Voice-over captions not written:" << written.reason;
                 keepSegments_.clear();
                 fillerCutJSON_.reset();
                 uncutCaptions_ = lines;

@@ -1,10 +1,11 @@
 #include "media/thumbnail_cache.h"
 
 #include "core/app_paths.h"
+#include "core/atomic_file.h"
 
+#include <QBuffer>
 #include <QCache>
 #include <QDir>
-#include <QSaveFile>
 
 #include <mutex>
 
@@ -68,13 +69,12 @@ std::optional<QImage> loadCachedThumbnail(const QUuid& clipId) {
 void storeThumbnail(const QImage& image, const QUuid& clipId) {
     const QString key = idText(clipId);
     insert(caches().thumbnails, key, image);
-    QSaveFile file(thumbnailFilePath(clipId));
-    if (!file.open(QIODevice::WriteOnly)) return;
-    if (!image.save(&file, "JPG", 82)) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG", 82)) return;
+    // A thumbnail cut short by a full disk would show as a broken card.
+    core::AtomicFile::write(thumbnailFilePath(clipId), bytes);
 }
 
 std::optional<QImage> cachedPreviewImage(const QString& key) {

@@ -3,6 +3,7 @@
 #include "captions/ass_caption_timing.h"
 #include "captions/sidecar_caption_lines.h"
 #include "core/app_paths.h"
+#include "core/atomic_file.h"
 #include "core/notification_center.h"
 #include "pipeline/pipeline_logging.h"
 #include "transcription/core_audio_extraction_service.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <algorithm>
@@ -92,8 +92,7 @@ QString AnalysisRun::writeCaptionsFile(const QString& srt, const QString& source
         if (settings.value(ownerKey(name)).toString() == source) break;  // this source's own file
     }
     const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(srt.toUtf8()) < 0 || !file.commit())
+    if (!core::AtomicFile::write(path, srt.toUtf8()))
         throw core::Error(QStringLiteral("The caption file could not be written: %1").arg(path));
     settings.setValue(ownerKey(name), source);
     return path;

@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include "core/atomic_file.h"
 #include "platform/desktop_error.h"
 
 #include <QDBusConnection>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -71,8 +71,7 @@ void setLaunchAtLogin(bool enabled, const QString& executable) {
                               "Exec=\"%1\"\nIcon=vantorel\nTerminal=false\n"
                               "X-GNOME-Autostart-enabled=true\n")
                               .arg(exec);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 || !file.commit())
+    if (!core::AtomicFile::write(path, entry.toUtf8()))
         throw DesktopError(
             QObject::tr("Could not turn on Launch at Login: %1 cannot be written.").arg(path));
 }

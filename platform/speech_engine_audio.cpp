@@ -1,7 +1,8 @@
 #include "platform/speech_engine_audio.h"
 
+#include "core/atomic_file.h"
+
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <bit>
@@ -219,10 +220,6 @@ std::vector<std::int16_t> readSpeechSamples(const QString& path) {
 }
 
 void writeSpeechWav(const QString& path, const std::int16_t* samples, std::size_t count) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw SpeechAudioError(QStringLiteral("Could not write audio file %1: %2")
-                                   .arg(QFileInfo(path).fileName(), file.errorString()));
     const quint32 dataBytes = static_cast<quint32>(count * 2);
     QByteArray header;
     auto put32 = [&](quint32 v) {
@@ -244,13 +241,14 @@ void writeSpeechWav(const QString& path, const std::int16_t* samples, std::size_
     put16(16);
     header.append("data");
     put32(dataBytes);
-    file.write(header);
     // Samples are written little-endian, which is the host order here.
     static_assert(std::endian::native == std::endian::little);
-    file.write(reinterpret_cast<const char*>(samples), static_cast<qint64>(dataBytes));
-    if (!file.commit())
+    const auto written = core::AtomicFile::write(
+        path, {QByteArrayView(header), QByteArrayView(reinterpret_cast<const char*>(samples),
+                                                      static_cast<qsizetype>(dataBytes))});
+    if (!written)
         throw SpeechAudioError(QStringLiteral("Could not write audio file %1: %2")
-                                   .arg(QFileInfo(path).fileName(), file.errorString()));
+                                   .arg(QFileInfo(path).fileName(), written.reason));
 }
 
 }  // namespace vantorel::platform

@@ -1,5 +1,6 @@
 #include "social/clip_schedule_service.h"
 
+#include "core/atomic_file.h"
 #include "social/posting_notifications.h"
 #include "social/reminder_scheduler.h"
 #include "social/social_error.h"
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTextBoundaryFinder>
 #include <QTimeZone>
@@ -271,11 +271,8 @@ QString ClipScheduleService::writeScheduleFile(const Schedule& schedule, const Q
         throw SocialError(SocialError::Kind::scheduleRefused,
                           QStringLiteral("Could not create the folder for the schedule file."));
     const QString path = QDir(folder).filePath(scheduleFileName(baseName));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(encode(schedule).toObject()).toJson(QJsonDocument::Indented)) <
-            0 ||
-        !file.commit())
+    if (!core::AtomicFile::write(
+            path, QJsonDocument(encode(schedule).toObject()).toJson(QJsonDocument::Indented)))
         throw SocialError(SocialError::Kind::scheduleRefused,
                           QStringLiteral("Could not write the schedule file."));
     return path;

@@ -2,20 +2,34 @@
 
 #include "brandkit/brand_headline_style.h"
 #include "core/app_paths.h"
+#include "core/atomic_file.h"
 #include "media/frame_grab.h"
 #include "render/hook_card_renderer.h"
 #include "social/posting_texts.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <cmath>
 
 namespace vantorel::social {
+
+namespace {
+
+// A candidate frame as a JPEG file, whole or not at all.
+bool writeJpeg(const QString& path, const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", 88)) return false;
+    return static_cast<bool>(core::AtomicFile::write(path, bytes));
+}
+
+}  // namespace
 
 QString thumbnailDraftsFolder() {
     const QString folder =
@@ -104,8 +118,7 @@ ThumbnailCheck checkThumbnail(const QString& path, double previewRatio, const QU
         const QString destination =
             QDir(draftsFolder).filePath(clipKey(clipId) + QLatin1Char('.') + draftExt);
         // The earlier draft of the same kind stays until the new one is whole.
-        QSaveFile out(destination);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        if (!core::AtomicFile::write(destination, bytes)) {
             check.validationMessage = QStringLiteral("Could not save thumbnail draft.");
             return check;
         }
@@ -223,10 +236,7 @@ std::vector<ThumbnailCandidate> makeThumbnailCandidates(const ThumbnailCandidate
         if (hookBase.isNull()) hookBase = image;
         const QString path =
             QDir(folder).filePath(QStringLiteral("candidate_%1.jpg").arg(static_cast<int>(i)));
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) ||
-            !image.convertToFormat(QImage::Format_RGB32).save(&out, "JPG", 88) || !out.commit())
-            continue;
+        if (!writeJpeg(path, image)) continue;
         candidates.push_back({QUuid::createUuid(), points[i].label, path, image, false,
                               std::max(0.0, points[i].time - input.start)});
     }
@@ -241,10 +251,7 @@ std::vector<ThumbnailCandidate> makeThumbnailCandidates(const ThumbnailCandidate
             if (!card.isNull()) painter.drawImage(QRect(0, 0, input.width, input.height), card);
             painter.end();
             const QString path = QDir(folder).filePath(QStringLiteral("candidate_hook.jpg"));
-            QSaveFile out(path);
-            if (out.open(QIODevice::WriteOnly) &&
-                composite.convertToFormat(QImage::Format_RGB32).save(&out, "JPG", 88) &&
-                out.commit()) {
+            if (writeJpeg(path, composite)) {
                 candidates.push_back({QUuid::createUuid(), QStringLiteral("Hook"), path, composite,
                                       true, std::nullopt});
             }

@@ -1,6 +1,7 @@
 #include "social/youtube_api.h"
 
 #include "core/app_paths.h"
+#include "core/atomic_file.h"
 #include "social/social_accounts.h"
 #include "social/social_error.h"
 
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace vantorel::social {
 
@@ -142,9 +142,6 @@ void YouTubeAPIService::saveResumeState(const ResumeState& state) const {
     // The session address lets whoever holds it write into the upload: the
     // file is private to the user.
     QDir().mkpath(QFileInfo(resumeStatePath_).absolutePath());
-    QSaveFile file(resumeStatePath_);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QJsonObject o{{"uploadURI", state.uploadURI},
                   {"filePath", state.filePath},
                   {"totalBytes", double(state.totalBytes)},
@@ -152,9 +149,8 @@ void YouTubeAPIService::saveResumeState(const ResumeState& state) const {
                   {"initiatedAt", toReferenceSeconds(state.initiatedAt)}};
     if (state.fileModifiedAt.isValid())
         o.insert("fileModifiedAt", toReferenceSeconds(state.fileModifiedAt));
-    file.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
-    if (file.commit())
-        QFile::setPermissions(resumeStatePath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    core::AtomicFile::write(resumeStatePath_, QJsonDocument(o).toJson(QJsonDocument::Compact),
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void YouTubeAPIService::deleteResumeState() const {
