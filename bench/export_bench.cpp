@@ -4,6 +4,11 @@
 // steps, sidecars), and the same crop, scale and encode is run as one plain
 // ffmpeg command with the same encoder settings. Prints both times and their
 // ratio.
+//
+// With "--out DIR" the clip is exported into DIR through the service alone
+// (no bare run): it prints the time and the files made, or the user's
+// sentence on standard error with exit code 1 when the export fails (a full
+// disk, a folder that cannot be written).
 #include "bench/render_bench_support.h"
 #include "captions/caption_line.h"
 #include "core/clip_framing.h"
@@ -32,13 +37,23 @@ int main(int argc, char** argv) {
     // A private data folder: the run touches no real brand kit or store.
     qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
     QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const qsizetype outAt = arguments.indexOf(QStringLiteral("--out"));
+    if (outAt >= 0 && outAt + 1 >= arguments.size()) {
+        std::fprintf(stderr, "usage: export_bench [--out DIR]\n");
+        return 2;
+    }
+    const QString outFolder = outAt >= 0 ? arguments.at(outAt + 1) : QString();
 
     const QString source = dir.filePath("source.mp4");
     if (!bench::makeSource(source, kSeconds)) return 1;
     const core::CropRect crop{0.341796875, 0.0, 0.31640625, 1.0};
-    const auto bare = bench::bareVerticalEncode(source, crop, dir.filePath("bare.mp4"));
-    if (!bare) return 1;
-    const double bareSeconds = *bare;
+    double bareSeconds = 0.0;
+    if (outFolder.isEmpty()) {
+        const auto bare = bench::bareVerticalEncode(source, crop, dir.filePath("bare.mp4"));
+        if (!bare) return 1;
+        bareSeconds = *bare;
+    }
 
     QElapsedTimer timer;
 
@@ -57,7 +72,7 @@ int main(int argc, char** argv) {
     request.project = project;
     request.clips = {clip};
     request.captionsByClip.insert(clip.id, bench::minuteOfCaptionLines());
-    request.settings.outputFolder = dir.filePath("exports");
+    request.settings.outputFolder = outFolder.isEmpty() ? dir.filePath("exports") : outFolder;
     request.settings.sendNotification = false;
     request.settings.exportSRT = true;
     exporting::ExportService::Services services;
@@ -69,6 +84,12 @@ int main(int argc, char** argv) {
     if (outcome.status != exporting::ExportStatus::completed) {
         std::fprintf(stderr, "export failed: %s\n", qPrintable(outcome.errorMessage));
         return 1;
+    }
+    if (!outFolder.isEmpty()) {
+        std::printf("export service, captions burned in: %.2f s\n", serviceSeconds);
+        for (const QString& path : outcome.outputPaths + outcome.sidecarPaths)
+            std::printf("wrote %s\n", qPrintable(path));
+        return 0;
     }
 
     std::printf("encoder: %s\n", qPrintable(bench::encoderProfile().codecArguments.join(' ')));
