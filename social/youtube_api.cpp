@@ -385,17 +385,18 @@ std::vector<YouTubeAPIService::Playlist> YouTubeAPIService::fetchPlaylists(
         QStringLiteral("/youtube/v3/playlists?part=snippet&mine=true&maxResults=50"));
     request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()}};
     const HttpResponse r = sendRequest(request, token);
-    if (r.transportFailed) throw SocialError::playlistFailed(r.transportError);
-    if (!r.isSuccess()) throw SocialError::playlistFailed(r.detail());
+    // Nothing is posted yet: a failure here is the list's, not a post's.
+    if (r.transportFailed) throw SocialError::playlistsLoadFailed(r.transportError);
+    if (!r.isSuccess()) throw SocialError::playlistsLoadFailed(r.detail());
     const QJsonDocument doc = QJsonDocument::fromJson(r.body);
     const QString invalid = QStringLiteral("Invalid response while loading playlists.");
-    if (!doc.isObject()) throw SocialError::playlistFailed(invalid);
+    if (!doc.isObject()) throw SocialError::playlistsLoadFailed(invalid);
     std::vector<Playlist> playlists;
     for (const QJsonValue& item : doc.object().value(QLatin1String("items")).toArray()) {
         const QJsonObject o = item.toObject();
         const QJsonValue id = o.value(QLatin1String("id"));
         const QJsonValue title = o.value(QLatin1String("snippet")).toObject().value("title");
-        if (!id.isString() || !title.isString()) throw SocialError::playlistFailed(invalid);
+        if (!id.isString() || !title.isString()) throw SocialError::playlistsLoadFailed(invalid);
         playlists.push_back({id.toString(), title.toString()});
     }
     return playlists;
