@@ -163,6 +163,19 @@ void YouTubeAPIService::deleteResumeState() const {
 
 // ---- upload ---------------------------------------------------------------------
 
+bool YouTubeAPIService::isUploadHostAddress(const QString& address) const {
+    // The resume file is only a file in the user's folder: the video goes on
+    // only to the upload host its session was started with.
+    const QUrl url(address, QUrl::StrictMode);
+    const QUrl host = SocialSettings::endpoint(settings_.youtubeApiBase, QStringLiteral("/"));
+    const auto defaultPort = [](const QUrl& u) {
+        return u.port(u.scheme() == QLatin1String("https") ? 443 : 80);
+    };
+    return !address.isEmpty() && url.isValid() && host.isValid() && url.scheme() == host.scheme() &&
+           !url.host().isEmpty() && url.host().compare(host.host(), Qt::CaseInsensitive) == 0 &&
+           defaultPort(url) == defaultPort(host) && url.userInfo().isEmpty();
+}
+
 std::optional<qint64> YouTubeAPIService::parseRangeHeader(const QByteArray& value) {
     QByteArray text = value.trimmed();
     if (text.startsWith("bytes=")) text = text.mid(6);
@@ -312,7 +325,7 @@ QString YouTubeAPIService::uploadVideo(const QString& filePath, const UploadMeta
     const bool sameFile = state && (!state->fileModifiedAt.isValid() ||
                                     std::abs(state->fileModifiedAt.msecsTo(modified)) < 1000);
     if (state && sameFile && state->filePath == path && state->totalBytes == total &&
-        QUrl(state->uploadURI).isValid() && !state->uploadURI.isEmpty()) {
+        isUploadHostAddress(state->uploadURI)) {
         try {
             QString finishedId;
             const qint64 offset = queryUploadedBytes(state->uploadURI, total, &finishedId, token);
