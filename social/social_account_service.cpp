@@ -6,6 +6,7 @@
 #include "social/oauth.h"
 #include "social/youtube_api.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QFutureWatcher>
 #include <QTimer>
@@ -280,6 +281,13 @@ void SocialAccountService::cancelInstagramSignIn(const SocialError& error) {
 void SocialAccountService::completeInstagramSignIn(const QUrl& url) {
     if (!instagramPending_) return;
     if (!instagram_oauth::isInstagramRedirect(url, settings_.instagramRedirectEndpoint)) return;
+    // Any page or program can open a vantorel:// link: one that does not carry
+    // the waiting sign-in's state is not its answer and must not end it.
+    const auto state = firstValue(callbackQueryItems(url), QStringLiteral("state"));
+    if (!instagramPending_->state.isEmpty() && state != instagramPending_->state) {
+        qInfo().noquote() << "[Social] Ignored an Instagram sign-in link with another state";
+        return;
+    }
     const PendingInstagram pending = *instagramPending_;
     instagramPending_.reset();
     QString code;

@@ -178,17 +178,24 @@ TEST_F(AccountServiceTest, InstagramSignInChecksStateAndFindsTheLinkedPage) {
     EXPECT_EQ(dialog.path(), "/v22.0/dialog/oauth");
     EXPECT_EQ(QUrlQuery(dialog).queryItems().size(), 9);
 
-    // A redirect that is not ours is ignored; one with another state ends the attempt.
-    service->completeInstagramSignIn(QUrl("vantorel://oauth/youtube?code=c&state=" + state));
-    EXPECT_TRUE(service->isInstagramSignInWaiting());
-    service->completeInstagramSignIn(QUrl("vantorel://oauth/instagram?code=c&state=other"));
-    EXPECT_EQ(service->instagramConnectionError(),
-              "Instagram sign-in could not be verified. Try Connect again.");
+    // A redirect that is not ours is ignored, and so is any link without the
+    // waiting sign-in's state (anyone can open a vantorel:// link): none ends it.
+    for (const char* link :
+         {"vantorel://oauth/youtube?code=c&state=%1",
+          "vantorel://oauth/instagram?code=c&state=other",
+          "vantorel://oauth/instagram?error=access_denied&state=other",
+          "vantorel://oauth/instagram?error=access_denied", "vantorel://oauth/instagram?code=c"}) {
+        SCOPED_TRACE(link);
+        QString text = QString::fromUtf8(link);
+        if (text.contains("%1")) text = text.arg(state);
+        service->completeInstagramSignIn(QUrl(text));
+        EXPECT_TRUE(service->isInstagramSignInWaiting());
+        EXPECT_TRUE(service->isConnectingInstagram());
+        EXPECT_EQ(service->instagramConnectionError(), "");
+    }
     EXPECT_TRUE(server.requestsTo("/v22.0/oauth/access_token").isEmpty());
 
-    service->connectInstagram();
-    const QString second = QUrlQuery(dialog).queryItemValue("state");
-    service->completeInstagramSignIn(QUrl("vantorel://oauth/instagram?code=c1&state=" + second));
+    service->completeInstagramSignIn(QUrl("vantorel://oauth/instagram?code=c1&state=" + state));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service->isConnectingInstagram(); }, 10000));
     EXPECT_EQ(service->instagramConnectionError(), "");
     const auto account = service->instagramAccount();
