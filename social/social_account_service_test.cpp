@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace vantorel::social {
 namespace {
@@ -166,6 +169,51 @@ TEST_F(AccountServiceTest, AccessTokensAreRefreshedWithinAMinuteOfExpiry) {
     service->disconnectYouTube();
     EXPECT_FALSE(store.items.contains(SocialAccountService::kYouTubeItem));
     EXPECT_THROW(service->validYouTubeAccessToken(), SocialError);
+}
+// A keyring whose writes can run a hook first (a Disconnect pressed while a
+// posting thread stores a refreshed token).
+struct HookedSecretStore : platform::MemorySecretStore {
+    std::function<void()> beforeWrite;
+    Status write(const QString& key, const QByteArray& data) override {
+        if (auto hook = std::exchange(beforeWrite, nullptr)) hook();
+        return MemorySecretStore::write(key, data);
+    }
+};
+
+TEST(AccountServiceRefresh, ADisconnectDuringARefreshStaysDisconnected) {
+    Accounts accounts;
+    TestHttpServer server{[&accounts](const HttpRequest& r) { return accounts.answer(r); }};
+    HookedSecretStore store;
+    const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), QTimeZone::utc());
+    store.items[SocialAccountService::kYouTubeItem] =
+        encodeAccount(YouTubeAccount{"UC1", "Garden", "", "stored", "rt1", now.addSecs(10)});
+    auto service = std::make_unique<SocialAccountService>(store, testing::settingsFor(server));
+    service->setClock([now] { return now; });
+
+    std::thread disconnecting;
+    std::mutex m;
+    std::condition_variable cv;
+    bool disconnected = false;
+    store.beforeWrite = [&] {
+        // The user disconnects while the refreshed record is being written.
+        disconnecting = std::thread([&] {
+            service->disconnectYouTube();
+            std::lock_guard lock(m);
+            disconnected = true;
+            cv.notify_all();
+        });
+        // Give the disconnect its chance to run first; with the record
+        // writes serialised it waits for this write instead.
+        std::unique_lock lock(m);
+        cv.wait_for(lock, std::chrono::milliseconds(700), [&] { return disconnected; });
+    };
+    EXPECT_EQ(service->validYouTubeAccessToken(), "at2");
+    disconnecting.join();
+    EXPECT_FALSE(service->youtubeAccount().has_value());
+    EXPECT_FALSE(store.items.contains(SocialAccountService::kYouTubeItem));
+    // The next start finds no account either.
+    SocialAccountService restarted(store, testing::settingsFor(server));
+    EXPECT_FALSE(restarted.youtubeAccount().has_value());
 }
 
 TEST_F(AccountServiceTest, InstagramSignInChecksStateAndFindsTheLinkedPage) {
