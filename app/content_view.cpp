@@ -12,6 +12,7 @@
 #include "app/montage_wiring.h"
 #include "app/transcript_wiring.h"
 #include "clips/clip_grid_view.h"
+#include "editor/views/clip_editor_window.h"
 #include "import/import_view.h"
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
@@ -78,6 +79,14 @@ ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidge
     connect(&errors, &ui::AppErrorHandler::bannerChanged, this, &ContentView::syncBanner);
     connect(&errors, &ui::AppErrorHandler::errorChanged, this, &ContentView::syncErrorAlert);
     connect(model_, &ContentViewModel::changed, this, &ContentView::sync);
+    // "Open & Post" on a reminder: the clip's editor on its Social tab, over
+    // the clip's project.
+    connect(model_, &ContentViewModel::postingRequested, this, [this](const core::Clip& clip) {
+        sync();
+        auto* grid = qobject_cast<clips::ClipGridView*>(grid_.data());
+        if (!grid || grid->project().id != clip.projectId) return;
+        openClipEditor(*grid, clip, editor::EditorTab::social);
+    });
 
     sync();
     syncBanner();

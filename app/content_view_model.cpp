@@ -40,6 +40,15 @@ ContentViewModel::ContentViewModel(const LaunchOptions& options,
             return std::nullopt;
         }
     };
+    clipLookup_ = [](const QUuid& id) -> std::optional<core::Clip> {
+        try {
+            return core::DatabaseService::shared().fetchClip(id);
+        } catch (const std::exception& e) {
+            qCWarning(lcApp).noquote()
+                << "[Vantorel] clip lookup failed, shown as not found:" << core::userMessage(e);
+            return std::nullopt;
+        }
+    };
 }
 
 ContentViewModel::~ContentViewModel() = default;
@@ -63,6 +72,9 @@ void ContentViewModel::observeNotices() {
                    [this](const QVariantMap& info, const QVariant&) {
                        handleCaptionsOnlyExportCompleted(info);
                    });
+    center.observe(
+        core::Notice::scheduledPostTriggered, this,
+        [this](const QVariantMap& info, const QVariant&) { handleScheduledPostTriggered(info); });
     center.observe(core::Notice::databaseInitialized, this,
                    [this](const QVariantMap&, const QVariant&) { handleDatabaseInitialized(); });
     center.observe(core::Notice::auditFixturesReady, this,
@@ -248,6 +260,27 @@ void ContentViewModel::handleVideoFileOpened(const QVariantMap& userInfo) {
     AppState::shared().queueImportFile(url);
     core::NotificationCenter::shared().post(core::Notice::importVideoFile,
                                             {{QStringLiteral("url"), url}});
+}
+
+void ContentViewModel::handleScheduledPostTriggered(const QVariantMap& userInfo) {
+    const QVariant value = userInfo.value(QStringLiteral("clipId"));
+    const QUuid clipId =
+        value.typeId() == QMetaType::QUuid ? value.toUuid() : QUuid::fromString(value.toString());
+    if (clipId.isNull()) return;
+    const std::optional<core::Clip> clip = clipLookup_ ? clipLookup_(clipId) : std::nullopt;
+    const std::optional<core::Project> project =
+        clip && lookup_ ? lookup_(clip->projectId) : std::nullopt;
+    if (!clip || !project) {
+        qCInfo(lcApp).noquote() << "[Vantorel] Reminder for a clip that is gone:"
+                                << clipId.toString(QUuid::WithoutBraces);
+        ui::AppErrorHandler::shared().showError(ui::AppError::generic(QStringLiteral(
+            "The clip of this reminder is no longer in Vantorel, so there is nothing to post.")));
+        return;
+    }
+    showProjectsHub_ = false;
+    captionsOnlyExportPath_.reset();
+    openProject(*project);
+    emit postingRequested(*clip);
 }
 
 void ContentViewModel::handleProjectProcessingCompleted(const QVariant& object,

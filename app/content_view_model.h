@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/launch_options.h"
+#include "core/clip.h"
 #include "core/project.h"
 #include "ui/timer_source.h"
 
@@ -32,6 +33,7 @@ public:
 
     using ProjectLoader = std::function<QList<core::Project>()>;
     using ProjectLookup = std::function<std::optional<core::Project>(const QUuid&)>;
+    using ClipLookup = std::function<std::optional<core::Clip>(const QUuid&)>;
 
     explicit ContentViewModel(const LaunchOptions& options,
                               std::unique_ptr<ui::TimerSource> timers = nullptr,
@@ -41,6 +43,7 @@ public:
     // Where projects come from (the store by default).
     void setProjectLoader(ProjectLoader loader) { loader_ = std::move(loader); }
     void setProjectLookup(ProjectLookup lookup) { lookup_ = std::move(lookup); }
+    void setClipLookup(ClipLookup lookup) { clipLookup_ = std::move(lookup); }
     // Observes the application notices (menus, router, launch, pipeline).
     void observeNotices();
 
@@ -90,12 +93,17 @@ public:
     void handleProjectProcessingCompleted(const QVariant& object, const QVariantMap& userInfo);
     void handleCaptionsOnlyExportCompleted(const QVariantMap& userInfo);
     void handleDatabaseInitialized();
+    // A scheduled post's reminder was answered with "Open & Post": its
+    // clip's project opens and postingRequested asks for the clip's posting form.
+    void handleScheduledPostTriggered(const QVariantMap& userInfo);
 
     int runningAuditWaits() const { return auditWaits_; }
 
 signals:
     void changed();
     void selectedProjectIdChanged();
+    // Open the posting form of `clip` (its project's grid is shown).
+    void postingRequested(const vantorel::core::Clip& clip);
 
 private:
     void setSelectedProject(std::optional<core::Project> project);
@@ -108,6 +116,7 @@ private:
     std::unique_ptr<ui::TimerSource> timers_;
     ProjectLoader loader_;
     ProjectLookup lookup_;
+    ClipLookup clipLookup_;
 
     QList<core::Project> projects_;
     std::optional<core::Project> selectedProject_;

@@ -1,10 +1,15 @@
 #include "app/content_view_model.h"
 #include "app/app_state.h"
+#include "app/url_router.h"
 #include "core/notification_center.h"
+#include "social/posting_notifications.h"
+#include "ui/app_error_handler.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace vantorel::app;
 using namespace vantorel::ui;
@@ -216,4 +221,57 @@ TEST(ContentViewModel, ProcessingCompletedSelectsTheProject) {
     m->handleTriggerVideoImport();
     EXPECT_FALSE(m->showsClipGrid());
     EXPECT_FALSE(m->selectedProject().has_value());
+}
+
+// "Open & Post" on a scheduled post's reminder opens that clip's project and
+// asks for the clip's posting form; a reminder of a clip that is gone says so.
+TEST(ContentViewModel, OpenAndPostOpensTheClipsPostingForm) {
+    auto m = makeModel();
+    m->observeNotices();
+    const Project p = project("garden");
+    vantorel::core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = p.id;
+    clip.title = QStringLiteral("Spring planting");
+    m->setProjectLookup([p](const QUuid& id) -> std::optional<Project> {
+        if (id == p.id) return p;
+        return std::nullopt;
+    });
+    m->setClipLookup([clip](const QUuid& id) -> std::optional<vantorel::core::Clip> {
+        if (id == clip.id) return clip;
+        return std::nullopt;
+    });
+    std::vector<QUuid> requested;
+    QObject::connect(m.get(), &ContentViewModel::postingRequested, m.get(),
+                     [&](const vantorel::core::Clip& c) { requested.push_back(c.id); });
+    auto& errors = vantorel::ui::AppErrorHandler::shared();
+    // An alert left by an earlier case is not this one's.
+    QCoreApplication::processEvents();
+    while (errors.isShowingError()) errors.acknowledgeError();
+    UrlRouter router;
+    router.setUrlOpener([](const QUrl&) { return true; });
+
+    vantorel::social::ClipScheduleService::Schedule schedule;
+    schedule.clipId = clip.id;
+    schedule.projectId = p.id;
+    schedule.platform = QStringLiteral("YouTube");
+    schedule.scheduledAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+    schedule.title = clip.title;
+    const auto reminder = vantorel::social::PostingNotifications::reminderFor(schedule, "R1");
+    router.handleNotificationResponse(QStringLiteral("OPEN_AND_POST"), reminder.userInfo);
+    EXPECT_TRUE(m->showsClipGrid());
+    ASSERT_TRUE(m->selectedProject().has_value());
+    EXPECT_EQ(m->selectedProject()->id, p.id);
+    EXPECT_EQ(requested, std::vector<QUuid>{clip.id});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(errors.isShowingError());
+
+    schedule.clipId = QUuid::createUuid();
+    const auto gone = vantorel::social::PostingNotifications::reminderFor(schedule, "R2");
+    router.handleNotificationResponse(QStringLiteral("OPEN_AND_POST"), gone.userInfo);
+    EXPECT_EQ(requested.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }, 5000));
+    EXPECT_TRUE(errors.alertMessage().contains(QStringLiteral("no longer in Vantorel")))
+        << errors.alertMessage().toStdString();
+    errors.acknowledgeError();
 }

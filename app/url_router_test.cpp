@@ -1,5 +1,6 @@
 #include "app/url_router.h"
 #include "core/notification_center.h"
+#include "social/posting_notifications.h"
 #include "ui/app_error_handler.h"
 
 #include <gtest/gtest.h>
@@ -201,4 +202,27 @@ TEST(UrlRouter, TheUserIsToldWhyAnItemWasNotOpened) {
             errors.acknowledgeError();
         }
     }
+}
+
+// The notifications that say "Click to view" answer a click on their body:
+// the desktop reports it as the "default" action, and the video opens.
+TEST(UrlRouter, ClickToViewNotificationsOpenTheirVideo) {
+    using vantorel::social::PostingNotifications;
+    const auto content = PostingNotifications::youtubePosted(
+        QStringLiteral("Garden talk"), QStringLiteral("https://youtube.com/watch?v=abc"));
+    ASSERT_TRUE(content.body.contains(QStringLiteral("Click to view")));
+    const bool clickable =
+        std::any_of(content.actions.begin(), content.actions.end(),
+                    [](const auto& action) { return action.key == QLatin1String("default"); });
+    EXPECT_TRUE(clickable);
+    UrlRouter router;
+    QStringList opened;
+    router.setUrlOpener([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    for (const auto& action : content.actions)
+        if (action.key == QLatin1String("default"))
+            router.handleNotificationResponse(action.key, content.userInfo);
+    EXPECT_EQ(opened, QStringList{"https://youtube.com/watch?v=abc"});
 }

@@ -212,6 +212,9 @@ void AnalysisRun::fullRoad(Source& source) {
         return clips;
     });
 
+    // The clips the user is about to see are saved from here on; a cancel
+    // arriving now would otherwise take away what the screen already shows.
+    enterCompletion();
     stages_.report(RunPhase::scoringWithAI, QStringLiteral("Saving clips…"), 1.0);
     const auto saved =
         stages_.run(QStringLiteral("Saving clips"), [&] { return saveClips(results); });
@@ -276,6 +279,28 @@ void AnalysisRun::finishCompletedRun(const Source& source, int clipCount,
     const int target = language::ClipMetadataGenerator::notificationClipTarget(
         options_.maxClips, options_.isMaxRequest, source.duration);
     sendAnalysisCompleteNotification(source.project.title, clipCount, options_.maxClips, target);
+}
+
+bool AnalysisRun::cancel() {
+    std::lock_guard lock(completionMutex_);
+    if (completing_) return false;
+    token_.cancel();
+    return true;
+}
+
+bool AnalysisRun::isCompleting() const {
+    std::lock_guard lock(completionMutex_);
+    return completing_;
+}
+
+void AnalysisRun::enterCompletion() {
+    {
+        std::lock_guard lock(completionMutex_);
+        if (completing_) return;
+        token_.throwIfCancelled();
+        completing_ = true;
+    }
+    observer().completing();
 }
 
 // ---- What the run made ------------------------------------------------------------------

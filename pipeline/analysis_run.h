@@ -116,6 +116,9 @@ public:
                                         int /*clipCount*/) {}
     // Clips ready so far on the long-form road.
     virtual void clipsUnlocked(int /*total*/) {}
+    // The road passed its last cancellation checkpoint: it goes on to save what
+    // it found and complete, and a cancel no longer stops it.
+    virtual void completing() {}
     // The road reached its end: `message` is the last line, `captionsPath` the
     // SRT file of a captions-only run.
     virtual void completed(const QString& /*message*/, const QString& /*captionsPath*/) {}
@@ -159,8 +162,14 @@ public:
     // saves them. Never throws; a cancelled run saves nothing.
     GenerateMoreOutcome generateMore(const std::vector<core::Clip>& existing);
 
-    void cancel() { token_.cancel(); }
+    // Stops the run at its next checkpoint. A run past its last checkpoint
+    // (saving its clips, or later) is not stopped: returns false then.
+    bool cancel();
+    // Stops the run wherever it is, also while it saves (its owner is going away).
+    void abandon() { token_.cancel(); }
     bool isCancelled() const { return token_.isCancelled(); }
+    // Whether the run has passed its last checkpoint.
+    bool isCompleting() const;
     const core::CancellationToken& token() const { return token_; }
 
     // Removes what a cancelled run made: its clips, thumbnails and files, the
@@ -252,6 +261,9 @@ private:
                                          int savedSoFar, const QString& tag, double base, int n);
     void segmentDone(const Source& source, int index, int count, int total);
     void requestLanguageModelCheck();
+    // The last checkpoint: throws core::CancelledError when the run was
+    // cancelled, else the run is completing from here on. Repeatable.
+    void enterCompletion();
     void finishCompletedRun(const Source& source, int clipCount,
                             const std::function<void()>& beforeNotice = {});
 
@@ -293,6 +305,9 @@ private:
     StageRunner stages_;
     QElapsedTimer runClock_;
     bool partialResultsPosted_ = false;
+    // A cancel and the last checkpoint must not cross: one of them wins.
+    mutable std::mutex completionMutex_;
+    bool completing_ = false;
 
     // What the run made, so a cancelled run can take it away again.
     mutable std::mutex artifactsMutex_;

@@ -148,7 +148,7 @@ void AnalysisRun::captionsOnlyRoad(const Source& source) {
     overall.transcript(job.segments);
     overall.overallProgress(0.8);
 
-    token_.throwIfCancelled();
+    enterCompletion();
     stages_.startPhase(RunPhase::formattingCaptions, QStringLiteral("Formatting captions…"), 0.1);
     overall.overallProgress(0.85);
     const QString path = stages_.run(QStringLiteral("Captions file"), [&] {

@@ -86,6 +86,7 @@ void AnalysisRun::longFormRoad(const Source& source,
         const auto retained = stages_.run(QStringLiteral("Segment clips"), [&] {
             return segmentClips(source, segment, merged, summary, total, tag, base, n);
         });
+        if (&segment == &plan.back()) enterCompletion();
         if (!retained.empty()) {
             const auto saved =
                 stages_.run(QStringLiteral("Saving clips"), [&] { return saveClips(retained); });
@@ -102,7 +103,7 @@ void AnalysisRun::longFormRoad(const Source& source,
                    .arg(total)
                    .arg(merged.size());
     }
-    token_.throwIfCancelled();
+    enterCompletion();
     finishCompletedRun(source, total, [&source] { postClipMetadataDidUpdate(source.project.id); });
     core::NotificationCenter::shared().post(
         core::Notice::longFormProcessingFinished,

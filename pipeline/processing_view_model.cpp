@@ -123,6 +123,12 @@ public:
             emit vm->changed();
         });
     }
+    void completing() override {
+        vm_->post([vm = vm_] {
+            vm->completing_ = true;
+            emit vm->changed();
+        });
+    }
     void completed(const QString& message, const QString& captionsPath) override {
         vm_->post([vm = vm_, message, captionsPath] { vm->onCompleted(message, captionsPath); });
     }
@@ -149,7 +155,7 @@ ProcessingViewModel::ProcessingViewModel(const core::Project& project, Processin
 }
 
 ProcessingViewModel::~ProcessingViewModel() {
-    run_->cancel();
+    run_->abandon();
     // The worker posts back to this object; wait until it has stopped.
     while (alive_->load()) QThread::msleep(10);
 }
@@ -302,7 +308,15 @@ void ProcessingViewModel::finishRun(const RunOutcome& outcome) {
 }
 
 void ProcessingViewModel::cancelProcessing() {
-    run_->cancel();
+    if (!run_->cancel()) {
+        // The run already saved its clips (the screen may show them): it
+        // completes, and nothing of it is removed.
+        if (!completing_) {
+            completing_ = true;
+            emit changed();
+        }
+        return;
+    }
     isCancelled_ = true;
     stopElapsedTimer();
     emit changed();

@@ -27,6 +27,7 @@ class ProcessingViewModel : public QObject {
     Q_PROPERTY(int elapsedSeconds READ elapsedSeconds NOTIFY changed)
     Q_PROPERTY(bool isComplete READ isComplete NOTIFY changed)
     Q_PROPERTY(bool isCancelled READ isCancelled NOTIFY changed)
+    Q_PROPERTY(bool canCancel READ canCancel NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
     Q_PROPERTY(QString captionsOnlyOutputPath READ captionsOnlyOutputPath NOTIFY changed)
     Q_PROPERTY(bool partialResultsAvailable READ partialResultsAvailable NOTIFY changed)
@@ -55,7 +56,8 @@ public:
 
     // Starts the run (once).
     void startProcessing();
-    // Stops the work; once it has stopped, removes what the run made.
+    // Stops the work; once it has stopped, removes what the run made. A run
+    // that is saving its clips (or has ended) is not stopped: nothing happens.
     void cancelProcessing();
 
     // Progress bookkeeping (GUI thread).
@@ -79,6 +81,9 @@ public:
     int elapsedSeconds() const { return elapsedSeconds_; }
     bool isComplete() const { return isComplete_; }
     bool isCancelled() const { return isCancelled_; }
+    // Whether Cancel would still stop the run: false once it is saving its
+    // clips, once cancelled, and once it has ended.
+    bool canCancel() const { return !isCancelled_ && !completing_ && !(started_ && !running_); }
     bool isRunning() const { return running_; }
     QString errorMessage() const { return errorMessage_; }
     QString captionsOnlyOutputPath() const { return captionsOnlyOutputPath_; }
@@ -131,6 +136,7 @@ private:
     bool isCancelled_ = false;
     bool running_ = false;
     bool started_ = false;
+    bool completing_ = false;
     QString errorMessage_;
     QString captionsOnlyOutputPath_;
     bool partialResultsAvailable_ = false;

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QtConcurrent>
 
 #include <atomic>
 #include <cstdio>
@@ -375,8 +376,9 @@ TEST(ProcessingEndToEndTest, CancellingLeavesNoRowsOrFiles) {
     const int mastersBefore = masterFiles();
     ProcessingViewModel vm(run.project, options, run.services);
     bool cancelled = false;
+    // Well before the run saves anything: the speech is still being heard.
     QObject::connect(&vm, &ProcessingViewModel::changed, &vm, [&] {
-        if (!cancelled && vm.pipelineStatusMessage() == QStringLiteral("Saving clips…")) {
+        if (!cancelled && vm.stepProgress(Step::transcribing) > 0.0) {
             cancelled = true;
             vm.cancelProcessing();
         }
@@ -684,4 +686,102 @@ TEST(ProcessingEndToEndTest, FailingOrCancelledScansStopTheTranscription) {
         EXPECT_EQ(masterFiles(), mastersBefore);
         EXPECT_FALSE(core::HardwareResourceCoordinator::shared().isBusy());
     }
+}
+
+namespace {
+
+// Presses Cancel from the run's own thread at one moment of its road, as a
+// user's click that lands right then would.
+struct CancelAt : RunObserver {
+    enum class Moment { thumbnailsStart, completion };
+    Moment moment;
+    AnalysisRun* run = nullptr;
+    std::atomic<int> presses{0};
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> completingSeen{false};
+    explicit CancelAt(Moment m) : moment(m) {}
+    void press() {
+        if (presses++ == 0) stopped = run->cancel();
+    }
+    void progress(const core::Progress& p) override {
+        if (moment == Moment::thumbnailsStart && p.phase == RunPhase::generatingThumbnails) press();
+    }
+    void completing() override { completingSeen = true; }
+    void completed(const QString&, const QString&) override {
+        if (moment == Moment::completion) press();
+    }
+};
+
+}  // namespace
+
+// Once the clips are saved the run is complete: a cancel that arrives while
+// the thumbnails are made, or as the run announces its end, keeps them.
+TEST(ProcessingEndToEndTest, CancelAfterTheClipsAreSavedKeepsThem) {
+    const QString video = shortTalk().video;
+    ASSERT_FALSE(video.isEmpty());
+    struct Case {
+        const char* name;
+        CancelAt::Moment moment;
+    };
+    for (const Case& c : {Case{"thumbnails start", CancelAt::Moment::thumbnailsStart},
+                          Case{"run completes", CancelAt::Moment::completion}}) {
+        SCOPED_TRACE(c.name);
+        PipelineRun run(video);
+        ProcessingOptions options;
+        options.language = transcription::TranscriptionLanguage::english;
+        options.maxClips = 2;
+        options.targetClipDuration = 15;
+        options.projectMadeForThisRun = true;
+        CancelAt observer(c.moment);
+        AnalysisRun analysis(run.project, options, run.services, &observer);
+        observer.run = &analysis;
+        // On a worker, as the processing screen runs it.
+        QFuture<RunOutcome> running = QtConcurrent::run([&analysis] { return analysis.run(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running.isFinished(); }, 600000));
+        const RunOutcome outcome = running.result();
+        ASSERT_GE(observer.presses.load(), 1);
+        EXPECT_FALSE(observer.stopped.load());
+        EXPECT_TRUE(observer.completingSeen.load());
+        EXPECT_EQ(outcome.kind, RunOutcome::Kind::completed) << outcome.error.toStdString();
+        const auto clips = run.store.fetchClips(run.project.id);
+        ASSERT_FALSE(clips.empty());
+        EXPECT_EQ(clips.size(), analysis.savedClips().size());
+        // The work after saving carried on: every clip has its preview.
+        for (const auto& clip : clips) EXPECT_TRUE(QFile::exists(analysis.thumbnailPath(clip.id)));
+        EXPECT_TRUE(run.store.fetchProject(run.project.id).has_value());
+    }
+}
+
+// The processing screen's side: Cancel is refused once the run completes, so
+// a fresh import keeps its project and clips.
+TEST(ProcessingEndToEndTest, CancelPressedAsTheRunCompletesKeepsTheNewProject) {
+    const QString video = shortTalk().video;
+    ASSERT_FALSE(video.isEmpty());
+    PipelineRun run(video);
+    ProcessingOptions options;
+    options.language = transcription::TranscriptionLanguage::english;
+    options.maxClips = 2;
+    options.targetClipDuration = 15;
+    options.projectMadeForThisRun = true;
+    ProcessingViewModel vm(run.project, options, run.services);
+    bool pressed = false;
+    bool couldCancelWhenPressed = true;
+    QObject::connect(&vm, &ProcessingViewModel::changed, &vm, [&] {
+        if (pressed || !vm.isComplete()) return;
+        pressed = true;
+        couldCancelWhenPressed = vm.canCancel();
+        vm.cancelProcessing();
+    });
+    EXPECT_TRUE(vm.canCancel());
+    vm.startProcessing();
+    ASSERT_TRUE(waitFinished(vm, 600000));
+    ASSERT_TRUE(pressed);
+    EXPECT_FALSE(couldCancelWhenPressed);
+    EXPECT_FALSE(vm.canCancel());
+    EXPECT_TRUE(vm.isComplete());
+    EXPECT_FALSE(vm.isCancelled());
+    EXPECT_TRUE(run.store.fetchProject(run.project.id).has_value());
+    const auto clips = run.store.fetchClips(run.project.id);
+    EXPECT_FALSE(clips.empty());
+    EXPECT_EQ(clips.size(), vm.savedClips().size());
 }

@@ -290,8 +290,8 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (!viewModel_ || ended_) return;
         cancel_->setEnabled(false);
-        cancel_->setText(tr("Stopping…"));
         viewModel_->cancelProcessing();
+        if (viewModel_ && viewModel_->isCancelled()) cancel_->setText(tr("Stopping…"));
     });
     // The run announces its own results; this screen stands in only for the
     // notices a run did not post.
@@ -413,6 +413,9 @@ void ProcessingView::sync() {
     syncSteps();
     syncLog();
     syncResults();
+    // Once the run saves its clips it completes: a cancel would take away
+    // clips the user is about to see.
+    cancel_->setEnabled(vm.canCancel() && !ended_);
 
     const auto& segments = vm.longFormSegments();
     if (!segments.empty()) {

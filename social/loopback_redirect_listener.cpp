@@ -2,8 +2,10 @@
 
 #include "social/oauth.h"
 
+#include <QDebug>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -52,6 +54,14 @@ static void answer(QTcpSocket* socket, const QByteArray& status, const QString& 
 void LoopbackRedirectListener::serve(QTcpSocket* socket) {
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, [socket] {
+        qInfo().noquote() << "[Social] Closed an idle sign-in connection";
+        socket->abort();
+        socket->deleteLater();
+    });
+    idle->start(idleTimeoutMs_);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
         *buffer += socket->readAll();
         if (buffer->size() > 16384) {

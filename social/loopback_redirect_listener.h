@@ -24,6 +24,10 @@ public:
     // http://127.0.0.1:<port><path>
     QString redirectURI() const;
     void stop();
+    // A connection that has not sent a whole request by then is closed: a
+    // browser's idle keep-alive (or anyone else) cannot hold it open.
+    static constexpr int kIdleTimeoutMs = 5000;
+    void setIdleTimeoutMs(int ms) { idleTimeoutMs_ = ms; }
 
 signals:
     void redirected(const QUrl& url);
@@ -35,6 +39,7 @@ private:
     QString expectedState_;
     QTcpServer* server_ = nullptr;
     bool done_ = false;
+    int idleTimeoutMs_ = kIdleTimeoutMs;
 };
 
 }  // namespace vantorel::social

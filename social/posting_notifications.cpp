@@ -30,7 +30,9 @@ PostingNotifications::Content PostingNotifications::youtubePosted(const QString&
             QStringLiteral("\u2705 Posted to YouTube!"),
             QLatin1Char('\'') + clipTitle + QStringLiteral("' is now live. Click to view."),
             {{QStringLiteral("videoURL"), videoURL}},
-            {}};
+            // A click on the body comes back as the "default" action; without
+            // it in the list the desktop reports no click at all.
+            {{QStringLiteral("default"), QStringLiteral("View")}}};
 }
 
 PostingNotifications::Content PostingNotifications::instagramPosted(const QString& clipTitle,

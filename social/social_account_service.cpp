@@ -6,6 +6,7 @@
 #include "social/oauth.h"
 #include "social/youtube_api.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QFutureWatcher>
 #include <QTimer>
@@ -159,12 +160,14 @@ void SocialAccountService::handleYouTubeRedirect(quint64 attempt, const QUrl& ur
         } catch (const std::exception& error) {
             return failYouTube(QString::fromUtf8(error.what()));
         }
-        if (const auto failure = store(kYouTubeItem, encodeAccount(account)))
-            return failYouTube(*failure);
+        std::optional<QString> failure;
         {
+            std::lock_guard record(youtubeRecordMutex_);
+            failure = store(kYouTubeItem, encodeAccount(account));
             std::lock_guard lock(mutex_);
-            youtube_ = account;
+            if (!failure) youtube_ = account;
         }
+        if (failure) return failYouTube(*failure);
         isConnecting_ = false;
         emit changed();
         emit connectedAlert(QStringLiteral("Connected to YouTube"),
@@ -187,38 +190,54 @@ void SocialAccountService::handleYouTubeRedirect(quint64 attempt, const QUrl& ur
     }));
 }
 
+void SocialAccountService::setSettings(const SocialSettings& settings) {
+    std::lock_guard lock(mutex_);
+    settings_ = settings;
+}
+
 QString SocialAccountService::validYouTubeAccessToken(const core::CancellationToken& token) {
+    std::lock_guard refreshing(refreshMutex_);
     YouTubeAccount account;
+    SocialSettings settings;
     {
         std::lock_guard lock(mutex_);
         if (!youtube_) throw SocialError(SocialError::Kind::notConnected);
         if (youtube_->expiresAt > now_().addSecs(60)) return youtube_->accessToken;
         account = *youtube_;
+        settings = settings_;
     }
-    const auto grant = YouTubeAPIService(settings_).refreshToken(account.refreshToken, token);
+    const auto grant = YouTubeAPIService(settings).refreshToken(account.refreshToken, token);
     YouTubeAccount refreshed = account;
     refreshed.accessToken = grant.accessToken;
     refreshed.expiresAt = now_().addSecs(grant.expiresIn);
     {
-        std::lock_guard lock(mutex_);
-        // A disconnect or a new sign-in during the refresh wins: the refreshed
-        // record must not bring the earlier account back.
-        if (!youtube_ || youtube_->channelId != account.channelId ||
-            youtube_->refreshToken != account.refreshToken)
-            return refreshed.accessToken;
-        youtube_ = refreshed;
+        std::lock_guard record(youtubeRecordMutex_);
+        {
+            std::lock_guard lock(mutex_);
+            // A disconnect or a new sign-in during the refresh wins: the
+            // refreshed record must not bring the earlier account back.
+            if (!youtube_ || youtube_->channelId != account.channelId ||
+                youtube_->refreshToken != account.refreshToken)
+                return refreshed.accessToken;
+            youtube_ = refreshed;
+        }
+        // Still under the record lock: a Disconnect pressed now waits for this
+        // write and then removes it, rather than being undone by it.
+        store(kYouTubeItem, encodeAccount(refreshed));
     }
-    store(kYouTubeItem, encodeAccount(refreshed));
     QMetaObject::invokeMethod(this, &SocialAccountService::changed, Qt::QueuedConnection);
     return refreshed.accessToken;
 }
 
 void SocialAccountService::disconnectYouTube() {
     {
-        std::lock_guard lock(mutex_);
-        youtube_.reset();
+        std::lock_guard record(youtubeRecordMutex_);
+        {
+            std::lock_guard lock(mutex_);
+            youtube_.reset();
+        }
+        store_.remove(QLatin1String(kYouTubeItem));
     }
-    store_.remove(QLatin1String(kYouTubeItem));
     emit changed();
 }
 
@@ -280,6 +299,13 @@ void SocialAccountService::cancelInstagramSignIn(const SocialError& error) {
 void SocialAccountService::completeInstagramSignIn(const QUrl& url) {
     if (!instagramPending_) return;
     if (!instagram_oauth::isInstagramRedirect(url, settings_.instagramRedirectEndpoint)) return;
+    // Any page or program can open a vantorel:// link: one that does not carry
+    // the waiting sign-in's state is not its answer and must not end it.
+    const auto state = firstValue(callbackQueryItems(url), QStringLiteral("state"));
+    if (!instagramPending_->state.isEmpty() && state != instagramPending_->state) {
+        qInfo().noquote() << "[Social] Ignored an Instagram sign-in link with another state";
+        return;
+    }
     const PendingInstagram pending = *instagramPending_;
     instagramPending_.reset();
     QString code;

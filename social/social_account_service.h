@@ -46,9 +46,11 @@ public:
     bool isConnectingInstagram() const { return isConnectingInstagram_; }
     QString connectionError() const { return connectionError_; }
     QString instagramConnectionError() const { return instagramConnectionError_; }
+    // Read and written on the main thread; a posting worker's refresh takes
+    // its own copy under the lock.
     const SocialSettings& settings() const { return settings_; }
     // New client identifiers or endpoints apply from the next sign-in.
-    void setSettings(const SocialSettings& settings) { settings_ = settings; }
+    void setSettings(const SocialSettings& settings);
 
     // Sign-ins: open the browser and wait for its redirect.
     void connectYouTube();
@@ -101,6 +103,12 @@ private:
     platform::SecretStore& store_;
     SocialSettings settings_;
     mutable std::mutex mutex_;
+    // Keeps the stored YouTube record in step with youtube_: a refresh's write
+    // and a disconnect's removal never interleave. Held only around keyring
+    // calls, never across the network.
+    std::mutex youtubeRecordMutex_;
+    // One token refresh at a time: a second posting thread uses the first's token.
+    std::mutex refreshMutex_;
     std::optional<YouTubeAccount> youtube_;
     std::optional<InstagramAccount> instagram_;
     bool isConnecting_ = false;

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace vantorel::social {
 namespace {
@@ -167,6 +170,51 @@ TEST_F(AccountServiceTest, AccessTokensAreRefreshedWithinAMinuteOfExpiry) {
     EXPECT_FALSE(store.items.contains(SocialAccountService::kYouTubeItem));
     EXPECT_THROW(service->validYouTubeAccessToken(), SocialError);
 }
+// A keyring whose writes can run a hook first (a Disconnect pressed while a
+// posting thread stores a refreshed token).
+struct HookedSecretStore : platform::MemorySecretStore {
+    std::function<void()> beforeWrite;
+    Status write(const QString& key, const QByteArray& data) override {
+        if (auto hook = std::exchange(beforeWrite, nullptr)) hook();
+        return MemorySecretStore::write(key, data);
+    }
+};
+
+TEST(AccountServiceRefresh, ADisconnectDuringARefreshStaysDisconnected) {
+    Accounts accounts;
+    TestHttpServer server{[&accounts](const HttpRequest& r) { return accounts.answer(r); }};
+    HookedSecretStore store;
+    const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), QTimeZone::utc());
+    store.items[SocialAccountService::kYouTubeItem] =
+        encodeAccount(YouTubeAccount{"UC1", "Garden", "", "stored", "rt1", now.addSecs(10)});
+    auto service = std::make_unique<SocialAccountService>(store, testing::settingsFor(server));
+    service->setClock([now] { return now; });
+
+    std::thread disconnecting;
+    std::mutex m;
+    std::condition_variable cv;
+    bool disconnected = false;
+    store.beforeWrite = [&] {
+        // The user disconnects while the refreshed record is being written.
+        disconnecting = std::thread([&] {
+            service->disconnectYouTube();
+            std::lock_guard lock(m);
+            disconnected = true;
+            cv.notify_all();
+        });
+        // Give the disconnect its chance to run first; with the record
+        // writes serialised it waits for this write instead.
+        std::unique_lock lock(m);
+        cv.wait_for(lock, std::chrono::milliseconds(700), [&] { return disconnected; });
+    };
+    EXPECT_EQ(service->validYouTubeAccessToken(), "at2");
+    disconnecting.join();
+    EXPECT_FALSE(service->youtubeAccount().has_value());
+    EXPECT_FALSE(store.items.contains(SocialAccountService::kYouTubeItem));
+    // The next start finds no account either.
+    SocialAccountService restarted(store, testing::settingsFor(server));
+    EXPECT_FALSE(restarted.youtubeAccount().has_value());
+}
 
 TEST_F(AccountServiceTest, InstagramSignInChecksStateAndFindsTheLinkedPage) {
     auto service = makeService();
@@ -178,17 +226,24 @@ TEST_F(AccountServiceTest, InstagramSignInChecksStateAndFindsTheLinkedPage) {
     EXPECT_EQ(dialog.path(), "/v22.0/dialog/oauth");
     EXPECT_EQ(QUrlQuery(dialog).queryItems().size(), 9);
 
-    // A redirect that is not ours is ignored; one with another state ends the attempt.
-    service->completeInstagramSignIn(QUrl("vantorel://oauth/youtube?code=c&state=" + state));
-    EXPECT_TRUE(service->isInstagramSignInWaiting());
-    service->completeInstagramSignIn(QUrl("vantorel://oauth/instagram?code=c&state=other"));
-    EXPECT_EQ(service->instagramConnectionError(),
-              "Instagram sign-in could not be verified. Try Connect again.");
+    // A redirect that is not ours is ignored, and so is any link without the
+    // waiting sign-in's state (anyone can open a vantorel:// link): none ends it.
+    for (const char* link :
+         {"vantorel://oauth/youtube?code=c&state=%1",
+          "vantorel://oauth/instagram?code=c&state=other",
+          "vantorel://oauth/instagram?error=access_denied&state=other",
+          "vantorel://oauth/instagram?error=access_denied", "vantorel://oauth/instagram?code=c"}) {
+        SCOPED_TRACE(link);
+        QString text = QString::fromUtf8(link);
+        if (text.contains("%1")) text = text.arg(state);
+        service->completeInstagramSignIn(QUrl(text));
+        EXPECT_TRUE(service->isInstagramSignInWaiting());
+        EXPECT_TRUE(service->isConnectingInstagram());
+        EXPECT_EQ(service->instagramConnectionError(), "");
+    }
     EXPECT_TRUE(server.requestsTo("/v22.0/oauth/access_token").isEmpty());
 
-    service->connectInstagram();
-    const QString second = QUrlQuery(dialog).queryItemValue("state");
-    service->completeInstagramSignIn(QUrl("vantorel://oauth/instagram?code=c1&state=" + second));
+    service->completeInstagramSignIn(QUrl("vantorel://oauth/instagram?code=c1&state=" + state));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service->isConnectingInstagram(); }, 10000));
     EXPECT_EQ(service->instagramConnectionError(), "");
     const auto account = service->instagramAccount();

@@ -22,6 +22,13 @@ QString SocialError::describe(Kind kind, const QString& detail) {
         case Kind::playlistFailed:
             return QStringLiteral("Couldn\u2019t add the video to the playlist: ") + detail +
                    QStringLiteral(". The video still posted successfully.");
+        case Kind::playlistsLoadFailed: {
+            const QString said = detail.trimmed();
+            const bool ended = said.endsWith(QLatin1Char('.')) || said.endsWith(QLatin1Char('!')) ||
+                               said.endsWith(QLatin1Char('?'));
+            return QStringLiteral("Couldn\u2019t load your YouTube playlists: ") + said +
+                   (ended ? QString() : QStringLiteral("."));
+        }
         case Kind::notConnected:
             return QStringLiteral("Not connected to YouTube. Tap Connect in the Social tab.");
         case Kind::scheduleRefused:

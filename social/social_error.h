@@ -18,6 +18,8 @@ public:
         exportFailed,
         thumbnailFailed,
         playlistFailed,
+        // The channel's playlists could not be listed (nothing was posted).
+        playlistsLoadFailed,
         notConnected,
         thumbnailForbidden,
         // A schedule that cannot be kept (a time already past); the detail is the text.
@@ -34,6 +36,9 @@ public:
     }
     static SocialError playlistFailed(const QString& detail) {
         return {Kind::playlistFailed, detail};
+    }
+    static SocialError playlistsLoadFailed(const QString& detail) {
+        return {Kind::playlistsLoadFailed, detail};
     }
 
     Kind kind() const { return kind_; }

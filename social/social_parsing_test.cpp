@@ -29,6 +29,10 @@ TEST(SocialError, DescriptionsJoinTheirDetailAsWritten) {
         {SocialError::Kind::playlistFailed, "HTTP 500",
          "Couldn\u2019t add the video to the playlist: HTTP 500. The video still posted "
          "successfully."},
+        {SocialError::Kind::playlistsLoadFailed, "HTTP 500",
+         "Couldn\u2019t load your YouTube playlists: HTTP 500."},
+        {SocialError::Kind::playlistsLoadFailed, "Invalid response while loading playlists.",
+         "Couldn\u2019t load your YouTube playlists: Invalid response while loading playlists."},
         {SocialError::Kind::notConnected, "ignored",
          "Not connected to YouTube. Tap Connect in the Social tab."},
     };

@@ -239,9 +239,9 @@ TEST_F(PostingTest, PlaylistsLoadOncePerSessionAndAFailedReloadKeepsTheList) {
     platforms.playlistsFail = true;
     posting->loadPlaylists(false);  // already fetched this session: nothing asked
     EXPECT_EQ(loadAndWait(true), 1);
+    // Nothing was posted: the picker tells a load failure, not a post's.
     EXPECT_EQ(posting->playlistsLoadError(),
-              "Couldn\u2019t add the video to the playlist: backend error. The video still posted "
-              "successfully.");
+              "Couldn\u2019t load your YouTube playlists: backend error.");
     EXPECT_EQ(posting->playlists().size(), 1u);
 }
 

@@ -159,6 +159,19 @@ void YouTubeAPIService::deleteResumeState() const {
 
 // ---- upload ---------------------------------------------------------------------
 
+bool YouTubeAPIService::isUploadHostAddress(const QString& address) const {
+    // The resume file is only a file in the user's folder: the video goes on
+    // only to the upload host its session was started with.
+    const QUrl url(address, QUrl::StrictMode);
+    const QUrl host = SocialSettings::endpoint(settings_.youtubeApiBase, QStringLiteral("/"));
+    const auto defaultPort = [](const QUrl& u) {
+        return u.port(u.scheme() == QLatin1String("https") ? 443 : 80);
+    };
+    return !address.isEmpty() && url.isValid() && host.isValid() && url.scheme() == host.scheme() &&
+           !url.host().isEmpty() && url.host().compare(host.host(), Qt::CaseInsensitive) == 0 &&
+           defaultPort(url) == defaultPort(host) && url.userInfo().isEmpty();
+}
+
 std::optional<qint64> YouTubeAPIService::parseRangeHeader(const QByteArray& value) {
     QByteArray text = value.trimmed();
     if (text.startsWith("bytes=")) text = text.mid(6);
@@ -308,7 +321,7 @@ QString YouTubeAPIService::uploadVideo(const QString& filePath, const UploadMeta
     const bool sameFile = state && (!state->fileModifiedAt.isValid() ||
                                     std::abs(state->fileModifiedAt.msecsTo(modified)) < 1000);
     if (state && sameFile && state->filePath == path && state->totalBytes == total &&
-        QUrl(state->uploadURI).isValid() && !state->uploadURI.isEmpty()) {
+        isUploadHostAddress(state->uploadURI)) {
         try {
             QString finishedId;
             const qint64 offset = queryUploadedBytes(state->uploadURI, total, &finishedId, token);
@@ -381,17 +394,18 @@ std::vector<YouTubeAPIService::Playlist> YouTubeAPIService::fetchPlaylists(
         QStringLiteral("/youtube/v3/playlists?part=snippet&mine=true&maxResults=50"));
     request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()}};
     const HttpResponse r = sendRequest(request, token);
-    if (r.transportFailed) throw SocialError::playlistFailed(r.transportError);
-    if (!r.isSuccess()) throw SocialError::playlistFailed(r.detail());
+    // Nothing is posted yet: a failure here is the list's, not a post's.
+    if (r.transportFailed) throw SocialError::playlistsLoadFailed(r.transportError);
+    if (!r.isSuccess()) throw SocialError::playlistsLoadFailed(r.detail());
     const QJsonDocument doc = QJsonDocument::fromJson(r.body);
     const QString invalid = QStringLiteral("Invalid response while loading playlists.");
-    if (!doc.isObject()) throw SocialError::playlistFailed(invalid);
+    if (!doc.isObject()) throw SocialError::playlistsLoadFailed(invalid);
     std::vector<Playlist> playlists;
     for (const QJsonValue& item : doc.object().value(QLatin1String("items")).toArray()) {
         const QJsonObject o = item.toObject();
         const QJsonValue id = o.value(QLatin1String("id"));
         const QJsonValue title = o.value(QLatin1String("snippet")).toObject().value("title");
-        if (!id.isString() || !title.isString()) throw SocialError::playlistFailed(invalid);
+        if (!id.isString() || !title.isString()) throw SocialError::playlistsLoadFailed(invalid);
         playlists.push_back({id.toString(), title.toString()});
     }
     return playlists;

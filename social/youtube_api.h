@@ -95,6 +95,8 @@ private:
     // Bytes the server holds; the id too when it says the upload is complete.
     qint64 queryUploadedBytes(const QString& uploadURI, qint64 total, QString* videoId,
                               const core::CancellationToken& token) const;
+    // Whether a stored session address is on the upload host of these settings.
+    bool isUploadHostAddress(const QString& address) const;
     QString startResumableSession(const QString& filePath, qint64 total,
                                   const UploadMetadata& metadata, const QString& accessToken,
                                   const core::CancellationToken& token) const;

@@ -169,6 +169,46 @@ TEST_F(YouTubeUploadTest, UploadTheServerAlreadyFinishedReturnsItsIdAndClearsThe
     EXPECT_TRUE(server.requestsTo("/session/old").isEmpty());
 }
 
+// The resume file names where the rest of the video goes: an address on any
+// host but the upload host the session came from is never used.
+TEST_F(YouTubeUploadTest, AStoredSessionElsewhereIsNotResumed) {
+    const QString file = writeRandomFile(dir.filePath("clip.mp4"), 4000);
+    UploadEndpoint endpoint;
+    endpoint.total = 4000;
+    endpoint.finishedId = "fresh";
+    QUrl base;
+    TestHttpServer server([&](const HttpRequest& r) { return endpoint.answer(r, base); });
+    base = server.base();
+    UploadEndpoint other;
+    other.total = 4000;
+    other.finishedId = "stolen";
+    QUrl otherBase;
+    TestHttpServer elsewhere([&](const HttpRequest& r) { return other.answer(r, otherBase); });
+    otherBase = elsewhere.base();
+
+    const QString cleanPath = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    QUrl otherScheme = server.base();
+    otherScheme.setScheme("ftp");
+    const QString addresses[] = {
+        elsewhere.base().toString() + "/session/abc",
+        otherScheme.toString() + "/session/abc",
+        "/session/abc",
+        "",
+    };
+    YouTubeAPIService api(testing::settingsFor(server), statePath());
+    api.setSleeper([](int, const core::CancellationToken&) {});
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        api.saveResumeState({address, cleanPath, 4000, 100, QDateTime::currentDateTimeUtc(),
+                             QFileInfo(file).lastModified()});
+        endpoint.received = 0;
+        EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()), "fresh");
+        EXPECT_FALSE(QFile::exists(statePath()));
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_EQ(server.requestsTo("/upload/youtube/v3/videos").size(), int(std::size(addresses)));
+}
+
 TEST_F(YouTubeUploadTest, ThumbnailAndPlaylistFailuresAreClassified) {
     std::atomic<int> thumbnailStatus{403};
     QByteArray thumbnailBody = "";

@@ -414,7 +414,8 @@ void ProjectTranscriptSheet::sync() {
     footerSummary_->setText(m.usesAutomaticEnd()
                                 ? m.selectionSummary() + QStringLiteral("\nEnd point not required")
                                 : m.selectionSummary());
-    create_->setEnabled(m.canCreate());
+    // The sheet stays up a moment after success: the clip is made once.
+    create_->setEnabled(m.canCreate() && !succeeded_);
     create_->setToolTip(!m.startWord() ? QStringLiteral("Set a start word first")
                         : m.usesAutomaticEnd()
                             ? QStringLiteral("Create a clip from the start; AI chooses the end")
@@ -422,7 +423,7 @@ void ProjectTranscriptSheet::sync() {
 }
 
 void ProjectTranscriptSheet::createAndFinish() {
-    if (!model_->canCreate()) return;
+    if (succeeded_ || !model_->canCreate()) return;
     overlay_->setGeometry(rect());
     overlayCard_->setText(
         model_->usesAutomaticEnd()
@@ -437,6 +438,7 @@ void ProjectTranscriptSheet::createAndFinish() {
         return;
     }
     succeeded_ = true;
+    create_->setEnabled(false);
     overlayCard_->setText(QStringLiteral("<span style=\"color:%1;font-size:28px\">✓</span><br>"
                                          "<b>Clip Created</b>")
                               .arg(DS::success().name()));

@@ -139,6 +139,41 @@ TEST_F(TranscriptSheetTest, ClipFromChosenWordsAppearsInTheGrid) {
     grid->grab().save(shot("transcript-grid-clip-created.png"));
 }
 
+// The sheet stays up a moment to show its success: Create Clip pressed again
+// then (by mouse or key) makes nothing more.
+TEST_F(TranscriptSheetTest, CreateClipPressedDuringTheSuccessPauseCreatesOnce) {
+    auto* model = new ProjectTranscriptViewModel(analysedTalk().project, world.store);
+    std::vector<core::Clip> created;
+    ProjectTranscriptSheet sheet(model,
+                                 [&created](const core::Clip& clip) { created.push_back(clip); });
+    sheet.resize(900, 640);
+    sheet.show();
+    (void)QTest::qWaitFor([&] { return model->loadError() || model->allWordItems().size() >= 12; },
+                          20000);
+    ASSERT_FALSE(model->loadError()) << model->loadError()->toStdString();
+    ASSERT_GE(model->allWordItems().size(), 12u);
+    const auto& words = model->allWordItems();
+    ASSERT_TRUE(clickWord(sheet, words[2].id));
+    ASSERT_TRUE(clickWord(sheet, words[11].id));
+    QPushButton* create = sheet.createButton();
+    ASSERT_TRUE(create->isEnabled());
+    const auto customClips = [&] {
+        const auto stored = world.store.fetchClips(analysedTalk().project.id);
+        return std::count_if(stored.begin(), stored.end(),
+                             [](const core::Clip& c) { return c.isCustom; });
+    };
+    const auto before = customClips();
+
+    QTest::mouseClick(create, Qt::LeftButton);
+    EXPECT_FALSE(create->isEnabled());
+    QTest::mouseClick(create, Qt::LeftButton);
+    create->click();
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 20000));
+    EXPECT_EQ(created.size(), 1u);
+    EXPECT_EQ(customClips(), before + 1);
+}
+
 TEST_F(TranscriptSheetTest, EmptyTranscriptShowsOnlyTheEmptyState) {
     core::Project bare = core::Project::create(QStringLiteral("Silent"), analysedTalk().video,
                                                analysedTalk().project.duration);
