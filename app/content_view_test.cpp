@@ -2,6 +2,11 @@
 #include "app/app_state.h"
 #include "app/content_view_model.h"
 #include "app/foundation_models_status_banner.h"
+#include "app/url_router.h"
+#include "core/database_service.h"
+#include "editor/views/clip_editor_window.h"
+#include "testing/media_fixtures.h"
+#include "testing/widget_lookup.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 
@@ -9,8 +14,10 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vantorel::app;
@@ -132,4 +139,46 @@ TEST(ContentView, SplashCoversTheImportScreenUntilItEnds) {
     view.model().finishLaunchSplash();
     EXPECT_TRUE(view.model().importAcceptsInput());
     EXPECT_FALSE(view.baseWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// "Open & Post" on a scheduled post's reminder brings up the clip's project
+// and its editor on the Social tab, where the post is made.
+TEST(ContentView, OpenAndPostOpensTheClipOnItsSocialTab) {
+    using namespace vantorel;
+    QTemporaryDir dir;
+    const QString video = vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")));
+    ASSERT_FALSE(video.isEmpty());
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    const core::Project project = core::Project::create(QStringLiteral("Reminder"), video, 3.0);
+    store.saveProject(project);
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.title = QStringLiteral("Planned Post");
+    clip.startTime = 0.0;
+    clip.endTime = 2.5;
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    store.saveClip(clip);
+
+    ContentView view(kNoSplash);
+    view.model().setProjectLoader([project] { return QList<core::Project>{project}; });
+    view.resize(1100, 820);
+    view.show();
+    UrlRouter router;
+    router.handleNotificationResponse(
+        QStringLiteral("OPEN_AND_POST"),
+        {{QStringLiteral("clipId"), clip.id.toString(QUuid::WithoutBraces).toUpper()}});
+    QPointer<editor::ClipEditorWindow> editor;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        editor = vantorel::testing::findVisible<editor::ClipEditorWindow>();
+        return !editor.isNull();
+    }));
+    EXPECT_EQ(editor->model().clip().id, clip.id);
+    EXPECT_EQ(editor->activeTab(), editor::EditorTab::social);
+    EXPECT_TRUE(view.model().showsClipGrid());
+    EXPECT_EQ(view.model().selectedProject()->id, project.id);
+    editor->requestClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+    store.close();
 }
