@@ -2,50 +2,15 @@
 
 #include "brandkit/brand_kit_test_support.h"
 #include "brandkit/brand_kit_view_model.h"
+#include "testing/media_fixtures.h"
 
-#include <QBuffer>
 #include <QImage>
-
-#include <array>
 
 using namespace vantorel;
 using namespace vantorel::brandkit;
 using LogoPickerTest = vantorel::brandkit::testing::BrandScreenTest;
 
 namespace {
-
-quint32 crc32(const QByteArray& bytes) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= static_cast<quint8>(byte);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void putBigEndian(QByteArray& bytes, int at, quint32 value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
-}
-
-// A real PNG whose header claims `side` x `side` pixels: what a picture of
-// that size looks like to a reader of headers, without its gigabytes.
-QString writeHugePng(const QString& path, quint32 side) {
-    QImage small(8, 8, QImage::Format_ARGB32);
-    small.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    small.save(&buffer, "PNG");
-    // Signature (8), IHDR length (4), "IHDR" at 12, width at 16, height at 20,
-    // CRC of type and data at 29.
-    putBigEndian(png, 16, side);
-    putBigEndian(png, 20, side);
-    putBigEndian(png, 29, crc32(png.mid(12, 17)));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return {};
-    file.write(png);
-    return path;
-}
 
 QString writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -59,9 +24,11 @@ QString writeBytes(const QString& path, const QByteArray& bytes) {
 TEST_F(LogoPickerTest, AnImageTheExportCannotUseIsRefusedWithASentence) {
     const QString good = userImage(QStringLiteral("logo.png"), Qt::red, {400, 200});
     const QString empty = writeBytes(userPath(QStringLiteral("empty.png")), {});
-    const QString huge = writeHugePng(userPath(QStringLiteral("huge.png")), 20000);
+    const QString huge =
+        vantorel::testing::makeOversizedPng(userPath(QStringLiteral("huge.png")), 20000);
     const QString text = writeBytes(userPath(QStringLiteral("notes.png")), "not a picture\n");
-    const QString largest = writeHugePng(userPath(QStringLiteral("largest.png")), 8192);
+    const QString largest =
+        vantorel::testing::makeOversizedPng(userPath(QStringLiteral("largest.png")), 8192);
     const struct {
         QString path;
         std::optional<LogoImageCheck::Problem::Kind> problem;

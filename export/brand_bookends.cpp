@@ -5,11 +5,14 @@
 #include "media/ffmpeg_error.h"
 #include "media/media_probes.h"
 #include "render/clip_concatenation.h"
+#include "render/export_failure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace vantorel::exporting {
 
@@ -51,7 +54,11 @@ double appendBrandBookends(const QString& path, const brandkit::BrandKit& kit,
                           QDir::toNativeSeparators(path));
     }
     try {
+        const double joined = introSeconds + media::probeDuration(temp) +
+                              (ends.outro ? std::max(media::probeDuration(*ends.outro), 0.0) : 0.0);
         render::concatenateClips(ends.intro, temp, ends.outro, path, settings, token);
+        // The joined file is read back like the clip was before it.
+        render::ExportFailure::verifyVideo(path, joined);
     } catch (...) {
         QFile::remove(path);  // a half-joined file
         if (!QFile::rename(temp, path)) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -290,6 +291,44 @@ QString makeGarbageFile(const QString& path, int bytes) {
     QRandomGenerator generator(42);
     for (auto& b : data) b = static_cast<char>(generator.bounded(256));
     out.write(data);
+    return path;
+}
+
+namespace {
+
+quint32 pngCrc(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(QByteArray& bytes, int at, quint32 value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+QString makeOversizedPng(const QString& path, quint32 side) {
+    QImage small(8, 8, QImage::Format_ARGB32);
+    small.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    // Signature (8), IHDR length (4), "IHDR" at 12, width at 16, height at
+    // 20, the CRC of type and data at 29.
+    putBigEndian(png, 16, side);
+    putBigEndian(png, 20, side);
+    putBigEndian(png, 29, pngCrc(png.mid(12, 17)));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return {};
+    }
+    out.write(png);
     return path;
 }
 

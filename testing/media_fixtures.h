@@ -89,6 +89,11 @@ QString truncatedCopy(const QString& source, const QString& path, double fractio
 // A file of `bytes` pseudo-random bytes that no tool can read as media.
 QString makeGarbageFile(const QString& path, int bytes = 4096);
 
+// A real PNG whose header claims `side` x `side` pixels (an 8 x 8 picture
+// inside): what a picture of that size is to a header reader and to ffmpeg,
+// which refuses it, without its gigabytes.
+QString makeOversizedPng(const QString& path, quint32 side);
+
 // Stored picture size of a file's video stream read with the media probe; {0, 0} on failure.
 std::pair<int, int> probeVideoSize(const QString& path);
 
