@@ -236,8 +236,19 @@ void ClipEditorViewModel::markEdited() {
     hasUnsavedChanges_ = true;
     showSavedConfirmation_ = false;
     savedBadgeTimer_.stop();
-    autoSaveTimer_.start();
+    if (!autoSaveHeld_) autoSaveTimer_.start();
     emit saveStateChanged();
+}
+
+void ClipEditorViewModel::holdAutoSave() {
+    autoSaveHeld_ = true;
+    autoSaveTimer_.stop();
+}
+
+void ClipEditorViewModel::releaseAutoSave() {
+    if (!autoSaveHeld_) return;
+    autoSaveHeld_ = false;
+    if (hasUnsavedChanges_) autoSaveTimer_.start();
 }
 
 void ClipEditorViewModel::setUnsaved(bool unsaved) {

@@ -132,6 +132,13 @@ public:
     bool close();
     // Back to the stored clip, dropping unsaved edits.
     void revertChanges();
+    // While the user is asked what to do with the unsaved edits (the close
+    // dialog), the autosave waits: a pending one is stopped and edits that
+    // arrive meanwhile start none, so "Discard" still finds them unsaved.
+    // Releasing restarts the wait for edits still unsaved.
+    void holdAutoSave();
+    void releaseAutoSave();
+    bool isAutoSaveHeld() const { return autoSaveHeld_; }
     // The clip row the editor would write.
     core::Clip buildEditedClip() const;
 
@@ -526,6 +533,7 @@ private:
     bool hasUnsavedChanges_ = false;
     bool showSavedConfirmation_ = false;
     QTimer autoSaveTimer_;
+    bool autoSaveHeld_ = false;
     QTimer savedBadgeTimer_;
 
     QUndoStack ownedUndoStack_;

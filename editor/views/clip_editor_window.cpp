@@ -476,13 +476,19 @@ void ClipEditorWindow::requestClose() {
     dialog->setEscapeButton(cancel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     unsavedDialog_ = dialog;
+    // The edits the dialog asks about stay unsaved until the user answers,
+    // however long that takes.
+    model_->holdAutoSave();
     connect(dialog, &QMessageBox::buttonClicked, this,
             [this, save, discard](QAbstractButton* button) {
                 unsavedDialog_ = nullptr;
                 if (button == save) {
                     // Only a save that reached the store closes the editor; a failed
                     // one has been reported and the edits stay open for another try.
-                    if (model_->saveNow()) closeEditor();
+                    if (model_->saveNow()) {
+                        closeEditor();
+                        return;
+                    }
                 } else if (button == discard) {
                     model_->revertChanges();
                     closeEditor();

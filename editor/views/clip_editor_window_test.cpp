@@ -694,6 +694,61 @@ TEST(ClipEditorWindow, DiscardRevertsAndClosesOnce) {
     EXPECT_EQ(world.stored(world.clips[0].id).title, world.clips[0].title);
 }
 
+// The autosave must not store the edits the close dialog is asking about,
+// however long the user takes to answer: "Discard" then leaves the stored
+// clip as it was, and "Cancel" lets the autosave store them again.
+TEST(ClipEditorWindow, DiscardAfterTheAutosaveDelayStoresNothing) {
+    OPEN_WORLD(world);
+    for (const bool cancelFirst : {false, true}) {
+        SCOPED_TRACE(cancelFirst ? "cancel, then discard" : "discard");
+        ClipEditorServices services = world.services();
+        services.autoSaveDelayMs = 0;  // any wait for an answer outlasts it
+        const core::Clip before = world.stored(world.clips[0].id);
+        auto window = std::make_unique<ClipEditorWindow>(world.clips[0], world.project, services);
+        window->show();
+        int dismissed = 0;
+        window->onDismiss = [&] { ++dismissed; };
+        ClipEditorViewModel& model = window->model();
+        treatments::VideoAdjustments contrast = model.colorAdjustments();
+        contrast.contrast = 40;
+        model.setColorAdjustments(contrast);
+        window->doneButton()->click();
+        QMessageBox* dialog = window->unsavedChangesDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(model.isAutoSavePending());
+        EXPECT_TRUE(model.hasUnsavedChanges());
+        EXPECT_EQ(world.stored(world.clips[0].id).colorAdjustmentsJSON,
+                  before.colorAdjustmentsJSON);
+        if (cancelFirst) {
+            button(dialog, "cancel")->click();
+            EXPECT_TRUE(model.isAutoSavePending());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model.hasUnsavedChanges(); }));
+            EXPECT_NEAR(treatments::VideoAdjustments::fromJSON(
+                            world.stored(world.clips[0].id).colorAdjustmentsJSON)
+                            .contrast,
+                        40, 1e-9);
+            // Back to what it was, and asked about again.
+            model.setColorAdjustments(
+                treatments::VideoAdjustments::fromJSON(before.colorAdjustmentsJSON));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model.hasUnsavedChanges(); }));
+            model.setColorAdjustments(contrast);
+            window->doneButton()->click();
+            dialog = window->unsavedChangesDialog();
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            QCoreApplication::processEvents();
+        }
+        button(dialog, "discard")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed > 0; }));
+        EXPECT_EQ(treatments::VideoAdjustments::fromJSON(
+                      world.stored(world.clips[0].id).colorAdjustmentsJSON),
+                  treatments::VideoAdjustments::fromJSON(before.colorAdjustmentsJSON));
+        EXPECT_NE(model.colorAdjustments().contrast, 40);
+    }
+}
+
 // Asking to close while a voice-over take is still being written waits for
 // the take and asks about it like any other edit: Save stores it on the clip,
 // Discard removes its file.
