@@ -312,10 +312,16 @@ public:
     void autoGrade(treatments::AutoGradeService::Scope scope);
     bool isAutoGrading() const { return isAutoGrading_; }
     const std::optional<QString>& autoGradeError() const { return autoGradeError_; }
-    // Frames the subject (or, in a two-speaker layout, each speaker). A result
-    // that arrives after the user changed the framing is dropped.
+    // Frames the subject (or, in a two-speaker layout, each speaker; with
+    // per-shot framing, finds the shots again keeping the locked ones). A
+    // result that arrives after the user changed the framing is dropped.
     void autoReframe();
     bool isReframing() const { return isReframing_; }
+    // Said when Auto-Reframe (or a new shot analysis) found the framing
+    // already as it would make it, so nothing changed; empty otherwise.
+    const QString& reframeMessage() const { return reframeMessage_; }
+    static inline const QString kFramingUnchangedMessage = QStringLiteral(
+        "Auto-Reframe found nothing to change: the framing already follows the subject.");
 
     // ---- playback media -------------------------------------------------------------------
     PlaybackMediaPreference playbackMediaPreference() const { return mediaPreference_; }
@@ -504,6 +510,9 @@ private:
     void storeFillerCutPlan(const std::optional<core::FillerCutPlan>& plan);
     void applyAudioToPlayer();
     void refitSpeakerMaxSizes();
+    // The shot under the playhead while per-shot framing is on, else null.
+    core::ReframeTimelineSegment* shotUnderPlayhead();
+    void setReframeMessage(const QString& message);
     void updatePreviewGeometryReady();
     QString clipAudioPath() const;
     QString workFolder() const;
@@ -602,6 +611,7 @@ private:
     bool isAutoGrading_ = false;
     std::optional<QString> autoGradeError_;
     bool isReframing_ = false;
+    QString reframeMessage_;
     quint64 framingGeneration_ = 0;
     PlaybackMediaPreference mediaPreference_ = PlaybackMediaPreference::proxyPreferred;
     QString mediaType_ = QStringLiteral("original");
