@@ -836,6 +836,38 @@ TEST(ClipEditor, AutoReframeWithShotsAnalysesThemAgain) {
     EXPECT_EQ(model.reframeMessage(), ClipEditorViewModel::kFramingUnchangedMessage);
 }
 
+// The language model's emoji suggestions for the clip (its rationale) come
+// up over the words they name, in the preview as in the export.
+TEST(ClipEditor, EmojiReactionsTakeTheClipsSuggestions) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    std::vector<core::WordTiming> words;
+    {
+        ClipEditorViewModel plain(clip, world.project, world.services(60000));
+        for (const auto& line : plain.captions())
+            words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+    }
+    ASSERT_GE(words.size(), 3u);
+    const core::WordTiming& first = words[1];
+    const QString phrase = first.word.trimmed() + ' ' + words[2].word.trimmed();
+    const QString unicorn = QString::fromUcs4(U"\U0001F984");
+    core::ClipRationale rationale = clip.decodedRationale().value_or(
+        core::ClipRationale::signalExplanation(0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5));
+    rationale.llmEmojis = std::vector<core::ClipRationale::LLMEmoji>{{unicorn, phrase}};
+    clip.rationaleJSON = rationale.toJsonText();
+
+    ClipEditorViewModel model(clip, world.project, world.services(60000));
+    const auto reactions = model.emojiReactTimeline();
+    const auto suggested = std::find_if(reactions.begin(), reactions.end(),
+                                        [&](const auto& e) { return e.emoji == unicorn; });
+    ASSERT_NE(suggested, reactions.end()) << phrase.toStdString();
+    EXPECT_EQ(suggested->triggerWord, first.word);
+    EXPECT_DOUBLE_EQ(suggested->startTime, std::max(0.0, first.start - 0.38));
+    EXPECT_EQ(reactions,
+              captions::emojiReactionsForCaptionLines(model.captions(), rationale.llmEmojis));
+}
+
 // Hook lines and titles come only on request; a title typed while titles
 // are made is kept.
 TEST(ClipEditor, HookAndTitleSuggestionsOnRequest) {
