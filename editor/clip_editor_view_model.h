@@ -55,6 +55,8 @@ struct ClipEditorServices {
     std::shared_ptr<PlayerBackend> player;
     // A failure the user must hear of (a save, a word edit, a copy to all clips).
     std::function<void(const QString&)> showError;
+    // A passing notice (an automatic caption sync that failed).
+    std::function<void(const QString&)> showBanner;
     // The speech engine for re-transcribing the clip: a 16 kHz mono WAV in,
     // segments on that file's timeline out. Called off the main thread.
     std::function<core::TranscriptSegments(const QString& wav, const core::CancellationToken&)>
@@ -517,6 +519,11 @@ private:
     QString clipAudioPath() const;
     QString workFolder() const;
     void retranscribe(bool userInitiated);
+    // Shows a re-transcription's words: stored into the project transcript
+    // when their timings are measured and the cache takes them, else shown
+    // for this session only. Either way the filler cut goes.
+    void installRetranscription(const core::TranscriptSegments& fresh, double clipStart,
+                                double clipEnd, bool userInitiated);
     // When the captions' word timings do not cover the clip (or are a
     // placeholder), transcribes the clip once, shortly after, unless the
     // captions changed again meanwhile.
@@ -603,6 +610,8 @@ private:
 
     bool isTranslating_ = false;
     bool isTranscribing_ = false;
+    // A re-transcription (asked for or automatic) is running.
+    bool captionRefreshRunning_ = false;
     std::optional<QString> transcribeStatus_;
     QTimer preciseRefreshTimer_;
     quint64 preciseRefreshGeneration_ = 0;

@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <cmath>
@@ -466,6 +467,185 @@ TEST(ClipEditor, RetranscriptionKeepsWordsOutsideTheClip) {
         << lineTexts(model.captions()).join(' ').toStdString();
 }
 
+// What a speech engine gives for the cut audio (file time; the clip starts
+// two seconds in): measured words vary in length and gap, spread words are
+// evenly timed.
+core::TranscriptSegments engineWords(const QStringList& said, bool measured) {
+    std::vector<core::WordTiming> words;
+    double t = 2.1;
+    for (const QString& word : said) {
+        const double length = measured ? 0.18 + 0.03 * word.size() : 0.4;
+        words.push_back(core::WordTiming::make(word, t, t + length));
+        t += length + (measured ? 0.07 + 0.02 * (word.size() % 3) : 0.1);
+    }
+    return {core::TranscriptSegment::make(2.1, t, said.join(' '), 1.0F, words)};
+}
+
+// Each way a re-transcription the user asked for can end is said as it is:
+// complete only when the words reached the project transcript; shown for
+// this session when their timing is approximate (the transcript cache takes
+// only measured timings) or the transcript could not be written; the filler
+// cut is reported cleared only when there was one.
+TEST(ClipEditor, RetranscriptionOutcomesSayWhatHappened) {
+    const QStringList spoken = {"freshly", "watered", "beans",  "climb",    "every",
+                                "sunny",   "morning", "before", "breakfast"};
+    const QString sessionOnly = QStringLiteral(
+        "Captions ready for this session only — the project transcript could not be updated.");
+    const QString clearedCut =
+        QStringLiteral("Re-transcribe cleared filler cuts. Tap Remove Fillers to re-apply.");
+    enum class Engine { measured, spread, silence, fails };
+    const struct {
+        const char* name;
+        Engine engine;
+        bool storeClosed = false;
+        bool fillerCut = false;
+        QString status;
+        bool stored = false;
+        QString shownWord;  // in the captions afterwards; empty: captions as before
+    } cases[] = {
+        {"measured words", Engine::measured, false, false,
+         QStringLiteral("Retranscription complete!"), true, QStringLiteral("watered")},
+        {"measured words over a filler cut", Engine::measured, false, true,
+         QStringLiteral("Retranscription complete!"), true, QStringLiteral("watered")},
+        {"evenly spread words", Engine::spread, false, true,
+         QStringLiteral("Captions ready (approximate word sync)."), false,
+         QStringLiteral("watered")},
+        {"store closed", Engine::measured, true, false, sessionOnly, false,
+         QStringLiteral("watered")},
+        {"silence",
+         Engine::silence,
+         false,
+         false,
+         QStringLiteral("No speech detected in this clip."),
+         false,
+         {}},
+        {"engine fails",
+         Engine::fails,
+         false,
+         false,
+         QStringLiteral("Transcription failed: The speech model is missing."),
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorWorld world;
+        if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+        core::Clip clip = world.clips.front();
+        if (c.fillerCut) {
+            core::FillerCutPlan plan;
+            plan.keepSegments = {{0, 2}, {3, clip.endTime - clip.startTime}};
+            clip.fillerCutJSON = plan.toJsonText();
+        }
+        const auto cachedBefore = world.store.loadLatestTranscript(world.project.id);
+        auto services = world.services(60000);
+        const Engine engine = c.engine;
+        services.transcribe = [=](const QString&, const core::CancellationToken&) {
+            switch (engine) {
+                case Engine::measured:
+                    return engineWords(spoken, true);
+                case Engine::spread:
+                    return engineWords(spoken, false);
+                case Engine::silence:
+                    return core::TranscriptSegments{};
+                case Engine::fails:
+                    break;
+            }
+            throw core::Error(QStringLiteral("The speech model is missing."));
+        };
+        ClipEditorViewModel model(clip, world.project, services);
+        const QStringList captionsBefore = lineTexts(model.captions());
+        QStringList said;
+        QObject::connect(&model, &ClipEditorViewModel::transcriptionStateChanged, &model, [&] {
+            const QString now = model.transcribeStatusMessage().value_or(QString());
+            if (said.isEmpty() || said.back() != now) said << now;
+        });
+        if (c.storeClosed) world.store.close();
+        model.retranscribeClip();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isTranscribing(); }, 20000));
+        if (c.storeClosed) world.store.open(world.dir.filePath("editor.db"));
+        EXPECT_EQ(model.transcribeStatusMessage().value_or(QString()), c.status);
+        EXPECT_EQ(said.mid(0, 3), QStringList({QStringLiteral("Starting transcription…"),
+                                               QStringLiteral("Extracting clip audio…"),
+                                               QStringLiteral("Transcribing clip audio…")}));
+        const auto cachedAfter = world.store.loadLatestTranscript(world.project.id);
+        EXPECT_EQ(cachedAfter != cachedBefore, c.stored);
+        const QString shown = lineTexts(model.captions()).join(' ');
+        if (c.shownWord.isEmpty()) {
+            EXPECT_EQ(lineTexts(model.captions()), captionsBefore);
+        } else {
+            EXPECT_TRUE(shown.contains(c.shownWord)) << shown.toStdString();
+            EXPECT_TRUE(model.fillerKeepSegments().empty());
+            EXPECT_FALSE(model.buildEditedClip().fillerCutJSON.has_value());
+        }
+        EXPECT_EQ(model.fillerMessage(),
+                  c.fillerCut && !c.shownWord.isEmpty() ? clearedCut : QString());
+        // What a reopened editor shows: the new words only when they were stored.
+        ClipEditorViewModel reopened(clip, world.project, world.services(60000));
+        EXPECT_EQ(lineTexts(reopened.captions()).join(' ').contains(c.shownWord) &&
+                      !c.shownWord.isEmpty(),
+                  c.stored);
+    }
+}
+
+// Remove Fillers and a re-transcription both work on the clip's audio and
+// rewrite the captions' timing: while one runs the other is refused.
+TEST(ClipEditor, RemoveFillersWaitsForARetranscription) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    auto entered = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto services = world.services(60000);
+    services.transcribe = [=](const QString&, const core::CancellationToken& token) {
+        entered->store(true);
+        while (!release->load() && !token.isCancelled()) QThread::msleep(5);
+        return engineWords({"raised", "beds", "warm", "up", "early", "in", "spring"}, true);
+    };
+    ClipEditorViewModel model(world.clips.front(), world.project, services);
+    model.retranscribeClip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered->load(); }, 20000));
+    model.removeFillers();
+    EXPECT_FALSE(model.isApplyingFillerCut());
+    EXPECT_EQ(model.fillerMessage(),
+              QStringLiteral("Wait for the re-transcription to finish, then remove fillers."));
+    release->store(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isTranscribing(); }, 20000));
+    EXPECT_EQ(model.transcribeStatusMessage(), QStringLiteral("Retranscription complete!"));
+    model.removeFillers();
+    EXPECT_TRUE(model.isApplyingFillerCut());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isApplyingFillerCut(); }, 30000));
+}
+
+// An automatic caption sync whose transcription fails says so in a passing
+// banner; the status line belongs to the runs the user asks for.
+TEST(ClipEditor, FailedAutomaticCaptionSyncShowsABanner) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.hookText = QStringLiteral("Grow more food in less space");
+    core::TranscriptSegments outside;
+    const auto cached = *world.store.loadLatestTranscript(world.project.id);
+    for (const auto& segment : cached)
+        if (segment.endTime <= clip.startTime || segment.startTime >= clip.endTime)
+            outside.push_back(segment);
+    world.store.saveTranscriptSegments(world.project.id, outside, "editorEdit",
+                                       core::TranscriptCacheSource::editorEdit);
+    QStringList banners;
+    auto services = world.services(60000);
+    services.showBanner = [&banners](const QString& message) { banners << message; };
+    services.transcribe = [](const QString&,
+                             const core::CancellationToken&) -> core::TranscriptSegments {
+        throw core::Error(QStringLiteral("The speech model is missing."));
+    };
+    ClipEditorViewModel model(clip, world.project, services);
+    ASSERT_TRUE(model.captionsAreFromFallbackPlaceholder());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !banners.isEmpty(); }, 20000));
+    EXPECT_EQ(banners, QStringList({QStringLiteral("Caption sync failed — showing approximate "
+                                                   "timings. The speech model is missing.")}));
+    EXPECT_FALSE(model.transcribeStatusMessage().has_value());
+    EXPECT_TRUE(model.captionsAreFromFallbackPlaceholder());
+}
+
 // A clip whose captions are only a placeholder is transcribed by itself,
 // once, shortly after opening.
 TEST(ClipEditor, PlaceholderCaptionsAreTranscribedAutomatically) {
@@ -498,13 +678,10 @@ TEST(ClipEditor, PlaceholderCaptionsAreTranscribedAutomatically) {
     };
     ClipEditorViewModel model(clip, world.project, services);
     EXPECT_TRUE(model.captionsAreFromFallbackPlaceholder());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return model.transcribeStatusMessage() == QStringLiteral("Retranscription complete!");
-        },
-        20000))
-        << model.transcribeStatusMessage().value_or("").toStdString();
-    EXPECT_FALSE(model.captionsAreFromFallbackPlaceholder());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !model.captionsAreFromFallbackPlaceholder(); }, 20000));
+    // A run nobody asked for says nothing in the status line.
+    EXPECT_FALSE(model.transcribeStatusMessage().has_value());
     EXPECT_TRUE(
         QStringList(lineTexts(model.captions())).join(' ').contains("beds", Qt::CaseInsensitive));
     QTest::qWait(700);

@@ -14,6 +14,7 @@
 #include "editor/views/trim_tab.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/views/audio_panel_view.h"
+#include "ui/app_error_handler.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
@@ -90,6 +91,10 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     QMediaPlayer* mediaPlayer = nullptr;
     if (auto* qt = dynamic_cast<QtPlayerBackend*>(services.player.get()))
         mediaPlayer = qt->mediaPlayer();
+    if (!services.showBanner)
+        services.showBanner = [](const QString& message) {
+            ui::AppErrorHandler::shared().showBanner(message);
+        };
     model_ = std::make_unique<ClipEditorViewModel>(clip, project, std::move(services));
 
     auto* root = new QVBoxLayout(this);
@@ -492,7 +497,9 @@ void ClipEditorWindow::requestClose() {
                 } else if (button == discard) {
                     model_->revertChanges();
                     closeEditor();
+                    return;
                 }
+                model_->releaseAutoSave();
             });
     connect(dialog, &QObject::destroyed, this, [this, dialog] {
         if (unsavedDialog_ == dialog) unsavedDialog_ = nullptr;
