@@ -14,6 +14,7 @@
 #include "core/transcript_segment.h"
 #include "editor/editor_values.h"
 #include "editor/player_backend.h"
+#include "export/model/export_settings.h"
 #include "language/title_generation.h"
 #include "transcription/transcription_types.h"
 #include "treatments/auto_grade_service.h"
@@ -77,6 +78,10 @@ struct ClipEditorServices {
     captions::ClipBorderStyle defaultBorder;
     // Display aspect of the source when already known; else it is probed.
     std::optional<double> sourceAspectRatio;
+    // The shape the export gives the clip (the stored export settings, or the
+    // brand kit's when it applies to all clips). An uncropped clip is
+    // previewed in it, placed as the export places it.
+    exporting::ExportAspectRatio exportAspectRatio = exporting::ExportSettings{}.aspectRatio;
     int autoSaveDelayMs = 3000;
     int savedBadgeMs = 2000;
     int trackingResumeMs = 50;
@@ -111,7 +116,12 @@ public:
     double sourceVideoAspectRatio() const { return sourceAspect_; }
     bool isPreviewGeometryReady() const { return previewGeometryReady_; }
     void updateSourceAspectRatio(double ratio);
+    // Width over height of the preview: the crop's shape, or for an uncropped
+    // clip the export's frame (the whole picture fits inside it, as exported).
     double previewAspectRatio() const;
+    // The picture at the in point, grabbed when the editor opens, for the
+    // preview until the player has shown a frame of its own; null until then.
+    const QImage& inPointFrame() const { return inPointFrame_; }
     // Kept length after filler cuts, else max(end − start, 0.1).
     double effectiveDuration() const;
     QString effectiveHookText() const;
@@ -478,6 +488,7 @@ public:
     bool restoreFillerWords();
 
 signals:
+    void inPointFrameReady();
     void analysisChanged();
     void voiceOverChanged();
     void hookOptionsChanged();
@@ -516,6 +527,7 @@ private:
     core::ReframeTimelineSegment* shotUnderPlayhead();
     void setReframeMessage(const QString& message);
     void updatePreviewGeometryReady();
+    void loadInPointFrame();
     QString clipAudioPath() const;
     QString workFolder() const;
     void retranscribe(bool userInitiated);
@@ -601,6 +613,7 @@ private:
     double sourceAspect_ = 16.0 / 9.0;
     bool hasProbedSourceAspect_ = false;
     bool previewGeometryReady_ = false;
+    QImage inPointFrame_;
 
     double currentTime_ = 0.0;
     bool isPlaying_ = false;

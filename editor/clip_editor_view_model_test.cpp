@@ -238,6 +238,44 @@ TEST(ClipEditor, RevertRestoresTheStoredClipWithoutWriting) {
     EXPECT_EQ(world.stored(clip.id), clip);
 }
 
+// An uncropped clip is previewed in the frame its export will have, not in
+// the source's shape (unless the export keeps that shape); a cropped one in
+// its crop's shape whatever the export says.
+TEST(ClipEditor, UncroppedClipPreviewsInTheExportsFrame) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    using A = exporting::ExportAspectRatio;
+    core::Clip uncropped = world.clips.front();
+    uncropped.cropRectJSON.reset();
+    core::Clip cropped = uncropped;
+    core::ClipReframeData framing;
+    framing.primaryCrop = {0.1, 0.0, 0.6, 1.0};  // 4:5 of the 4:3 talk video
+    cropped.cropRectJSON = framing.toJsonText();
+    const struct {
+        const char* name;
+        const core::Clip& clip;
+        A exportAspect;
+        double shown;
+    } cases[] = {
+        {"9:16 export", uncropped, A::portrait, 9.0 / 16.0},
+        {"square export", uncropped, A::square, 1.0},
+        {"4:5 export", uncropped, A::portrait45, 0.8},
+        {"16:9 export", uncropped, A::landscape, 16.0 / 9.0},
+        {"source-shaped export", uncropped, A::source, 4.0 / 3.0},
+        {"cropped clip, square export", cropped, A::square, 0.8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto services = world.services(60000);
+        services.exportAspectRatio = c.exportAspect;
+        ClipEditorViewModel model(c.clip, world.project, services);
+        EXPECT_NEAR(model.previewAspectRatio(), c.shown, 1e-9);
+        EXPECT_FALSE(model.hasUnsavedChanges());
+        EXPECT_EQ(core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).primaryCrop,
+                  core::ClipReframeData::fromJSON(c.clip.cropRectJSON).primaryCrop);
+    }
+}
+
 // Opening keeps the stored framing and title, whatever the source's shape.
 TEST(ClipEditor, OpeningNeverRewritesFramingOrTitle) {
     EditorWorld world;
