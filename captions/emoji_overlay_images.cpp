@@ -58,15 +58,6 @@ void removeFolderIfEmpty(const QString& folder) {
     QDir().rmdir(folder);  // only succeeds when empty
 }
 
-std::vector<core::WordTiming> sortedWords(const std::vector<CaptionLine>& lines) {
-    std::vector<core::WordTiming> words;
-    for (const auto& line : lines)
-        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
-    std::stable_sort(words.begin(), words.end(),
-                     [](const auto& a, const auto& b) { return a.start < b.start; });
-    return words;
-}
-
 }  // namespace
 
 int emojiRenderSize(int frameWidth) {
@@ -115,15 +106,14 @@ std::optional<QString> renderEmojiImage(const QString& emoji, double sizePoints,
 
 std::vector<EmojiExportEvent> makeEmojiExportEvents(const std::vector<CaptionLine>& lines,
                                                     int frameWidth) {
-    const int renderSize = emojiRenderSize(frameWidth);
-    const auto words = sortedWords(lines);
-    double maxWordEnd = -1;
-    for (const auto& w : words) maxWordEnd = std::max(maxWordEnd, w.end);
-    double maxLineEnd = 0;
-    for (const auto& l : lines) maxLineEnd = std::max(maxLineEnd, l.endTime);
-    const double duration = std::max(words.empty() ? 1.0 : maxWordEnd + 1.0, maxLineEnd);
+    return makeEmojiExportEvents(lines, frameWidth, std::nullopt);
+}
 
-    const auto reactions = detectEmojiTimelineEvents(words, std::nullopt, duration);
+std::vector<EmojiExportEvent> makeEmojiExportEvents(
+    const std::vector<CaptionLine>& lines, int frameWidth,
+    const std::optional<std::vector<core::ClipRationale::LLMEmoji>>& llmEmojis) {
+    const int renderSize = emojiRenderSize(frameWidth);
+    const auto reactions = emojiReactionsForCaptionLines(lines, llmEmojis);
     if (reactions.empty()) return {};
 
     std::optional<QString> folder;

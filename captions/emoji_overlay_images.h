@@ -1,6 +1,7 @@
 #pragma once
 
 #include "captions/caption_line.h"
+#include "core/clip_rationale.h"
 
 #include <QString>
 
@@ -31,6 +32,13 @@ int emojiRenderSize(int frameWidth);
 // reaction. Empty when there is nothing to show (then no folder is left).
 std::vector<EmojiExportEvent> makeEmojiExportEvents(const std::vector<CaptionLine>& lines,
                                                     int frameWidth);
+
+// The same with the language model's suggestions for the clip
+// (`ClipRationale::llmEmojis`): the reactions the editor's preview shows
+// (emojiReactionsForCaptionLines).
+std::vector<EmojiExportEvent> makeEmojiExportEvents(
+    const std::vector<CaptionLine>& lines, int frameWidth,
+    const std::optional<std::vector<core::ClipRationale::LLMEmoji>>& llmEmojis);
 
 // The same; the render passes its caption style along (not needed here).
 struct CaptionStyle;

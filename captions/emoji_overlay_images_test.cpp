@@ -1,4 +1,5 @@
 #include "captions/emoji_overlay_images.h"
+#include "captions/emoji_reactions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 using namespace vantorel;
 using namespace vantorel::captions;
@@ -113,4 +116,45 @@ TEST(EmojiOverlayImages, ExportEventsSharePrivateImages) {
 TEST(EmojiOverlayImages, LinesWithoutWordsGiveNothing) {
     EXPECT_TRUE(makeEmojiExportEvents({CaptionLine::make("amazing", 0, 5)}, 1080).empty());
     EXPECT_TRUE(makeEmojiExportEvents({}, 1080).empty());
+}
+
+// The language model's suggestions for a clip choose reactions in the
+// export as they do in the preview: both come from the same lines through
+// the same choice, on words as the speech engine gives them (no case, no
+// punctuation).
+TEST(EmojiOverlayImages, SuggestionsReachTheExportAsThePreviewShowsThem) {
+    const QString unicorn = QString::fromUcs4(U"\U0001F984");
+    const std::vector<CaptionLine> lines{
+        lineWith({{"so", 0.4}, {"the", 0.8}, {"crowd", 1.2}, {"went", 1.6}}),
+        lineWith({{"wild", 2.0}, {"that", 2.6}, {"night", 3.0}}),
+    };
+    using Suggestions = std::vector<core::ClipRationale::LLMEmoji>;
+    const struct {
+        const char* name;
+        std::optional<Suggestions> suggestions;
+        bool expected;  // the suggested emoji is shown on "went"
+    } cases[] = {
+        {"no rationale", std::nullopt, false},
+        {"phrase across two lines", Suggestions{{unicorn, "Went Wild!"}}, true},
+        {"phrase not spoken", Suggestions{{unicorn, "went home"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shown = emojiReactionsForCaptionLines(lines, c.suggestions);
+        const auto exported = makeEmojiExportEvents(lines, 1080, c.suggestions);
+        ASSERT_EQ(exported.size(), shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(exported[i].emoji, shown[i].emoji);
+            EXPECT_EQ(exported[i].startTime, shown[i].startTime);
+        }
+        const auto suggested = std::find_if(shown.begin(), shown.end(),
+                                            [&](const auto& e) { return e.emoji == unicorn; });
+        EXPECT_EQ(suggested != shown.end(), c.expected);
+        if (suggested != shown.end()) {
+            EXPECT_EQ(suggested->triggerWord, QStringLiteral("went"));
+            EXPECT_DOUBLE_EQ(suggested->startTime, 1.6 - 0.38);
+            EXPECT_DOUBLE_EQ(suggested->score, 12.0);
+        }
+        removeEmojiOverlayImages(exported);
+    }
 }

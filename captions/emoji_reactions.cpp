@@ -94,4 +94,21 @@ std::vector<EmojiTimelineEvent> detectEmojiTimelineEvents(
     return events;
 }
 
+std::vector<EmojiTimelineEvent> emojiReactionsForCaptionLines(
+    const std::vector<CaptionLine>& lines,
+    const std::optional<std::vector<core::ClipRationale::LLMEmoji>>& llmEmojis) {
+    std::vector<core::WordTiming> words;
+    double lineEnd = 0;
+    for (const auto& line : lines) {
+        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+        lineEnd = std::max(lineEnd, line.endTime);
+    }
+    std::stable_sort(words.begin(), words.end(),
+                     [](const auto& a, const auto& b) { return a.start < b.start; });
+    double wordEnd = -1;
+    for (const auto& w : words) wordEnd = std::max(wordEnd, w.end);
+    const double duration = std::max(words.empty() ? 1.0 : wordEnd + 1.0, lineEnd);
+    return detectEmojiTimelineEvents(words, llmEmojis, duration);
+}
+
 }  // namespace vantorel::captions

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "captions/caption_line.h"
 #include "core/clip_rationale.h"
 #include "core/transcript_segment.h"
 
@@ -27,5 +28,14 @@ struct EmojiTimelineEvent {
 std::vector<EmojiTimelineEvent> detectEmojiTimelineEvents(
     const std::vector<core::WordTiming>& words,
     const std::optional<std::vector<core::ClipRationale::LLMEmoji>>& llmEmojis, double duration);
+
+// The reactions over a clip's caption lines, on the lines' time axis: all
+// their words in time order, over the span the lines cover, with the
+// language model's suggestions for the clip (`ClipRationale::llmEmojis`, none
+// when the clip has no rationale). The editor's preview and the export both
+// choose their reactions here, so the clip shows the same ones in both.
+std::vector<EmojiTimelineEvent> emojiReactionsForCaptionLines(
+    const std::vector<CaptionLine>& lines,
+    const std::optional<std::vector<core::ClipRationale::LLMEmoji>>& llmEmojis);
 
 }  // namespace vantorel::captions

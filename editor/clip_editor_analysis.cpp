@@ -8,6 +8,9 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vantorel::editor {
 
 // ---- playback media ----------------------------------------------------------------------
@@ -129,7 +132,13 @@ void ClipEditorViewModel::autoGrade(treatments::AutoGradeService::Scope scope) {
 
 void ClipEditorViewModel::autoReframe() {
     if (isReframing_) return;
+    // With per-shot framing the shots are found again; locked shots stay.
+    if (layoutMode_ == core::ReframeLayoutMode::single && sceneAwareEnabled_) {
+        analyzeSceneFraming(true);
+        return;
+    }
     isReframing_ = true;
+    setReframeMessage({});
     emit analysisChanged();
     const quint64 generation = framingGeneration_;
     const QString path = playbackMediaPath();
@@ -160,9 +169,24 @@ void ClipEditorViewModel::autoReframe() {
         } else if (!current) {
             qInfo().noquote() << "[AutoReframe] Framing changed meanwhile; result dropped.";
         } else if (outcome.crop) {
-            const double zoom = zoomLevel_;
-            setCropRect(*outcome.crop);
-            if (zoom > 1.0) setZoomLevel(zoom);
+            // The subject's window at the zoom in use (at least 1).
+            const core::CropRect& found = *outcome.crop;
+            const double zoom = std::max(zoomLevel_, 1.0);
+            const core::CropRect shown = found.zoomed(zoom);
+            const auto close = [](double a, double b) { return std::abs(a - b) <= 0.0005; };
+            if (close(shown.x, cropRect_.x) && close(shown.y, cropRect_.y) &&
+                close(shown.width, cropRect_.width) && close(shown.height, cropRect_.height)) {
+                setReframeMessage(kFramingUnchangedMessage);
+            } else {
+                ++framingGeneration_;
+                baseAspectCrop_ = found;
+                zoomLevel_ = zoom;
+                cropRect_ = staticPrimaryCrop_ = shown;
+                focusX_ = found.x + found.width * 0.5;
+                focusY_ = found.y + found.height * 0.5;
+                emit framingChanged();
+                markEdited();
+            }
         } else if (outcome.speakers) {
             ++framingGeneration_;
             const auto fit = [this](core::CropRect& crop, double zoom,

@@ -24,19 +24,11 @@ int ClipEditorViewModel::currentCaptionWordIndex() const {
 }
 
 std::vector<captions::EmojiTimelineEvent> ClipEditorViewModel::emojiReactTimeline() const {
-    // The same reactions the export burns: from the shown captions' words.
-    std::vector<core::WordTiming> words;
-    double lineEnd = 0;
-    for (const auto& line : captions_) {
-        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
-        lineEnd = std::max(lineEnd, line.endTime);
-    }
-    std::stable_sort(words.begin(), words.end(),
-                     [](const auto& a, const auto& b) { return a.start < b.start; });
-    double wordEnd = -1;
-    for (const auto& w : words) wordEnd = std::max(wordEnd, w.end);
-    const double duration = std::max(words.empty() ? 1.0 : wordEnd + 1.0, lineEnd);
-    return captions::detectEmojiTimelineEvents(words, std::nullopt, duration);
+    // The reactions the export burns: the shown captions' words with the
+    // language model's suggestions for the clip.
+    const auto rationale = clip_.decodedRationale();
+    return captions::emojiReactionsForCaptionLines(captions_,
+                                                   rationale ? rationale->llmEmojis : std::nullopt);
 }
 
 transcription::TranscriptionLanguage ClipEditorViewModel::transcriptionLanguage() const {

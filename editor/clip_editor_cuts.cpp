@@ -17,7 +17,7 @@ namespace Fillers = captions::FillerWordRemovalService;
 
 QString ClipEditorViewModel::clipAudioPath() const {
     return QDir(workFolder())
-        .filePath(QStringLiteral("%1_clip_%2_%3_%4.wav")
+        .filePath(QStringLiteral("%1_pauses_%2_%3_%4.wav")
                       .arg(project_.id.toString(QUuid::WithoutBraces).toUpper(),
                            clip_.id.toString(QUuid::WithoutBraces).toUpper())
                       .arg(qint64(startTime_))
@@ -57,6 +57,11 @@ void ClipEditorViewModel::removeFillers() {
     };
     if (layoutMode_ != core::ReframeLayoutMode::single) {
         say(QStringLiteral("Turn off dual-speaker mode before removing fillers."));
+        return;
+    }
+    // A re-transcription replaces the words this cut would be planned on.
+    if (captionRefreshRunning_) {
+        say(QStringLiteral("Wait for the re-transcription to finish, then remove fillers."));
         return;
     }
     // Always planned from the uncut words and lines, so a second run replaces

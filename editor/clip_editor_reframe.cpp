@@ -19,23 +19,25 @@ void ClipEditorViewModel::refitSpeakerMaxSizes() {
         sourceAspect_);
 }
 
+core::ReframeTimelineSegment* ClipEditorViewModel::shotUnderPlayhead() {
+    if (!sceneAwareEnabled_ || timelineSegments_.empty()) return nullptr;
+    const auto shot =
+        treatments::TimelineReframeResolver::segmentAt(timelineSegments_, currentTime_);
+    if (!shot) return nullptr;
+    for (auto& segment : timelineSegments_)
+        if (segment.id == shot->id) return &segment;
+    return nullptr;
+}
+
 void ClipEditorViewModel::setCropRect(const core::CropRect& crop) {
     ++framingGeneration_;
     baseAspectCrop_ = crop;
     zoomLevel_ = 1.0;
     cropRect_ = crop;
-    if (sceneAwareEnabled_ && !timelineSegments_.empty()) {
-        // The crop belongs to the shot under the playhead, which the user now owns.
-        const auto shot =
-            treatments::TimelineReframeResolver::segmentAt(timelineSegments_, currentTime_);
-        for (auto& segment : timelineSegments_)
-            if (shot && segment.id == shot->id) {
-                segment.crop = crop;
-                segment.isLocked = true;
-            }
-    } else {
-        staticPrimaryCrop_ = crop;
-    }
+    staticPrimaryCrop_ = crop;
+    // Moving the window reframes the shot under the playhead; whether the
+    // next analysis may replace it stays the lock's decision.
+    if (auto* shot = shotUnderPlayhead()) shot->crop = crop;
     emit framingChanged();
     markEdited();
 }
@@ -51,8 +53,17 @@ void ClipEditorViewModel::setZoomLevel(double zoom) {
     if (!std::isfinite(zoom)) return;
     ++framingGeneration_;
     zoomLevel_ = zoom;
+    // The unzoomed window of the target shape around what is shown now (the
+    // shot under the playhead, or the clip's window), so that zooming never
+    // zooms an already zoomed window again nor jumps to another place.
+    const double cx = cropRect_.x + cropRect_.width / 2.0;
+    const double cy = cropRect_.y + cropRect_.height / 2.0;
+    baseAspectCrop_ = fittedCrop(targetWidth_, targetHeight_, sourceAspect_, cx, cy);
     cropRect_ = baseAspectCrop_.zoomed(zoom);
     staticPrimaryCrop_ = cropRect_;
+    // The shot keeps the zoomed window, so it survives the next seek and
+    // reaches the saved framing and the export.
+    if (auto* shot = shotUnderPlayhead()) shot->crop = cropRect_;
     emit framingChanged();
     markEdited();
 }
@@ -71,7 +82,9 @@ void ClipEditorViewModel::setSceneAwareFraming(bool enabled) {
     } else if (enabled) {
         applyTimelineCropForPlayhead();
     } else {
-        cropRect_ = staticPrimaryCrop_;
+        cropRect_ = baseAspectCrop_ = staticPrimaryCrop_;
+        focusX_ = cropRect_.x + cropRect_.width * 0.5;
+        focusY_ = cropRect_.y + cropRect_.height * 0.5;
     }
     emit framingChanged();
     markEdited();
@@ -88,6 +101,8 @@ void ClipEditorViewModel::applyTimelineCropForPlayhead() {
         !moved(crop.width, cropRect_.width) && !moved(crop.height, cropRect_.height))
         return;
     cropRect_ = crop;
+    focusX_ = crop.x + crop.width * 0.5;
+    focusY_ = crop.y + crop.height * 0.5;
     emit framingChanged();
 }
 
@@ -101,9 +116,34 @@ void ClipEditorViewModel::toggleCurrentShotLock() {
     markEdited();
 }
 
+namespace {
+
+// Two shot lists that frame the clip alike (ids aside).
+bool sameShots(const std::vector<core::ReframeTimelineSegment>& a,
+               const std::vector<core::ReframeTimelineSegment>& b) {
+    const auto close = [](double x, double y) { return std::abs(x - y) <= 0.0005; };
+    const auto sameCrop = [&](const core::CropRect& p, const core::CropRect& q) {
+        return close(p.x, q.x) && close(p.y, q.y) && close(p.width, q.width) &&
+               close(p.height, q.height);
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const auto& s, const auto& t) {
+        return close(s.startTime, t.startTime) && close(s.endTime, t.endTime) &&
+               sameCrop(s.crop, t.crop) && s.isLocked == t.isLocked;
+    });
+}
+
+}  // namespace
+
+void ClipEditorViewModel::setReframeMessage(const QString& message) {
+    if (message == reframeMessage_) return;
+    reframeMessage_ = message;
+    emit analysisChanged();
+}
+
 void ClipEditorViewModel::analyzeSceneFraming(bool preserveLocked) {
     if (isReframing_) return;
     isReframing_ = true;
+    setReframeMessage({});
     emit analysisChanged();
     const quint64 generation = framingGeneration_;
     treatments::TimelineReframeService::AnalysisRequest request;
@@ -129,9 +169,15 @@ void ClipEditorViewModel::analyzeSceneFraming(bool preserveLocked) {
             sceneAwareEnabled_ = false;
             cropRect_ = staticPrimaryCrop_;
         } else if (generation == framingGeneration_ && sceneAwareEnabled_) {
-            timelineSegments_ = shots;
-            applyTimelineCropForPlayhead();
-            markEdited();
+            if (sameShots(shots, timelineSegments_)) {
+                setReframeMessage(kFramingUnchangedMessage);
+            } else {
+                timelineSegments_ = shots;
+                // Where no shot applies the clip is framed as its first shot.
+                if (!shots.empty()) staticPrimaryCrop_ = baseAspectCrop_ = shots.front().crop;
+                applyTimelineCropForPlayhead();
+                markEdited();
+            }
         }
         emit framingChanged();
         emit analysisChanged();

@@ -24,9 +24,12 @@ ClipEditorServices applicationEditorServices(const core::Project& project,
         return transcription::CoreTranscriptionService::shared().transcribe(wav, language, {},
                                                                             token);
     };
+    services.exportAspectRatio = exporting::ExportSettings::load().aspectRatio;
     try {
-        services.defaultBorder =
-            brandkit::BrandKitStore::shared().load().activeKit().defaultBorderStyle;
+        const auto kit = brandkit::BrandKitStore::shared().load().activeKit();
+        services.defaultBorder = kit.defaultBorderStyle;
+        // The export gives every clip the kit's shape when the kit says so.
+        if (kit.applyToAllNewClips) services.exportAspectRatio = kit.aspectRatio;
     } catch (const std::exception& error) {
         qWarning().noquote() << "[ClipEditor] Brand kit unreadable:" << error.what();
     }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
@@ -123,7 +124,12 @@ void ClipEditorViewModel::schedulePreciseCaptionRefresh() {
     preciseRefreshTimer_.setInterval(450);
     preciseRefreshTimer_.disconnect(this);
     connect(&preciseRefreshTimer_, &QTimer::timeout, this, [this] {
-        if (preciseRefreshGeneration_ != captionGeneration_ || isTranscribing_) return;
+        if (preciseRefreshGeneration_ != captionGeneration_) return;
+        // Another job on the clip's audio or captions goes first.
+        if (isTranscribing_ || captionRefreshRunning_ || isRemovingFillers_) {
+            preciseRefreshTimer_.start();
+            return;
+        }
         preciseRefreshTried_ = true;
         retranscribe(false);
     });
@@ -391,15 +397,31 @@ void ClipEditorViewModel::translateCaptions(std::shared_ptr<captions::Translatio
 // ---- re-transcription ---------------------------------------------------------------------
 
 void ClipEditorViewModel::retranscribe(bool userInitiated) {
-    if (isTranscribing_) return;
-    if (!services_.transcribe) {
-        transcribeStatus_ = QStringLiteral("Transcription is not available.");
+    // Only a run the user asked for speaks in the status line.
+    const auto say = [this, userInitiated](const QString& message) {
+        if (!userInitiated) return;
+        transcribeStatus_ = message;
         emit transcriptionStateChanged();
+    };
+    if (isTranscribing_) return;
+    if (captionRefreshRunning_) {
+        say(
+            QStringLiteral("The captions are being synced to the clip’s audio; try again when "
+                           "that finishes."));
         return;
     }
-    isTranscribing_ = true;
-    transcribeStatus_ = QStringLiteral("Starting transcription…");
-    emit transcriptionStateChanged();
+    if (!services_.transcribe) {
+        say(QStringLiteral("Transcription is not available."));
+        return;
+    }
+    // Both cut the clip's audio and both rewrite the captions' timing.
+    if (isRemovingFillers_) {
+        say(QStringLiteral("Wait for Remove Fillers to finish, then re-transcribe."));
+        return;
+    }
+    captionRefreshRunning_ = true;
+    if (userInitiated) isTranscribing_ = true;
+    say(QStringLiteral("Starting transcription…"));
 
     const double clipStart = startTime_;
     const double clipEnd = endTime_;
@@ -415,53 +437,37 @@ void ClipEditorViewModel::retranscribe(bool userInitiated) {
     const QString source = project_.playbackSourcePath();
     const auto transcribe = services_.transcribe;
     const core::CancellationToken token = backgroundWork_;
+    say(QStringLiteral("Extracting clip audio…"));
 
     struct Outcome {
         core::TranscriptSegments segments;
         QString error;
+        bool audioFailed = false;
     };
+    QPointer<ClipEditorViewModel> self(this);
     auto* watcher = new QFutureWatcher<Outcome>(this);
     connect(watcher, &QFutureWatcher<Outcome>::finished, this, [=, this] {
         const Outcome outcome = watcher->result();
         watcher->deleteLater();
-        isTranscribing_ = false;
+        captionRefreshRunning_ = false;
+        if (userInitiated) isTranscribing_ = false;
         if (token.isCancelled()) return;
-        if (!outcome.error.isEmpty()) {
+        if (outcome.audioFailed) {
+            qWarning().noquote() << "[ClipEditor] Clip audio for re-transcription failed:"
+                                 << outcome.error;
+            say(QStringLiteral("Audio extraction failed: %1").arg(outcome.error));
+        } else if (!outcome.error.isEmpty()) {
             qWarning().noquote() << "[ClipEditor] Precise transcription failed:" << outcome.error;
-            transcribeStatus_ =
-                userInitiated
-                    ? outcome.error
-                    : QStringLiteral("Caption sync failed — showing approximate timings.");
+            say(QStringLiteral("Transcription failed: %1").arg(outcome.error));
+            if (!userInitiated && services_.showBanner)
+                services_.showBanner(
+                    QStringLiteral("Caption sync failed — showing approximate timings. %1")
+                        .arg(outcome.error));
         } else if (generation != captionGeneration_ || clipStart != startTime_ ||
                    clipEnd != endTime_) {
-            transcribeStatus_ =
-                QStringLiteral("The clip changed while it was transcribed; run it again.");
-        } else if (outcome.segments.empty()) {
-            transcribeStatus_ = QStringLiteral("No speech detected in this clip.");
+            say(QStringLiteral("The clip changed while it was transcribed; run it again."));
         } else {
-            try {
-                if (!services_.store)
-                    throw core::Error(QStringLiteral("The project store is not open."));
-                const auto cached =
-                    services_.store->loadLatestTranscript(project_.id).value_or(transcript_);
-                const auto merged =
-                    mergeClipTranscript(cached, outcome.segments, clipStart, clipEnd);
-                services_.store->saveTranscriptSegments(
-                    project_.id, merged, QStringLiteral("pocketsphinx-en-us"),
-                    core::TranscriptCacheSource::whisperPrecise);
-                transcript_ = merged;
-                keepSegments_.clear();
-                fillerCutJSON_.reset();
-                rebuildCaptionsFromTranscript();
-                reloadWordTrimWords();
-                fillerMessage_ = QStringLiteral(
-                    "Re-transcribe cleared filler cuts. Tap Remove Fillers to re-apply.");
-                emit fillerMessageChanged();
-                transcribeStatus_ = QStringLiteral("Retranscription complete!");
-            } catch (const std::exception& error) {
-                transcribeStatus_ =
-                    QStringLiteral("Transcription failed: %1").arg(QString::fromUtf8(error.what()));
-            }
+            installRetranscription(outcome.segments, clipStart, clipEnd, userInitiated);
         }
         emit transcriptionStateChanged();
     });
@@ -470,9 +476,17 @@ void ClipEditorViewModel::retranscribe(bool userInitiated) {
             QFile::remove(wav);
             media::extractAudio(source, wav, cutStart, cutLength, token);
         } catch (const std::exception& error) {
-            return {
-                {},
-                QStringLiteral("Audio extraction failed: %1").arg(QString::fromUtf8(error.what()))};
+            return {{}, QString::fromUtf8(error.what()), true};
+        }
+        if (userInitiated) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, token] {
+                    if (!self || token.isCancelled() || !self->isTranscribing_) return;
+                    self->transcribeStatus_ = QStringLiteral("Transcribing clip audio…");
+                    emit self->transcriptionStateChanged();
+                },
+                Qt::QueuedConnection);
         }
         try {
             const auto fileSegments = transcribe(wav, token);
@@ -480,11 +494,87 @@ void ClipEditorViewModel::retranscribe(bool userInitiated) {
             return {rebasedClipTranscript(fileSegments, cutStart, clipStart, clipEnd), {}};
         } catch (const std::exception& error) {
             QFile::remove(wav);
-            return {
-                {},
-                QStringLiteral("Transcription failed: %1").arg(QString::fromUtf8(error.what()))};
+            return {{}, QString::fromUtf8(error.what())};
         }
     }));
+}
+
+void ClipEditorViewModel::installRetranscription(const core::TranscriptSegments& fresh,
+                                                 double clipStart, double clipEnd,
+                                                 bool userInitiated) {
+    const auto say = [this, userInitiated](const QString& message) {
+        if (!userInitiated) return;
+        transcribeStatus_ = message;
+        emit transcriptionStateChanged();
+    };
+    auto lines = Repair::captionLinesForClip(fresh, clipStart, clipEnd, kCaptionFrameRate);
+    std::vector<core::WordTiming> words;
+    for (const auto& line : lines)
+        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+    const bool precise = Repair::hasNaturalTimings(words);
+    qInfo().noquote() << "[CHUNK SOURCE] preciseRetranscribe captionLines=" << lines.size()
+                      << " totalWordTimings=" << words.size()
+                      << " hasPrecise=" << (precise ? "true" : "false");
+    if (lines.empty()) {
+        say(QStringLiteral("No speech detected in this clip."));
+        return;
+    }
+
+    // Only words with measured timings go into the project transcript, and
+    // only when the cache takes them; otherwise they are shown for this
+    // session and the transcript stays as it was.
+    bool stored = false;
+    core::TranscriptSegments merged;
+    if (!precise) {
+        qInfo().noquote() << "[ClipEditor] Precise re-transcribe lacked token timings — keeping "
+                             "preview timings only (not caching spread).";
+    } else {
+        try {
+            if (!services_.store)
+                throw core::Error(QStringLiteral("The project store is not open."));
+            const auto cached = services_.store->loadLatestTranscript(project_.id);
+            merged = mergeClipTranscript(cached.value_or(transcript_), fresh, clipStart, clipEnd);
+            if (core::DatabaseService::transcriptPassesGuard(
+                    merged, core::TranscriptCacheSource::whisperPrecise)) {
+                services_.store->saveTranscriptSegments(
+                    project_.id, merged, QStringLiteral("pocketsphinx-en-us"),
+                    core::TranscriptCacheSource::whisperPrecise);
+                stored = true;
+            } else {
+                qInfo().noquote() << "[ClipEditor] The transcript cache refused the "
+                                     "re-transcribed words; they are shown for this session only.";
+            }
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[ClipEditor] Re-transcribed words not stored:" << error.what();
+        }
+    }
+
+    const bool hadFillerCut = !keepSegments_.empty() || fillerCutJSON_.has_value();
+    keepSegments_.clear();
+    fillerCutJSON_.reset();
+    if (stored) {
+        transcript_ = merged;
+        rebuildCaptionsFromTranscript();
+        reloadWordTrimWords();
+    } else {
+        captionsArePlaceholder_ = false;
+        uncutCaptions_ = lines;
+        setCaptions(std::move(lines));
+    }
+    scheduleSplicedPreviewRebuild();
+    if (hadFillerCut) {
+        fillerMessage_ =
+            QStringLiteral("Re-transcribe cleared filler cuts. Tap Remove Fillers to re-apply.");
+        emit fillerMessageChanged();
+    }
+    if (stored)
+        say(QStringLiteral("Retranscription complete!"));
+    else if (!precise)
+        say(QStringLiteral("Captions ready (approximate word sync)."));
+    else
+        say(
+            QStringLiteral("Captions ready for this session only — the project transcript could "
+                           "not be updated."));
 }
 
 }  // namespace vantorel::editor

@@ -7,6 +7,7 @@
 #include "editor/clip_editor_audio.h"
 #include "language/clip_metadata_generator.h"
 #include "language/offline_title_upgrade_queue.h"
+#include "media/frame_grab.h"
 #include "media/media_probes.h"
 #include "treatments/voice_over_service.h"
 
@@ -81,6 +82,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
         }));
     }
     startPlaybackMedia();
+    loadInPointFrame();
     editTrackingEnabled_ = true;
 }
 
@@ -198,8 +200,35 @@ void ClipEditorViewModel::updatePreviewGeometryReady() {
 double ClipEditorViewModel::previewAspectRatio() const {
     if (layoutMode_ != core::ReframeLayoutMode::single) return 0.5625;
     if (!isFullFrame(cropRect_)) return targetWidth_ / std::max(targetHeight_, 0.001);
+    // Uncropped, the export fits the whole picture into its own frame.
+    if (const auto frame = exportFrameAspect(services_.exportAspectRatio)) return *frame;
     if (!hasProbedSourceAspect_) return 0.5625;
     return std::max(sourceAspect_, 0.05);
+}
+
+void ClipEditorViewModel::loadInPointFrame() {
+    if (!services_.player) return;
+    const QString path = playbackMediaPath();
+    const double at = startTime_;
+    const core::CancellationToken token = backgroundWork_;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, token] {
+        const QImage frame = watcher->result();
+        watcher->deleteLater();
+        if (token.isCancelled() || frame.isNull()) return;
+        inPointFrame_ = frame;
+        emit inPointFrameReady();
+    });
+    watcher->setFuture(QtConcurrent::run([path, at, token] {
+        try {
+            return media::extractThumbnailFrame(path, at, token);
+        } catch (const std::exception& error) {
+            // The preview stays black until the player shows a frame.
+            qWarning().noquote() << "[ClipEditor] The in-point frame could not be read:"
+                                 << error.what();
+            return QImage();
+        }
+    }));
 }
 
 double ClipEditorViewModel::effectiveDuration() const {
@@ -236,8 +265,19 @@ void ClipEditorViewModel::markEdited() {
     hasUnsavedChanges_ = true;
     showSavedConfirmation_ = false;
     savedBadgeTimer_.stop();
-    autoSaveTimer_.start();
+    if (!autoSaveHeld_) autoSaveTimer_.start();
     emit saveStateChanged();
+}
+
+void ClipEditorViewModel::holdAutoSave() {
+    autoSaveHeld_ = true;
+    autoSaveTimer_.stop();
+}
+
+void ClipEditorViewModel::releaseAutoSave() {
+    if (!autoSaveHeld_) return;
+    autoSaveHeld_ = false;
+    if (hasUnsavedChanges_) autoSaveTimer_.start();
 }
 
 void ClipEditorViewModel::setUnsaved(bool unsaved) {

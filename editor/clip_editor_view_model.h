@@ -14,6 +14,7 @@
 #include "core/transcript_segment.h"
 #include "editor/editor_values.h"
 #include "editor/player_backend.h"
+#include "export/model/export_settings.h"
 #include "language/title_generation.h"
 #include "transcription/transcription_types.h"
 #include "treatments/auto_grade_service.h"
@@ -55,6 +56,8 @@ struct ClipEditorServices {
     std::shared_ptr<PlayerBackend> player;
     // A failure the user must hear of (a save, a word edit, a copy to all clips).
     std::function<void(const QString&)> showError;
+    // A passing notice (an automatic caption sync that failed).
+    std::function<void(const QString&)> showBanner;
     // The speech engine for re-transcribing the clip: a 16 kHz mono WAV in,
     // segments on that file's timeline out. Called off the main thread.
     std::function<core::TranscriptSegments(const QString& wav, const core::CancellationToken&)>
@@ -75,6 +78,10 @@ struct ClipEditorServices {
     captions::ClipBorderStyle defaultBorder;
     // Display aspect of the source when already known; else it is probed.
     std::optional<double> sourceAspectRatio;
+    // The shape the export gives the clip (the stored export settings, or the
+    // brand kit's when it applies to all clips). An uncropped clip is
+    // previewed in it, placed as the export places it.
+    exporting::ExportAspectRatio exportAspectRatio = exporting::ExportSettings{}.aspectRatio;
     int autoSaveDelayMs = 3000;
     int savedBadgeMs = 2000;
     int trackingResumeMs = 50;
@@ -109,7 +116,12 @@ public:
     double sourceVideoAspectRatio() const { return sourceAspect_; }
     bool isPreviewGeometryReady() const { return previewGeometryReady_; }
     void updateSourceAspectRatio(double ratio);
+    // Width over height of the preview: the crop's shape, or for an uncropped
+    // clip the export's frame (the whole picture fits inside it, as exported).
     double previewAspectRatio() const;
+    // The picture at the in point, grabbed when the editor opens, for the
+    // preview until the player has shown a frame of its own; null until then.
+    const QImage& inPointFrame() const { return inPointFrame_; }
     // Kept length after filler cuts, else max(end − start, 0.1).
     double effectiveDuration() const;
     QString effectiveHookText() const;
@@ -132,6 +144,13 @@ public:
     bool close();
     // Back to the stored clip, dropping unsaved edits.
     void revertChanges();
+    // While the user is asked what to do with the unsaved edits (the close
+    // dialog), the autosave waits: a pending one is stopped and edits that
+    // arrive meanwhile start none, so "Discard" still finds them unsaved.
+    // Releasing restarts the wait for edits still unsaved.
+    void holdAutoSave();
+    void releaseAutoSave();
+    bool isAutoSaveHeld() const { return autoSaveHeld_; }
     // The clip row the editor would write.
     core::Clip buildEditedClip() const;
 
@@ -305,10 +324,16 @@ public:
     void autoGrade(treatments::AutoGradeService::Scope scope);
     bool isAutoGrading() const { return isAutoGrading_; }
     const std::optional<QString>& autoGradeError() const { return autoGradeError_; }
-    // Frames the subject (or, in a two-speaker layout, each speaker). A result
-    // that arrives after the user changed the framing is dropped.
+    // Frames the subject (or, in a two-speaker layout, each speaker; with
+    // per-shot framing, finds the shots again keeping the locked ones). A
+    // result that arrives after the user changed the framing is dropped.
     void autoReframe();
     bool isReframing() const { return isReframing_; }
+    // Said when Auto-Reframe (or a new shot analysis) found the framing
+    // already as it would make it, so nothing changed; empty otherwise.
+    const QString& reframeMessage() const { return reframeMessage_; }
+    static inline const QString kFramingUnchangedMessage = QStringLiteral(
+        "Auto-Reframe found nothing to change: the framing already follows the subject.");
 
     // ---- playback media -------------------------------------------------------------------
     PlaybackMediaPreference playbackMediaPreference() const { return mediaPreference_; }
@@ -463,6 +488,7 @@ public:
     bool restoreFillerWords();
 
 signals:
+    void inPointFrameReady();
     void analysisChanged();
     void voiceOverChanged();
     void hookOptionsChanged();
@@ -497,10 +523,19 @@ private:
     void storeFillerCutPlan(const std::optional<core::FillerCutPlan>& plan);
     void applyAudioToPlayer();
     void refitSpeakerMaxSizes();
+    // The shot under the playhead while per-shot framing is on, else null.
+    core::ReframeTimelineSegment* shotUnderPlayhead();
+    void setReframeMessage(const QString& message);
     void updatePreviewGeometryReady();
+    void loadInPointFrame();
     QString clipAudioPath() const;
     QString workFolder() const;
     void retranscribe(bool userInitiated);
+    // Shows a re-transcription's words: stored into the project transcript
+    // when their timings are measured and the cache takes them, else shown
+    // for this session only. Either way the filler cut goes.
+    void installRetranscription(const core::TranscriptSegments& fresh, double clipStart,
+                                double clipEnd, bool userInitiated);
     // When the captions' word timings do not cover the clip (or are a
     // placeholder), transcribes the clip once, shortly after, unless the
     // captions changed again meanwhile.
@@ -526,6 +561,7 @@ private:
     bool hasUnsavedChanges_ = false;
     bool showSavedConfirmation_ = false;
     QTimer autoSaveTimer_;
+    bool autoSaveHeld_ = false;
     QTimer savedBadgeTimer_;
 
     QUndoStack ownedUndoStack_;
@@ -577,6 +613,7 @@ private:
     double sourceAspect_ = 16.0 / 9.0;
     bool hasProbedSourceAspect_ = false;
     bool previewGeometryReady_ = false;
+    QImage inPointFrame_;
 
     double currentTime_ = 0.0;
     bool isPlaying_ = false;
@@ -586,6 +623,8 @@ private:
 
     bool isTranslating_ = false;
     bool isTranscribing_ = false;
+    // A re-transcription (asked for or automatic) is running.
+    bool captionRefreshRunning_ = false;
     std::optional<QString> transcribeStatus_;
     QTimer preciseRefreshTimer_;
     quint64 preciseRefreshGeneration_ = 0;
@@ -594,6 +633,7 @@ private:
     bool isAutoGrading_ = false;
     std::optional<QString> autoGradeError_;
     bool isReframing_ = false;
+    QString reframeMessage_;
     quint64 framingGeneration_ = 0;
     PlaybackMediaPreference mediaPreference_ = PlaybackMediaPreference::proxyPreferred;
     QString mediaType_ = QStringLiteral("original");

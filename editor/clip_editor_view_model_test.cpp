@@ -3,11 +3,13 @@
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
 #include "media/editing_media_service.h"
+#include "render/reframe_render_plan.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <cmath>
@@ -234,6 +236,44 @@ TEST(ClipEditor, RevertRestoresTheStoredClipWithoutWriting) {
     EXPECT_EQ(model.title(), clip.title);
     EXPECT_DOUBLE_EQ(model.startTime(), clip.startTime);
     EXPECT_EQ(world.stored(clip.id), clip);
+}
+
+// An uncropped clip is previewed in the frame its export will have, not in
+// the source's shape (unless the export keeps that shape); a cropped one in
+// its crop's shape whatever the export says.
+TEST(ClipEditor, UncroppedClipPreviewsInTheExportsFrame) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    using A = exporting::ExportAspectRatio;
+    core::Clip uncropped = world.clips.front();
+    uncropped.cropRectJSON.reset();
+    core::Clip cropped = uncropped;
+    core::ClipReframeData framing;
+    framing.primaryCrop = {0.1, 0.0, 0.6, 1.0};  // 4:5 of the 4:3 talk video
+    cropped.cropRectJSON = framing.toJsonText();
+    const struct {
+        const char* name;
+        const core::Clip& clip;
+        A exportAspect;
+        double shown;
+    } cases[] = {
+        {"9:16 export", uncropped, A::portrait, 9.0 / 16.0},
+        {"square export", uncropped, A::square, 1.0},
+        {"4:5 export", uncropped, A::portrait45, 0.8},
+        {"16:9 export", uncropped, A::landscape, 16.0 / 9.0},
+        {"source-shaped export", uncropped, A::source, 4.0 / 3.0},
+        {"cropped clip, square export", cropped, A::square, 0.8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto services = world.services(60000);
+        services.exportAspectRatio = c.exportAspect;
+        ClipEditorViewModel model(c.clip, world.project, services);
+        EXPECT_NEAR(model.previewAspectRatio(), c.shown, 1e-9);
+        EXPECT_FALSE(model.hasUnsavedChanges());
+        EXPECT_EQ(core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).primaryCrop,
+                  core::ClipReframeData::fromJSON(c.clip.cropRectJSON).primaryCrop);
+    }
 }
 
 // Opening keeps the stored framing and title, whatever the source's shape.
@@ -465,6 +505,185 @@ TEST(ClipEditor, RetranscriptionKeepsWordsOutsideTheClip) {
         << lineTexts(model.captions()).join(' ').toStdString();
 }
 
+// What a speech engine gives for the cut audio (file time; the clip starts
+// two seconds in): measured words vary in length and gap, spread words are
+// evenly timed.
+core::TranscriptSegments engineWords(const QStringList& said, bool measured) {
+    std::vector<core::WordTiming> words;
+    double t = 2.1;
+    for (const QString& word : said) {
+        const double length = measured ? 0.18 + 0.03 * word.size() : 0.4;
+        words.push_back(core::WordTiming::make(word, t, t + length));
+        t += length + (measured ? 0.07 + 0.02 * (word.size() % 3) : 0.1);
+    }
+    return {core::TranscriptSegment::make(2.1, t, said.join(' '), 1.0F, words)};
+}
+
+// Each way a re-transcription the user asked for can end is said as it is:
+// complete only when the words reached the project transcript; shown for
+// this session when their timing is approximate (the transcript cache takes
+// only measured timings) or the transcript could not be written; the filler
+// cut is reported cleared only when there was one.
+TEST(ClipEditor, RetranscriptionOutcomesSayWhatHappened) {
+    const QStringList spoken = {"freshly", "watered", "beans",  "climb",    "every",
+                                "sunny",   "morning", "before", "breakfast"};
+    const QString sessionOnly = QStringLiteral(
+        "Captions ready for this session only — the project transcript could not be updated.");
+    const QString clearedCut =
+        QStringLiteral("Re-transcribe cleared filler cuts. Tap Remove Fillers to re-apply.");
+    enum class Engine { measured, spread, silence, fails };
+    const struct {
+        const char* name;
+        Engine engine;
+        bool storeClosed = false;
+        bool fillerCut = false;
+        QString status;
+        bool stored = false;
+        QString shownWord;  // in the captions afterwards; empty: captions as before
+    } cases[] = {
+        {"measured words", Engine::measured, false, false,
+         QStringLiteral("Retranscription complete!"), true, QStringLiteral("watered")},
+        {"measured words over a filler cut", Engine::measured, false, true,
+         QStringLiteral("Retranscription complete!"), true, QStringLiteral("watered")},
+        {"evenly spread words", Engine::spread, false, true,
+         QStringLiteral("Captions ready (approximate word sync)."), false,
+         QStringLiteral("watered")},
+        {"store closed", Engine::measured, true, false, sessionOnly, false,
+         QStringLiteral("watered")},
+        {"silence",
+         Engine::silence,
+         false,
+         false,
+         QStringLiteral("No speech detected in this clip."),
+         false,
+         {}},
+        {"engine fails",
+         Engine::fails,
+         false,
+         false,
+         QStringLiteral("Transcription failed: The speech model is missing."),
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorWorld world;
+        if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+        core::Clip clip = world.clips.front();
+        if (c.fillerCut) {
+            core::FillerCutPlan plan;
+            plan.keepSegments = {{0, 2}, {3, clip.endTime - clip.startTime}};
+            clip.fillerCutJSON = plan.toJsonText();
+        }
+        const auto cachedBefore = world.store.loadLatestTranscript(world.project.id);
+        auto services = world.services(60000);
+        const Engine engine = c.engine;
+        services.transcribe = [=](const QString&, const core::CancellationToken&) {
+            switch (engine) {
+                case Engine::measured:
+                    return engineWords(spoken, true);
+                case Engine::spread:
+                    return engineWords(spoken, false);
+                case Engine::silence:
+                    return core::TranscriptSegments{};
+                case Engine::fails:
+                    break;
+            }
+            throw core::Error(QStringLiteral("The speech model is missing."));
+        };
+        ClipEditorViewModel model(clip, world.project, services);
+        const QStringList captionsBefore = lineTexts(model.captions());
+        QStringList said;
+        QObject::connect(&model, &ClipEditorViewModel::transcriptionStateChanged, &model, [&] {
+            const QString now = model.transcribeStatusMessage().value_or(QString());
+            if (said.isEmpty() || said.back() != now) said << now;
+        });
+        if (c.storeClosed) world.store.close();
+        model.retranscribeClip();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isTranscribing(); }, 20000));
+        if (c.storeClosed) world.store.open(world.dir.filePath("editor.db"));
+        EXPECT_EQ(model.transcribeStatusMessage().value_or(QString()), c.status);
+        EXPECT_EQ(said.mid(0, 3), QStringList({QStringLiteral("Starting transcription…"),
+                                               QStringLiteral("Extracting clip audio…"),
+                                               QStringLiteral("Transcribing clip audio…")}));
+        const auto cachedAfter = world.store.loadLatestTranscript(world.project.id);
+        EXPECT_EQ(cachedAfter != cachedBefore, c.stored);
+        const QString shown = lineTexts(model.captions()).join(' ');
+        if (c.shownWord.isEmpty()) {
+            EXPECT_EQ(lineTexts(model.captions()), captionsBefore);
+        } else {
+            EXPECT_TRUE(shown.contains(c.shownWord)) << shown.toStdString();
+            EXPECT_TRUE(model.fillerKeepSegments().empty());
+            EXPECT_FALSE(model.buildEditedClip().fillerCutJSON.has_value());
+        }
+        EXPECT_EQ(model.fillerMessage(),
+                  c.fillerCut && !c.shownWord.isEmpty() ? clearedCut : QString());
+        // What a reopened editor shows: the new words only when they were stored.
+        ClipEditorViewModel reopened(clip, world.project, world.services(60000));
+        EXPECT_EQ(lineTexts(reopened.captions()).join(' ').contains(c.shownWord) &&
+                      !c.shownWord.isEmpty(),
+                  c.stored);
+    }
+}
+
+// Remove Fillers and a re-transcription both work on the clip's audio and
+// rewrite the captions' timing: while one runs the other is refused.
+TEST(ClipEditor, RemoveFillersWaitsForARetranscription) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    auto entered = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto services = world.services(60000);
+    services.transcribe = [=](const QString&, const core::CancellationToken& token) {
+        entered->store(true);
+        while (!release->load() && !token.isCancelled()) QThread::msleep(5);
+        return engineWords({"raised", "beds", "warm", "up", "early", "in", "spring"}, true);
+    };
+    ClipEditorViewModel model(world.clips.front(), world.project, services);
+    model.retranscribeClip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered->load(); }, 20000));
+    model.removeFillers();
+    EXPECT_FALSE(model.isApplyingFillerCut());
+    EXPECT_EQ(model.fillerMessage(),
+              QStringLiteral("Wait for the re-transcription to finish, then remove fillers."));
+    release->store(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isTranscribing(); }, 20000));
+    EXPECT_EQ(model.transcribeStatusMessage(), QStringLiteral("Retranscription complete!"));
+    model.removeFillers();
+    EXPECT_TRUE(model.isApplyingFillerCut());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isApplyingFillerCut(); }, 30000));
+}
+
+// An automatic caption sync whose transcription fails says so in a passing
+// banner; the status line belongs to the runs the user asks for.
+TEST(ClipEditor, FailedAutomaticCaptionSyncShowsABanner) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.hookText = QStringLiteral("Grow more food in less space");
+    core::TranscriptSegments outside;
+    const auto cached = *world.store.loadLatestTranscript(world.project.id);
+    for (const auto& segment : cached)
+        if (segment.endTime <= clip.startTime || segment.startTime >= clip.endTime)
+            outside.push_back(segment);
+    world.store.saveTranscriptSegments(world.project.id, outside, "editorEdit",
+                                       core::TranscriptCacheSource::editorEdit);
+    QStringList banners;
+    auto services = world.services(60000);
+    services.showBanner = [&banners](const QString& message) { banners << message; };
+    services.transcribe = [](const QString&,
+                             const core::CancellationToken&) -> core::TranscriptSegments {
+        throw core::Error(QStringLiteral("The speech model is missing."));
+    };
+    ClipEditorViewModel model(clip, world.project, services);
+    ASSERT_TRUE(model.captionsAreFromFallbackPlaceholder());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !banners.isEmpty(); }, 20000));
+    EXPECT_EQ(banners, QStringList({QStringLiteral("Caption sync failed — showing approximate "
+                                                   "timings. The speech model is missing.")}));
+    EXPECT_FALSE(model.transcribeStatusMessage().has_value());
+    EXPECT_TRUE(model.captionsAreFromFallbackPlaceholder());
+}
+
 // A clip whose captions are only a placeholder is transcribed by itself,
 // once, shortly after opening.
 TEST(ClipEditor, PlaceholderCaptionsAreTranscribedAutomatically) {
@@ -497,13 +716,10 @@ TEST(ClipEditor, PlaceholderCaptionsAreTranscribedAutomatically) {
     };
     ClipEditorViewModel model(clip, world.project, services);
     EXPECT_TRUE(model.captionsAreFromFallbackPlaceholder());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return model.transcribeStatusMessage() == QStringLiteral("Retranscription complete!");
-        },
-        20000))
-        << model.transcribeStatusMessage().value_or("").toStdString();
-    EXPECT_FALSE(model.captionsAreFromFallbackPlaceholder());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !model.captionsAreFromFallbackPlaceholder(); }, 20000));
+    // A run nobody asked for says nothing in the status line.
+    EXPECT_FALSE(model.transcribeStatusMessage().has_value());
     EXPECT_TRUE(
         QStringList(lineTexts(model.captions())).join(' ').contains("beds", Qt::CaseInsensitive));
     QTest::qWait(700);
@@ -708,6 +924,163 @@ TEST(ClipEditor, ShotFramingFollowsThePlayhead) {
     EXPECT_EQ(model.cropRect(), left);
     EXPECT_FALSE(
         core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
+}
+
+// A clip framed per shot: a left shot from 10 to 13 s and a right one to 20 s.
+core::Clip twoShotClip(core::Clip clip) {
+    clip.startTime = 10;
+    clip.endTime = 20;
+    const core::CropRect left{0.05, 0, 0.421875, 1};
+    const core::CropRect right{0.5, 0, 0.421875, 1};
+    core::ClipReframeData framing;
+    framing.primaryCrop = left;
+    framing.sceneAwareEnabled = true;
+    framing.timelineSegments = {
+        {QUuid::createUuid(), 10, 13, left, left, false, core::ReframeSegmentTrigger::clipStart,
+         core::ReframeTransitionStyle::hard},
+        {QUuid::createUuid(), 13, 20, right, right, false, core::ReframeSegmentTrigger::hardCut,
+         core::ReframeTransitionStyle::hard}};
+    clip.cropRectJSON = framing.toJsonText();
+    return clip;
+}
+
+// With per-shot framing, a zoom or a moved window belongs to the shot under
+// the playhead: it is still shown when the playhead comes back to that shot,
+// it is what the saved clip and so the export frame there, and it does not
+// lock the shot.
+TEST(ClipEditor, ShotFramingEditsSurviveSeeksAndReachTheSavedClip) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    const core::Clip clip = twoShotClip(world.clips.front());
+    const core::CropRect right{0.5, 0, 0.421875, 1};
+    const struct {
+        const char* name;
+        std::function<void(ClipEditorViewModel&)> edit;
+        core::CropRect shown;
+    } cases[] = {
+        {"zoom 1.5",
+         [](ClipEditorViewModel& m) { m.setZoomLevel(1.5); },
+         {0.1203125, 1.0 / 6.0, 0.28125, 2.0 / 3.0}},
+        {"zoom 2 twice",
+         [](ClipEditorViewModel& m) {
+             m.setZoomLevel(2);
+             m.setZoomLevel(2);
+         },
+         {0.15546875, 0.25, 0.2109375, 0.5}},
+        {"window moved",
+         [](ClipEditorViewModel& m) {
+             m.setCropRect({0.2, 0, 0.421875, 1});
+         },
+         {0.2, 0, 0.421875, 1}},
+        {"window moved, then zoom 1.5",
+         [](ClipEditorViewModel& m) {
+             m.setCropRect({0.2, 0, 0.421875, 1});
+             m.setZoomLevel(1.5);
+         },
+         {0.2703125, 1.0 / 6.0, 0.28125, 2.0 / 3.0}},
+    };
+    const auto near = [](const core::CropRect& a, const core::CropRect& b) {
+        return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9 &&
+               std::abs(a.width - b.width) < 1e-9 && std::abs(a.height - b.height) < 1e-9;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto services = world.services(60000);
+        services.player = std::make_shared<FakePlayer>();
+        ClipEditorViewModel model(clip, world.project, services);
+        model.seek(11);
+        c.edit(model);
+        EXPECT_TRUE(near(model.cropRect(), c.shown)) << model.cropRect().width;
+        model.seek(15);
+        EXPECT_TRUE(near(model.cropRect(), right));
+        model.seek(11);
+        EXPECT_TRUE(near(model.cropRect(), c.shown)) << model.cropRect().width;
+        EXPECT_FALSE(model.timelineSegments().front().isLocked);
+
+        const auto saved = core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON);
+        ASSERT_EQ(saved.timelineSegments.size(), 2u);
+        EXPECT_TRUE(near(saved.timelineSegments.front().crop, c.shown));
+        EXPECT_TRUE(near(saved.timelineSegments.back().crop, right));
+        EXPECT_TRUE(near(saved.primaryCrop, c.shown));
+        const auto windows = render::reframeWindows(saved, 10, 20);
+        ASSERT_TRUE(windows.has_value());
+        EXPECT_TRUE(near(windows->front().crop, c.shown));
+    }
+}
+
+// Auto-Reframe with per-shot framing finds the shots again, keeping a
+// locked shot's window; the clip's own window becomes the first shot's. Run
+// again on what it just found, it changes nothing and says so.
+TEST(ClipEditor, AutoReframeWithShotsAnalysesThemAgain) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    const core::CropRect locked{0.0, 0, 0.421875, 1};
+    core::ClipReframeData framing;
+    framing.primaryCrop = {0.3, 0, 0.421875, 1};
+    framing.sceneAwareEnabled = true;
+    framing.timelineSegments = {{QUuid::createUuid(), clip.startTime, clip.endTime, locked, locked,
+                                 true, core::ReframeSegmentTrigger::clipStart,
+                                 core::ReframeTransitionStyle::hard}};
+    clip.cropRectJSON = framing.toJsonText();
+    auto services = world.services(60000);
+    services.player = std::make_shared<FakePlayer>();
+    ClipEditorViewModel model(clip, world.project, services);
+    ASSERT_FALSE(model.hasUnsavedChanges());
+
+    model.autoReframe();
+    EXPECT_TRUE(model.isReframing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 60000));
+    EXPECT_TRUE(model.isSceneAwareFraming());
+    const auto shots = model.timelineSegments();
+    ASSERT_FALSE(shots.empty());
+    const bool keptLock = std::any_of(
+        shots.begin(), shots.end(), [&](const auto& s) { return s.isLocked && s.crop == locked; });
+    EXPECT_TRUE(keptLock);
+    EXPECT_TRUE(model.reframeMessage().isEmpty());
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    const auto saved = core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON);
+    EXPECT_EQ(saved.timelineSegments, shots);
+    model.setSceneAwareFraming(false);
+    EXPECT_EQ(model.cropRect(), shots.front().crop);
+    model.setSceneAwareFraming(true);
+
+    model.autoReframe();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 60000));
+    EXPECT_EQ(model.timelineSegments(), shots);
+    EXPECT_EQ(model.reframeMessage(), ClipEditorViewModel::kFramingUnchangedMessage);
+}
+
+// The language model's emoji suggestions for the clip (its rationale) come
+// up over the words they name, in the preview as in the export.
+TEST(ClipEditor, EmojiReactionsTakeTheClipsSuggestions) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    std::vector<core::WordTiming> words;
+    {
+        ClipEditorViewModel plain(clip, world.project, world.services(60000));
+        for (const auto& line : plain.captions())
+            words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+    }
+    ASSERT_GE(words.size(), 3u);
+    const core::WordTiming& first = words[1];
+    const QString phrase = first.word.trimmed() + ' ' + words[2].word.trimmed();
+    const QString unicorn = QString::fromUcs4(U"\U0001F984");
+    core::ClipRationale rationale = clip.decodedRationale().value_or(
+        core::ClipRationale::signalExplanation(0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5));
+    rationale.llmEmojis = std::vector<core::ClipRationale::LLMEmoji>{{unicorn, phrase}};
+    clip.rationaleJSON = rationale.toJsonText();
+
+    ClipEditorViewModel model(clip, world.project, world.services(60000));
+    const auto reactions = model.emojiReactTimeline();
+    const auto suggested = std::find_if(reactions.begin(), reactions.end(),
+                                        [&](const auto& e) { return e.emoji == unicorn; });
+    ASSERT_NE(suggested, reactions.end()) << phrase.toStdString();
+    EXPECT_EQ(suggested->triggerWord, first.word);
+    EXPECT_DOUBLE_EQ(suggested->startTime, std::max(0.0, first.start - 0.38));
+    EXPECT_EQ(reactions,
+              captions::emojiReactionsForCaptionLines(model.captions(), rationale.llmEmojis));
 }
 
 // Hook lines and titles come only on request; a title typed while titles

@@ -52,7 +52,7 @@ void ClipEditorViewModel::dropTakes(const std::optional<QString>& previous,
 
 void ClipEditorViewModel::transcribeVoiceOver() {
     const auto take = audio_->voiceOverPath();
-    if (isTranscribing_ || !take || !services_.transcribe) return;
+    if (isTranscribing_ || captionRefreshRunning_ || !take || !services_.transcribe) return;
     isTranscribing_ = true;
     transcribeStatus_ = QStringLiteral("Transcribing Voice Over…");
     emit transcriptionStateChanged();

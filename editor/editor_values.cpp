@@ -100,6 +100,25 @@ bool isFullFrame(const core::CropRect& crop) {
     return crop.x <= 0.001 && crop.y <= 0.001 && crop.width >= 0.999 && crop.height >= 0.999;
 }
 
+std::optional<double> exportFrameAspect(exporting::ExportAspectRatio aspect) {
+    using A = exporting::ExportAspectRatio;
+    switch (aspect) {
+        case A::portrait:
+            return 9.0 / 16.0;
+        case A::portrait45:
+            return 4.0 / 5.0;
+        case A::square:
+            return 1.0;
+        case A::classic43:
+            return 4.0 / 3.0;
+        case A::landscape:
+            return 16.0 / 9.0;
+        case A::source:
+            break;
+    }
+    return std::nullopt;
+}
+
 std::pair<double, double> inferredReframeTarget(const core::CropRect& crop, double sourceAspect) {
     if (!(sourceAspect > 0.0) || !std::isfinite(sourceAspect)) sourceAspect = 16.0 / 9.0;
     const auto sourceShape = [sourceAspect]() -> std::pair<double, double> {

@@ -3,6 +3,7 @@
 #include "core/clip_framing.h"
 #include "core/filler_cut_plan.h"
 #include "core/transcript_segment.h"
+#include "export/model/export_settings.h"
 
 #include <QString>
 #include <QUuid>
@@ -62,6 +63,10 @@ bool rangeHasTranscript(const core::TranscriptSegments& segments, double start, 
 
 // x, y ≤ 0.001 and width, height ≥ 0.999.
 bool isFullFrame(const core::CropRect& crop);
+
+// Width over height of the exported frame for an export shape; none for the
+// source's own shape.
+std::optional<double> exportFrameAspect(exporting::ExportAspectRatio aspect);
 
 // Target shape units (width, height) of a stored crop on a source of
 // `sourceAspect` (width / height): a full-frame crop is the source shape

@@ -14,6 +14,7 @@
 #include "editor/views/trim_tab.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/views/audio_panel_view.h"
+#include "ui/app_error_handler.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
@@ -90,6 +91,10 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     QMediaPlayer* mediaPlayer = nullptr;
     if (auto* qt = dynamic_cast<QtPlayerBackend*>(services.player.get()))
         mediaPlayer = qt->mediaPlayer();
+    if (!services.showBanner)
+        services.showBanner = [](const QString& message) {
+            ui::AppErrorHandler::shared().showBanner(message);
+        };
     model_ = std::make_unique<ClipEditorViewModel>(clip, project, std::move(services));
 
     auto* root = new QVBoxLayout(this);
@@ -476,17 +481,25 @@ void ClipEditorWindow::requestClose() {
     dialog->setEscapeButton(cancel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     unsavedDialog_ = dialog;
+    // The edits the dialog asks about stay unsaved until the user answers,
+    // however long that takes.
+    model_->holdAutoSave();
     connect(dialog, &QMessageBox::buttonClicked, this,
             [this, save, discard](QAbstractButton* button) {
                 unsavedDialog_ = nullptr;
                 if (button == save) {
                     // Only a save that reached the store closes the editor; a failed
                     // one has been reported and the edits stay open for another try.
-                    if (model_->saveNow()) closeEditor();
+                    if (model_->saveNow()) {
+                        closeEditor();
+                        return;
+                    }
                 } else if (button == discard) {
                     model_->revertChanges();
                     closeEditor();
+                    return;
                 }
+                model_->releaseAutoSave();
             });
     connect(dialog, &QObject::destroyed, this, [this, dialog] {
         if (unsavedDialog_ == dialog) unsavedDialog_ = nullptr;

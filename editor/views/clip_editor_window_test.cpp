@@ -14,6 +14,9 @@
 #include "editor/views/trim_range_bar.h"
 #include "editor/views/trim_tab.h"
 #include "media/audio_service.h"
+#include "render/clip_render_service.h"
+#include "render/reframe_render_plan.h"
+#include "testing/media_fixtures.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/model/voice_over_paths.h"
 #include "treatments/tone_microphone_test_support.h"
@@ -694,6 +697,61 @@ TEST(ClipEditorWindow, DiscardRevertsAndClosesOnce) {
     EXPECT_EQ(world.stored(world.clips[0].id).title, world.clips[0].title);
 }
 
+// The autosave must not store the edits the close dialog is asking about,
+// however long the user takes to answer: "Discard" then leaves the stored
+// clip as it was, and "Cancel" lets the autosave store them again.
+TEST(ClipEditorWindow, DiscardAfterTheAutosaveDelayStoresNothing) {
+    OPEN_WORLD(world);
+    for (const bool cancelFirst : {false, true}) {
+        SCOPED_TRACE(cancelFirst ? "cancel, then discard" : "discard");
+        ClipEditorServices services = world.services();
+        services.autoSaveDelayMs = 0;  // any wait for an answer outlasts it
+        const core::Clip before = world.stored(world.clips[0].id);
+        auto window = std::make_unique<ClipEditorWindow>(world.clips[0], world.project, services);
+        window->show();
+        int dismissed = 0;
+        window->onDismiss = [&] { ++dismissed; };
+        ClipEditorViewModel& model = window->model();
+        treatments::VideoAdjustments contrast = model.colorAdjustments();
+        contrast.contrast = 40;
+        model.setColorAdjustments(contrast);
+        window->doneButton()->click();
+        QMessageBox* dialog = window->unsavedChangesDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(model.isAutoSavePending());
+        EXPECT_TRUE(model.hasUnsavedChanges());
+        EXPECT_EQ(world.stored(world.clips[0].id).colorAdjustmentsJSON,
+                  before.colorAdjustmentsJSON);
+        if (cancelFirst) {
+            button(dialog, "cancel")->click();
+            EXPECT_TRUE(model.isAutoSavePending());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model.hasUnsavedChanges(); }));
+            EXPECT_NEAR(treatments::VideoAdjustments::fromJSON(
+                            world.stored(world.clips[0].id).colorAdjustmentsJSON)
+                            .contrast,
+                        40, 1e-9);
+            // Back to what it was, and asked about again.
+            model.setColorAdjustments(
+                treatments::VideoAdjustments::fromJSON(before.colorAdjustmentsJSON));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model.hasUnsavedChanges(); }));
+            model.setColorAdjustments(contrast);
+            window->doneButton()->click();
+            dialog = window->unsavedChangesDialog();
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            QCoreApplication::processEvents();
+        }
+        button(dialog, "discard")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed > 0; }));
+        EXPECT_EQ(treatments::VideoAdjustments::fromJSON(
+                      world.stored(world.clips[0].id).colorAdjustmentsJSON),
+                  treatments::VideoAdjustments::fromJSON(before.colorAdjustmentsJSON));
+        EXPECT_NE(model.colorAdjustments().contrast, 40);
+    }
+}
+
 // Asking to close while a voice-over take is still being written waits for
 // the take and asks about it like any other edit: Save stores it on the clip,
 // Discard removes its file.
@@ -804,6 +862,67 @@ TEST(ClipEditorWindow, PreviewShowsTheFramedPictureWithOverlays) {
         EXPECT_FALSE(stage->overlay()->shownCaption().isEmpty());
     }
     shot(window.get(), QStringLiteral("preview"));
+    window->close();
+}
+
+// Share of the picture's height, from the top, that is black rows.
+double blackTopShare(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    int rows = 0;
+    for (; rows < image.height(); ++rows) {
+        bool black = true;
+        for (int x = 0; x < image.width() && black; x += 2) {
+            const QColor c = image.pixelColor(x, rows);
+            black = std::max({c.red(), c.green(), c.blue()}) < 24;
+        }
+        if (!black) break;
+    }
+    return double(rows) / std::max(image.height(), 1);
+}
+
+// A clip with no stored framing opens showing what its export will be: the
+// export's frame with the whole picture placed in it as the export places
+// it, and the picture at the in point before anything is played.
+TEST(ClipEditorWindow, UncroppedClipOpensAsItWillBeExported) {
+    OPEN_WORLD(world);
+    core::Clip clip = world.clips[0];
+    clip.cropRectJSON.reset();
+    auto player = std::make_shared<QtPlayerBackend>();
+    player->mediaPlayer()->setAudioOutput(nullptr);
+    auto window = std::make_unique<ClipEditorWindow>(clip, world.project, world.services(player));
+    window->resize(1180, 800);
+    window->show();
+    ClipEditorViewModel& model = window->model();
+    PreviewStage* stage = window->previewStage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return stage->singlePreview()->frameHook().hasFrame(); }, 15000));
+    EXPECT_FALSE(model.isPlaying());
+    EXPECT_EQ(stage->singlePreview()->frameHook().currentFrame().size(),
+              model.inPointFrame().size());
+    QCoreApplication::processEvents();
+    const double shown = double(stage->surface()->width()) / stage->surface()->height();
+    EXPECT_NEAR(shown, 9.0 / 16.0, 0.02);
+
+    // The export of the same clip, rendered small.
+    render::ClipRenderRequest request;
+    request.sourcePath = world.project.playbackSourcePath();
+    request.startTime = clip.startTime;
+    request.endTime = clip.startTime + 1.0;
+    request.outputPath = world.dir.filePath("exported.mp4");
+    request.settings.maxOutputShortEdge = 180;
+    render::applyReframing(request, core::ClipReframeData::fromJSON(clip.cropRectJSON));
+    render::exportClip(request);
+    const QImage exported = testing::grabFrame(request.outputPath, 0.0);
+    ASSERT_FALSE(exported.isNull());
+    const QImage preview = stage->singlePreview()->grab().toImage();
+    const double exportedBand = blackTopShare(exported);
+    EXPECT_GT(exportedBand, 0.1);
+    EXPECT_NEAR(blackTopShare(preview), exportedBand, 0.03);
+    EXPECT_NEAR(double(preview.width()) / preview.height(),
+                double(exported.width()) / exported.height(), 0.02);
+    shot(window.get(), QStringLiteral("uncropped_open"));
+    exported.save(QDir::temp().filePath(QStringLiteral("edviews_uncropped_export.png")));
     window->close();
 }
 

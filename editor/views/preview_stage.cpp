@@ -3,6 +3,7 @@
 #include "brandkit/watermark_config.h"
 #include "clips/players/dual_speaker_live_preview.h"
 #include "clips/players/reframe_video_preview.h"
+#include "clips/players/video_frame_hook.h"
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/brand/brand_preview_layers.h"
 #include "editor/views/editor_icons.h"
@@ -279,6 +280,14 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     connect(&model_, &ClipEditorViewModel::playbackChanged, this, &PreviewStage::syncTransport);
     connect(&ui::Theme::shared(), &ui::Theme::changed, this, &PreviewStage::syncTransport);
     connect(&model_, &ClipEditorViewModel::rangeChanged, this, &PreviewStage::syncTransport);
+    // A player that has not played yet shows nothing: until it does, the
+    // preview shows the picture at the in point.
+    const auto showInPoint = [this] {
+        if (!model_.inPointFrame().isNull() && !single_->frameHook().hasFrame())
+            single_->frameHook().present(model_.inPointFrame());
+    };
+    connect(&model_, &ClipEditorViewModel::inPointFrameReady, this, showInPoint);
+    showInPoint();
     connect(&model_, &ClipEditorViewModel::framingChanged, this, &PreviewStage::syncSurfaces);
     connect(&model_, &ClipEditorViewModel::adjustmentsChanged, this, &PreviewStage::syncSurfaces);
     connect(&model_, &ClipEditorViewModel::captionStyleChanged, overlay_,

@@ -374,6 +374,10 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     });
     connect(autoReframe_, &QPushButton::clicked, this, [this] { model_.autoReframe(); });
     layout->addWidget(autoReframe_);
+    reframeMessage_ = caption(QString(), this);
+    reframeMessage_->setObjectName(QStringLiteral("reframeMessage"));
+    reframeMessage_->setWordWrap(true);
+    layout->addWidget(reframeMessage_);
 
     layout->addWidget(
         sectionHeader(QStringLiteral("rectangle.split.2x1"), QStringLiteral("Layout")));
@@ -467,6 +471,8 @@ void ReframeTab::refresh() {
     autoReframe_->setIcon(icons::icon(
         reframing ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Qt::white));
     autoReframe_->setEnabled(!reframing);
+    reframeMessage_->setText(model_.reframeMessage());
+    reframeMessage_->setVisible(!model_.reframeMessage().isEmpty());
     sceneSection_->setVisible(mode == ReframeLayoutMode::single);
     {
         const QSignalBlocker shotBlocker(perShot_);

@@ -90,6 +90,8 @@ public:
     QPushButton* resetShotsButton() const { return resetShots_; }
     QLabel* shotCaptionLabel() const { return shotCaption_; }
     QLabel* shotCountLabel() const { return shotCount_; }
+    // What the last Auto-Reframe said when it changed nothing.
+    QLabel* reframeMessageLabel() const { return reframeMessage_; }
     ShotStrip* shotStrip() const { return shotStrip_; }
 
     void choosePreset(const AspectPreset& preset);
@@ -123,6 +125,7 @@ private:
     QPushButton* resetShots_ = nullptr;
     QLabel* shotCaption_ = nullptr;
     QLabel* shotCount_ = nullptr;
+    QLabel* reframeMessage_ = nullptr;
     ShotStrip* shotStrip_ = nullptr;
 };
 
