@@ -6,9 +6,18 @@
 //
 // Without a video a 120 s test picture is made with ffmpeg. Works on a private
 // store and data folder in a temporary folder.
+//
+//   clipgrid_bench --inline-export [seconds]
+//
+// Plays one card inline (a 1080p picture with a colour grade) for `seconds`
+// (60 by default) while clip exports run one after another, and prints the
+// memory in use every ten seconds, the peak, and the longest time the event
+// loop was held up.
 
+#include "clips/clip_card.h"
 #include "clips/clip_grid_view.h"
 #include "clips/clip_thumbnail_loader.h"
+#include "clips/players/video_frame_hook.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
 #include "language/llm_service.h"
@@ -16,15 +25,22 @@
 #include "media/media_probes.h"
 #include "media/thumbnail_cache.h"
 #include "platform/language_model.h"
+#include "render/clip_render_service.h"
 #include "testing/no_language_model.h"
+#include "treatments/model/video_adjustments.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QMediaPlayer>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 using namespace vantorel;
 
@@ -88,6 +104,203 @@ std::pair<double, double> showGrid(const core::Project& project, clips::ClipGrid
 
 }  // namespace
 
+// ---- A card playing inline while exports run ------------------------------------------------
+
+namespace {
+
+QString makeInlinePicture(const QString& path) {
+    media::ToolRun run;
+    run.purpose = {QStringLiteral("Making the inline playback video"), {}};
+    run.arguments = {"-y",
+                     "-v",
+                     "error",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "testsrc2=size=1920x1080:rate=30",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=frequency=440:sample_rate=48000",
+                     "-t",
+                     "30",
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "ultrafast",
+                     "-g",
+                     "30",
+                     "-pix_fmt",
+                     "yuv420p",
+                     "-c:a",
+                     "aac",
+                     "-shortest",
+                     path};
+    try {
+        return media::runTool(media::MediaTool::ffmpeg, run).succeeded() ? path : QString();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
+        return {};
+    }
+}
+
+// Kilobytes of a "VmRSS"/"VmHWM" line of /proc/self/status.
+long statusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ')[0].toLong();
+    return -1;
+}
+
+// Exports clips of `video` one after another until `token` is cancelled.
+void exportLoop(const QString& video, const QString& folder, const core::CancellationToken& token,
+                std::atomic<int>& finished) {
+    render::ClipRenderRequest request;
+    request.sourcePath = video;
+    request.startTime = 2.0;
+    request.endTime = 22.0;
+    request.crop = core::CropRect::speakerDefault();
+    request.settings = exporting::ExportSettings::defaults();
+    request.outputPath = folder + QStringLiteral("/export.mp4");
+    while (!token.isCancelled()) {
+        try {
+            render::exportClip(request, {}, token);
+            ++finished;
+        } catch (const core::CancelledError&) {
+            return;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "export failed: %s\n", error.what());
+            return;
+        }
+    }
+}
+
+int inlinePlaybackWhileExporting(const QTemporaryDir& work, double seconds) {
+    const QString video = makeInlinePicture(work.filePath("inline.mp4"));
+    if (video.isEmpty()) return 2;
+    core::DatabaseService store;
+    store.open(work.filePath("inline.db"));
+    core::ClipFeedbackService feedback(store);
+    language::LLMService llm(std::make_shared<NoModel>());
+    const core::Project project = core::Project::create(QStringLiteral("Inline"), video, 30.0);
+    store.saveProject(project);
+    treatments::VideoAdjustments grade;
+    grade.contrast = 30;
+    grade.saturation = 25;
+    grade.shadowsWarmth = 20;
+    grade.highlightsTint = -10;
+    std::vector<core::Clip> clips;
+    for (int i = 0; i < 6; ++i) {
+        core::Clip clip;
+        clip.id = QUuid::createUuid();
+        clip.projectId = project.id;
+        clip.title = QStringLiteral("Inline moment %1").arg(i + 1);
+        clip.viralityScore = 60 + i;
+        clip.startTime = i * 4.0;
+        clip.endTime = clip.startTime + 6.0;
+        clip.colorAdjustmentsJSON = grade.toJSONText();
+        clip.createdAt = QDateTime::currentDateTime().addSecs(i);
+        clips.push_back(clip);
+    }
+    store.saveClips(clips);
+    clips::ClipGridServices services;
+    services.store = &store;
+    services.feedback = &feedback;
+    services.llm = &llm;
+    services.showError = [](const QString& message) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(message));
+    };
+
+    clips::ClipGridView view(project, {}, std::move(services));
+    view.resize(1400, 900);
+    view.show();
+    QElapsedTimer wait;
+    wait.start();
+    while (view.cards().isEmpty() && wait.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (view.cards().isEmpty()) {
+        std::fprintf(stderr, "the grid shows no cards\n");
+        return 1;
+    }
+    clips::ClipCard* card = view.cards().front();
+    view.beginInlinePlayback(card->clip().id);
+    auto* hook = card->findChild<clips::VideoFrameHook*>();
+    if (!hook) {
+        std::fprintf(stderr, "the card does not play: %s\n", qPrintable(card->playbackError()));
+        return 1;
+    }
+
+    // Opening the media and the grid's own start are not what is measured:
+    // the clock starts once the card shows its first picture.
+    wait.restart();
+    while (!hook->hasFrame() && wait.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!hook->hasFrame()) {
+        std::fprintf(stderr, "the card shows no picture: %s\n", qPrintable(card->playbackError()));
+        return 1;
+    }
+
+    core::CancellationToken token;
+    std::atomic<int> exports{0};
+    std::thread exporter(exportLoop, video, work.path(), token, std::ref(exports));
+
+    // The event loop's longest hold-up: the largest gap between the ticks of
+    // a 5 ms timer, overall and in each ten-second window.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestStall = 0;
+    qint64 windowStall = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        windowStall = std::max(windowStall, now - lastTick);
+        longestStall = std::max(longestStall, windowStall);
+        lastTick = now;
+    });
+    std::printf("inline playback of a graded 1080p card for %.0f s while clips export\n", seconds);
+    std::printf("  %6s %10s %10s %10s %10s %10s %8s\n", "time", "rss", "stall", "frames",
+                "converted", "dropped", "exports");
+    QTimer report;
+    report.setInterval(10000);
+    QObject::connect(&report, &QTimer::timeout, [&] {
+        const auto counts = hook->frameCounts();
+        std::printf("  %5.0fs %7.0f MB %7lld ms %10d %10d %10d %8d\n", clock.elapsed() / 1000.0,
+                    statusKilobytes("VmRSS:") / 1024.0, static_cast<long long>(windowStall),
+                    counts.delivered, counts.converted, counts.dropped, exports.load());
+        std::fflush(stdout);
+        windowStall = 0;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    lastTick = clock.elapsed();
+    ticker.start();
+    report.start();
+    loop.exec();
+    ticker.stop();
+    report.stop();
+    token.cancel();
+    exporter.join();
+
+    const auto counts = hook->frameCounts();
+    const bool playing = card->isInlinePlaying() &&
+                         card->mediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
+    std::printf("  peak memory:                %7.0f MB\n", statusKilobytes("VmHWM:") / 1024.0);
+    std::printf("  longest event-loop stall:   %7lld ms\n", static_cast<long long>(longestStall));
+    std::printf("  frames delivered/converted/dropped/shown: %d/%d/%d/%d, at most %d in flight\n",
+                counts.delivered, counts.converted, counts.dropped, counts.shown,
+                counts.maxInFlight);
+    std::printf("  exports finished:           %7d\n", exports.load());
+    std::printf("  card still playing:         %7s\n", playing ? "yes" : "no");
+    feedback.waitForPendingEvents();
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -95,6 +308,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
     QApplication app(argc, argv);
+
+    if (argc > 1 && QByteArray(argv[1]) == "--inline-export")
+        return inlinePlaybackWhileExporting(work,
+                                            argc > 2 ? std::max(1.0, std::atof(argv[2])) : 60.0);
 
     const QString video = argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()
                                    : makePicture(work.filePath("picture.mp4"));

@@ -4,12 +4,12 @@
 #include "clips/clip_card_glyphs.h"
 #include "clips/players/video_frame_hook.h"
 #include "clips/score_ring.h"
+#include "media/preview_player.h"
 #include "ui/appearance.h"
 #include "ui/category_pill.h"
 #include "ui/design_tokens.h"
 
 #include <QAbstractButton>
-#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QEnterEvent>
 #include <QFileInfo>
@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
@@ -709,16 +708,11 @@ void ClipCard::startPlayer() {
         failPlayback(tr("The source video can't be found. It may have been moved or deleted."));
         return;
     }
-    player_ = new QMediaPlayer(this);
-    audio_ = new QAudioOutput(this);
+    const media::PreviewPlayer made = media::makePreviewPlayer(this);
+    player_ = made.player;
+    audio_ = made.audio;
     audio_->setMuted(muted_);
     userPaused_ = false;
-    // Qt's ffmpeg backend crashes its audio thread when no output device
-    // exists (no sound server): play the picture alone then.
-    if (QMediaDevices::audioOutputs().isEmpty())
-        qCInfo(lcClipCard) << "[ClipCard] no audio output device; playing without sound";
-    else
-        player_->setAudioOutput(audio_);
     // Frames are drawn by the picture area itself, so the score, badges and
     // actions stay on top of the playing video.
     frames_ = new VideoFrameHook(this);

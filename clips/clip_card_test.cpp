@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAudioOutput>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace vantorel::clips {
 namespace {
@@ -282,6 +284,81 @@ TEST(ClipCardTest, InlinePlaybackPlaysTheRangeOnOneCardOnly) {
     EXPECT_FALSE(playing.isInlinePlaying());
     EXPECT_EQ(playing.findChild<QMediaPlayer*>(), nullptr);
     EXPECT_EQ(playing.findChild<VideoFrameHook*>(), nullptr);
+}
+
+// While the card plays, the window is held up (as by a sheet's work) long
+// enough for many frames to come: one frame is converted at a time and the
+// others are dropped, and the card goes on playing once the window is free.
+TEST(ClipCardTest, PlayingInlineConvertsOneFrameAtATimeAndDropsTheRest) {
+    QTemporaryDir dir;
+    vantorel::testing::VideoFixture fixture;
+    fixture.seconds = 8.0;
+    fixture.width = 640;
+    fixture.height = 360;
+    const QString video = vantorel::testing::makeVideo(dir.filePath("busy.mp4"), fixture);
+    ASSERT_FALSE(video.isEmpty());
+    core::Clip clip = sampleClip(0.0, 7.5);
+    treatments::VideoAdjustments grade;
+    grade.contrast = 35;
+    grade.shadowsWarmth = 30;
+    clip.colorAdjustmentsJSON = grade.toJSONText();
+    ClipCard card(clip, video, false, false, {});
+    card.show();
+    card.setInlinePlaying(true);
+    ASSERT_TRUE(card.isInlinePlaying()) << card.playbackError().toStdString();
+    auto* frames = card.findChild<VideoFrameHook*>();
+    ASSERT_NE(frames, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames->hasFrame(); }, 15000))
+        << card.playbackError().toStdString();
+
+    // Hold the GUI thread without handling events until frames were dropped
+    // (the deadline only keeps a broken build from hanging).
+    const auto before = frames->frameCounts();
+    QDeadlineTimer deadline(20000);
+    while (frames->frameCounts().dropped < before.dropped + 10 && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    const auto held = frames->frameCounts();
+    EXPECT_GE(held.dropped, before.dropped + 10);
+    EXPECT_EQ(held.maxInFlight, 1);
+    // Only what was handed back before the hold, plus the one in flight.
+    EXPECT_LE(held.converted, before.shown + 1);
+    EXPECT_EQ(held.shown, before.shown);
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return frames->frameCounts().shown > held.shown + 5; }, 15000));
+    EXPECT_EQ(frames->frameCounts().maxInFlight, 1);
+    EXPECT_TRUE(card.playbackError().isEmpty());
+}
+
+// The first click on Export of a playing card is the one that counts.
+TEST(ClipCardTest, ExportOfAPlayingCardAnswersTheFirstClick) {
+    QTemporaryDir dir;
+    vantorel::testing::VideoFixture fixture;
+    fixture.seconds = 4.0;
+    fixture.width = 180;
+    fixture.height = 320;
+    const QString video = vantorel::testing::makeVideo(dir.filePath("export.mp4"), fixture);
+    ASSERT_FALSE(video.isEmpty());
+    int exports = 0;
+    ClipCardActions actions;
+    actions.onBeginInlinePlayback = [] {};
+    actions.onExport = [&] { ++exports; };
+    ClipCard card(sampleClip(0.0, 3.5), video, false, false, actions);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    card.setInlinePlaying(true);
+    auto* frames = card.findChild<VideoFrameHook*>();
+    ASSERT_NE(frames, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames->hasFrame(); }, 15000))
+        << card.playbackError().toStdString();
+    auto* picture = card.findChild<QWidget*>(QStringLiteral("clipCard.picture"));
+    QTest::mouseMove(picture, QPoint(ClipCard::cardWidth / 2, 40));
+    hover(card, true);
+    QAbstractButton* exportButton = button(card, "clipCard.export");
+    ASSERT_NE(exportButton, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exportButton->isVisible(); }));
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_EQ(exports, 1);
 }
 
 TEST(ClipCardTest, Screenshots) {

@@ -267,7 +267,9 @@ QWidget* ClipGridView::buildToolbar() {
             return ui::Icons::icon(QStringLiteral("arrow.up.square"), DS::textPrimary());
         });
         connect(exportAll_, &QPushButton::clicked, this, [this] {
-            if (!model_->clips().empty()) actions_.onExportClips(*this, model_->clips());
+            if (model_->clips().empty()) return;
+            setInlinePlaying(std::nullopt);
+            actions_.onExportClips(*this, model_->clips());
         });
         row->addWidget(exportAll_);
     }
@@ -624,7 +626,12 @@ ClipCard* ClipGridView::makeCard(const core::Clip& clip) {
         };
     if (actions_.onExportClip)
         actions.onExport = [this, id] {
-            if (ClipCard* card = cards_.value(id)) actions_.onExportClip(*this, card->clip());
+            ClipCard* card = cards_.value(id);
+            if (!card) return;
+            // The export sheet covers the grid and its render wants the
+            // machine: the card stops playing first.
+            setInlinePlaying(std::nullopt);
+            actions_.onExportClip(*this, card->clip());
         };
     auto* card = new ClipCard(clip, project_.sourceVideoURL, isMarkedNew(clip), clip.isCustom,
                               actions, gridPage_);
@@ -999,6 +1006,13 @@ void ClipGridView::endReAnalysisOverlay() {
     overlay_ = nullptr;
     // Deleted after the screen that shows it.
     if (reAnalysisRun_) reAnalysisRun_.release()->deleteLater();
+}
+
+bool ClipGridView::event(QEvent* event) {
+    // A sheet or dialog opened over the window blocks it: a card playing
+    // under it would play unseen and compete with the sheet's work.
+    if (event->type() == QEvent::WindowBlocked && playingClipID_) setInlinePlaying(std::nullopt);
+    return QWidget::event(event);
 }
 
 void ClipGridView::resizeEvent(QResizeEvent* event) {

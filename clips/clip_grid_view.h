@@ -120,6 +120,7 @@ public:
     void showNoticeBanner(const QString& text, int ms = kGenerateMoreBannerMs);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

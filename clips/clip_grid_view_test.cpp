@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEnterEvent>
 #include <QImage>
@@ -498,4 +499,51 @@ TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {
         EXPECT_LE(row->minimumSizeHint().width(), 1024);
     }
     view->grab().save(QDir::temp().filePath(QStringLiteral("clipgrid-1024.png")));
+}
+
+// A card playing inline stops when something opens over the grid: the export
+// sheet of that card or of every clip, or any sheet or dialog over the window.
+TEST_F(ClipGridViewTest, ACardStopsPlayingWhenASheetOpensOverTheGrid) {
+    int exports = 0;
+    ClipGridActions actions = shellActions();
+    actions.onExportClip = [&](ClipGridView&, const core::Clip&) { ++exports; };
+    actions.onExportClips = [&](ClipGridView&, const std::vector<core::Clip>&) { ++exports; };
+    auto view = makeView({}, std::move(actions));
+    ClipCard* card = view->cards().value(0);
+    ASSERT_NE(card, nullptr);
+
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        int exports;
+    } cases[] = {
+        {"the card's Export",
+         [&] {
+             QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+             QApplication::sendEvent(card, &enter);
+             card->findChild<QAbstractButton*>(QStringLiteral("clipCard.export"))->click();
+         },
+         1},
+        {"Export All", [&] { view->exportAllButton()->click(); }, 1},
+        {"a sheet over the window",
+         [&] {
+             auto* sheet = new QDialog(view.get());
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->open();
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exports = 0;
+        view->beginInlinePlayback(card->clip().id);
+        ASSERT_TRUE(card->isInlinePlaying());
+        c.open();
+        EXPECT_EQ(exports, c.exports);
+        EXPECT_FALSE(view->playingClipID().has_value());
+        EXPECT_FALSE(card->isInlinePlaying());
+        EXPECT_EQ(card->findChild<QMediaPlayer*>(), nullptr);
+        for (QDialog* open : view->findChildren<QDialog*>()) open->close();
+        QCoreApplication::processEvents();
+    }
 }

@@ -1,5 +1,7 @@
 #include "editor/player_backend.h"
 
+#include "media/preview_player.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -9,9 +11,10 @@
 
 namespace vantorel::editor {
 
-QtPlayerBackend::QtPlayerBackend(QObject* parent)
-    : PlayerBackend(parent), player_(new QMediaPlayer(this)), audio_(new QAudioOutput(this)) {
-    player_->setAudioOutput(audio_);
+QtPlayerBackend::QtPlayerBackend(QObject* parent) : PlayerBackend(parent) {
+    const media::PreviewPlayer made = media::makePreviewPlayer(this);
+    player_ = made.player;
+    audio_ = made.audio;
     connect(player_, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString& text) { emit failed(text); });
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {

@@ -37,8 +37,9 @@ signals:
     void failed(const QString& message);
 };
 
-// Qt Multimedia: one QMediaPlayer with its audio output. The video frames go
-// to `videoSink()`, which the editor's preview surface paints.
+// Qt Multimedia: one QMediaPlayer with its audio output (heard only where the
+// machine has a sound device). The video frames go to `videoSink()`, which the
+// editor's preview surface paints.
 class QtPlayerBackend : public PlayerBackend {
     Q_OBJECT
 public:
@@ -59,8 +60,8 @@ public:
     QMediaPlayer* mediaPlayer() const { return player_; }
 
 private:
-    QMediaPlayer* player_;
-    QAudioOutput* audio_;
+    QMediaPlayer* player_ = nullptr;
+    QAudioOutput* audio_ = nullptr;
     QString source_;
     // A seek asked for while the media was still opening, in milliseconds.
     std::optional<qint64> pendingSeekMs_;

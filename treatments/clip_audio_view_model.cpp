@@ -3,17 +3,16 @@
 #include "core/app_paths.h"
 #include "core/error.h"
 #include "core/number_format.h"
+#include "media/preview_player.h"
 #include "treatments/model/voice_over_paths.h"
 #include "treatments/treatments_logging.h"
 #include "treatments/voice_over_service.h"
 
-#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QtConcurrent>
@@ -241,16 +240,12 @@ void ClipAudioViewModel::finishPendingTake() {
 void ClipAudioViewModel::playVoiceOverPreview() {
     if (!voiceOverPath_) return;
     if (!voicePlayer_) {
-        voicePlayer_ = new QMediaPlayer(this);
-        // Qt's ffmpeg backend crashes its audio thread on an output that has
-        // no device behind it: without a device the take is opened unheard.
-        if (!previewDetached_ && !QMediaDevices::audioOutputs().isEmpty()) {
-            voiceOutput_ = new QAudioOutput(this);
-            voicePlayer_->setAudioOutput(voiceOutput_);
-        } else {
-            qCWarning(lcVoiceOver).noquote()
-                << "[VoiceOver] No audio output device; the preview plays silently";
-        }
+        // Without a sound device the take is opened unheard.
+        const media::PreviewPlayer made =
+            media::makePreviewPlayer(this, previewDetached_ ? media::PreviewSound::off
+                                                            : media::PreviewSound::whereAvailable);
+        voicePlayer_ = made.player;
+        voiceOutput_ = made.audio;
         connect(voicePlayer_, &QMediaPlayer::playbackStateChanged, this,
                 [this](QMediaPlayer::PlaybackState state) {
                     // The take has played out or was stopped: the clip is

@@ -1,7 +1,9 @@
 #include "clips/players/video_frame_hook.h"
 
 #include <QMediaPlayer>
+#include <QMutex>
 #include <QPainter>
+#include <QThreadPool>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -10,12 +12,40 @@
 
 namespace vantorel::clips {
 
-VideoFrameHook::VideoFrameHook(QObject* parent) : QObject(parent), sink_(new QVideoSink(this)) {
-    connect(sink_, &QVideoSink::videoFrameChanged, this, &VideoFrameHook::onVideoFrame);
+struct VideoFrameHook::Flow {
+    mutable QMutex mutex;
+    // One thread of its own: a busy shared pool (an export's work) would
+    // otherwise hold the picture back.
+    QThreadPool pool;
+    QVideoFrame waiting;  // the newest frame not yet taken; invalid when none
+    bool inFlight = false;
+    bool closing = false;
+    // The worker's copy of the grade, and its revision: a picture graded
+    // with an older grade is graded again when it arrives.
+    LiveAdjustmentParameters parameters;
+    quint64 generation = 0;
+    FrameCounts counts;
+};
+
+VideoFrameHook::VideoFrameHook(QObject* parent)
+    : QObject(parent), flow_(std::make_unique<Flow>()), sink_(new QVideoSink(this)) {
+    flow_->pool.setMaxThreadCount(1);
+    // Direct: the frame is taken on the renderer's thread, so none queue up
+    // behind a busy GUI thread.
+    connect(sink_, &QVideoSink::videoFrameChanged, this, &VideoFrameHook::takeFrame,
+            Qt::DirectConnection);
 }
 
 VideoFrameHook::~VideoFrameHook() {
     if (player_ && player_->videoSink() == sink_) player_->setVideoSink(nullptr);
+    disconnect(sink_, nullptr, this, nullptr);
+    {
+        QMutexLocker lock(&flow_->mutex);
+        flow_->closing = true;
+        flow_->waiting = QVideoFrame();
+    }
+    // The conversion in flight posts to this object: let it finish first.
+    flow_->pool.waitForDone();
 }
 
 void VideoFrameHook::attach(QMediaPlayer* player) {
@@ -29,6 +59,11 @@ void VideoFrameHook::setAdjustments(const treatments::VideoAdjustments& adjustme
     if (adjustments == adjustments_) return;
     adjustments_ = adjustments;
     parameters_ = LiveAdjustmentParameters::from(adjustments);
+    {
+        QMutexLocker lock(&flow_->mutex);
+        flow_->parameters = parameters_;
+        ++flow_->generation;
+    }
     if (!raw_.isNull()) {
         graded_ = applyLiveAdjustments(raw_, parameters_);
         emit frameChanged();
@@ -52,11 +87,62 @@ void VideoFrameHook::present(const QImage& frame) {
     emit frameChanged();
 }
 
-void VideoFrameHook::onVideoFrame(const QVideoFrame& frame) {
+VideoFrameHook::FrameCounts VideoFrameHook::frameCounts() const {
+    QMutexLocker lock(&flow_->mutex);
+    return flow_->counts;
+}
+
+void VideoFrameHook::takeFrame(const QVideoFrame& frame) {
     if (!frame.isValid()) return;
-    const QImage image = frame.toImage();
-    if (image.isNull()) return;
-    present(image);
+    QMutexLocker lock(&flow_->mutex);
+    if (flow_->closing) return;
+    ++flow_->counts.delivered;
+    if (!flow_->inFlight) {
+        startConversion(frame);
+        return;
+    }
+    if (flow_->waiting.isValid()) ++flow_->counts.dropped;
+    flow_->waiting = frame;
+}
+
+void VideoFrameHook::startConversion(const QVideoFrame& frame) {
+    Flow& flow = *flow_;
+    flow.inFlight = true;
+    flow.counts.inFlight += 1;
+    flow.counts.maxInFlight = std::max(flow.counts.maxInFlight, flow.counts.inFlight);
+    const LiveAdjustmentParameters parameters = flow.parameters;
+    const quint64 generation = flow.generation;
+    flow.pool.start([this, frame, parameters, generation] {
+        const QImage raw = frame.toImage();
+        const QImage graded = raw.isNull() ? QImage() : applyLiveAdjustments(raw, parameters);
+        {
+            QMutexLocker lock(&flow_->mutex);
+            ++flow_->counts.converted;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, raw, graded, generation] { onConverted(raw, graded, generation); },
+            Qt::QueuedConnection);
+    });
+}
+
+void VideoFrameHook::onConverted(const QImage& raw, const QImage& graded, quint64 generation) {
+    bool regradeHere = false;
+    {
+        QMutexLocker lock(&flow_->mutex);
+        flow_->counts.inFlight -= 1;
+        flow_->inFlight = false;
+        regradeHere = generation != flow_->generation;
+        if (!raw.isNull()) ++flow_->counts.shown;
+        if (flow_->waiting.isValid() && !flow_->closing) {
+            const QVideoFrame next = flow_->waiting;
+            flow_->waiting = QVideoFrame();
+            startConversion(next);
+        }
+    }
+    if (raw.isNull()) return;
+    raw_ = raw;
+    graded_ = regradeHere ? applyLiveAdjustments(raw_, parameters_) : graded;
+    emit frameChanged();
 }
 
 void applyVideoAdjustments(VideoFrameHook& hook, const treatments::VideoAdjustments& adjustments) {

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QRectF>
 
+#include <memory>
+
 #include <QMediaPlayer>
 class QPainter;
 class QVideoFrame;
@@ -18,6 +20,12 @@ namespace vantorel::clips {
 // Receives a player's frames through a video sink and keeps the latest one,
 // graded by the live adjustments. The player views draw from it. A player has
 // one video output, so the hook attached last is the one that shows it.
+//
+// The player's renderer hands frames in on its own thread, at the video's
+// rate, whether or not the GUI thread keeps up. So at most one frame is
+// converted and graded at a time, on a worker thread; a frame that arrives
+// meanwhile waits in the one waiting place, replacing (dropping) the frame
+// that waited there. The GUI thread only takes finished pictures.
 class VideoFrameHook : public QObject {
     Q_OBJECT
 public:
@@ -42,15 +50,33 @@ public:
 
     QImage currentFrame() const { return graded_; }
     bool hasFrame() const { return !graded_.isNull(); }
-    // Hands a frame in directly (what the sink does for each decoded frame).
+    // Shows a picture at once, graded here on the calling (GUI) thread.
     void present(const QImage& frame);
+
+    // What became of the frames the sink delivered; safe from any thread.
+    struct FrameCounts {
+        int delivered = 0;    // frames the sink handed in
+        int converted = 0;    // frames converted and graded
+        int dropped = 0;      // replaced while waiting, never converted
+        int shown = 0;        // finished pictures taken on the GUI thread
+        int inFlight = 0;     // conversions running now (0 or 1)
+        int maxInFlight = 0;  // the most that ever ran at once
+    };
+    FrameCounts frameCounts() const;
 
 signals:
     void frameChanged();
 
 private:
-    void onVideoFrame(const QVideoFrame& frame);
+    struct Flow;
+    // Any thread: the frame waits, or goes to the worker when none is in flight.
+    void takeFrame(const QVideoFrame& frame);
+    // Starts converting `frame` on the worker; the flow's lock is held.
+    void startConversion(const QVideoFrame& frame);
+    // GUI thread: a converted picture arrived.
+    void onConverted(const QImage& raw, const QImage& graded, quint64 generation);
 
+    std::unique_ptr<Flow> flow_;
     QPointer<QMediaPlayer> player_;
     QVideoSink* sink_;
     treatments::VideoAdjustments adjustments_;

@@ -1,10 +1,10 @@
 #include "montage/views/montage_player_sheet.h"
 
+#include "media/preview_player.h"
 #include "montage/montage_session.h"
 #include "platform/desktop.h"
 #include "ui/design_tokens.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -101,8 +101,7 @@ MontagePlayerSheet::MontagePlayerSheet(core::Clip clip, QWidget* parent)
         video->setObjectName(QStringLiteral("montagePlayer.video"));
         video->setFixedHeight(pictureHeight);
         col->addWidget(video);
-        player_ = new QMediaPlayer(this);
-        player_->setAudioOutput(new QAudioOutput(player_));
+        player_ = media::makePreviewPlayer(this).player;
         player_->setVideoOutput(video);
         player_->setSource(QUrl::fromLocalFile(*clip_.renderedFileURL));
         player_->play();

@@ -112,6 +112,7 @@ void SocialTabView::dropContent() {
     if (model_) model_->cancelThumbnailCandidates();
     delete content_;
     content_ = nullptr;
+    static_cast<SocialTabControls&>(*this) = SocialTabControls{};
     delete model_.data();
     framesKey_.clear();
     chipsKey_.clear();

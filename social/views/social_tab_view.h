@@ -33,12 +33,73 @@ class AccountCard;
 class CalendarWeekView;
 class ThumbnailDropZone;
 
+// The controls of the Social tab's content. They all live in the content,
+// which goes when the tab hides, so they are forgotten together with it: a
+// pointer kept past that would reach a deleted control on the next build.
+struct SocialTabControls {
+    AccountCard* youtubeCard_ = nullptr;
+    AccountCard* instagramCard_ = nullptr;
+    QAbstractButton* destYouTube_ = nullptr;
+    QAbstractButton* destInstagram_ = nullptr;
+    QLabel* instagramNotice_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLineEdit* titleField_ = nullptr;
+    QLabel* titleMessage_ = nullptr;
+    QLabel* titleCounter_ = nullptr;
+    QPlainTextEdit* description_ = nullptr;
+    QLabel* descriptionCounter_ = nullptr;
+    QPushButton* generate_ = nullptr;
+    QProgressBar* generating_ = nullptr;
+    QPushButton* copy_ = nullptr;
+    QWidget* youtubeSettings_ = nullptr;
+    QWidget* instagramSettings_ = nullptr;
+    std::vector<QAbstractButton*> privacyButtons_;
+    QComboBox* category_ = nullptr;
+    QComboBox* playlist_ = nullptr;
+    QProgressBar* playlistLoading_ = nullptr;
+    QLabel* playlistNote_ = nullptr;
+    QCheckBox* madeForKids_ = nullptr;
+    std::vector<QAbstractButton*> feedButtons_;
+    QLineEdit* collaborators_ = nullptr;
+    QLineEdit* audioName_ = nullptr;
+    QLabel* aspectIcon_ = nullptr;
+    QLabel* aspectNote_ = nullptr;
+    QProgressBar* framesSpinner_ = nullptr;
+    QWidget* framesRow_ = nullptr;
+    QLabel* framesEmpty_ = nullptr;
+    QLabel* instagramCoverNote_ = nullptr;
+    QWidget* customThumbnail_ = nullptr;
+    ThumbnailDropZone* dropZone_ = nullptr;
+    QPushButton* chooseImage_ = nullptr;
+    QPushButton* removeImage_ = nullptr;
+    QLabel* thumbMessage_ = nullptr;
+    QLabel* thumbResolution_ = nullptr;
+    QLabel* thumbAspect_ = nullptr;
+    QWidget* chips_ = nullptr;
+    QPushButton* copyAll_ = nullptr;
+    CalendarWeekView* calendar_ = nullptr;
+    QDateTimeEdit* dateTime_ = nullptr;
+    QLabel* bestTimeIcon_ = nullptr;
+    QLabel* bestTime_ = nullptr;
+    QLabel* zoneNote_ = nullptr;
+    QPushButton* schedule_ = nullptr;
+    QLabel* scheduleMessage_ = nullptr;
+    QWidget* progressBox_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* progressText_ = nullptr;
+    QPushButton* postNow_ = nullptr;
+    QLabel* postNotice_ = nullptr;
+    QLabel* lockNotice_ = nullptr;
+    QWidget* queueSection_ = nullptr;
+    QVBoxLayout* queueRows_ = nullptr;
+};
+
 // The clip editor's Social tab: accounts, post copy, YouTube or Instagram
 // settings, thumbnail, hashtags, schedule with the week strip, Post Now and
 // the queue of scheduled posts. Its state starts afresh each time the tab is
 // shown (the clip's schedule or drafts are restored) and is dropped when the
 // editor shows another tab.
-class SocialTabView : public QWidget {
+class SocialTabView : public QWidget, private SocialTabControls {
     Q_OBJECT
 public:
     SocialTabView(editor::ClipEditorViewModel& editor, SocialServices services,
@@ -121,62 +182,6 @@ private:
     QString chipsKey_;
     QString queueKey_;
     QPointer<QMessageBox> dialog_;
-
-    AccountCard* youtubeCard_ = nullptr;
-    AccountCard* instagramCard_ = nullptr;
-    QAbstractButton* destYouTube_ = nullptr;
-    QAbstractButton* destInstagram_ = nullptr;
-    QLabel* instagramNotice_ = nullptr;
-    QLabel* titleLabel_ = nullptr;
-    QLineEdit* titleField_ = nullptr;
-    QLabel* titleMessage_ = nullptr;
-    QLabel* titleCounter_ = nullptr;
-    QPlainTextEdit* description_ = nullptr;
-    QLabel* descriptionCounter_ = nullptr;
-    QPushButton* generate_ = nullptr;
-    QProgressBar* generating_ = nullptr;
-    QPushButton* copy_ = nullptr;
-    QWidget* youtubeSettings_ = nullptr;
-    QWidget* instagramSettings_ = nullptr;
-    std::vector<QAbstractButton*> privacyButtons_;
-    QComboBox* category_ = nullptr;
-    QComboBox* playlist_ = nullptr;
-    QProgressBar* playlistLoading_ = nullptr;
-    QLabel* playlistNote_ = nullptr;
-    QCheckBox* madeForKids_ = nullptr;
-    std::vector<QAbstractButton*> feedButtons_;
-    QLineEdit* collaborators_ = nullptr;
-    QLineEdit* audioName_ = nullptr;
-    QLabel* aspectIcon_ = nullptr;
-    QLabel* aspectNote_ = nullptr;
-    QProgressBar* framesSpinner_ = nullptr;
-    QWidget* framesRow_ = nullptr;
-    QLabel* framesEmpty_ = nullptr;
-    QLabel* instagramCoverNote_ = nullptr;
-    QWidget* customThumbnail_ = nullptr;
-    ThumbnailDropZone* dropZone_ = nullptr;
-    QPushButton* chooseImage_ = nullptr;
-    QPushButton* removeImage_ = nullptr;
-    QLabel* thumbMessage_ = nullptr;
-    QLabel* thumbResolution_ = nullptr;
-    QLabel* thumbAspect_ = nullptr;
-    QWidget* chips_ = nullptr;
-    QPushButton* copyAll_ = nullptr;
-    CalendarWeekView* calendar_ = nullptr;
-    QDateTimeEdit* dateTime_ = nullptr;
-    QLabel* bestTimeIcon_ = nullptr;
-    QLabel* bestTime_ = nullptr;
-    QLabel* zoneNote_ = nullptr;
-    QPushButton* schedule_ = nullptr;
-    QLabel* scheduleMessage_ = nullptr;
-    QWidget* progressBox_ = nullptr;
-    QProgressBar* progress_ = nullptr;
-    QLabel* progressText_ = nullptr;
-    QPushButton* postNow_ = nullptr;
-    QLabel* postNotice_ = nullptr;
-    QLabel* lockNotice_ = nullptr;
-    QWidget* queueSection_ = nullptr;
-    QVBoxLayout* queueRows_ = nullptr;
 };
 
 }  // namespace vantorel::social::views

@@ -4,6 +4,7 @@
 #include "social/views/account_cards.h"
 #include "social/views/calendar_week_view.h"
 #include "social/views/posting_screens_test_support.h"
+#include "social/views/social_widgets.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -314,6 +315,39 @@ TEST_F(SocialTabTest, APostStartedInTheExportSheetRaisesNoAlertInTheTab) {
     QTest::qWait(20);
     EXPECT_EQ(succeeded.count(), 0);
     EXPECT_FALSE(dialogNamed("postedAlert"));
+}
+
+// The editor drops the tab's content each time it shows another tab. Shown
+// again and again, the tab builds fresh controls that follow its new model,
+// and keeps no control of a dropped content while hidden.
+TEST_F(SocialTabTest, ShowingTheTabAgainAndAgainBuildsControlsThatFollowTheModel) {
+    connectYouTube();
+    restartAccounts();
+    auto window = openTab();
+    using Privacy = YouTubeAPIService::PrivacyStatus;
+    const Privacy choices[] = {Privacy::unlisted, Privacy::privateVideo, Privacy::publicVideo};
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        tab->hide();
+        EXPECT_EQ(tab->model(), nullptr);
+        EXPECT_EQ(tab->titleField(), nullptr);
+        EXPECT_EQ(tab->destinationButton(SocialPlatform::youtube), nullptr);
+        EXPECT_EQ(tab->postNowButton(), nullptr);
+        tab->show();
+        ASSERT_NE(tab->model(), nullptr);
+        ASSERT_NE(tab->titleField(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tab->titleField()->isVisible(); }));
+
+        const Privacy chosen = choices[round % 3];
+        tab->model()->setPrivacy(chosen);
+        auto* picker = tab->findChild<SegmentedControl*>(QStringLiteral("privacyPicker"));
+        ASSERT_NE(picker, nullptr);
+        for (int i = 0; i < picker->count(); ++i)
+            EXPECT_EQ(picker->button(i)->isChecked(), i == static_cast<int>(chosen)) << i;
+        tab->model()->setDestination(round % 2 ? SocialPlatform::instagram
+                                               : SocialPlatform::youtube);
+        EXPECT_EQ(tab->destinationButton(SocialPlatform::instagram)->isChecked(), round % 2 == 1);
+    }
 }
 
 TEST(SocialLinks, OnlyHttpsAddressesAreOpened) {
