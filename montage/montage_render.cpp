@@ -1,6 +1,7 @@
 #include "montage/montage_render.h"
 
 #include "captions/core_ass_generator.h"
+#include "core/app_paths.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
@@ -267,10 +268,9 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
                        "rendering without captions")
                        .arg(lines.size());
         } else {
-            scriptPath = QDir(QDir::tempPath())
-                             .filePath(QStringLiteral("vantorel_montage_captions_") +
-                                       QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                                       QStringLiteral(".ass"));
+            scriptPath = core::AppPaths::scratchPath(
+                QStringLiteral("vantorel_montage_captions_") +
+                QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".ass"));
             QSaveFile file(scriptPath);
             if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 ||
                 !file.commit()) {

@@ -2,6 +2,7 @@
 #include "brandkit/brand_fonts.h"
 
 #include "captions/core_ass_generator.h"
+#include "core/app_paths.h"
 #include "core/number_format.h"
 #include "media/ffmpeg_error.h"
 #include "media/media_logging.h"
@@ -199,8 +200,9 @@ void renderPicture(const ClipRenderRequest& request, const core::ProgressCallbac
                    .arg(core::fixed(g.clipDuration, 2));
     }
 
-    QTemporaryDir workDir(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("vantorel_render_XXXXXX")));
+    // In the application's temporary folder: what a killed render leaves
+    // there goes at the next start.
+    QTemporaryDir workDir(core::AppPaths::scratchPath(QStringLiteral("vantorel_render_XXXXXX")));
     if (!workDir.isValid()) {
         throw FFmpegError::processFailed(
             QStringLiteral("Cannot create a temporary folder for the render: ") +
