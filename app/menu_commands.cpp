@@ -3,8 +3,8 @@
 #include "app/app_state.h"
 #include "app/update_checker.h"
 #include "core/app_paths.h"
-#include "core/json.h"
 #include "core/notification_center.h"
+#include "export/model/export_settings.h"
 #include "platform/desktop.h"
 
 #include <QAction>
@@ -12,7 +12,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 
 namespace vantorel::app {
 
@@ -75,12 +74,10 @@ QAction* MenuCommands::add(QMenu* menu, const QString& title, const QKeySequence
 }
 
 QString MenuCommands::exportsFolder() {
-    const QByteArray stored = QSettings().value(QStringLiteral("exportSettings")).toByteArray();
-    if (const auto object = core::json::parseObject(stored)) {
-        const QString folder = core::json::string(*object, QStringLiteral("outputFolder"));
-        if (!folder.isEmpty()) return folder;
-    }
-    return core::AppPaths::exportsDir();
+    // Read as the exports read it, so a folder an older build used (and no
+    // export writes to any more) is never the one opened.
+    const QString folder = exporting::ExportSettings::load().outputFolder;
+    return folder.isEmpty() ? core::AppPaths::exportsDir() : folder;
 }
 
 void MenuCommands::openExportsFolder() {

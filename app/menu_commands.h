@@ -24,7 +24,7 @@ public:
     // The action with this title ("Import Video…", "Check for Updates…", ...).
     QAction* action(const QString& title) const { return actions_.value(title); }
 
-    // The export folder from the stored export settings, else the default.
+    // The export folder as the stored export settings give it to exports.
     static QString exportsFolder();
     static void openExportsFolder();
 

@@ -1,5 +1,6 @@
 #include "app/temp_folder_sweep.h"
 
+#include "core/app_paths.h"
 #include "core/database_service.h"
 #include "pipeline/analysis_state_record.h"
 
@@ -91,4 +92,24 @@ TEST(TempFolderSweepTest, NothingGoesWhileARunMayOwnTheFiles) {
     }
     EXPECT_FALSE(Sweep::sweep(temp.path()).skipped);
     EXPECT_FALSE(QFile::exists(temp.filePath("master_audio_live.wav")));
+}
+
+// What a killed render or montage leaves in its scratch place (a render's
+// folder with its caption script and images, a copied song) goes at the next
+// start, as the application's own temporary folder is the one swept.
+TEST(TempFolderSweepTest, AKilledRendersScratchGoesAtTheNextStart) {
+    QTemporaryDir renderFolder(
+        core::AppPaths::scratchPath(QStringLiteral("vantorel_render_XXXXXX")));
+    ASSERT_TRUE(renderFolder.isValid());
+    renderFolder.setAutoRemove(false);  // as a killed process leaves it
+    ASSERT_TRUE(write(renderFolder.filePath("captions.ass"), 200));
+    ASSERT_TRUE(write(renderFolder.filePath("hook.png"), 300));
+    const QString song = core::AppPaths::scratchPath(QStringLiteral("vantorel_beat_song_A.m4a"));
+    ASSERT_TRUE(write(song, 500));
+
+    const auto result = Sweep::sweep();
+    EXPECT_FALSE(result.skipped);
+    EXPECT_FALSE(QFileInfo::exists(renderFolder.path()));
+    EXPECT_FALSE(QFileInfo::exists(song));
+    EXPECT_GE(result.removedBytes, 1000);
 }

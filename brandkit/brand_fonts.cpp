@@ -201,7 +201,15 @@ void deleteBrandFontFileIfUnused(const QString& path, const BrandKit& owner,
         }
     }
     unregisterBrandFontFile(path);
-    if (!QFileInfo::exists(path)) return;
+    const QFileInfo file(path);
+    if (file.isSymLink()) {
+        // A link in our folder is ours to unlink; what it points at is not.
+        const QString folder = QFileInfo(brandFontsFolderPath()).canonicalFilePath();
+        if (!folder.isEmpty() && QFileInfo(file.absolutePath()).canonicalFilePath() == folder)
+            QFile::remove(path);
+        return;
+    }
+    if (!file.exists()) return;
     if (!isInsideFolder(brandFontsFolderPath(), path)) {
         // The path comes from the stored document; never delete outside our folder.
         qCWarning(lcBrandKitFonts).noquote()

@@ -188,7 +188,16 @@ void BrandKitSettingsViewModel::importCustomFont() {
     const bool hasDefault = std::any_of(brandKit_.customFonts.begin(), brandKit_.customFonts.end(),
                                         [](const BrandCustomFont& f) { return f.isDefault; });
     const auto font = importBrandFont(*path, !hasDefault);
-    if (!font) return;  // logged by the import; the tab shows nothing
+    if (!font) {
+        // The import logged why; the person who picked the file hears it too.
+        const bool usableFont =
+            brandFontExtensions().contains(QFileInfo(*path).suffix().toLower()) &&
+            !brandFontDescriptors(*path).empty();
+        setAssetError(usableFont ? QStringLiteral("Could not copy the font.")
+                                 : QStringLiteral("That file isn't a font Vantorel can use."));
+        return;
+    }
+    setAssetError(std::nullopt);
     brandKit_.addCustomFont(*font);
     saveBrandKit();
 }

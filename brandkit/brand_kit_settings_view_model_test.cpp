@@ -99,9 +99,10 @@ TEST_F(BrandKitTabModelTest, CustomFontsImportDefaultAndRemove) {
     EXPECT_EQ(requests_.front().prompt, "Select Font");
     model.importCustomFont();
     model.importCustomFont();  // cancelled
-    model.importCustomFont();  // not a font: nothing added, nothing shown
+    model.importCustomFont();  // not a font: nothing added, the tab says so
     ASSERT_EQ(model.brandKit().customFonts.size(), 2U);
-    EXPECT_FALSE(model.assetError());
+    EXPECT_EQ(model.assetError(),
+              std::optional<QString>("That file isn't a font Vantorel can use."));
     const auto fonts = model.brandKit().customFonts;
     EXPECT_TRUE(fonts[0].isDefault) << "the first font becomes the default";
     EXPECT_FALSE(fonts[1].isDefault);
@@ -115,6 +116,7 @@ TEST_F(BrandKitTabModelTest, CustomFontsImportDefaultAndRemove) {
     answers_ = {userCopy(kLatoRegular, "Lato again.ttf")};
     model.importCustomFont();
     ASSERT_EQ(model.brandKit().customFonts.size(), 3U);
+    EXPECT_FALSE(model.assetError()) << "a font that imports clears the message";
     EXPECT_TRUE(model.brandKit().customFonts[2].isDefault)
         << "with no default custom font, a new one becomes the default";
 
@@ -125,6 +127,44 @@ TEST_F(BrandKitTabModelTest, CustomFontsImportDefaultAndRemove) {
     EXPECT_FALSE(QFileInfo::exists(fonts[1].filePath)) << "an unused font file is deleted";
     EXPECT_TRUE(QFileInfo::exists(fonts[0].filePath));
     EXPECT_EQ(store_.load().activeKit().customFonts.size(), 2U);
+}
+
+// Whatever makes a picked file unusable as a font, the tab says so and the
+// kit is left as it was.
+TEST_F(BrandKitTabModelTest, AFileThatIsNotAFontIsRefusedOutLoud) {
+    struct Case {
+        const char* name;
+        QString fileName;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"not a font's extension", "notes.txt", "shopping list"},
+        {"a font's extension, text inside", "Brand.ttf", "not really a font"},
+        {"an empty font file", "Empty.otf", ""},
+        {"a picture named as a font", "Logo.woff2", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrandKitSettingsViewModel model(store_);
+        model.setFileChooser(chooser());
+        const QString path = userPath(c.fileName);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        int shown = 0;
+        QObject::connect(&model, &BrandKitSettingsViewModel::assetErrorChanged, &model,
+                         [&shown] { ++shown; });
+        answers_ = {path};
+        model.importCustomFont();
+        EXPECT_EQ(model.assetError(),
+                  std::optional<QString>("That file isn't a font Vantorel can use."));
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(model.brandKit().customFonts.empty());
+        EXPECT_TRUE(store_.load().activeKit().customFonts.empty());
+        EXPECT_TRUE(QDir(brandFontsFolderPath()).entryList(QDir::Files).isEmpty())
+            << "nothing left in the fonts folder";
+    }
 }
 
 // Removing a font whose stored path lies outside our fonts folder (a damaged

@@ -225,30 +225,50 @@ bool BrandKitStore::deleteKit(const QUuid& id) {
 
 void BrandKitStore::deleteKitFiles(const BrandKitLibrary& library, const BrandKit& kit) {
     const QString folder = kit.assetFolderPath();
+    const QFileInfo folderInfo(folder);
+    const QString root = folderInfo.canonicalFilePath();
+    // Where an entry sits, its last part not resolved: a link is itself.
+    const auto entryKey = [](const QFileInfo& entry) {
+        return QFileInfo(entry.absolutePath()).canonicalFilePath() + QLatin1Char('/') +
+               entry.fileName();
+    };
     // A duplicate whose asset copy failed still points into this folder.
     std::set<QString> stillNamed;
     for (const auto& other : library.kits) {
         if (other.id == kit.id) continue;
         for (const auto& path :
              {other.logoPath, other.ctaPath, other.introVideoPath, other.outroVideoPath}) {
-            if (path && isInsideFolder(folder, *path)) {
-                stillNamed.insert(QFileInfo(*path).canonicalFilePath());
+            if (!path || path->isEmpty()) continue;
+            const QFileInfo named(*path);
+            if (!root.isEmpty() && (named.exists() || named.isSymLink()) &&
+                QFileInfo(named.absolutePath()).canonicalFilePath() == root) {
+                stillNamed.insert(entryKey(named));
+            } else if (isInsideFolder(folder, *path)) {
+                stillNamed.insert(named.canonicalFilePath());
             }
         }
     }
-    if (stillNamed.empty()) {
-        if (QFileInfo::exists(folder) && !QDir(folder).removeRecursively()) {
+    // Only what lies in the kit's own folder is ours; a link stands in for
+    // files the user keeps elsewhere, so it is unlinked and never followed.
+    if (folderInfo.isSymLink()) {
+        if (stillNamed.empty() && !QFile::remove(folder)) {
+            qCWarning(lcBrandKit).noquote() << "[BrandKit] could not remove the link" << folder;
+        }
+    } else if (stillNamed.empty()) {
+        if (!removeWithoutFollowingLinks(folder)) {
             qCWarning(lcBrandKit).noquote() << "[BrandKit] could not remove" << folder;
         }
     } else {
         const QDir dir(folder);
-        for (const QFileInfo& entry :
-             dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            if (stillNamed.count(entry.canonicalFilePath())) continue;
-            if (entry.isDir() && !entry.isSymLink()) {
-                QDir(entry.filePath()).removeRecursively();
-            } else {
-                QFile::remove(entry.filePath());
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                        QDir::Hidden | QDir::System)) {
+            if (stillNamed.count(entryKey(entry)) ||
+                (!entry.isSymLink() && stillNamed.count(entry.canonicalFilePath()))) {
+                continue;
+            }
+            if (!removeWithoutFollowingLinks(entry.filePath())) {
+                qCWarning(lcBrandKit).noquote()
+                    << "[BrandKit] could not remove" << entry.filePath();
             }
         }
         qCInfo(lcBrandKit).noquote() << "[BrandKit] kept" << stillNamed.size()

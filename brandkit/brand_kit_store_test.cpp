@@ -361,3 +361,68 @@ TEST_F(BrandKitStoreTest, StylesForNewClips) {
               BrandKit::defaultLookBase());
     EXPECT_FALSE(store_.borderStyleJSONForNewClip());
 }
+
+// A kit folder, or something inside it, may be a symbolic link (a user who
+// moved a heavy intro elsewhere, a restored backup). Deleting the kit unlinks
+// the links and never reaches what they point at.
+TEST_F(BrandKitStoreTest, DeletingAKitNeverFollowsItsLinks) {
+    struct Case {
+        const char* name;
+        bool folderIsLink;
+        bool anotherKitNamesAFile;
+    };
+    const Case cases[] = {
+        {"the kit folder is a link", true, false},
+        {"the kit folder is a link, another kit names a file in it", true, true},
+        {"links inside the kit folder", false, false},
+        {"links inside the kit folder, another kit names a file in it", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir outside(home_.filePath(QStringLiteral("elsewhere/") + c.name));
+        const QString outsideFile = writeFile(outside.filePath("intro.mp4"), "intro bytes");
+        const QString outsideFolderFile =
+            writeFile(outside.filePath("stock/clip.mp4"), "stock bytes");
+
+        BrandKit doomed = kitNamed("Doomed");
+        BrandKit keeper = kitNamed("Keeper");
+        const QString folder = doomed.assetFolderPath();
+        QDir().mkpath(core::AppPaths::brandkitDir());
+        if (c.folderIsLink) {
+            ASSERT_TRUE(QFile::link(outside.absolutePath(), folder));
+        } else {
+            doomed.ensureAssetFolder();
+            ASSERT_TRUE(QFile::link(outsideFile, QDir(folder).filePath("intro.mp4")));
+            ASSERT_TRUE(QFile::link(outside.filePath("stock"), QDir(folder).filePath("stock")));
+            writeFile(QDir(folder).filePath("logo.png"));
+        }
+        doomed.introVideoPath = QDir(folder).filePath("intro.mp4");
+        // A font kept elsewhere, linked into the fonts folder.
+        ensureBrandFontsFolder();
+        const QString outsideFont = writeFile(outside.filePath("Brand.ttf"), "font bytes");
+        const QString fontLink =
+            QDir(brandFontsFolderPath()).filePath(QString::fromLatin1(c.name) + ".ttf");
+        ASSERT_TRUE(QFile::link(outsideFont, fontLink));
+        doomed.customFonts = {{QUuid::createUuid(), "Brand", fontLink, "Brand", true}};
+        if (c.anotherKitNamesAFile) {
+            keeper.ctaPath = writeFile(QDir(folder).filePath("cta.png"), "cta bytes");
+        }
+        ASSERT_TRUE(store_.saveLibrary(BrandKitLibrary{{keeper, doomed}, keeper.id}));
+
+        ASSERT_TRUE(store_.deleteKit(doomed.id));
+        EXPECT_TRUE(QFileInfo::exists(outsideFile)) << "a link's target is not the kit's";
+        EXPECT_TRUE(QFileInfo::exists(outsideFolderFile));
+        EXPECT_TRUE(QFileInfo::exists(outsideFont));
+        EXPECT_FALSE(QFileInfo(fontLink).isSymLink()) << "the font's link goes";
+        if (!c.anotherKitNamesAFile) {
+            EXPECT_FALSE(QFileInfo(folder).exists() || QFileInfo(folder).isSymLink())
+                << "the folder, or the link standing for it, goes";
+        } else {
+            EXPECT_TRUE(QFileInfo::exists(*keeper.ctaPath)) << "another kit still names it";
+            if (!c.folderIsLink) {
+                EXPECT_FALSE(QFileInfo(QDir(folder).filePath("intro.mp4")).isSymLink())
+                    << "the link itself goes";
+            }
+        }
+    }
+}

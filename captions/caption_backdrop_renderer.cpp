@@ -1,6 +1,7 @@
 #include "captions/caption_backdrop_renderer.h"
 
 #include "captions/caption_pill_layout.h"
+#include "core/app_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,9 @@ namespace vantorel::captions {
 namespace {
 
 QString newBackdropPath() {
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("vantorel_backdrop_") +
-                  QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                  QStringLiteral(".png"));
+    return core::AppPaths::scratchPath(
+        QStringLiteral("vantorel_backdrop_") +
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "captions/ass_logging.h"
 #include "captions/emoji_reactions.h"
+#include "core/app_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ QFont emojiFont(int pixelSize) {
 
 // A new private folder (0700, random name) for the images of one render.
 std::optional<QString> makePrivateFolder() {
-    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(kFolderPrefix + QStringLiteral("XXXXXX")));
+    QTemporaryDir dir(core::AppPaths::scratchPath(kFolderPrefix + QStringLiteral("XXXXXX")));
     if (!dir.isValid()) {
         qCWarning(lcEmojiOverlay).noquote()
             << QStringLiteral("[Emoji] Could not create an overlay folder: %1")

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <sys/stat.h>
@@ -44,6 +45,25 @@ QString shortestDouble(double value) {
         !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");
     return text;
+}
+
+// The title on one line: each run of line breaks (and the spaces around it)
+// becomes one space, so one chapter never adds a second line to the
+// description, which YouTube would read as a chapter of its own or reject.
+QString singleLineTitle(const QString& title) {
+    static const QRegularExpression lineBreaks(QStringLiteral(
+        "[ \\t]*[\\n\\r\\v\\f\\x{85}\\x{2028}\\x{2029}][\\s\\x{85}\\x{2028}\\x{2029}]*"));
+    return QString(title).replace(lineBreaks, QStringLiteral(" ")).trimmed();
+}
+
+// A name the file manager shows and a shell reads as a file: never starting
+// with "-" (an option to a command) or "." (hidden, or the folder itself).
+QString withoutLeadingDashesOrDots(const QString& name) {
+    qsizetype start = 0;
+    while (start < name.size() && (name.at(start) == QLatin1Char('-') ||
+                                   name.at(start) == QLatin1Char('.') || name.at(start).isSpace()))
+        ++start;
+    return name.mid(start);
 }
 
 }  // namespace
@@ -141,7 +161,7 @@ QString formatTimestamp(double seconds) {
 QString descriptionText(const std::vector<Chapter>& chapters) {
     QStringList lines;
     for (const auto& c : sortedByTime(chapters))
-        lines << formatTimestamp(c.timestamp) + QLatin1Char(' ') + c.title.trimmed();
+        lines << formatTimestamp(c.timestamp) + QLatin1Char(' ') + singleLineTitle(c.title);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -180,6 +200,7 @@ QString chaptersFileName(const QString& title) {
         else if (c.category() != QChar::Other_Control)
             name += c;
     }
+    name = withoutLeadingDashesOrDots(name);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
     int taken = 0;
     int position = 0;

@@ -74,7 +74,8 @@ std::optional<ValidationError> validate(const std::vector<Chapter>& chapters,
                                         std::optional<double> videoDuration);
 
 // One line per chapter in time order: "M:SS Title" (or "H:MM:SS Title"),
-// joined by line feeds, none after the last. Does not validate.
+// joined by line feeds, none after the last; line breaks inside a title
+// become spaces. Does not validate.
 QString descriptionText(const std::vector<Chapter>& chapters);
 
 // Validates, then puts the description text on the clipboard. Throws
@@ -90,7 +91,8 @@ QString formatTimestamp(double seconds);
 QString sourceFingerprint(const core::Project& project);
 
 // The file name for a project title: "/" and ":" as "-", control characters
-// dropped, at most 60 characters, then "_chapters.txt".
+// dropped, leading "-", "." and spaces dropped, at most 60 characters, then
+// "_chapters.txt".
 QString chaptersFileName(const QString& title);
 // Validates, then writes the description text as UTF-8 into `folder` (created
 // with its parents) under chaptersFileName(title), replacing an earlier file.

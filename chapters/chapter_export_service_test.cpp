@@ -97,6 +97,34 @@ TEST(ChapterRulesTest, DescriptionTextIsSortedTrimmedAndHasNoTrailingLineFeed) {
     EXPECT_EQ(descriptionText({list[0]}), QStringLiteral("1:02:03 Final thoughts"));
 }
 
+// One chapter, one line: a title typed or generated with a line break must not
+// add a line that YouTube would read as a chapter of its own or reject.
+TEST(ChapterRulesTest, LineBreaksInATitleBecomeSpaces) {
+    struct Case {
+        const char* name;
+        QString title;
+        QString line;
+    };
+    const Case cases[] = {
+        {"a line feed", "Setup\n9:59 Not a chapter", "0:12 Setup 9:59 Not a chapter"},
+        {"a blank line", "Setup\n\nand tools", "0:12 Setup and tools"},
+        {"Windows line ends", "Setup\r\nand tools", "0:12 Setup and tools"},
+        {"a carriage return", "Setup\rand tools", "0:12 Setup and tools"},
+        {"Unicode separators", QString::fromUtf8("Setup\u2028and\u2029tools"),
+         "0:12 Setup and tools"},
+        {"a break at the end", "Setup\n", "0:12 Setup"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Chapter> list{Chapter::make(0, "Intro", ChapterSource::opener),
+                                        Chapter::make(12, c.title, ChapterSource::semantic),
+                                        Chapter::make(40, "Outro", ChapterSource::semantic)};
+        const QStringList lines = descriptionText(list).split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << descriptionText(list).toStdString();
+        EXPECT_EQ(lines[1].toStdString(), c.line.toStdString());
+    }
+}
+
 TEST(ChapterRulesTest, CopyPutsTheTextOnTheClipboardOnlyWhenTheRulesPass) {
     auto* clipboard = QGuiApplication::clipboard();
     ASSERT_NE(clipboard, nullptr);

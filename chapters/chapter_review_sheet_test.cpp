@@ -234,13 +234,21 @@ TEST(ChapterReviewSheetTest, EditsAreStoredOnceAfterAPauseAndOnClosing) {
 TEST(ChapterReviewSheetTest, SavedFileNameStaysInTheChosenFolder) {
     const std::vector<std::pair<QString, QString>> names{
         {"Q&A: 2024/25 recap", "Q&A- 2024-25 recap_chapters.txt"},
-        {"../../etc/passwd", "..-..-etc-passwd_chapters.txt"},
+        {"../../etc/passwd", "etc-passwd_chapters.txt"},
+        {"/Talk", "Talk_chapters.txt"},
+        {"-rf notes", "rf notes_chapters.txt"},
+        {".hidden", "hidden_chapters.txt"},
+        {"../", "_chapters.txt"},
         {"", "_chapters.txt"},
         {"tab\there\nline", "tabhereline_chapters.txt"},
         {QString(70, 'x'), QString(60, 'x') + "_chapters.txt"},
     };
-    for (const auto& [title, name] : names)
-        EXPECT_EQ(ChapterReviewViewModel::chaptersFileName(title), name) << title.toStdString();
+    for (const auto& [title, name] : names) {
+        const QString made = ChapterReviewViewModel::chaptersFileName(title);
+        EXPECT_EQ(made, name) << title.toStdString();
+        // A leading "-" reads as an option to a shell tool, a leading "." hides the file.
+        EXPECT_FALSE(made.startsWith('-') || made.startsWith('.')) << made.toStdString();
+    }
 
     Fixture f(true, "Q&A: 2024/25 recap");
     f.project = ChapterExportService::saveCached(threeChapters(), f.project, f.database);

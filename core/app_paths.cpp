@@ -22,6 +22,11 @@ QString databasePath() {
 QString tempDir() {
     return sub(QStringLiteral("temp"));
 }
+QString scratchPath(const QString& name) {
+    const QString folder = tempDir();
+    QDir().mkpath(folder);  // a failure shows when the scratch file cannot be made
+    return QDir(folder).filePath(name);
+}
 QString mediaDir() {
     return sub(QStringLiteral("media"));
 }

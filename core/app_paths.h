@@ -20,6 +20,12 @@ QString binariesDir();       // .../Binaries
 QString proxiesDir();        // .../proxies/v3
 QString downloadsDir();      // .../downloads (web videos fetched with yt-dlp)
 
+// `name` inside tempDir(), which is made first: the place for a render's or
+// a tool's scratch files (also a QTemporaryDir or QTemporaryFile template).
+// Whatever a killed process leaves there goes at the next start, which the
+// system's temporary folder would keep.
+QString scratchPath(const QString& name);
+
 // Creates every folder above; returns false when one cannot be made.
 bool ensureTree();
 

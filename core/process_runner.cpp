@@ -9,6 +9,10 @@
 
 #include <atomic>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <csignal>
+
 namespace vantorel::core {
 
 namespace {
@@ -83,6 +87,16 @@ ProcessResult runProcess(const ProcessRequest& request, const CancellationToken&
     process.setArguments(request.arguments);
     if (!request.workingDirectory.isEmpty()) process.setWorkingDirectory(request.workingDirectory);
     if (request.environment) process.setProcessEnvironment(*request.environment);
+    // A child must not outlive a killed application: an ffmpeg would go on
+    // encoding a file nobody waits for. The kernel sends the signal when the
+    // thread that started the child ends, and this thread waits for the
+    // child, so it cannot end first. Runs in the child between fork and exec:
+    // async-signal-safe calls only.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);  // the parent died before the line above
+    });
 
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(30000)) {

@@ -58,7 +58,8 @@ struct ProcessResult {
 // (any thread; no event loop needed) and returns what happened; it does not
 // throw for a failing child. Cancelling the token (or a time-out) asks the
 // child to stop: its standard input is closed and it gets SIGTERM; only a
-// child still running after `stopGraceMs` is killed.
+// child still running after `stopGraceMs` is killed. A child never outlives
+// this process: it is killed when the application dies, however it dies.
 ProcessResult runProcess(const ProcessRequest& request,
                          const CancellationToken& token = CancellationToken::none());
 

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "export/export_logging.h"
+#include "export/output_files.h"
 #include "media/ffmpeg_error.h"
 #include "media/media_probes.h"
 #include "render/clip_concatenation.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -46,9 +46,9 @@ double appendBrandBookends(const QString& path, const brandkit::BrandKit& kit,
     double introSeconds = 0.0;
     if (ends.intro) introSeconds = std::max(media::probeDuration(*ends.intro), 0.0);
 
-    const QString temp = QFileInfo(path).dir().filePath(
-        QStringLiteral("tmp_bookend_") +
-        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".mp4"));
+    // A hidden name beside it (a rename, never a copy): the user never sees
+    // it in the export folder, and the clean-up of killed exports knows it.
+    const QString temp = OutputFiles::partialPath(QFileInfo(path).absolutePath());
     if (!QFile::rename(path, temp)) {
         throw core::Error(QStringLiteral("Could not prepare the clip for its intro and outro: ") +
                           QDir::toNativeSeparators(path));

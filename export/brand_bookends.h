@@ -35,7 +35,7 @@ struct BrandBookends {
 BrandBookends brandBookends(const brandkit::BrandKit& kit);
 
 // Joins the kit's intro and outro around the video at `path`, in place: the
-// clip moves to a "tmp_bookend_<UUID>.mp4" beside it, the joined video is
+// clip moves to a hidden ".vantorel-part-<uuid>.mp4" beside it, the joined video is
 // written to `path`, and the temporary file is removed. On failure the clip is
 // moved back to `path` and the error (media::FFmpegError, core::Error or
 // core::CancelledError) is thrown. Nothing happens without bookends or

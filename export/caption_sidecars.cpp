@@ -1,5 +1,6 @@
 #include "export/caption_sidecars.h"
 
+#include "captions/srt_cue_text.h"
 #include "core/atomic_file.h"
 #include "export/export_logging.h"
 #include "export/output_files.h"
@@ -40,7 +41,7 @@ QString srtText(const captions::CaptionLines& lines) {
     for (size_t i = 0; i < sorted.size(); ++i) {
         cues << QString::number(i + 1) + QLatin1Char('\n') + srtTimestamp(sorted[i].startTime) +
                     QStringLiteral(" --> ") + srtTimestamp(sorted[i].endTime) + QLatin1Char('\n') +
-                    sorted[i].text + QLatin1Char('\n');
+                    captions::srtCueText(sorted[i].text) + QLatin1Char('\n');
     }
     return cues.join(QLatin1Char('\n'));
 }

@@ -15,7 +15,7 @@ QString srtTimestamp(double seconds);
 // "M:SS.mmm" with whole minutes (not wrapped into hours), for messages.
 QString exportTimeLabel(double seconds);
 // The lines sorted by start (stable) as numbered SRT cues separated by one
-// blank line; empty for no lines.
+// blank line, each cue's text without blank rows; empty for no lines.
 QString srtText(const captions::CaptionLines& lines);
 // The lines' texts joined by single spaces, without a final line break.
 QString plainText(const captions::CaptionLines& lines);

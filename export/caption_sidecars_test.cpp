@@ -45,6 +45,19 @@ TEST(CaptionSidecarText, CuesAreSortedNumberedAndUnchanged) {
     EXPECT_DOUBLE_EQ(moved[0].wordTimings[0].end, 3.0);
 }
 
+// A reader splits cues at blank lines: a caption holding one must still give
+// exactly one cue, numbered in turn.
+TEST(CaptionSidecarText, ACaptionWithABlankLineStaysOneCue) {
+    using captions::CaptionLine;
+    const captions::CaptionLines lines{CaptionLine::make("so\n\nwhat now", 0.5, 1.5),
+                                       CaptionLine::make("next\r\n\r\nline", 2.0, 3.0)};
+    const QString srt = CaptionSidecars::srtText(lines);
+    EXPECT_EQ(srt,
+              "1\n00:00:00,500 --> 00:00:01,500\nso\nwhat now\n\n"
+              "2\n00:00:02,000 --> 00:00:03,000\nnext\nline\n");
+    EXPECT_EQ(srt.split("\n\n").size(), 2);
+}
+
 TEST(CaptionSidecarFiles, WrittenOnlyWithCaptionsAndSwitches) {
     QTemporaryDir dir;
     const QString video = dir.filePath("Talk 2.mp4");

@@ -151,12 +151,13 @@ TEST(EditorHandoff, CombinedFileNameStaysInsideTheExportFolder) {
     };
     const Case cases[] = {
         {"spaces", "My Talk", "My_Talk_Vantorel.fcpxml"},
-        {"climbing out", "../../etc/cron.d/x", "..-..-etc-cron.d-x_Vantorel.fcpxml"},
+        {"climbing out", "../../etc/cron.d/x", "etc-cron.d-x_Vantorel.fcpxml"},
         {"reserved characters", "a\\b:c?d%e*f|g\"h<i>j", "a-b-c-d-e-f-g-h-i-j_Vantorel.fcpxml"},
         {"control characters", QStringLiteral("line\none\ttab\u0007"),
          "lineonetab_Vantorel.fcpxml"},
         {"empty", "", "_Vantorel.fcpxml"},
-        {"absolute path", "/tmp/evil", "-tmp-evil_Vantorel.fcpxml"},
+        {"absolute path", "/tmp/evil", "tmp-evil_Vantorel.fcpxml"},
+        {"hidden", ".notes", "notes_Vantorel.fcpxml"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -67,8 +67,10 @@ QString fileNameForTitle(const QString& title) {
         }
     }
     name = name.trimmed();
-    // A leading dot would hide the file, and "." or ".." would name a folder.
-    while (name.startsWith(QLatin1Char('.'))) name = name.mid(1).trimmed();
+    // A leading dot would hide the file, and "." or ".." would name a folder;
+    // a leading "-" reads as an option to any command given the file.
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('-')))
+        name = name.mid(1).trimmed();
     name = cutToBytes(name, kMaxBaseBytes).trimmed();
     if (name.isEmpty()) name = QStringLiteral("Clip");
     return name + QStringLiteral(".mp4");

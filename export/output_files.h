@@ -12,7 +12,7 @@ namespace vantorel::exporting::OutputFiles {
 
 // A file name for a clip title: the title cleaned of brackets and quotes,
 // each of / : \ ? % * | " < > replaced by "-", control characters by spaces,
-// leading dots dropped, trimmed and cut to a length every file system takes;
+// leading dots and dashes dropped, trimmed and cut to a length every file system takes;
 // "Clip" when nothing is left; then ".mp4". Never names a path outside the
 // folder it is joined to.
 QString fileNameForTitle(const QString& title);

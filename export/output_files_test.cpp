@@ -37,7 +37,13 @@ TEST(ExportFileNames, TitlesBecomeSafeNames) {
         {"A/B: test?", "A-B- test-.mp4"},
         {"", "Clip.mp4"},
         {"   ", "Clip.mp4"},
-        {"../../etc/passwd", "-..-etc-passwd.mp4"},
+        {"../../etc/passwd", "etc-passwd.mp4"},
+        {"/Talk", "Talk.mp4"},
+        {"../notes", "notes.mp4"},
+        {"- - draft", "draft.mp4"},
+        {"/", "Clip.mp4"},
+        {"./.-/x", "x.mp4"},
+        {"Q&A: part 2", "Q&A- part 2.mp4"},
         {"..", "Clip.mp4"},
         {".hidden", "hidden.mp4"},
         {"Line one\nline two", "Line one line two.mp4"},
@@ -47,6 +53,8 @@ TEST(ExportFileNames, TitlesBecomeSafeNames) {
         const QString name = OutputFiles::fileNameForTitle(c.title);
         EXPECT_EQ(name, c.expected) << c.title.toStdString();
         EXPECT_FALSE(name.contains('/'));
+        // A leading "-" reads as an option to a shell tool, a leading "." hides the file.
+        EXPECT_FALSE(name.startsWith('-') || name.startsWith('.')) << name.toStdString();
     }
     // A very long title still fits a file name with room for a number.
     const QString longName = OutputFiles::fileNameForTitle(QString(400, QChar(0x00E9)));

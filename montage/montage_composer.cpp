@@ -2,6 +2,7 @@
 
 #include "analysis/audio_event_scanner.h"
 #include "brandkit/brand_kit.h"
+#include "core/app_paths.h"
 #include "montage/beat_grid.h"
 #include "montage/montage_logging.h"
 #include "montage/montage_timeline.h"
@@ -125,10 +126,9 @@ QString copySongToTemp(const QString& songPath) {
     QString extension = QFileInfo(songPath).suffix();
     if (extension.isEmpty()) extension = QStringLiteral("m4a");
     const QString destination =
-        QDir(QDir::tempPath())
-            .filePath(QStringLiteral("vantorel_beat_song_") +
-                      QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                      QLatin1Char('.') + extension);
+        core::AppPaths::scratchPath(QStringLiteral("vantorel_beat_song_") +
+                                    QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                                    QLatin1Char('.') + extension);
     QFile source(songPath);
     if (source.copy(destination)) return destination;
     qCWarning(lcMontage).noquote()

@@ -1,6 +1,7 @@
 #include "montage/montage_render.h"
 
 #include "captions/core_ass_generator.h"
+#include "core/app_paths.h"
 #include "core/atomic_file.h"
 #include "export/output_files.h"
 #include "media/ffmpeg_error.h"
@@ -269,10 +270,9 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
                        "rendering without captions")
                        .arg(lines.size());
         } else {
-            scriptPath = QDir(QDir::tempPath())
-                             .filePath(QStringLiteral("vantorel_montage_captions_") +
-                                       QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                                       QStringLiteral(".ass"));
+            scriptPath = core::AppPaths::scratchPath(
+                QStringLiteral("vantorel_montage_captions_") +
+                QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".ass"));
             const auto written = core::AtomicFile::write(scriptPath, script.toUtf8());
             if (!written) {
                 scriptPath.clear();

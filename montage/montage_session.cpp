@@ -287,7 +287,13 @@ QString masterFileName(const QString& planTitle) {
     QString name = planTitle;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     name.replace(QLatin1Char(':'), QLatin1Char('-'));
-    return firstCharacters(name, 60) + QStringLiteral("_master.mp4");
+    // A leading "." would hide the file, a leading "-" read as an option to
+    // any command given it.
+    qsizetype start = 0;
+    while (start < name.size() && (name.at(start) == QLatin1Char('-') ||
+                                   name.at(start) == QLatin1Char('.') || name.at(start).isSpace()))
+        ++start;
+    return firstCharacters(name.mid(start), 60) + QStringLiteral("_master.mp4");
 }
 
 qint64 montageScore(const std::vector<MontageSegment>& segments) {

@@ -2,6 +2,7 @@
 
 #include "captions/ass_caption_timing.h"
 #include "captions/sidecar_caption_lines.h"
+#include "captions/srt_cue_text.h"
 #include "core/app_paths.h"
 #include "core/atomic_file.h"
 #include "core/notification_center.h"
@@ -44,7 +45,7 @@ QString srtText(const std::vector<SubtitleCue>& cues) {
     QString out;
     int n = 0;
     for (const auto& c : cues) {
-        const QString text = c.text.trimmed();
+        const QString text = captions::srtCueText(c.text).trimmed();
         if (text.isEmpty()) continue;
         out += QString::number(++n) + QLatin1Char('\n') + srtTime(c.start) +
                QStringLiteral(" --> ") + srtTime(std::max(c.end, c.start + 0.001)) +

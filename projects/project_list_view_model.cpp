@@ -8,6 +8,7 @@
 #include "platform/desktop.h"
 #include "projects/projects_logging.h"
 #include "transcription/project_transcription_preferences.h"
+#include "ui/app_error_handler.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -78,15 +79,25 @@ void ProjectListViewModel::loadProjects() {
         [this] {
             reloadQueued_ = false;
             isLoading_ = false;
+            const bool failingBefore = errorMessage_.has_value();
             try {
-                errorMessage_.reset();
+                // A store whose set-up failed (a damaged or locked file) reads
+                // as empty: that is no library of ours to show as empty.
+                if (!store().isOpen()) {
+                    if (const auto setUpError = store().setUpError())
+                        throw core::DatabaseError(*setUpError);
+                }
                 auto fetched = store().fetchAllProjects();
                 analysisStates_ = store().fetchProjectAnalysisStates();
+                errorMessage_.reset();
                 publish(std::move(fetched));
             } catch (const std::exception& error) {
+                // The projects already listed stay: a failed reload loses nothing.
                 qCWarning(lcProjects) << "[Projects] Loading failed:" << error.what();
                 errorMessage_ = core::userMessage(error);
                 emit changed();
+                // Once per spell of failures: every change notice reloads.
+                if (!failingBefore) ui::AppErrorHandler::shared().showError(error);
             }
             emit loaded();
         },

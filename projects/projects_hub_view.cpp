@@ -173,6 +173,13 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     header->addWidget(newButton, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
+    // Why the list could not be read; never an empty library in its place.
+    loadError_ = ui::makeLabel(QString(), DS::fontBody(), DS::danger, this, true);
+    loadError_->setObjectName(QStringLiteral("loadError"));
+    loadError_->setContentsMargins(22, 0, 22, 10);
+    loadError_->hide();
+    layout->addWidget(loadError_);
+
     // The list, or a note when there is nothing yet.
     content_ = new QStackedWidget(this);
     list_->setParent(content_);
@@ -318,7 +325,10 @@ void ProjectsHubView::rebuild() {
     }
     const int count = int(viewModel_.projects().size());
     count_->setText(count == 1 ? tr("1 project") : tr("%1 projects").arg(count));
-    content_->setCurrentIndex(count == 0 && !viewModel_.isLoading() ? 1 : 0);
+    const auto& error = viewModel_.errorMessage();
+    loadError_->setText(error.value_or(QString()));
+    loadError_->setVisible(error.has_value());
+    content_->setCurrentIndex(count == 0 && !viewModel_.isLoading() && !error ? 1 : 0);
     const bool any = !viewModel_.selectedIds().isEmpty();
     openButton_->setEnabled(viewModel_.selectedIds().size() == 1);
     retryButton_->setEnabled(selectedRetryable().has_value());

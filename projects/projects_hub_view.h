@@ -53,6 +53,7 @@ private:
     QPushButton* revealButton_;
     QPushButton* retryButton_;
     QLabel* count_;
+    QLabel* loadError_;
     QStackedWidget* content_;
     bool rebuilding_ = false;
 };

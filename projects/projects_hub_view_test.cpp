@@ -1,9 +1,13 @@
 #include "projects/projects_hub_view.h"
 
 #include "core/database_service.h"
+#include "core/sqlite_connection.h"
+#include "ui/app_error_handler.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -154,4 +158,73 @@ TEST(ProjectsHubViewTest, EnterAndDoubleClickOpenTheSelection) {
     EXPECT_NE(view->list()->findChild<QLineEdit*>(), nullptr) << "F2 renames";
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(newProjects, 0);
+}
+
+namespace {
+
+// The label showing this text, when one is on show in the view.
+bool showsText(QWidget& view, const QString& text) {
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&view) && label->text().contains(text)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A store that cannot be read must never look like an empty library: the hub
+// says why instead of "No projects yet", the error alert shows the same
+// sentence, and projects already listed stay listed.
+TEST(ProjectsHubViewTest, AStoreThatCannotBeReadIsNeverShownAsAnEmptyLibrary) {
+    const QString emptyNote = QStringLiteral("No projects yet");
+    struct Case {
+        const char* name;
+        bool damagedAtStart;  // else the projects' table breaks after a first load
+    };
+    const Case cases[] = {{"a damaged store file", true}, {"a store that breaks later", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& errors = vantorel::ui::AppErrorHandler::shared();
+        errors.acknowledgeError();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.db"));
+        vantorel::core::DatabaseService store;
+        int listedBefore = 0;
+        if (c.damagedAtStart) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'x'));
+            file.close();
+            EXPECT_ANY_THROW(store.setUp(path));
+        } else {
+            store.open(path);
+            store.saveProject(Project::create("Keynote", dir.filePath("k.mp4"), 60));
+            listedBefore = 1;
+        }
+        ProjectListViewModel model(&store);
+        ProjectsHubView view(model);
+        view.resize(620, 420);
+        view.show();
+        QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+        if (!c.damagedAtStart) {
+            model.loadProjects();
+            ASSERT_TRUE(loaded.wait(5000));
+            ASSERT_EQ(view.list()->count(), 1);
+            store.write([](vantorel::core::SqlConnection& connection) {
+                connection.execute(QStringLiteral("ALTER TABLE project RENAME TO project_gone"));
+            });
+        }
+        model.loadProjects();
+        ASSERT_TRUE(loaded.wait(5000));
+
+        ASSERT_TRUE(model.errorMessage().has_value());
+        const QString message = *model.errorMessage();
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_FALSE(showsText(view, emptyNote)) << "never an empty library";
+        EXPECT_TRUE(showsText(view, message)) << message.toStdString();
+        EXPECT_EQ(view.list()->count(), listedBefore) << "what was listed stays listed";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }));
+        EXPECT_TRUE(errors.alertMessage().contains(message)) << errors.alertMessage().toStdString();
+        errors.acknowledgeError();
+    }
 }

@@ -2,6 +2,7 @@
 #include "brandkit/brand_fonts.h"
 
 #include "captions/core_ass_generator.h"
+#include "core/app_paths.h"
 #include "core/atomic_file.h"
 #include "core/number_format.h"
 #include "media/ffmpeg_error.h"
@@ -211,8 +212,9 @@ double renderPicture(const ClipRenderRequest& request, const core::ProgressCallb
                    .arg(core::fixed(g.clipDuration, 2));
     }
 
-    QTemporaryDir workDir(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("vantorel_render_XXXXXX")));
+    // In the application's temporary folder: what a killed render leaves
+    // there goes at the next start.
+    QTemporaryDir workDir(core::AppPaths::scratchPath(QStringLiteral("vantorel_render_XXXXXX")));
     if (!workDir.isValid()) {
         throw FFmpegError::processFailed(
             QStringLiteral("Cannot create a temporary folder for the render: ") +

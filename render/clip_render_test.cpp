@@ -1,4 +1,5 @@
 #include "captions/caption_style.h"
+#include "core/app_paths.h"
 #include "media/ffmpeg_error.h"
 #include "render/clip_render_graph.h"
 #include "render/clip_render_service.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -442,4 +444,42 @@ TEST(ClipRender, CancelledRenderStopsBeforeWritingAnything) {
     token.cancel();
     EXPECT_THROW(exportClip(request, {}, token), core::CancelledError);
     EXPECT_FALSE(QFile::exists(request.outputPath));
+}
+
+// A render's scratch files (caption script, hook card, border images) live in
+// the application's temporary folder, which the start-up sweep clears after a
+// killed export; the system's temporary folder would keep them for good.
+TEST(ClipRender, ScratchFilesLiveInTheApplicationsTemporaryFolder) {
+    QTemporaryDir dir;
+    const QString source =
+        fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 4.0, .width = 640, .height = 360});
+    ClipRenderRequest request = smallRequest(source, dir.filePath("clip.mp4"));
+    request.settings.hookFrameEnabled = true;
+    request.hookText = "Wait for it";
+    request.captions = {captions::CaptionLine::make("HELLO WORLD", 0.0, 2.0)};
+
+    QTemporaryDir systemTemp;
+    ASSERT_TRUE(systemTemp.isValid());
+    const QByteArray savedTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", systemTemp.path().toUtf8());
+    const QDir appTemp(core::AppPaths::tempDir());
+    const auto entries = [](const QDir& folder) {
+        return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList appTempBefore = entries(appTemp);
+    QStringList seenInSystemTemp;
+    QStringList seenInAppTemp;
+    exportClip(request, [&](const core::Progress&) {
+        seenInSystemTemp << entries(QDir(systemTemp.path()));
+        for (const QString& name : entries(appTemp)) {
+            if (!appTempBefore.contains(name)) seenInAppTemp << name;
+        }
+    });
+    qputenv("TMPDIR", savedTmpDir);
+    if (savedTmpDir.isEmpty()) qunsetenv("TMPDIR");
+
+    EXPECT_TRUE(seenInSystemTemp.isEmpty()) << seenInSystemTemp.join(", ").toStdString();
+    EXPECT_FALSE(seenInAppTemp.isEmpty()) << "the render's own folder, while it runs";
+    EXPECT_EQ(entries(appTemp), appTempBefore) << "and gone once it returns";
+    EXPECT_TRUE(QFileInfo(request.outputPath).isFile());
 }

@@ -137,11 +137,29 @@ TEST_F(BrandKitTabTest, CaptionsPaneColoursAndFonts) {
     click(control<ui::ToggleSwitch>(tab.get(), "keywordHighlighter"));
     EXPECT_TRUE(control<ui::CompactColorWell>(tab.get(), "keywordColor")->isEnabled());
 
+    // A file that is no font says so where the font was picked.
+    const QString notAFont = userPath("Brand Sans.ttf");
+    {
+        QFile file(notAFont);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a text file named as a font");
+    }
+    answers_ = {notAFont};
+    click(control<QPushButton>(tab.get(), "uploadFont"));
+    EXPECT_EQ(control<QLabel>(tab.get(), "assetError")->text(),
+              "That file isn't a font Vantorel can use.");
+
     answers_ = {userCopy(vantorel::brandkit::testing::kLatoRegular, "Brand Sans.ttf"),
                 userCopy(vantorel::brandkit::testing::kComicNeueBold, "Brand Display.otf")};
     click(control<QPushButton>(tab.get(), "uploadFont"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        for (QLabel* label : tab->findChildren<QLabel*>("assetError"))
+            if (label->isVisibleTo(tab.get())) return false;
+        return true;
+    })) << "a font that imports clears the message";
     click(control<QPushButton>(tab.get(), "uploadFont"));
-    ASSERT_EQ(requests_.size(), 2U);
+    ASSERT_EQ(requests_.size(), 3U);
     EXPECT_TRUE(requests_.front().nameFilters.join(' ').contains("*.ttf"));
     auto* note = control<QLabel>(tab.get(), "customFontNote");
     const BrandKit stored = store_.load().activeKit();

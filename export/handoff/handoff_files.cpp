@@ -46,6 +46,13 @@ QString handoffProjectFileName(const QString& projectTitle, const QString& exten
             clean += c;
         }
     }
+    // A leading "." would hide the document, a leading "-" read as an option
+    // to any command given it.
+    qsizetype start = 0;
+    while (start < clean.size() &&
+           (clean.at(start) == QLatin1Char('-') || clean.at(start) == QLatin1Char('.')))
+        ++start;
+    clean.remove(0, start);
     while (clean.toUtf8().size() > maxStemBytes) {
         clean.chop(clean.size() >= 2 && clean.at(clean.size() - 1).isLowSurrogate() ? 2 : 1);
     }

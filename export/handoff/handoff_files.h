@@ -6,9 +6,9 @@ namespace vantorel::exporting {
 
 // File name of a combined hand-off document from the project title: spaces
 // become "_", path separators and the characters \ : ? % * | " < > become
-// "-", control characters are dropped, and the name is kept short enough for
-// the file system, then "_Vantorel." and the extension follow. The result
-// never names anything outside the folder it is placed in.
+// "-", control characters and leading "-" and "." are dropped, and the name is
+// kept short enough for the file system, then "_Vantorel." and the extension
+// follow. The result never names anything outside the folder it is placed in.
 QString handoffProjectFileName(const QString& projectTitle, const QString& extension);
 
 // Writes the text as UTF-8 under a temporary name in the same folder and
