@@ -40,6 +40,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 using namespace vantorel;
@@ -84,22 +85,40 @@ double secondsSince(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// Shows a grid over the project, returns (seconds to cards on screen, seconds to thumbnails).
-std::pair<double, double> showGrid(const core::Project& project, clips::ClipGridServices services) {
+// CPU seconds of the calling thread: the cards are made and painted on the
+// GUI thread, so this is their cost whatever else keeps the machine busy.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct GridTimes {
+    double cards = 0;       // wall seconds until the cards are on screen
+    double cardsCpu = 0;    // the GUI thread's CPU seconds for that
+    double thumbnails = 0;  // wall seconds until the thumbnails are in
+};
+
+// Shows a grid over the project and waits for its thumbnails.
+GridTimes showGrid(const core::Project& project, clips::ClipGridServices services) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuSeconds();
     clips::ClipGridView view(project, {}, std::move(services));
     view.resize(1400, 900);
     view.show();
     QApplication::processEvents();
-    const double cards = secondsSince(timer);
+    GridTimes times;
+    times.cards = secondsSince(timer);
+    times.cardsCpu = threadCpuSeconds() - cpuStart;
     if (view.thumbnailLoader().pending() > 0) {
         QEventLoop loop;
         QObject::connect(&view.thumbnailLoader(), &clips::ClipThumbnailLoader::finished, &loop,
                          &QEventLoop::quit);
         loop.exec();
     }
-    return {cards, secondsSince(timer)};
+    times.thumbnails = secondsSince(timer);
+    return times;
 }
 
 }  // namespace
@@ -361,14 +380,18 @@ int main(int argc, char** argv) {
     std::printf("clip grid of %d clips over %s (%.1f s)\n", kClips,
                 qPrintable(QFileInfo(video).fileName()), duration);
     const auto cold = showGrid(project, services);
-    std::printf("  cards on screen:            %7.3f s\n", cold.first);
-    std::printf("  thumbnails, decoded:        %7.3f s\n", cold.second);
+    std::printf("  cards on screen:            %7.3f s (cpu %.3f s, aim < 0.1 s)\n", cold.cards,
+                cold.cardsCpu);
+    std::printf("  thumbnails, decoded:        %7.3f s\n", cold.thumbnails);
     media::clearThumbnailMemoryCaches();
     const auto disk = showGrid(project, services);
-    std::printf("  cards on screen (again):    %7.3f s\n", disk.first);
-    std::printf("  thumbnails, disk cache:     %7.3f s\n", disk.second);
+    std::printf("  cards on screen (again):    %7.3f s (cpu %.3f s, aim < 0.1 s)\n", disk.cards,
+                disk.cardsCpu);
+    std::printf("  thumbnails, disk cache:     %7.3f s\n", disk.thumbnails);
     const auto memory = showGrid(project, services);
-    std::printf("  thumbnails, memory cache:   %7.3f s\n", memory.second);
+    std::printf("  cards on screen (warm):     %7.3f s (cpu %.3f s, aim < 0.1 s)\n", memory.cards,
+                memory.cardsCpu);
+    std::printf("  thumbnails, memory cache:   %7.3f s\n", memory.thumbnails);
     feedback.waitForPendingEvents();
     return 0;
 }

@@ -83,6 +83,24 @@ inline std::optional<double> bareVerticalEncode(const QString& source, const cor
     return timer.elapsed() / 1000.0;
 }
 
+// The floor a clip render is measured against: the source encoded as it is,
+// with the clip render's encoder settings and no filter at all. Its 1920x1080
+// frames have as many pixels as a 1080x1920 clip's. Wall time in seconds.
+inline std::optional<double> bareEncode(const QString& source, const QString& output) {
+    const media::EncoderProfile profile = encoderProfile();
+    QElapsedTimer timer;
+    timer.start();
+    QStringList bare{"-hide_banner", "-v", "error", "-y", "-i", source};
+    bare << profile.codecArguments << "-threads"
+         << "0"
+         << "-c:a"
+         << "aac"
+         << "-b:a"
+         << "192k" << output;
+    if (!runFFmpeg(bare)) return std::nullopt;
+    return timer.elapsed() / 1000.0;
+}
+
 inline captions::CaptionLines minuteOfCaptionLines() {
     static const char* words[] = {"Here", "is",    "what",  "nobody", "tells",
                                   "you",  "about", "short", "clips"};

@@ -67,23 +67,39 @@ int main(int argc, char** argv) {
     std::printf("insert 10,000 clips over 100 projects (100 transactions): %.1f ms\n",
                 millis(timer));
 
+    // How SQLite answers the grid's query; a "SCAN clip" here reads every
+    // project's clips to find one project's.
+    const auto plan = db.read([&](SqlConnection& c) {
+        return c.fetchAll(QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM clip WHERE projectId = "
+                                         "? ORDER BY startTime ASC"),
+                          {DatabaseService::storedUuid(projects.front().id)});
+    });
+    for (const auto& row : plan) {
+        if (row.size() >= 4) {
+            if (const auto* detail = std::get_if<QString>(&row[3]))
+                std::printf("fetch plan: %s\n", qPrintable(*detail));
+        }
+    }
+
+    // Warm-up rounds are counted like the rest: the median hides them.
     std::vector<double> fetches;
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 300; ++round) {
         timer.restart();
         const auto clips = db.fetchClips(projects[static_cast<size_t>(round % 100)].id);
         fetches.push_back(millis(timer));
         if (clips.size() != 100) std::printf("unexpected clip count %zu\n", clips.size());
     }
-    std::printf("fetch one project's 100 clips: median %.3f ms (aim < 2 ms)\n", median(fetches));
+    std::printf("fetch one project's 100 clips: median %.3f ms (aim < 1 ms)\n", median(fetches));
 
     std::vector<double> saves;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 100; ++round) {
         auto clips = db.fetchClips(projects[static_cast<size_t>(round)].id);
         for (auto& clip : clips) clip.isFavorite = !clip.isFavorite;
         timer.restart();
         db.saveClips(clips);
         saves.push_back(millis(timer));
     }
-    std::printf("save 100 clips in one transaction: median %.3f ms (aim < 20 ms)\n", median(saves));
+    std::printf("save 100 clips in one transaction: median %.3f ms (aim < 1.5 ms)\n",
+                median(saves));
     return 0;
 }

@@ -399,7 +399,12 @@ void ClipCard::buildUi() {
     hookLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     hookLabel_->setGeometry(DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s + 42,
                             cardWidth - 2 * (DS::Spacing::s + 2), 34);
+}
 
+void ClipCard::ensureErrorLabel() {
+    // Made on the first failure only: a style sheet is costly to apply, and a
+    // grid builds hundreds of cards that never fail.
+    if (errorLabel_) return;
     // A failed playback explains itself in the picture, below where the play
     // button sits, so the button never covers the sentence.
     errorLabel_ = new QLabel(thumb_);
@@ -410,7 +415,6 @@ void ClipCard::buildUi() {
     errorLabel_->setStyleSheet(QStringLiteral(
         "QLabel { color: white; background: rgba(20, 20, 24, 210); border-radius: 8px;"
         " padding: 8px; }"));
-    errorLabel_->hide();
 }
 
 void ClipCard::retryPlayback() {
@@ -614,8 +618,11 @@ void ClipCard::updateActionVisibility() {
     thumb_->state.playing = playing;
     if (playing) ensureControls();
     refreshControls();
-    errorLabel_->setText(playbackError_);
-    errorLabel_->setVisible(!playbackError_.isEmpty());
+    if (!playbackError_.isEmpty()) ensureErrorLabel();
+    if (errorLabel_) {
+        errorLabel_->setText(playbackError_);
+        errorLabel_->setVisible(!playbackError_.isEmpty());
+    }
     if (!playbackError_.isEmpty()) {
         const int side = DS::Spacing::m;
         const int top = (thumbnailHeight + kPlaySize) / 2 + DS::Spacing::s;

@@ -81,6 +81,7 @@ private:
     void failPlayback(const QString& message);
     void onPlayerPosition(qint64 positionMs);
     void ensureControls();
+    void ensureErrorLabel();
     void refreshControls();
     void retryPlayback();
     double playStart() const;
@@ -112,7 +113,7 @@ private:
     CardActionButton* pauseButton_ = nullptr;
     CardActionButton* muteButton_ = nullptr;
     CardSeekLine* seekLine_ = nullptr;
-    QLabel* errorLabel_ = nullptr;
+    QLabel* errorLabel_ = nullptr;  // made when a playback first fails
 
     QMediaPlayer* player_ = nullptr;
     QAudioOutput* audio_ = nullptr;

@@ -138,6 +138,32 @@ SqlValue clipValue(const Clip& c, CC column) {
     return {};
 }
 
+template <typename Column>
+QString updateSql(const QString& table, const std::vector<Column>& columns) {
+    return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, assignmentList(columns));
+}
+
+template <typename Column>
+QString insertSql(const QString& table, const std::vector<Column>& columns) {
+    QStringList marks;
+    for (size_t i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columnList(columns), marks.join(QStringLiteral(", ")));
+}
+
+// Runs `sql`, an UPDATE of `columns` ending in "WHERE id = ?"; true when a
+// row matched.
+template <typename Record, typename Column, typename ValueOf>
+bool runUpdate(SqlConnection& c, const QString& sql, const Record& record,
+               const std::vector<Column>& columns, ValueOf valueOf) {
+    std::vector<SqlValue> values;
+    values.reserve(columns.size() + 1);
+    for (const auto column : columns) values.push_back(valueOf(record, column));
+    values.push_back(DatabaseService::storedUuid(record.id));
+    c.execute(sql, values);
+    return c.changes() > 0;
+}
+
 // UPDATE <table> SET <columns> WHERE id = ?; true when a row matched.
 template <typename Record, typename Column, typename ValueOf>
 bool updateColumns(SqlConnection& c, const QString& table, const Record& record,
@@ -147,26 +173,17 @@ bool updateColumns(SqlConnection& c, const QString& table, const Record& record,
                               {DatabaseService::storedUuid(record.id)});
         return cursor.next();
     }
-    std::vector<SqlValue> values;
-    for (const auto column : columns) values.push_back(valueOf(record, column));
-    values.push_back(DatabaseService::storedUuid(record.id));
-    c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, assignmentList(columns)),
-              values);
-    return c.changes() > 0;
+    return runUpdate(c, updateSql(table, columns), record, columns, valueOf);
 }
 
+// Runs `sql`, an INSERT of `columns` in order.
 template <typename Record, typename Column, typename ValueOf>
-void insertRow(SqlConnection& c, const QString& table, const Record& record,
+void runInsert(SqlConnection& c, const QString& sql, const Record& record,
                const std::vector<Column>& columns, ValueOf valueOf) {
     std::vector<SqlValue> values;
-    QStringList marks;
-    for (const auto column : columns) {
-        values.push_back(valueOf(record, column));
-        marks << QStringLiteral("?");
-    }
-    c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, columnList(columns), marks.join(QStringLiteral(", "))),
-              values);
+    values.reserve(columns.size());
+    for (const auto column : columns) values.push_back(valueOf(record, column));
+    c.execute(sql, values);
 }
 
 std::vector<PC> projectColumnsButId() {
@@ -179,26 +196,36 @@ std::vector<CC> clipColumnsButId() {
     return columns;
 }
 
+// Whole-row saves run for every clip of a list: their statements are
+// written once, not per row.
 void saveProjectRow(SqlConnection& c, const Project& p) {
     static const auto columns = projectColumnsButId();
-    if (!updateColumns(c, Project::tableName(), p, columns, projectValue)) {
-        insertRow(c, Project::tableName(), p, Project::allColumns(), projectValue);
+    static const QString update = updateSql(Project::tableName(), columns);
+    static const QString insert = insertSql(Project::tableName(), Project::allColumns());
+    if (!runUpdate(c, update, p, columns, projectValue)) {
+        runInsert(c, insert, p, Project::allColumns(), projectValue);
     }
 }
 
 void saveClipRow(SqlConnection& c, const Clip& clip) {
     static const auto columns = clipColumnsButId();
-    if (!updateColumns(c, Clip::tableName(), clip, columns, clipValue)) {
-        insertRow(c, Clip::tableName(), clip, Clip::allColumns(), clipValue);
+    static const QString update = updateSql(Clip::tableName(), columns);
+    static const QString insert = insertSql(Clip::tableName(), Clip::allColumns());
+    if (!runUpdate(c, update, clip, columns, clipValue)) {
+        runInsert(c, insert, clip, Clip::allColumns(), clipValue);
     }
 }
 
-QString selectProjects() {
-    return QStringLiteral("SELECT %1 FROM project").arg(columnList(Project::allColumns()));
+const QString& selectProjects() {
+    static const QString sql =
+        QStringLiteral("SELECT %1 FROM project").arg(columnList(Project::allColumns()));
+    return sql;
 }
 
-QString selectClips() {
-    return QStringLiteral("SELECT %1 FROM clip").arg(columnList(Clip::allColumns()));
+const QString& selectClips() {
+    static const QString sql =
+        QStringLiteral("SELECT %1 FROM clip").arg(columnList(Clip::allColumns()));
+    return sql;
 }
 
 const QString kFeedbackColumns = QStringLiteral(
@@ -457,10 +484,10 @@ void DatabaseService::updateProjectCfrMaster(const Project& project) {
 std::vector<Clip> DatabaseService::fetchClips(const QUuid& projectId) {
     if (!isOpen()) return {};
     return read([&](SqlConnection& c) {
+        static const QString sql =
+            selectClips() + QStringLiteral(" WHERE projectId = ? ORDER BY startTime ASC");
         std::vector<Clip> clips;
-        auto cursor =
-            c.query(selectClips() + QStringLiteral(" WHERE projectId = ? ORDER BY startTime ASC"),
-                    {storedUuid(projectId)});
+        auto cursor = c.query(sql, {storedUuid(projectId)});
         while (cursor.next()) clips.push_back(readClip(cursor));
         return clips;
     });

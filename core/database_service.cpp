@@ -155,6 +155,13 @@ SqlMigrator buildMigrator() {
             "CREATE TABLE projectAnalysis (projectId TEXT PRIMARY KEY REFERENCES project(id) ON "
             "DELETE CASCADE, state TEXT NOT NULL, error TEXT, updatedAt DATETIME NOT NULL)"));
     });
+    // The grid reads one project's clips in time order, and deleting a
+    // project looks up its clips for the cascade: without this index both
+    // read every project's clips.
+    m.registerMigration(QStringLiteral("v23_clip_project_index"), [](SqlConnection& c) {
+        c.executeScript(
+            QStringLiteral("CREATE INDEX clip_projectId_startTime ON clip (projectId, startTime)"));
+    });
     return m;
 }
 

@@ -111,8 +111,8 @@ TEST_F(StoreTest, FirstOpenBuildsSchemaAndSecondOpenRunsNothing) {
         EXPECT_TRUE(tables.contains(QLatin1String(table))) << table;
     }
     EXPECT_EQ(db.appliedMigrations(), DatabaseService::migrator().identifiers());
-    EXPECT_EQ(db.appliedMigrations().size(), 22);
-    EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v22_project_analysis_state"));
+    EXPECT_EQ(db.appliedMigrations().size(), 23);
+    EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v23_clip_project_index"));
     const auto projectColumns = db.read([](SqlConnection& c) { return c.columnNames("project"); });
     QStringList expected;
     for (auto column : Project::allColumns()) expected << rawValue(column);
@@ -126,7 +126,7 @@ TEST_F(StoreTest, FirstOpenBuildsSchemaAndSecondOpenRunsNothing) {
 
     db.close();
     openStore();  // v1_initial would fail if it ran again
-    EXPECT_EQ(db.appliedMigrations().size(), 22);
+    EXPECT_EQ(db.appliedMigrations().size(), 23);
 }
 
 TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
@@ -160,7 +160,7 @@ TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
         db.close();
 
         openStore();
-        EXPECT_EQ(db.appliedMigrations().size(), 22) << start;
+        EXPECT_EQ(db.appliedMigrations().size(), 23) << start;
         const auto project = db.fetchProject(projectId);
         ASSERT_TRUE(project) << start;
         EXPECT_EQ(project->title, QStringLiteral("Old"));
@@ -178,6 +178,44 @@ TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
     }
 }
 
+// The grid asks for one project's clips in time order; in a store of many
+// projects that must not read every clip nor sort them afterwards, whether the
+// store is new or upgraded from an older file.
+TEST_F(StoreTest, OneProjectsClipsAreFoundInTimeOrderWithoutReadingTheOthers) {
+    const char* starts[] = {"", "v1_initial", "v20_clip_audio_adjustments",
+                            "v22_project_analysis_state"};
+    for (const char* start : starts) {
+        SCOPED_TRACE(start);
+        QTemporaryDir local;
+        path = local.filePath(QStringLiteral("store.db"));
+        if (*start) {
+            openStore(QString::fromLatin1(start));
+            db.close();
+        }
+        openStore();
+        const Project mine = addProject();
+        const Project other = addProject(QStringLiteral("/videos/b.mp4"));
+        db.saveClips({makeClip(mine.id, 90), makeClip(other.id, 5), makeClip(mine.id, 10),
+                      makeClip(mine.id, 45)});
+
+        const auto plan = db.read([&](SqlConnection& c) {
+            QStringList steps;
+            auto cursor = c.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM clip WHERE "
+                                                 "projectId = ? ORDER BY startTime ASC"),
+                                  {DatabaseService::storedUuid(mine.id)});
+            while (cursor.next()) steps << cursor.text(3);
+            return steps.join(QStringLiteral("; "));
+        });
+        EXPECT_FALSE(plan.contains(QStringLiteral("SCAN"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+
+        std::vector<double> times;
+        for (const auto& clip : db.fetchClips(mine.id)) times.push_back(clip.startTime);
+        EXPECT_EQ(times, (std::vector<double>{10, 45, 90}));
+        db.close();
+    }
+}
+
 TEST_F(StoreTest, RepairMigrationAddsMissingCustomColumn) {
     openStore(QStringLiteral("v5_clip_filler_cut"));
     // A file that recorded v6 without getting its column.
@@ -189,7 +227,7 @@ TEST_F(StoreTest, RepairMigrationAddsMissingCustomColumn) {
     openStore();
     const auto columns = db.read([](SqlConnection& c) { return c.columnNames("clip"); });
     EXPECT_TRUE(columns.contains(QStringLiteral("isCustom")));
-    EXPECT_EQ(db.appliedMigrations().size(), 22);
+    EXPECT_EQ(db.appliedMigrations().size(), 23);
 }
 
 TEST_F(StoreTest, FailedMigrationStopsAndKeepsEarlierOnes) {

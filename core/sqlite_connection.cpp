@@ -135,7 +135,7 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path) {
 }
 
 SqlConnection::~SqlConnection() {
-    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : std::as_const(statements_)) sqlite3_finalize(statement);
     sqlite3_close_v2(db_);
 }
 
@@ -154,14 +154,14 @@ void SqlConnection::throwError(const QString& what) const {
 }
 
 sqlite3_stmt* SqlConnection::prepareCached(const QString& sql) {
-    const std::string key = sql.toStdString();
-    if (const auto it = statements_.find(key); it != statements_.end()) return it->second;
+    if (const auto it = statements_.constFind(sql); it != statements_.cend()) return *it;
+    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()),
+    if (sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()),
                            SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
         throwError(sql);
     }
-    statements_.emplace(key, statement);
+    statements_.insert(sql, statement);
     return statement;
 }
 

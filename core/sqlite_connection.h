@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -99,7 +99,9 @@ private:
 
     sqlite3* db_;
     QString path_;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    // Keyed by the text as the callers hold it, so a cached statement is found
+    // without converting the text to UTF-8 again.
+    QHash<QString, sqlite3_stmt*> statements_;
     std::function<void(const QString&)> changeHook_;
 };
 

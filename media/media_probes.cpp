@@ -7,13 +7,18 @@
 #include "core/json.h"
 #include "core/number_format.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace vantorel::media {
 
@@ -72,6 +77,55 @@ int rotationOf(const QJsonObject& stream) {
     return tags.value(QStringLiteral("rotate")).toString().toInt();
 }
 
+// What identifies one state of a file for a reading of it: the same path,
+// file, length and change times read by the same ffprobe give the same answer.
+struct FileStamp {
+    QString path;
+    QString tool;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const QString& path, const QString& tool) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileStamp{path, tool, st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+// The last readings, so that the questions asked of one file before one
+// command (its size, its sound, its length) cost one ffprobe run, not one each.
+class ProbeMemo {
+public:
+    std::optional<MediaInfo> find(const FileStamp& stamp) {
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, info] : entries_) {
+            if (key == stamp) return info;
+        }
+        return std::nullopt;
+    }
+    void store(const FileStamp& stamp, const MediaInfo& info) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(entries_, [&](const auto& entry) { return entry.first.path == stamp.path; });
+        entries_.emplace_back(stamp, info);
+        if (entries_.size() > kCapacity) entries_.pop_front();
+    }
+
+private:
+    static constexpr size_t kCapacity = 32;
+    std::mutex mutex_;
+    std::deque<std::pair<FileStamp, MediaInfo>> entries_;
+};
+
+ProbeMemo& probeMemo() {
+    static ProbeMemo memo;
+    return memo;
+}
+
 }  // namespace
 
 VideoSize MediaInfo::displaySize() const {
@@ -112,12 +166,22 @@ std::optional<MediaInfo> parseMediaInfo(const QByteArray& ffprobeJson) {
 }
 
 MediaInfo probeMedia(const QString& path, const core::CancellationToken& token) {
+    const QString tool = locateBinary(QStringLiteral("ffprobe"));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const auto stamp = tool.isEmpty() ? std::nullopt : stampOf(absolute, tool);
+    if (stamp) {
+        if (auto known = probeMemo().find(*stamp)) return *known;
+    }
     const QString out =
         runProbe({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
                   QStringLiteral("json"), QStringLiteral("-show_format"),
                   QStringLiteral("-show_streams"), path},
                  token);
-    if (const auto info = parseMediaInfo(out.toUtf8())) return *info;
+    if (const auto info = parseMediaInfo(out.toUtf8())) {
+        // Kept only when the file did not change while ffprobe read it.
+        if (stamp && stampOf(absolute, tool) == stamp) probeMemo().store(*stamp, *info);
+        return *info;
+    }
     qCWarning(lcFFmpeg).noquote() << "[FFmpeg] Unreadable probe of" << path;
     throw FFmpegError::processFailed(
         QStringLiteral("Could not read \"%1\": the media probe gave no answer.")

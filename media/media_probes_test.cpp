@@ -2,9 +2,15 @@
 #include "media/ffmpeg_error.h"
 #include "testing/media_fixtures.h"
 
+#include "media/ffmpeg_runner.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace vantorel;
 using namespace vantorel::media;
@@ -22,6 +28,80 @@ TEST(MediaProbes, ReadsSizeAudioAndDuration) {
     const QString silent =
         fx::makeVideo(dir.filePath("s.mp4"), {.seconds = 1.0, .withAudio = false});
     EXPECT_FALSE(probeHasAudioStream(silent));
+}
+
+// A render asks of its source whether it has sound, its size and again
+// whether it has sound: while the file stays as it is, one ffprobe run answers
+// them all; a file written anew or touched since is read again.
+TEST(MediaProbes, AnUnchangedFileIsReadOnceAndAChangedOneAgain) {
+    QTemporaryDir dir;
+    const QString real = locateBinary(QStringLiteral("ffprobe"));
+    ASSERT_FALSE(real.isEmpty());
+    // An ffprobe first on PATH that notes each run and hands over to the real one.
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString runsLog = dir.filePath(QStringLiteral("runs.log"));
+    QFile script(QDir(bin).filePath(QStringLiteral("ffprobe")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\nexec '%2' \"$@\"\n")
+                     .arg(runsLog, real)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    struct RestorePath {
+        QByteArray path;
+        ~RestorePath() { qputenv("PATH", path); }
+    } restore{path};
+    const auto runs = [&] {
+        QFile log(runsLog);
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : 0;
+    };
+
+    const QString video = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_FALSE(fx::makeVideo(video, {.seconds = 1.0, .width = 320, .height = 180}).isEmpty());
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        VideoSize size;
+        bool sound;
+        qsizetype newRuns;
+    };
+    const Step steps[] = {
+        {"first questions", [] {}, {320, 180}, true, 1},
+        {"the same file again", [] {}, {320, 180}, true, 0},
+        {"written anew",
+         [&] {
+             ASSERT_FALSE(
+                 fx::makeVideo(video,
+                               {.seconds = 1.0, .width = 160, .height = 90, .withAudio = false})
+                     .isEmpty());
+         },
+         {160, 90},
+         false,
+         1},
+        {"touched since",
+         [&] {
+             QFile file(video);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(
+                 file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(30),
+                                  QFileDevice::FileModificationTime));
+         },
+         {160, 90},
+         false,
+         1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const qsizetype before = runs();
+        EXPECT_EQ(probeHasAudioStream(video), step.sound);
+        EXPECT_EQ(probeVideoSize(video), step.size);
+        EXPECT_EQ(probeHasAudioStream(video), step.sound);
+        EXPECT_EQ(runs() - before, step.newRuns);
+    }
 }
 
 TEST(MediaProbes, CorruptFileGivesAClearError) {
