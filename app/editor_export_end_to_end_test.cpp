@@ -10,8 +10,16 @@
 #include "editor/mix_player_test_double.h"
 #include "editor/views/clip_editor_window.h"
 #include "export/views/export_sheet.h"
+#include "platform/secret_store.h"
 #include "render/hook_card_renderer.h"
+#include "social/clip_schedule_service.h"
+#include "social/post_render_request.h"
+#include "social/social_account_service.h"
+#include "social/social_accounts.h"
+#include "social/social_posting_service.h"
+#include "social/social_settings_test_support.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_http_server.h"
 #include "treatments/tone_microphone_test_support.h"
 #include "treatments/voice_over_service.h"
 
@@ -240,6 +248,58 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
         << srt.toStdString();
     EXPECT_FALSE(srt.contains(QStringLiteral("tomatoes"), Qt::CaseInsensitive))
         << srt.toStdString();
+
+    // The same clip posted to a local YouTube: rendered on the export's road,
+    // it carries the kit's logo and shows what the export shows.
+    vantorel::testing::TestHttpServer youtube([&](const vantorel::testing::HttpRequest& r) {
+        if (r.path == "/upload/youtube/v3/videos")
+            return vantorel::testing::HttpResponse{
+                200, "{}", {{"Location", youtube.base().toString().toUtf8() + "/yt-session"}}};
+        if (r.path == "/yt-session") return vantorel::testing::HttpResponse{200, R"({"id":"v1"})"};
+        return vantorel::testing::HttpResponse{404, ""};
+    });
+    platform::MemorySecretStore secrets;
+    secrets.items[social::SocialAccountService::kYouTubeItem] =
+        social::encodeAccount(social::YouTubeAccount{"UC1", "Garden", "", "yt-token", "rt",
+                                                     QDateTime::currentDateTimeUtc().addDays(1)});
+    social::SocialAccountService accounts(secrets, social::testing::settingsFor(youtube));
+    std::optional<QByteArray> schedulesStored;
+    social::ClipScheduleService schedules(
+        {[&] { return schedulesStored; }, [&](const QByteArray& d) { schedulesStored = d; }, {}},
+        nullptr, [] { return QDateTime::currentDateTimeUtc(); });
+    social::SocialPostingService posting(accounts, schedules, social::PostingNotifications(),
+                                         social::testing::settingsFor(youtube));
+    posting.setResumeStatePath(dir.filePath("resume.json"));
+    exporting::ExportSettings postSettings;
+    postSettings.maxOutputShortEdge = 240;
+    postSettings.quality = core::ExportQuality::low;
+    postSettings.burnInCaptions = true;
+    const core::Clip posted = *store.fetchClip(clip.id);
+    social::SocialPostingService::YouTubePost post;
+    post.render = social::postRenderRequest(posted, project, postSettings, model.captions(),
+                                            model.captionStyle());
+    post.clipTitle = posted.title;
+    post.metadata.title = posted.title;
+    posting.postToYouTube(post);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posting.isPosting(); }, 240000));
+    ASSERT_EQ(posting.postingError(), "");
+    const QString uploaded = dir.filePath("uploaded.mp4");
+    {
+        QFile file(uploaded);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(youtube.requestsTo("/yt-session").value(0).body);
+    }
+    const QImage postedFrame = vantorel::testing::grabFrame(uploaded, 2.6);
+    ASSERT_EQ(postedFrame.size(), onFrame.size());
+    const QColor mark = postedFrame.pixelColor(10 + postedFrame.width() * 15 / 200, 10 + 4);
+    EXPECT_GT(mark.red(), 200);
+    EXPECT_LT(mark.green(), 80);
+    int differing = 0;
+    for (int y = 0; y < onFrame.height(); ++y)
+        for (int x = 0; x < onFrame.width(); ++x)
+            if (std::abs(qGray(postedFrame.pixel(x, y)) - qGray(onFrame.pixel(x, y))) > 60)
+                ++differing;
+    EXPECT_LT(differing, onFrame.width() * onFrame.height() / 100);
 
     window.model().close();
     store.close();
