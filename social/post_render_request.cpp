@@ -18,6 +18,10 @@ render::ClipRenderRequest postRenderRequest(
     } else {
         post.settings = exporting::ExportSettings::load();
         post.settings.burnInCaptions = false;
+        // The stored hook card choice and text are the last export's, made for
+        // another clip; a post opens with the kit's headline card only.
+        post.settings.hookFrameEnabled = false;
+        post.settings.hookFrameOverlayText.clear();
     }
     // A post is the clip as the export renders it: the same framing, captions
     // and brand kit layers.
