@@ -5,12 +5,43 @@
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_model.h"
 #include "editor/clip_editor_services.h"
+#include "editor/clip_editor_view_model.h"
 #include "editor/views/clip_editor_window.h"
 #include "ui/app_error_handler.h"
 
 #include <QPointer>
 
 namespace vantorel::app {
+
+exporting::ExportEditorSnapshot editorExportSnapshot(const editor::ClipEditorViewModel& model) {
+    exporting::ExportEditorSnapshot snapshot;
+    snapshot.clip = model.buildEditedClip();
+    if (!model.captionsAreFromFallbackPlaceholder()) snapshot.captions = model.captions();
+    snapshot.burnInCaptions = model.isCaptionsEnabled();
+    snapshot.captionStyle = model.captionStyle();
+    snapshot.captionStyle.isEnabled = snapshot.burnInCaptions;
+    snapshot.title = model.title();
+    snapshot.hookFrameEnabled = model.hookFrameEnabled();
+    snapshot.hookFrameText = model.hookText().trimmed();
+    snapshot.hookFrameDuration = model.hookFrameDuration();
+    return snapshot;
+}
+
+void wireEditorExport(editor::ClipEditorWindow& window, clips::ClipGridView& grid) {
+    QPointer<clips::ClipGridView> target(&grid);
+    // Export saves the edits first, then hands the sheet the editor's state:
+    // the captions, their switch and the hook card as shown, not rebuilt from
+    // the stored clip.
+    window.onExport = [target](editor::ClipEditorWindow& editor) {
+        if (!target || !editor.model().saveNow()) return;
+        const exporting::ExportEditorSnapshot opened = editorExportSnapshot(editor.model());
+        QPointer<editor::ClipEditorWindow> source(&editor);
+        openEditorExportSheet(
+            *target, opened,
+            [source, opened] { return source ? editorExportSnapshot(source->model()) : opened; },
+            &editor);
+    };
+}
 
 void wireClipEditor(clips::ClipGridActions& actions) {
     actions.onEditClip = [](clips::ClipGridView& grid, const core::Clip& clip) {
@@ -33,11 +64,7 @@ editor::ClipEditorWindow* openClipEditor(clips::ClipGridView& grid, const core::
         if (target) target->viewModel().reloadClips();
         window->close();
     };
-    // Export saves the edits first, so the sheet renders what the editor shows.
-    window->onExport = [target](editor::ClipEditorWindow& editor) {
-        if (!target || !editor.model().saveNow()) return;
-        openExportSheet(*target, {editor.model().clip()}, {}, &editor);
-    };
+    wireEditorExport(*window, grid);
     if (tab) window->selectTab(*tab);
     window->show();
     window->raise();

@@ -31,6 +31,22 @@ captions::CaptionGapFillServices gapFillServices(const core::Project& project) {
     return services;
 }
 
+exporting::views::ExportSheet* showSheet(clips::ClipGridView& grid,
+                                         exporting::views::ExportSheetInput input,
+                                         exporting::ExportViewModel::Services services,
+                                         QWidget* over) {
+    if (!services.gapFill.transcribe) services.gapFill = gapFillServices(input.project);
+    auto* sheet = new exporting::views::ExportSheet(std::move(input), std::move(services),
+                                                    over ? over : grid.window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<clips::ClipGridView> guard(&grid);
+    QObject::connect(&sheet->model(), &exporting::ExportViewModel::exportFinished, &grid, [guard] {
+        if (guard) guard->viewModel().reloadClips();
+    });
+    sheet->open();
+    return sheet;
+}
+
 }  // namespace
 
 exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
@@ -45,16 +61,27 @@ exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
         std::tie(input.initialHookFrameEnabled, input.initialHookFrameDuration) =
             editor::ClipEditorViewModel::storedHookFrame(clips.front().id);
     }
-    if (!services.gapFill.transcribe) services.gapFill = gapFillServices(input.project);
-    auto* sheet = new exporting::views::ExportSheet(std::move(input), std::move(services),
-                                                    over ? over : grid.window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<clips::ClipGridView> guard(&grid);
-    QObject::connect(&sheet->model(), &exporting::ExportViewModel::exportFinished, &grid, [guard] {
-        if (guard) guard->viewModel().reloadClips();
-    });
-    sheet->open();
-    return sheet;
+    return showSheet(grid, std::move(input), std::move(services), over);
+}
+
+exporting::views::ExportSheet* openEditorExportSheet(
+    clips::ClipGridView& grid, const exporting::ExportEditorSnapshot& opened,
+    std::function<exporting::ExportEditorSnapshot()> resolve, QWidget* over,
+    exporting::ExportViewModel::Services services) {
+    exporting::views::ExportSheetInput input;
+    input.clips = {opened.clip};
+    input.project = grid.viewModel().project();
+    input.initialCaptions = opened.captions;
+    input.initialCaptionStyle = opened.captionStyle;
+    input.initialBurnInCaptions = opened.burnInCaptions;
+    input.initialTitle = opened.title;
+    input.initialHookFrameEnabled = opened.hookFrameEnabled;
+    input.initialHookFrameText = opened.hookFrameText;
+    input.initialHookFrameDuration = opened.hookFrameDuration;
+    input.initialStartTime = opened.clip.startTime;
+    input.initialEndTime = opened.clip.endTime;
+    input.resolveEditorSnapshot = std::move(resolve);
+    return showSheet(grid, std::move(input), std::move(services), over);
 }
 
 void installExportSettingsTab() {

@@ -26,4 +26,12 @@ exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
                                                exporting::ExportViewModel::Services services = {},
                                                QWidget* over = nullptr);
 
+// Opens the export sheet for the clip the editor shows: the sheet starts from
+// `opened` (its captions, burn-in switch, style, title and hook card) and asks
+// `resolve` for the editor's state again when Export is pressed.
+exporting::views::ExportSheet* openEditorExportSheet(
+    clips::ClipGridView& grid, const exporting::ExportEditorSnapshot& opened,
+    std::function<exporting::ExportEditorSnapshot()> resolve, QWidget* over,
+    exporting::ExportViewModel::Services services = {});
+
 }  // namespace vantorel::app

@@ -185,26 +185,18 @@ CaptionLines applyFillerCutPlan(const CaptionLines& lines, const core::Clip& cli
     return buildCaptionLines(moved, std::max(duration, 0.1), std::nullopt, frameRate);
 }
 
-CaptionLines exportCaptionLines(const core::Clip& clip, const core::TranscriptSegments& segments,
-                                const std::optional<CaptionLines>& editorCaptions,
-                                double frameRate) {
-    const double S = clip.startTime;
-    const double E = clip.endTime;
+core::TranscriptSegments loadCaptionTranscript(core::DatabaseService& store,
+                                               const core::Project& project) {
+    auto latest = store.loadLatestTranscript(project.id);
+    if ((!latest || latest->empty()) && !project.sourceVideoURL.isEmpty())
+        latest = store.loadBestTranscriptForSource(project.sourceVideoURL);
+    return latest ? std::move(*latest) : core::TranscriptSegments{};
+}
+
+CaptionLines transcriptCaptionLines(const core::TranscriptSegments& segments, double S, double E,
+                                    double frameRate) {
     const double L = E - S;
     const double D = std::max(L, 0.1);
-
-    if (exportCaptionLinesOrigin(editorCaptions) == CaptionLinesOrigin::editor) {
-        const CaptionLines C = Filter::cleanCaptionLines(*editorCaptions);
-        double duration = D;
-        if (const auto plan = FillerWordRemovalService::decodePlan(clip.fillerCutJSON);
-            plan && !plan->keepSegments.empty() && !C.empty()) {
-            double latest = C.front().endTime;
-            for (const auto& line : C) latest = std::max(latest, line.endTime);
-            duration = std::max(latest, 0.1);
-        }
-        return buildCaptionLines(C, duration, std::nullopt, frameRate);
-    }
-
     CaptionLines lines;
     for (const TranscriptSegment& segment : Filter::cleanTranscriptSegments(segments)) {
         if (!(segment.endTime > S && segment.startTime < E)) continue;
@@ -226,8 +218,31 @@ CaptionLines exportCaptionLines(const core::Clip& clip, const core::TranscriptSe
     std::stable_sort(lines.begin(), lines.end(), [](const CaptionLine& a, const CaptionLine& b) {
         return a.startTime < b.startTime;
     });
-    lines = buildCaptionLines(lines, D, std::nullopt, frameRate);
-    return withCapitalOpening(applyFillerCutPlan(lines, clip, frameRate));
+    return withCapitalOpening(buildCaptionLines(lines, D, std::nullopt, frameRate));
+}
+
+CaptionLines exportCaptionLines(const core::Clip& clip, const core::TranscriptSegments& segments,
+                                const std::optional<CaptionLines>& editorCaptions,
+                                double frameRate) {
+    const double S = clip.startTime;
+    const double E = clip.endTime;
+    const double L = E - S;
+    const double D = std::max(L, 0.1);
+
+    if (exportCaptionLinesOrigin(editorCaptions) == CaptionLinesOrigin::editor) {
+        const CaptionLines C = Filter::cleanCaptionLines(*editorCaptions);
+        double duration = D;
+        if (const auto plan = FillerWordRemovalService::decodePlan(clip.fillerCutJSON);
+            plan && !plan->keepSegments.empty() && !C.empty()) {
+            double latest = C.front().endTime;
+            for (const auto& line : C) latest = std::max(latest, line.endTime);
+            duration = std::max(latest, 0.1);
+        }
+        return buildCaptionLines(C, duration, std::nullopt, frameRate);
+    }
+
+    return withCapitalOpening(
+        applyFillerCutPlan(transcriptCaptionLines(segments, S, E, frameRate), clip, frameRate));
 }
 
 double largestCaptionGap(const CaptionLines& lines) {
@@ -285,9 +300,7 @@ CaptionLines exportCaptionLinesFillingGaps(const CaptionLines& lines, CaptionLin
                               std::max(E + 2.0 - windowStart, 0.5));
         const auto clipSegments = segmentsInClip(services.transcribe(wavPath), windowStart, S, E);
 
-        const CaptionLines fresh = buildCaptionLines(
-            CaptionTimingRepair::captionLinesForClip(clipSegments, S, E, frameRate),
-            std::max(E - S, 0.1), std::nullopt, frameRate);
+        const CaptionLines fresh = transcriptCaptionLines(clipSegments, S, E, frameRate);
         const auto newWords = allWords(fresh);
         const bool accepted = !fresh.empty() && largestCaptionGap(fresh) < gapBefore &&
                               newWords.size() >= allWords(lines).size();

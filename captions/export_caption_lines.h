@@ -16,11 +16,25 @@ namespace vantorel::core {
 class DatabaseService;
 }
 
-// A clip's caption lines for export: from the editor's captions or the
-// project's transcript, with the clip's filler-word cut plan applied, and an
-// optional second transcription of the clip's audio that fills a long stretch
-// without captions. Every line is on the clip's output timeline.
+// A clip's caption lines: from the editor's captions or the project's
+// transcript, with the clip's filler-word cut plan applied, and an optional
+// second transcription of the clip's audio that fills a long stretch without
+// captions. Every line is on the clip's output timeline. The editor's preview,
+// the export, the social posts and a voice-over's transcription all build
+// their lines here, so a clip reads the same wherever it is shown.
 namespace vantorel::captions {
+
+// The transcript a project's clips are captioned from: the latest stored for
+// the project, else the best stored for its source video; empty when there is
+// none. Throws core::Error when the store cannot be read.
+core::TranscriptSegments loadCaptionTranscript(core::DatabaseService& store,
+                                               const core::Project& project);
+
+// The lines of the transcript's words inside start...end, moved to the clip's
+// timeline (0 at `start`), repaired, snapped to the frame rate and regrouped
+// into display lines; the first opens with a capital. No cut plan is applied.
+CaptionLines transcriptCaptionLines(const core::TranscriptSegments& segments, double start,
+                                    double end, double frameRate);
 
 // Where the lines handed to the gap filling came from.
 enum class CaptionLinesOrigin {
@@ -28,8 +42,8 @@ enum class CaptionLinesOrigin {
     editor,      // the user's own (possibly edited) captions: never replaced
 };
 
-// The editor's captions when given and not empty, else the transcript cut to
-// the clip, repaired and with the filler-cut plan applied.
+// The editor's captions when given and not empty, else transcriptCaptionLines
+// of the clip's range with the filler-cut plan applied.
 CaptionLines exportCaptionLines(const core::Clip& clip, const core::TranscriptSegments& segments,
                                 const std::optional<CaptionLines>& editorCaptions,
                                 double frameRate);

@@ -3,6 +3,7 @@
 #include "captions/caption_sync_chunks.h"
 #include "captions/caption_timing_checks.h"
 #include "captions/caption_timing_repair.h"
+#include "captions/export_caption_lines.h"
 #include "captions/filler_word_removal_service.h"
 #include "core/database_service.h"
 #include "core/text_units.h"
@@ -73,10 +74,7 @@ void ClipEditorViewModel::reloadCaptions() {
     core::TranscriptSegments segments;
     if (services_.store) {
         try {
-            auto latest = services_.store->loadLatestTranscript(project_.id);
-            if (!latest || latest->empty())
-                latest = services_.store->loadBestTranscriptForSource(project_.sourceVideoURL);
-            if (latest) segments = std::move(*latest);
+            segments = captions::loadCaptionTranscript(*services_.store, project_);
         } catch (const std::exception& error) {
             qWarning().noquote() << "[ClipEditor] Reading the transcript failed:" << error.what();
         }
@@ -88,7 +86,7 @@ void ClipEditorViewModel::reloadCaptions() {
 void ClipEditorViewModel::rebuildCaptionsFromTranscript() {
     captions::CaptionLines lines =
         voiceOverCaptions_.empty()
-            ? Repair::captionLinesForClip(transcript_, startTime_, endTime_, kCaptionFrameRate)
+            ? captions::transcriptCaptionLines(transcript_, startTime_, endTime_, kCaptionFrameRate)
             : voiceOverCaptions_;
     captionsArePlaceholder_ = false;
     if (lines.empty() && !rangeHasTranscript(transcript_, startTime_, endTime_)) {

@@ -2,6 +2,8 @@
 
 #include "captions/caption_line_builder.h"
 #include "captions/caption_sync_chunks.h"
+#include "captions/export_caption_lines.h"
+#include "captions/voice_over_captions.h"
 #include "core/app_paths.h"
 #include "core/atomic_file.h"
 #include "editor/clip_editor_audio.h"
@@ -25,14 +27,8 @@ void ClipEditorViewModel::loadVoiceOverCaptions() {
     voiceOverCaptions_.clear();
     const auto& take = audio_->voiceOverPath();
     if (!take) return;
-    QFile file(voiceOverCaptionsFile(*take));
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const auto document = QJsonDocument::fromJson(file.readAll());
-    try {
-        voiceOverCaptions_ = captions::decodeCaptionLines(document.object()["lines"].toArray());
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[ClipEditor] Voice-over captions unreadable:" << error.what();
-    }
+    voiceOverCaptions_ =
+        captions::VoiceOverCaptions::read(*take).value_or(captions::CaptionLines{});
 }
 
 void ClipEditorViewModel::dropTakes(const std::optional<QString>& previous,
@@ -81,8 +77,7 @@ void ClipEditorViewModel::transcribeVoiceOver() {
             transcribeStatus_ =
                 QStringLiteral("The clip changed while the voice-over was transcribed.");
         } else {
-            const auto lines = captions::CaptionTimingRepair::captionLinesForClip(
-                segments, clipStart, clipEnd, 30.0);
+            const auto lines = captions::transcriptCaptionLines(segments, clipStart, clipEnd, 30.0);
             if (lines.empty()) {
                 transcribeStatus_ = QStringLiteral("No speech detected in the voice-over.");
             } else {

@@ -1,11 +1,13 @@
 #include "editor/voice_over_take_files.h"
 
+#include "captions/voice_over_captions.h"
+
 #include <QFile>
 
 namespace vantorel::editor {
 
 QString voiceOverCaptionsFile(const QString& take) {
-    return take + QStringLiteral(".captions.json");
+    return captions::VoiceOverCaptions::fileFor(take);
 }
 
 void removeVoiceOverTakeFiles(const QString& take) {

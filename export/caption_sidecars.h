@@ -7,18 +7,11 @@
 #include <QStringList>
 
 // Subtitle files written beside an exported video: SubRip (".srt") and the
-// caption text on one line (".txt").
+// caption text on one line (".txt"), in the text captions::SubtitleText writes.
 namespace vantorel::exporting::CaptionSidecars {
 
-// "HH:MM:SS,mmm" with milliseconds cut, not rounded; hours may pass 99.
-QString srtTimestamp(double seconds);
 // "M:SS.mmm" with whole minutes (not wrapped into hours), for messages.
 QString exportTimeLabel(double seconds);
-// The lines sorted by start (stable) as numbered SRT cues separated by one
-// blank line, each cue's text without blank rows; empty for no lines.
-QString srtText(const captions::CaptionLines& lines);
-// The lines' texts joined by single spaces, without a final line break.
-QString plainText(const captions::CaptionLines& lines);
 // The lines (and their words) moved later by `seconds`, as they play after an
 // intro of that length.
 captions::CaptionLines shifted(const captions::CaptionLines& lines, double seconds);

@@ -1,4 +1,4 @@
-// SRT and plain-text sidecars: time formats, cue layout, the intro shift.
+// SRT and plain-text sidecars: the message time label, the intro shift, the files.
 #include "export/caption_sidecars.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,6 @@ using namespace vantorel::exporting;
 namespace {
 
 TEST(CaptionSidecarText, TimeFormats) {
-    const std::vector<std::pair<double, const char*>> srt{
-        {0.0, "00:00:00,000"},   {2.5, "00:00:02,500"},     {3661.9999, "01:01:01,999"},
-        {1.001, "00:00:01,000"}, {360000, "100:00:00,000"},
-    };
-    for (const auto& [seconds, text] : srt) EXPECT_EQ(CaptionSidecars::srtTimestamp(seconds), text);
     const std::vector<std::pair<double, const char*>> labels{
         {75.5, "1:15.500"}, {3600, "60:00.000"}, {0.25, "0:00.250"}};
     for (const auto& [seconds, text] : labels) {
@@ -24,16 +19,8 @@ TEST(CaptionSidecarText, TimeFormats) {
     }
 }
 
-TEST(CaptionSidecarText, CuesAreSortedNumberedAndUnchanged) {
+TEST(CaptionSidecarText, IntroShiftMovesLinesAndWords) {
     using captions::CaptionLine;
-    EXPECT_EQ(CaptionSidecars::srtText({}), "");
-    const captions::CaptionLines lines{CaptionLine::make("second\nrow", 2.0, 3.0),
-                                       CaptionLine::make("first", 0.5, 1.25)};
-    EXPECT_EQ(CaptionSidecars::srtText(lines),
-              "1\n00:00:00,500 --> 00:00:01,250\nfirst\n\n"
-              "2\n00:00:02,000 --> 00:00:03,000\nsecond\nrow\n");
-    EXPECT_EQ(CaptionSidecars::plainText(lines), "second\nrow first");
-
     core::WordTiming w;
     w.word = "first";
     w.start = 0.5;
@@ -46,16 +33,21 @@ TEST(CaptionSidecarText, CuesAreSortedNumberedAndUnchanged) {
 }
 
 // A reader splits cues at blank lines: a caption holding one must still give
-// exactly one cue, numbered in turn.
-TEST(CaptionSidecarText, ACaptionWithABlankLineStaysOneCue) {
+// exactly one cue in the written file, numbered in turn.
+TEST(CaptionSidecarFiles, ACaptionWithABlankLineStaysOneCue) {
     using captions::CaptionLine;
+    QTemporaryDir dir;
+    ExportSettings s;
+    s.exportSRT = true;
+    s.exportTXT = false;
     const captions::CaptionLines lines{CaptionLine::make("so\n\nwhat now", 0.5, 1.5),
                                        CaptionLine::make("next\r\n\r\nline", 2.0, 3.0)};
-    const QString srt = CaptionSidecars::srtText(lines);
-    EXPECT_EQ(srt,
-              "1\n00:00:00,500 --> 00:00:01,500\nso\nwhat now\n\n"
-              "2\n00:00:02,000 --> 00:00:03,000\nnext\nline\n");
-    EXPECT_EQ(srt.split("\n\n").size(), 2);
+    ASSERT_EQ(CaptionSidecars::write(dir.filePath("Talk.mp4"), lines, s).size(), 1);
+    QFile srt(dir.filePath("Talk.srt"));
+    ASSERT_TRUE(srt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(srt.readAll(),
+              "1\n00:00:00,500 --> 00:00:01,500\nso what now\n\n"
+              "2\n00:00:02,000 --> 00:00:03,000\nnext line\n");
 }
 
 TEST(CaptionSidecarFiles, WrittenOnlyWithCaptionsAndSwitches) {

@@ -93,25 +93,28 @@ void logSource(const core::Project& project, const QString& tag, const QString& 
     }
 }
 
-// Renders one clip into the export folder: the steps both roads share.
-FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Project& project,
-                           const captions::CaptionLines& captionLines,
-                           const captions::CaptionStyle& style, const ExportSettings& settings,
-                           const brandkit::BrandKit& kit, const ClipReports& reports,
-                           const core::CancellationToken& token) {
-    token.throwIfCancelled();
-    // 1. The processing source: the constant-frame-rate master when ready,
-    // else the source video; never the editing proxy.
-    const QString source = project.playbackSourcePath();
-    if (source.isEmpty() || !QFileInfo(source).isFile()) {
-        throw core::Error(QStringLiteral("The source video of \"%1\" cannot be found at %2. "
-                                         "Reconnect the video and try again.")
-                              .arg(project.title, QDir::toNativeSeparators(source)));
-    }
+// Whether the clip's own captions are switched on: a clip whose captions were
+// switched off in the editor is rendered without them, whatever the export's
+// switch says. A clip that never had a style stored is on.
+bool clipCaptionsSwitchedOn(const core::Clip& clip) {
+    if (!clip.captionStyleJSON) return true;
+    captions::CaptionStyle on;
+    on.isEnabled = true;
+    return captions::decodeClipCaptionStyle(clip, on).isEnabled;
+}
 
-    // 2. Framing.
+// What a clip's render shows, from its description: the steps every road
+// shares. Checks nothing on disk; the output path is left to the caller.
+render::ClipRenderRequest describeClipRender(Road road, const core::Clip& clip,
+                                             const core::Project& project,
+                                             const captions::CaptionLines& captionLines,
+                                             const captions::CaptionStyle& style,
+                                             const ExportSettings& settings,
+                                             const brandkit::BrandKit& kit) {
+    // The processing source: the constant-frame-rate master when ready, else
+    // the source video; never the editing proxy. Framing.
     render::ClipRenderRequest request;
-    request.sourcePath = source;
+    request.sourcePath = project.playbackSourcePath();
     request.startTime = clip.startTime;
     request.endTime = clip.endTime;
     const core::ClipReframeData framing = core::ClipReframeData::fromJSON(clip.cropRectJSON);
@@ -133,17 +136,9 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     }
     effective.resolution =
         ExportSettings::deriveResolution(effective.aspectRatio, effective.outputSize);
+    if (!style.isEnabled || !clipCaptionsSwitchedOn(clip)) effective.burnInCaptions = false;
 
-    // 3. Brand overlays.
-    const ExportOverlays overlays = resolveExportOverlays(kit);
-
-    // 4. The folder and the file's name (its final name is claimed when done).
-    const QString folder = settings.outputFolder;
-    OutputFiles::prepareFolder(folder);
-    OutputFiles::removeAbandonedPartials(folder);
-    const QString fileName = OutputFiles::fileNameForTitle(clip.title);
-
-    // 5. The kit's headline card. The burn-in switch is the user's: captions
+    // The kit's headline card. The burn-in switch is the user's: captions
     // being present never turns it on.
     if (kit.autoHeadlineEnabled) {
         effective.hookFrameEnabled = true;
@@ -151,9 +146,46 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     }
     captions::CaptionStyle effectiveStyle = style;
     effectiveStyle.isEnabled = true;
-    if (reports.prepared) reports.prepared();
 
-    // 6. The trim.
+    // Treatments.
+    request.borderStyle = clip.borderStyleJSON
+                              ? captions::ClipBorderStyle::decode(*clip.borderStyleJSON)
+                              : std::nullopt;
+    if (!request.borderStyle) request.borderStyle = kit.defaultBorderStyle;
+    const auto colour = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
+    if (!colour.isDefault()) request.colorAdjustments = colour;
+    request.audioAdjustments = treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON);
+    // Only a take inside our voice-overs folder is read (the export checks
+    // before that it is there).
+    if (const auto voiceOver = treatments::VoiceOverPaths::resolve(clip.voiceOverPath);
+        voiceOver && QFileInfo(*voiceOver).isFile())
+        request.voiceOverPath = *voiceOver;
+    if (effective.hookFrameEnabled) {
+        const QString hook = hookTextFor(effective, clip);
+        if (!hook.isEmpty()) request.hookText = hook;
+    }
+    request.keepSegments = captions::decodeClipFillerCutPlan(clip);
+    request.captions = captionLines;
+    request.captionStyle = effectiveStyle;
+
+    // Brand overlays.
+    const ExportOverlays overlays = resolveExportOverlays(kit);
+    request.watermark = overlays.watermark;
+    request.extraOverlays = overlays.extraOverlays;
+    request.hookStyle = kit.headlineStyle;
+    request.settings = effective;
+    return request;
+}
+
+// Fails with the user's words before anything is rendered: a source that is
+// gone, a trim too short to render, a voice-over outside its folder or missing.
+void checkClipCanRender(const core::Clip& clip, const core::Project& project) {
+    const QString source = project.playbackSourcePath();
+    if (source.isEmpty() || !QFileInfo(source).isFile()) {
+        throw core::Error(QStringLiteral("The source video of \"%1\" cannot be found at %2. "
+                                         "Reconnect the video and try again.")
+                              .arg(project.title, QDir::toNativeSeparators(source)));
+    }
     const double duration = std::max(clip.endTime - clip.startTime, 0.0);
     const QString window = CaptionSidecars::exportTimeLabel(clip.startTime) + QChar(0x2013) +
                            CaptionSidecars::exportTimeLabel(clip.endTime);
@@ -163,52 +195,29 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     }
     qCInfo(lcExport).noquote() << QStringLiteral("[Export] '%1' window %2 (%3s)")
                                       .arg(clip.title, window, core::fixed(duration, 1));
-
-    // 7. Treatments.
-    request.borderStyle = clip.borderStyleJSON
-                              ? captions::ClipBorderStyle::decode(*clip.borderStyleJSON)
-                              : std::nullopt;
-    if (!request.borderStyle) request.borderStyle = kit.defaultBorderStyle;
-    const auto colour = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
-    if (!colour.isDefault()) request.colorAdjustments = colour;
-    const auto audio = treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON);
-    request.audioAdjustments = audio;
-    if (clip.voiceOverPath && !clip.voiceOverPath->trimmed().isEmpty()) {
-        // Only a take inside our voice-overs folder is read.
-        const auto voiceOver = treatments::VoiceOverPaths::resolve(clip.voiceOverPath);
-        if (!voiceOver) {
-            throw core::Error(QStringLiteral("The voice-over of \"%1\" is not in the voice-overs "
-                                             "folder. Record it again, or remove it, and export "
-                                             "again.")
-                                  .arg(clip.title));
-        }
-        if (!QFileInfo(*voiceOver).isFile()) {
-            throw core::Error(QStringLiteral("The voice-over recording of \"%1\" is missing. "
-                                             "Record it again, or remove it, and export again.")
-                                  .arg(clip.title));
-        }
-        request.voiceOverPath = *voiceOver;
+    if (!clip.voiceOverPath || clip.voiceOverPath->trimmed().isEmpty()) return;
+    const auto voiceOver = treatments::VoiceOverPaths::resolve(clip.voiceOverPath);
+    if (!voiceOver) {
+        throw core::Error(QStringLiteral("The voice-over of \"%1\" is not in the voice-overs "
+                                         "folder. Record it again, or remove it, and export "
+                                         "again.")
+                              .arg(clip.title));
     }
-    if (effective.hookFrameEnabled) {
-        const QString hook = hookTextFor(effective, clip);
-        if (!hook.isEmpty()) request.hookText = hook;
+    if (!QFileInfo(*voiceOver).isFile()) {
+        throw core::Error(QStringLiteral("The voice-over recording of \"%1\" is missing. "
+                                         "Record it again, or remove it, and export again.")
+                              .arg(clip.title));
     }
-    request.keepSegments = captions::decodeClipFillerCutPlan(clip);
-    request.captions = captionLines;
-    request.captionStyle = effectiveStyle;
-    request.watermark = overlays.watermark;
-    request.extraOverlays = overlays.extraOverlays;
-    request.hookStyle = kit.headlineStyle;
-    request.settings = effective;
+}
 
-    // 8–9. Render with the audio step, under a temporary name in the folder.
-    PartialFiles partial;
-    request.outputPath = OutputFiles::partialPath(folder);
-    partial.paths << request.outputPath;
+// Renders a described clip to its output path with the audio step, then joins
+// the kit's intro and outro on. Returns the intro's length.
+double renderWithBookends(const render::ClipRenderRequest& request, const brandkit::BrandKit& kit,
+                          const ClipReports& reports, const core::CancellationToken& token) {
     // The same plan the render makes: a mix change on a clip without sound
     // has nothing to scale and runs no audio step.
     const bool hasAudioStep =
-        render::planAudioMix(request, media::probeHasAudioStream(source)).kind !=
+        render::planAudioMix(request, media::probeHasAudioStream(request.sourcePath)).kind !=
         render::AudioMixPlan::Kind::none;
     bool mixingReported = false;
     // The render gives its picture 90 % of its fraction and the audio step the
@@ -230,20 +239,43 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
         },
         token);
     token.throwIfCancelled();
-
-    // 10. The kit's intro and outro.
-    double introSeconds = 0.0;
     try {
-        introSeconds = appendBrandBookends(request.outputPath, kit, effective, token);
+        return appendBrandBookends(request.outputPath, kit, request.settings, token);
     } catch (const FFmpegError& error) {
         throw render::ExportFailure::translate(error);
     }
+}
+
+// Renders one clip into the export folder: the steps both roads share.
+FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Project& project,
+                           const captions::CaptionLines& captionLines,
+                           const captions::CaptionStyle& style, const ExportSettings& settings,
+                           const brandkit::BrandKit& kit, const ClipReports& reports,
+                           const core::CancellationToken& token) {
+    token.throwIfCancelled();
+    checkClipCanRender(clip, project);
+    render::ClipRenderRequest request =
+        describeClipRender(road, clip, project, captionLines, style, settings, kit);
+
+    // The folder and the file's name (its final name is claimed when done).
+    const QString folder = settings.outputFolder;
+    OutputFiles::prepareFolder(folder);
+    OutputFiles::removeAbandonedPartials(folder);
+    const QString fileName = OutputFiles::fileNameForTitle(clip.title);
+    if (reports.prepared) reports.prepared();
+
+    // Render with the audio step and the kit's intro and outro, under a
+    // temporary name in the folder.
+    PartialFiles partial;
+    request.outputPath = OutputFiles::partialPath(folder);
+    partial.paths << request.outputPath;
+    const double introSeconds = renderWithBookends(request, kit, reports, token);
     token.throwIfCancelled();
 
     // The finished video takes its final name; sidecars follow it, moved by
     // the intro so they play in step with the joined video.
     FinishedClip done;
-    done.effectiveSettings = effective;
+    done.effectiveSettings = request.settings;
     done.captions = CaptionSidecars::shifted(captionLines, introSeconds);
     done.introSeconds = introSeconds;
     done.outputPath =
@@ -252,7 +284,7 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     partial.paths.clear();
     qCInfo(lcExport).noquote() << "[Export] Wrote" << QFileInfo(done.outputPath).fileName();
 
-    // 11. Sidecars. A full disk fails the whole clip: its video goes too.
+    // Sidecars. A full disk fails the whole clip: its video goes too.
     if (reports.finishing) reports.finishing();
     try {
         done.sidecarPaths = CaptionSidecars::write(done.outputPath, done.captions, settings);
@@ -345,6 +377,16 @@ ClipExportResult ExportService::exportClip(const ClipExportRequest& request,
         qCWarning(lcExport).noquote() << "[Handoff] " + result.handoff.error;
     }
     return result;
+}
+
+render::ClipRenderRequest ExportService::describeRender(const ClipExportRequest& request) const {
+    return describeClipRender(Road::single, request.clip, request.project, request.captions,
+                              request.captionStyle, request.settings, services_.activeBrandKit());
+}
+
+void ExportService::renderDescribed(const render::ClipRenderRequest& request,
+                                    const core::CancellationToken& token) const {
+    renderWithBookends(request, services_.activeBrandKit(), {}, token);
 }
 
 ExportOutcome ExportService::exportClips(const BatchExportRequest& request,

@@ -9,6 +9,7 @@
 #include "export/editor_handoff.h"
 #include "export/model/export_progress.h"
 #include "export/model/export_settings.h"
+#include "render/clip_render_request.h"
 
 #include <QHash>
 #include <QString>
@@ -25,8 +26,13 @@ class DatabaseService;
 
 namespace vantorel::exporting {
 
-// One clip to render to one file: the road of the social posting and of any
-// caller that needs a single MP4 with no progress sheet.
+// One description of a clip's render, whoever renders it (the export sheet,
+// social posting): the clip as stored or as the editor holds it (source range
+// and cuts, framing, colour, audio mix and voice-over, border, hook text), its
+// caption lines with their style, and the settings (shape, size, codec,
+// burn-in switch, hook card). The brand kit's layers (logo, call to action,
+// headline card, intro and outro) are added by the service that renders it.
+// Also the road of any caller that needs a single MP4 with no progress sheet.
 struct ClipExportRequest {
     core::Clip clip;
     core::Project project;
@@ -107,6 +113,20 @@ public:
     // reported in the result beside the finished files.
     ClipExportResult exportClip(
         const ClipExportRequest& request, const ExportProgressCallback& progress = {},
+        const core::CancellationToken& token = core::CancellationToken::none()) const;
+
+    // The render a single-clip export of `request` makes, before its output
+    // path is chosen: framing, cut plan, grade, mix and voice-over, border,
+    // captions (burned in when the settings' switch and the clip's own caption
+    // switch are on), the kit's logo, call to action and headline card, the
+    // hook card and the kit's shape. Checks nothing on disk and never throws.
+    render::ClipRenderRequest describeRender(const ClipExportRequest& request) const;
+
+    // Renders a described clip to its output path and joins the kit's intro
+    // and outro on. Throws media::FFmpegError, core::Error or
+    // core::CancelledError; a failed render leaves what the render leaves.
+    void renderDescribed(
+        const render::ClipRenderRequest& request,
         const core::CancellationToken& token = core::CancellationToken::none()) const;
 
     // Renders the clips one after another with one progress stream, then the

@@ -243,22 +243,39 @@ TEST_F(ExportServiceTest, TwoSpeakerAndBrandShapeRulesOfBothRoads) {
     }
 }
 
+// Captions are burned only when the export's switch and the clip's own
+// caption switch (the editor's) are both on; the sidecars keep the lines.
 TEST_F(ExportServiceTest, CaptionsAreBurnedOnlyWhenTheSwitchIsOn) {
-    const auto render = [&](bool burnIn, bool withCaptions) {
+    const auto render = [&](bool burnIn, bool withCaptions, bool clipCaptionsOn) {
         ExportSettings s = settings();
         s.burnInCaptions = burnIn;
         captions::CaptionStyle style;
+        core::Clip c = clip("Burn", 0.0, 1.0);
+        captions::CaptionStyle stored;
+        stored.isEnabled = clipCaptionsOn;
+        c.captionStyleJSON = stored.toJsonText();
         return service()
-            .exportClip({clip("Burn", 0.0, 1.0), project_,
+            .exportClip({c, project_,
                          withCaptions ? bigCaption(0.0, 1.0) : captions::CaptionLines{}, style, s})
             .outputPath;
     };
-    const QImage on = fx::grabFrame(render(true, true), 0.5);
-    const QImage off = fx::grabFrame(render(false, true), 0.5);
-    const QImage none = fx::grabFrame(render(true, false), 0.5);
-    on.save(QDir::temp().filePath("export_burn_on.png"));
-    EXPECT_GT(frameDifference(on, none), 1.0);
-    EXPECT_LT(frameDifference(off, none), 0.5);
+    const QImage none = fx::grabFrame(render(true, false, true), 0.5);
+    const struct {
+        const char* name;
+        bool burnIn;
+        bool clipCaptionsOn;
+        bool drawn;
+    } cases[] = {{"both on", true, true, true},
+                 {"export switch off", false, true, false},
+                 {"clip's captions off", true, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage frame = fx::grabFrame(render(c.burnIn, true, c.clipCaptionsOn), 0.5);
+        if (c.drawn)
+            EXPECT_GT(frameDifference(frame, none), 1.0);
+        else
+            EXPECT_LT(frameDifference(frame, none), 0.5);
+    }
 }
 
 TEST_F(ExportServiceTest, IntroAndOutroJoinAndSidecarsFollowTheIntro) {

@@ -1,9 +1,11 @@
 #include "export/export_view_model.h"
 
+#include "captions/voice_over_captions.h"
 #include "core/database_service.h"
 #include "core/error.h"
 #include "core/progress.h"
 #include "core/transcript_quality_filter.h"
+#include "treatments/model/voice_over_paths.h"
 
 #include <QDesktopServices>
 #include <QFuture>
@@ -22,6 +24,14 @@ Q_LOGGING_CATEGORY(lcExportRun, "vantorel.export.run")
 
 QString boolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The captions transcribed from the clip's voice-over take, when it has one
+// inside the voice-overs folder.
+std::optional<captions::CaptionLines> voiceOverCaptions(const core::Clip& clip) {
+    const auto take = treatments::VoiceOverPaths::resolve(clip.voiceOverPath);
+    if (!take) return std::nullopt;
+    return captions::VoiceOverCaptions::read(*take);
 }
 }  // namespace
 
@@ -113,9 +123,13 @@ void ExportViewModel::startExport(const Start& start) {
                // that cannot be read leaves editor lines only.
                core::TranscriptSegments transcript;
                try {
-                   if (auto loaded = database->loadLatestTranscript(start.project.id))
-                       transcript = core::TranscriptQualityFilter::cleanTranscriptSegments(*loaded);
-               } catch (const std::exception&) {
+                   transcript = core::TranscriptQualityFilter::cleanTranscriptSegments(
+                       captions::loadCaptionTranscript(*database, start.project));
+               } catch (const std::exception& error) {
+                   qCWarning(lcExportRun).noquote()
+                       << "[Export] The transcript could not be read; captions come from the "
+                          "editor and voice-overs only:"
+                       << core::userMessage(error);
                }
                const double frameRate = captionFrameRate(settings, start.project);
                const bool single = start.clips.size() == 1;
@@ -140,6 +154,9 @@ void ExportViewModel::startExport(const Start& start) {
                        else if (!start.initialCaptions.empty())
                            editorLines = start.initialCaptions;
                    }
+                   // A clip narrated over is captioned with the narration, as
+                   // its editor shows it.
+                   if (!editorLines || editorLines->empty()) editorLines = voiceOverCaptions(clip);
                    captions::CaptionLines lines =
                        captions::exportCaptionLines(clip, transcript, editorLines, frameRate);
                    if (gapFill.extractAudio && gapFill.transcribe)

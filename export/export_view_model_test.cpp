@@ -1,10 +1,17 @@
 #include "export/export_view_model.h"
 
+#include "captions/voice_over_captions.h"
 #include "core/database_service.h"
+#include "treatments/model/voice_over_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,6 +190,56 @@ TEST_F(ExportViewModelTest,
         // Lines exist, yet the user's switch stays off: nothing forces burn-in.
         EXPECT_FALSE(request.settings.burnInCaptions);
         EXPECT_TRUE(model.isComplete());
+    }
+}
+
+// A clip narrated over in the editor is captioned with the narration's words
+// (kept beside its take) wherever it is exported from, not with the speech
+// the narration covers; a take without captions leaves the transcript's.
+TEST_F(ExportViewModelTest, ANarratedClipIsCaptionedWithItsVoiceOver) {
+    saveTranscript();
+    const CaptionLines narration{CaptionLine::make(
+        "narrated garden story", 0.2, 1.8,
+        {WordTiming::make("narrated", 0.2, 0.7), WordTiming::make("garden", 0.8, 1.2),
+         WordTiming::make("story", 1.3, 1.8)})};
+    struct Case {
+        const char* name;
+        bool captionsFile;
+        bool batch;
+        const char* opening;
+    };
+    const Case cases[] = {{"single clip", true, false, "narrated"},
+                          {"in a batch", true, true, "narrated"},
+                          {"take without captions", false, false, "compost"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Clip narrated = clipOf("Narrated", 2, 6);
+        const QString take =
+            *treatments::VoiceOverPaths::fileForClip(narrated.id.toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(take).absolutePath()));
+        QFile(take).open(QIODevice::WriteOnly);
+        if (c.captionsFile) {
+            QFile file(captions::VoiceOverCaptions::fileFor(take));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(
+                QJsonDocument(QJsonObject{{"lines", captions::encodeCaptionLines(narration)}})
+                    .toJson());
+        }
+        narrated.voiceOverPath = treatments::VoiceOverPaths::storedPath(take);
+        fake_.requests.clear();
+        ExportViewModel model(services());
+        ExportViewModel::Start start;
+        start.project = project_;
+        start.clips = {narrated};
+        if (c.batch) start.clips.push_back(clipOf("Other", 10, 14));
+        start.sheetFirstClipId = narrated.id;
+        model.startExport(start);
+        settle(model);
+        ASSERT_EQ(fake_.requests.size(), 1u);
+        const CaptionLines& lines = fake_.requests.front().captionsByClip.value(narrated.id);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.front().text.startsWith(c.opening, Qt::CaseInsensitive))
+            << lines.front().text.toStdString();
     }
 }
 

@@ -4,7 +4,9 @@
 #include "montage/montage_render.h"
 #include "brandkit/watermark_config.h"
 #include "clips/clip_grid_view_model.h"
+#include "export/model/export_settings.h"
 #include "media/ffmpeg_error.h"
+#include "media/media_probes.h"
 #include "montage/beat_grid.h"
 #include "montage/montage_session.h"
 #include "montage/montage_test_support.h"
@@ -242,6 +244,35 @@ TEST_F(MontageRenderTest, AFailedClipInsertIsReported) {
     EXPECT_TRUE(session.exportError()->contains("could not be added to the project's clips"));
     EXPECT_TRUE(QFileInfo::exists(session.masterPath()));
     EXPECT_FALSE(session.savedClip());
+}
+
+// The master is rendered with the export settings as the user stored them:
+// codec, shape, size and quality, not only the folder.
+TEST_F(MontageRenderTest, TheMasterTakesTheStoredExportSettings) {
+    ts::TalkWorld world;
+    exporting::ExportSettings stored = exporting::ExportSettings::defaults();
+    stored.codec = exporting::ExportCodec::h265;
+    stored.aspectRatio = exporting::ExportAspectRatio::portrait45;
+    stored.outputSize = exporting::ExportOutputSize::hd720;
+    stored.quality = core::ExportQuality::low;
+    stored.outputFolder = world.dir.filePath("stored exports");
+    stored.save();
+    MontageServices services = world.montageServices();
+    services.exportSettings = nullptr;  // the stored settings
+    MontageSession session(world.project(), world.moments, MontageMode::talkingHead,
+                           std::move(services));
+    session.setTargetDuration(TargetDurationChoice::seconds15);
+    session.runAnalysis();
+    ASSERT_TRUE(waitForPhase(session, MontagePhase::review));
+    session.exportMasterEdit();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
+    ASSERT_EQ(session.phase(), MontagePhase::done)
+        << session.exportError().value_or(QString()).toStdString();
+    EXPECT_TRUE(session.masterPath().startsWith(stored.outputFolder));
+    const media::MediaInfo info = media::probeMedia(session.masterPath());
+    EXPECT_EQ(info.videoCodec, "hevc");
+    EXPECT_EQ(std::make_pair(info.width, info.height), std::make_pair(720, 900));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include "brandkit/brand_kit_store.h"
 #include "captions/caption_style.h"
+#include "captions/export_caption_lines.h"
 #include "core/app_paths.h"
 #include "core/database_service.h"
+#include "core/error.h"
 #include "core/json.h"
 #include "language/llm_service.h"
 #include "media/media_probes.h"
@@ -274,15 +276,6 @@ QString formatMinutesSeconds(double seconds) {
     return QString::asprintf("%lld:%02lld", t / 60, t % 60);
 }
 
-exporting::ExportSettings storedExportSettings() {
-    exporting::ExportSettings settings;
-    const QByteArray stored = QSettings().value(QStringLiteral("exportSettings")).toByteArray();
-    if (const auto object = core::json::parseObject(stored))
-        settings.outputFolder = core::json::string(*object, QStringLiteral("outputFolder"));
-    if (settings.outputFolder.isEmpty()) settings.outputFolder = core::AppPaths::exportsDir();
-    return settings;
-}
-
 QString masterFileName(const QString& planTitle) {
     QString name = planTitle;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
@@ -330,7 +323,8 @@ MontageSession::MontageSession(core::Project project, std::vector<core::ScoredMo
       moments_(std::move(moments)),
       services_(std::move(services)),
       mode_(initialMode) {
-    if (!services_.exportSettings) services_.exportSettings = storedExportSettings;
+    if (!services_.exportSettings)
+        services_.exportSettings = [] { return exporting::ExportSettings::load(); };
     if (!services_.activeKit)
         services_.activeKit = [] { return brandkit::BrandKitStore::shared().load().activeKit(); };
     if (!services_.captionStyleJSON)
@@ -659,9 +653,11 @@ void MontageSession::exportMasterEdit() {
     request.captionStyle = exportCaptionStyle(exportCaptionJSON_);
     if (services_.store && services_.store->isOpen()) {
         try {
-            request.transcript = services_.store->loadLatestTranscript(project_.id)
-                                     .value_or(core::TranscriptSegments{});
-        } catch (const std::exception&) {
+            request.transcript = captions::loadCaptionTranscript(*services_.store, project_);
+        } catch (const std::exception& error) {
+            qCWarning(lcMontage).noquote()
+                << "[Montage] The transcript could not be read; rendering without captions:"
+                << core::userMessage(error);
         }
     }
     const brandkit::BrandKit kit = services_.activeKit();

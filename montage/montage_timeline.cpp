@@ -2,6 +2,7 @@
 
 #include "captions/caption_line_builder.h"
 #include "captions/caption_timing_repair.h"
+#include "captions/export_caption_lines.h"
 #include "core/transcript_quality_filter.h"
 
 #include <algorithm>
@@ -71,17 +72,12 @@ captions::CaptionLines remapCaptionLines(const core::TranscriptSegments& transcr
     for (size_t j = 0; j < ls.size(); ++j) {
         const SegmentLayout& l = ls[j];
         const double d = std::max(l.sourceEnd - l.sourceStart, kMinDuration);
+        // Each segment's words as a clip of that range is captioned.
         std::vector<core::WordTiming> words;
-        for (const auto& seg : cleaned) {
-            if (l.sourceStart >= seg.endTime || l.sourceEnd <= seg.startTime) continue;
-            for (const auto& w : seg.wordTimings) {
-                if (!(w.end > l.sourceStart && w.start < l.sourceEnd)) continue;
-                const double s = std::max(w.start - l.sourceStart, 0.0);
-                const double e = std::min(w.end - l.sourceStart, d);
-                if (s < e) words.push_back(retimed(w, s, e));
-            }
-        }
-        words = captions::CaptionTimingRepair::repairWordTimings(words);
+        for (const auto& line :
+             captions::transcriptCaptionLines(cleaned, l.sourceStart, l.sourceStart + d, frameRate))
+            for (const auto& w : line.wordTimings)
+                if (w.start < w.end) words.push_back(w);
         std::vector<core::WordTiming> kept;
         const SegmentLayout* next = j + 1 < ls.size() ? &ls[j + 1] : nullptr;
         for (const auto& w : words) {

@@ -3,6 +3,7 @@
 #include "analysis/audio_event_scanner.h"
 #include "analysis/faceless_voice_over_profile.h"
 #include "analysis/visual_action_scanner.h"
+#include "captions/caption_line.h"
 #include "core/cancellation.h"
 #include "core/clip.h"
 #include "core/progress.h"
@@ -323,17 +324,10 @@ void postClipMetadataDidUpdate(const QUuid& projectId);
 // project's title in double quotes.
 QString analysisCompleteBody(const QString& projectTitle, int clipCount, int target);
 
-// The SubRip text of caption lines (index, "HH:MM:SS,mmm --> ...", text).
-struct SubtitleCue {
-    double start = 0.0;
-    double end = 0.0;
-    QString text;
-};
-QString srtText(const std::vector<SubtitleCue>& cues);
 // Subtitle cues of a whole source's transcript over [0, duration]: its words
 // snapped to a 30-fps grid and grouped into captions of at most two rows of
 // 42 characters and 6.5 s.
-std::vector<SubtitleCue> captionCues(const core::TranscriptSegments& transcript, double duration);
+captions::CaptionLines captionCues(const core::TranscriptSegments& transcript, double duration);
 // The end of the transcript's last word or segment; 0 when empty.
 double lastWordEnd(const core::TranscriptSegments& transcript);
 // Share of the duration covered by transcript segments; 0 for no duration.

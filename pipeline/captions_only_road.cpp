@@ -2,7 +2,7 @@
 
 #include "captions/ass_caption_timing.h"
 #include "captions/sidecar_caption_lines.h"
-#include "captions/srt_cue_text.h"
+#include "captions/subtitle_text.h"
 #include "core/app_paths.h"
 #include "core/atomic_file.h"
 #include "core/notification_center.h"
@@ -23,15 +23,6 @@ namespace vantorel::pipeline {
 
 namespace {
 
-QString srtTime(double seconds) {
-    const qint64 ms = std::max<qint64>(0, qint64(std::llround(seconds * 1000.0)));
-    return QStringLiteral("%1:%2:%3,%4")
-        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
-        .arg((ms / 60000) % 60, 2, 10, QLatin1Char('0'))
-        .arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
-}
-
 // Remembers which source each exported SRT belongs to, so a file of the same
 // name made from another video is never replaced.
 QString ownerKey(const QString& fileName) {
@@ -41,29 +32,13 @@ QString ownerKey(const QString& fileName) {
 
 }  // namespace
 
-QString srtText(const std::vector<SubtitleCue>& cues) {
-    QString out;
-    int n = 0;
-    for (const auto& c : cues) {
-        const QString text = captions::srtCueText(c.text).trimmed();
-        if (text.isEmpty()) continue;
-        out += QString::number(++n) + QLatin1Char('\n') + srtTime(c.start) +
-               QStringLiteral(" --> ") + srtTime(std::max(c.end, c.start + 0.001)) +
-               QLatin1Char('\n') + text + QStringLiteral("\n\n");
-    }
-    return out;
-}
-
-std::vector<SubtitleCue> captionCues(const core::TranscriptSegments& transcript, double duration) {
+captions::CaptionLines captionCues(const core::TranscriptSegments& transcript, double duration) {
     // Source time, repaired and snapped to a 30-fps grid, then grouped by the
     // subtitle rules: two rows of 42 characters, 6.5 s a caption.
     const auto words = captions::CoreASSGenerator::quantizeWordTimings(
         captions::CoreASSGenerator::rebaseAndQuantize(transcript, 0.0, std::max(duration, 0.1)),
         30.0);
-    std::vector<SubtitleCue> cues;
-    for (const auto& line : captions::SidecarCaptionLines::sidecarCaptionLines(words, 42, 2, 6.5))
-        cues.push_back({line.startTime, line.endTime, line.text});
-    return cues;
+    return captions::SidecarCaptionLines::sidecarCaptionLines(words, 42, 2, 6.5);
 }
 
 double lastWordEnd(const core::TranscriptSegments& transcript) {
@@ -159,7 +134,7 @@ void AnalysisRun::captionsOnlyRoad(const Source& source) {
         if (cues.empty())
             throw core::Error(
                 QStringLiteral("No speech was found in this video, so no captions were written."));
-        const QString srt = srtText(cues);
+        const QString srt = captions::SubtitleText::srtText(cues);
         stages_.report(RunPhase::formattingCaptions, QStringLiteral("Writing .srt file…"), 0.7);
         overall.overallProgress(0.92);
         return writeCaptionsFile(srt, source.path);

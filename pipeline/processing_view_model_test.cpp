@@ -4,6 +4,7 @@
 #include "brandkit/brand_kit_store.h"
 #include "captions/caption_style.h"
 #include "captions/export_caption_lines.h"
+#include "captions/subtitle_text.h"
 #include "core/app_paths.h"
 #include "core/clip_rationale.h"
 #include "core/database_service.h"
@@ -210,8 +211,8 @@ TEST(ProcessingViewModelTest, SrtTextAndCues) {
         {core::WordTiming::make("hello", 1.0, 1.5), core::WordTiming::make("there", 1.6, 2.5)})};
     const auto cues = captionCues(t, 10.0);
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(srtText(cues), "1\n00:00:01,000 --> 00:00:02,500\nhello there\n\n");
-    EXPECT_TRUE(srtText({}).isEmpty());
+    EXPECT_EQ(captions::SubtitleText::srtText(cues),
+              "1\n00:00:01,000 --> 00:00:02,500\nhello there\n");
 }
 
 // New clips take the active brand kit's caption and border styles when the

@@ -1,8 +1,8 @@
 #include "social/social_posting_service.h"
 
 #include "core/app_paths.h"
+#include "export/export_service.h"
 #include "platform/private_runtime_dir.h"
-#include "render/clip_render_service.h"
 #include "social/clip_schedule_service.h"
 #include "social/future_result.h"
 #include "social/social_account_service.h"
@@ -26,8 +26,9 @@ SocialPostingService::SocialPostingService(SocialAccountService& accounts,
       schedules_(schedules),
       notifications_(std::move(notifications)),
       settings_(std::move(settings)) {
+    // Posts render on the export's road, with the brand kit's intro and outro.
     render_ = [](const render::ClipRenderRequest& request, const core::CancellationToken& token) {
-        render::exportClip(request, {}, token);
+        exporting::ExportService::shared().renderDescribed(request, token);
     };
 }
 

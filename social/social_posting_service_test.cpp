@@ -1,5 +1,8 @@
 #include "social/social_posting_service.h"
+#include "brandkit/brand_kit_store.h"
+#include "export/export_service.h"
 #include "social/clip_schedule_service.h"
+#include "social/post_render_request.h"
 #include "social/social_account_service.h"
 #include "social/social_settings_test_support.h"
 #include "testing/media_fixtures.h"
@@ -7,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -261,6 +265,65 @@ TEST(SocialTransport, FailedRequestsNeverShowTheAddressOrToken) {
     } catch (const SocialError& e) {
         EXPECT_EQ(e.userMessage(), "Upload failed: The server refused the connection.");
     }
+}
+
+// A post is rendered on the export's road: the active brand kit's logo is on
+// the uploaded video, which shows the same picture the export of that clip
+// shows.
+TEST_F(PostingTest, APostCarriesTheBrandKitLikeTheExport) {
+    QImage logo(64, 32, QImage::Format_ARGB32);
+    logo.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(logo.save(dir.filePath("logo.png")));
+    brandkit::BrandKit kit = brandkit::BrandKit::makeDefault();
+    kit.logoPath = dir.filePath("logo.png");
+    kit.watermarkPosition = brandkit::WatermarkPosition::topLeft;
+    kit.watermarkOpacity = 1.0;
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().saveKit(kit));
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().setActiveKit(kit.id));
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().load().activeKit().logoWatermarkConfig());
+
+    const core::Project project = core::Project::create("Garden", source, 1.0);
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.title = "Garden";
+    clip.startTime = 0.0;
+    clip.endTime = 1.0;
+    exporting::ExportSettings settings;
+    settings.outputFolder = dir.filePath("exports");
+    settings.maxOutputShortEdge = 240;
+    settings.quality = core::ExportQuality::low;
+    settings.burnInCaptions = false;
+
+    SocialPostingService::YouTubePost post;
+    post.render = postRenderRequest(clip, project, settings, {}, postCaptionStyle());
+    post.clipTitle = clip.title;
+    posting->postToYouTube(post);
+    ASSERT_TRUE(waitForPost());
+    ASSERT_EQ(posting->postingError(), "");
+    const QString uploaded = dir.filePath("uploaded.mp4");
+    {
+        QFile file(uploaded);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(server->requestsTo("/yt-session").first().body);
+    }
+    const auto exported = exporting::ExportService::shared().exportClip(
+        {clip, project, {}, postCaptionStyle(), settings});
+
+    const QImage posted = vantorel::testing::grabFrame(uploaded, 0.5);
+    const QImage reference = vantorel::testing::grabFrame(exported.outputPath, 0.5);
+    ASSERT_FALSE(posted.isNull());
+    ASSERT_EQ(posted.size(), reference.size());
+    // The logo: 15 % of the width, at 10, 10 from the top left.
+    const QColor mark = posted.pixelColor(10 + posted.width() * 15 / 200, 10 + 4);
+    EXPECT_GT(mark.red(), 200);
+    EXPECT_LT(mark.green(), 60);
+    int differing = 0;
+    for (int y = 0; y < posted.height(); ++y)
+        for (int x = 0; x < posted.width(); ++x)
+            if (std::abs(qGray(posted.pixel(x, y)) - qGray(reference.pixel(x, y))) > 40)
+                ++differing;
+    EXPECT_LT(differing, posted.width() * posted.height() / 100);
 }
 
 }  // namespace

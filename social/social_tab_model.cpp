@@ -450,12 +450,27 @@ void SocialTabModel::confirmPost() {
     runYouTubePost(metadata, playlistId_);
 }
 
+namespace {
+
+// A post from the editor opens with the hook card the editor shows; captions
+// are not burned in (the platforms show their own).
+exporting::ExportSettings postSettings(const SocialClipContext& ctx) {
+    exporting::ExportSettings settings = exporting::ExportSettings::load();
+    settings.burnInCaptions = false;
+    settings.hookFrameEnabled = ctx.hookFrameEnabled;
+    settings.hookFrameOverlayText = ctx.effectiveHookText;
+    return settings;
+}
+
+}  // namespace
+
 void SocialTabModel::runYouTubePost(const YouTubeAPIService::UploadMetadata& metadata,
                                     const QString& playlistId) {
     if (!services_.posting || services_.posting->isPosting()) return;
     const SocialClipContext ctx = context_();
     SocialPostingService::YouTubePost post;
-    post.render = postRenderRequest(ctx.clip, ctx.project, std::nullopt, {}, postCaptionStyle());
+    post.render =
+        postRenderRequest(ctx.clip, ctx.project, postSettings(ctx), {}, postCaptionStyle());
     post.clipTitle = ctx.clip.title;
     post.metadata = metadata;
     post.thumbnailPath = thumbnailPath_;
@@ -472,7 +487,8 @@ void SocialTabModel::runInstagramPost(const InstagramReelMetadata& metadata) {
     if (!services_.posting || services_.posting->isPosting()) return;
     const SocialClipContext ctx = context_();
     SocialPostingService::InstagramPost post;
-    post.render = postRenderRequest(ctx.clip, ctx.project, std::nullopt, {}, postCaptionStyle());
+    post.render =
+        postRenderRequest(ctx.clip, ctx.project, postSettings(ctx), {}, postCaptionStyle());
     post.clipTitle = ctx.clip.title;
     post.metadata = metadata;
     if (services_.schedules &&
