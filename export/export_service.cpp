@@ -167,6 +167,7 @@ render::ClipRenderRequest describeClipRender(Road road, const core::Clip& clip,
     request.keepSegments = captions::decodeClipFillerCutPlan(clip);
     request.captions = captionLines;
     request.captionStyle = effectiveStyle;
+    if (const auto rationale = clip.decodedRationale()) request.llmEmojis = rationale->llmEmojis;
 
     // Brand overlays.
     const ExportOverlays overlays = resolveExportOverlays(kit);

@@ -6,6 +6,7 @@
 #include "captions/caption_style.h"
 #include "captions/clip_border_style.h"
 #include "core/clip_framing.h"
+#include "core/clip_rationale.h"
 #include "export/model/export_settings.h"
 #include "render/filter_graph_builders.h"
 #include "treatments/model/audio_adjustments.h"
@@ -38,6 +39,9 @@ struct ClipRenderRequest {
     core::CropRect crop;
     captions::CaptionLines captions;  // on the clip's own time line
     captions::CaptionStyle captionStyle;
+    // The language model's emoji suggestions for the clip, so burned reactions
+    // are the ones the editor's preview shows.
+    std::optional<std::vector<core::ClipRationale::LLMEmoji>> llmEmojis;
     std::optional<brandkit::WatermarkConfig> watermark;
     QString outputPath;  // an existing file is replaced
     exporting::ExportSettings settings;

@@ -148,7 +148,7 @@ void prepareCaptions(const ClipRenderRequest& request, const RenderGeometry& g,
                .arg(QFileInfo(assPath).fileName());
 
     if (style.emojiReactEnabled && !lines.empty() && !request.captionScriptPath) {
-        o.emojis = captions::makeEmojiExportEvents(lines, g.outW);
+        o.emojis = captions::makeEmojiExportEvents(lines, g.outW, request.llmEmojis);
         o.emojiSize = emojiOverlaySize(g.outW);
         if (!o.emojis.empty()) {
             o.emojiY = captions::CoreASSGenerator::measureLine(
