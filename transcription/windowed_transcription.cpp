@@ -227,6 +227,8 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
         return {};
     }
     const WindowRun run{service, slot.get(), context_};
+    // Each worker keeps its recogniser loaded from one window to the next.
+    auto recognizers = service.keepRecognizersLoaded();
 
     std::atomic<size_t> next{0};
     // The first window that could not be written stops the loop: a transcript
@@ -292,6 +294,7 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
     for (size_t t = 1; t < workers; ++t) threads.emplace_back(worker);
     worker();
     for (auto& thread : threads) thread.join();
+    recognizers.clear();
     slot.reset();
     if (failure && !context_.token.isCancelled()) std::rethrow_exception(failure);
 
