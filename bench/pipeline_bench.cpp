@@ -2,16 +2,20 @@
 // seconds of each stage, the total, the real-time factor, the peak memory and
 // the clips found.
 //
-//   pipeline_bench [--keep DIR] [--talk-minutes N] [--generate-more | --then-generate-more]
+//   pipeline_bench [--keep DIR] [--talk-minutes N [--still]]
+//                  [--generate-more | --then-generate-more]
 //                  [<video>] [maxClips] [targetSeconds] [overlapped|serial|parallel]
 //
 // --keep DIR        leaves the store (bench.db), the transcript (transcript.txt),
 //                   the thumbnails and any generated talk in DIR for inspection;
 //                   by default everything lives in a private temporary folder.
 // --talk-minutes N  generates a 1920×1080 talk of N minutes (espeak-ng speech
-//                   with pauses over a still test picture) and runs on it instead
-//                   of <video>; kept in DIR and reused when --keep is given.
-//                   Over 30 minutes takes the long-form road.
+//                   with pauses over a moving test picture whose colours change
+//                   every 30 s, so the picture scans see motion and scene
+//                   changes) and runs on it instead of <video>; kept in DIR and
+//                   reused when --keep is given. Over 30 minutes takes the
+//                   long-form road.
+// --still           the generated talk's picture is one still test card.
 // --generate-more   runs Generate More instead of the road, on a project whose
 //                   two clips cover 60–105 s and 240–285 s, and prints its wall
 //                   and processor seconds and how many times ffmpeg (each start
@@ -19,6 +23,11 @@
 // --then-generate-more  runs the road, then Generate More around the clips it
 //                   made, in the same process (as the clip grid does after an
 //                   analysis), with the same figures.
+//
+// After the run, the speech of the same video is transcribed once more on its
+// own, on as many threads as the run's transcription used (one per core), and
+// printed beside the whole analysis: the rest of the road should add little
+// to that.
 //
 // The scan mode defaults to what the settings and this machine choose
 // (overlapped unless the fast modes are switched on); naming one forces it.
@@ -30,6 +39,8 @@
 #include "pipeline/analysis_run.h"
 #include "pipeline/processing_view_model.h"
 #include "pipeline/source_check.h"
+#include "transcription/cached_transcription_pass.h"
+#include "transcription/core_audio_extraction_service.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,10 +49,12 @@
 #include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -96,10 +109,11 @@ bool ffmpeg(const QStringList& args) {
 }
 
 // A talk of `minutes` minutes at 1920×1080, 30 fps: the spoken sentences with
-// 1.2 s pauses, looped, over a still picture. Reused when it already exists.
-QString makeTalk(const QString& folder, int minutes) {
-    const QString video =
-        QDir(folder).filePath(QStringLiteral("talk_%1min_1080p.mp4").arg(minutes));
+// 1.2 s pauses, looped, over a moving picture whose colours turn every 30 s
+// (or a still one). Reused when it already exists.
+QString makeTalk(const QString& folder, int minutes, bool still) {
+    const QString video = QDir(folder).filePath(
+        QStringLiteral("talk_%1min_1080p%2.mp4").arg(minutes).arg(still ? "" : "_moving"));
     if (QFileInfo::exists(video)) return video;
     std::printf("generating a %d-minute 1080p talk in %s…\n", minutes, qPrintable(folder));
     std::fflush(stdout);
@@ -130,36 +144,14 @@ QString makeTalk(const QString& folder, int minutes) {
             {"-y", "-v", "error", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", speech}))
         return {};
     const QString seconds = QString::number(minutes * 60);
-    if (!ffmpeg({"-y",
-                 "-v",
-                 "error",
-                 "-f",
-                 "lavfi",
-                 "-i",
-                 "smptehdbars=s=1920x1080:r=30:d=" + seconds,
-                 "-stream_loop",
-                 "-1",
-                 "-i",
-                 speech,
-                 "-t",
-                 seconds,
-                 "-map",
-                 "0:v",
-                 "-map",
-                 "1:a",
-                 "-c:v",
-                 "libx264",
-                 "-preset",
-                 "ultrafast",
-                 "-g",
-                 "300",
-                 "-pix_fmt",
-                 "yuv420p",
-                 "-c:a",
-                 "aac",
-                 "-b:a",
-                 "96k",
-                 video}))
+    const QString picture = still ? "smptehdbars=s=1920x1080:r=30:d=" + seconds
+                                  : "testsrc2=s=1920x1080:r=30:d=" + seconds +
+                                        ",hue=h=72*floor(t/30):s=1+mod(floor(t/30)\\,3)";
+    if (!ffmpeg({"-y",      "-v",           "error",     "-f",   "lavfi", "-i",
+                 picture,   "-stream_loop", "-1",        "-i",   speech,  "-t",
+                 seconds,   "-map",         "0:v",       "-map", "1:a",   "-c:v",
+                 "libx264", "-preset",      "ultrafast", "-g",   "300",   "-pix_fmt",
+                 "yuv420p", "-c:a",         "aac",       "-b:a", "96k",   video}))
         return {};
     return video;
 }
@@ -249,6 +241,59 @@ int benchGenerateMore(core::DatabaseService& store, const core::Project& project
     return outcome.kind == pipeline::GenerateMoreOutcome::Kind::failed ? 1 : 0;
 }
 
+// The speech of the video transcribed on its own, the way the run's
+// transcription does it (speech detection, windows on one thread per core),
+// with nothing beside it and no stored transcript to reuse.
+struct TranscriptionAlone {
+    double masterSeconds = 0.0;  // the audio master it starts from
+    double wall = 0.0;
+    double cpu = 0.0;
+    size_t segments = 0;
+};
+
+std::optional<TranscriptionAlone> transcribeAlone(const QString& video, double duration,
+                                                  const QDir& work) {
+    TranscriptionAlone alone;
+    try {
+        QElapsedTimer clock;
+        clock.start();
+        const auto master = transcription::CoreAudioExtractionService::extractMasterAudio(video);
+        alone.masterSeconds = double(clock.elapsed()) / 1000.0;
+        struct RemoveMaster {
+            QString path;
+            ~RemoveMaster() { QFile::remove(path); }
+        } removeMaster{master.audioPath};
+        core::DatabaseService scratch;
+        QFile::remove(work.filePath("alone.db"));
+        scratch.open(work.filePath("alone.db"));
+        const core::Project project =
+            core::Project::create(QStringLiteral("alone"), video, duration);
+        scratch.saveProject(project);
+        transcription::TranscriptionPassContext context;
+        context.project = project;
+        context.forceFreshTranscription = true;
+        context.database = &scratch;
+        context.windowFolder = work.filePath("alone_windows");
+        transcription::CachedTranscriptionPass pass(context);
+        clock.restart();
+        const double cpuBefore = pipeline::processCpuSeconds();
+        alone.segments = pass.transcribeWithCache(master.audioPath, video, {}, {}).size();
+        alone.wall = double(clock.elapsed()) / 1000.0;
+        alone.cpu = pipeline::processCpuSeconds() - cpuBefore;
+        QDir(context.windowFolder).removeRecursively();
+    } catch (const std::exception& e) {
+        std::printf("transcription alone failed: %s\n", e.what());
+        return std::nullopt;
+    }
+    return alone;
+}
+
+QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,6 +301,7 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QString keep;
     int talkMinutes = 0;
+    bool still = false;
     bool generateMore = false;
     bool thenGenerateMore = false;
     QStringList positional;
@@ -265,6 +311,8 @@ int main(int argc, char** argv) {
             keep = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else if (arg == QLatin1String("--talk-minutes") && i + 1 < argc)
             talkMinutes = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else if (arg == QLatin1String("--still"))
+            still = true;
         else if (arg == QLatin1String("--generate-more"))
             generateMore = true;
         else if (arg == QLatin1String("--then-generate-more"))
@@ -291,7 +339,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    if (talkMinutes > 0) positional.prepend(makeTalk(work.path(), talkMinutes));
+    if (talkMinutes > 0) positional.prepend(makeTalk(work.path(), talkMinutes, still));
     const QString video = QFileInfo(positional.value(0)).absoluteFilePath();
     if (positional.value(0).isEmpty() || !QFileInfo::exists(video)) {
         std::fprintf(stderr, "no such file: %s\n", qPrintable(video));
@@ -347,6 +395,7 @@ int main(int argc, char** argv) {
         return benchGenerateMore(store, project, twoExistingClips(store, project), options,
                                  services, work);
     std::printf("scan mode: %s\n", mode.isEmpty() ? "as chosen by the settings" : qPrintable(mode));
+    std::printf("load average before: %s\n", qPrintable(loadAverage()));
 
     // The run itself, with no view model: its phases are printed as the
     // processing screen would show its steps.
@@ -410,6 +459,18 @@ int main(int argc, char** argv) {
     for (const auto& c : clips)
         std::printf("  %3lld  %8.2f – %8.2f  %s\n", static_cast<long long>(c.viralityScore),
                     c.startTime, c.endTime, qPrintable(c.title));
+    if (const auto alone = transcribeAlone(video, duration, work)) {
+        std::printf(
+            "\ntranscription alone (%d threads, %zu segments): %.2f s wall, %.2f cpu s "
+            "(from an audio master made in %.2f s)\n",
+            std::max(1, QThread::idealThreadCount()), alone->segments, alone->wall, alone->cpu,
+            alone->masterSeconds);
+        std::printf("whole analysis / transcription alone: %.2f (wall), %.2f (cpu)\n",
+                    total / std::max(alone->wall, 1e-9), cpu / std::max(alone->cpu, 1e-9));
+        std::printf("whole analysis / (audio master + transcription alone): %.2f (wall)\n",
+                    total / std::max(alone->wall + alone->masterSeconds, 1e-9));
+    }
+    std::printf("load average after: %s\n", qPrintable(loadAverage()));
     if (!keep.isEmpty()) {
         QFile text(work.filePath("transcript.txt"));
         if (text.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

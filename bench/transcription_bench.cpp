@@ -1,7 +1,13 @@
 // Real-time factor of speech transcription on a generated ten-minute talk:
-// the windowed pass on one worker thread, then on every core.
+// the bare engine (one PocketSphinx decoder over the whole file, no windows),
+// then the windowed pass on one worker thread and on eight, and whether two
+// runs that take the windows in different orders give the same words.
+//
+//   transcription_bench [threads] [seconds]     (default: 8 threads, 600 s of talk)
+#include "bench/bench_clock.h"
 #include "core/process_runner.h"
 #include "media/ffmpeg_runner.h"
+#include "platform/pocketsphinx_recognizer.h"
 #include "platform/speech_engine_audio.h"
 #include "transcription/speech_activity_detector.h"
 #include "transcription/windowed_transcription.h"
@@ -9,10 +15,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace vantorel;
 using namespace vantorel::transcription;
@@ -54,25 +69,102 @@ bool ffmpeg(const QStringList& arguments) {
     }
 }
 
-double transcribe(const QString& master,
-                  const std::vector<SpeechActivityDetector::SpeechChunk>& chunks,
-                  const SpeechActivityDetector::EnergyLevels& levels, int threads, size_t* words) {
+struct Timing {
+    double wall = 0.0;
+    double cpu = 0.0;
+    size_t words = 0;
+    QStringList timedWords;  // "word@start" in time order
+};
+
+// The engine on its own: one decoder loaded once, the whole file fed in
+// 0.1 s blocks, an utterance closed wherever its voice-activity detector
+// hears speech end (as its own continuous recogniser does).
+Timing bareEngine(const QString& master, double* loadSeconds) {
+    const std::vector<std::int16_t> samples = platform::readSpeechSamples(master);
+    const QString models = platform::PocketSphinxRecognizer::defaultModelDir();
+    const QByteArray hmm = (models + "/en-us").toLocal8Bit();
+    const QByteArray lm = (models + "/en-us.lm.bin").toLocal8Bit();
+    const QByteArray dict = (models + "/cmudict-en-us.dict").toLocal8Bit();
+    err_set_logfp(nullptr);
+    Timing timing;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = bench::cpuSeconds();
+    cmd_ln_t* config =
+        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                    "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+    ps_decoder_t* ps = config ? ps_init(config) : nullptr;
+    if (!ps) {
+        std::fprintf(stderr, "the engine did not load\n");
+        return timing;
+    }
+    *loadSeconds = timer.nsecsElapsed() / 1e9;
+    auto collect = [&] {
+        for (ps_seg_t* seg = ps_seg_iter(ps); seg; seg = ps_seg_next(seg)) {
+            const auto word = platform::cleanPocketSphinxWord(QString::fromUtf8(ps_seg_word(seg)));
+            if (!word) continue;
+            int start = 0;
+            int end = 0;
+            ps_seg_frames(seg, &start, &end);
+            timing.timedWords << QStringLiteral("%1@%2").arg(*word).arg(start / 100.0, 0, 'f', 2);
+        }
+    };
+    ps_start_stream(ps);
+    ps_start_utt(ps);
+    bool heard = false;
+    for (size_t offset = 0; offset < samples.size(); offset += 1600) {
+        const size_t n = std::min<size_t>(1600, samples.size() - offset);
+        ps_process_raw(ps, samples.data() + offset, n, FALSE, FALSE);
+        const bool inSpeech = ps_get_in_speech(ps) != 0;
+        heard = heard || inSpeech;
+        if (inSpeech || !heard) continue;
+        ps_end_utt(ps);
+        collect();
+        heard = false;
+        ps_start_utt(ps);
+    }
+    ps_end_utt(ps);
+    collect();
+    timing.wall = timer.nsecsElapsed() / 1e9;
+    timing.cpu = bench::cpuSeconds() - cpuBefore;
+    timing.words = size_t(timing.timedWords.size());
+    ps_free(ps);
+    cmd_ln_free_r(config);
+    return timing;
+}
+
+Timing windowed(const QString& master, const std::vector<TranscriptionWindow>& windows, int threads,
+                const QString& windowFolder) {
     TranscriptionPassContext context;
     context.project.id = QUuid::createUuid();
     context.project.duration = platform::readWavFormat(master).durationSeconds();
     context.language = TranscriptionLanguage::english;
     context.workerThreads = threads;
-    WindowedTranscription windowed(context);
-    std::vector<TranscriptionWindow> windows;
-    for (const auto& chunk : WindowedTranscription::splitAtPauses(chunks, levels))
-        windows.push_back({chunk.start, chunk.end, chunk.start});
+    context.windowFolder = windowFolder;
+    WindowedTranscription pass(context);
+    Timing timing;
     QElapsedTimer timer;
     timer.start();
-    const auto segments = windowed.runWindowLoop(master, windows, {}, {"", "Window"});
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    *words = 0;
-    for (const auto& s : segments) *words += s.wordTimings.size();
-    return seconds;
+    const double cpuBefore = bench::cpuSeconds();
+    const auto segments = pass.runWindowLoop(master, windows, {}, {"", "Window"});
+    timing.wall = timer.nsecsElapsed() / 1e9;
+    timing.cpu = bench::cpuSeconds() - cpuBefore;
+    for (const auto& s : segments)
+        for (const auto& w : s.wordTimings)
+            timing.timedWords << QStringLiteral("%1@%2").arg(w.word).arg(w.start, 0, 'f', 2);
+    timing.words = size_t(timing.timedWords.size());
+    return timing;
+}
+
+QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+void printRow(const char* name, const Timing& t, double duration) {
+    std::printf("%-26s %8.1f %8.1f %8.3f %8.3f %7zu\n", name, t.wall, t.cpu, t.wall / duration,
+                t.cpu / duration, t.words);
 }
 
 }  // namespace
@@ -82,6 +174,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
     QCoreApplication app(argc, argv);
+    const int manyThreads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    const int talkSeconds = argc > 2 ? std::max(10, std::atoi(argv[2])) : 600;
     const QString speech = dir.filePath("speech.wav");
     const QString master = dir.filePath("master.wav");
     QString text;
@@ -89,8 +183,8 @@ int main(int argc, char** argv) {
     if (!run("espeak-ng", {"-v", "en-us", "-s", "150", "-w", speech, text})) return 1;
     // Ten minutes: the talk repeated, with a short pause between repeats.
     if (!ffmpeg({"-y", "-loglevel", "error", "-stream_loop", "-1", "-i", speech, "-af",
-                 "aresample=16000,apad=pad_dur=0.8", "-t", "600", "-ac", "1", "-ar", "16000",
-                 "-c:a", "pcm_s16le", master}))
+                 "aresample=16000,apad=pad_dur=0.8", "-t", QString::number(talkSeconds), "-ac", "1",
+                 "-ar", "16000", "-c:a", "pcm_s16le", master}))
         return 1;
     const double duration = platform::readWavFormat(master).durationSeconds();
 
@@ -100,19 +194,54 @@ int main(int argc, char** argv) {
         levels.levels, levels.windowSeconds, duration, SpeechActivityDetector::kMergeGap,
         SpeechActivityDetector::kPadding, SpeechActivityDetector::kMinimumChunk,
         SpeechActivityDetector::kMaximumChunk);
-    const auto windows = WindowedTranscription::splitAtPauses(chunks, levels);
+    std::vector<TranscriptionWindow> windows;
+    for (const auto& chunk : WindowedTranscription::splitAtPauses(chunks, levels))
+        windows.push_back({chunk.start, chunk.end, chunk.start});
     const int cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("audio: %.1f s, %zu speech chunk(s), %zu window(s), %d core(s)\n", duration,
-                chunks.size(), windows.size(), cores);
+    std::printf("audio: %.1f s, %zu speech chunk(s), %zu window(s), %d core(s), load average %s\n",
+                duration, chunks.size(), windows.size(), cores, qPrintable(loadAverage()));
+    const QString windowFolder = dir.filePath("windows");
 
-    size_t words = 0;
-    const double one = transcribe(master, chunks, levels, 1, &words);
-    std::printf("1 thread:   %.1f s, real-time factor %.3f, %zu words\n", one, one / duration,
-                words);
-    const double all = transcribe(master, chunks, levels, cores, &words);
-    std::printf("%d threads:  %.1f s, real-time factor %.3f, %zu words, speed-up %.2fx\n", cores,
-                all, all / duration, words, one / all);
-    std::printf("an hour of speech at this rate: %.1f min on %d threads\n", all / duration * 60.0,
-                cores);
-    return 0;
+    double load = 0.0;
+    const Timing bare = bareEngine(master, &load);
+    const Timing one = windowed(master, windows, 1, windowFolder);
+    const Timing many = windowed(master, windows, manyThreads, windowFolder);
+    // The same windows handed out in another order, on as many threads.
+    auto shuffled = windows;
+    std::mt19937 random(20261218);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    const Timing other = windowed(master, shuffled, manyThreads, windowFolder);
+
+    std::printf("\n%-26s %8s %8s %8s %8s %7s\n", "", "wall s", "cpu s", "rtf", "cpu rtf", "words");
+    printRow("bare engine, no windows", bare, duration);
+    printRow("windowed, 1 thread", one, duration);
+    const QByteArray manyName = QStringLiteral("windowed, %1 threads").arg(manyThreads).toUtf8();
+    printRow(manyName.constData(), many, duration);
+    const QByteArray otherName = QStringLiteral("  same, shuffled windows").toUtf8();
+    printRow(otherName.constData(), other, duration);
+    std::printf("\nbare engine: model loaded in %.2f s (included above)\n", load);
+    std::printf("windowed 1 thread / bare engine: %.2f of its wall time, %.2f of its cpu time\n",
+                one.wall / std::max(bare.wall, 1e-9), one.cpu / std::max(bare.cpu, 1e-9));
+    std::printf("speed-up on %d threads: %.2fx\n", manyThreads,
+                one.wall / std::max(many.wall, 1e-9));
+    std::printf("an hour of speech at this rate: %.1f min on %d threads\n",
+                many.wall / duration * 60.0, manyThreads);
+
+    const bool same = many.timedWords == other.timedWords;
+    std::printf("windows in two orders give the same words and times: %s (%zu words)\n",
+                same ? "yes" : "NO", many.words);
+    if (!same) {
+        const qsizetype n = std::min(many.timedWords.size(), other.timedWords.size());
+        qsizetype i = 0;
+        while (i < n && many.timedWords[i] == other.timedWords[i]) ++i;
+        std::printf("  first difference at word %lld: %s / %s\n", static_cast<long long>(i),
+                    qPrintable(many.timedWords.value(i)), qPrintable(other.timedWords.value(i)));
+    }
+    std::printf("one thread and %d threads give the same words and times: %s\n", manyThreads,
+                one.timedWords == many.timedWords ? "yes" : "NO");
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("peak memory: %.0f MB\n", double(self.ru_maxrss) / 1024.0);
+    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    return same ? 0 : 1;
 }

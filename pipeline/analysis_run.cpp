@@ -165,8 +165,10 @@ void AnalysisRun::fullRoad(Source& source) {
     speechClock.start();
     // Times "Visual and audio scans" and "Transcription after scans" itself.
     const ScansAndSpeech found = scanAndTranscribe(source, master);
-    const auto moments = stages_.run(QStringLiteral("Moment scoring"),
-                                     [&] { return scoreMoments(source, found.scans); });
+    const auto moments =
+        found.moments ? *found.moments : stages_.run(QStringLiteral("Moment scoring"), [&] {
+            return scoreMoments(source, found.scans);
+        });
     const auto transcript = completeTranscript(source, master, found);
     stages_.record(QStringLiteral("Transcription"), double(speechClock.elapsed()) / 1000.0);
     const PeakRouting routing = stages_.run(QStringLiteral("Peak routing"), [&] {

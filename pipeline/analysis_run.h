@@ -220,6 +220,9 @@ public:
     struct ScansAndSpeech {
         Scans scans;
         core::TranscriptSegments transcript;
+        // Scored while the speech was still being transcribed; none when the
+        // scans came after the transcription.
+        std::optional<std::vector<core::ScoredMoment>> moments;
     };
     // The ranges clip generation scores on, and the action peaks it leans on.
     struct PeakRouting {
@@ -239,6 +242,7 @@ private:
     AudioMaster extractAudioMaster(const Source& source);
     ScansAndSpeech scanAndTranscribe(const Source& source, const AudioMaster& master);
     std::vector<core::ScoredMoment> scoreMoments(const Source& source, const Scans& scans);
+    void scoreMomentsBeside(const Source& source, ScansAndSpeech& found);
     core::TranscriptSegments completeTranscript(const Source& source, const AudioMaster& master,
                                                 const ScansAndSpeech& found);
     PeakRouting routePeaks(const Source& source, const AudioMaster& master,

@@ -128,6 +128,7 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
                                              prepareRouting(master, source, prepared, token);
                                              return prepared;
                                          });
+                scoreMomentsBeside(source, out);
                 out.transcript = stages_.run(waitName, [&] { return transcription->take(); });
                 out.scans = routing.take();
             }
@@ -146,6 +147,7 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
             // A failing scan leaves through the child's destructor, which
             // cancels the transcription and waits for it.
             out.scans = stages_.run(scansName, [&] { return unifiedVisualScan(source); });
+            scoreMomentsBeside(source, out);
             out.transcript = stages_.run(waitName, [&] { return transcription->take(); });
             break;
     }
@@ -161,6 +163,13 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
     }
     token_.throwIfCancelled();
     return out;
+}
+
+// The moments need only the scans: scored while the transcription still
+// runs, they are off the road's longest path.
+void AnalysisRun::scoreMomentsBeside(const Source& source, ScansAndSpeech& found) {
+    found.moments = stages_.run(QStringLiteral("Moment scoring"),
+                                [&] { return scoreMoments(source, found.scans); });
 }
 
 std::vector<core::ScoredMoment> AnalysisRun::scoreMoments(const Source& source,

@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/feat.h>
 
 #include <algorithm>
 #include <mutex>
@@ -31,11 +33,48 @@ void silenceDecoderLogging() {
 struct PocketSphinxRecognizer::Decoder {
     ps_decoder_t* ps = nullptr;
     cmd_ln_t* config = nullptr;
+    // The running cepstral mean as loading left it. The decoder adapts it to
+    // the voice and the room as it listens and carries it into the next file;
+    // putting it back before each file makes a kept decoder decode the file
+    // as a freshly loaded one does.
+    std::vector<mfcc_t> initialMean;
+    std::vector<mfcc_t> initialSum;
+    int32 initialFrames = 0;
 
     ~Decoder() {
         if (ps) ps_free(ps);
         if (config) cmd_ln_free_r(config);
     }
+
+    cmn_t* cepstralMean() const {
+        feat_t* features = ps_get_feat(ps);
+        return features ? features->cmn_struct : nullptr;
+    }
+
+    void rememberInitialAdaptation() {
+        const cmn_t* cmn = cepstralMean();
+        if (!cmn) return;
+        initialMean.assign(cmn->cmn_mean, cmn->cmn_mean + cmn->veclen);
+        initialSum.assign(cmn->sum, cmn->sum + cmn->veclen);
+        initialFrames = cmn->nframe;
+    }
+
+    void resetAdaptation() {
+        cmn_t* cmn = cepstralMean();
+        if (!cmn || initialMean.size() != std::size_t(cmn->veclen)) return;
+        std::copy(initialMean.begin(), initialMean.end(), cmn->cmn_mean);
+        std::copy(initialSum.begin(), initialSum.end(), cmn->sum);
+        cmn->nframe = initialFrames;
+    }
+};
+
+class PocketSphinxRecognizer::Hold : public SpeechModuleHold {
+public:
+    explicit Hold(PocketSphinxRecognizer& recognizer) : recognizer_(recognizer) {}
+    ~Hold() override { recognizer_.releaseHold(); }
+
+private:
+    PocketSphinxRecognizer& recognizer_;
 };
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(QString modelDir) : modelDir_(std::move(modelDir)) {}
@@ -63,6 +102,28 @@ std::unique_ptr<SpeechAssetInstallation> PocketSphinxRecognizer::assetInstallati
     return nullptr;
 }
 
+std::unique_ptr<SpeechModuleHold> PocketSphinxRecognizer::keepLoaded() {
+    std::lock_guard lock(poolMutex_);
+    ++holds_;
+    return std::make_unique<Hold>(*this);
+}
+
+void PocketSphinxRecognizer::releaseHold() {
+    std::vector<std::unique_ptr<Decoder>> idle;
+    {
+        std::lock_guard lock(poolMutex_);
+        if (--holds_ > 0) return;
+        idle.swap(pool_);
+        loaded_ -= int(idle.size());
+    }
+    // Freed outside the lock: a decoder takes a while to tear down.
+}
+
+int PocketSphinxRecognizer::loadedDecoders() const {
+    std::lock_guard lock(poolMutex_);
+    return loaded_;
+}
+
 std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::borrowDecoder() {
     {
         std::lock_guard lock(poolMutex_);
@@ -79,28 +140,36 @@ std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::borrowD
     const QByteArray hmm = (modelDir_ + "/en-us").toLocal8Bit();
     const QByteArray lm = (modelDir_ + "/en-us.lm.bin").toLocal8Bit();
     const QByteArray dict = (modelDir_ + "/cmudict-en-us.dict").toLocal8Bit();
-    // Setting up a decoder touches the library's process-wide log file and
-    // configuration tables, so only one thread builds a decoder at a time.
-    static std::mutex initMutex;
-    std::lock_guard initLock(initMutex);
     auto decoder = std::make_unique<Decoder>();
-    decoder->config =
-        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                    "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
-    if (!decoder->config)
-        throw SpeechEngineError(QStringLiteral("Could not configure the speech decoder."));
-    decoder->ps = ps_init(decoder->config);
-    if (!decoder->ps)
-        throw SpeechEngineError(QStringLiteral("Could not load the English speech model."));
+    {
+        // Setting up a decoder touches the library's process-wide log file and
+        // configuration tables, so only one thread builds a decoder at a time.
+        static std::mutex initMutex;
+        std::lock_guard initLock(initMutex);
+        decoder->config =
+            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                        "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+        if (!decoder->config)
+            throw SpeechEngineError(QStringLiteral("Could not configure the speech decoder."));
+        decoder->ps = ps_init(decoder->config);
+        if (!decoder->ps)
+            throw SpeechEngineError(QStringLiteral("Could not load the English speech model."));
+    }
+    decoder->rememberInitialAdaptation();
+    std::lock_guard lock(poolMutex_);
+    ++loaded_;
     return decoder;
 }
 
-void PocketSphinxRecognizer::returnDecoder(std::unique_ptr<Decoder> decoder) {
-    // A decoder keeps what it learnt of the last file's sound (its running
-    // cepstral mean) into the next one, so the words of a file would depend
-    // on which file the decoder heard before: the same video transcribed in
-    // windows on several threads would give different words on every run.
-    // Each file gets a fresh decoder instead.
+void PocketSphinxRecognizer::returnDecoder(std::unique_ptr<Decoder> decoder, bool reusable) {
+    {
+        std::lock_guard lock(poolMutex_);
+        if (reusable && holds_ > 0) {
+            pool_.push_back(std::move(decoder));
+            return;
+        }
+        --loaded_;
+    }
     decoder.reset();
 }
 
@@ -153,6 +222,7 @@ void PocketSphinxRecognizer::analyzeSamples(
     const core::ProgressCallback& onAudioProgress) {
     auto decoder = borrowDecoder();
     ps_decoder_t* ps = decoder->ps;
+    decoder->resetAdaptation();
     bool inUtterance = false;
     auto finish = [&] {
         if (inUtterance) ps_end_utt(ps);
@@ -162,8 +232,7 @@ void PocketSphinxRecognizer::analyzeSamples(
     try {
         std::size_t utteranceStart = 0;
         bool heardSpeech = false;
-        // A new stream resets the frame count and the noise estimate, so a
-        // pooled decoder decodes this file as a fresh one would.
+        // A new stream resets the frame count and the noise estimate.
         if (ps_start_stream(ps) < 0 || ps_start_utt(ps) < 0)
             throw SpeechEngineError(QStringLiteral("The speech decoder could not start."));
         inUtterance = true;
@@ -195,9 +264,14 @@ void PocketSphinxRecognizer::analyzeSamples(
         SpeechResult last = utteranceResult(ps, utteranceStart / double(kSpeechSampleRate),
                                             samples.size() / double(kSpeechSampleRate));
         if (!last.runs.empty()) onResult(last);
-    } catch (...) {
+    } catch (const core::CancelledError&) {
         finish();
         returnDecoder(std::move(decoder));
+        throw;
+    } catch (...) {
+        // A decoder that failed is not trusted with another file.
+        finish();
+        returnDecoder(std::move(decoder), false);
         throw;
     }
     returnDecoder(std::move(decoder));

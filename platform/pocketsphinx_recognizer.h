@@ -17,9 +17,13 @@ namespace vantorel::platform {
 // state says speech ended, and each utterance becomes one SpeechResult whose
 // timed runs are the words, separated by untimed " " runs.
 //
-// Decoders are expensive to load (~0.3 s) and not thread-safe: each analyze
-// call borrows one from a pool and gives it back, so several threads decode at
-// once with one decoder each.
+// Decoders are expensive to load (about 0.8 s and 90 MB each) and not
+// thread-safe: each analyze call borrows one and gives it back, so several
+// threads decode at once with one decoder each. While a keepLoaded() hold
+// lives, given-back decoders wait in a pool for the next call; otherwise, and
+// when the last hold ends, they are freed. A borrowed decoder starts every
+// file from the state loading left it in, so the words do not depend on
+// which file it decoded before.
 class PocketSphinxRecognizer : public SpeechRecognizerModule {
 public:
     // `modelDir` holds "en-us/" (acoustic model), "en-us.lm.bin" and
@@ -44,14 +48,22 @@ public:
                         const core::CancellationToken& token,
                         const core::ProgressCallback& onAudioProgress = {});
 
+    std::unique_ptr<SpeechModuleHold> keepLoaded() override;
+    // Decoders in memory now, in use or waiting in the pool.
+    int loadedDecoders() const;
+
 private:
     struct Decoder;
+    class Hold;
     std::unique_ptr<Decoder> borrowDecoder();
-    void returnDecoder(std::unique_ptr<Decoder> decoder);
+    void returnDecoder(std::unique_ptr<Decoder> decoder, bool reusable = true);
+    void releaseHold();
 
     QString modelDir_;
-    std::mutex poolMutex_;
+    mutable std::mutex poolMutex_;
     std::vector<std::unique_ptr<Decoder>> pool_;
+    int holds_ = 0;
+    int loaded_ = 0;
 };
 
 // The display text of a decoder word: the pronunciation-variant suffix

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -189,6 +190,92 @@ TEST(PocketSphinxRecognizerTest, DecodesOnSeveralThreadsAtOnce) {
         EXPECT_TRUE(errors[i].isEmpty()) << errors[i].toStdString();
         EXPECT_GE(countContentWords(outputs[i]), 3) << outputs[i].join(' ').toStdString();
     }
+}
+
+// Timed words, so a change of timing shows as well as a change of word.
+QStringList timedWords(const Decoded& decoded) {
+    QStringList out;
+    for (const auto& r : decoded.results)
+        for (const auto& run : r.runs)
+            if (run.start)
+                out << QStringLiteral("%1@%2-%3")
+                           .arg(run.text)
+                           .arg(*run.start, 0, 'f', 2)
+                           .arg(*run.end, 0, 'f', 2);
+    return out;
+}
+
+// A recogniser kept loaded for a job of many files decodes each file as a
+// freshly loaded one would, whatever it heard before: what it adapted to in
+// the last file (a louder, brighter voice here) never reaches the next.
+TEST(PocketSphinxRecognizerTest, KeptLoadedDecodesEachFileAsAFreshlyLoadedOne) {
+    QTemporaryDir dir;
+    const QString plain = vantorel::testing::makeSpeechMaster(dir.filePath("plain.wav"), kText);
+    const QString other = vantorel::testing::makeSpeechMaster(
+        dir.filePath("other_raw.wav"),
+        QStringLiteral("Water the tomatoes early in the morning and cover the soil with straw."));
+    ASSERT_FALSE(plain.isEmpty() || other.isEmpty());
+    const QString bright = dir.filePath("bright.wav");
+    ASSERT_TRUE(vantorel::testing::runFFmpeg({"-y", "-v", "error", "-i", other, "-af",
+                                              "highpass=f=700,volume=4", "-ar", "16000", "-ac", "1",
+                                              "-c:a", "pcm_s16le", bright}));
+
+    QStringList freshPlain;
+    QStringList freshBright;
+    {
+        PocketSphinxRecognizer fresh;
+        freshPlain = timedWords(decode(fresh, plain));
+    }
+    {
+        PocketSphinxRecognizer fresh;
+        freshBright = timedWords(decode(fresh, bright));
+    }
+    ASSERT_FALSE(freshPlain.isEmpty());
+    ASSERT_FALSE(freshBright.isEmpty());
+
+    struct Case {
+        const char* name;
+        QStringList files;
+    };
+    const std::vector<Case> cases = {
+        {"bright then plain", {bright, plain}},
+        {"plain then bright", {plain, bright}},
+        {"plain twice after bright", {plain, bright, plain, plain}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PocketSphinxRecognizer recognizer;
+        const auto hold = recognizer.keepLoaded();
+        for (const QString& file : c.files) {
+            const QStringList words = timedWords(decode(recognizer, file));
+            EXPECT_EQ(words.join(' ').toStdString(),
+                      (file == plain ? freshPlain : freshBright).join(' ').toStdString())
+                << QFileInfo(file).fileName().toStdString();
+        }
+        // One thread, one decoder for every file of the job.
+        EXPECT_EQ(recognizer.loadedDecoders(), 1);
+    }
+}
+
+// Decoders are kept only while a job holds them: a lone file and the end of
+// a job leave none loaded.
+TEST(PocketSphinxRecognizerTest, DecodersAreLetGoWhenTheJobEnds) {
+    QTemporaryDir dir;
+    const QString wav = vantorel::testing::makeSpeechMaster(dir.filePath("speech.wav"), kText);
+    ASSERT_FALSE(wav.isEmpty());
+    PocketSphinxRecognizer recognizer;
+    decode(recognizer, wav);
+    EXPECT_EQ(recognizer.loadedDecoders(), 0);
+    {
+        const auto first = recognizer.keepLoaded();
+        const auto second = recognizer.keepLoaded();
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i) threads.emplace_back([&] { decode(recognizer, wav); });
+        for (auto& t : threads) t.join();
+        EXPECT_GE(recognizer.loadedDecoders(), 1);
+        EXPECT_LE(recognizer.loadedDecoders(), 2);
+    }
+    EXPECT_EQ(recognizer.loadedDecoders(), 0);
 }
 
 TEST(SpeechEngineAudioTest, WritesAndReadsSpeechWav) {

@@ -76,11 +76,25 @@ public:
 // Which kind of recogniser: the general transcriber, or the dictation one.
 enum class SpeechModuleKind { speechTranscriber, dictationTranscriber };
 
+// Keeps a recogniser's loaded models between `analyze` calls for as long as
+// it lives (see SpeechRecognizerModule::keepLoaded).
+class SpeechModuleHold {
+public:
+    virtual ~SpeechModuleHold() = default;
+};
+
 // One kind of recogniser. Implementations are safe to use from several threads
-// at once; each `analyze` call uses its own decoder.
+// at once; each `analyze` call uses its own decoder, and a file's words never
+// depend on what the recogniser decoded before.
 class SpeechRecognizerModule {
 public:
     virtual ~SpeechRecognizerModule() = default;
+
+    // For a job of many short files: while the returned hold lives, models
+    // loaded for one `analyze` call are kept for the next ones (one set per
+    // thread decoding at once) instead of being loaded for every file. Null
+    // when the recogniser has nothing worth keeping.
+    virtual std::unique_ptr<SpeechModuleHold> keepLoaded() { return nullptr; }
 
     // The locales this recogniser can transcribe on this machine, asked anew.
     virtual std::vector<SpeechLocale> supportedLocales() const = 0;

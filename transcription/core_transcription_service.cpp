@@ -96,6 +96,11 @@ std::unique_ptr<core::HardwareSlotGuard> CoreTranscriptionService::acquireSlot(
         slot(), token, core::HardwareResourceCoordinator::AcquireOptions{stallTimeout_});
 }
 
+std::vector<std::unique_ptr<platform::SpeechModuleHold>>
+CoreTranscriptionService::keepRecognizersLoaded() {
+    return engine().keepRecognizersLoaded();
+}
+
 TranscriptionJobResult CoreTranscriptionService::runEngineHoldingSlot(
     core::HardwareSlotGuard& guard, const QString& audioPath, TranscriptionLanguage language,
     const core::ProgressCallback& progress, const core::CancellationToken& token,

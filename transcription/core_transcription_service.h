@@ -75,6 +75,10 @@ public:
                                                 const core::CancellationToken& token,
                                                 const LiveTranscriptCallback& liveText = {});
 
+    // Keeps the recognisers' models loaded while the returned holds live, for
+    // a job of several runs (see SpeechAnalyzerTranscriptionService).
+    std::vector<std::unique_ptr<platform::SpeechModuleHold>> keepRecognizersLoaded();
+
     // Keeps order; drops blank words; words never go backwards, never overlap
     // and last at least 0.04 s; a segment with words spans them exactly; a
     // segment without words stays only when its text is not blank. Fresh ids,

@@ -103,6 +103,16 @@ TranscriptionJobResult SpeechAnalyzerTranscriptionService::transcribe(
     return result;
 }
 
+std::vector<std::unique_ptr<platform::SpeechModuleHold>>
+SpeechAnalyzerTranscriptionService::keepRecognizersLoaded() {
+    platform::SpeechEngine& engine = engine_ ? *engine_ : platform::SpeechEngine::shared();
+    std::vector<std::unique_ptr<platform::SpeechModuleHold>> holds;
+    for (const auto kind : {platform::SpeechModuleKind::speechTranscriber,
+                            platform::SpeechModuleKind::dictationTranscriber})
+        if (auto hold = engine.module(kind).keepLoaded()) holds.push_back(std::move(hold));
+    return holds;
+}
+
 std::vector<core::TranscriptSegment> SpeechAnalyzerTranscriptionService::collectResults(
     platform::SpeechRecognizerModule& module, const QString& audioPath,
     const platform::SpeechLocale& locale, const core::ProgressCallback& progress,

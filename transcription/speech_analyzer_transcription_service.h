@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vantorel::transcription {
@@ -44,6 +45,11 @@ public:
         const core::ProgressCallback& progress,
         const core::CancellationToken& token = core::CancellationToken::none(),
         const LiveTranscriptCallback& liveText = {}, const std::function<void()>& onAlive = {});
+
+    // Keeps the recognisers' models loaded between transcribe calls while the
+    // returned holds live: for a job of many windows, so every window does
+    // not load the models again. Words stay the same with or without it.
+    std::vector<std::unique_ptr<platform::SpeechModuleHold>> keepRecognizersLoaded();
 
     // One result to one segment: each timed, visibly non-empty run becomes a
     // word; a result without timed runs but with text becomes one word over

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -194,6 +196,44 @@ TEST(WindowedTranscriptionTest, TranscribesWindowsInParallelAndJoinsThemInOrder)
     EXPECT_TRUE(QDir(f.context.windowFolder).entryList(QDir::Files).isEmpty());
     // The transcript was written to the project's cache.
     EXPECT_TRUE(f.store.loadLatestTranscript(f.context.project.id).has_value());
+}
+
+// A long window handed out last keeps one worker busy while the others have
+// nothing left: the longest windows go first, and the transcript still comes
+// back in time order.
+TEST(WindowedTranscriptionTest, LongestWindowsAreTranscribedFirst) {
+    struct Case {
+        const char* name;
+        std::vector<SpeechChunk> chunks;
+        std::vector<double> callOrderStarts;  // window starts in the order transcribed
+    };
+    const std::vector<Case> cases = {
+        {"long window in the middle", {{0, 5}, {10, 30}, {32, 34}}, {10, 0, 32}},
+        {"long window last", {{0, 2}, {4, 8}, {10, 38}}, {10, 4, 0}},
+        {"equal windows keep their order", {{0, 5}, {10, 15}, {20, 25}}, {0, 10, 20}},
+    };
+    static const char* topics[] = {"garden", "kitchen", "office", "market", "school", "river"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassFixture f;
+        f.context.workerThreads = 1;
+        const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 40.0);
+        WindowedTranscription windowed(f.context);
+        const auto list = windowed.transcribeSpeechChunks(master, c.chunks, {});
+        ASSERT_EQ(list.size(), c.chunks.size());
+        for (size_t i = 0; i + 1 < list.size(); ++i)
+            EXPECT_LT(list[i].startTime, list[i + 1].startTime);
+        // The n-th call of the scripted recogniser speaks of the n-th topic.
+        for (size_t call = 0; call < c.callOrderStarts.size(); ++call) {
+            const auto segment =
+                std::find_if(list.begin(), list.end(), [&](const core::TranscriptSegment& s) {
+                    return std::abs(s.startTime - c.callOrderStarts[call] - 0.1) < 1e-6;
+                });
+            ASSERT_NE(segment, list.end()) << c.callOrderStarts[call];
+            EXPECT_TRUE(segment->text.contains(QLatin1String(topics[(call + 1) % 6])))
+                << segment->text.toStdString();
+        }
+    }
 }
 
 TEST(WindowedTranscriptionTest, FailingWindowIsSkippedAndOthersStillCount) {

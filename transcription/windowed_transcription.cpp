@@ -227,7 +227,16 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
         return {};
     }
     const WindowRun run{service, slot.get(), context_};
+    // Each worker keeps its recogniser loaded from one window to the next.
+    auto recognizers = service.keepRecognizersLoaded();
 
+    // Longest windows first: a long window handed out last would keep one
+    // worker busy while the others have nothing left to do.
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return windows[a].end - windows[a].start > windows[b].end - windows[b].start;
+    });
     std::atomic<size_t> next{0};
     // The first window that could not be written stops the loop: a transcript
     // with a hole would quietly make other clips.
@@ -237,13 +246,14 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
         context_.windowFolder.isEmpty() ? core::AppPaths::tempDir() : context_.windowFolder;
     auto worker = [&] {
         for (;;) {
-            const size_t i = next++;
-            if (i >= n || context_.token.isCancelled() || stopped) return;
+            const size_t k = next++;
+            if (k >= n || context_.token.isCancelled() || stopped) return;
+            const size_t i = order[k];
             const TranscriptionWindow& window = windows[i];
             {
                 std::lock_guard lock(reportMutex);
                 ++started;
-                report(TranscriptionProgressPhase::extractingAudio, double(i) / d);
+                report(TranscriptionProgressPhase::extractingAudio, double(k) / d);
             }
             std::optional<ExtractedAudioChunk> chunk;
             std::exception_ptr lastError;
@@ -271,7 +281,7 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
                 stopped = true;
                 return;
             }
-            report(TranscriptionProgressPhase::extractingAudio, (double(i) + 0.85) / d);
+            report(TranscriptionProgressPhase::extractingAudio, (double(k) + 0.85) / d);
             auto segments = transcribeWindow(
                 run, chunk->path,
                 [&, i](const core::Progress& p) { reportTranscribing(i, p.fraction); },
@@ -292,6 +302,7 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
     for (size_t t = 1; t < workers; ++t) threads.emplace_back(worker);
     worker();
     for (auto& thread : threads) thread.join();
+    recognizers.clear();
     slot.reset();
     if (failure && !context_.token.isCancelled()) std::rethrow_exception(failure);
 
