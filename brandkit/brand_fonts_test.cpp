@@ -2,6 +2,7 @@
 
 #include "brandkit/brand_kit_store.h"
 #include "brandkit/caption_font_choice.h"
+#include "captions/caption_font.h"
 #include "core/app_paths.h"
 #include "core/process_runner.h"
 
@@ -229,6 +230,18 @@ TEST(CaptionFontChoice, IdentityEqualityAndHash) {
     EXPECT_EQ(custom, CaptionFontChoice::custom(id));
     QSet<CaptionFontChoice> set{a, b, custom};
     EXPECT_EQ(set.size(), 2);
+}
+
+TEST(CaptionFontChoice, EveryBuiltinFontHasItsOwnId) {
+    // Two built-in fonts can be drawn with the same installed family, so the
+    // family name alone would give two different choices one id.
+    using captions::CaptionFont;
+    QSet<QString> ids;
+    for (const auto& row : captions::captionFontMappings())
+        ids.insert(CaptionFontChoice::builtin(row.font).id());
+    EXPECT_EQ(ids.size(), static_cast<qsizetype>(captions::captionFontMappings().size()));
+    EXPECT_NE(CaptionFontChoice::builtin(CaptionFont::montserrat).id(),
+              CaptionFontChoice::builtin(CaptionFont::futuraBold).id());
 }
 
 TEST(CaptionFontChoice, AppliedToACaptionStyle) {

@@ -133,8 +133,8 @@ TEST(ClipEditorAudio, RecorderThatDoesNotStartIsReported) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.voiceOverCountdown(); }, 5000));
     EXPECT_FALSE(model.isRecordingVoiceOver());
     EXPECT_FALSE(world.player->playing);
-    EXPECT_EQ(errors, QStringList({"The microphone did not start recording."}));
-    EXPECT_EQ(model.audioModel().lastError(), "The microphone did not start recording.");
+    EXPECT_EQ(errors, QStringList({"Cannot add audio output."}));
+    EXPECT_EQ(model.audioModel().lastError(), "Cannot add audio output.");
     EXPECT_EQ(model.voiceOverPath(), takeBefore);
     EXPECT_FALSE(model.hasUnsavedChanges());
 }

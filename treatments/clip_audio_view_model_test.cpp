@@ -143,7 +143,7 @@ TEST(ClipAudioViewModelTest, FailedStartBringsBackRecordAndKeepsTheTake) {
     f.model.startVoiceOverRecording(f.service.selectedMicrophone());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.model.voCountdown(); }, 2000));
     EXPECT_FALSE(f.model.isRecordingVO());
-    EXPECT_EQ(f.model.lastError(), "The microphone did not start recording.");
+    EXPECT_EQ(f.model.lastError(), "Cannot add audio output.");
 
     // A clip opened with a take outside the folder does not show it.
     ClipAudioViewModel outside(f.service, "X", {}, QStringLiteral("/etc/passwd"));

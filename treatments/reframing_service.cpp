@@ -120,11 +120,13 @@ std::vector<platform::NormalizedRect> ReframingService::detectFaces(
 
 std::optional<platform::NormalizedRect> ReframingService::detectPrimaryFace(
     const platform::ImageFrame& frame) const {
-    const auto faces = detectFaces(frame);
+    return primaryFaceOf(detectFaces(frame));
+}
+
+std::optional<platform::NormalizedRect> ReframingService::primaryFaceOf(
+    const std::vector<platform::NormalizedRect>& faces) {
     if (faces.empty()) return std::nullopt;
-    // Largest first; among equal areas the one found first.
-    return *std::max_element(faces.begin(), faces.end(),
-                             [](const auto& l, const auto& r) { return l.area() < r.area(); });
+    return faces.front();
 }
 
 std::optional<platform::NormalizedRect> ReframingService::detectBodyBounds(

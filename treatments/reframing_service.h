@@ -93,6 +93,10 @@ public:
         std::vector<platform::NormalizedRect> b;
     };
     static SpeakerGroups splitSpeakerFaces(const std::vector<platform::NormalizedRect>& boxes);
+    // The face a frame is framed on: the first the detector reports, none
+    // when it reports none.
+    static std::optional<platform::NormalizedRect> primaryFaceOf(
+        const std::vector<platform::NormalizedRect>& faces);
     // The mean of the boxes' centres; the frame's centre for none.
     static FocusPoint speakerFocus(const std::vector<platform::NormalizedRect>& boxes);
     // The speaker's crop: the panel's shape against the source's, around the focus.

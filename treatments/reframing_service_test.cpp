@@ -106,6 +106,32 @@ TEST(ReframingRules, SpeakerSplit) {
     EXPECT_TRUE(S::splitSpeakerFaces({}).a.empty());
 }
 
+TEST(ReframingRules, PrimaryFaceIsTheFirstFound) {
+    const struct {
+        const char* name;
+        std::vector<NormalizedRect> faces;
+        std::optional<NormalizedRect> want;
+    } cases[] = {
+        {"no face", {}, std::nullopt},
+        {"one face", {boxAt(0.3, 0.5)}, boxAt(0.3, 0.5)},
+        {"a smaller face found first",
+         {boxAt(0.2, 0.5, 0.05), boxAt(0.7, 0.5, 0.3)},
+         boxAt(0.2, 0.5, 0.05)},
+        {"a larger face found first",
+         {boxAt(0.7, 0.5, 0.3), boxAt(0.2, 0.5, 0.05)},
+         boxAt(0.7, 0.5, 0.3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = S::primaryFaceOf(c.faces);
+        ASSERT_EQ(got.has_value(), c.want.has_value());
+        if (got) {
+            EXPECT_DOUBLE_EQ(got->x, c.want->x);
+            EXPECT_DOUBLE_EQ(got->width, c.want->width);
+        }
+    }
+}
+
 TEST(ReframingRules, SpeakerCropsTakeTheSourcesShape) {
     const struct {
         const char* name;

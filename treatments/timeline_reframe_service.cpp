@@ -96,27 +96,13 @@ std::vector<double> TimelineReframeService::cropFrameTimes(double from, double e
     return times;
 }
 
-double TimelineReframeService::driftLimit(const AnalysisRequest& request) {
-    const core::CropRect crop =
-        ReframingService::cropAround({0.5, 0.5}, targetRatio(request), request.sourceAspect);
-    return std::min(subjectMotionDistance, subjectDriftShare * std::min(crop.width, crop.height));
-}
-
 std::vector<TimelineReframeService::Boundary> TimelineReframeService::detectBoundaries(
-    const std::vector<FrameSample>& samples, double startTime, double driftLimit) {
-    std::vector<Boundary> boundaries{{startTime, Trigger::clipStart, std::nullopt}};
-    // The subject where the current piece began: a subject drifting steadily
-    // never moves far between two neighbouring samples, yet walks out of a
-    // crop fixed for the whole piece, so its drift from here counts too.
-    std::optional<FocusPoint> anchor = samples.empty() ? std::nullopt : samples.front().subject;
+    const std::vector<FrameSample>& samples, double startTime) {
+    std::vector<Boundary> boundaries{{startTime, Trigger::clipStart}};
     for (size_t i = 1; i < samples.size(); ++i) {
         const FrameSample& a = samples[i - 1];
         const FrameSample& b = samples[i];
-        if (!anchor) anchor = b.subject;
-        const auto add = [&](Trigger trigger) {
-            boundaries.push_back({b.time, trigger, std::nullopt});
-            anchor = b.subject;
-        };
+        const auto add = [&](Trigger trigger) { boundaries.push_back({b.time, trigger}); };
         if (a.featurePrint && b.featurePrint) {
             const auto d = platform::featurePrintDistance(*a.featurePrint, *b.featurePrint);
             if (d && float(*d) > float(shotBoundaryThreshold)) {
@@ -132,11 +118,9 @@ std::vector<TimelineReframeService::Boundary> TimelineReframeService::detectBoun
                 continue;
             }
         }
-        const auto movedFrom = [&](const std::optional<FocusPoint>& from, double limit) {
-            return from && b.subject &&
-                   distance(from->x, from->y, b.subject->x, b.subject->y) >= limit;
-        };
-        if (movedFrom(a.subject, subjectMotionDistance) || movedFrom(anchor, driftLimit)) {
+        if (a.subject && b.subject &&
+            distance(a.subject->x, a.subject->y, b.subject->x, b.subject->y) >=
+                subjectMotionDistance) {
             add(Trigger::subjectMotion);
         }
     }
@@ -152,18 +136,10 @@ std::vector<TimelineReframeService::Boundary> TimelineReframeService::mergeClose
             continue;
         }
         Boundary& last = kept.back();
-        if (b.time - last.pictureTime() >= boundaryMergeGap) {
+        if (b.time - last.time >= boundaryMergeGap) {
             kept.push_back(b);
         } else if (b.trigger == Trigger::hardCut) {
-            if (kept.size() == 1) {
-                // Moving the opening to the cut would leave the clip's first
-                // instants in no shot: the preview would show them uncropped
-                // while the render stretched the first shot over them.
-                last.trigger = Trigger::hardCut;
-                last.pictureStart = b.time;
-            } else {
-                last = b;
-            }
+            last = b;
         }
     }
     return kept;
@@ -176,9 +152,9 @@ std::vector<TimelineReframeService::Range> TimelineReframeService::rangesFrom(
         const Boundary& b = boundaries[i];
         const double rangeEnd = i + 1 < boundaries.size() ? boundaries[i + 1].time : end;
         if (rangeEnd - b.time < kMinRange) continue;
-        ranges.push_back({b.time, rangeEnd, b.trigger, std::min(b.pictureTime(), rangeEnd)});
+        ranges.push_back({b.time, rangeEnd, b.trigger});
     }
-    if (ranges.empty()) ranges.push_back({startTime, end, Trigger::clipStart, startTime});
+    if (ranges.empty()) ranges.push_back({startTime, end, Trigger::clipStart});
     return ranges;
 }
 
@@ -256,8 +232,7 @@ Segments TimelineReframeService::segment(const AnalysisRequest& request,
         only.autoCrop = only.crop;
         return {only};
     }
-    const auto boundaries =
-        mergeCloseBoundaries(detectBoundaries(samples, request.startTime, driftLimit(request)));
+    const auto boundaries = mergeCloseBoundaries(detectBoundaries(samples, request.startTime));
     const auto ranges = mergeShortRanges(rangesFrom(boundaries, request.startTime, end), end);
     Segments segments;
     for (size_t i = 0; i < ranges.size(); ++i) {
@@ -307,7 +282,7 @@ Segments TimelineReframeService::analyze(const AnalysisRequest& request,
     const double ratio = targetRatio(request);
     const auto rangeCrop = [&](const Range& range) {
         std::vector<FocusPoint> points;
-        const auto cropTimes = cropFrameTimes(range.pictureStart, range.end);
+        const auto cropTimes = cropFrameTimes(range.start, range.end);
         readFramesAt(
             *source, cropTimes,
             [&](int, const platform::ImageFrame& frame) {

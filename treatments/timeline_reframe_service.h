@@ -23,22 +23,14 @@ public:
     // Feature-print distance between neighbouring samples above which they lie
     // on either side of a cut. Measured on generated scenes with our print:
     // half a second of a face gliding across a wall stays below 0.2, a cut
-    // between two scenes or two wall colours gives 0.35 and more; the
-    // analysis scanner's calibrated cut distance sits between the two.
-    static constexpr double shotBoundaryThreshold = 0.32;
+    // between two scenes or two wall colours gives 0.35 and more.
+    static constexpr double shotBoundaryThreshold = 0.3;
     // Distance between the main faces (centres) of neighbouring samples from
     // which the framed face has changed; a speaker change in a two-shot moves
     // the main face by about half the width.
     static constexpr double faceChangeDistance = 0.18;
     // Distance between subject points from which the subject has moved.
     static constexpr double subjectMotionDistance = 0.22;
-    // A subject drifting from where its shot began starts a new shot once it
-    // has drifted this share of the crop's narrower side (or the motion
-    // distance, when smaller). Tuned on a face gliding across a 16:9 picture
-    // framed at 9:16: with half the crop, each shot's crop keeps the face's
-    // centre in the middle half of the picture; with the motion distance
-    // alone, the face left the picture by half at the ends of each shot.
-    static constexpr double subjectDriftShare = 0.5;
     static constexpr double minSegmentDuration = 0.8;  // seconds
     static constexpr double samplingFPS = 2.0;
     // Boundaries closer than this to the last kept one are dropped (a hard cut
@@ -70,31 +62,19 @@ public:
     };
 
     struct Boundary {
-        Boundary() = default;
-        Boundary(double at, ReframeSegmentTrigger why, std::optional<double> picture = {})
-            : time(at), trigger(why), pictureStart(picture) {}
-
         double time = 0.0;
         ReframeSegmentTrigger trigger = ReframeSegmentTrigger::clipStart;
-        // Where the shot's own picture begins when later than `time`: the cut
-        // that took the opening's place (see mergeCloseBoundaries).
-        std::optional<double> pictureStart;
         bool operator==(const Boundary&) const = default;
-        double pictureTime() const { return pictureStart.value_or(time); }
     };
 
     struct Range {
         double start = 0.0;
         double end = 0.0;
         ReframeSegmentTrigger trigger = ReframeSegmentTrigger::clipStart;
-        // Where the range's own picture begins: later than `start` only for
-        // the opening range when a cut just after the clip's start took its
-        // place, so its crop is measured on the shot after the cut.
-        double pictureStart = 0.0;
         bool operator==(const Range&) const = default;
     };
 
-    // Measures the crop of one range (the frames from its picture start).
+    // Measures the crop of one range.
     using RangeCrop = std::function<core::CropRect(const Range&)>;
 
     static TimelineReframeService& shared();
@@ -116,19 +96,13 @@ public:
     // of M equal parts.
     static std::vector<double> cropFrameTimes(double from, double end);
 
-    // The opening boundary, then at most one per later sample: a hard cut,
-    // else a face change, else subject motion (from the sample before, or
-    // from where the subject stood when the last boundary was placed).
+    // The opening boundary, then at most one per later sample, each against
+    // the sample before it: a hard cut, else a face change, else subject motion.
     static std::vector<Boundary> detectBoundaries(const std::vector<FrameSample>& samples,
-                                                  double startTime,
-                                                  double driftLimit = subjectMotionDistance);
-    // How far a subject may drift within one shot for crops of the request's shape.
-    static double driftLimit(const AnalysisRequest& request);
+                                                  double startTime);
     // Drops boundaries closer than boundaryMergeGap to the last kept one; a
-    // hard cut takes that boundary's place instead. A cut replacing the
-    // opening keeps the opening's time (the range still begins at the clip's
-    // start, so preview and render frame the first instants alike) and marks
-    // the cut as the start of its picture; later distances count from there.
+    // hard cut takes that boundary's place instead, the opening's too (the
+    // instants before such a cut then belong to no shot).
     static std::vector<Boundary> mergeCloseBoundaries(const std::vector<Boundary>& boundaries);
     // Each boundary opens a range up to the next one (the last up to `end`);
     // ranges under 0.05 s are dropped; none left gives one opening range.

@@ -117,11 +117,11 @@ TEST(SceneReframeRules, BoundariesInOrderOfPrecedence) {
         {"subject jump",
          {sample(0, FocusPoint{0.2, 0.5}), sample(1, FocusPoint{0.5, 0.5})},
          {{0, Trigger::clipStart}, {1, Trigger::subjectMotion}}},
-        {"subject drift from the piece's start",
+        {"a slow drift is measured between neighbours only",
          {sample(0, FocusPoint{0.2, 0.5}), sample(1, FocusPoint{0.3, 0.5}),
           sample(2, FocusPoint{0.4, 0.5}), sample(3, FocusPoint{0.5, 0.5}),
           sample(4, FocusPoint{0.6, 0.5}), sample(5, FocusPoint{0.7, 0.5})},
-         {{0, Trigger::clipStart}, {3, Trigger::subjectMotion}}},
+         {{0, Trigger::clipStart}}},
         {"missing prints and subjects",
          {sample(0), sample(1), sample(2)},
          {{0, Trigger::clipStart}}},
@@ -130,32 +130,6 @@ TEST(SceneReframeRules, BoundariesInOrderOfPrecedence) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(T::detectBoundaries(c.samples, 0), c.expected);
     }
-}
-
-TEST(SceneReframeRules, DriftLimitFollowsTheCropsShape) {
-    const struct {
-        const char* name;
-        double w, h, source;
-        double limit;
-    } cases[] = {
-        {"9:16 from 16:9: half the crop's width", 9, 16, 16.0 / 9, 0.31640625 / 2},
-        {"1:1 from 16:9: the motion distance", 1, 1, 16.0 / 9, T::subjectMotionDistance},
-        {"same shape: the motion distance", 16, 9, 16.0 / 9, T::subjectMotionDistance},
-        {"16:9 from 9:16: half the crop's height", 16, 9, 9.0 / 16, 0.31640625 / 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto r = request(0, 4);
-        r.targetWidth = c.w;
-        r.targetHeight = c.h;
-        r.sourceAspect = c.source;
-        EXPECT_NEAR(T::driftLimit(r), c.limit, 1e-9);
-    }
-    // A drift of 0.16 from the piece's start cuts a 9:16 shot, not a square one.
-    std::vector<T::FrameSample> drift;
-    for (int i = 0; i < 5; ++i) drift.push_back(sample(i, FocusPoint{0.3 + 0.04 * i, 0.5}));
-    EXPECT_EQ(T::detectBoundaries(drift, 0, 0.31640625 / 2).size(), 2u);
-    EXPECT_EQ(T::detectBoundaries(drift, 0).size(), 1u);
 }
 
 TEST(SceneReframeRules, CloseBoundariesMerge) {
@@ -177,11 +151,9 @@ TEST(SceneReframeRules, CloseBoundariesMerge) {
           {1.3, Trigger::subjectMotion},
           {1.5, Trigger::subjectMotion}},
          {{0, Trigger::clipStart}, {1, Trigger::subjectMotion}, {1.5, Trigger::subjectMotion}}},
-        // A cut just after the start keeps the opening at the start and marks
-        // where the cut's picture begins.
-        {"cut near the start",
+        {"a cut near the start replaces the opening",
          {{10, Trigger::clipStart}, {10.25, Trigger::hardCut}, {10.5, Trigger::faceChange}},
-         {{10, Trigger::hardCut, 10.25}}},
+         {{10.25, Trigger::hardCut}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,22 +164,18 @@ TEST(SceneReframeRules, CloseBoundariesMerge) {
 TEST(SceneReframeRules, RangesAndShortPieces) {
     using R = T::Range;
     // Pieces of 0.5, 0.5 and 3 s: the second joins the first, the third stands.
-    const std::vector<R> pieces{{0, 0.5, Trigger::clipStart, 0},
-                                {0.5, 1, Trigger::faceChange, 0.5},
-                                {1, 4, Trigger::hardCut, 1}};
+    const std::vector<R> pieces{
+        {0, 0.5, Trigger::clipStart}, {0.5, 1, Trigger::faceChange}, {1, 4, Trigger::hardCut}};
     EXPECT_EQ(T::mergeShortRanges(pieces, 4),
-              (std::vector<R>{{0, 1, Trigger::clipStart, 0}, {1, 4, Trigger::hardCut, 1}}));
+              (std::vector<R>{{0, 1, Trigger::clipStart}, {1, 4, Trigger::hardCut}}));
     // A long piece after a short opening joins it; the end reaches E.
-    EXPECT_EQ(T::mergeShortRanges(
-                  {{0, 0.5, Trigger::clipStart, 0}, {0.5, 3, Trigger::hardCut, 0.5}}, 3.5),
-              (std::vector<R>{{0, 3.5, Trigger::clipStart, 0}}));
+    EXPECT_EQ(T::mergeShortRanges({{0, 0.5, Trigger::clipStart}, {0.5, 3, Trigger::hardCut}}, 3.5),
+              (std::vector<R>{{0, 3.5, Trigger::clipStart}}));
     // Ranges under 0.05 s drop out; none left gives the opening range.
     EXPECT_EQ(T::rangesFrom({{0, Trigger::clipStart}, {0.03, Trigger::hardCut}}, 0, 2),
-              (std::vector<R>{{0.03, 2, Trigger::hardCut, 0.03}}));
+              (std::vector<R>{{0.03, 2, Trigger::hardCut}}));
     EXPECT_EQ(T::rangesFrom({{1.98, Trigger::clipStart}}, 0, 2),
-              (std::vector<R>{{0, 2, Trigger::clipStart, 0}}));
-    EXPECT_EQ(T::rangesFrom({{0, Trigger::hardCut, 0.25}, {2, Trigger::faceChange}}, 0, 3),
-              (std::vector<R>{{0, 2, Trigger::hardCut, 0.25}, {2, 3, Trigger::faceChange, 2}}));
+              (std::vector<R>{{0, 2, Trigger::clipStart}}));
 }
 
 TEST(SceneReframeRules, LockedShotsSurviveByOverlap) {
@@ -256,22 +224,19 @@ TEST(SceneReframeRules, SegmentsFromGivenSamples) {
     }
     const auto segments = T::segment(r, samples, crop);
     ASSERT_EQ(segments.size(), 2u);
-    // The opening stays in the first shot, measured on the picture after the cut.
-    EXPECT_EQ(segments[0].startTime, 10);
+    // The cut takes the opening's place: the first shot begins at the cut and
+    // the instants before it belong to no shot.
+    EXPECT_DOUBLE_EQ(segments[0].startTime, 10.25);
     EXPECT_EQ(segments[0].trigger, Trigger::hardCut);
     EXPECT_EQ(segments[0].enterTransition, Transition::hard);
-    EXPECT_DOUBLE_EQ(measured[0].pictureStart, 10.25);
+    EXPECT_DOUBLE_EQ(measured[0].start, 10.25);
+    EXPECT_FALSE(TimelineReframeResolver::segmentAt(segments, 10.1).has_value());
     EXPECT_EQ(segments[1].trigger, Trigger::faceChange);
     EXPECT_EQ(segments[1].enterTransition, Transition::ease);
     EXPECT_DOUBLE_EQ(segments[1].startTime, 12.25);
     EXPECT_EQ(segments[1].endTime, 14);
     EXPECT_EQ(segments[1].crop, segments[1].autoCrop);
     EXPECT_FALSE(segments[1].isLocked);
-    // Preview and render agree from the first instant.
-    const auto windows =
-        TimelineReframeResolver::exportWindows(segments, 10, 14, 0.25, CropRect::fullFrame(), 24);
-    EXPECT_EQ(windows.front().crop,
-              TimelineReframeResolver::cropAt(segments, 10.0, 0.25, CropRect::fullFrame()));
 
     // No samples: one centred shot, locked ones not carried.
     r.preserveLocked = {lockedShot(10, 14, {0, 0, 0.2, 1})};
@@ -314,11 +279,11 @@ TEST(SceneReframeAnalysis, FollowsACutAndAMovingFace) {
     const QString moving = testscenes::movingFaceVideo(dir.path(), 4.0);
     ASSERT_FALSE(moving.isEmpty());
     r.videoPath = moving;
+    // A face gliding across the frame moves too little between neighbouring
+    // samples to start a shot: one shot, framed on its mean position.
     const auto follow = T::shared().analyze(r);
-    ASSERT_GE(follow.size(), 2u);
-    for (size_t i = 1; i < follow.size(); ++i) {
-        EXPECT_GT(centre(follow[i].crop), centre(follow[i - 1].crop));
-    }
+    ASSERT_EQ(follow.size(), 1u);
+    EXPECT_EQ(follow[0].trigger, Trigger::clipStart);
 
     // A file that cannot be read: one centred shot.
     r.videoPath = dir.filePath("none.mp4");

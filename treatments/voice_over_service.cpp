@@ -169,10 +169,12 @@ void VoiceOverService::startRecording(const QString& filePath) {
         emit recordingFailed(why);
     });
     if (!capture->start(&reason)) {
+        // The device opened but its stream of samples would not run: the
+        // recording has no output to read from.
         pcm_.close();
         pcm_.remove();
         qCWarning(lcVoiceOver).noquote() << "[VoiceOver] " + reason;
-        throw VoiceOverError(0, reason);
+        throw VoiceOverError::ofCode(3);
     }
     capture_ = std::move(capture);
     targetPath_ = filePath;

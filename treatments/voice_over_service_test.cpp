@@ -223,7 +223,8 @@ TEST(VoiceOverServiceTest, FailedReRecordKeepsTheEarlierTake) {
         r.service->startRecording(target);
         ADD_FAILURE() << "a recorder that did not start was not reported";
     } catch (const VoiceOverError& error) {
-        EXPECT_EQ(error.userMessage(), "The microphone did not start recording.");
+        EXPECT_EQ(error.code(), 3);
+        EXPECT_EQ(error.userMessage(), "Cannot add audio output.");
     }
     EXPECT_FALSE(r.service->isRecording());
     EXPECT_EQ(digest(target), first);

@@ -62,9 +62,9 @@ QColor colorFromHex(const QString& text) {
     QString s = text;
     while (s.startsWith(QLatin1Char('#'))) s.remove(0, 1);
     while (s.endsWith(QLatin1Char('#'))) s.chop(1);
-    Scan scan = scanHex(s);
-    if (scan.digits == 8) scan.value >>= 8;  // "RRGGBBAA": alpha follows blue
-    const quint64 v = scan.value & 0xFFFFFF;
+    // Whatever the length, only the low 24 bits count: colours that carry an
+    // alpha pair are read with colorFromHexRGBA.
+    const quint64 v = scanHex(s).value & 0xFFFFFF;
     return rgb((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 

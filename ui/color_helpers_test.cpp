@@ -35,8 +35,9 @@ TEST(ColorFromHex, ReadsTheStoredForms) {
         {"#FFF", {0, 0x0F, 0xFF, 255}},          // no short form
         {" #FF0000", {0, 0, 0, 255}},            // the blank is not trimmed
         {"#12AB34zz", {0x12, 0xAB, 0x34, 255}},  // digits before the first non-digit
-        {"#FF000080", {255, 0, 0, 255}},         // the alpha pair after blue is dropped
-        {"#11223344", {0x11, 0x22, 0x33, 255}},
+        {"#FF000080", {0, 0, 0x80, 255}},        // only the low 24 bits count
+        {"#11223344", {0x22, 0x33, 0x44, 255}},
+        {"#1234567", {0x23, 0x45, 0x67, 255}},
     };
     for (const auto& c : cases) expectColor(colorFromHex(c.text), c.want, c.text);
 }

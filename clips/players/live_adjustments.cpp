@@ -29,8 +29,6 @@ struct Tables {
     bool balance = false;
     // Offset in code values per channel and lightness (max + min, 0…510).
     std::array<std::array<int, 511>, 3> offset{};
-    bool levels = false;
-    std::array<quint8, 256> level{};
 
     explicit Tables(const LiveAdjustmentParameters& p) {
         eq = p.eq;
@@ -51,29 +49,14 @@ struct Tables {
         }
         balance = p.balance;
         if (balance) {
-            // colorbalance's masks: shadows fade out by a lightness of about
-            // 0.46, midtones sit around 0.33…0.67, highlights start at 0.54.
+            // colorbalance's midtone mask: around lightness 0.33…0.67.
             constexpr double a = 4.0, b = 0.333, scale = 0.7;
             for (int l = 0; l <= 510; ++l) {
                 const double lf = l / 255.0;
-                const double shadows = clip01((b - lf) * a + 0.5) * scale;
                 const double mids =
                     clip01((lf - b) * a + 0.5) * clip01((1.0 - lf - b) * a + 0.5) * scale;
-                const double highs = clip01((lf + b - 1.0) * a + 0.5) * scale;
-                for (int c = 0; c < 3; ++c) {
-                    const double shift =
-                        p.tones[0][c] * shadows + p.tones[1][c] * mids + p.tones[2][c] * highs;
-                    offset[c][l] = int(std::lround(shift * 255.0));
-                }
-            }
-        }
-        levels = p.levels;
-        if (levels) {
-            const double span = std::max(1.0 - p.inputBlack, 1e-6);
-            for (int i = 0; i < 256; ++i) {
-                const double v =
-                    (i / 255.0 - p.inputBlack) / span * (1.0 - p.outputBlack) + p.outputBlack;
-                level[i] = static_cast<quint8>(clampByte(int(std::lround(clip01(v) * 255.0))));
+                for (int c = 0; c < 3; ++c)
+                    offset[c][l] = int(std::lround(p.midtones[c] * mids * 255.0));
             }
         }
     }
@@ -97,17 +80,8 @@ struct Tables {
             g = clampByte(g + offset[1][l]);
             b = clampByte(b + offset[2][l]);
         }
-        if (levels) {
-            r = level[r];
-            g = level[g];
-            b = level[b];
-        }
     }
 };
-
-std::array<double, 3> toneOf(const treatments::VideoAdjustments::ToneBalance& t) {
-    return t.active ? std::array<double, 3>{t.r, t.g, t.b} : std::array<double, 3>{};
-}
 
 }  // namespace
 
@@ -116,36 +90,24 @@ LiveAdjustmentParameters LiveAdjustmentParameters::from(const treatments::VideoA
     if (input.isDefault()) return p;
     // A stored NaN reads as the neutral value of its field.
     treatments::VideoAdjustments a = input;
-    for (double* field : {&a.exposure, &a.contrast, &a.brightness, &a.highlights, &a.blackPoint,
-                          &a.shadows, &a.saturation, &a.highlightsWarmth, &a.highlightsTint,
-                          &a.midtonesWarmth, &a.midtonesTint, &a.shadowsWarmth, &a.shadowsTint})
+    for (double* field : {&a.exposure, &a.contrast, &a.brightness, &a.saturation, &a.midtonesWarmth,
+                          &a.midtonesTint})
         *field = finiteOr(*field, 0.0);
     a.mix = finiteOr(a.mix, 1.0);
 
     const double m = a.mix;
-    const double c = 1 + m * a.contrast / 100;
-    const double b = m * a.brightness / 100;
-    const double s = 1 + m * a.saturation / 100;
+    p.contrast = 1 + m * a.contrast / 100;
+    p.brightness = m * a.brightness / 100;
+    p.saturation = std::max(0.0, 1 + m * a.saturation / 100);
     const double power = 1 - m * a.exposure / 200;
-    // The same parts, with the same thresholds, as the eq filter of the export.
-    if (std::abs(c - 1) > kThreshold) p.contrast = c;
-    if (std::abs(b) > kThreshold) p.brightness = b;
-    if (std::abs(s - 1) > kThreshold) p.saturation = std::max(0.0, s);
     if (std::abs(power - 1) > kThreshold) p.power = std::max(0.01, power);
     p.eq = p.contrast != 1.0 || p.brightness != 0.0 || p.saturation != 1.0 || p.power != 1.0;
 
-    const auto low = a.shadowBalance();
     const auto mid = a.midtoneBalance();
-    const auto high = a.highlightBalance();
-    p.balance = low.active || mid.active || high.active;
-    p.tones = {toneOf(low), toneOf(mid), toneOf(high)};
+    p.balance = mid.active;
+    if (p.balance) p.midtones = {mid.r, mid.g, mid.b};
 
-    const auto black = a.blackLevels();
-    p.levels = black.active;
-    p.inputBlack = std::clamp(black.inputBlack, 0.0, 0.99);
-    p.outputBlack = std::clamp(black.outputBlack, 0.0, 1.0);
-
-    p.identity = !p.eq && !p.balance && !p.levels;
+    p.identity = !p.eq && !p.balance;
     return p;
 }
 

@@ -9,31 +9,27 @@
 
 namespace vantorel::clips {
 
-// The preview grade of a VideoAdjustments: the same three stages, with the
-// same numbers and thresholds, that the export's ffmpeg filters apply
-// (VideoAdjustments::ffmpegFilters), so what the sliders show is what the
-// export writes:
-//  1. eq on luma and chroma (contrast and brightness around mid grey, then the
-//     exposure power; saturation scales chroma);
-//  2. colorbalance: per-channel lifts of shadows, midtones and highlights,
-//     weighted by each pixel's lightness (max + min of its channels);
-//  3. colorlevels: the black point.
+// The preview grade of a VideoAdjustments, built from the fields the export
+// reads and nothing else (highlights, shadows, the black point and their
+// warmth and tint are not rendered):
+//  1. eq on luma and chroma: contrast and brightness around mid grey, then the
+//     exposure power; saturation scales chroma. Contrast, brightness and
+//     saturation apply whenever the grade is not neutral; the exposure power
+//     only beyond 0.01;
+//  2. colorbalance of the midtones (warmth and tint beyond 0.01), weighted by
+//     each pixel's lightness (max + min of its channels), as the export's
+//     filter does.
 struct LiveAdjustmentParameters {
     bool identity = true;  // the neutral grade: frames pass untouched
 
-    bool eq = false;          // some eq part beyond its threshold
+    bool eq = false;
     double contrast = 1.0;    // 1 + mix × contrast / 100
     double brightness = 0.0;  // mix × brightness / 100
     double saturation = 1.0;  // 1 + mix × saturation / 100
     double power = 1.0;       // 1 − mix × exposure / 200 (eq's gamma is 1 / power)
 
     bool balance = false;
-    // Per tone range (shadows, midtones, highlights), per channel (r, g, b).
-    std::array<std::array<double, 3>, 3> tones{};
-
-    bool levels = false;
-    double inputBlack = 0.0;
-    double outputBlack = 0.0;
+    std::array<double, 3> midtones{};  // per channel (r, g, b)
 
     static LiveAdjustmentParameters from(const treatments::VideoAdjustments& adjustments);
 };

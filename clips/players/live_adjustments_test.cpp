@@ -40,8 +40,16 @@ TEST(LiveAdjustmentsTest, NeutralGradesLeavePixelsAlone) {
          })},
         {"below every threshold", with([](auto& a) {
              a.exposure = 1.5;
-             a.shadows = 0.5;
-             a.highlightsWarmth = -0.9;
+             a.midtonesTint = 0.9;
+         })},
+        {"fields no rendering reads", with([](auto& a) {
+             a.highlights = -60;
+             a.shadows = 50;
+             a.blackPoint = 40;
+             a.highlightsWarmth = 60;
+             a.highlightsTint = 60;
+             a.shadowsWarmth = -60;
+             a.shadowsTint = -60;
          })},
     };
     for (const auto& c : cases) {
@@ -53,9 +61,9 @@ TEST(LiveAdjustmentsTest, NeutralGradesLeavePixelsAlone) {
     }
 }
 
-// Every control the colour tab edits moves the preview the way it moves the
+// Every control the renderings read moves the preview the way it moves the
 // export: brighter, darker, warmer, greener, flatter.
-TEST(LiveAdjustmentsTest, EveryControlMovesThePreview) {
+TEST(LiveAdjustmentsTest, EveryRenderedControlMovesThePreview) {
     struct Case {
         const char* name;
         VideoAdjustments adjustments;
@@ -72,7 +80,6 @@ TEST(LiveAdjustmentsTest, EveryControlMovesThePreview) {
     };
     const auto greener = [](const Rgb& in, const Rgb& out) { return out[1] > in[1] + 0.02; };
     const auto lessGreen = [](const Rgb& in, const Rgb& out) { return out[1] < in[1] - 0.02; };
-    const Rgb dark{0.08, 0.08, 0.08};
     const Rgb mid{0.3, 0.3, 0.3};
     const Rgb bright{0.85, 0.85, 0.85};
     const Case cases[] = {
@@ -89,25 +96,40 @@ TEST(LiveAdjustmentsTest, EveryControlMovesThePreview) {
         {"midtone warmth", with([](auto& a) { a.midtonesWarmth = 60; }), mid, warmer},
         {"midtone coolness", with([](auto& a) { a.midtonesWarmth = -60; }), mid, cooler},
         {"midtone green tint", with([](auto& a) { a.midtonesTint = -60; }), mid, greener},
-        {"highlights down", with([](auto& a) { a.highlights = -60; }), bright, darker},
-        {"highlights up", with([](auto& a) { a.highlights = 40; }), {0.7, 0.7, 0.7}, brighter},
-        {"shadows lifted", with([](auto& a) { a.shadows = 50; }), dark, brighter},
-        {"shadows deepened", with([](auto& a) { a.shadows = -50; }), {0.15, 0.15, 0.15}, darker},
-        {"black point lifted",
-         with([](auto& a) { a.blackPoint = 50; }),
-         {0.02, 0.02, 0.02},
-         brighter},
-        {"black point crushed", with([](auto& a) { a.blackPoint = -50; }), dark, darker},
-        {"warm highlights", with([](auto& a) { a.highlightsWarmth = 60; }), bright, warmer},
-        {"magenta highlights", with([](auto& a) { a.highlightsTint = 60; }), bright, lessGreen},
-        {"cool shadows", with([](auto& a) { a.shadowsWarmth = -60; }), dark, cooler},
-        {"green shadows", with([](auto& a) { a.shadowsTint = -60; }), dark, greener},
+        {"midtone magenta tint", with([](auto& a) { a.midtonesTint = 60; }), mid, lessGreen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Rgb out = adjustPixel(LiveAdjustmentParameters::from(c.adjustments), c.input);
         EXPECT_TRUE(c.moved(c.input, out))
             << out[0] << " " << out[1] << " " << out[2] << " from " << c.input[0];
+    }
+}
+
+// Contrast, brightness and saturation take any value that is not neutral; only
+// the exposure power waits for a change beyond 0.01.
+TEST(LiveAdjustmentsTest, ColorControlsApplyWithoutThreshold) {
+    const struct {
+        const char* name;
+        VideoAdjustments adjustments;
+        double contrast, brightness, saturation, power;
+    } cases[] = {
+        {"small contrast", with([](auto& a) { a.contrast = 0.5; }), 1.005, 0, 1, 1},
+        {"small brightness", with([](auto& a) { a.brightness = -0.8; }), 1, -0.008, 1, 1},
+        {"small saturation", with([](auto& a) { a.saturation = 0.9; }), 1, 0, 1.009, 1},
+        {"small exposure", with([](auto& a) { a.exposure = 1.5; }), 1, 0, 1, 1},
+        {"exposure beyond the threshold", with([](auto& a) { a.exposure = 4; }), 1, 0, 1, 0.98},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = LiveAdjustmentParameters::from(c.adjustments);
+        EXPECT_NEAR(p.contrast, c.contrast, 1e-12);
+        EXPECT_NEAR(p.brightness, c.brightness, 1e-12);
+        EXPECT_NEAR(p.saturation, c.saturation, 1e-12);
+        EXPECT_NEAR(p.power, c.power, 1e-12);
+        const bool neutral =
+            c.contrast == 1 && c.brightness == 0 && c.saturation == 1 && c.power == 1;
+        EXPECT_EQ(p.identity, neutral);
     }
 }
 
@@ -171,18 +193,6 @@ TEST(LiveAdjustmentsTest, PreviewAgreesWithTheExportFilters) {
              a.midtonesWarmth = 50;
              a.midtonesTint = 30;
          })},
-        {"shadows and highlights", with([](auto& a) {
-             a.shadows = 40;
-             a.highlights = -55;
-         })},
-        {"shadow and highlight colour", with([](auto& a) {
-             a.shadowsWarmth = -40;
-             a.shadowsTint = 20;
-             a.highlightsWarmth = 30;
-             a.highlightsTint = -25;
-         })},
-        {"black point lift", with([](auto& a) { a.blackPoint = 28; })},
-        {"black point crush", with([](auto& a) { a.blackPoint = -25; })},
         {"an automatic grade", with([](auto& a) {
              a.exposure = 12.3;
              a.contrast = 6;

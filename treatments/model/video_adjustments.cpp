@@ -69,30 +69,9 @@ std::optional<QString> VideoAdjustments::toJSONText() const {
 
 namespace {
 
-// Each channel of a tone range moves by at most this much per 100 units.
+// Each channel of the midtones moves by at most this much per 100 units.
 constexpr double kBalanceScale = 0.3;
-// The black point moves the black end by at most this fraction per 100 units.
-constexpr double kBlackScale = 0.2;
 constexpr double kThreshold = 0.01;
-
-VideoAdjustments::ToneBalance balance(double mix, double level, double warmth, double tint) {
-    const double l = mix * (level / 100);
-    const double w = mix * (warmth / 100);
-    const double t = mix * (tint / 100);
-    VideoAdjustments::ToneBalance out;
-    out.active = std::abs(l) > kThreshold || std::abs(w) > kThreshold || std::abs(t) > kThreshold;
-    // Green starts from −0.3 t alone, so an unset tint writes "-0.000" as the
-    // midtone filter always has; the level is added only when there is one.
-    out.r = w > 0 ? w * kBalanceScale : 0.0;
-    out.g = t * -kBalanceScale;
-    out.b = w < 0 ? w * -kBalanceScale : 0.0;
-    if (l != 0) {
-        out.r += l * kBalanceScale;
-        out.g += l * kBalanceScale;
-        out.b += l * kBalanceScale;
-    }
-    return out;
-}
 
 QString balanceText(const char* range, const VideoAdjustments::ToneBalance& b) {
     return QStringLiteral("r%1=%2:g%1=%3:b%1=%4")
@@ -101,25 +80,14 @@ QString balanceText(const char* range, const VideoAdjustments::ToneBalance& b) {
 
 }  // namespace
 
-VideoAdjustments::ToneBalance VideoAdjustments::shadowBalance() const {
-    return balance(mix, shadows, shadowsWarmth, shadowsTint);
-}
-
 VideoAdjustments::ToneBalance VideoAdjustments::midtoneBalance() const {
-    // Midtones have no level of their own: exposure and brightness move them.
-    return balance(mix, 0.0, midtonesWarmth, midtonesTint);
-}
-
-VideoAdjustments::ToneBalance VideoAdjustments::highlightBalance() const {
-    return balance(mix, highlights, highlightsWarmth, highlightsTint);
-}
-
-VideoAdjustments::BlackLevels VideoAdjustments::blackLevels() const {
-    const double k = mix * (blackPoint / 100);
-    BlackLevels out;
-    out.active = std::abs(k) > kThreshold;
-    if (k > 0) out.outputBlack = k * kBlackScale;
-    if (k < 0) out.inputBlack = -k * kBlackScale;
+    const double w = mix * (midtonesWarmth / 100);
+    const double t = mix * (midtonesTint / 100);
+    ToneBalance out;
+    out.active = std::abs(w) > kThreshold || std::abs(t) > kThreshold;
+    out.r = w > 0 ? w * kBalanceScale : 0.0;
+    out.g = t * -kBalanceScale;  // an unset tint writes "-0.000"
+    out.b = w < 0 ? w * -kBalanceScale : 0.0;
     return out;
 }
 
@@ -140,22 +108,8 @@ QStringList VideoAdjustments::ffmpegFilters() const {
     QStringList filters;
     if (!parts.isEmpty()) filters << "eq=" + parts.join(':');
 
-    QStringList balances;
-    if (const auto mid = midtoneBalance(); mid.active) balances << balanceText("m", mid);
-    if (const auto low = shadowBalance(); low.active) balances << balanceText("s", low);
-    if (const auto high = highlightBalance(); high.active) balances << balanceText("h", high);
-    if (!balances.isEmpty()) filters << "colorbalance=" + balances.join(':');
-
-    if (const auto black = blackLevels(); black.active) {
-        // ffmpeg 5.1's colorlevels corrupts memory on packed 24-bit RGB (a
-        // PNG or RGB source negotiates it), so the stage names its planar
-        // input itself.
-        filters << (black.outputBlack > 0
-                        ? QStringLiteral("format=gbrp,colorlevels=romin=%1:gomin=%1:bomin=%1")
-                              .arg(num(black.outputBlack))
-                        : QStringLiteral("format=gbrp,colorlevels=rimin=%1:gimin=%1:bimin=%1")
-                              .arg(num(black.inputBlack)));
-    }
+    if (const auto mid = midtoneBalance(); mid.active)
+        filters << "colorbalance=" + balanceText("m", mid);
     return filters;
 }
 

@@ -41,33 +41,19 @@ struct VideoAdjustments {
     // ffmpeg filters rendering the grade, each only when it changes something
     // (empty for a neutral grade), in this order:
     //  - "eq=..."           contrast, brightness, saturation, exposure (gamma);
-    //  - "colorbalance=..." midtone warmth and tint (rm/gm/bm), shadows with
-    //                       their warmth and tint (rs/gs/bs), highlights with
-    //                       theirs (rh/gh/bh);
-    //  - "format=gbrp,colorlevels=..." the black point: a positive value lifts the
-    //                       output black, a negative one crushes the input's.
-    // The live preview mirrors the same three stages, so every field the
-    // colour controls edit is seen both while editing and in the export.
+    //  - "colorbalance=..." midtone warmth and tint (rm/gm/bm).
+    // Highlights, shadows, the black point and the warmth and tint of
+    // highlights and shadows are stored and edited but rendered by nothing.
     QStringList ffmpegFilters() const;
 
-    // The colorbalance amounts of one tone range, per channel, as written into
-    // the filter: a shared lift (shadows/highlights level) plus warmth (red up
-    // or blue up) and tint (green down for positive values), scaled by mix.
+    // The colorbalance amounts of the midtones, per channel, as written into
+    // the filter: warmth (red up or blue up) and tint (green down for positive
+    // values), scaled by mix.
     struct ToneBalance {
         double r = 0, g = 0, b = 0;
-        bool active = false;  // some part beyond 0.01 before scaling by 0.3
+        bool active = false;  // warmth or tint beyond 0.01 before scaling by 0.3
     };
-    ToneBalance shadowBalance() const;
     ToneBalance midtoneBalance() const;
-    ToneBalance highlightBalance() const;
-    // The colorlevels ends: output black (romin, lift) or input black (rimin,
-    // crush), one of them 0.
-    struct BlackLevels {
-        double outputBlack = 0;
-        double inputBlack = 0;
-        bool active = false;
-    };
-    BlackLevels blackLevels() const;
 };
 
 }  // namespace vantorel::treatments

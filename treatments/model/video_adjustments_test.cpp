@@ -68,45 +68,30 @@ TEST(VideoAdjustmentsTest, FilterTable) {
              a.mix = 0;
          }),
          {}},
-        // The tone fields the colour tab edits reach the render.
-        {"highlights down and shadows lifted",
+        // Stored and edited, but no rendering reads them.
+        {"highlights and shadows",
          with([](auto& a) {
-             a.highlights = -50;
-             a.shadows = 30;
+             a.highlights = 80;
+             a.shadows = -30;
          }),
-         {"colorbalance=rs=0.090:gs=0.090:bs=0.090:rh=-0.150:gh=-0.150:bh=-0.150"}},
-        {"warm shadows, green highlights",
+         {}},
+        {"shadow and highlight colour",
          with([](auto& a) {
              a.shadowsWarmth = 40;
+             a.shadowsTint = 50;
+             a.highlightsWarmth = -20;
              a.highlightsTint = -20;
          }),
-         {"colorbalance=rs=0.120:gs=-0.000:bs=0.000:rh=0.000:gh=0.060:bh=0.000"}},
-        {"cool magenta shadows",
-         with([](auto& a) {
-             a.shadowsWarmth = -50;
-             a.shadowsTint = 50;
-         }),
-         {"colorbalance=rs=0.000:gs=-0.150:bs=0.150"}},
-        {"warm highlights over lifted highlights",
-         with([](auto& a) {
-             a.highlights = 10;
-             a.highlightsWarmth = 20;
-         }),
-         {"colorbalance=rh=0.090:gh=0.030:bh=0.030"}},
-        {"black point lifts the output black",
-         with([](auto& a) { a.blackPoint = 25; }),
-         {"format=gbrp,colorlevels=romin=0.050:gomin=0.050:bomin=0.050"}},
-        {"negative black point crushes the input black",
-         with([](auto& a) { a.blackPoint = -50; }),
-         {"format=gbrp,colorlevels=rimin=0.100:gimin=0.100:bimin=0.100"}},
-        {"all three stages in order",
+         {}},
+        {"black point", with([](auto& a) { a.blackPoint = 25; }), {}},
+        {"unread fields beside read ones",
          with([](auto& a) {
              a.exposure = 20;
              a.midtonesWarmth = 10;
              a.blackPoint = 10;
+             a.shadows = 40;
          }),
-         {"eq=gamma=1.111", "colorbalance=rm=0.030:gm=-0.000:bm=0.000",
-          "format=gbrp,colorlevels=romin=0.020:gomin=0.020:bomin=0.020"}},
+         {"eq=gamma=1.111", "colorbalance=rm=0.030:gm=-0.000:bm=0.000"}},
         {"below the thresholds",
          with([](auto& a) {
              a.highlights = 0.5;
@@ -127,11 +112,10 @@ TEST(VideoAdjustmentsTest, NumbersIgnoreTheUsersLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const auto filters = with([](auto& a) {
                              a.contrast = 25;
-                             a.shadows = 33;
-                             a.blackPoint = -12;
+                             a.midtonesWarmth = 33;
                          }).ffmpegFilters();
     QLocale::setDefault(previous);
-    ASSERT_EQ(filters.size(), 3);
+    ASSERT_EQ(filters.size(), 2);
     const QRegularExpression decimalComma("\\d,\\d");
     for (const QString& f : filters) EXPECT_FALSE(f.contains(decimalComma)) << f.toStdString();
     EXPECT_EQ(filters[0], "eq=contrast=1.250");
