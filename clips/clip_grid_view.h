@@ -67,6 +67,8 @@ class ClipGridView : public QWidget {
 public:
     static constexpr int kGenerateMoreBannerMs = 5000;
     static constexpr int kAnalysisBannerMs = 6000;
+    static constexpr int kTranscriptBannerDelayMs = 120;
+    static constexpr int kTranscriptBannerMs = 8000;
 
     ClipGridView(const core::Project& project, ClipGridActions actions,
                  ClipGridServices services = {}, QWidget* parent = nullptr);
@@ -118,6 +120,12 @@ public:
     void handleClipMetadataDidUpdate(const QVariantMap& userInfo);
     // Shows a short success banner (e.g. "Clip created") for `ms` milliseconds.
     void showNoticeBanner(const QString& text, int ms = kGenerateMoreBannerMs);
+    // A clip was just made from the transcript: reloads, then announces it
+    // with an Undo that deletes it again.
+    void announceTranscriptClip(const QUuid& clipId);
+    void undoTranscriptClip();
+    QPushButton* bannerUndoButton() const { return bannerUndo_; }
+    QToolButton* bannerCloseButton() const { return bannerClose_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -173,6 +181,9 @@ private:
     QLabel* bannerIcon_ = nullptr;
     QLabel* bannerText_ = nullptr;
     std::function<void()> bannerDismiss_;
+    QPushButton* bannerUndo_ = nullptr;
+    QToolButton* bannerClose_ = nullptr;
+    std::optional<QUuid> transcriptUndoClipId_;
 
     QScrollArea* scroll_ = nullptr;
     QWidget* gridPage_ = nullptr;
