@@ -635,7 +635,12 @@ void ClipGridView::syncHeatmap() {
 void ClipGridView::buildHeatmap() {
     heatmap_ = new ViralityHeatmapView(
         model_->clips(), std::max(project_.duration, 1.0), {}, project_.sourceVideoURL,
-        [this](double seconds) { playMomentAt(seconds); }, heatmapBand_);
+        [this](double seconds) {
+            if (!actions_.onHeatmapMoment) return playMomentAt(seconds);
+            setInlinePlaying(std::nullopt);
+            actions_.onHeatmapMoment(*this, seconds);
+        },
+        heatmapBand_);
     heatmapBand_->layout()->addWidget(heatmap_);
 }
 

@@ -57,6 +57,9 @@ struct ClipGridActions {
     // "Export All": every clip of the project, whatever the filter; empty hides it.
     std::function<void(ClipGridView& grid, const std::vector<core::Clip>& clips)> onExportClips;
     std::vector<ClipGridCommand> commands;  // none: no "Tools" menu
+    // A click on the heat map at `seconds` of the source: where a clip of
+    // one's own starts. Empty: the moment plays in the nearest card.
+    std::function<void(ClipGridView& grid, double seconds)> onHeatmapMoment;
 };
 
 // The gallery of one project's clips: toolbar (projects, search, categories,
