@@ -39,6 +39,9 @@ TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
     view.resize(760, 620);
     view.show();
     EXPECT_FALSE(view.startButton()->isEnabled());
+    EXPECT_EQ(view.urlField()->placeholderText(), QStringLiteral("Paste any video URL…"));
+    EXPECT_EQ(view.urlSitesLabel()->text(), QStringLiteral("YouTube · Vimeo · TikTok · Instagram"));
+    EXPECT_TRUE(view.urlSitesLabel()->isVisible());
 
     view.urlField()->setText(QStringLiteral("ftp://example.com/v.mp4"));
     view.startURLImport();
