@@ -709,8 +709,11 @@ void ImportView::chooseFile() {
     }
     // Opened window-modal rather than through the blocking static call, so the
     // menu that asked for it closes and the event loop keeps running.
-    auto* dialog =
-        new QFileDialog(this, tr("Import Media"), QString(), ImportViewModel::fileDialogFilter());
+    // Qt's chooser has no message line: the message is its title.
+    auto* dialog = new QFileDialog(
+        this, tr("Choose a video for clips, or an audio file for Captions Only (.srt)."), QString(),
+        ImportViewModel::fileDialogFilter());
+    dialog->setLabelText(QFileDialog::Accept, tr("Import Media"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
