@@ -5,8 +5,6 @@
 #include "chapters/chapters_error.h"
 #include "core/database_service.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -43,9 +41,11 @@ void offerCachedChapters(clips::ClipGridView& grid, const core::Project& project
     alert->setInformativeText(
         QStringLiteral("Copy them for your video description, save them "
                        "as a text file, or review them."));
-    auto* copy = alert->addButton(QStringLiteral("Copy Chapters"), QMessageBox::AcceptRole);
-    auto* save = alert->addButton(QStringLiteral("Save File\u2026"), QMessageBox::ActionRole);
-    auto* review = alert->addButton(QStringLiteral("Review\u2026"), QMessageBox::ActionRole);
+    auto* copy = alert->addButton(QStringLiteral("Copy YouTube Chapters"), QMessageBox::AcceptRole);
+    auto* save =
+        alert->addButton(QStringLiteral("Save Chapters File\u2026"), QMessageBox::ActionRole);
+    auto* review =
+        alert->addButton(QStringLiteral("Review Chapters\u2026"), QMessageBox::ActionRole);
     alert->addButton(QMessageBox::Cancel);
     copy->setObjectName(QStringLiteral("chapters.alert.copy"));
     save->setObjectName(QStringLiteral("chapters.alert.save"));
@@ -53,23 +53,25 @@ void offerCachedChapters(clips::ClipGridView& grid, const core::Project& project
     QObject::connect(
         alert, &QMessageBox::buttonClicked, &grid,
         [&grid, project, list, copy, save, review](QAbstractButton* button) {
-            try {
-                if (button == copy) {
+            if (button == copy) {
+                try {
                     chapters::ChapterExportService::copyToPasteboard(list, project.duration);
-                    showOutcome(&grid, QStringLiteral("Copied to clipboard"));
-                } else if (button == save) {
-                    const QString folder = QFileDialog::getExistingDirectory(
-                        &grid, QStringLiteral("Save Chapters To"),
-                        chapters::ChapterReviewSheet::defaultFolder());
-                    if (folder.isEmpty()) return;
-                    const QString path = chapters::ChapterExportService::writeTextFile(
-                        list, project.duration, project.title, folder);
-                    showOutcome(&grid, QStringLiteral("Saved to ") + QFileInfo(path).fileName());
-                } else if (button == review) {
-                    openChapterReview(grid);
+                    showOutcome(&grid, QStringLiteral("YouTube chapters copied to clipboard."));
+                } catch (const chapters::ChaptersError& e) {
+                    showOutcome(&grid, e.userMessage());
                 }
-            } catch (const chapters::ChaptersError& e) {
-                showOutcome(&grid, e.userMessage());
+            } else if (button == save) {
+                // Beside the user's exported clips, without asking each time.
+                try {
+                    const QString path = chapters::ChapterExportService::writeTextFile(
+                        list, project.duration, project.title,
+                        chapters::ChapterReviewSheet::defaultFolder());
+                    showOutcome(&grid, QStringLiteral("Chapters saved to ") + path);
+                } catch (const chapters::ChaptersError& e) {
+                    showOutcome(&grid, QStringLiteral("Export failed: ") + e.userMessage());
+                }
+            } else if (button == review) {
+                openChapterReview(grid);
             }
         });
     alert->open();

@@ -3,6 +3,7 @@
 #include "chapters/chapter_export_service.h"
 #include "chapters/chapter_review_sheet.h"
 #include "core/database_service.h"
+#include "export/model/export_settings.h"
 #include "testing/widget_lookup.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -73,6 +75,37 @@ TEST_F(ChaptersWiringTest, CurrentChaptersAreOfferedForCopyAndTheRestOpensTheRev
     alert->findChild<QAbstractButton*>(QStringLiteral("chapters.alert.copy"))->click();
     EXPECT_EQ(QApplication::clipboard()->text(),
               QStringLiteral("0:00 Intro\n0:20 Sanding\n0:40 Painting"));
+    QMessageBox* outcome = nullptr;
+    const auto nextOutcome = [&] {
+        return QTest::qWaitFor([&] {
+            outcome = grid->findChild<QMessageBox*>(QStringLiteral("chapters.outcome"));
+            return outcome && outcome->isVisible();
+        });
+    };
+    ASSERT_TRUE(nextOutcome());
+    EXPECT_EQ(outcome->text(), QStringLiteral("YouTube chapters copied to clipboard."));
+    outcome->close();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !grid->findChild<QMessageBox*>(QStringLiteral("chapters.outcome")); }));
+
+    // Saving goes straight into the export folder, made if it is missing.
+    auto settings = exporting::ExportSettings::load();
+    const QString previousFolder = settings.outputFolder;
+    settings.outputFolder = dir_.filePath(QStringLiteral("exports/new"));
+    settings.save();
+    runCommand(*grid);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        alert = grid->findChild<QMessageBox*>(QStringLiteral("chapters.alert"));
+        return alert && alert->isVisible();
+    }));
+    alert->findChild<QAbstractButton*>(QStringLiteral("chapters.alert.save"))->click();
+    ASSERT_TRUE(nextOutcome());
+    const QString saved = dir_.filePath(QStringLiteral("exports/new/Workshop_chapters.txt"));
+    EXPECT_EQ(outcome->text(), QStringLiteral("Chapters saved to ") + saved);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    outcome->close();
+    settings.outputFolder = previousFolder;
+    settings.save();
 
     // A project without chapters goes straight to the review sheet.
     auto other = core::Project::create("Other", dir_.filePath("other.mp4"), 60);

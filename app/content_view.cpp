@@ -49,6 +49,8 @@ ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidge
     // and scroll below their natural size.
     setMinimumSize(1024, 600);
     model_ = new ContentViewModel(options, nullptr, this);
+    projectList_ = new projects::ProjectListViewModel(nullptr, this);
+    model_->useProjectList(projectList_);
     model_->observeNotices();
 
     base_ = new QStackedWidget(this);
@@ -247,8 +249,8 @@ void ContentView::presentProjectsHub() {
     sheet->setWindowTitle(tr("Projects"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->resize(760, 600);
-    auto* list = new projects::ProjectListViewModel(nullptr, sheet);
-    auto* hub = new projects::ProjectsHubView(*list, sheet);
+    projectList_->clearSelection();
+    auto* hub = new projects::ProjectsHubView(*projectList_, sheet);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(hub);
@@ -281,7 +283,7 @@ void ContentView::presentProjectsHub() {
     connect(sheet, &QDialog::finished, model_, [model] {
         if (model) model->setShowProjectsHub(false);
     });
-    list->loadProjects();
+    projectList_->loadProjects();
     sheet->open();
 }
 

@@ -13,7 +13,8 @@ class QStackedWidget;
 
 namespace vantorel::projects {
 class ImportScreen;
-}
+class ProjectListViewModel;
+}  // namespace vantorel::projects
 
 namespace vantorel::app {
 
@@ -67,6 +68,9 @@ private:
     QWidget* makeCaptionsOnlyProcessing(const core::Project& project);
 
     ContentViewModel* model_ = nullptr;
+    // The one list of saved projects: the hub shows it, the root view picks
+    // replacements from it.
+    projects::ProjectListViewModel* projectList_ = nullptr;
     QStackedWidget* base_ = nullptr;
     projects::ImportScreen* importScreen_ = nullptr;
     QPointer<QWidget> grid_;

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/logging.h"
 #include "core/notification_center.h"
+#include "projects/project_list_view_model.h"
 #include "ui/app_error_handler.h"
 
 #include <QPointer>
@@ -85,7 +86,29 @@ bool ContentViewModel::importAcceptsInput() const {
     return !showLaunchSplash_ && !captionsOnlyExportPath_ && !captionsOnlyProcessingProject_;
 }
 
+void ContentViewModel::setProjectLoader(ProjectLoader loader) {
+    if (projectList_) disconnect(projectList_, nullptr, this, nullptr);
+    projectList_ = nullptr;
+    loader_ = std::move(loader);
+}
+
+void ContentViewModel::useProjectList(projects::ProjectListViewModel* list) {
+    if (projectList_) disconnect(projectList_, nullptr, this, nullptr);
+    projectList_ = list;
+    if (!list) return;
+    connect(list, &projects::ProjectListViewModel::changed, this, [this] {
+        if (!projectList_ || projectList_->isLoading()) return;
+        QList<core::Project> mirrored;
+        for (const core::Project& p : projectList_->projects()) mirrored.append(p);
+        setProjects(std::move(mirrored));
+    });
+}
+
 void ContentViewModel::loadProjects() {
+    if (projectList_) {
+        projectList_->loadProjects();
+        return;
+    }
     if (!loader_) return;
     try {
         setProjects(loader_());

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -16,6 +17,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace vantorel::projects {
+class ProjectListViewModel;
+}
 
 namespace vantorel::app {
 
@@ -41,7 +46,11 @@ public:
     ~ContentViewModel() override;
 
     // Where projects come from (the store by default).
-    void setProjectLoader(ProjectLoader loader) { loader_ = std::move(loader); }
+    // A loader of its own stands in for the shared project list.
+    void setProjectLoader(ProjectLoader loader);
+    // Follows the list the projects hub shows, in its order, so the project
+    // that replaces a deleted one is the next one the user sees there.
+    void useProjectList(projects::ProjectListViewModel* list);
     void setProjectLookup(ProjectLookup lookup) { lookup_ = std::move(lookup); }
     void setClipLookup(ClipLookup lookup) { clipLookup_ = std::move(lookup); }
     // Observes the application notices (menus, router, launch, pipeline).
@@ -115,6 +124,7 @@ private:
     bool argOpenAuditGrid_ = false;
     std::unique_ptr<ui::TimerSource> timers_;
     ProjectLoader loader_;
+    QPointer<projects::ProjectListViewModel> projectList_;
     ProjectLookup lookup_;
     ClipLookup clipLookup_;
 

@@ -5,6 +5,8 @@
 #include "app/url_router.h"
 #include "core/database_service.h"
 #include "editor/views/clip_editor_window.h"
+#include "projects/project_list_view_model.h"
+#include "projects/projects_hub_view.h"
 #include "testing/media_fixtures.h"
 #include "testing/widget_lookup.h"
 #include "ui/app_error_handler.h"
@@ -16,6 +18,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,5 +183,53 @@ TEST(ContentView, OpenAndPostOpensTheClipOnItsSocialTab) {
     EXPECT_EQ(view.model().selectedProject()->id, project.id);
     editor->requestClose();
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+    store.close();
+}
+
+// The hub and the root view go by one list: deleting the project on screen
+// opens the next one in the order the hub shows, not the newest one.
+TEST(ContentView, DeletingTheShownProjectOpensTheNextOneInTheHubsOrder) {
+    using namespace vantorel;
+    using projects::ProjectListViewModel;
+    QTemporaryDir dir;
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    auto add = [&](const QString& title, int minutesAgo) {
+        core::Project p =
+            core::Project::create(title, dir.filePath(title + QStringLiteral(".mp4")), 10.0);
+        p.createdAt = p.updatedAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+        store.saveProject(p);
+        return p;
+    };
+    const core::Project old = add(QStringLiteral("old"), 30);
+    const core::Project mid = add(QStringLiteral("mid"), 20);
+    const core::Project fresh = add(QStringLiteral("fresh"), 10);
+    const auto idText = [](const core::Project& p) { return p.id.toString(QUuid::WithoutBraces); };
+    QSettings().setValue(ProjectListViewModel::sortOrderKey(), QStringLiteral("userOrder"));
+    QSettings().setValue(ProjectListViewModel::orderKey(),
+                         QStringList{idText(mid), idText(old), idText(fresh)});
+
+    {
+        ContentView view(kNoSplash);
+        view.resize(1100, 820);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 3; }));
+        view.model().openProject(mid);
+        view.model().presentProjectsHub();
+        QPointer<projects::ProjectsHubView> hub;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            hub = view.findChild<projects::ProjectsHubView*>();
+            return hub && hub->list()->count() == 3;
+        }));
+        hub->list()->item(0)->setSelected(true);  // "mid", first in the user's order
+        hub->confirmDelete = [](int) { return true; };
+        hub->deleteSelected();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 2; }));
+        ASSERT_TRUE(view.model().selectedProject().has_value());
+        EXPECT_EQ(view.model().selectedProject()->title, QStringLiteral("old"));
+        EXPECT_TRUE(view.model().showsClipGrid());
+    }
+    QSettings().remove(ProjectListViewModel::sortOrderKey());
+    QSettings().remove(ProjectListViewModel::orderKey());
     store.close();
 }

@@ -42,6 +42,9 @@ core::Clip makeClipWhileWaiting(core::DatabaseService& store, const core::Projec
 
 void addCustomClipTools(clips::ClipGridActions& actions) {
     actions.commands.push_back(customclip::views::customClipGridCommand());
+    actions.onHeatmapMoment = [](clips::ClipGridView& grid, double seconds) {
+        customclip::views::openCustomClipCreator(grid, customclip::CreatorTab::timeline, seconds);
+    };
     transcript::ProjectTranscriptViewModel::storeClipCreator() = makeClipWhileWaiting;
 }
 

@@ -1,7 +1,10 @@
 #include "app/customclip_wiring.h"
 
 #include "clips/clip_grid_test_support.h"
+#include "clips/clip_grid_view.h"
+#include "clips/virality_heatmap_view.h"
 #include "core/database_service.h"
+#include "customclip/views/custom_clip_creator_view.h"
 #include "customclip/views/custom_clip_grid_command.h"
 #include "transcript/project_transcript_view_model.h"
 
@@ -9,6 +12,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace vantorel;
 
@@ -55,6 +59,32 @@ TEST_F(CustomClipWiringTest, TheGridGetsTheToolAndTranscriptWordsBecomeFinishedC
     EXPECT_NE(stored->title, QStringLiteral("Custom Clip"));
     EXPECT_FALSE(stored->hookText.isEmpty());
     EXPECT_GE(stored->viralityScore, 1);
+}
+
+// A click on the heat map starts a clip of one's own there: the custom clip
+// sheet opens on its timeline at the clicked moment.
+TEST_F(CustomClipWiringTest, HeatMapClickOpensTheCustomClipSheetAtThatMoment) {
+    clips::ClipGridActions actions;
+    actions.onStartNewProject = [] {};
+    app::addCustomClipTools(actions);
+    const core::Project project = clips::testsupport::analysedTalk().project;
+    clips::ClipGridView grid(project, std::move(actions));
+    grid.resize(1180, 860);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.isShowingHeatmap(); }));
+    clips::ViralityHeatmapView* heatmap = grid.heatmap();
+    const QRectF graph = heatmap->graphRect();
+    const int x = int(std::lround(graph.left() + 0.4 * graph.width()));
+    const double clicked = heatmap->timeAtX(x);
+    QTest::mouseClick(heatmap, Qt::LeftButton, {}, QPoint(x, int(graph.center().y())));
+    customclip::views::CustomClipCreatorView* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sheet = grid.findChild<customclip::views::CustomClipCreatorView*>();
+        return sheet && sheet->isVisible();
+    }));
+    EXPECT_EQ(sheet->model().activeTab(), customclip::CreatorTab::timeline);
+    EXPECT_NEAR(sheet->model().inPoint(), clicked, 0.05);
+    sheet->close();
 }
 
 }  // namespace

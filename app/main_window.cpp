@@ -38,9 +38,6 @@ MainWindow::MainWindow(const LaunchOptions& options, QWidget* parent)
     menus_ = new MenuCommands(this, updates_);
     connect(menus_, &MenuCommands::settingsRequested, this, [this] { showSettings(); });
     connect(menus_, &MenuCommands::aboutRequested, this, &MainWindow::showAbout);
-    connect(menus_, &MenuCommands::chooseVideoFileRequested, this, [this] {
-        if (content_ && stack_->currentWidget() == content_) content_->chooseVideoFile();
-    });
     connect(updates_, &UpdateChecker::checkFinished, this, [this](const UpdateChecker::Result& r) {
         QMessageBox box(this);
         box.setWindowTitle(tr("Check for Updates"));

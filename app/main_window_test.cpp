@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -96,31 +97,27 @@ TEST(MainWindow, MenuCommandsPostOneNoticeEach) {
     ASSERT_TRUE(QTest::qWaitFor([] { return !AppState::shared().showBatchQueue(); }));
 }
 
-TEST(MainWindow, ImportVideoOpensTheFileChooserOnTheImportScreen) {
+// "Import Video…", "New Project" and "Import Home" all bring the import
+// screen forward; the file is chosen there.
+TEST(MainWindow, ImportCommandsBringTheImportScreenForward) {
     MainWindow window(LaunchOptions::parse(
         {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")}));
     window.resize(1100, 760);
     window.show();
     ASSERT_TRUE(window.content());
     vantorel::importer::ImportView* import = window.content()->importScreen()->importView();
-    EXPECT_FALSE(import->fileChooser());
-
-    // "New Project" and "Import Home" only bring the import screen forward.
-    window.menus()->action(QStringLiteral("New Project"))->trigger();
-    window.menus()->action(QStringLiteral("Import Home"))->trigger();
-    EXPECT_FALSE(import->fileChooser());
-
-    window.menus()->action(QStringLiteral("Import Video…"))->trigger();
-    EXPECT_EQ(window.content()->baseWidget(), window.content()->importScreen());
-    ASSERT_TRUE(import->fileChooser());
-    EXPECT_TRUE(import->fileChooser()->isVisible());
-    EXPECT_EQ(import->fileChooser()->fileMode(), QFileDialog::ExistingFile);
-
-    // A second Ctrl+I does not stack a second chooser.
-    window.menus()->action(QStringLiteral("Import Video…"))->trigger();
-    EXPECT_EQ(window.findChildren<QFileDialog*>().size(), 1);
-    import->fileChooser()->reject();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->fileChooser(); }));
+    for (const char* title : {"New Project", "Import Home", "Import Video…"}) {
+        SCOPED_TRACE(title);
+        window.menus()->action(QString::fromUtf8(title))->trigger();
+        EXPECT_EQ(window.content()->baseWidget(), window.content()->importScreen());
+        EXPECT_FALSE(import->fileChooser());
+    }
+    // The update check sits after About, where the application's own items are.
+    QStringList helpItems;
+    for (QAction* menu : window.menuBar()->actions())
+        if (menu->menu() && menu->text() == QStringLiteral("&Help"))
+            for (QAction* item : menu->menu()->actions()) helpItems << item->text();
+    EXPECT_EQ(helpItems, (QStringList{"About Vantorel", "Check for Updates…"}));
 }
 
 // A 1024×640 window (a 1024-wide screen, or a 1366×768 laptop with panels)

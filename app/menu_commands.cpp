@@ -23,10 +23,7 @@ MenuCommands::MenuCommands(QMainWindow* window, UpdateChecker* updates) : QObjec
 
     QMenu* file = bar->addMenu(tr("&File"));
     connect(add(file, tr("Import Video…"), QKeySequence(Qt::CTRL | Qt::Key_I)), &QAction::triggered,
-            this, [this, toImport = post(core::Notice::triggerVideoImport)] {
-                toImport();
-                emit chooseVideoFileRequested();
-            });
+            this, post(core::Notice::triggerVideoImport));
     connect(add(file, tr("Export Captions Only…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)),
             &QAction::triggered, this, post(core::Notice::exportCaptionsOnlyRequested));
     file->addSeparator();
@@ -55,12 +52,12 @@ MenuCommands::MenuCommands(QMainWindow* window, UpdateChecker* updates) : QObjec
             this, post(core::Notice::triggerVideoImport));
 
     QMenu* help = bar->addMenu(tr("&Help"));
+    connect(add(help, tr("About Vantorel"), {}), &QAction::triggered, this,
+            &MenuCommands::aboutRequested);
     QAction* check = add(help, tr("Check for Updates…"), {});
     check->setEnabled(updates->canCheckForUpdates());
     connect(updates, &UpdateChecker::canCheckForUpdatesChanged, check, &QAction::setEnabled);
     connect(check, &QAction::triggered, updates, &UpdateChecker::checkForUpdates);
-    connect(add(help, tr("About Vantorel"), {}), &QAction::triggered, this,
-            &MenuCommands::aboutRequested);
 }
 
 QAction* MenuCommands::add(QMenu* menu, const QString& title, const QKeySequence& keys) {

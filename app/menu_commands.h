@@ -29,8 +29,6 @@ public:
     static void openExportsFolder();
 
 signals:
-    // "Import Video…" also opens the file chooser once the import screen shows.
-    void chooseVideoFileRequested();
     void settingsRequested();
     void aboutRequested();
 

@@ -27,6 +27,8 @@ bool ClipGridViewModel::createCustomClip(double start, double end, CustomClipMak
                 const Outcome outcome = watcher->result();
                 isCreatingCustomClip_ = false;
                 if (outcome.created) {
+                    // The new clip shows first, whatever order was chosen.
+                    sortOrder_ = SortOrder::dateCreated;
                     reloadClips();
                 } else {
                     qCWarning(lcClipGrid).noquote()

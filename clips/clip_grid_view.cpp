@@ -382,7 +382,12 @@ QWidget* ClipGridView::buildBannerArea() {
     bannerText_ = new QLabel(banner_);
     bannerText_->setFont(strong);
     bannerText_->setWordWrap(true);
+    bannerUndo_ = new QPushButton(QStringLiteral("Undo"), banner_);
+    bannerUndo_->setObjectName(QStringLiteral("clipGrid.bannerUndo"));
+    bannerUndo_->hide();
+    connect(bannerUndo_, &QPushButton::clicked, this, [this] { undoTranscriptClip(); });
     auto* close = new QToolButton(banner_);
+    bannerClose_ = close;
     close->setAutoRaise(true);
     ui::bindIcon(close,
                  [] { return ui::Icons::icon(QStringLiteral("xmark"), DS::textSecondary(), 12); });
@@ -392,6 +397,7 @@ QWidget* ClipGridView::buildBannerArea() {
     });
     row->addWidget(bannerIcon_);
     row->addWidget(bannerText_, 1);
+    row->addWidget(bannerUndo_);
     row->addWidget(close);
     column->addWidget(banner_);
     return bannerArea_;
@@ -530,6 +536,7 @@ void ClipGridView::syncBanner() {
         positive = true;
         bannerDismiss_ = [this] {
             noticeBanner_.reset();
+            transcriptUndoClipId_.reset();
             syncBanner();
         };
     } else if (analysisBanner_) {
@@ -552,6 +559,7 @@ void ClipGridView::syncBanner() {
     } else {
         bannerDismiss_ = {};
     }
+    bannerUndo_->setVisible(noticeBanner_.has_value() && transcriptUndoClipId_.has_value());
     banner_->setVisible(!text.isEmpty());
     bannerArea_->setVisible(!text.isEmpty());
     if (text.isEmpty()) return;
@@ -568,6 +576,37 @@ void ClipGridView::showNoticeBanner(const QString& text, int ms) {
         noticeBanner_.reset();
         syncBanner();
     });
+    syncBanner();
+}
+
+void ClipGridView::announceTranscriptClip(const QUuid& clipId) {
+    model_->reloadClips();
+    transcriptUndoClipId_ = clipId;
+    // A beat after the sheet has gone, so the banner is seen arriving.
+    QTimer::singleShot(kTranscriptBannerDelayMs, this, [this] {
+        const QString text = QStringLiteral("Clip created successfully");
+        noticeBanner_ = text;
+        syncBanner();
+        QTimer::singleShot(kTranscriptBannerMs, this, [this, text] {
+            if (noticeBanner_ != text) return;
+            noticeBanner_.reset();
+            transcriptUndoClipId_.reset();
+            syncBanner();
+        });
+    });
+}
+
+void ClipGridView::undoTranscriptClip() {
+    if (transcriptUndoClipId_) {
+        for (const core::Clip& clip : model_->clips())
+            if (clip.id == *transcriptUndoClipId_) {
+                const core::Clip victim = clip;
+                model_->deleteClip(victim);
+                break;
+            }
+    }
+    noticeBanner_.reset();
+    transcriptUndoClipId_.reset();
     syncBanner();
 }
 
@@ -596,7 +635,12 @@ void ClipGridView::syncHeatmap() {
 void ClipGridView::buildHeatmap() {
     heatmap_ = new ViralityHeatmapView(
         model_->clips(), std::max(project_.duration, 1.0), {}, project_.sourceVideoURL,
-        [this](double seconds) { playMomentAt(seconds); }, heatmapBand_);
+        [this](double seconds) {
+            if (!actions_.onHeatmapMoment) return playMomentAt(seconds);
+            setInlinePlaying(std::nullopt);
+            actions_.onHeatmapMoment(*this, seconds);
+        },
+        heatmapBand_);
     heatmapBand_->layout()->addWidget(heatmap_);
 }
 

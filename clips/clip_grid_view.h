@@ -57,6 +57,9 @@ struct ClipGridActions {
     // "Export All": every clip of the project, whatever the filter; empty hides it.
     std::function<void(ClipGridView& grid, const std::vector<core::Clip>& clips)> onExportClips;
     std::vector<ClipGridCommand> commands;  // none: no "Tools" menu
+    // A click on the heat map at `seconds` of the source: where a clip of
+    // one's own starts. Empty: the moment plays in the nearest card.
+    std::function<void(ClipGridView& grid, double seconds)> onHeatmapMoment;
 };
 
 // The gallery of one project's clips: toolbar (projects, search, categories,
@@ -67,6 +70,8 @@ class ClipGridView : public QWidget {
 public:
     static constexpr int kGenerateMoreBannerMs = 5000;
     static constexpr int kAnalysisBannerMs = 6000;
+    static constexpr int kTranscriptBannerDelayMs = 120;
+    static constexpr int kTranscriptBannerMs = 8000;
 
     ClipGridView(const core::Project& project, ClipGridActions actions,
                  ClipGridServices services = {}, QWidget* parent = nullptr);
@@ -118,6 +123,12 @@ public:
     void handleClipMetadataDidUpdate(const QVariantMap& userInfo);
     // Shows a short success banner (e.g. "Clip created") for `ms` milliseconds.
     void showNoticeBanner(const QString& text, int ms = kGenerateMoreBannerMs);
+    // A clip was just made from the transcript: reloads, then announces it
+    // with an Undo that deletes it again.
+    void announceTranscriptClip(const QUuid& clipId);
+    void undoTranscriptClip();
+    QPushButton* bannerUndoButton() const { return bannerUndo_; }
+    QToolButton* bannerCloseButton() const { return bannerClose_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -173,6 +184,9 @@ private:
     QLabel* bannerIcon_ = nullptr;
     QLabel* bannerText_ = nullptr;
     std::function<void()> bannerDismiss_;
+    QPushButton* bannerUndo_ = nullptr;
+    QToolButton* bannerClose_ = nullptr;
+    std::optional<QUuid> transcriptUndoClipId_;
 
     QScrollArea* scroll_ = nullptr;
     QWidget* gridPage_ = nullptr;

@@ -222,24 +222,35 @@ void ClipGridViewModel::toggleFavorite(const core::Clip& clip) {
     flipped.isFavorite = !clip.isFavorite;
     try {
         store().updateClipColumns(flipped, {core::Clip::Column::isFavorite});
-        feedback().recordEvent(clip.isFavorite ? core::ClipFeedback::EventType::unfavorited
-                                               : core::ClipFeedback::EventType::favorited,
-                               clip, project_.id);
     } catch (const std::exception& e) {
         qCWarning(lcClipGrid).noquote()
             << "[ClipGrid] Favourite not saved: " + core::userMessage(e);
     }
+    // The user's choice is feedback whether or not the store took it.
+    recordFeedback(clip.isFavorite ? core::ClipFeedback::EventType::unfavorited
+                                   : core::ClipFeedback::EventType::favorited,
+                   clip);
     loadClips();
 }
 
 void ClipGridViewModel::deleteClip(const core::Clip& clip) {
+    // Recorded while the row still exists.
+    recordFeedback(core::ClipFeedback::EventType::deleted, clip);
     try {
-        if (store().deleteClip(clip.id))
-            feedback().recordEvent(core::ClipFeedback::EventType::deleted, clip, project_.id);
+        store().deleteClip(clip.id);
     } catch (const std::exception& e) {
         qCWarning(lcClipGrid).noquote() << "[ClipGrid] Clip not deleted: " + core::userMessage(e);
     }
     loadClips();
+}
+
+void ClipGridViewModel::recordFeedback(core::ClipFeedback::EventType type, const core::Clip& clip) {
+    try {
+        feedback().recordEvent(type, clip, project_.id);
+    } catch (const std::exception& e) {
+        qCWarning(lcClipGrid).noquote()
+            << "[ClipGrid] Feedback not recorded: " + core::userMessage(e);
+    }
 }
 
 // ---- Re-analysis -----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "clips/clip_grid_logic.h"
 #include "core/clip.h"
+#include "core/clip_feedback.h"
 #include "core/project.h"
 #include "core/scored_moment.h"
 #include "core/transcript_segment.h"
@@ -139,6 +140,7 @@ private:
     struct TitlePass;
 
     core::ClipFeedbackService& feedback() const;
+    void recordFeedback(core::ClipFeedback::EventType type, const core::Clip& clip);
     const language::LLMService& llm() const;
     void scheduleFilter();
     void replaceClips(std::vector<core::Clip> clips);

@@ -147,7 +147,9 @@ TEST_F(ClipGridViewModelTest, FavouriteWritesOnlyItsColumnThenRecordsFeedback) {
     EXPECT_EQ(rows[0].eventType, ClipFeedback::EventType::unfavorited);
 }
 
-TEST_F(ClipGridViewModelTest, FailedFavouriteOrDeleteRecordsNoFeedback) {
+// What the user asked for is feedback even when the store refuses it: the
+// event goes in first, and the reload shows what the store really holds.
+TEST_F(ClipGridViewModelTest, FailedFavouriteOrDeleteStillRecordsTheUsersChoice) {
     auto model = makeModel();
     const core::Clip first = model->clips().front();
     const core::Clip second = model->clips().back();
@@ -157,8 +159,53 @@ TEST_F(ClipGridViewModelTest, FailedFavouriteOrDeleteRecordsNoFeedback) {
 
     world.store.deleteClip(second.id);  // gone behind the grid's back
     model->deleteClip(second);
-    EXPECT_TRUE(feedbackRows().empty());
+    const auto rows = feedbackRows();
+    const std::vector<std::pair<QUuid, ClipFeedback::EventType>> expected{
+        {first.id, ClipFeedback::EventType::favorited},
+        {second.id, ClipFeedback::EventType::deleted}};
+    ASSERT_EQ(rows.size(), expected.size());
+    for (const auto& [clipId, type] : expected) {
+        SCOPED_TRACE(clipId.toString().toStdString());
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [&](const ClipFeedback& row) {
+                                    return row.clipId == clipId && row.eventType == type;
+                                }),
+                  1);
+    }
     EXPECT_EQ(model->clips().size(), seeded() - 1);
+    EXPECT_FALSE(model->clips().front().isFavorite);
+}
+
+// A clip just made by hand shows first, whatever order the user had chosen;
+// a failed one leaves the order alone.
+TEST_F(ClipGridViewModelTest, NewCustomClipSortsTheGridByDateCreated) {
+    struct Case {
+        const char* name;
+        bool succeeds;
+        SortOrder expected;
+    };
+    for (const Case& c : {Case{"made", true, SortOrder::dateCreated},
+                          Case{"refused", false, SortOrder::duration}}) {
+        SCOPED_TRACE(c.name);
+        auto model = makeModel();
+        model->setSortOrder(SortOrder::duration);
+        std::optional<bool> created;
+        const bool succeeds = c.succeeds;
+        ASSERT_TRUE(model->createCustomClip(
+            1.0, 4.0,
+            [succeeds](const core::Project& project, double start, double end) {
+                if (!succeeds) throw std::runtime_error("no room on disk");
+                core::Clip clip;
+                clip.projectId = project.id;
+                clip.startTime = start;
+                clip.endTime = end;
+                return clip;
+            },
+            [&created](bool ok) { created = ok; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }));
+        EXPECT_EQ(*created, c.succeeds);
+        EXPECT_EQ(model->sortOrder(), c.expected);
+    }
 }
 
 TEST_F(ClipGridViewModelTest, DeleteRemovesTheRowAndRecordsTheEvent) {

@@ -547,3 +547,35 @@ TEST_F(ClipGridViewTest, ACardStopsPlayingWhenASheetOpensOverTheGrid) {
         QCoreApplication::processEvents();
     }
 }
+
+// A clip made from the transcript is announced with an Undo: Undo takes the
+// clip away again, closing the banner keeps it.
+TEST_F(ClipGridViewTest, TranscriptClipBannerOffersUndo) {
+    struct Case {
+        const char* name;
+        bool undo;
+        bool clipKept;
+    };
+    for (const Case& c : {Case{"undo", true, false}, Case{"close", false, true}}) {
+        SCOPED_TRACE(c.name);
+        auto view = makeView();
+        core::Clip made = analysedTalk().clips.front();
+        made.id = QUuid::createUuid();
+        made.isCustom = true;
+        made.createdAt = QDateTime::currentDateTimeUtc();
+        world.store.saveClip(made);
+        view->announceTranscriptClip(made.id);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return view->visibleBannerText() == QStringLiteral("Clip created successfully");
+        }));
+        ASSERT_TRUE(view->bannerUndoButton()->isVisibleTo(view.get()));
+        EXPECT_EQ(view->bannerUndoButton()->text(), QStringLiteral("Undo"));
+        if (c.undo) {
+            view->bannerUndoButton()->click();
+        } else {
+            view->bannerCloseButton()->click();
+        }
+        EXPECT_TRUE(view->visibleBannerText().isEmpty());
+        EXPECT_EQ(world.store.fetchClip(made.id).has_value(), c.clipKept);
+    }
+}

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -304,11 +305,20 @@ QPushButton* BatchQueueView::removeButton(const QUuid& id) const {
 }
 
 void BatchQueueView::openFilePicker() {
-    const QStringList chosen = QFileDialog::getOpenFileNames(
+    // Window-modal, so the sheet keeps painting while the user chooses.
+    auto* dialog = new QFileDialog(
         this, tr("Add Videos"), QString(),
         tr("Videos (*.mp4 *.mov *.m4v *.mkv *.avi *.webm *.MP4 *.MOV *.M4V *.MKV *.AVI *.WEBM)"));
-    if (chosen.isEmpty()) return;
-    viewModel_->addFiles(acceptedFiles(chosen));
+    dialog->setObjectName(QStringLiteral("batchQueue.picker"));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, tr("Add to Queue"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<BatchQueueViewModel> model(viewModel_);
+    connect(dialog, &QFileDialog::filesSelected, this, [this, model](const QStringList& chosen) {
+        if (model && !chosen.isEmpty()) model->addFiles(acceptedFiles(chosen));
+    });
+    dialog->open();
 }
 
 void BatchQueueView::sync() {

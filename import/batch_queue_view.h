@@ -36,6 +36,8 @@ public:
 
     // Files with an accepted extension (mp4, mov, m4v, mkv, avi, webm, any case), in order.
     static QStringList acceptedFiles(const QStringList& paths);
+    // The window-modal chooser of videos to queue.
+    void openFilePicker();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -44,7 +46,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void openFilePicker();
     void sync();
     void syncRows();
 

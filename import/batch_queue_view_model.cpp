@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -170,7 +171,10 @@ void BatchQueueViewModel::processNext() {
     const QUuid id = row->id;
     currentItemId_ = id;
     row->status = BatchStatus::transcribing;
-    currentStepLabel_ = prefix() + QStringLiteral("Checking video");
+    currentStepLabel_ = QStringLiteral("Video %1 of %2: %3")
+                            .arg(position_ + 1)
+                            .arg(totalOf(runIds_))
+                            .arg(row->filename);
     emit changed();
 
     const QString path = row->fileURL;
@@ -188,8 +192,22 @@ void BatchQueueViewModel::processNext() {
         if (BatchItem* current = item(id)) current->projectId = prepared.project->id;
         startPipeline(id, *prepared.project);
     });
-    const auto future = QtConcurrent::run([path, store, token]() -> Prepared {
+    // The worker names its steps on the GUI thread, while this video still runs.
+    QPointer<BatchQueueViewModel> self(this);
+    const QString stepPrefix = prefix();
+    const auto report = [self, id, stepPrefix](const QString& step) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, id, label = stepPrefix + step] {
+                if (!self || self->currentItemId_ != id || self->stopRequested_) return;
+                self->currentStepLabel_ = label;
+                emit self->changed();
+            },
+            Qt::QueuedConnection);
+    };
+    const auto future = QtConcurrent::run([path, store, token, report]() -> Prepared {
         Prepared out;
+        report(QStringLiteral("Extracting audio"));
         try {
             // The same checks as a single import: format, readable, at most 6 hours.
             const QString ext = QFileInfo(path).suffix().toLower();
@@ -204,6 +222,7 @@ void BatchQueueViewModel::processNext() {
                 throw ImportError(ImportViewModel::tooLongMessage());
             core::Project project =
                 core::Project::create(QFileInfo(path).completeBaseName(), path, out.duration);
+            report(QStringLiteral("Normalizing frame rate"));
             project = media::EditingMediaService::prepareCFRMaster(project, path, token);
             if (store->isOpen()) store->saveProject(project);
             out.project = project;

@@ -98,6 +98,11 @@ TEST_F(BatchQueueTest, QueuedFilesGetTheSingleImportChecks) {
     BatchQueueViewModel model(services_);
     model.addFiles({text, broken, removed});
     const QUuid removedId = model.queueItems().back().id;
+    QStringList labels;
+    QObject::connect(&model, &BatchQueueViewModel::changed, [&] {
+        if (labels.isEmpty() || labels.back() != model.currentStepLabel())
+            labels << model.currentStepLabel();
+    });
     model.startProcessing();
     EXPECT_TRUE(model.removeItem(removedId));  // rows are addressed by id: the run skips it
     runToEnd(model);
@@ -111,6 +116,17 @@ TEST_F(BatchQueueTest, QueuedFilesGetTheSingleImportChecks) {
     EXPECT_TRUE(model.queueItems()[0].error->contains(QStringLiteral("video files")));
     EXPECT_TRUE(store_.fetchAllProjects().empty());
     EXPECT_EQ(model.currentStepLabel(), QStringLiteral("Batch complete"));
+    // Each video is named, then its steps are counted against the run's size.
+    int from = 0;
+    for (const QString& expected :
+         {QStringLiteral("Video 1 of 3: notes.txt"), QStringLiteral("Video 1/3: Extracting audio"),
+          QStringLiteral("Video 2 of 3: broken.mp4"),
+          QStringLiteral("Video 2/3: Extracting audio")}) {
+        SCOPED_TRACE(expected.toStdString());
+        const int at = int(labels.indexOf(expected, from));
+        EXPECT_GE(at, from) << labels.join(QLatin1String(" | ")).toStdString();
+        from = std::max(from, at);
+    }
 }
 
 TEST_F(BatchQueueTest, RunsAVideoToSavedClipsAndStopEndsTheNextRun) {

@@ -3,10 +3,12 @@
 #include "import/time_remaining_format.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -58,4 +60,21 @@ TEST(BatchQueueSheet, EmptyIdleAndRowRemoval) {
     EXPECT_EQ(sheet.viewModel().queueItems()[1].filename, QStringLiteral("three.mp4"));
     EXPECT_EQ(sheet.list()->count(), 2);
     EXPECT_EQ(sheet.footerCount()->text(), QStringLiteral("0/2 complete"));
+}
+
+// The chooser confirms with "Add to Queue", and what it confirms is queued.
+TEST(BatchQueueSheet, PickerAddsToTheQueue) {
+    BatchQueueView sheet;
+    sheet.show();
+    sheet.openFilePicker();
+    QFileDialog* picker = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        picker = sheet.findChild<QFileDialog*>(QStringLiteral("batchQueue.picker"));
+        return picker && picker->isVisible();
+    }));
+    EXPECT_EQ(picker->labelText(QFileDialog::Accept), QStringLiteral("Add to Queue"));
+    emit picker->filesSelected({QStringLiteral("/v/one.mp4"), QStringLiteral("/v/notes.txt")});
+    ASSERT_EQ(sheet.viewModel().queueItems().size(), 1u);
+    EXPECT_EQ(sheet.viewModel().queueItems()[0].filename, QStringLiteral("one.mp4"));
+    picker->reject();
 }

@@ -555,13 +555,18 @@ QWidget* ImportView::buildIntakeRow() {
         ui::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::textSecondary(), 16));
     urlRow->addWidget(globe);
     urlField_ = new QLineEdit(urlCard);
-    urlField_->setPlaceholderText(tr("Paste a YouTube or web video URL…"));
+    urlField_->setPlaceholderText(tr("Paste any video URL…"));
     urlField_->setClearButtonEnabled(true);
     urlRow->addWidget(urlField_, 1);
     urlButton_ = new QPushButton(tr("Import"), urlCard);
     urlButton_->setCursor(Qt::PointingHandCursor);
     urlRow->addWidget(urlButton_);
     urlColumn->addWidget(urlCard);
+    urlSites_ = ui::makeLabel(tr("YouTube · Vimeo · TikTok · Instagram"), DS::fontCaption(),
+                              DS::textSecondary, row);
+    // Starts under the field's text, past the symbol.
+    urlSites_->setContentsMargins(22, 0, 0, 0);
+    urlColumn->addWidget(urlSites_);
     urlProgress_ = ui::makeLabel(QString(), DS::fontMono(), DS::textSecondary, row);
     urlProgress_->setContentsMargins(2, 0, 0, 0);
     urlColumn->addWidget(urlProgress_);
@@ -704,8 +709,11 @@ void ImportView::chooseFile() {
     }
     // Opened window-modal rather than through the blocking static call, so the
     // menu that asked for it closes and the event loop keeps running.
-    auto* dialog =
-        new QFileDialog(this, tr("Import Media"), QString(), ImportViewModel::fileDialogFilter());
+    // Qt's chooser has no message line: the message is its title.
+    auto* dialog = new QFileDialog(
+        this, tr("Choose a video for clips, or an audio file for Captions Only (.srt)."), QString(),
+        ImportViewModel::fileDialogFilter());
+    dialog->setLabelText(QFileDialog::Accept, tr("Import Media"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -37,6 +37,7 @@ public:
 
     ImportViewModel& viewModel() { return viewModel_; }
     QLineEdit* urlField() const { return urlField_; }
+    QLabel* urlSitesLabel() const { return urlSites_; }
     QLabel* urlErrorLabel() const { return urlError_; }
     QPushButton* startButton() const { return startButton_; }
     QPushButton* projectsButton() const { return projectsButton_; }
@@ -97,6 +98,7 @@ private:
     QPushButton* errorDetailsButton_ = nullptr;
     QLabel* errorDetails_ = nullptr;
     QLineEdit* urlField_ = nullptr;
+    QLabel* urlSites_ = nullptr;
     QPushButton* urlButton_ = nullptr;
     QLabel* urlProgress_ = nullptr;
     QWidget* urlErrorRow_ = nullptr;

@@ -39,6 +39,9 @@ TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
     view.resize(760, 620);
     view.show();
     EXPECT_FALSE(view.startButton()->isEnabled());
+    EXPECT_EQ(view.urlField()->placeholderText(), QStringLiteral("Paste any video URL…"));
+    EXPECT_EQ(view.urlSitesLabel()->text(), QStringLiteral("YouTube · Vimeo · TikTok · Instagram"));
+    EXPECT_TRUE(view.urlSitesLabel()->isVisible());
 
     view.urlField()->setText(QStringLiteral("ftp://example.com/v.mp4"));
     view.startURLImport();
@@ -71,6 +74,10 @@ TEST(ImportViewTest, ClickingTheUploadAreaChoosesAFileToImport) {
     QTest::mouseClick(view.uploadArea(), Qt::LeftButton);
     ASSERT_TRUE(view.fileChooser());
     EXPECT_TRUE(view.fileChooser()->isVisible());
+    EXPECT_EQ(view.fileChooser()->labelText(QFileDialog::Accept), QStringLiteral("Import Media"));
+    EXPECT_EQ(
+        view.fileChooser()->windowTitle(),
+        QStringLiteral("Choose a video for clips, or an audio file for Captions Only (.srt)."));
 
     // The chosen file is imported as a dropped one would be.
     QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);

@@ -91,9 +91,10 @@ TEST_F(TranscriptSheetTest, ClipFromChosenWordsAppearsInTheGrid) {
     EXPECT_FALSE(sheet->clearButton()->isEnabled());
 
     // A real recognised word from the second sentence, and one ten words later.
-    const auto& words = model.allWordItems();
-    const auto& startWord = words[4];
-    const auto& endWord = words[14];
+    // Copies: the sheet and its model are gone once the clip is announced.
+    const auto words = model.allWordItems();
+    const auto startWord = words[4];
+    const auto endWord = words[14];
     ASSERT_TRUE(clickWord(*sheet, startWord.id));
     ASSERT_TRUE(clickWord(*sheet, endWord.id));
     ASSERT_TRUE(model.startWord());
@@ -121,7 +122,7 @@ TEST_F(TranscriptSheetTest, ClipFromChosenWordsAppearsInTheGrid) {
     (void)QTest::qWaitFor(
         [&] {
             return grid->viewModel().filteredClips().size() == before + 1 &&
-                   grid->visibleBannerText() == QStringLiteral("Clip created");
+                   grid->visibleBannerText() == QStringLiteral("Clip created successfully");
         },
         20000);
 
@@ -135,7 +136,7 @@ TEST_F(TranscriptSheetTest, ClipFromChosenWordsAppearsInTheGrid) {
     EXPECT_NEAR(it->startTime, std::min(startWord.absoluteStart, endWord.absoluteStart), 1e-6);
     EXPECT_NEAR(it->endTime, std::max(startWord.absoluteEnd, endWord.absoluteEnd), 1e-6);
     EXPECT_EQ(grid->viewModel().filteredClips().size(), before + 1);
-    EXPECT_EQ(grid->visibleBannerText(), QStringLiteral("Clip created"));
+    EXPECT_EQ(grid->visibleBannerText(), QStringLiteral("Clip created successfully"));
     grid->grab().save(shot("transcript-grid-clip-created.png"));
 }
 

@@ -12,10 +12,8 @@ ProjectTranscriptSheet* openTranscriptSheet(clips::ClipGridView& grid) {
     QPointer<clips::ClipGridView> target(&grid);
     auto* sheet = new ProjectTranscriptSheet(
         model,
-        [target](const core::Clip&) {
-            if (!target) return;
-            target->viewModel().reloadClips();
-            target->showNoticeBanner(QStringLiteral("Clip created"));
+        [target](const core::Clip& clip) {
+            if (target) target->announceTranscriptClip(clip.id);
         },
         &grid);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

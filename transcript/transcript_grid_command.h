@@ -7,8 +7,8 @@ namespace vantorel::transcript {
 class ProjectTranscriptSheet;
 
 // The grid's "Transcript" tool: opens the Create Clip from Transcript sheet
-// over the grid; a clip made there is reloaded into the grid with a
-// "Clip created" banner.
+// over the grid; a clip made there is reloaded into the grid and announced
+// with an Undo.
 clips::ClipGridCommand transcriptGridCommand();
 
 // Opens the sheet for the grid's project (window-modal, deleted on close).
