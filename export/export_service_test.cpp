@@ -278,6 +278,20 @@ TEST_F(ExportServiceTest, CaptionsAreBurnedOnlyWhenTheSwitchIsOn) {
     }
 }
 
+// The burned reactions come from the same suggestions the editor's preview
+// reads, so the render carries the clip's own.
+TEST_F(ExportServiceTest, TheRenderCarriesTheClipsEmojiSuggestions) {
+    core::Clip c = clip("Emoji", 0.0, 1.0);
+    EXPECT_FALSE(service().describeRender({c, project_, {}, {}, settings()}).llmEmojis);
+    core::ClipRationale rationale;
+    rationale.llmEmojis = std::vector<core::ClipRationale::LLMEmoji>{
+        {QStringLiteral("\U0001F680"), QStringLiteral("launch day")}};
+    c.rationaleJSON = rationale.toJsonText();
+    const auto described = service().describeRender({c, project_, {}, {}, settings()});
+    ASSERT_TRUE(described.llmEmojis);
+    EXPECT_EQ(*described.llmEmojis, *rationale.llmEmojis);
+}
+
 TEST_F(ExportServiceTest, IntroAndOutroJoinAndSidecarsFollowTheIntro) {
     const QString intro =
         fx::makeVideo(dir_.filePath("intro.mp4"),

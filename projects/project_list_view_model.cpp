@@ -80,12 +80,17 @@ void ProjectListViewModel::loadProjects() {
             reloadQueued_ = false;
             isLoading_ = false;
             const bool failingBefore = errorMessage_.has_value();
+            // Whoever set the store up has already said why it failed; the
+            // list only shows the sentence in its place.
+            bool setUpFailed = false;
             try {
                 // A store whose set-up failed (a damaged or locked file) reads
                 // as empty: that is no library of ours to show as empty.
                 if (!store().isOpen()) {
-                    if (const auto setUpError = store().setUpError())
+                    if (const auto setUpError = store().setUpError()) {
+                        setUpFailed = true;
                         throw core::DatabaseError(*setUpError);
+                    }
                 }
                 auto fetched = store().fetchAllProjects();
                 analysisStates_ = store().fetchProjectAnalysisStates();
@@ -97,7 +102,7 @@ void ProjectListViewModel::loadProjects() {
                 errorMessage_ = core::userMessage(error);
                 emit changed();
                 // Once per spell of failures: every change notice reloads.
-                if (!failingBefore) ui::AppErrorHandler::shared().showError(error);
+                if (!failingBefore && !setUpFailed) ui::AppErrorHandler::shared().showError(error);
             }
             emit loaded();
         },

@@ -223,8 +223,15 @@ TEST(ProjectsHubViewTest, AStoreThatCannotBeReadIsNeverShownAsAnEmptyLibrary) {
         EXPECT_FALSE(showsText(view, emptyNote)) << "never an empty library";
         EXPECT_TRUE(showsText(view, message)) << message.toStdString();
         EXPECT_EQ(view.list()->count(), listedBefore) << "what was listed stays listed";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }));
-        EXPECT_TRUE(errors.alertMessage().contains(message)) << errors.alertMessage().toStdString();
-        errors.acknowledgeError();
+        if (c.damagedAtStart) {
+            // The store's set-up already raised its own alert; the list adds none.
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(errors.isShowingError());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }));
+            EXPECT_TRUE(errors.alertMessage().contains(message))
+                << errors.alertMessage().toStdString();
+            errors.acknowledgeError();
+        }
     }
 }
