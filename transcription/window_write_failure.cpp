@@ -1,12 +1,9 @@
 #include "transcription/window_write_failure.h"
 
+#include "core/disk_space.h"
 #include "core/error.h"
 #include "media/ffmpeg_error.h"
 #include "transcription/transcription_logging.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -26,23 +23,6 @@ qint64 windowFileBytes(double seconds) {
     return kWavHeaderBytes + static_cast<qint64>(std::max(seconds, 0.0) * kBytesPerSecond);
 }
 
-bool saysDiskFull(const QString& text) {
-    return text.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("Disk quota exceeded"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive);
-}
-
-qint64 availableBytes(const QString& path) {
-    QFileInfo where(path);
-    // A folder that could not be made has no volume of its own: ask its parent.
-    while (!where.exists() && !where.absolutePath().isEmpty() &&
-           where.absoluteFilePath() != where.absolutePath())
-        where = QFileInfo(where.absolutePath());
-    const QStorageInfo storage(where.absoluteFilePath());
-    if (!storage.isValid()) return 0;
-    return std::max<qint64>(storage.bytesAvailable(), 0);
-}
-
 std::exception_ptr runError(std::exception_ptr failure, const QString& folder, qint64 neededBytes) {
     QString text;
     try {
@@ -53,8 +33,8 @@ std::exception_ptr runError(std::exception_ptr failure, const QString& folder, q
     } catch (const std::exception& error) {
         text = core::userMessage(error);
     }
-    const qint64 available = availableBytes(folder);
-    if (!saysDiskFull(text) && available >= neededBytes) {
+    const qint64 available = core::DiskSpace::availableBytes(folder);
+    if (!core::DiskSpace::saysDiskFull(text) && available >= neededBytes) {
         if (failure) return failure;
         return std::make_exception_ptr(media::FFmpegError::extractionFailed(
             QStringLiteral("A transcription window could not be written.")));

@@ -13,19 +13,10 @@ namespace vantorel::transcription::WindowWriteFailure {
 // Bytes a 16 kHz mono 16-bit WAV window of `seconds` takes on disk.
 qint64 windowFileBytes(double seconds);
 
-// True when the text of a failed write says the disk (or the user's quota)
-// is full: ffmpeg's and the system's "No space left on device", SQLite's
-// "database or disk is full".
-bool saysDiskFull(const QString& text);
-
 // The error to end the run with, given the last failure of writing a window
 // of `neededBytes` into `folder`: the media engine's disk-space error when the
 // failure says the disk is full or the folder has less room than the window
 // needs, else the failure itself.
 std::exception_ptr runError(std::exception_ptr failure, const QString& folder, qint64 neededBytes);
-
-// Free bytes where `path` (or its nearest existing parent folder) lives; 0
-// when that cannot be read.
-qint64 availableBytes(const QString& path);
 
 }  // namespace vantorel::transcription::WindowWriteFailure
