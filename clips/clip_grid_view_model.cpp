@@ -1,6 +1,7 @@
 #include "clips/clip_grid_view_model.h"
 
 #include "clips/clip_grid_logging.h"
+#include "core/background_work.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
 #include "core/error.h"
@@ -15,29 +16,13 @@
 #include "transcription/project_transcription_preferences.h"
 #include "ui/app_error_handler.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
 namespace vantorel::clips {
 
 namespace {
-
-// Runs `work` on the thread pool and `done` with its result on the GUI
-// thread, unless `context` is gone by then.
-template <typename Work, typename Done>
-void runInBackground(QObject* context, Work work, Done done) {
-    using Result = decltype(work());
-    auto* watcher = new QFutureWatcher<Result>(context);
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, context,
-                     [watcher, done = std::move(done)]() mutable {
-                         watcher->deleteLater();
-                         done(watcher->result());
-                     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
 
 // Posts `work` to the GUI thread while `model` lives.
 void postToModel(const QPointer<QObject>& model, std::function<void()> work) {
@@ -341,7 +326,7 @@ void ClipGridViewModel::generateMore() {
     job->run = std::make_unique<pipeline::AnalysisRun>(project_, pipeline::ProcessingOptions{},
                                                        services, job.get());
     generateMoreRun_ = job;
-    runInBackground(
+    core::runInBackground(
         this, [job, existing = clips_] { return job->run->generateMore(existing); },
         [this, job](const pipeline::GenerateMoreOutcome& outcome) {
             if (generateMoreRun_ == job) generateMoreRun_.reset();
@@ -409,7 +394,7 @@ void ClipGridViewModel::upgradeOfflineTitles() {
         bool available = false;
         core::TranscriptSegments transcript;
     };
-    runInBackground(
+    core::runInBackground(
         this,
         [model, db, projectId] {
             Facts facts;
@@ -465,7 +450,7 @@ void ClipGridViewModel::serveNextTitleCandidate(const std::shared_ptr<TitlePass>
         request.rotation = 0;
         request.siblingTitles = QStringList(pass->avoid.begin(), pass->avoid.end());
         const language::LLMService* model = &llm();
-        runInBackground(
+        core::runInBackground(
             this,
             [request, model]() -> QString {
                 try {

@@ -2,6 +2,7 @@
 
 #include "brandkit/brand_kit.h"
 #include "core/app_paths.h"
+#include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "editor/clip_editor_audio.h"
@@ -211,24 +212,23 @@ void ClipEditorViewModel::loadInPointFrame() {
     const QString path = playbackMediaPath();
     const double at = startTime_;
     const core::CancellationToken token = backgroundWork_;
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, token] {
-        const QImage frame = watcher->result();
-        watcher->deleteLater();
-        if (token.isCancelled() || frame.isNull()) return;
-        inPointFrame_ = frame;
-        emit inPointFrameReady();
-    });
-    watcher->setFuture(QtConcurrent::run([path, at, token] {
-        try {
-            return media::extractThumbnailFrame(path, at, token);
-        } catch (const std::exception& error) {
-            // The preview stays black until the player shows a frame.
-            qWarning().noquote() << "[ClipEditor] The in-point frame could not be read:"
-                                 << error.what();
-            return QImage();
-        }
-    }));
+    core::runInBackground(
+        this,
+        [path, at, token] {
+            try {
+                return media::extractThumbnailFrame(path, at, token);
+            } catch (const std::exception& error) {
+                // The preview stays black until the player shows a frame.
+                qWarning().noquote()
+                    << "[ClipEditor] The in-point frame could not be read:" << error.what();
+                return QImage();
+            }
+        },
+        [this, token](const QImage& frame) {
+            if (token.isCancelled() || frame.isNull()) return;
+            inPointFrame_ = frame;
+            emit inPointFrameReady();
+        });
 }
 
 double ClipEditorViewModel::effectiveDuration() const {
