@@ -196,6 +196,20 @@ void exportLoop(const QString& video, const QString& folder, const core::Cancell
     }
 }
 
+// The grid's services over the bench's store, errors printed.
+clips::ClipGridServices gridServices(core::DatabaseService& store,
+                                     core::ClipFeedbackService& feedback,
+                                     language::LLMService& llm) {
+    clips::ClipGridServices services;
+    services.store = &store;
+    services.feedback = &feedback;
+    services.llm = &llm;
+    services.showError = [](const QString& message) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(message));
+    };
+    return services;
+}
+
 int inlinePlaybackWhileExporting(const QTemporaryDir& work, double seconds) {
     const QString video = makeInlinePicture(work.filePath("inline.mp4"));
     if (video.isEmpty()) return 2;
@@ -224,13 +238,7 @@ int inlinePlaybackWhileExporting(const QTemporaryDir& work, double seconds) {
         clips.push_back(clip);
     }
     store.saveClips(clips);
-    clips::ClipGridServices services;
-    services.store = &store;
-    services.feedback = &feedback;
-    services.llm = &llm;
-    services.showError = [](const QString& message) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(message));
-    };
+    clips::ClipGridServices services = gridServices(store, feedback, llm);
 
     clips::ClipGridView view(project, {}, std::move(services));
     view.resize(1400, 900);
@@ -369,13 +377,7 @@ int main(int argc, char** argv) {
     }
     store.saveClips(clips);
 
-    clips::ClipGridServices services;
-    services.store = &store;
-    services.feedback = &feedback;
-    services.llm = &llm;
-    services.showError = [](const QString& message) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(message));
-    };
+    clips::ClipGridServices services = gridServices(store, feedback, llm);
 
     std::printf("clip grid of %d clips over %s (%.1f s)\n", kClips,
                 qPrintable(QFileInfo(video).fileName()), duration);
