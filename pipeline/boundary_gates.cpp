@@ -259,28 +259,4 @@ std::vector<ClipResult> ClipGenerationService::dropExcluded(
     return out;
 }
 
-std::vector<ClipResult> ClipGenerationService::capAndRemoveOverlaps(
-    const std::vector<ClipResult>& clips, int maxClips) {
-    std::vector<size_t> order(clips.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return clips[a].score > clips[b].score; });
-    std::vector<bool> kept(clips.size(), false);
-    int count = 0;
-    for (size_t i : order) {
-        if (maxClips > 0 && count >= maxClips) break;
-        bool hit = false;
-        for (size_t k = 0; k < clips.size() && !hit; ++k)
-            hit = kept[k] && overlaps(clips[i].startTime, clips[i].endTime, clips[k].startTime,
-                                      clips[k].endTime);
-        if (hit) continue;
-        kept[i] = true;
-        ++count;
-    }
-    std::vector<ClipResult> out;
-    for (size_t i = 0; i < clips.size(); ++i)
-        if (kept[i]) out.push_back(clips[i]);
-    return out;
-}
-
 }  // namespace vantorel::pipeline

@@ -283,14 +283,10 @@ TEST(MomentRoadTest, MergeBlendsModelAndMoment) {
     EXPECT_EQ(far.score, 33);
 }
 
-TEST(ClipLimitsTest, CapExcludeAndOverlap) {
+TEST(ClipLimitsTest, ExcludedRangesDropOnlyWhatTheyOverlap) {
     const std::vector<ClipResult> in{clip(0, 10, 40), clip(5, 15, 90), clip(20, 30, 70),
                                      clip(40, 50, 10)};
-    auto out = CGS::capAndRemoveOverlaps(in, 2);
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0].score, 90);
-    EXPECT_EQ(out[1].score, 70);
-    out = CGS::dropExcluded(in, {{30.0, 40.0}});
+    auto out = CGS::dropExcluded(in, {{30.0, 40.0}});
     EXPECT_EQ(out.size(), 4u);
     out = CGS::dropExcluded(in, {{25.0, 41.0}});
     EXPECT_EQ(out.size(), 2u);
@@ -349,7 +345,16 @@ TEST(CandidateRoadTest, WindowRoadOrdersByScoreExcludesAndReportsProgress) {
     EXPECT_EQ(out[0].startTime, 0.0);
     EXPECT_EQ(out[1].startTime, 40.0);
 
+    // Neither the count asked for nor overlaps between windows cut the list:
+    // every window is a candidate for the grid.
     in.excludeRanges.clear();
-    in.maxClips = 2;
-    EXPECT_EQ(service.generateClips(in).size(), 2u);
+    in.highlightWindows.push_back(window(24, 0.6));
+    for (const int maxClips : {1, 2, 10}) {
+        SCOPED_TRACE(maxClips);
+        in.maxClips = maxClips;
+        out = service.generateClips(in);
+        ASSERT_EQ(out.size(), 4u);
+        EXPECT_EQ(out[0].startTime, 20.0);
+        EXPECT_EQ(out[1].startTime, 24.0);
+    }
 }

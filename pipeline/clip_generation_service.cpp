@@ -75,7 +75,6 @@ std::vector<ClipResult> ClipGenerationService::generateClips(const ClipGeneratio
     in.token.throwIfCancelled();
     const bool speechRich = Seg::isSpeechRich(in.transcript);
     const bool asmr = in.audioFeatures && in.audioFeatures->isLikelyASMR;
-    std::vector<ClipResult> result;
     if (speechRich && !asmr) {
         ClipGenerationInputs semantic = in;
         if (!semantic.topicSummary && modelAvailable()) {
@@ -87,33 +86,32 @@ std::vector<ClipResult> ClipGenerationService::generateClips(const ClipGeneratio
                 qCWarning(lcPipeline).noquote() << "[TopicSummary] failed:" << e.what();
             }
         }
-        result = semanticPack(semantic);
-    } else {
-        core::reportFraction(in.progress, 0.3);
-        if (!in.moments.empty()) {
-            result = generateHeuristicClips(in);
-        } else if (!in.highlightWindows.empty()) {
-            const int n = int(in.highlightWindows.size());
-            for (int i = 0; i < n; ++i) {
-                core::reportFraction(in.progress, double(i) / double(std::max(n, 1)));
-                const auto& w = in.highlightWindows[size_t(i)];
-                result.push_back(
-                    makeWindowClip(w, transcriptText(in.transcript, w.startTime, w.endTime), i));
-            }
-            core::reportFraction(in.progress, 1.0);
-            sortByScore(result);
-        } else {
-            double duration = loadDuration(in.videoPath);
-            if (!(duration > 0.0) && in.knownDuration > 0.0) duration = in.knownDuration;
-            result = openingSegmentFallback(duration, in.transcript);
-        }
-        result = dropExcluded(result, in.excludeRanges);
-        result = snapToContentBoundaries(result, in.transcript, in.words, in.audioFeatures);
+        // The semantic road selects, sizes and excludes on its own.
+        return semanticPack(semantic);
     }
-    // Every road ends with the same limits: nothing in an excluded range, no
-    // two clips over the same stretch, no more than asked for.
+    core::reportFraction(in.progress, 0.3);
+    std::vector<ClipResult> result;
+    if (!in.moments.empty()) {
+        result = generateHeuristicClips(in);
+    } else if (!in.highlightWindows.empty()) {
+        const int n = int(in.highlightWindows.size());
+        for (int i = 0; i < n; ++i) {
+            core::reportFraction(in.progress, double(i) / double(std::max(n, 1)));
+            const auto& w = in.highlightWindows[size_t(i)];
+            result.push_back(
+                makeWindowClip(w, transcriptText(in.transcript, w.startTime, w.endTime), i));
+        }
+        core::reportFraction(in.progress, 1.0);
+        sortByScore(result);
+    } else {
+        double duration = loadDuration(in.videoPath);
+        if (!(duration > 0.0) && in.knownDuration > 0.0) duration = in.knownDuration;
+        result = openingSegmentFallback(duration, in.transcript);
+    }
     result = dropExcluded(result, in.excludeRanges);
-    return capAndRemoveOverlaps(result, std::max(in.maxClips, 1));
+    // Every surviving moment or window is a candidate: the user picks among
+    // them in the grid, so neither the count asked for nor overlaps cut the list.
+    return snapToContentBoundaries(result, in.transcript, in.words, in.audioFeatures);
 }
 
 std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGenerationInputs& in) const {

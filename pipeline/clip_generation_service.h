@@ -122,10 +122,6 @@ public:
     // Removes candidates that overlap an excluded range (touching is fine).
     static std::vector<ClipResult> dropExcluded(const std::vector<ClipResult>& clips,
                                                 const std::vector<ExcludeRange>& ranges);
-    // Keeps, by score (highest first), clips that overlap no clip kept before
-    // them, at most `maxClips` (0 or less: no cap); the kept ones stay in input order.
-    static std::vector<ClipResult> capAndRemoveOverlaps(const std::vector<ClipResult>& clips,
-                                                        int maxClips);
     static bool overlaps(double aStart, double aEnd, double bStart, double bEnd);
 
     // ---- Segment scoring.
