@@ -68,7 +68,9 @@ AnalysisRun::AnalysisRun(core::Project project, ProcessingOptions options,
       observer_(observer),
       stages_(token_, [this](const core::Progress& p) { this->observer().progress(p); }) {}
 
-AnalysisRun::~AnalysisRun() = default;
+AnalysisRun::~AnalysisRun() {
+    if (momentPoolSave_.joinable()) momentPoolSave_.join();
+}
 
 core::DatabaseService& AnalysisRun::store() const {
     return services_.store ? *services_.store : core::DatabaseService::shared();
@@ -136,6 +138,7 @@ RunOutcome AnalysisRun::run() {
             token_.isCancelled() ? RunOutcome::Kind::cancelled : RunOutcome::Kind::failed;
         outcome.error = core::userMessage(e);
     }
+    if (momentPoolSave_.joinable()) momentPoolSave_.join();
     cleanUpRunFolders();
     if (token_.isCancelled()) outcome.kind = RunOutcome::Kind::cancelled;
     if (outcome.kind != RunOutcome::Kind::failed) outcome.error.clear();
@@ -198,19 +201,16 @@ void AnalysisRun::fullRoad(Source& source) {
         return percentText(QStringLiteral("Ranking highlight windows… "), f);
     });
     in.topicSummary = stages_.run(QStringLiteral("Topic summary"), [&] {
-        return topicSummary(source, transcript, RunPhase::scoringWithAI, 0.02,
-                            QStringLiteral("Summarizing video topic…"));
+        const QString summarizing = QStringLiteral("Summarizing video topic…");
+        // Without a stored summary the step is shown whatever the transcript
+        // holds; an empty one just gets no summary.
+        if (transcript.empty() && !language::decodeTopicSummary(source.project.topicSummaryJSON))
+            stages_.report(RunPhase::scoringWithAI, summarizing, 0.02);
+        return topicSummary(source, transcript, RunPhase::scoringWithAI, 0.02, summarizing);
     });
     const auto results = stages_.run(QStringLiteral("Clip generation"), [&] {
         auto clips = generateClips(in);
-        try {
-            store().saveMomentPool(source.project.id, moments);
-        } catch (const core::DatabaseError& e) {
-            if (e.isDiskFull()) throw;  // a full disk fails the run, with nothing more saved
-            qCWarning(lcPipeline).noquote() << "[Pipeline] moment pool not saved:" << e.what();
-        } catch (const std::exception& e) {
-            qCWarning(lcPipeline).noquote() << "[Pipeline] moment pool not saved:" << e.what();
-        }
+        saveMomentPoolBeside(source.project.id, moments);
         return clips;
     });
 
@@ -230,7 +230,9 @@ void AnalysisRun::fullRoad(Source& source) {
             }));
     });
 
-    finishCompletedRun(source, int(saved.size()));
+    // The notice counts what clip generation found: a result that repeats a
+    // clip the project already has is in the project all the same.
+    finishCompletedRun(source, int(results.size()));
 }
 
 // The application checks the language model's availability before scoring
@@ -351,14 +353,25 @@ void AnalysisRun::removeArtifacts(bool removeProject) {
     }
 }
 
+// A failure fails the run (the clips and thumbnails already saved stay).
 void AnalysisRun::saveAnalysisDuration(double seconds) {
-    try {
-        store().updateProjectAnalysisDuration(project_.id, seconds);
-    } catch (const std::exception& e) {
-        // A cosmetic value: the run's clips are saved, so the run still completes.
-        qCWarning(lcPipeline).noquote()
-            << "[Pipeline] Could not save the analysis duration:" << e.what();
-    }
+    store().updateProjectAnalysisDuration(project_.id, seconds);
+}
+
+// The pool only serves later "Generate More" runs: the run neither waits for
+// it here nor fails with it (a full disk is met again, and told, by the
+// clips' own save).
+void AnalysisRun::saveMomentPoolBeside(const QUuid& projectId,
+                                       std::vector<core::ScoredMoment> moments) {
+    if (momentPoolSave_.joinable()) momentPoolSave_.join();
+    momentPoolSave_ = std::thread([this, projectId, moments = std::move(moments)] {
+        try {
+            store().saveMomentPool(projectId, moments);
+        } catch (const std::exception& e) {
+            qCWarning(lcPipeline).noquote()
+                << "[Pipeline] Moment pool not saved: " + core::userMessage(e);
+        }
+    });
 }
 
 }  // namespace vantorel::pipeline

@@ -26,6 +26,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class QThreadPool;
@@ -292,6 +293,7 @@ private:
                                        const Scans& scans);
     QString writeCaptionsFile(const QString& srt, const QString& sourcePath);
     void saveAnalysisDuration(double seconds);
+    void saveMomentPoolBeside(const QUuid& projectId, std::vector<core::ScoredMoment> moments);
     void sendAnalysisCompleteNotification(const QString& projectTitle, int clipCount,
                                           int requestedCount, std::optional<int> messagingTarget);
     void addRunFolder(const QString& folder);
@@ -310,6 +312,9 @@ private:
     StageRunner stages_;
     QElapsedTimer runClock_;
     bool partialResultsPosted_ = false;
+    // The moment pool is written beside the rest of the run; run() waits for
+    // it before returning, so it never outlives the store it writes to.
+    std::thread momentPoolSave_;
     // A cancel and the last checkpoint must not cross: one of them wins.
     mutable std::mutex completionMutex_;
     bool completing_ = false;

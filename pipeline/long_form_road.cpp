@@ -91,7 +91,9 @@ void AnalysisRun::longFormRoad(const Source& source,
             const auto saved =
                 stages_.run(QStringLiteral("Saving clips"), [&] { return saveClips(retained); });
             stages_.run(QStringLiteral("Thumbnails"), [&] { generateClipThumbnails(saved, {}); });
-            total += int(saved.size());
+            // Counted as found: a clip that repeats one the project already
+            // has is in the project all the same.
+            total += int(retained.size());
             postClipMetadataDidUpdate(source.project.id);
         }
         observer().longFormSegmentChanged(j, Phase::completed, int(retained.size()));

@@ -789,3 +789,61 @@ TEST(ProcessingEndToEndTest, CancelPressedAsTheRunCompletesKeepsTheNewProject) {
     EXPECT_FALSE(clips.empty());
     EXPECT_EQ(clips.size(), vm.savedClips().size());
 }
+
+// The completion notice counts the clips the analysis found. A second run over
+// the same project finds the clips the project already has: it saves none of
+// them again, and its notice still counts them.
+TEST(ProcessingEndToEndTest, CompletionNoticeCountsTheClipsFound) {
+    const QString video = shortTalk().video;
+    ASSERT_FALSE(video.isEmpty());
+    PipelineRun run(video);
+    ProcessingOptions options;
+    options.language = transcription::TranscriptionLanguage::english;
+    options.maxClips = 2;
+    options.targetClipDuration = 15;
+    std::vector<int> counted;
+    size_t savedByFirst = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        NoticeLog notices({core::Notice::analysisCompleteInApp});
+        ProcessingViewModel vm(run.project, options, run.services);
+        vm.startProcessing();
+        ASSERT_TRUE(waitFinished(vm, 600000));
+        ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+        ASSERT_TRUE(notices.waitFor(core::Notice::analysisCompleteInApp));
+        counted.push_back(
+            notices.named(core::Notice::analysisCompleteInApp).front().value("clipCount").toInt());
+        if (pass == 0) savedByFirst = run.store.fetchClips(run.project.id).size();
+    }
+    ASSERT_GT(savedByFirst, 0u);
+    EXPECT_EQ(counted[0], int(savedByFirst));
+    EXPECT_EQ(run.store.fetchClips(run.project.id).size(), savedByFirst);
+    EXPECT_EQ(counted[1], counted[0]);
+}
+
+// Without a stored summary the scoring step shows its topic line even when
+// nothing was said; a silent source just gets no summary.
+TEST(ProcessingEndToEndTest, ASilentSourceStillShowsTheTopicStep) {
+    QTemporaryDir media;
+    vantorel::testing::VideoFixture spec;
+    spec.seconds = 14;
+    spec.toneHz = 0.0;
+    const QString video = vantorel::testing::makeVideo(media.filePath("silent.mp4"), spec);
+    ASSERT_FALSE(video.isEmpty());
+    PipelineRun run(video);
+    ProcessingOptions options;
+    options.language = transcription::TranscriptionLanguage::english;
+    options.maxClips = 2;
+    ProcessingViewModel vm(run.project, options, run.services);
+    StatusLog status(vm);
+    vm.startProcessing();
+    ASSERT_TRUE(waitFinished(vm, 600000));
+    ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+    EXPECT_TRUE(vm.transcriptSegments().empty());
+    EXPECT_TRUE(status.contains("Silent/ASMR content detected — extracting action clips…"));
+    EXPECT_TRUE(status.contains("Summarizing video topic…"))
+        << status.lines.join(" | ").toStdString();
+    const auto stored = run.store.fetchProject(run.project.id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_FALSE(stored->topicSummaryJSON.has_value());
+}

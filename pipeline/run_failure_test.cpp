@@ -1,5 +1,6 @@
 // How a run ends when it cannot do its work: bad sources said in the user's
-// words, a full store, and the project's recorded analysis state.
+// words, a full store, an unsaved analysis duration, and the project's
+// recorded analysis state.
 
 #include "core/database_service.h"
 #include "language/llm_service.h"
@@ -13,6 +14,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 using namespace vantorel;
 using namespace vantorel::pipeline;
@@ -199,4 +202,40 @@ TEST(RunFailureTest, StateFollowsTheRunsEnding) {
     }
     EXPECT_EQ(setup.store.projectAnalysisState(project.id).state,
               core::ProjectAnalysisState::complete);
+}
+
+// The analysis duration is written last: when that write fails the run fails
+// with the store's sentence, and the clips and thumbnails saved before stay.
+TEST(RunFailureTest, UnsavedAnalysisDurationFailsTheRunAndKeepsTheClips) {
+    QTemporaryDir media;
+    const QString video = vt::makeTalkVideo(media.filePath("talk.mp4"),
+                                            vt::gardenTalkSentences().mid(0, 6).join(' '));
+    ASSERT_FALSE(video.isEmpty());
+    RunSetup setup;
+    const core::Project project = setup.project(video);
+    setup.store.write([](core::SqlConnection& c) {
+        c.executeScript(QStringLiteral(
+            "CREATE TRIGGER refuse_duration BEFORE UPDATE OF analysisDurationSeconds ON project "
+            "WHEN NEW.analysisDurationSeconds IS NOT OLD.analysisDurationSeconds "
+            "BEGIN SELECT RAISE(ABORT, 'the duration cannot be stored'); END"));
+        return 0;
+    });
+    struct Completion : RunObserver {
+        std::atomic<int> completions{0};
+        void completed(const QString&, const QString&) override { ++completions; }
+    } observer;
+    ProcessingOptions options;
+    options.maxClips = 2;
+    options.language = transcription::TranscriptionLanguage::english;
+    AnalysisRun run(project, options, setup.services, &observer);
+    const RunOutcome outcome = run.run();
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
+    EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_EQ(observer.completions.load(), 0);
+    const auto clips = setup.store.fetchClips(project.id);
+    ASSERT_FALSE(clips.empty());
+    for (const auto& clip : clips) EXPECT_TRUE(QFile::exists(run.thumbnailPath(clip.id)));
+    EXPECT_FALSE(setup.store.fetchProject(project.id)->analysisDurationSeconds.has_value());
+    EXPECT_EQ(setup.store.projectAnalysisState(project.id).state,
+              core::ProjectAnalysisState::failed);
 }
