@@ -23,6 +23,15 @@
 
 namespace vantorel::pipeline {
 
+namespace {
+
+// Seconds since the clock started, two decimals.
+QString secondsSince(const QElapsedTimer& clock) {
+    return QString::number(double(clock.elapsed()) / 1000.0, 'f', 2);
+}
+
+}  // namespace
+
 transcription::TranscriptionPassContext AnalysisRun::passContext(
     const Source& source, const core::CancellationToken& token) {
     transcription::TranscriptionPassContext context;
@@ -110,6 +119,7 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
     const QString waitName = QStringLiteral("Transcription after scans");
 
     ScansAndSpeech out;
+    QElapsedTimer scanClock;
     switch (mode) {
         case ScanMode::overlapped:
             qCInfo(lcPipeline).noquote()
@@ -118,7 +128,11 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
             stages_.startPhase(RunPhase::scanningHeuristics,
                                QStringLiteral("Scanning visuals & audio for highlight windows…"),
                                0.0);
+            qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan start";
+            scanClock.start();
             out.scans = stages_.run(scansName, [&] { return overlappedScans(source, stageToken); });
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Heuristic + scene scan done — " + secondsSince(scanClock) + "s";
             {
                 // The face sample and sound events the routing needs take
                 // their turn beside the transcription, not after it.
@@ -134,19 +148,31 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
             }
             break;
         case ScanMode::fastSerial:
-            qCInfo(lcPipeline).noquote() << "[TIMER] Transcription start (serial)";
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Fast Pipeline V2: Transcription start (SERIAL)";
             out.transcript = transcribe(source, master.path, {}, false, stageToken);
             token_.throwIfCancelled();
             stages_.startPhase(RunPhase::scanningHeuristics, QStringLiteral("Scanning visuals…"),
                                0.0);
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Fast Pipeline V2: Unified Visual Scan start (SERIAL)";
+            scanClock.start();
             out.scans = stages_.run(scansName, [&] { return unifiedVisualScan(source); });
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Fast Pipeline V2: Unified Visual Scan done — " +
+                       secondsSince(scanClock) + "s";
             break;
         case ScanMode::fastParallel:
-            qCInfo(lcPipeline).noquote() << "[TIMER] Transcription & visuals (parallel) start";
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Fast Pipeline V2: Transcription & Visuals (PARALLEL) start";
             startTranscription();
+            scanClock.start();
             // A failing scan leaves through the child's destructor, which
             // cancels the transcription and waits for it.
             out.scans = stages_.run(scansName, [&] { return unifiedVisualScan(source); });
+            qCInfo(lcPipeline).noquote()
+                << "[TIMER] Fast Pipeline V2: Unified Visual Scan done — " +
+                       secondsSince(scanClock) + "s";
             scoreMomentsBeside(source, out);
             out.transcript = stages_.run(waitName, [&] { return transcription->take(); });
             break;

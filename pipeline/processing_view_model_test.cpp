@@ -33,9 +33,11 @@
 #include <QThread>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 using namespace vantorel;
 using namespace vantorel::pipeline;
@@ -132,6 +134,52 @@ struct ScopedSetting {
         QSettings().setValue(key, v);
     }
     ~ScopedSetting() { QSettings().remove(key); }
+};
+
+// The log lines written while it lives, from any thread.
+class LogCapture {
+public:
+    LogCapture() {
+        std::lock_guard lock(mutex());
+        current() = this;
+        previous() = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(previous());
+        std::lock_guard lock(mutex());
+        current() = nullptr;
+    }
+    QStringList lines() const {
+        std::lock_guard lock(mutex());
+        return lines_;
+    }
+    bool hasLineStartingWith(const QString& start) const {
+        const QStringList all = lines();
+        return std::any_of(all.begin(), all.end(),
+                           [&](const QString& line) { return line.startsWith(start); });
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        {
+            std::lock_guard lock(mutex());
+            if (current()) current()->lines_ << text;
+        }
+        if (previous()) previous()(type, context, text);
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static LogCapture*& current() {
+        static LogCapture* c = nullptr;
+        return c;
+    }
+    static QtMessageHandler& previous() {
+        static QtMessageHandler h = nullptr;
+        return h;
+    }
+    QStringList lines_;
 };
 
 int masterFiles() {
@@ -516,17 +564,30 @@ TEST(ProcessingEndToEndTest, FastScanModesReachSavedClips) {
     const QString video = shortTalk().video;
     ASSERT_FALSE(video.isEmpty());
     const ScopedSetting fast(kFastPipelineSetting, true);
+    const QString scanDone = "[TIMER] Fast Pipeline V2: Unified Visual Scan done — ";
     struct Case {
         const char* name;
         HardwareProfile hardware;
         bool showsScanStep;
+        QStringList logLines;  // in this order
+        QString absentLine;
     };
     const std::vector<Case> cases{
-        {"serial", {2, 4000000000ULL, 0}, true},
-        {"parallel", {16, 64000000000ULL, 0}, false},
+        {"serial",
+         {2, 4000000000ULL, 0},
+         true,
+         {"[TIMER] Fast Pipeline V2: Transcription start (SERIAL)",
+          "[TIMER] Fast Pipeline V2: Unified Visual Scan start (SERIAL)", scanDone},
+         "[TIMER] Fast Pipeline V2: Transcription & Visuals (PARALLEL) start"},
+        {"parallel",
+         {16, 64000000000ULL, 0},
+         false,
+         {"[TIMER] Fast Pipeline V2: Transcription & Visuals (PARALLEL) start", scanDone},
+         "[TIMER] Fast Pipeline V2: Transcription start (SERIAL)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const LogCapture log;
         PipelineRun run(video);
         run.services.hardware = c.hardware;
         ProcessingOptions options;
@@ -547,6 +608,24 @@ TEST(ProcessingEndToEndTest, FastScanModesReachSavedClips) {
         EXPECT_FALSE(clips.empty());
         EXPECT_LE(int(clips.size()), options.maxClips);
         for (const auto& clip : clips) EXPECT_TRUE(QFile::exists(vm.thumbnailPath(clip.id)));
+
+        // The stage lines of the mode, in order; the scan's ends with its seconds.
+        const QStringList lines = log.lines();
+        qsizetype from = 0;
+        for (const QString& expected : c.logLines) {
+            const auto at = std::find_if(lines.begin() + from, lines.end(),
+                                         [&](const QString& l) { return l.startsWith(expected); });
+            ASSERT_NE(at, lines.end()) << expected.toStdString();
+            if (expected == scanDone) {
+                EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(scanDone) +
+                                               "\\d+\\.\\d\\ds$")
+                                .match(*at)
+                                .hasMatch())
+                    << at->toStdString();
+            }
+            from = at - lines.begin() + 1;
+        }
+        EXPECT_FALSE(log.hasLineStartingWith(c.absentLine));
     }
 }
 
