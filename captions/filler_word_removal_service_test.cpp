@@ -82,6 +82,56 @@ TEST(FillerWordRemoval, ContentWordsStayUnlessSetOff) {
     }
 }
 
+// The recogniser's words: lower case, no punctuation, with its own timings.
+// Only a pause sets a word off from its sentence there.
+TEST(FillerWordRemoval, RecogniserWordsAreSetOffByPausesOnly) {
+    struct Timed {
+        const char* word;
+        double start, end;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Timed> words;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"verb in a sentence",
+         {{"i", 0.0, 0.2}, {"like", 0.2, 0.5}, {"it", 0.5, 0.7}},
+         {"i", "like", "it"}},
+        {"filler between pauses",
+         {{"i", 0.0, 0.2}, {"was", 0.2, 0.5}, {"like", 0.9, 1.2}, {"shocked", 1.6, 2.1}},
+         {"i", "was", "shocked"}},
+        {"question",
+         {{"do", 0.0, 0.2}, {"you", 0.2, 0.4}, {"know", 0.4, 0.7}, {"him", 0.7, 0.9}},
+         {"do", "you", "know", "him"}},
+        {"phrase between pauses",
+         {{"it", 0.0, 0.2},
+          {"was", 0.2, 0.4},
+          {"you", 0.8, 1.0},
+          {"know", 1.0, 1.3},
+          {"fine", 1.7, 2.0}},
+         {"it", "was", "fine"}},
+        {"disfluency anywhere",
+         {{"we", 0.0, 0.2}, {"um", 0.2, 0.4}, {"start", 0.4, 0.8}, {"uh", 0.8, 1.0}},
+         {"we", "start"}},
+        {"noun in a sentence",
+         {{"we", 0.0, 0.2}, {"bought", 0.2, 0.5}, {"things", 0.5, 0.9}, {"today", 0.9, 1.3}},
+         {"we", "bought", "things", "today"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        F::Words words;
+        QStringList texts;
+        for (const auto& w : c.words) {
+            words.push_back(core::WordTiming::make(w.word, w.start, w.end));
+            texts << w.word;
+        }
+        const auto line =
+            CaptionLine::make(texts.join(u' '), words.front().start, words.back().end, words);
+        EXPECT_EQ(wordsOf(F::removeFillerWordsEditorLexicon({line}).lines), c.kept);
+    }
+}
+
 TEST(FillerWordRemoval, EditorOnlyWordsAndPauses) {
     // "so", "just", "really" set off by pauses: editor lexicon only.
     F::Words words{core::WordTiming::make("we", 0.0, 0.3), core::WordTiming::make("so", 0.8, 1.0),
