@@ -333,8 +333,9 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     options.maxClips = 4;
     options.targetClipDuration = 30;
     const int mastersBefore = masterFiles();
-    NoticeLog notices(
-        {core::Notice::analysisCompleteInApp, core::Notice::languageModelCheckRequested});
+    NoticeLog notices({core::Notice::analysisCompleteInApp,
+                       core::Notice::languageModelCheckRequested,
+                       core::Notice::longFormProcessingFinished});
     ProcessingViewModel vm(run.project, options, run.services);
     StatusLog status(vm);
     vm.startProcessing();
@@ -414,6 +415,11 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     EXPECT_EQ(complete[0].value("messagingTarget").toInt(), 4);
     // Before scoring, the application was asked to check the language model.
     EXPECT_EQ(notices.named(core::Notice::languageModelCheckRequested).size(), 1u);
+    // The project was stored without a length: the source is measured, not
+    // planned as six hours of segments.
+    EXPECT_EQ(run.project.duration, 0.0);
+    EXPECT_TRUE(notices.named(core::Notice::longFormProcessingFinished).empty());
+    EXPECT_FALSE(status.lines.join(" | ").contains("Long-form:"));
 }
 
 TEST(ProcessingEndToEndTest, CancellingLeavesNoRowsOrFiles) {

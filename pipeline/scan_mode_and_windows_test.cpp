@@ -139,6 +139,18 @@ TEST(AudioWindowsTest, RangeAndChunkWindowsAreCutFromTheMaster) {
     EXPECT_FALSE(whole->chunk.isTemporary);
     EXPECT_FALSE(AudioWindows::extractPaddedRangeAudio(passes, ranges, 2, master, 2.0, 12.0));
     EXPECT_FALSE(AudioWindows::extractPaddedRangeAudio(passes, ranges, -1, master, 2.0, 12.0));
+    // Without a known length, a window at 0 is cut as asked: handing out the
+    // whole master would make it hear the words of every later window too.
+    transcription::TranscriptionPassContext unknown = context;
+    unknown.project.duration = 0.0;
+    transcription::WindowedTranscription unmeasured(unknown);
+    const std::vector<std::pair<double, double>> opening{{0.0, 3.0}};
+    const auto first =
+        AudioWindows::extractPaddedRangeAudio(unmeasured, opening, 0, master, 2.0, 12.0);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(first->chunk.isTemporary);
+    EXPECT_NE(first->chunk.path, master);
+    EXPECT_NEAR(vantorel::testing::probeDuration(first->chunk.path), 5.0, 0.05);
 
     const std::vector<transcription::SpeechActivityDetector::SpeechChunk> chunks{{1.0, 3.5}};
     const auto chunk = AudioWindows::extractSpeechChunkAudio(passes, chunks, 0, master);
