@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 using namespace vantorel;
 using namespace vantorel::pipeline;
@@ -414,6 +415,14 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFi
     options.exportMode = core::ExportMode::captionsOnly;
     NoticeLog notices({core::Notice::captionsOnlyExportCompleted});
     ProcessingViewModel vm(run.project, options, run.services);
+    // Whoever hears the notice finds the run already complete with its file.
+    std::optional<std::pair<bool, QString>> stateAtNotice;
+    QObject context;
+    core::NotificationCenter::shared().observe(
+        core::Notice::captionsOnlyExportCompleted, &context,
+        [&](const QVariantMap&, const QVariant&) {
+            if (!stateAtNotice) stateAtNotice.emplace(vm.isComplete(), vm.captionsOnlyOutputPath());
+        });
     vm.startProcessing();
     ASSERT_TRUE(waitFinished(vm, 300000));
     ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
@@ -423,6 +432,9 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFi
     ASSERT_TRUE(notices.waitFor(core::Notice::captionsOnlyExportCompleted));
     EXPECT_EQ(notices.named(core::Notice::captionsOnlyExportCompleted)[0].value("path").toString(),
               srt);
+    ASSERT_TRUE(stateAtNotice.has_value());
+    EXPECT_TRUE(stateAtNotice->first);
+    EXPECT_EQ(stateAtNotice->second, srt);
     EXPECT_NE(srt, foreign);
     QFile f(foreign);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -454,7 +466,9 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFi
     EXPECT_TRUE(run.store.fetchClips(run.project.id).empty());
 }
 
-TEST(ProcessingEndToEndTest, CaptionsOnlyWithoutSpeechReportsIt) {
+// A source without speech still gets its caption file: one with no cues,
+// written and announced like any other, so the user sees what was found.
+TEST(ProcessingEndToEndTest, CaptionsOnlyWithoutSpeechWritesAnEmptyFile) {
     QTemporaryDir media;
     vantorel::testing::VideoFixture spec;
     spec.seconds = 4;
@@ -465,12 +479,19 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWithoutSpeechReportsIt) {
     PipelineRun run(video);
     ProcessingOptions options;
     options.exportMode = core::ExportMode::captionsOnly;
+    NoticeLog notices({core::Notice::captionsOnlyExportCompleted});
     ProcessingViewModel vm(run.project, options, run.services);
     vm.startProcessing();
     ASSERT_TRUE(waitFinished(vm, 120000));
-    EXPECT_FALSE(vm.isComplete());
-    EXPECT_EQ(vm.errorMessage(), "No speech was found in this video, so no captions were written.");
-    EXPECT_TRUE(QDir(run.services.exportsFolder).entryList({"*.srt"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+    EXPECT_TRUE(vm.isComplete());
+    const QString srt = vm.captionsOnlyOutputPath();
+    EXPECT_EQ(QFileInfo(srt).fileName(), "silent.srt");
+    EXPECT_TRUE(QFileInfo::exists(srt));
+    EXPECT_EQ(QFileInfo(srt).size(), 0);
+    ASSERT_TRUE(notices.waitFor(core::Notice::captionsOnlyExportCompleted));
+    EXPECT_EQ(notices.named(core::Notice::captionsOnlyExportCompleted)[0].value("path").toString(),
+              srt);
 }
 
 TEST(ProcessingEndToEndTest, CancellingARunOverAnExistingProjectKeepsIt) {
