@@ -47,6 +47,11 @@ bool OfflineTitleUpgradeService::titleClipOffline(core::Clip& clip, const QStrin
     return true;
 }
 
+void OfflineTitleUpgradeService::markPending(const QUuid& clipID) {
+    std::lock_guard lock(queueLock());
+    addPendingOfflineTitleUpgrade(clipID);
+}
+
 bool OfflineTitleUpgradeService::claim(const QUuid& clipID) {
     std::lock_guard lock(queueLock());
     const QString key = canonicalClipIDText(clipID);

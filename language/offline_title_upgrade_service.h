@@ -34,6 +34,8 @@ public:
     static bool titleClipOffline(core::Clip& clip, const QString& transcript,
                                  const std::optional<QString>& projectTitle, bool modelAvailable);
 
+    // Queues a clip that is about to be saved for its title upgrade.
+    static void markPending(const QUuid& clipID);
     // Takes a queued clip out of the queue for an upgrade; false when it is not
     // queued or already in flight.
     static bool claim(const QUuid& clipID);

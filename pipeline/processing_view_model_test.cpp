@@ -217,7 +217,7 @@ TEST(ProcessingViewModelTest, SrtTextAndCues) {
 }
 
 // New clips take the active brand kit's caption and border styles when the
-// kit applies to all new clips, and keep the plain look otherwise: the analysis
+// kit applies to all new clips, and keep the default look otherwise: the analysis
 // run's saving stage and Generate More's (a clip from a result, then the styles).
 TEST(NewClipStylesTest, SavedClipsTakeTheKitStylesOnlyWhenItAppliesToAllNewClips) {
     namespace bk = vantorel::brandkit;
@@ -242,8 +242,7 @@ TEST(NewClipStylesTest, SavedClipsTakeTheKitStylesOnlyWhenItAppliesToAllNewClips
         ASSERT_EQ(stored.applyToAllNewClips, c.applyToAllNewClips);
         const QString kitCaption = stored.makeCaptionStyle().toJsonText();
         const QString kitBorder = stored.defaultBorderStyle.toJsonText();
-        const QString plainCaption = captions::CaptionStyle().toJsonText();
-        ASSERT_NE(kitCaption, plainCaption);
+        ASSERT_NE(kitCaption, bk::BrandKit::defaultLookBase().toJsonText());
 
         PipelineRun run(QStringLiteral("/nowhere/source.mp4"), 120.0);
         ProcessingViewModel vm(run.project, ProcessingOptions{}, run.services);
@@ -265,7 +264,9 @@ TEST(NewClipStylesTest, SavedClipsTakeTheKitStylesOnlyWhenItAppliesToAllNewClips
             EXPECT_EQ(more.captionStyleJSON, kitCaption);
             EXPECT_EQ(more.borderStyleJSON, kitBorder);
         } else {
-            EXPECT_EQ(clips[0].captionStyleJSON, plainCaption);
+            // Saved clips start with the fixed default look; Generate More's
+            // clips keep whatever look their saving gives them.
+            EXPECT_EQ(clips[0].captionStyleJSON, bk::BrandKit::defaultLookBase().toJsonText());
             EXPECT_FALSE(clips[0].borderStyleJSON.has_value());
             EXPECT_FALSE(more.captionStyleJSON.has_value());
             EXPECT_FALSE(more.borderStyleJSON.has_value());
