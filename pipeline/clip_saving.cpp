@@ -199,13 +199,19 @@ void AnalysisRun::generateClipThumbnails(const std::vector<core::Clip>& clips,
     // Each thumbnail is its own short seek and decode: they run side by side
     // and the progress follows them in the clips' order.
     std::atomic_bool cancelled = false;
-    auto grab = [this, &source, &cancelled](const core::Clip& clip) {
+    const QString folder = services_.thumbnailFolder.isEmpty() ? media::thumbnailCacheDirectory()
+                                                               : services_.thumbnailFolder;
+    // The store's memory comes before its file and the file before a frame
+    // grab, so a second run over the same clips costs one lookup per clip.
+    auto grab = [this, &source, &folder, &cancelled](const core::Clip& clip) {
+        if (media::loadCachedThumbnail(clip.id, folder)) return;
         const QString path = thumbnailPath(clip.id);
-        if (QFile::exists(path)) return;
         try {
             const QImage frame = media::extractThumbnailFrame(source, clip.startTime + 2.0, token_);
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            if (!frame.isNull() && frame.save(path, "JPEG", 82)) {
+            if (frame.isNull()) return;
+            QDir().mkpath(folder);
+            media::storeThumbnail(frame, clip.id, folder);
+            if (QFile::exists(path)) {
                 std::lock_guard lock(artifactsMutex_);
                 runFiles_ << path;
             }

@@ -7,11 +7,14 @@
 #include "language/language_test_support.h"
 #include "language/llm_service.h"
 #include "language/offline_title_upgrade_queue.h"
+#include "media/thumbnail_cache.h"
+#include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
 #include "transcription/project_transcription_preferences.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -259,4 +262,74 @@ TEST(ClipSavingTest, DictatedProjectsGetTheCleanCaptionsOverTheKit) {
     QSettings().remove(bk::BrandKitStore::settingsKey());
     QSettings().remove(bk::BrandKitStore::settingsNewerKey());
     QSettings().remove(QLatin1String(language::kPendingOfflineTitleUpgradeIDsKey));
+}
+
+// A clip's preview comes from the thumbnail store's memory first, then from
+// its file, and only then from a frame grab, which goes into both; the
+// progress follows the clips whatever each of them took.
+TEST(ClipSavingTest, ThumbnailsReuseTheStoreBeforeGrabbingAFrame) {
+    QTemporaryDir media;
+    vantorel::testing::VideoFixture spec;
+    spec.seconds = 4;
+    spec.withAudio = false;
+    const QString video = vantorel::testing::makeVideo(media.filePath("source.mp4"), spec);
+    ASSERT_FALSE(video.isEmpty());
+    SavingRun run;
+    run.project.sourceVideoURL = video;
+    const QString folder = run.services.thumbnailFolder;
+    QDir().mkpath(folder);
+    media::clearThumbnailMemoryCaches();
+
+    auto clipAt = [](double start) {
+        core::Clip clip;
+        clip.id = QUuid::createUuid();
+        clip.startTime = start;
+        clip.endTime = start + 10.0;
+        return clip;
+    };
+    auto filled = [](QColor color) {
+        QImage image(90, 160, QImage::Format_RGB32);
+        image.fill(color);
+        return image;
+    };
+    // Only in memory (its file went to another folder).
+    const core::Clip inMemory = clipAt(0.0);
+    media::storeThumbnail(filled(Qt::red), inMemory.id, media.filePath("elsewhere"));
+    // Only as a file in the run's folder.
+    const core::Clip onDisk = clipAt(0.0);
+    ASSERT_TRUE(filled(Qt::blue).save(media::thumbnailFilePath(onDisk.id, folder), "JPEG", 90));
+    // Nowhere yet.
+    const core::Clip fresh = clipAt(0.0);
+
+    std::vector<double> fractions;
+    AnalysisRun analysis(run.project, ProcessingOptions{}, run.services);
+    analysis.generateClipThumbnails({inMemory, onDisk, fresh}, [&](const core::Progress& p) {
+        fractions.push_back(p.fraction);
+    });
+    EXPECT_EQ(fractions, (std::vector<double>{1.0 / 3.0, 2.0 / 3.0, 1.0}));
+
+    struct Case {
+        const char* name;
+        core::Clip clip;
+        bool fileAfter;
+        std::optional<QColor> centre;  // the stored image's colour, when known
+    };
+    const std::vector<Case> cases{
+        {"in memory: no frame grabbed", inMemory, false, QColor(Qt::red)},
+        {"on disk: loaded, no frame grabbed", onDisk, true, QColor(Qt::blue)},
+        {"fresh: grabbed into memory and file", fresh, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFileInfo::exists(media::thumbnailFilePath(c.clip.id, folder)), c.fileAfter);
+        // What the grid reads: the memory layer alone, with no file to fall back on.
+        const auto image = media::loadCachedThumbnail(c.clip.id, media.filePath("no-such-folder"));
+        ASSERT_TRUE(image.has_value());
+        if (c.centre) {
+            const QColor centre = image->pixelColor(image->width() / 2, image->height() / 2);
+            EXPECT_NEAR(centre.red(), c.centre->red(), 8);
+            EXPECT_NEAR(centre.blue(), c.centre->blue(), 8);
+        }
+    }
+    media::clearThumbnailMemoryCaches();
 }
