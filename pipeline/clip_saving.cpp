@@ -119,6 +119,7 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
     }
 
     std::vector<core::Clip> rows;
+    std::vector<language::ClipTitleEnrichmentItem> items;
     for (const PreparedClip& p : prepared) {
         const ClipResult& r = results[p.index];
         qCInfo(lcPipeline).noquote()
@@ -157,6 +158,8 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
         // for its title upgrade, and an id left by a failed write finds no
         // clip and is dropped by the next upgrade pass.
         language::OfflineTitleUpgradeService::markPending(clip.id);
+        if (modelAvailable)
+            items.push_back({clip.id, r.hookText, r.category, p.transcript, p.offlineTitle});
         rows.push_back(clip);
     }
     if (rows.empty()) return {};
@@ -165,24 +168,23 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
         std::lock_guard lock(artifactsMutex_);
         savedClips_.insert(savedClips_.end(), rows.begin(), rows.end());
     }
-    if (modelAvailable) {
-        // Model titles replace the offline ones in the background; only the
-        // title column is written, so edits made meanwhile survive.
+    if (modelAvailable && !items.empty()) {
+        // Model titles replace the offline ones in the background, on a task
+        // of their own that outlives the run; only the title column is
+        // written, and only while the clip keeps its offline title.
         const QUuid projectId = project_.id;
+        const QString projectTitle = project_.title;
         core::DatabaseService* dbp = &db;
         const language::LLMService* service = &llm();
-        (void)QtConcurrent::run([projectId, dbp, service] {
+        (void)QtConcurrent::run([items, projectTitle, projectId, dbp, service] {
             try {
-                const int n = language::OfflineTitleUpgradeService::upgradeProject(
-                    projectId, *dbp, *service, core::CancellationToken::none());
-                if (n > 0) {
-                    qCInfo(lcPipeline).noquote()
-                        << QStringLiteral("[Titles] Background upgraded %1 title(s)").arg(n);
-                    postClipMetadataDidUpdate(projectId);
-                }
+                const int n = language::OfflineTitleUpgradeService::enrichTitlesInBackground(
+                    items, projectTitle, projectId,
+                    language::OfflineTitleUpgradeService::kEnrichmentConcurrency, *dbp, *service);
+                if (n > 0) postClipMetadataDidUpdate(projectId);
             } catch (const std::exception& e) {
                 qCWarning(lcPipeline).noquote()
-                    << "[Titles] Background upgrade failed:" << e.what();
+                    << "[Titles] Background enrichment stopped:" << e.what();
             }
         });
     }

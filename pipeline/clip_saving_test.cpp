@@ -4,9 +4,12 @@
 #include "brandkit/brand_kit_store.h"
 #include "captions/caption_style.h"
 #include "core/database_service.h"
+#include "core/notification_center.h"
 #include "language/language_test_support.h"
+#include "language/llm_schemas.h"
 #include "language/llm_service.h"
 #include "language/offline_title_upgrade_queue.h"
+#include "language/offline_title_upgrade_service.h"
 #include "media/thumbnail_cache.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <mutex>
 
@@ -332,4 +336,58 @@ TEST(ClipSavingTest, ThumbnailsReuseTheStoreBeforeGrabbingAFrame) {
         }
     }
     media::clearThumbnailMemoryCaches();
+}
+
+namespace {
+
+// A model that titles every clip with the next of its titles.
+class TitlingModel : public vantorel::testing::NoLanguageModel {
+public:
+    TitlingModel() : NoLanguageModel(true) {}
+    QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString& schemaName,
+                               const QJsonObject&, const core::CancellationToken&) override {
+        if (schemaName != language::TitleOptionsOutput::schemaName())
+            throw core::Error(QStringLiteral("only titles here"));
+        static const QStringList titles{"Water Your Garden Before the Sun",
+                                        "Why Gardens Need Water Every Morning"};
+        return language::TitleOptionsOutput{"angle", titles[calls_++ % titles.size()], "", "", "",
+                                            ""}
+            .toGenerated();
+    }
+
+private:
+    std::atomic<int> calls_{0};
+};
+
+}  // namespace
+
+// With a model at hand the saved clips get its titles in the background,
+// each claimed first and out of the queue once written, and the clip grid
+// is told to reload its titles.
+TEST(ClipSavingTest, AModelTitlesTheSavedClipsInTheBackground) {
+    QSettings().remove(QLatin1String(language::kPendingOfflineTitleUpgradeIDsKey));
+    SavingRun run;
+    run.llm = std::make_unique<language::LLMService>(std::make_shared<TitlingModel>());
+    run.services.llm = run.llm.get();
+    std::vector<QUuid> updatedProjects;
+    QObject context;
+    core::NotificationCenter::shared().observe(
+        core::Notice::clipMetadataDidUpdate, &context,
+        [&](const QVariantMap& info, const QVariant&) {
+            updatedProjects.push_back(info.value(QStringLiteral("projectId")).toUuid());
+        });
+    const auto saved = run.save({candidate(10.0, 40.0), candidate(50.0, 80.0)});
+    ASSERT_EQ(saved.size(), 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updatedProjects.empty(); }, 30000));
+    EXPECT_EQ(updatedProjects.front(), run.project.id);
+    QSet<QString> titles;
+    for (const auto& clip : saved) {
+        const auto stored = run.store.fetchClip(clip.id);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_NE(stored->title, clip.title);
+        titles.insert(stored->title);
+        EXPECT_FALSE(language::isPendingOfflineTitleUpgrade(clip.id));
+        EXPECT_FALSE(language::OfflineTitleUpgradeService::isInFlight(clip.id));
+    }
+    EXPECT_EQ(titles.size(), 2);
 }
