@@ -8,9 +8,11 @@
 #include "app/onboarding_view.h"
 #include "app/settings_view.h"
 #include "app/update_checker.h"
+#include "core/notification_center.h"
 #include "import/batch_queue_view.h"
 #include "import/batch_queue_view_model.h"
 #include "import/import_logging.h"
+#include "pipeline/analysis_completion_notice.h"
 #include "platform/desktop.h"
 #include "platform/notifier.h"
 #include "ui/app_error_handler.h"
@@ -52,6 +54,18 @@ MainWindow::MainWindow(const LaunchOptions& options, QWidget* parent)
     connect(&ui::AppErrorHandler::shared(),
             &ui::AppErrorHandler::openLanguageModelSettingsRequested, this,
             [this] { showSettings(true); });
+    // A finished analysis the desktop could not announce: the banner keeps
+    // it until dismissed, and the task bar marks the window until it is
+    // active again (the window manager's urgency hint).
+    core::NotificationCenter::shared().observe(
+        pipeline::kAnalysisCompleteInWindowNotice, this,
+        [this](const QVariantMap& info, const QVariant&) {
+            ui::AppErrorHandler::shared().showBanner(
+                info.value(QStringLiteral("title")).toString() + QStringLiteral(" — ") +
+                    info.value(QStringLiteral("body")).toString(),
+                std::nullopt, true);
+            QApplication::alert(this);
+        });
     connect(&AppState::shared(), &AppState::showIntelBlockerChanged, this,
             &MainWindow::showBlockerIfNeeded);
     connect(&AppState::shared(), &AppState::showBatchQueueChanged, this,

@@ -10,8 +10,10 @@
 #include "core/notification_center.h"
 #include "import/batch_queue_view.h"
 #include "import/import_view.h"
+#include "pipeline/analysis_completion_notice.h"
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
+#include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,29 @@ TEST(MainWindow, ImportCommandsBringTheImportScreenForward) {
 
 // A 1024×640 window (a 1024-wide screen, or a 1366×768 laptop with panels)
 // holds the import screen and Settings; what does not fit scrolls.
+// A finished analysis the desktop could not announce shows in the window's
+// banner, short count and all, and stays until the user dismisses it.
+TEST(MainWindow, ShowsTheCompletionNoticeTheDesktopCouldNot) {
+    MainWindow window(LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
+    window.show();
+    auto& errors = AppErrorHandler::shared();
+    errors.dismissBanner();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingBanner(); }, 5000));
+    const QString body = QStringLiteral("Found 1 of 5 clips \"Talk\"");
+    vantorel::core::NotificationCenter::shared().post(
+        vantorel::pipeline::kAnalysisCompleteInWindowNotice,
+        {{QStringLiteral("title"), QStringLiteral("✅ Clip Analysis Complete")},
+         {QStringLiteral("body"), body},
+         {QStringLiteral("clipCount"), 1}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingBanner(); }, 5000));
+    ASSERT_TRUE(errors.bannerMessage().has_value());
+    EXPECT_TRUE(errors.bannerMessage()->startsWith(QStringLiteral("✅ Clip Analysis Complete")));
+    EXPECT_TRUE(errors.bannerMessage()->endsWith(body));
+    EXPECT_TRUE(errors.bannerPersistsUntilDismissed());
+    errors.dismissBanner();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingBanner(); }, 5000));
+}
+
 TEST(MainWindow, FitsA1024By640Screen) {
     QDir().mkpath(QStringLiteral("/tmp/vantorel-shots"));
     Theme::shared().apply(AppearancePreference::light);

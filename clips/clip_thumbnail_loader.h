@@ -31,6 +31,8 @@ public:
     void cancel();
     // Requests of the current call still to come back.
     int pending() const { return pending_; }
+    // No request of any call is still working (dropped ones included).
+    bool isIdle() const { return pool_.activeThreadCount() == 0; }
 
 signals:
     // `image` is null when the clip has no thumbnail and none could be made.

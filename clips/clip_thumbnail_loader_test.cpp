@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -74,7 +75,10 @@ TEST(ClipThumbnailLoaderTest, ANewRequestDropsTheUnfinishedOne) {
     QSignalSpy finished(&loader, &ClipThumbnailLoader::finished);
     loader.load({second}, video);
     ASSERT_TRUE(finished.wait(60000));
-    QTest::qWait(50);
+    // Every dropped request has stopped, and whatever it handed back has
+    // arrived.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.isIdle(); }, 60000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(delivered, QList<QUuid>{second.id});
     EXPECT_EQ(finished.count(), 1);
 }

@@ -1,15 +1,19 @@
 #include "language/offline_title_upgrade_service.h"
 
+#include "core/with_timeout.h"
 #include "language/clip_metadata_generator.h"
 #include "language/language_logging.h"
 #include "language/offline_title_upgrade_queue.h"
 #include "language/title_generation.h"
+#include "language/title_quality_gate.h"
 #include "language/title_ranking.h"
+#include "language/title_text.h"
 
 #include <QHash>
 #include <QSet>
 #include <QThreadPool>
 
+#include <future>
 #include <mutex>
 
 namespace vantorel::language {
@@ -47,6 +51,11 @@ bool OfflineTitleUpgradeService::titleClipOffline(core::Clip& clip, const QStrin
     return true;
 }
 
+void OfflineTitleUpgradeService::markPending(const QUuid& clipID) {
+    std::lock_guard lock(queueLock());
+    addPendingOfflineTitleUpgrade(clipID);
+}
+
 bool OfflineTitleUpgradeService::claim(const QUuid& clipID) {
     std::lock_guard lock(queueLock());
     const QString key = canonicalClipIDText(clipID);
@@ -75,6 +84,169 @@ void OfflineTitleUpgradeService::removeAfterUserEdit(const QUuid& clipID) {
 bool OfflineTitleUpgradeService::isInFlight(const QUuid& clipID) {
     std::lock_guard lock(queueLock());
     return inFlight().contains(canonicalClipIDText(clipID));
+}
+
+namespace {
+
+QString clipIdText(const QUuid& id) {
+    return canonicalClipIDText(id);
+}
+
+// Releases a claim: back into the queue when the clip is to be tried again.
+void release(const QUuid& clipID, bool retry) {
+    if (retry)
+        OfflineTitleUpgradeService::putBack(clipID);
+    else
+        OfflineTitleUpgradeService::finish(clipID);
+}
+
+}  // namespace
+
+TitleBatchOutcome OfflineTitleUpgradeService::generateTitleOutcome(
+    const ClipTitleEnrichmentItem& item, const QString& projectTitle,
+    const QStringList& siblingKeys, const LLMService& service, double limitSeconds) {
+    TitleBatchOutcome outcome{item.clipId, item.offlineTitle, {}, false};
+    if (!claim(item.clipId)) return outcome;
+    TitleRequest request;
+    request.transcript = item.transcript.trimmed();
+    request.projectTitle =
+        projectTitle.isEmpty() ? std::nullopt : std::optional<QString>(projectTitle);
+    request.style = TitleGenerationStyle::descriptive;
+    request.safeFirst = false;
+    request.limit = 8;
+    request.rotation = 0;
+    request.siblingTitles = siblingKeys;
+    QStringList texts;
+    try {
+        texts = core::withTimeout(limitSeconds, [&](const core::CancellationToken& token) {
+            QStringList modelTexts;
+            for (const GeneratedTitle& title : generateTitles(request, service, token))
+                if (title.formulaId.startsWith(QLatin1String("llm_"))) modelTexts << title.text;
+            // Titles composed offline are no upgrade: writing one (or a generic
+            // stand-in) would replace the clip's own offline title and take
+            // it out of the queue for good.
+            if (modelTexts.isEmpty())
+                throw LLMError::inferenceFailed(QStringLiteral("The model gave no titles"));
+            return modelTexts;
+        });
+    } catch (const std::exception& e) {
+        qCInfo(lcLanguage).noquote() << "[Titles] Background LLM generation failed for " +
+                                            clipIdText(item.clipId) + ": " + core::userMessage(e);
+        putBack(item.clipId);
+        return outcome;
+    }
+    QSet<QString> seen;
+    for (const QString& text : texts) {
+        const QString cleaned = cleanTitleText(text);
+        if (cleaned.isEmpty() || seen.contains(cleaned.toLower())) continue;
+        if (!passesTitleQualityGate(cleaned, item.transcript)) continue;
+        seen.insert(cleaned.toLower());
+        outcome.grounded << cleaned;
+        if (outcome.grounded.size() == 5) break;
+    }
+    outcome.claimed = true;
+    return outcome;
+}
+
+int OfflineTitleUpgradeService::enrichTitlesInBackground(
+    const std::vector<ClipTitleEnrichmentItem>& items, const QString& projectTitle,
+    const QUuid& projectId, int concurrency, core::DatabaseService& store,
+    const LLMService& service, double limitSeconds) {
+    concurrency = std::max(1, concurrency);
+    QSet<QString> siblingKeys;
+    for (const auto& item : items) siblingKeys.insert(normalizedTitleKey(item.offlineTitle));
+    try {
+        for (const core::Clip& clip : store.fetchClips(projectId))
+            siblingKeys.insert(normalizedTitleKey(clip.title));
+    } catch (const std::exception& e) {
+        qCInfo(lcLanguage).noquote() << "[Titles] Sibling titles unread: " + core::userMessage(e);
+    }
+    qCInfo(lcLanguage).noquote() << QStringLiteral(
+                                        "[Titles] Background LLM enrichment for %1 clips "
+                                        "(concurrency=%2)...")
+                                        .arg(items.size())
+                                        .arg(concurrency);
+    int upgraded = 0;
+    for (size_t first = 0; first < items.size(); first += size_t(concurrency)) {
+        const size_t last = std::min(items.size(), first + size_t(concurrency));
+        const QStringList keys(siblingKeys.begin(), siblingKeys.end());
+        // The batch's generations run side by side; their outcomes are
+        // handled in the order they finished, once all have.
+        std::mutex finishedMutex;
+        std::vector<TitleBatchOutcome> finished;
+        std::vector<std::future<void>> running;
+        for (size_t i = first; i < last; ++i)
+            running.push_back(std::async(std::launch::async, [&, i] {
+                TitleBatchOutcome outcome =
+                    generateTitleOutcome(items[i], projectTitle, keys, service, limitSeconds);
+                std::lock_guard lock(finishedMutex);
+                finished.push_back(std::move(outcome));
+            }));
+        for (auto& f : running) f.wait();
+
+        std::vector<core::Clip> clips;
+        try {
+            clips = store.fetchClips(projectId);
+        } catch (const std::exception& e) {
+            qCInfo(lcLanguage).noquote()
+                << "[Titles] Clips unread after a batch: " + core::userMessage(e);
+            for (const auto& outcome : finished)
+                if (outcome.claimed) release(outcome.clipId, true);
+            continue;
+        }
+        QHash<QUuid, core::Clip> byId;
+        for (const core::Clip& clip : clips) byId.insert(clip.id, clip);
+        for (const TitleBatchOutcome& outcome : finished) {
+            if (!outcome.claimed) continue;
+            if (outcome.grounded.isEmpty()) {
+                release(outcome.clipId, true);
+                continue;
+            }
+            QString chosen = outcome.grounded.first();
+            for (const QString& title : outcome.grounded)
+                if (!siblingKeys.contains(normalizedTitleKey(title))) {
+                    chosen = title;
+                    break;
+                }
+            const auto it = byId.find(outcome.clipId);
+            if (it == byId.end()) {
+                release(outcome.clipId, false);
+                continue;
+            }
+            if (it->title != outcome.offlineTitle) {
+                qCInfo(lcLanguage).noquote()
+                    << "[Titles] Skipping enrichment for " + clipIdText(outcome.clipId) +
+                           QString::fromUtf8(" — title no longer offline placeholder");
+                release(outcome.clipId, false);
+                continue;
+            }
+            if (chosen == it->title) {
+                siblingKeys.insert(normalizedTitleKey(chosen));
+                release(outcome.clipId, false);
+                continue;
+            }
+            core::Clip updated = *it;
+            updated.title = chosen;
+            try {
+                store.updateClipColumns(updated, {core::Clip::Column::title});
+            } catch (const std::exception& e) {
+                qCInfo(lcLanguage).noquote() << "[Titles] Background title persist failed for " +
+                                                    clipIdText(outcome.clipId) + ": " +
+                                                    core::userMessage(e);
+                release(outcome.clipId, true);
+                continue;
+            }
+            const QString old = it->title;
+            *it = updated;
+            siblingKeys.insert(normalizedTitleKey(chosen));
+            release(outcome.clipId, false);
+            qCInfo(lcLanguage).noquote() << QString::fromUtf8("[Titles] Background upgraded \"") +
+                                                old + QString::fromUtf8("\" → \"") + chosen +
+                                                QLatin1Char('"');
+            ++upgraded;
+        }
+    }
+    return upgraded;
 }
 
 QString OfflineTitleUpgradeService::clipTranscript(
@@ -108,9 +280,9 @@ int OfflineTitleUpgradeService::upgradeProject(const QUuid& projectID, core::Dat
     for (const core::Clip& clip : clips) currentTitles.insert(clip.id, clip.title);
     for (const core::Clip& clip : clips) {
         token.throwIfCancelled();
+        // Only a queued clip is upgraded, and only by the one who claimed it.
         const bool claimed = claim(clip.id);
-        if (!claimed && !isOfflinePlaceholderTitle(clip.title)) continue;
-        if (!claimed && isInFlight(clip.id)) continue;
+        if (!claimed) continue;
         QStringList siblings;
         for (auto it = currentTitles.cbegin(); it != currentTitles.cend(); ++it)
             if (it.key() != clip.id) siblings << it.value();

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QMetaObject>
 #include <QObject>
@@ -21,8 +22,29 @@
 // process-wide lock with the set of clips whose upgrade is in flight.
 namespace vantorel::language {
 
+// A clip an analysis run just saved, as its background title enrichment
+// needs it.
+struct ClipTitleEnrichmentItem {
+    QUuid clipId;
+    QString hookText;  // the scorer's hook
+    core::ClipCategory category = core::ClipCategory::insight;
+    QString transcript;
+    QString offlineTitle;  // the title the clip was saved with
+};
+
+// What one clip's title generation gave.
+struct TitleBatchOutcome {
+    QUuid clipId;
+    QString offlineTitle;
+    QStringList grounded;  // up to 5 cleaned titles that passed the quality gate
+    bool claimed = false;  // this generation holds the clip's claim
+};
+
 class OfflineTitleUpgradeService {
 public:
+    static constexpr int kEnrichmentConcurrency = 3;
+    static constexpr double kEnrichmentLimitSeconds = 25.0;
+
     // A sensible title from the clip's own words, available at once: the
     // offline title, else the best formula or transcript title, else the safe
     // fallback.
@@ -34,6 +56,8 @@ public:
     static bool titleClipOffline(core::Clip& clip, const QString& transcript,
                                  const std::optional<QString>& projectTitle, bool modelAvailable);
 
+    // Queues a clip that is about to be saved for its title upgrade.
+    static void markPending(const QUuid& clipID);
     // Takes a queued clip out of the queue for an upgrade; false when it is not
     // queued or already in flight.
     static bool claim(const QUuid& clipID);
@@ -45,8 +69,8 @@ public:
     static void removeAfterUserEdit(const QUuid& clipID);
     static bool isInFlight(const QUuid& clipID);
 
-    // Upgrades the queued clips (and clips still titled with a placeholder) of
-    // a project with model titles, writing only the title column. Does nothing
+    // Upgrades the queued clips of a project with model titles, each after
+    // claiming it, writing only the title column. Does nothing
     // when the model is unavailable. Queued ids of deleted clips are dropped.
     // Returns the number of clips whose title changed.
     static int upgradeProject(const QUuid& projectID, core::DatabaseService& store,
@@ -63,6 +87,27 @@ public:
                                                            core::DatabaseService& store,
                                                            LLMService& service,
                                                            std::function<void(int)> done = {});
+
+    // Claims the item's clip and asks the model for its titles within
+    // `limitSeconds`, keeping the grounded ones. Not claimed: nothing asked.
+    // A failure (no model title, an error, the limit) is logged and puts the
+    // clip back in the queue. A claimed outcome's claim stays held.
+    static TitleBatchOutcome generateTitleOutcome(const ClipTitleEnrichmentItem& item,
+                                                  const QString& projectTitle,
+                                                  const QStringList& siblingKeys,
+                                                  const LLMService& service,
+                                                  double limitSeconds = kEnrichmentLimitSeconds);
+
+    // Gives the clips an analysis run just saved their model titles, up to
+    // `concurrency` generations at a time, batch after batch; a title is
+    // written only while the clip still carries its offline title and differs
+    // from its siblings' where the model allows. Every claim is released;
+    // failed clips go back into the queue. Returns the number of titles written.
+    static int enrichTitlesInBackground(const std::vector<ClipTitleEnrichmentItem>& items,
+                                        const QString& projectTitle, const QUuid& projectId,
+                                        int concurrency, core::DatabaseService& store,
+                                        const LLMService& service,
+                                        double limitSeconds = kEnrichmentLimitSeconds);
 
     // The transcript text of a clip's range, from the project's cached transcript.
     static QString clipTranscript(const core::Clip& clip,

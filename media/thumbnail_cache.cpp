@@ -57,16 +57,16 @@ QString thumbnailFilePath(const QUuid& clipId, const QString& folder) {
     return QDir(dir).filePath(idText(clipId) + QStringLiteral(".jpg"));
 }
 
-std::optional<QImage> loadCachedThumbnail(const QUuid& clipId) {
+std::optional<QImage> loadCachedThumbnail(const QUuid& clipId, const QString& folder) {
     const QString key = idText(clipId);
     if (auto image = lookup(caches().thumbnails, key)) return image;
-    const QImage image(thumbnailFilePath(clipId));
+    const QImage image(thumbnailFilePath(clipId, folder));
     if (image.isNull()) return std::nullopt;
     insert(caches().thumbnails, key, image);
     return image;
 }
 
-void storeThumbnail(const QImage& image, const QUuid& clipId) {
+void storeThumbnail(const QImage& image, const QUuid& clipId, const QString& folder) {
     const QString key = idText(clipId);
     insert(caches().thumbnails, key, image);
     QByteArray bytes;
@@ -74,7 +74,7 @@ void storeThumbnail(const QImage& image, const QUuid& clipId) {
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "JPG", 82)) return;
     // A thumbnail cut short by a full disk would show as a broken card.
-    core::AtomicFile::write(thumbnailFilePath(clipId), bytes);
+    core::AtomicFile::write(thumbnailFilePath(clipId, folder), bytes);
 }
 
 std::optional<QImage> cachedPreviewImage(const QString& key) {

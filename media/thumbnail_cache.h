@@ -18,12 +18,13 @@ QString thumbnailCacheDirectory();
 // thumbnails folder when `folder` is empty.
 QString thumbnailFilePath(const QUuid& clipId, const QString& folder = {});
 
-// The clip's thumbnail from memory, else from its file (then kept in memory).
-std::optional<QImage> loadCachedThumbnail(const QUuid& clipId);
+// The clip's thumbnail from memory, else from its file (then kept in memory);
+// `folder` as for thumbnailFilePath.
+std::optional<QImage> loadCachedThumbnail(const QUuid& clipId, const QString& folder = {});
 
-// Keeps the image in memory and writes "{UUID}.jpg" (quality 82) atomically;
-// a write failure is ignored.
-void storeThumbnail(const QImage& image, const QUuid& clipId);
+// Keeps the image in memory and writes "{UUID}.jpg" (quality 82) atomically
+// into `folder` (as for thumbnailFilePath); a write failure is ignored.
+void storeThumbnail(const QImage& image, const QUuid& clipId, const QString& folder = {});
 
 // Hover previews without a clip: memory only, at most 48 images.
 std::optional<QImage> cachedPreviewImage(const QString& key);

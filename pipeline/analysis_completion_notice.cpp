@@ -1,7 +1,8 @@
-#include "pipeline/analysis_run.h"
+#include "pipeline/analysis_completion_notice.h"
 
 #include "core/notification_center.h"
 #include "language/clip_metadata_generator.h"
+#include "pipeline/analysis_run.h"
 #include "pipeline/pipeline_logging.h"
 #include "platform/notifier.h"
 
@@ -36,21 +37,47 @@ void AnalysisRun::sendAnalysisCompleteNotification(const QString& projectTitle, 
     if (!app) return;
     QMetaObject::invokeMethod(
         app,
-        [title, body] {
-            auto& notifier = platform::Notifier::shared();
-            if (!notifier.isAvailable()) {
-                qCInfo(lcPipeline).noquote()
-                    << "[Vantorel] No notification service; analysis complete:" << body;
-                return;
-            }
-            const quint32 id = notifier.notify(title, body);
-            if (id == 0)
-                qCInfo(lcPipeline).noquote()
-                    << "[Vantorel] Notification not shown; analysis complete:" << body;
-            else
-                qCInfo(lcPipeline).noquote() << "[Vantorel] Notification delivered";
+        [title, body, clipCount] {
+            deliverAnalysisCompleteNotice(title, body, clipCount, sessionDesktopNotices());
         },
         Qt::QueuedConnection);
+}
+
+namespace {
+
+class SessionDesktopNotices : public DesktopNotices {
+public:
+    bool isAvailable() override { return platform::Notifier::shared().isAvailable(); }
+    bool notify(const QString& title, const QString& body) override {
+        return platform::Notifier::shared().notify(title, body) != 0;
+    }
+};
+
+}  // namespace
+
+DesktopNotices& sessionDesktopNotices() {
+    static SessionDesktopNotices notices;
+    return notices;
+}
+
+bool deliverAnalysisCompleteNotice(const QString& title, const QString& body, int clipCount,
+                                   DesktopNotices& desktop) {
+    const bool available = desktop.isAvailable();
+    qCInfo(lcPipeline).noquote() << "[Vantorel] Notification service available: " +
+                                        QString::fromLatin1(available ? "true" : "false");
+    if (available && desktop.notify(title, body)) {
+        qCInfo(lcPipeline).noquote() << "[Vantorel] Notification delivered";
+        return true;
+    }
+    if (available) qCInfo(lcPipeline).noquote() << "[Vantorel] Notification not shown";
+    // The user may be in another application: the window keeps the notice
+    // until dismissed and asks for attention.
+    qCInfo(lcPipeline).noquote() << "[Vantorel] Analysis complete, shown in the window: " + body;
+    core::NotificationCenter::shared().post(kAnalysisCompleteInWindowNotice,
+                                            {{QStringLiteral("title"), title},
+                                             {QStringLiteral("body"), body},
+                                             {QStringLiteral("clipCount"), clipCount}});
+    return false;
 }
 
 void postClipMetadataDidUpdate(const QUuid& projectId) {

@@ -131,18 +131,20 @@ void AnalysisRun::captionsOnlyRoad(const Source& source) {
         const auto cues = captionCues(
             job.segments, std::max({source.project.duration, master.metadata.durationSeconds,
                                     lastWordEnd(job.segments)}));
+        // A source without speech gets a file with no cues: the run did what
+        // it was asked, and the user sees what was found.
         if (cues.empty())
-            throw core::Error(
-                QStringLiteral("No speech was found in this video, so no captions were written."));
+            qCInfo(lcPipeline).noquote() << "[CaptionsOnly] No speech found; the file has no cues";
         const QString srt = captions::SubtitleText::srtText(cues);
         stages_.report(RunPhase::formattingCaptions, QStringLiteral("Writing .srt file…"), 0.7);
         overall.overallProgress(0.92);
         return writeCaptionsFile(srt, source.path);
     });
     qCInfo(lcPipeline).noquote() << "[CaptionsOnly] Wrote" << path;
+    // Completed first: whoever hears the notice finds the run done, with its file.
+    overall.completed(QStringLiteral("Done"), path);
     core::NotificationCenter::shared().post(core::Notice::captionsOnlyExportCompleted,
                                             {{QStringLiteral("path"), path}});
-    overall.completed(QStringLiteral("Done"), path);
 }
 
 }  // namespace vantorel::pipeline

@@ -62,11 +62,24 @@ QString offlineTitle(const QString& transcript, const std::optional<QString>& pr
     return firstUnusedTitle(ranked, used, fallback);
 }
 
-QString newClipCaptionStyleJSON(const QUuid& projectId) {
-    if (transcription::ProjectTranscriptionPreferences::usesDictationWithoutWordTimings(projectId))
-        return captions::CaptionStyle::preset(captions::CaptionPreset::clean).toJsonText();
-    return captions::CaptionStyle().toJsonText();
+// A double as the logs write it: the shortest text that reads back the same,
+// with ".0" on whole numbers.
+QString logNumber(double value) {
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
+        !text.contains(QLatin1Char('n')))
+        text += QStringLiteral(".0");
+    return text;
 }
+
+// One candidate between the title phase and the row phase.
+struct PreparedClip {
+    size_t index = 0;
+    QString transcript;
+    bool hasTranscript = false;
+    QString offlineTitle;
+    QString offlineHook;
+};
 
 }  // namespace
 
@@ -82,48 +95,58 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
     }
     const std::optional<QString> projectTitle =
         project_.title.isEmpty() ? std::nullopt : std::optional<QString>(project_.title);
-    const QString captionStyle = newClipCaptionStyleJSON(project_.id);
-    const NewClipStyles brandStyles = NewClipStyles::fromBrandKit();
+    const NewClipStyles styles = NewClipStyles::forSavedClips(project_.id);
+
+    // Titles first, for every candidate in order, so the clips of one call
+    // get different titles where the candidates allow it.
     QSet<QString> used;
     for (const auto& c : stored) used.insert(language::normalizedTitleKey(c.title));
-    std::vector<core::Clip> rows;
+    std::vector<PreparedClip> prepared;
+    prepared.reserve(results.size());
     for (size_t i = 0; i < results.size(); ++i) {
         const ClipResult& r = results[i];
+        PreparedClip p;
+        p.index = i;
+        p.transcript = r.transcriptText.trimmed();
+        p.hasTranscript = p.transcript.size() >= 9 && !QF::isNoiseText(p.transcript) &&
+                          !QF::isGibberishText(p.transcript) &&
+                          !QF::isHallucinationPhrase(p.transcript);
+        p.offlineTitle = p.hasTranscript ? offlineTitle(p.transcript, projectTitle, int(i), used)
+                                         : categoryTitle(r.category);
+        used.insert(language::normalizedTitleKey(p.offlineTitle));
+        p.offlineHook = ClipGenerationService::offlineHook(p.transcript);
+        prepared.push_back(std::move(p));
+    }
+
+    std::vector<core::Clip> rows;
+    std::vector<language::ClipTitleEnrichmentItem> items;
+    for (const PreparedClip& p : prepared) {
+        const ClipResult& r = results[p.index];
+        qCInfo(lcPipeline).noquote()
+            << QStringLiteral("[Titles] Clip %1: hasTranscript=%2 llm=deferred → \"%3\"")
+                   .arg(p.index)
+                   .arg(p.hasTranscript ? "true" : "false", p.offlineTitle);
         const bool duplicate = std::any_of(stored.begin(), stored.end(), [&](const core::Clip& c) {
             return std::abs(c.startTime - r.startTime) < 0.25 &&
                    std::abs(c.endTime - r.endTime) < 0.25;
         });
         if (duplicate) {
             qCInfo(lcPipeline).noquote()
-                << QStringLiteral("[Titles] Clip %1 skipped: repeats a saved clip at %2–%3s")
-                       .arg(i)
-                       .arg(QString::number(r.startTime, 'f', 2),
-                            QString::number(r.endTime, 'f', 2));
+                << QStringLiteral("[Clips] Skipping duplicate time range ") +
+                       logNumber(r.startTime) + QStringLiteral("–") + logNumber(r.endTime);
             continue;
         }
-        const QString transcript = r.transcriptText.trimmed();
-        const bool hasTranscript = transcript.size() >= 9 && !QF::isNoiseText(transcript) &&
-                                   !QF::isGibberishText(transcript) &&
-                                   !QF::isHallucinationPhrase(transcript);
-        QString title = hasTranscript ? offlineTitle(transcript, projectTitle, int(i), used)
-                                      : categoryTitle(r.category);
-        used.insert(language::normalizedTitleKey(title));
-        qCInfo(lcPipeline).noquote()
-            << QStringLiteral("[Titles] Clip %1: hasTranscript=%2 llm=deferred → \"%3\"")
-                   .arg(i)
-                   .arg(hasTranscript ? "true" : "false", title);
         core::Clip clip;
         clip.id = QUuid::createUuid();
         clip.projectId = project_.id;
-        clip.title = title;
+        clip.title = p.offlineTitle;
         clip.viralityScore = std::clamp<qint64>(r.score, 0, 100);
         clip.category = r.category;
-        clip.hookText = ClipGenerationService::offlineHook(transcript);
+        clip.hookText = p.offlineHook;
         clip.aiReason = r.reason;
         clip.startTime = r.startTime;
         clip.endTime = r.endTime;
-        clip.captionStyleJSON = captionStyle;
-        brandStyles.applyTo(clip);
+        styles.applyTo(clip);
         clip.createdAt = QDateTime::currentDateTimeUtc();
         clip.suggestedHashtags =
             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(r.suggestedHashtags))
@@ -131,6 +154,12 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
         clip.rationaleJSON = r.rationaleJSON;
         clip.salientX = r.salientX;
         clip.salientY = r.salientY;
+        // Marked before the write: a clip the grid sees is already waiting
+        // for its title upgrade, and an id left by a failed write finds no
+        // clip and is dropped by the next upgrade pass.
+        language::OfflineTitleUpgradeService::markPending(clip.id);
+        if (modelAvailable)
+            items.push_back({clip.id, r.hookText, r.category, p.transcript, p.offlineTitle});
         rows.push_back(clip);
     }
     if (rows.empty()) return {};
@@ -139,25 +168,23 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
         std::lock_guard lock(artifactsMutex_);
         savedClips_.insert(savedClips_.end(), rows.begin(), rows.end());
     }
-    for (const auto& c : rows) language::addPendingOfflineTitleUpgrade(c.id);
-    if (modelAvailable) {
-        // Model titles replace the offline ones in the background; only the
-        // title column is written, so edits made meanwhile survive.
+    if (modelAvailable && !items.empty()) {
+        // Model titles replace the offline ones in the background, on a task
+        // of their own that outlives the run; only the title column is
+        // written, and only while the clip keeps its offline title.
         const QUuid projectId = project_.id;
+        const QString projectTitle = project_.title;
         core::DatabaseService* dbp = &db;
         const language::LLMService* service = &llm();
-        (void)QtConcurrent::run([projectId, dbp, service] {
+        (void)QtConcurrent::run([items, projectTitle, projectId, dbp, service] {
             try {
-                const int n = language::OfflineTitleUpgradeService::upgradeProject(
-                    projectId, *dbp, *service, core::CancellationToken::none());
-                if (n > 0) {
-                    qCInfo(lcPipeline).noquote()
-                        << QStringLiteral("[Titles] Background upgraded %1 title(s)").arg(n);
-                    postClipMetadataDidUpdate(projectId);
-                }
+                const int n = language::OfflineTitleUpgradeService::enrichTitlesInBackground(
+                    items, projectTitle, projectId,
+                    language::OfflineTitleUpgradeService::kEnrichmentConcurrency, *dbp, *service);
+                if (n > 0) postClipMetadataDidUpdate(projectId);
             } catch (const std::exception& e) {
                 qCWarning(lcPipeline).noquote()
-                    << "[Titles] Background upgrade failed:" << e.what();
+                    << "[Titles] Background enrichment stopped:" << e.what();
             }
         });
     }
@@ -174,13 +201,19 @@ void AnalysisRun::generateClipThumbnails(const std::vector<core::Clip>& clips,
     // Each thumbnail is its own short seek and decode: they run side by side
     // and the progress follows them in the clips' order.
     std::atomic_bool cancelled = false;
-    auto grab = [this, &source, &cancelled](const core::Clip& clip) {
+    const QString folder = services_.thumbnailFolder.isEmpty() ? media::thumbnailCacheDirectory()
+                                                               : services_.thumbnailFolder;
+    // The store's memory comes before its file and the file before a frame
+    // grab, so a second run over the same clips costs one lookup per clip.
+    auto grab = [this, &source, &folder, &cancelled](const core::Clip& clip) {
+        if (media::loadCachedThumbnail(clip.id, folder)) return;
         const QString path = thumbnailPath(clip.id);
-        if (QFile::exists(path)) return;
         try {
             const QImage frame = media::extractThumbnailFrame(source, clip.startTime + 2.0, token_);
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            if (!frame.isNull() && frame.save(path, "JPEG", 82)) {
+            if (frame.isNull()) return;
+            QDir().mkpath(folder);
+            media::storeThumbnail(frame, clip.id, folder);
+            if (QFile::exists(path)) {
                 std::lock_guard lock(artifactsMutex_);
                 runFiles_ << path;
             }

@@ -3,6 +3,7 @@
 #include "core/clip.h"
 
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -17,6 +18,12 @@ struct NewClipStyles {
 
     // From the brand kit store's styles for new clips.
     static NewClipStyles fromBrandKit();
+    // The looks of the clips an analysis run saves for the project: captions
+    // in the clean preset when the project was transcribed by dictation
+    // without word timings (its words cannot light up one by one), else the
+    // kit's caption style for new clips (its fixed default look when the kit
+    // does not apply); the border from the kit.
+    static NewClipStyles forSavedClips(const QUuid& projectId);
 
     // Puts the kit's styles on the clip; where the kit gives none, the clip
     // keeps what the saving stage gave it.

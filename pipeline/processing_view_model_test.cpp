@@ -38,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 using namespace vantorel;
 using namespace vantorel::pipeline;
@@ -265,7 +266,7 @@ TEST(ProcessingViewModelTest, SrtTextAndCues) {
 }
 
 // New clips take the active brand kit's caption and border styles when the
-// kit applies to all new clips, and keep the plain look otherwise: the analysis
+// kit applies to all new clips, and keep the default look otherwise: the analysis
 // run's saving stage and Generate More's (a clip from a result, then the styles).
 TEST(NewClipStylesTest, SavedClipsTakeTheKitStylesOnlyWhenItAppliesToAllNewClips) {
     namespace bk = vantorel::brandkit;
@@ -290,8 +291,7 @@ TEST(NewClipStylesTest, SavedClipsTakeTheKitStylesOnlyWhenItAppliesToAllNewClips
         ASSERT_EQ(stored.applyToAllNewClips, c.applyToAllNewClips);
         const QString kitCaption = stored.makeCaptionStyle().toJsonText();
         const QString kitBorder = stored.defaultBorderStyle.toJsonText();
-        const QString plainCaption = captions::CaptionStyle().toJsonText();
-        ASSERT_NE(kitCaption, plainCaption);
+        ASSERT_NE(kitCaption, bk::BrandKit::defaultLookBase().toJsonText());
 
         PipelineRun run(QStringLiteral("/nowhere/source.mp4"), 120.0);
         ProcessingViewModel vm(run.project, ProcessingOptions{}, run.services);
@@ -313,7 +313,9 @@ TEST(NewClipStylesTest, SavedClipsTakeTheKitStylesOnlyWhenItAppliesToAllNewClips
             EXPECT_EQ(more.captionStyleJSON, kitCaption);
             EXPECT_EQ(more.borderStyleJSON, kitBorder);
         } else {
-            EXPECT_EQ(clips[0].captionStyleJSON, plainCaption);
+            // Saved clips start with the fixed default look; Generate More's
+            // clips keep whatever look their saving gives them.
+            EXPECT_EQ(clips[0].captionStyleJSON, bk::BrandKit::defaultLookBase().toJsonText());
             EXPECT_FALSE(clips[0].borderStyleJSON.has_value());
             EXPECT_FALSE(more.captionStyleJSON.has_value());
             EXPECT_FALSE(more.borderStyleJSON.has_value());
@@ -471,6 +473,14 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFi
     options.exportMode = core::ExportMode::captionsOnly;
     NoticeLog notices({core::Notice::captionsOnlyExportCompleted});
     ProcessingViewModel vm(run.project, options, run.services);
+    // Whoever hears the notice finds the run already complete with its file.
+    std::optional<std::pair<bool, QString>> stateAtNotice;
+    QObject context;
+    core::NotificationCenter::shared().observe(
+        core::Notice::captionsOnlyExportCompleted, &context,
+        [&](const QVariantMap&, const QVariant&) {
+            if (!stateAtNotice) stateAtNotice.emplace(vm.isComplete(), vm.captionsOnlyOutputPath());
+        });
     vm.startProcessing();
     ASSERT_TRUE(waitFinished(vm, 300000));
     ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
@@ -480,6 +490,9 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFi
     ASSERT_TRUE(notices.waitFor(core::Notice::captionsOnlyExportCompleted));
     EXPECT_EQ(notices.named(core::Notice::captionsOnlyExportCompleted)[0].value("path").toString(),
               srt);
+    ASSERT_TRUE(stateAtNotice.has_value());
+    EXPECT_TRUE(stateAtNotice->first);
+    EXPECT_EQ(stateAtNotice->second, srt);
     EXPECT_NE(srt, foreign);
     QFile f(foreign);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -511,7 +524,9 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWritesReadableSrtAndKeepsOtherSourcesFi
     EXPECT_TRUE(run.store.fetchClips(run.project.id).empty());
 }
 
-TEST(ProcessingEndToEndTest, CaptionsOnlyWithoutSpeechReportsIt) {
+// A source without speech still gets its caption file: one with no cues,
+// written and announced like any other, so the user sees what was found.
+TEST(ProcessingEndToEndTest, CaptionsOnlyWithoutSpeechWritesAnEmptyFile) {
     QTemporaryDir media;
     vantorel::testing::VideoFixture spec;
     spec.seconds = 4;
@@ -522,12 +537,19 @@ TEST(ProcessingEndToEndTest, CaptionsOnlyWithoutSpeechReportsIt) {
     PipelineRun run(video);
     ProcessingOptions options;
     options.exportMode = core::ExportMode::captionsOnly;
+    NoticeLog notices({core::Notice::captionsOnlyExportCompleted});
     ProcessingViewModel vm(run.project, options, run.services);
     vm.startProcessing();
     ASSERT_TRUE(waitFinished(vm, 120000));
-    EXPECT_FALSE(vm.isComplete());
-    EXPECT_EQ(vm.errorMessage(), "No speech was found in this video, so no captions were written.");
-    EXPECT_TRUE(QDir(run.services.exportsFolder).entryList({"*.srt"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+    EXPECT_TRUE(vm.isComplete());
+    const QString srt = vm.captionsOnlyOutputPath();
+    EXPECT_EQ(QFileInfo(srt).fileName(), "silent.srt");
+    EXPECT_TRUE(QFileInfo::exists(srt));
+    EXPECT_EQ(QFileInfo(srt).size(), 0);
+    ASSERT_TRUE(notices.waitFor(core::Notice::captionsOnlyExportCompleted));
+    EXPECT_EQ(notices.named(core::Notice::captionsOnlyExportCompleted)[0].value("path").toString(),
+              srt);
 }
 
 TEST(ProcessingEndToEndTest, CancellingARunOverAnExistingProjectKeepsIt) {
