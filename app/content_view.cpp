@@ -301,9 +301,10 @@ QWidget* ContentView::makeClipGrid(const core::Project& project) {
     };
     wireExport(actions);
     wireClipEditor(actions);
-    addTranscriptTools(actions);
+    // The toolbar's order: chapters, custom clip, transcript, interview, montage.
     addChaptersCommand(actions);
     addCustomClipTools(actions);
+    addTranscriptTools(actions);
     appendMontageCommands(actions);
     auto* grid = new clips::ClipGridView(project, std::move(actions), {}, base_);
     LaunchOptions hooks;
