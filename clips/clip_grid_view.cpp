@@ -217,6 +217,8 @@ QWidget* ClipGridView::buildToolbar() {
     title->setFont(DS::fontTitle());
     title->setTextFormat(Qt::PlainText);
     title->setMinimumWidth(80);
+    // The title takes what the buttons leave, so commands fold away last.
+    title->setSizePolicy(QSizePolicy::Ignored, title->sizePolicy().verticalPolicy());
     row->addSpacing(DS::Spacing::s);
     row->addWidget(title, 1);
 
@@ -273,7 +275,7 @@ QWidget* ClipGridView::buildToolbar() {
             if (auto* button = qobject_cast<QToolButton*>(commandBar_->widgetForAction(action)))
                 button->setPopupMode(QToolButton::InstantPopup);
         }
-        row->addWidget(commandBar_, 1);
+        row->addWidget(commandBar_);
     }
     if (actions_.onExportClips) {
         exportAll_ = new QPushButton(QStringLiteral("Export All"), bar);
