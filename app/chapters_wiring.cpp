@@ -6,7 +6,6 @@
 #include "core/database_service.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace vantorel::app {
 namespace {
@@ -29,52 +28,40 @@ void showOutcome(QWidget* parent, const QString& text) {
     box->open();
 }
 
-void offerCachedChapters(clips::ClipGridView& grid, const core::Project& project,
-                         const std::vector<chapters::Chapter>& list) {
-    auto* alert = new QMessageBox(&grid);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setObjectName(QStringLiteral("chapters.alert"));
-    alert->setWindowTitle(QStringLiteral("Chapters"));
-    alert->setText(QStringLiteral("%1 chapters are ready for \u201C%2\u201D.")
-                       .arg(list.size())
-                       .arg(project.title));
-    alert->setInformativeText(
-        QStringLiteral("Copy them for your video description, save them "
-                       "as a text file, or review them."));
-    auto* copy = alert->addButton(QStringLiteral("Copy YouTube Chapters"), QMessageBox::AcceptRole);
-    auto* save =
-        alert->addButton(QStringLiteral("Save Chapters File\u2026"), QMessageBox::ActionRole);
-    auto* review =
-        alert->addButton(QStringLiteral("Review Chapters\u2026"), QMessageBox::ActionRole);
-    alert->addButton(QMessageBox::Cancel);
-    copy->setObjectName(QStringLiteral("chapters.alert.copy"));
-    save->setObjectName(QStringLiteral("chapters.alert.save"));
-    review->setObjectName(QStringLiteral("chapters.alert.review"));
-    QObject::connect(
-        alert, &QMessageBox::buttonClicked, &grid,
-        [&grid, project, list, copy, save, review](QAbstractButton* button) {
-            if (button == copy) {
-                try {
-                    chapters::ChapterExportService::copyToPasteboard(list, project.duration);
-                    showOutcome(&grid, QStringLiteral("YouTube chapters copied to clipboard."));
-                } catch (const chapters::ChaptersError& e) {
-                    showOutcome(&grid, e.userMessage());
-                }
-            } else if (button == save) {
-                // Beside the user's exported clips, without asking each time.
-                try {
-                    const QString path = chapters::ChapterExportService::writeTextFile(
-                        list, project.duration, project.title,
-                        chapters::ChapterReviewSheet::defaultFolder());
-                    showOutcome(&grid, QStringLiteral("Chapters saved to ") + path);
-                } catch (const chapters::ChaptersError& e) {
-                    showOutcome(&grid, QStringLiteral("Export failed: ") + e.userMessage());
-                }
-            } else if (button == review) {
-                openChapterReview(grid);
-            }
-        });
-    alert->open();
+// "Copy YouTube Chapters": the current chapter list to the clipboard; without
+// one, the review sheet.
+void copyChapters(clips::ClipGridView& grid) {
+    const core::Project project = currentProject(grid);
+    const auto list = chapters::ChapterExportService::currentCachedChapters(project);
+    if (!list) {
+        openChapterReview(grid);
+        return;
+    }
+    try {
+        chapters::ChapterExportService::copyToPasteboard(*list, project.duration);
+        showOutcome(&grid, QStringLiteral("YouTube chapters copied to clipboard."));
+    } catch (const chapters::ChaptersError& e) {
+        showOutcome(&grid, e.userMessage());
+    }
+}
+
+// "Save Chapters File…": the current chapter list as a text file in the export
+// folder, beside the user's exported clips, without asking each time; without
+// one, the review sheet.
+void saveChaptersFile(clips::ClipGridView& grid) {
+    const core::Project project = currentProject(grid);
+    const auto list = chapters::ChapterExportService::currentCachedChapters(project);
+    if (!list) {
+        openChapterReview(grid);
+        return;
+    }
+    try {
+        const QString path = chapters::ChapterExportService::writeTextFile(
+            *list, project.duration, project.title, chapters::ChapterReviewSheet::defaultFolder());
+        showOutcome(&grid, QStringLiteral("Chapters saved to ") + path);
+    } catch (const chapters::ChaptersError& e) {
+        showOutcome(&grid, QStringLiteral("Export failed: ") + e.userMessage());
+    }
 }
 
 }  // namespace
@@ -91,14 +78,22 @@ void addChaptersCommand(clips::ClipGridActions& actions) {
     command.objectName = QString::fromLatin1(kChaptersCommandName);
     command.title = QStringLiteral("Chapters");
     command.symbol = QStringLiteral("list.number");
-    command.toolTip = QStringLiteral("YouTube chapters for the source video's description");
-    command.run = [](clips::ClipGridView& grid) {
-        const core::Project project = currentProject(grid);
-        if (auto list = chapters::ChapterExportService::currentCachedChapters(project))
-            offerCachedChapters(grid, project, *list);
-        else
-            openChapterReview(grid);
-    };
+    command.toolTip = QStringLiteral("Generate YouTube chapters for the source video");
+    command.items.push_back({QString::fromLatin1(kReviewChaptersName),
+                             QStringLiteral("Review Chapters\u2026"),
+                             {},
+                             {},
+                             [](clips::ClipGridView& grid) { openChapterReview(grid); }});
+    command.items.push_back({QString::fromLatin1(kCopyChaptersName),
+                             QStringLiteral("Copy YouTube Chapters"),
+                             {},
+                             {},
+                             &copyChapters});
+    command.items.push_back({QString::fromLatin1(kSaveChaptersName),
+                             QStringLiteral("Save Chapters File\u2026"),
+                             {},
+                             {},
+                             &saveChaptersFile});
     actions.commands.push_back(std::move(command));
 }
 

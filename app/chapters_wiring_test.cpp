@@ -40,12 +40,15 @@ protected:
         return grid;
     }
 
-    static void runCommand(clips::ClipGridView& grid) {
-        ASSERT_NE(grid.toolsButton(), nullptr);
-        QAction* action = grid.toolsButton()->menu()->findChild<QAction*>(
-            QString::fromLatin1(app::kChaptersCommandName));
+    // Chooses an item of the toolbar's "Chapters" menu.
+    static void choose(clips::ClipGridView& grid, const char* item) {
+        QAction* menu = grid.commandAction(QString::fromLatin1(app::kChaptersCommandName));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->text(), QStringLiteral("Chapters"));
+        ASSERT_NE(menu->menu(), nullptr);
+        QAction* action = grid.commandAction(QString::fromLatin1(item));
         ASSERT_NE(action, nullptr);
-        EXPECT_EQ(action->text(), QStringLiteral("Chapters"));
+        ASSERT_TRUE(menu->menu()->actions().contains(action));
         action->trigger();
     }
 
@@ -54,9 +57,9 @@ protected:
 
 }  // namespace
 
-TEST_F(ChaptersWiringTest, CurrentChaptersAreOfferedForCopyAndTheRestOpensTheReview) {
+TEST_F(ChaptersWiringTest, TheChaptersMenuReviewsCopiesAndSaves) {
     auto& store = core::DatabaseService::shared();
-    auto project = core::Project::create("Workshop", dir_.filePath("talk.mp4"), 60);
+    auto project = core::Project::create("Workshop: Part 1/2", dir_.filePath("talk.mp4"), 60);
     store.saveProject(project);
     chapters::ChapterExportService::saveCached(
         {chapters::Chapter::make(0, "Intro", chapters::ChapterSource::opener),
@@ -65,16 +68,17 @@ TEST_F(ChaptersWiringTest, CurrentChaptersAreOfferedForCopyAndTheRestOpensTheRev
         project, store);
 
     auto grid = gridFor(project);  // the grid's copy has no cache: the stored row does
-    runCommand(*grid);
-    QMessageBox* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        alert = grid->findChild<QMessageBox*>(QStringLiteral("chapters.alert"));
-        return alert && alert->isVisible();
-    }));
-    alert->grab().save(QDir::temp().filePath("chapters-alert.png"));
-    alert->findChild<QAbstractButton*>(QStringLiteral("chapters.alert.copy"))->click();
-    EXPECT_EQ(QApplication::clipboard()->text(),
-              QStringLiteral("0:00 Intro\n0:20 Sanding\n0:40 Painting"));
+    const QStringList items = [&] {
+        QStringList texts;
+        for (QAction* a :
+             grid->commandAction(QString::fromLatin1(app::kChaptersCommandName))->menu()->actions())
+            texts << a->text();
+        return texts;
+    }();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Review Chapters\u2026"),
+                                  QStringLiteral("Copy YouTube Chapters"),
+                                  QStringLiteral("Save Chapters File\u2026")}));
+
     QMessageBox* outcome = nullptr;
     const auto nextOutcome = [&] {
         return QTest::qWaitFor([&] {
@@ -82,6 +86,9 @@ TEST_F(ChaptersWiringTest, CurrentChaptersAreOfferedForCopyAndTheRestOpensTheRev
             return outcome && outcome->isVisible();
         });
     };
+    choose(*grid, app::kCopyChaptersName);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("0:00 Intro\n0:20 Sanding\n0:40 Painting"));
     ASSERT_TRUE(nextOutcome());
     EXPECT_EQ(outcome->text(), QStringLiteral("YouTube chapters copied to clipboard."));
     outcome->close();
@@ -93,27 +100,35 @@ TEST_F(ChaptersWiringTest, CurrentChaptersAreOfferedForCopyAndTheRestOpensTheRev
     const QString previousFolder = settings.outputFolder;
     settings.outputFolder = dir_.filePath(QStringLiteral("exports/new"));
     settings.save();
-    runCommand(*grid);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        alert = grid->findChild<QMessageBox*>(QStringLiteral("chapters.alert"));
-        return alert && alert->isVisible();
-    }));
-    alert->findChild<QAbstractButton*>(QStringLiteral("chapters.alert.save"))->click();
+    choose(*grid, app::kSaveChaptersName);
     ASSERT_TRUE(nextOutcome());
-    const QString saved = dir_.filePath(QStringLiteral("exports/new/Workshop_chapters.txt"));
+    const QString saved =
+        dir_.filePath(QStringLiteral("exports/new/Workshop- Part 1-2_chapters.txt"));
     EXPECT_EQ(outcome->text(), QStringLiteral("Chapters saved to ") + saved);
     EXPECT_TRUE(QFileInfo::exists(saved));
     outcome->close();
     settings.outputFolder = previousFolder;
     settings.save();
 
-    // A project without chapters goes straight to the review sheet.
-    auto other = core::Project::create("Other", dir_.filePath("other.mp4"), 60);
-    store.saveProject(other);
-    auto otherGrid = gridFor(other);
-    runCommand(*otherGrid);
+    choose(*grid, app::kReviewChaptersName);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        auto* sheet = otherGrid->findChild<chapters::ChapterReviewSheet*>();
-        return sheet && sheet->isVisible() && sheet->viewModel().project().id == other.id;
+        auto* sheet = grid->findChild<chapters::ChapterReviewSheet*>();
+        return sheet && sheet->isVisible() && sheet->viewModel().project().id == project.id;
     }));
+}
+
+TEST_F(ChaptersWiringTest, WithoutCurrentChaptersCopyAndSaveOpenTheReview) {
+    auto& store = core::DatabaseService::shared();
+    for (const char* item : {app::kCopyChaptersName, app::kSaveChaptersName}) {
+        SCOPED_TRACE(item);
+        auto other = core::Project::create("Other", dir_.filePath("other.mp4"), 60);
+        store.saveProject(other);
+        auto otherGrid = gridFor(other);
+        choose(*otherGrid, item);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto* sheet = otherGrid->findChild<chapters::ChapterReviewSheet*>();
+            return sheet && sheet->isVisible() && sheet->viewModel().project().id == other.id;
+        }));
+        EXPECT_EQ(otherGrid->findChild<QMessageBox*>(QStringLiteral("chapters.outcome")), nullptr);
+    }
 }

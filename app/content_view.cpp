@@ -1,6 +1,7 @@
 #include "app/content_view.h"
 
 #include "app/app_state.h"
+#include "app/audit_launch_hooks.h"
 #include "app/captions_only_success_view.h"
 #include "app/chapters_wiring.h"
 #include "app/content_view_model.h"
@@ -48,6 +49,8 @@ ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidge
     // 1024-wide screen or a 1366×768 laptop with panels; the screens reflow
     // and scroll below their natural size.
     setMinimumSize(1024, 600);
+    openAuditEditor_ = options.openAuditEditor;
+    openAuditExport_ = options.openAuditExport;
     model_ = new ContentViewModel(options, nullptr, this);
     projectList_ = new projects::ProjectListViewModel(nullptr, this);
     model_->useProjectList(projectList_);
@@ -298,11 +301,17 @@ QWidget* ContentView::makeClipGrid(const core::Project& project) {
     };
     wireExport(actions);
     wireClipEditor(actions);
-    addTranscriptTools(actions);
+    // The toolbar's order: chapters, custom clip, transcript, interview, montage.
     addChaptersCommand(actions);
     addCustomClipTools(actions);
+    addTranscriptTools(actions);
     appendMontageCommands(actions);
-    return new clips::ClipGridView(project, std::move(actions), {}, base_);
+    auto* grid = new clips::ClipGridView(project, std::move(actions), {}, base_);
+    LaunchOptions hooks;
+    hooks.openAuditEditor = openAuditEditor_;
+    hooks.openAuditExport = openAuditExport_;
+    installAuditLaunchHooks(*grid, hooks);
+    return grid;
 }
 
 QWidget* ContentView::makeCaptionsOnlyProcessing(const core::Project& project) {

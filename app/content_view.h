@@ -75,6 +75,9 @@ private:
     projects::ImportScreen* importScreen_ = nullptr;
     QPointer<QWidget> grid_;
     QUuid gridProjectId_;
+    // The interface-test hooks a grid opens the editor or export sheet with.
+    bool openAuditEditor_ = false;
+    bool openAuditExport_ = false;
     LaunchSplashView* splash_ = nullptr;
     QPointer<QWidget> processing_;
     QUuid processingProjectId_;

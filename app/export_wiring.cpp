@@ -56,6 +56,9 @@ exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
     exporting::views::ExportSheetInput input;
     input.clips = clips;
     input.project = grid.viewModel().project();
+    // Clips from the grid carry the captions their cards and editor show;
+    // a switch left off by an earlier export from an editor does not stick.
+    input.initialBurnInCaptions = true;
     if (clips.size() == 1) {
         // A single clip exports with the hook card it was edited to open with.
         std::tie(input.initialHookFrameEnabled, input.initialHookFrameDuration) =

@@ -159,10 +159,17 @@ TEST_F(ExportFromGridTest, TheGridOpensTheSheetForOneClipOrEveryClipOfTheProject
     // The clip was edited to open with its hook card: its export does too.
     QSettings().setValue(editor::ClipEditorViewModel::hookFrameSettingsKey(clips_.back().id),
                          QByteArray(R"({"enabled":true,"duration":1.8})"));
+    // An earlier export from an editor whose captions were off stored the
+    // switch off; clips from the grid still carry the captions they show.
+    ExportSettings stored = ExportSettings::load();
+    stored.burnInCaptions = false;
+    stored.save();
     actions_.onExportClip(*grid_, clips_.back());
     auto* one = vantorel::testing::findVisible<views::ExportSheet>();
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->header()->text(), "Export 1 Clip");
+    EXPECT_TRUE(one->model().settings().burnInCaptions);
+    EXPECT_TRUE(one->burnInToggle()->isChecked());
     EXPECT_TRUE(one->model().settings().hookFrameEnabled);
     EXPECT_DOUBLE_EQ(one->model().settings().hookFrameDuration, 1.8);
     EXPECT_EQ(one->titleField()->text(), "Beans And Corn");
@@ -175,6 +182,7 @@ TEST_F(ExportFromGridTest, TheGridOpensTheSheetForOneClipOrEveryClipOfTheProject
     auto* all = vantorel::testing::findVisible<views::ExportSheet>();
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(all->header()->text(), "Export 2 Clips");
+    EXPECT_TRUE(all->model().settings().burnInCaptions);
     all->close();
 }
 

@@ -17,6 +17,10 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
             options.openAuditGrid = true;
         } else if (arg == kSeedAuditFixtures) {
             options.seedAuditFixtures = true;
+        } else if (arg == kOpenAuditEditor) {
+            options.openAuditEditor = true;
+        } else if (arg == kOpenAuditExport) {
+            options.openAuditExport = true;
         } else if (arg == kAuditVideo && i + 1 < arguments.size()) {
             options.auditVideo = arguments.at(++i);
         }

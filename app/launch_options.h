@@ -14,6 +14,8 @@ struct LaunchOptions {
     static inline const QString kForceImport = QStringLiteral("-uitest-force-import");
     static inline const QString kOpenAuditGrid = QStringLiteral("-uitest-open-audit-grid");
     static inline const QString kSeedAuditFixtures = QStringLiteral("-uitest-seed-audit-fixtures");
+    static inline const QString kOpenAuditEditor = QStringLiteral("-uitest-open-audit-editor");
+    static inline const QString kOpenAuditExport = QStringLiteral("-uitest-open-audit-export");
     // Takes a value: the fixture video's path.
     static inline const QString kAuditVideo = QStringLiteral("-uitest-audit-video");
     // Ends the flags: every argument after it is an opened file or URL, even
@@ -31,6 +33,10 @@ struct LaunchOptions {
     // Seed the fixture project into the separate fixture store, which the
     // launch then opens instead of the user's.
     bool seedAuditFixtures = false;
+    // A clip grid that comes on screen with clips opens the clip editor on its
+    // first clip, or the export sheet for all of them (the editor wins).
+    bool openAuditEditor = false;
+    bool openAuditExport = false;
     QString auditVideo;  // the fixture video given with kAuditVideo; empty if none
 
     // The flags among the launch arguments (without the program name) up to

@@ -38,11 +38,41 @@ TEST(LaunchOptions, EachFlagSetsItsOptionAndOthersAreLeftAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const LaunchOptions options = LaunchOptions::parse(c.arguments);
+        EXPECT_FALSE(options.openAuditEditor);
+        EXPECT_FALSE(options.openAuditExport);
         EXPECT_EQ(options.skipOnboarding, c.skipOnboarding);
         EXPECT_EQ(options.skipSplash, c.skipSplash);
         EXPECT_EQ(options.forceImport, c.forceImport);
         EXPECT_EQ(options.openAuditGrid, c.openAuditGrid);
         EXPECT_EQ(options.seedAuditFixtures, c.seedAuditFixtures);
         EXPECT_EQ(options.auditVideo, c.auditVideo);
+    }
+}
+
+TEST(LaunchOptions, TheEditorAndExportHooksAreFlagsOfTheirOwn) {
+    struct Case {
+        QStringList arguments;
+        bool editor, exportSheet, grid;
+    };
+    const Case cases[] = {
+        {{"-uitest-open-audit-editor"}, true, false, false},
+        {{"-uitest-open-audit-export"}, false, true, false},
+        {{"-uitest-open-audit-grid", "-uitest-open-audit-export", "-uitest-open-audit-editor"},
+         true,
+         true,
+         true},
+        {{"--", "-uitest-open-audit-editor"}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const LaunchOptions options = LaunchOptions::parse(c.arguments);
+        EXPECT_EQ(options.openAuditEditor, c.editor);
+        EXPECT_EQ(options.openAuditExport, c.exportSheet);
+        EXPECT_EQ(options.openAuditGrid, c.grid);
+        for (const QString& arg : c.arguments) {
+            if (arg != LaunchOptions::kEndOfOptions) {
+                EXPECT_TRUE(LaunchOptions::isFlag(arg));
+            }
+        }
     }
 }

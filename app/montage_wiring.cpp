@@ -63,19 +63,25 @@ void openMontagePlayer(clips::ClipGridView& grid, const core::Clip& clip) {
 }  // namespace
 
 void appendMontageCommands(clips::ClipGridActions& actions, MontageWiring wiring) {
-    actions.commands.push_back({QStringLiteral("clipGrid.montage"), QStringLiteral("Montage"),
-                                QStringLiteral("film.stack"),
-                                QStringLiteral("Join the project's best moments into one edit"),
-                                [wiring](clips::ClipGridView& grid) {
-                                    openMontageSheet(grid, montage::MontageMode::automatic, wiring);
-                                }});
-    actions.commands.push_back(
-        {QStringLiteral("clipGrid.interviewClip"), QStringLiteral("Interview Clip"),
-         QStringLiteral("person.wave.2.fill"),
-         QStringLiteral("Cut the talk into one story told in its own words"),
-         [wiring](clips::ClipGridView& grid) {
-             openMontageSheet(grid, montage::MontageMode::talkingHead, wiring);
-         }});
+    clips::ClipGridCommand interview{
+        QStringLiteral("clipGrid.interviewClip"), QStringLiteral("Interview Clip"),
+        QStringLiteral("person.wave.2.fill"),
+        QStringLiteral("Create a Talking Head / Interview montage \u2014 AI orders beats for "
+                       "coherent storytelling"),
+        [wiring](clips::ClipGridView& grid) {
+            openMontageSheet(grid, montage::MontageMode::talkingHead, wiring);
+        }};
+    interview.needsClips = true;
+    clips::ClipGridCommand stitch{
+        QStringLiteral("clipGrid.montage"), QStringLiteral("Montage"), QStringLiteral("film.stack"),
+        QStringLiteral("Stitch moments into one edit (Talking Head / Process / ASMR / Beat Sync / "
+                       "Auto)"),
+        [wiring](clips::ClipGridView& grid) {
+            openMontageSheet(grid, montage::MontageMode::automatic, wiring);
+        }};
+    stitch.needsClips = true;
+    actions.commands.push_back(std::move(interview));
+    actions.commands.push_back(std::move(stitch));
     if (auto edit = actions.onEditClip) {
         actions.onEditClip = [edit](clips::ClipGridView& grid, const core::Clip& clip) {
             if (clip.isMontage) {

@@ -26,10 +26,11 @@ TEST(MontageWiring, ToolsOpenTheSheetInTheirModesAndSavedMontagesJoinTheGrid) {
     actions.onEditClip = [&](clips::ClipGridView&, const core::Clip& c) { edited << c.title; };
     app::appendMontageCommands(actions, {&world.store, world.llm.get()});
     ASSERT_EQ(actions.commands.size(), 2u);
-    EXPECT_EQ(actions.commands[0].objectName, "clipGrid.montage");
-    EXPECT_EQ(actions.commands[0].title, "Montage");
-    EXPECT_EQ(actions.commands[1].objectName, "clipGrid.interviewClip");
-    EXPECT_EQ(actions.commands[1].title, "Interview Clip");
+    EXPECT_EQ(actions.commands[0].objectName, "clipGrid.interviewClip");
+    EXPECT_EQ(actions.commands[0].title, "Interview Clip");
+    EXPECT_EQ(actions.commands[1].objectName, "clipGrid.montage");
+    EXPECT_EQ(actions.commands[1].title, "Montage");
+    EXPECT_TRUE(actions.commands[0].needsClips && actions.commands[1].needsClips);
 
     const auto commands = actions.commands;
     const auto edit = actions.onEditClip;
@@ -38,8 +39,8 @@ TEST(MontageWiring, ToolsOpenTheSheetInTheirModesAndSavedMontagesJoinTheGrid) {
     grid.show();
     const size_t before = grid.viewModel().clips().size();
 
-    const std::pair<int, montage::MontageMode> cases[] = {{0, montage::MontageMode::automatic},
-                                                          {1, montage::MontageMode::talkingHead}};
+    const std::pair<int, montage::MontageMode> cases[] = {{0, montage::MontageMode::talkingHead},
+                                                          {1, montage::MontageMode::automatic}};
     for (const auto& [index, mode] : cases) {
         commands[index].run(grid);
         auto* sheet = vantorel::testing::findVisible<montage::MontageCreatorView>();

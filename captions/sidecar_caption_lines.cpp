@@ -22,14 +22,18 @@ int graphemes(const QString& text) {
     return count;
 }
 
+// Without leading or trailing punctuation (quotes, brackets, stops).
+QString strippedOfPunctuation(const QString& word) {
+    qsizetype begin = 0;
+    qsizetype end = word.size();
+    while (begin < end && word.at(begin).isPunct()) ++begin;
+    while (end > begin && word.at(end - 1).isPunct()) --end;
+    return word.mid(begin, end - begin);
+}
+
 // Lower case, without leading or trailing punctuation.
 QString comparisonForm(const QString& word) {
-    QString w = word.toLower();
-    qsizetype begin = 0;
-    qsizetype end = w.size();
-    while (begin < end && w.at(begin).isPunct()) ++begin;
-    while (end > begin && w.at(end - 1).isPunct()) --end;
-    return w.mid(begin, end - begin);
+    return strippedOfPunctuation(strippedOfPunctuation(word).toLower());
 }
 
 bool endsSentence(const QString& word) {
@@ -50,8 +54,11 @@ bool isArticle(const QString& word) {
     return w == QLatin1String("a") || w == QLatin1String("an") || w == QLatin1String("the");
 }
 
-bool capitalised(const QString& word) {
-    return !word.isEmpty() && word.front().isUpper();
+// A capitalised word of more than one character, as a name's words are; the
+// quotes and stops around it do not count.
+bool capitalisedNameWord(const QString& word) {
+    const QString bare = strippedOfPunctuation(word);
+    return !bare.isEmpty() && bare.front().isUpper() && graphemes(bare) > 1;
 }
 
 int rowLength(const Words& row) {
@@ -74,8 +81,7 @@ int captionTextLength(const std::vector<Words>& rows) {
 
 bool keepWordsTogether(const QString& previous, const QString& next) {
     if (isArticle(previous)) return true;
-    return capitalised(previous) && capitalised(next) && graphemes(previous) > 1 &&
-           graphemes(next) > 1;
+    return capitalisedNameWord(previous) && capitalisedNameWord(next);
 }
 
 CaptionLine makeSidecarCaptionLine(const Words& group, double maxSeconds) {

@@ -71,10 +71,25 @@ TEST(SidecarCaptionLinesTest, ArticlesMoveToTheNextRowAndNamesStayTogether) {
     const auto lines = sidecarCaptionLines(spoken("aaaa the garden", 0.1), 10, 2, 6.5);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "aaaa the garden");
-    EXPECT_TRUE(keepWordsTogether("the", "garden"));
-    EXPECT_TRUE(keepWordsTogether("New", "York"));
-    EXPECT_FALSE(keepWordsTogether("I", "Went"));
-    EXPECT_FALSE(keepWordsTogether("new", "York"));
+    struct Pair {
+        QString previous;
+        QString next;
+        bool together;
+    };
+    // Capitals and length are judged without the quotes and stops around a
+    // word: a name opening a quotation stays one name.
+    const std::vector<Pair> pairs = {
+        {"the", "garden", true},      {"\"The", "garden", true},  {"(a", "view", true},
+        {"New", "York", true},        {"\"New", "York", true},    {"New", "York.", true},
+        {"Dr.", "Smith", true},       {"(Los", "Angeles)", true}, {"I", "Went", false},
+        {"\"I", "Went", false},       {"N.", "York", false},      {"New", "\"Y\"", false},
+        {"new", "York", false},       {"New", "york", false},     {"new", "york", false},
+        {"\u00C9mile", "Zola", true}, {"...", "York", false},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE((p.previous + " | " + p.next).toStdString());
+        EXPECT_EQ(keepWordsTogether(p.previous, p.next), p.together);
+    }
     // A very short word still lasts 0.04 s; a caption never passes the limit.
     const auto shortWord = makeSidecarCaptionLine({core::WordTiming::make("a", 1.0, 1.01)}, 6.5);
     EXPECT_DOUBLE_EQ(shortWord.endTime, 1.04);

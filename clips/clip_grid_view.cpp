@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -179,6 +180,9 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
     model_ = new ClipGridViewModel(project_, std::move(services), this);
     connect(model_, &ClipGridViewModel::filteredClipsChanged, this, &ClipGridView::syncCards);
     connect(model_, &ClipGridViewModel::clipsChanged, this, &ClipGridView::syncHeatmap);
+    connect(model_, &ClipGridViewModel::clipsChanged, this, [this] {
+        for (QAction* action : clipCommands_) action->setEnabled(!model_->clips().empty());
+    });
     connect(model_, &ClipGridViewModel::stateChanged, this, &ClipGridView::syncState);
     observeNotices();
     syncState();
@@ -213,6 +217,8 @@ QWidget* ClipGridView::buildToolbar() {
     title->setFont(DS::fontTitle());
     title->setTextFormat(Qt::PlainText);
     title->setMinimumWidth(80);
+    // The title takes what the buttons leave, so commands fold away last.
+    title->setSizePolicy(QSizePolicy::Ignored, title->sizePolicy().verticalPolicy());
     row->addSpacing(DS::Spacing::s);
     row->addWidget(title, 1);
 
@@ -238,26 +244,38 @@ QWidget* ClipGridView::buildToolbar() {
     row->addWidget(reAnalyze_);
 
     if (!actions_.commands.empty()) {
-        tools_ = new QToolButton(bar);
-        tools_->setObjectName(QStringLiteral("clipGrid.tools"));
-        tools_->setText(QStringLiteral("Tools \u25BE"));
-        tools_->setToolTip(QStringLiteral("Transcript, chapters and more for this video"));
-        tools_->setPopupMode(QToolButton::InstantPopup);
-        tools_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        tools_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-        auto* toolsMenu = new QMenu(tools_);
-        for (const ClipGridCommand& command : actions_.commands) {
-            QAction* action = toolsMenu->addAction(command.title);
+        // A tool bar: the commands that do not fit a narrow window go under
+        // its overflow button.
+        commandBar_ = new QToolBar(bar);
+        commandBar_->setObjectName(QStringLiteral("clipGrid.commands"));
+        commandBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        commandBar_->setIconSize(QSize(16, 16));
+        commandBar_->setMovable(false);
+        commandBar_->setFloatable(false);
+        const auto makeAction = [this](const ClipGridCommand& command, QObject* parent) {
+            auto* action = new QAction(command.title, parent);
             action->setObjectName(command.objectName);
             action->setToolTip(command.toolTip);
             if (!command.symbol.isEmpty())
                 action->setIcon(ui::Icons::icon(command.symbol, DS::textPrimary()));
+            if (command.needsClips) clipCommands_ << action;
             connect(action, &QAction::triggered, this, [this, run = command.run] {
                 if (run) run(*this);
             });
+            return action;
+        };
+        for (const ClipGridCommand& command : actions_.commands) {
+            QAction* action = makeAction(command, commandBar_);
+            commandBar_->addAction(action);
+            if (command.items.empty()) continue;
+            auto* menu = new QMenu(commandBar_);
+            for (const ClipGridCommand& item : command.items)
+                menu->addAction(makeAction(item, menu));
+            action->setMenu(menu);
+            if (auto* button = qobject_cast<QToolButton*>(commandBar_->widgetForAction(action)))
+                button->setPopupMode(QToolButton::InstantPopup);
         }
-        tools_->setMenu(toolsMenu);
-        row->addWidget(tools_);
+        row->addWidget(commandBar_);
     }
     if (actions_.onExportClips) {
         exportAll_ = new QPushButton(QStringLiteral("Export All"), bar);
@@ -479,7 +497,12 @@ void ClipGridView::handleClipMetadataDidUpdate(const QVariantMap& info) {
 
 // ---- State ---------------------------------------------------------------------------------
 
+QAction* ClipGridView::commandAction(const QString& objectName) const {
+    return commandBar_ ? commandBar_->findChild<QAction*>(objectName) : nullptr;
+}
+
 void ClipGridView::syncState() {
+    for (QAction* action : clipCommands_) action->setEnabled(!model_->clips().empty());
     const bool busy = model_->isGeneratingMore() || model_->isReAnalyzing();
     generateMore_->setEnabled(!busy);
     reAnalyze_->setEnabled(!busy);

@@ -13,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 
@@ -36,15 +38,28 @@ class ClipThumbnailLoader;
 class ViralityHeatmapView;
 class WhyThisClipCard;
 
-// A command another screen adds to the grid's "Tools" menu (transcript,
-// chapters, custom clip, montage). `run` gets the grid, for sheets to open over
-// and for its model (reload the clips, show a banner).
+// A command another screen adds to the grid's toolbar (chapters, custom clip,
+// transcript, interview clip, montage), each its own button in the order
+// given. `run` gets the grid, for sheets to open over and for its model
+// (reload the clips, show a banner). A command with `items` is a menu of them.
 struct ClipGridCommand {
+    ClipGridCommand() = default;
+    ClipGridCommand(QString objectName, QString title, QString symbol, QString toolTip,
+                    std::function<void(ClipGridView& grid)> run)
+        : objectName(std::move(objectName)),
+          title(std::move(title)),
+          symbol(std::move(symbol)),
+          toolTip(std::move(toolTip)),
+          run(std::move(run)) {}
+
     QString objectName;  // e.g. "clipGrid.chapters"; tests find the action by it
     QString title;
     QString symbol;
     QString toolTip;
     std::function<void(ClipGridView& grid)> run;
+    std::vector<ClipGridCommand> items;
+    // Disabled while the project has no clips.
+    bool needsClips = false;
 };
 
 // What the grid asks of the shell.
@@ -56,7 +71,7 @@ struct ClipGridActions {
     std::function<void(ClipGridView& grid, const core::Clip& clip)> onExportClip;
     // "Export All": every clip of the project, whatever the filter; empty hides it.
     std::function<void(ClipGridView& grid, const std::vector<core::Clip>& clips)> onExportClips;
-    std::vector<ClipGridCommand> commands;  // none: no "Tools" menu
+    std::vector<ClipGridCommand> commands;  // toolbar buttons after Re-Analyze
     // A click on the heat map at `seconds` of the source: where a clip of
     // one's own starts. Empty: the moment plays in the nearest card.
     std::function<void(ClipGridView& grid, double seconds)> onHeatmapMoment;
@@ -100,7 +115,10 @@ public:
     QToolButton* listButton() const { return listButton_; }
     QToolButton* sortButton() const { return sortButton_; }
     QPushButton* exportAllButton() const { return exportAll_; }
-    QToolButton* toolsButton() const { return tools_; }
+    // The toolbar's command buttons (null without commands), and one command
+    // or menu item by its object name (null when there is none).
+    QToolBar* commandBar() const { return commandBar_; }
+    QAction* commandAction(const QString& objectName) const;
     const core::Project& project() const { return project_; }
     QList<CategoryFilterPill*> pills() const { return pills_; }
     ClipThumbnailLoader& thumbnailLoader() const { return *loader_; }
@@ -168,7 +186,8 @@ private:
     QPushButton* generateMore_ = nullptr;
     QPushButton* reAnalyze_ = nullptr;
     QPushButton* exportAll_ = nullptr;
-    QToolButton* tools_ = nullptr;
+    QToolBar* commandBar_ = nullptr;
+    QList<QAction*> clipCommands_;  // disabled while there are no clips
     QList<CategoryFilterPill*> pills_;
 
     QWidget* heatmapBand_ = nullptr;

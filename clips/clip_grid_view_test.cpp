@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace vantorel;
@@ -434,7 +435,7 @@ TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {
     {  // Without the shell's commands there is no Export All, Tools or card export.
         auto view = makeView();
         EXPECT_EQ(view->exportAllButton(), nullptr);
-        EXPECT_EQ(view->toolsButton(), nullptr);
+        EXPECT_EQ(view->commandBar(), nullptr);
     }
     std::vector<QUuid> exported;
     std::vector<QUuid> exportedAll;
@@ -446,14 +447,27 @@ TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {
     actions.onExportClips = [&](ClipGridView&, const std::vector<core::Clip>& clips) {
         for (const core::Clip& clip : clips) exportedAll.push_back(clip.id);
     };
-    actions.commands.push_back({QStringLiteral("clipGrid.chapters"),
-                                QStringLiteral("Chapters"),
-                                {},
-                                {},
-                                [&](ClipGridView& grid) {
-                                    EXPECT_EQ(grid.project().id, analysedTalk().project.id);
-                                    ++toolRuns;
-                                }});
+    ClipGridCommand chapters{QStringLiteral("clipGrid.chapters"),
+                             QStringLiteral("Chapters"),
+                             QStringLiteral("list.number"),
+                             {},
+                             {}};
+    chapters.items.push_back({QStringLiteral("clipGrid.chapters.copy"),
+                              QStringLiteral("Copy YouTube Chapters"),
+                              {},
+                              {},
+                              [&](ClipGridView& grid) {
+                                  EXPECT_EQ(grid.project().id, analysedTalk().project.id);
+                                  ++toolRuns;
+                              }});
+    actions.commands.push_back(chapters);
+    ClipGridCommand montage{QStringLiteral("clipGrid.montage"),
+                            QStringLiteral("Montage"),
+                            QStringLiteral("film.stack"),
+                            {},
+                            [&](ClipGridView&) { ++toolRuns; }};
+    montage.needsClips = true;
+    actions.commands.push_back(montage);
     auto view = makeView({}, std::move(actions));
 
     ClipCard* first = view->cards().value(0);
@@ -475,12 +489,21 @@ TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {
     EXPECT_LT(view->viewModel().filteredClips().size(), view->viewModel().clips().size());
     EXPECT_EQ(exportedAll.size(), view->viewModel().clips().size());
 
-    ASSERT_NE(view->toolsButton(), nullptr);
-    QAction* chapters =
-        view->toolsButton()->menu()->findChild<QAction*>(QStringLiteral("clipGrid.chapters"));
-    ASSERT_NE(chapters, nullptr);
-    chapters->trigger();
+    // Each command is a button of its own on the toolbar, in the order given;
+    // one with items opens their menu.
+    ASSERT_NE(view->commandBar(), nullptr);
+    const QList<QAction*> buttons = view->commandBar()->actions();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->objectName(), QStringLiteral("clipGrid.chapters"));
+    EXPECT_EQ(buttons[1]->objectName(), QStringLiteral("clipGrid.montage"));
+    ASSERT_NE(buttons[0]->menu(), nullptr);
+    EXPECT_EQ(buttons[0]->menu()->actions().value(0),
+              view->commandAction("clipGrid.chapters.copy"));
+    view->commandAction("clipGrid.chapters.copy")->trigger();
     EXPECT_EQ(toolRuns, 1);
+    EXPECT_TRUE(view->commandAction("clipGrid.montage")->isEnabled()) << "the project has clips";
+    view->commandAction("clipGrid.montage")->trigger();
+    EXPECT_EQ(toolRuns, 2);
 
     // With every command present, a 1024-wide window still lays the toolbar
     // and the filter row out without one control over another.

@@ -30,7 +30,7 @@ struct HandoffInput {
 };
 
 // What a hand-off wrote. A failed hand-off never undoes the MP4s it was
-// given: the caller reports them as made and the hand-off as failed.
+// given: the export fails with its words and the videos stay.
 struct HandoffOutcome {
     QStringList writtenFiles;  // documents and read-me, in the order written
     QString error;             // empty when the hand-off succeeded or was off

@@ -374,8 +374,11 @@ ClipExportResult ExportService::exportClip(const ClipExportRequest& request,
     result.handoff =
         writeEditorHandoff({{clip, done.outputPath, done.captions, 1, done.introSeconds}},
                            request.project, done.effectiveSettings);
+    // A hand-off the user asked for and did not get fails the export; the
+    // video and its sidecars stay where they were written.
     if (result.handoff.failed()) {
         qCWarning(lcExport).noquote() << "[Handoff] " + result.handoff.error;
+        throw core::Error(result.handoff.error);
     }
     return result;
 }
@@ -469,8 +472,12 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
                QStringLiteral("Writing FCPXML\u2026"), ExportPhase::finalizing,
                QStringLiteral("Writing FCPXML sidecars"));
         outcome.handoff = writeEditorHandoff(handoffInputs, request.project, request.settings);
+        // The run fails with the hand-off's words; its videos stay.
         if (outcome.handoff.failed()) {
             qCWarning(lcExport).noquote() << "[Handoff] " + outcome.handoff.error;
+            outcome.status = ExportStatus::failed;
+            outcome.errorMessage = outcome.handoff.error;
+            return outcome;
         }
     }
     if (request.settings.sendNotification) {

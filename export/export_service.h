@@ -45,7 +45,7 @@ struct ClipExportRequest {
 struct ClipExportResult {
     QString outputPath;        // the finished MP4
     QStringList sidecarPaths;  // ".srt" and ".txt" written beside it
-    HandoffOutcome handoff;    // a failed hand-off leaves the MP4 and sidecars in place
+    HandoffOutcome handoff;    // what the editor hand-off wrote
 };
 
 // The clips of one project to export from the export sheet, in order.
@@ -61,7 +61,7 @@ struct BatchExportRequest {
 
 // How a batch export ended.
 enum class ExportStatus {
-    completed,  // every clip exported (the hand-off may still have failed: see handoff)
+    completed,  // every clip exported, with its hand-off when one was asked for
     cancelled,  // stopped by the user; the clips finished before stay
     failed,     // a clip could not be exported; the clips finished before stay
 };
@@ -71,10 +71,8 @@ struct ExportOutcome {
     QStringList outputPaths;   // finished MP4s, in clip order
     QStringList sidecarPaths;  // ".srt" and ".txt" files written
     HandoffOutcome handoff;
-    QString errorMessage;  // the user's text when status is failed
+    QString errorMessage;  // the user's text when status is failed (a clip or the hand-off)
     QString failedClipTitle;
-
-    bool handoffFailed() const { return handoff.failed(); }
 };
 
 // Turns clips into finished MP4 files in the export folder through the render
@@ -109,8 +107,8 @@ public:
     // Renders one clip. Throws media::FFmpegError (folder not writable, a clip
     // shorter than 0.5 s, render or mix failures), core::Error for other file
     // failures, or core::CancelledError when `token` is cancelled; nothing is
-    // left under a final name then. A failed hand-off does not throw: it is
-    // reported in the result beside the finished files.
+    // left under a final name then. A failed hand-off throws core::Error with
+    // its words after the video and sidecars are in place; they stay.
     ClipExportResult exportClip(
         const ClipExportRequest& request, const ExportProgressCallback& progress = {},
         const core::CancellationToken& token = core::CancellationToken::none()) const;
@@ -132,6 +130,7 @@ public:
     // Renders the clips one after another with one progress stream, then the
     // editor hand-off for all of them and the completion notice. Never throws:
     // the outcome says completed, cancelled or failed and lists what was made.
+    // A failed hand-off fails the run (no notice) with its videos listed.
     // Every finished clip is marked exported in the store (that column only)
     // and an "exported" feedback event is recorded for it.
     ExportOutcome exportClips(

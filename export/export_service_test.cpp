@@ -479,6 +479,44 @@ TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
               3);
 }
 
+TEST_F(ExportServiceTest, AFailedHandoffFailsTheExportAndKeepsItsVideos) {
+    // Folders squat on the names of the clips' Final Cut documents.
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("out/Hand.fcpxml/inside")));
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("out/Hand 2.fcpxml/inside")));
+    ExportSettings handoff = settings();
+    handoff.setEditorHandoffFormat(EditorHandoffFormat::finalCut);
+
+    struct Case {
+        const char* name;
+        bool batch;
+        QString video;
+    };
+    for (const Case& c :
+         {Case{"single clip", false, "out/Hand.mp4"}, Case{"batch", true, "out/Hand 2.mp4"}}) {
+        SCOPED_TRACE(c.name);
+        const core::Clip one = clip("Hand", 0.0, 1.0);
+        database_.saveClip(one);
+        QString message;
+        if (c.batch) {
+            const ExportOutcome outcome =
+                service().exportClips({project_, {one}, {}, captions::CaptionStyle{}, handoff});
+            EXPECT_EQ(outcome.status, ExportStatus::failed);
+            EXPECT_EQ(outcome.outputPaths, QStringList{dir_.filePath(c.video)});
+            message = outcome.errorMessage;
+            EXPECT_TRUE(notices_.isEmpty()) << "no completion notice for a failed export";
+        } else {
+            try {
+                service().exportClip({one, project_, {}, captions::CaptionStyle{}, handoff});
+                ADD_FAILURE() << "a failed hand-off must fail the export";
+            } catch (const core::Error& error) {
+                message = error.userMessage();
+            }
+        }
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_TRUE(QFile::exists(dir_.filePath(c.video))) << "the finished video stays";
+    }
+}
+
 TEST_F(ExportServiceTest, BatchCancelledOrFailedKeepsFinishedClipsOnly) {
     const std::vector<core::Clip> clips{clip("One", 0.0, 1.0), clip("Two", 1.0, 3.5),
                                         clip("Three", 0.0, 1.0)};

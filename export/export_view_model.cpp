@@ -57,6 +57,11 @@ QString ExportViewModel::noClipsToExportMessage() {
 QString ExportViewModel::noClipsAvailableMessage() {
     return tr("No clips available to export.");
 }
+QString ExportViewModel::cancelledMessage() {
+    return tr(
+        "Export cancelled. Clips finished before the cancel stay in the folder; nothing "
+        "half-written is left.");
+}
 
 core::DatabaseService& ExportViewModel::store() const {
     return services_.store ? *services_.store : core::DatabaseService::shared();
@@ -98,9 +103,7 @@ void ExportViewModel::beginRun(int clipCount) {
     totalClips_ = clipCount;
     isExporting_ = true;
     isComplete_ = false;
-    wasCancelled_ = false;
     error_.reset();
-    handoffError_.clear();
     exportPhase_ = Phase::preparing;
     exportPhaseDetail_.clear();
     clipPhaseProgress_ = 0.0;
@@ -229,6 +232,14 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
             request.captionsByClip = captionsByClip;
             request.fallbackCaptionStyle = style;
             request.settings = settings;
+            const int count = static_cast<int>(clips.size());
+            for (int i = 0; i < count; ++i) {
+                qCInfo(lcExportRun).noquote()
+                    << QStringLiteral("[Export] FFmpeg command running \u2014 clip %1/%2: \"%3\"")
+                           .arg(i + 1)
+                           .arg(count)
+                           .arg(clips[static_cast<size_t>(i)].title);
+            }
             const ExportOutcome outcome = run(request, sink, token);
             post([generation, outcome](ExportViewModel& vm) { vm.finishRun(generation, outcome); });
         } catch (const core::CancelledError&) {
@@ -267,12 +278,10 @@ void ExportViewModel::finishRun(quint64 generation, const ExportOutcome& outcome
     }
     qCInfo(lcExportRun).noquote() << "[Export] FFmpeg output:" << outcome.outputPaths.join(", ");
     exportedFiles_ = outcome.outputPaths;
-    handoffError_ = outcome.handoff.error;
     overallProgress_ = 1.0;
     clipPhaseProgress_ = 1.0;
     isComplete_ = true;
     isExporting_ = false;
-    wasCancelled_ = false;
     emit changed();
     if (settings_.openFolderAfterExport && !outcome.outputPaths.isEmpty()) openOutputFolder();
     qCInfo(lcExportRun).noquote() << "[Export] Export complete —" << outcome.outputPaths.size()
@@ -283,13 +292,13 @@ void ExportViewModel::finishRun(quint64 generation, const ExportOutcome& outcome
 void ExportViewModel::failRun(quint64 generation, const QString& message, bool cancelled) {
     if (generation != generation_) return;
     isExporting_ = false;
-    if (cancelled) {
-        qCInfo(lcExportRun) << "[Export] Export cancelled";
-        wasCancelled_ = true;
-    } else {
-        qCInfo(lcExportRun).noquote() << "[Export] Export failed:" << message;
+    // Stopped by the user: what the service says of its stopped ffmpeg (a
+    // killed process) is no cause worth showing; the cancel is.
+    if (cancelled)
+        error_ = cancelledMessage();
+    else
         error_ = message.isEmpty() ? tr("An unknown error occurred.") : message;
-    }
+    qCInfo(lcExportRun).noquote() << "[Export] Export failed:" << *error_;
     emit changed();
 }
 
@@ -297,7 +306,6 @@ void ExportViewModel::cancelExport() {
     // The run's ffmpeg process ends through the token; the worker then ends
     // as cancelled.
     token_.cancel();
-    if (isExporting_) wasCancelled_ = true;
     isExporting_ = false;
     emit changed();
 }

@@ -85,7 +85,6 @@ public:
 
     bool isExporting() const { return isExporting_; }
     bool isComplete() const { return isComplete_; }
-    bool wasCancelled() const { return wasCancelled_; }
     const std::optional<QString>& error() const { return error_; }
     void setError(const std::optional<QString>& message);
     int currentClipIndex() const { return currentClipIndex_; }
@@ -97,8 +96,6 @@ public:
     const QString& exportPhaseDetail() const { return exportPhaseDetail_; }
     // The finished videos of the last run.
     const QStringList& exportedFiles() const { return exportedFiles_; }
-    // A hand-off that failed after the videos were written.
-    const QString& handoffError() const { return handoffError_; }
 
     // ---- Operations -----------------------------------------------------------
     // Saves the working settings as the stored ones.
@@ -113,7 +110,9 @@ public:
                      QHash<QUuid, captions::CaptionLines> captionsByClip,
                      const captions::CaptionStyle& style);
     // Stops the run: its ffmpeg process ends and the sheet leaves the progress
-    // view at once; the run ends as cancelled, never as failed.
+    // view at once. When the run has ended it reads as a failed one with
+    // cancelledMessage(), unless its files were all made by then: it is
+    // complete then.
     void cancelExport();
     // Shows the output folder.
     void openOutputFolder();
@@ -129,6 +128,7 @@ public:
 
     static QString noClipsToExportMessage();
     static QString noClipsAvailableMessage();
+    static QString cancelledMessage();
 
 signals:
     void changed();
@@ -153,7 +153,6 @@ private:
     captions::CaptionStyle captionStyle_;
     bool isExporting_ = false;
     bool isComplete_ = false;
-    bool wasCancelled_ = false;
     std::optional<QString> error_;
     int currentClipIndex_ = 0;
     int totalClips_ = 0;
@@ -163,7 +162,6 @@ private:
     Phase exportPhase_ = Phase::preparing;
     QString exportPhaseDetail_;
     QStringList exportedFiles_;
-    QString handoffError_;
 
     quint64 generation_ = 0;
     core::CancellationToken token_;

@@ -2,6 +2,7 @@
 
 #include "captions/voice_over_captions.h"
 #include "core/database_service.h"
+#include "testing/console_lines.h"
 #include "treatments/model/voice_over_paths.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ using namespace vantorel::exporting;
 using captions::CaptionLine;
 using captions::CaptionLines;
 using core::WordTiming;
+using vantorel::testing::ConsoleLines;
 
 namespace {
 
@@ -289,9 +291,45 @@ TEST_F(ExportViewModelTest, ProgressCompletionAndTheOutputFolder) {
     EXPECT_TRUE(opened_.isEmpty());
 }
 
-TEST_F(ExportViewModelTest, CancelShowsCancelledNeverFailed) {
+TEST_F(ExportViewModelTest, ConsoleNamesEveryClipBeforeTheRenderStarts) {
+    struct Case {
+        const char* name;
+        std::vector<core::Clip> clips;
+        QStringList running;
+    };
+    const std::vector<Case> cases = {
+        {"two clips",
+         {clipOf("First", 0, 5), clipOf("Second \"Take\"", 5, 10)},
+         {"[Export] FFmpeg command running \u2014 clip 1/2: \"First\"",
+          "[Export] FFmpeg command running \u2014 clip 2/2: \"Second \"Take\"\""}},
+        {"no clips", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_.requests.clear();
+        ConsoleLines console;
+        QStringList runningWhenRendered;
+        ExportViewModel::Services s = services();
+        s.run = [&](const BatchExportRequest& request, const ExportViewModel::ProgressSink& sink,
+                    const core::CancellationToken& token) {
+            runningWhenRendered = console.starting("[Export] FFmpeg command running");
+            return fake_.runner()(request, sink, token);
+        };
+        ExportViewModel logged(s);
+        logged.exportClips(c.clips, project_, {}, captions::CaptionStyle());
+        settle(logged);
+        EXPECT_EQ(runningWhenRendered, c.running) << "all named before the service runs";
+        EXPECT_EQ(console.starting("[Export] FFmpeg command running"), c.running);
+        EXPECT_EQ(console.starting("[Export] Export complete"),
+                  QStringList{QStringLiteral("[Export] Export complete \u2014 %1 file(s) written")
+                                  .arg(c.clips.size())});
+    }
+}
+
+TEST_F(ExportViewModelTest, CancelLeavesTheProgressAtOnceAndEndsAsAFailedRun) {
     fake_.hold = true;
     ExportViewModel model(services());
+    QSignalSpy finished(&model, &ExportViewModel::exportFinished);
     ExportViewModel::Start start;
     start.project = project_;
     start.clips = {clipOf("First", 0, 5)};
@@ -299,24 +337,36 @@ TEST_F(ExportViewModelTest, CancelShowsCancelledNeverFailed) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake_.holding.load(); }));
     model.cancelExport();
     EXPECT_FALSE(model.isExporting()) << "the sheet leaves the progress view at once";
+    EXPECT_FALSE(model.error()) << "until the run has ended";
     settle(model);
-    EXPECT_TRUE(model.wasCancelled());
-    EXPECT_FALSE(model.error());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }));
+    EXPECT_EQ(model.error().value_or(""), ExportViewModel::cancelledMessage());
     EXPECT_FALSE(model.isComplete());
+    EXPECT_FALSE(model.isExporting());
 
-    // The service's own cancelled outcome reads the same; a failure reads as one.
+    // The service's own cancelled outcome reads the same; a failure keeps its words.
     fake_.hold = false;
     for (ExportStatus status : {ExportStatus::cancelled, ExportStatus::failed}) {
         fake_.outcome.status = status;
         fake_.outcome.errorMessage = status == ExportStatus::failed ? "Disk full" : "";
         model.startExport(start);
-        EXPECT_FALSE(model.wasCancelled()) << "a new run starts clean";
+        EXPECT_FALSE(model.error()) << "a new run starts clean";
         settle(model);
-        EXPECT_EQ(model.wasCancelled(), status == ExportStatus::cancelled);
-        EXPECT_EQ(model.error().value_or(""), status == ExportStatus::failed ? "Disk full" : "");
+        EXPECT_EQ(model.error().value_or(""), status == ExportStatus::failed
+                                                  ? QStringLiteral("Disk full")
+                                                  : ExportViewModel::cancelledMessage());
         EXPECT_FALSE(model.isComplete());
     }
     model.retryAfterFailure();
+    EXPECT_FALSE(model.error());
+
+    // A run that had already finished when Cancel came completes.
+    fake_.outcome = {};
+    model.startExport(start);
+    model.waitForRun();
+    model.cancelExport();
+    settle(model);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isComplete(); }));
     EXPECT_FALSE(model.error());
 }
 

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +34,69 @@ using Status = BatchQueueViewModel::BatchStatus;
 namespace {
 
 constexpr int kRowIdRole = Qt::UserRole + 7;
+
+// The queue's own symbols, in the icon set's form.
+QString symbolBody(const QString& name) {
+    if (name == QLatin1String("clock")) {
+        return QStringLiteral(
+            R"(<circle cx="12" cy="12" r="9" stroke="C"/><path d="M12 7v5l3.2 2.2" stroke="C"/>)");
+    }
+    if (name == QLatin1String("exclamationmark.circle.fill")) {
+        return QStringLiteral(
+            R"(<circle cx="12" cy="12" r="10" fill="C"/><path d="M12 6.8v6" stroke="B" stroke-width="2.2"/><circle cx="12" cy="16.6" r="1.3" fill="B"/>)");
+    }
+    if (name == QLatin1String("tray.2")) {
+        return QStringLiteral(
+            R"(<path d="M3.5 13.5l2.2-7A2 2 0 0 1 7.6 5h8.8a2 2 0 0 1 1.9 1.5l2.2 7v5a2 2 0 0 1-2 2h-13a2 2 0 0 1-2-2z" stroke="C"/><path d="M3.5 13.5h4.5a4 4 0 0 0 8 0h4.5M6.5 9.5h11" stroke="C"/>)");
+    }
+    return {};
+}
+
+QPixmap symbolPixmap(const QString& name, const QColor& color, int size) {
+    if (ui::Icons::has(name)) return ui::Icons::pixmap(name, color, size);
+    return ui::Icons::fromBody(symbolBody(name), color, size);
+}
+
+// A row's first column: the status symbol, or a small spinning arc while the
+// video is transcribed or analysed.
+class StatusMarkView : public QWidget {
+public:
+    explicit StatusMarkView(QWidget* parent) : QWidget(parent) { setFixedSize(20, 20); }
+
+    void setMark(const BatchQueueView::StatusMark& mark) {
+        mark_ = mark;
+        if (mark.spinning && !timer_) timer_ = startTimer(80);
+        if (!mark.spinning && timer_) {
+            killTimer(timer_);
+            timer_ = 0;
+        }
+        update();
+    }
+    QString shown() const { return mark_.spinning ? QStringLiteral("spinner") : mark_.symbol; }
+
+protected:
+    void timerEvent(QTimerEvent* event) override {
+        if (event->timerId() != timer_) return QWidget::timerEvent(event);
+        angle_ = (angle_ + 30) % 360;
+        update();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+        if (mark_.spinning) {
+            p.setPen(QPen(mark_.color, 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(box.adjusted(1, 1, -1, -1), -angle_ * 16, 270 * 16);
+            return;
+        }
+        p.drawPixmap(box.toRect(), symbolPixmap(mark_.symbol, mark_.color, 16));
+    }
+
+private:
+    BatchQueueView::StatusMark mark_;
+    int timer_ = 0;
+    int angle_ = 0;
+};
 
 QColor statusColor(Status status) {
     switch (status) {
@@ -57,9 +121,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 6, 6);
         row->setSpacing(12);
-        icon_ = new QLabel(this);
-        icon_->setFixedWidth(20);
-        row->addWidget(icon_);
+        mark_ = new StatusMarkView(this);
+        row->addWidget(mark_);
         auto* text = new QVBoxLayout;
         text->setSpacing(3);
         name_ = ui::makeLabel(QString(), DS::fontBody(), DS::textPrimary, this);
@@ -101,17 +164,7 @@ public:
 
     void setItem(const BatchQueueViewModel::BatchItem& item, bool current) {
         const Status s = item.status;
-        if (s == Status::transcribing || s == Status::analyzing) {
-            icon_->setPixmap(ui::Icons::pixmap(QStringLiteral("waveform"), DS::accent(), 16));
-        } else if (s == Status::ready) {
-            icon_->setPixmap(
-                ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
-        } else if (s == Status::error) {
-            icon_->setPixmap(ui::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
-                                               DS::danger(), 16));
-        } else {
-            icon_->setPixmap(ui::Icons::pixmap(QStringLiteral("film"), DS::textSecondary(), 16));
-        }
+        mark_->setMark(BatchQueueView::statusMark(s));
         name_->setText(name_->fontMetrics().elidedText(item.filename, Qt::ElideMiddle,
                                                        std::max(120, name_->width())));
         name_->setToolTip(item.fileURL);
@@ -133,9 +186,10 @@ public:
     }
 
     QPushButton* removeButton() const { return remove_; }
+    QString markShown() const { return mark_->shown(); }
 
 private:
-    QLabel* icon_;
+    StatusMarkView* mark_;
     QLabel* name_;
     QLabel* status_;
     QLabel* error_;
@@ -228,7 +282,7 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     zone->setSpacing(16);
     zone->addStretch(1);
     auto* tray = new QLabel(dropZone_);
-    tray->setPixmap(ui::Icons::pixmap(QStringLiteral("rectangle.stack"), DS::textSecondary(), 44));
+    tray->setPixmap(symbolPixmap(dropZoneSymbol(), DS::textSecondary(), 44));
     zone->addWidget(tray, 0, Qt::AlignHCenter);
     zone->addWidget(ui::makeLabel(tr("Drop videos here or click Add Videos"), DS::fontBody(),
                                   DS::textSecondary, dropZone_),
@@ -293,6 +347,38 @@ QStringList BatchQueueView::acceptedFiles(const QStringList& paths) {
         if (accepted.contains(info.suffix().toLower())) out << path;
     }
     return out;
+}
+
+BatchQueueView::StatusMark BatchQueueView::statusMark(BatchQueueViewModel::BatchStatus status) {
+    switch (status) {
+        case Status::pending:
+            return {QStringLiteral("clock"), DS::textSecondary(), false};
+        case Status::transcribing:
+        case Status::analyzing:
+            return {QString(), DS::textSecondary(), true};
+        case Status::ready:
+            return {QStringLiteral("checkmark.circle.fill"), DS::success(), false};
+        case Status::error:
+            return {QStringLiteral("exclamationmark.circle.fill"), DS::danger(), false};
+    }
+    return {QStringLiteral("clock"), DS::textSecondary(), false};
+}
+
+QString BatchQueueView::dropZoneSymbol() {
+    return QStringLiteral("tray.2");
+}
+
+QPixmap BatchQueueView::symbol(const QString& name, const QColor& color, int size) {
+    return symbolPixmap(name, color, size);
+}
+
+QString BatchQueueView::statusMarkShown(const QUuid& id) const {
+    for (int i = 0; i < list_->count(); ++i) {
+        QListWidgetItem* item = list_->item(i);
+        if (item->data(kRowIdRole).toUuid() == id)
+            return static_cast<BatchItemRow*>(list_->itemWidget(item))->markShown();
+    }
+    return {};
 }
 
 QPushButton* BatchQueueView::removeButton(const QUuid& id) const {

@@ -2,8 +2,10 @@
 
 #include "import/batch_queue_view_model.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 
 class QLabel;
@@ -33,6 +35,22 @@ public:
     QWidget* progressSection() const { return progressSection_; }
     // The remove button of a row; null when the row is not shown.
     QPushButton* removeButton(const QUuid& id) const;
+
+    // How a row's first column shows a status: a symbol in a colour, or a
+    // spinning indicator while the video is worked on.
+    struct StatusMark {
+        QString symbol;  // empty while spinning
+        QColor color;
+        bool spinning = false;
+    };
+    static StatusMark statusMark(BatchQueueViewModel::BatchStatus status);
+    // What a row's first column shows now: its symbol, or "spinner"; empty
+    // when the row is not shown.
+    QString statusMarkShown(const QUuid& id) const;
+    // The symbol the empty queue's drop zone shows.
+    static QString dropZoneSymbol();
+    // A symbol of the sheet drawn `size` pixels square (transparent when unknown).
+    static QPixmap symbol(const QString& name, const QColor& color, int size);
 
     // Files with an accepted extension (mp4, mov, m4v, mkv, avi, webm, any case), in order.
     static QStringList acceptedFiles(const QStringList& paths);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using vantorel::importer::BatchQueueView;
+using vantorel::importer::BatchQueueViewModel;
 using vantorel::importer::formatTimeRemaining;
 
 TEST(BatchQueueSheet, RemainingTimeText) {
@@ -77,4 +79,47 @@ TEST(BatchQueueSheet, PickerAddsToTheQueue) {
     ASSERT_EQ(sheet.viewModel().queueItems().size(), 1u);
     EXPECT_EQ(sheet.viewModel().queueItems()[0].filename, QStringLiteral("one.mp4"));
     picker->reject();
+}
+
+// Each status has its mark in the first column: a clock while waiting, a
+// spinner while worked on, a check when ready, an exclamation mark on error.
+TEST(BatchQueueSheet, StatusMarksOfTheRows) {
+    using Status = BatchQueueViewModel::BatchStatus;
+    struct Case {
+        Status status;
+        const char* symbol;
+        bool spinning;
+    };
+    const Case cases[] = {
+        {Status::pending, "clock", false},
+        {Status::transcribing, "", true},
+        {Status::analyzing, "", true},
+        {Status::ready, "checkmark.circle.fill", false},
+        {Status::error, "exclamationmark.circle.fill", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(BatchQueueViewModel::rawValue(c.status).toStdString());
+        const BatchQueueView::StatusMark mark = BatchQueueView::statusMark(c.status);
+        EXPECT_EQ(mark.symbol, QString::fromLatin1(c.symbol));
+        EXPECT_EQ(mark.spinning, c.spinning);
+    }
+    // Every symbol the sheet names draws something.
+    for (const QString& name :
+         {QStringLiteral("clock"), QStringLiteral("checkmark.circle.fill"),
+          QStringLiteral("exclamationmark.circle.fill"), BatchQueueView::dropZoneSymbol()}) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage image = BatchQueueView::symbol(name, Qt::black, 20).toImage();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128) ++inked;
+        EXPECT_GT(inked, 20);
+    }
+    EXPECT_EQ(BatchQueueView::dropZoneSymbol(), QStringLiteral("tray.2"));
+
+    // A queued video waits under the clock.
+    BatchQueueView sheet;
+    sheet.show();
+    sheet.viewModel().addFiles({QStringLiteral("/v/one.mp4")});
+    EXPECT_EQ(sheet.statusMarkShown(sheet.viewModel().queueItems()[0].id), QStringLiteral("clock"));
 }

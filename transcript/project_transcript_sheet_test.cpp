@@ -51,8 +51,7 @@ protected:
     }
 
     static ProjectTranscriptSheet* openedSheet(clips::ClipGridView& grid) {
-        QAction* action =
-            grid.toolsButton()->menu()->findChild<QAction*>(QStringLiteral("clipGrid.transcript"));
+        QAction* action = grid.commandAction(QStringLiteral("clipGrid.transcript"));
         if (!action) return nullptr;
         action->trigger();
         QCoreApplication::processEvents();

@@ -23,10 +23,12 @@ ProjectTranscriptSheet* openTranscriptSheet(clips::ClipGridView& grid) {
 }
 
 clips::ClipGridCommand transcriptGridCommand() {
-    return clips::ClipGridCommand{QStringLiteral("clipGrid.transcript"),
-                                  QStringLiteral("Transcript"), QStringLiteral("text.bubble"),
-                                  QStringLiteral("Create a clip from words of the transcript"),
-                                  [](clips::ClipGridView& grid) { openTranscriptSheet(grid); }};
+    return clips::ClipGridCommand{
+        QStringLiteral("clipGrid.transcript"), QStringLiteral("Transcript"),
+        QStringLiteral("text.bubble"),
+        QStringLiteral("Browse the transcript \u2014 set a start, optionally an end, "
+                       "then Create Clip"),
+        [](clips::ClipGridView& grid) { openTranscriptSheet(grid); }};
 }
 
 }  // namespace vantorel::transcript

@@ -81,8 +81,7 @@ protected:
     }
 
     static CustomClipCreatorView* openedSheet(clips::ClipGridView& grid) {
-        QAction* action = grid.toolsButton()->menu()->findChild<QAction*>(
-            QString::fromLatin1(kCustomClipCommandName));
+        QAction* action = grid.commandAction(QString::fromLatin1(kCustomClipCommandName));
         if (!action) return nullptr;
         EXPECT_EQ(action->text(), QStringLiteral("Custom Clip"));
         action->trigger();

@@ -48,7 +48,8 @@ CustomClipCreatorView* openCustomClipCreator(clips::ClipGridView& grid, CreatorT
 clips::ClipGridCommand customClipGridCommand(CustomClipServices services, CreatorServices creator) {
     return clips::ClipGridCommand{
         QString::fromLatin1(kCustomClipCommandName), QStringLiteral("Custom Clip"),
-        QStringLiteral("scissors"), QStringLiteral("Cut a clip by hand from the source video"),
+        QStringLiteral("scissors"),
+        QStringLiteral("Create a custom clip by trimming the source video"),
         [services, creator](clips::ClipGridView& grid) {
             openCustomClipCreator(grid, CreatorTab::timeline, std::nullopt, services, creator);
         }};

@@ -491,17 +491,6 @@ QWidget* ExportSheet::buildSettingsPage() {
     form->setContentsMargins(20, 16, 20, 16);
     form->setSpacing(16);
 
-    {
-        QVBoxLayout* rows = nullptr;
-        cancelledCard_ = card(body, &rows);
-        cancelledNote_ = ui::makeLabel(tr("Export cancelled. Clips finished before the cancel "
-                                          "stay in the folder; nothing half-written is left."),
-                                       DS::fontCaption(), &DS::textPrimary, cancelledCard_, true);
-        rows->addWidget(cancelledNote_);
-        cancelledCard_->hide();
-        form->addWidget(cancelledCard_);
-    }
-
     if (input_.clips.size() == 1) {
         QVBoxLayout* rows = nullptr;
         auto* c = card(body, &rows);
@@ -833,9 +822,6 @@ QWidget* ExportSheet::buildCompletionPage() {
     completionText_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, c);
     completionText_->setAlignment(Qt::AlignCenter);
     cv->addWidget(completionText_);
-    handoffWarning_ = ui::makeLabel({}, DS::fontCaption(), &DS::warning, c, true);
-    handoffWarning_->setAlignment(Qt::AlignCenter);
-    cv->addWidget(handoffWarning_);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(16);
     buttons->addStretch(1);
@@ -848,7 +834,10 @@ QWidget* ExportSheet::buildCompletionPage() {
     column->addWidget(c);
     column->addStretch(1);
     connect(openFolderButton_, &QPushButton::clicked, model_, &ExportViewModel::openOutputFolder);
-    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(done_, &QPushButton::clicked, this, [this] {
+        qInfo().noquote() << "[Export] Done tapped \u2014 dismissing export screen";
+        accept();
+    });
     return page;
 }
 
@@ -999,7 +988,6 @@ void ExportSheet::syncFromModel() {
             pages_->setCurrentWidget(failurePage_);
             break;
     }
-    cancelledCard_->setVisible(m.wasCancelled() && page() == Page::settings);
     const ExportStepStates steps = exportStepStates(m.exportPhase(), m.isComplete(),
                                                     m.exportPhaseDetail(), m.clipPhaseProgress());
     for (int i = 0; i < 3; ++i) steps_[i]->setState(steps.state[i], steps.detail[i]);
@@ -1007,12 +995,6 @@ void ExportSheet::syncFromModel() {
     bar_->setFraction(p);
     counter_->setText(counterText(m.currentClipIndex(), m.totalClips(), p));
     completionText_->setText(completionText(static_cast<int>(m.exportedFiles().size())));
-    handoffWarning_->setText(m.handoffError().isEmpty()
-                                 ? QString()
-                                 : tr("The videos were exported, but the editor hand-off "
-                                      "failed: %1")
-                                       .arg(m.handoffError()));
-    handoffWarning_->setVisible(!m.handoffError().isEmpty());
     failureMessage_->setText(m.error().value_or(tr("An unknown error occurred.")));
     syncSettingsControls();
 }

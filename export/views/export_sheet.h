@@ -112,7 +112,6 @@ public:
     QCheckBox* copyToLibraryToggle() const { return copyToLibrary_; }
     QCheckBox* openFolderToggle() const { return openFolder_; }
     QCheckBox* notifyToggle() const { return notify_; }
-    QLabel* cancelledNote() const { return cancelledNote_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* exportButton() const { return export_; }
     ExportStepRow* stepRow(int index) const;
@@ -120,7 +119,6 @@ public:
     QLabel* counterLabel() const { return counter_; }
     QPushButton* cancelExportButton() const { return cancelExport_; }
     QLabel* completionLabel() const { return completionText_; }
-    QLabel* handoffWarning() const { return handoffWarning_; }
     QPushButton* openFolderButton() const { return openFolderButton_; }
     QPushButton* doneButton() const { return done_; }
     QLabel* failureMessage() const { return failureMessage_; }
@@ -188,8 +186,6 @@ private:
     QCheckBox* openHandoff_ = nullptr;
     QCheckBox* openFolder_ = nullptr;
     QCheckBox* notify_ = nullptr;
-    QLabel* cancelledNote_ = nullptr;
-    QWidget* cancelledCard_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* export_ = nullptr;
     ExportStepRow* steps_[3] = {nullptr, nullptr, nullptr};
@@ -197,7 +193,6 @@ private:
     QLabel* counter_ = nullptr;
     QPushButton* cancelExport_ = nullptr;
     QLabel* completionText_ = nullptr;
-    QLabel* handoffWarning_ = nullptr;
     QPushButton* openFolderButton_ = nullptr;
     QPushButton* done_ = nullptr;
     QLabel* failureMessage_ = nullptr;

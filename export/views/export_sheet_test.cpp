@@ -1,5 +1,6 @@
 #include "export/views/export_sheet.h"
 
+#include "testing/console_lines.h"
 #include "ui/appearance.h"
 
 #include <gtest/gtest.h>
@@ -259,11 +260,13 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     shootBoth(&sheet, "04_progress");
 
     QTest::mouseClick(sheet.cancelExportButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet.page(), ExportSheet::Page::settings);
+    EXPECT_NE(sheet.page(), ExportSheet::Page::progress) << "the progress view goes at once";
     sheet.model().waitForRun();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.cancelledNote()->isVisible(); }));
-    EXPECT_FALSE(sheet.model().error());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.page() == ExportSheet::Page::failure; }));
+    EXPECT_EQ(sheet.failureMessage()->text(), ExportViewModel::cancelledMessage());
     shootBoth(&sheet, "05_cancelled");
+    QTest::mouseClick(sheet.tryAgainButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.page(), ExportSheet::Page::settings);
 }
 
 TEST_F(ExportSheetTest, BatchCompletesOrFailsAndTheButtonsDoTheirPart) {
@@ -276,16 +279,21 @@ TEST_F(ExportSheetTest, BatchCompletesOrFailsAndTheButtonsDoTheirPart) {
     EXPECT_FALSE(sheet.proSettingsBadge()->isVisible()) << "nothing extra switched on";
 
     outcome_.outputPaths = {"/x/a.mp4", "/x/b.mp4", "/x/c.mp4"};
-    outcome_.handoff.error = "The library folder is read-only.";
     QTest::mouseClick(sheet.exportButton(), Qt::LeftButton);
     sheet.model().waitForRun();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.page() == ExportSheet::Page::completion; }));
     EXPECT_EQ(request_.clips.size(), 3u);
     EXPECT_EQ(sheet.completionLabel()->text(), "3 clips exported successfully");
-    EXPECT_TRUE(sheet.handoffWarning()->isVisible()) << "videos made, hand-off failed";
-    shootBoth(&sheet, "06_complete_with_handoff_warning");
+    shootBoth(&sheet, "06_complete");
     QTest::mouseClick(sheet.openFolderButton(), Qt::LeftButton);
     EXPECT_EQ(opened_, QStringList{"/home/me/Videos/Shorts"});
+    {
+        vantorel::testing::ConsoleLines console;
+        QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
+        EXPECT_EQ(console.starting("[Export] Done"),
+                  QStringList{"[Export] Done tapped \u2014 dismissing export screen"});
+        EXPECT_FALSE(sheet.isVisible());
+    }
 
     // A failed run shows its message; Try Again brings the form back.
     ExportSheet failing(input(2), services());
