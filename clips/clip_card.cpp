@@ -342,7 +342,8 @@ ClipCard::ClipCard(core::Clip clip, QString videoPath, bool isNew, bool isCustom
       actions_(std::move(actions)) {
     setFixedSize(cardWidth, thumbnailHeight + kTextAreaHeight);
     setAttribute(Qt::WA_Hover);
-    // Tab reaches each card; the grid moves between them with the arrows.
+    // Focusable for the keyboard; the grid keeps one card as its Tab stop
+    // and moves between them with the arrows.
     setFocusPolicy(Qt::StrongFocus);
     buildUi();
     refreshTexts();
