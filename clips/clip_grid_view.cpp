@@ -294,11 +294,15 @@ QWidget* ClipGridView::buildCategoryRow() {
     // room for the commands down to a 1024-wide window.
     search_ = new QLineEdit(holder);
     search_->setPlaceholderText(QStringLiteral("Search clips"));
-    search_->setClearButtonEnabled(true);
     search_->setMinimumWidth(140);
     search_->setMaximumWidth(220);
-    connect(search_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { model_->setSearchText(text); });
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // The clear button shows only over text, and its icon is the first
+        // image file the screen would read: it comes with the first text.
+        if (!text.isEmpty() && !search_->isClearButtonEnabled())
+            search_->setClearButtonEnabled(true);
+        model_->setSearchText(text);
+    });
     row->addWidget(search_);
 
     gridButton_ = segmentButton(QStringLiteral("Grid"), holder);

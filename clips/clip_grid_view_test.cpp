@@ -419,6 +419,7 @@ TEST_F(ClipGridViewTest, KeyboardMovesPlaysAndEscapes) {
     const core::Clip first = cards[0]->clip();  // the search may drop the card
     view->searchField()->setFocus();
     QTest::keyClicks(view->searchField(), QStringLiteral("talk"));
+    EXPECT_TRUE(view->searchField()->isClearButtonEnabled()) << "text can be cleared";
     view->showWhyThisClip(first);
     ASSERT_NE(view->findChild<WhyThisClipCard*>(), nullptr);
     QTest::keyClick(focused(), Qt::Key_Escape);
