@@ -182,6 +182,7 @@ public:
         const VideoFrameHook* frames = nullptr;  // the inline player's picture
         double progress = -1;                    // share of the range played, when playing
         qint64 score = 0;
+        bool focused = false;  // the card has the keyboard focus
     };
 
     std::function<void()> onClick;
@@ -227,6 +228,15 @@ private:
         p.setClipping(false);
         constexpr int ring = 38;
         ScoreRing::paint(p, QRectF(DS::Spacing::s, DS::Spacing::s, ring, ring), state.score, true);
+        if (state.focused) {
+            // The card's focus ring, continued over the picture, which
+            // covers the card's own edge up here.
+            QPainterPath outline;
+            outline.addRoundedRect(
+                QRectF(0, 0, ClipCard::cardWidth, height() + radius).adjusted(0.5, 0.5, -0.5, -0.5),
+                radius, radius);
+            p.strokePath(outline, QPen(DS::accent(), 2.5));
+        }
     }
 
     void paintPicture(QPainter& p, const QRectF& r) {
@@ -703,11 +713,15 @@ void ClipCard::keyPressEvent(QKeyEvent* event) {
 
 void ClipCard::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    thumb_->state.focused = true;
+    thumb_->update();
     update();
 }
 
 void ClipCard::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    thumb_->state.focused = false;
+    thumb_->update();
     update();
 }
 

@@ -596,6 +596,11 @@ TEST_F(ClipGridViewTest, TheCardsAreAFewTabsAwayAndReturnOpensTheCardReached) {
     auto focused = [] { return QApplication::focusWidget(); };
     auto focusedCard = [&] { return qobject_cast<ClipCard*>(focused()); };
 
+    auto picture = [](ClipCard* card) {
+        return card->findChild<QWidget*>(QStringLiteral("clipCard.picture"))->grab().toImage();
+    };
+    const QImage plainPicture = picture(cards[0]);
+
     // From wherever the window put focus, Tab until a card has it.
     if (focused()) focused()->clearFocus();
     int tabs = 0;
@@ -605,6 +610,7 @@ TEST_F(ClipGridViewTest, TheCardsAreAFewTabsAwayAndReturnOpensTheCardReached) {
     }
     EXPECT_LE(tabs, 3) << "the first card is a few Tabs away";
     ASSERT_EQ(focusedCard(), cards[0]);
+    EXPECT_NE(picture(cards[0]), plainPicture) << "the focus ring goes round the picture too";
 
     struct Step {
         Qt::Key key;
@@ -625,6 +631,8 @@ TEST_F(ClipGridViewTest, TheCardsAreAFewTabsAwayAndReturnOpensTheCardReached) {
     EXPECT_EQ(focusedCard(), nullptr) << "Tab leaves the grid";
     QTest::keyClick(focused(), Qt::Key_Backtab);
     EXPECT_EQ(focusedCard(), cards[1]);
+    QDir().mkpath(QStringLiteral("/tmp/gridkeys-shots"));
+    view->grab().save(QStringLiteral("/tmp/gridkeys-shots/grid_keyboard.png"));
 
     QTest::keyClick(focused(), Qt::Key_Return);
     ASSERT_EQ(opened.size(), 1u);
