@@ -7,6 +7,15 @@
 // Without a video a 120 s test picture is made with ffmpeg. Works on a private
 // store and data folder in a temporary folder.
 //
+//   clipgrid_bench --cards [rounds] [--own-window]
+//
+// Shows only the cards, as opening a project does: in the application's
+// window, already on screen (or, with --own-window, in a new window each
+// time, which adds the window's first paint). First the first grid of the
+// process (cold: first fonts, glyphs and paints), then `rounds` more (warm, 5
+// by default), each one closed before its thumbnails come in; prints each
+// time and the median.
+//
 //   clipgrid_bench --inline-export [seconds]
 //
 // Plays one card inline (a 1080p picture with a colour grade) for `seconds`
@@ -34,13 +43,18 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMediaPlayer>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <thread>
 
 using namespace vantorel;
@@ -118,6 +132,51 @@ GridTimes showGrid(const core::Project& project, clips::ClipGridServices service
         loop.exec();
     }
     times.thumbnails = secondsSince(timer);
+    return times;
+}
+
+// The application's window, already on screen when a project opens: its
+// screens are pages of a stack, and the grid becomes the shown one.
+struct HostWindow {
+    QWidget window;
+    QStackedWidget* pages = nullptr;
+    HostWindow() {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pages = new QStackedWidget(&window);
+        layout->addWidget(pages);
+        pages->addWidget(new QLabel(QStringLiteral("Import a video"), pages));
+        window.resize(1400, 900);
+        window.show();
+        QApplication::processEvents();
+    }
+};
+
+// Shows a grid over the project until its cards are on screen, in `host` or
+// else in a window of its own; the thumbnails it starts loading are dropped
+// with it.
+GridTimes showCards(const core::Project& project, clips::ClipGridServices services,
+                    HostWindow* host) {
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuSeconds();
+    GridTimes times;
+    {
+        auto* view = new clips::ClipGridView(project, {}, std::move(services));
+        if (host) {
+            host->pages->addWidget(view);
+            host->pages->setCurrentWidget(view);
+        } else {
+            view->resize(1400, 900);
+            view->show();
+        }
+        QApplication::processEvents();
+        times.cards = secondsSince(timer);
+        times.cardsCpu = threadCpuSeconds() - cpuStart;
+        view->thumbnailLoader().cancel();
+        delete view;
+    }
+    QApplication::processEvents();
     return times;
 }
 
@@ -340,8 +399,12 @@ int main(int argc, char** argv) {
         return inlinePlaybackWhileExporting(work,
                                             argc > 2 ? std::max(1.0, std::atof(argv[2])) : 60.0);
 
-    const QString video = argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()
-                                   : makePicture(work.filePath("picture.mp4"));
+    const bool cardsOnly = argc > 1 && QByteArray(argv[1]) == "--cards";
+    const int rounds = cardsOnly && argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bool ownWindow = cardsOnly && argc > 3 && QByteArray(argv[3]) == "--own-window";
+    const QString video = argc > 1 && !cardsOnly
+                              ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()
+                              : makePicture(work.filePath("picture.mp4"));
     if (video.isEmpty() || !QFileInfo::exists(video)) {
         std::fprintf(stderr, "no video to work on\n");
         return 2;
@@ -381,6 +444,29 @@ int main(int argc, char** argv) {
 
     std::printf("clip grid of %d clips over %s (%.1f s)\n", kClips,
                 qPrintable(QFileInfo(video).fileName()), duration);
+    if (cardsOnly) {
+        std::unique_ptr<HostWindow> host;
+        if (!ownWindow) host = std::make_unique<HostWindow>();
+        std::printf("  cards shown %s\n",
+                    ownWindow ? "in a new window each time" : "in the open application window");
+        const auto cold = showCards(project, services, host.get());
+        std::printf("  cards on screen, cold:      %7.3f s (cpu %.3f s, aim < 0.1 s)\n", cold.cards,
+                    cold.cardsCpu);
+        std::vector<double> wall, cpu;
+        for (int round = 0; round < rounds; ++round) {
+            const auto warm = showCards(project, services, host.get());
+            std::printf("  cards on screen, warm:      %7.3f s (cpu %.3f s)\n", warm.cards,
+                        warm.cardsCpu);
+            wall.push_back(warm.cards);
+            cpu.push_back(warm.cardsCpu);
+        }
+        std::sort(wall.begin(), wall.end());
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("  warm median:                %7.3f s (cpu %.3f s, aim < 0.1 s)\n",
+                    wall[wall.size() / 2], cpu[cpu.size() / 2]);
+        feedback.waitForPendingEvents();
+        return 0;
+    }
     const auto cold = showGrid(project, services);
     std::printf("  cards on screen:            %7.3f s (cpu %.3f s, aim < 0.1 s)\n", cold.cards,
                 cold.cardsCpu);

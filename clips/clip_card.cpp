@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -180,6 +181,8 @@ public:
         bool playing = false;
         const VideoFrameHook* frames = nullptr;  // the inline player's picture
         double progress = -1;                    // share of the range played, when playing
+        qint64 score = 0;
+        bool focused = false;  // the card has the keyboard focus
     };
 
     std::function<void()> onClick;
@@ -201,38 +204,13 @@ protected:
     }
 
     void paintEvent(QPaintEvent*) override {
+        // Drawn straight onto the window: a picture kept per card costs more
+        // to make and fill than the few shapes it would save redrawing.
         QPainter painter(this);
-        if (state.playing) {  // frames change all the time: draw directly
-            compose(painter);
-            return;
-        }
-        // At rest the picture only changes with its state: keep it composed.
-        const qreal dpr = devicePixelRatioF();
-        const QString key = cacheKey() + QString::number(dpr);
-        if (key != cachedKey_ || cached_.isNull()) {
-            cached_ = QPixmap((QSizeF(size()) * dpr).toSize());
-            cached_.setDevicePixelRatio(dpr);
-            cached_.fill(Qt::transparent);
-            QPainter p(&cached_);
-            compose(p);
-            cachedKey_ = key;
-        }
-        painter.drawPixmap(0, 0, cached_);
+        compose(painter);
     }
 
 private:
-    QString cacheKey() const {
-        return QStringLiteral("%1|%2|%3|%4|%5%6%7%8%9%10")
-            .arg(state.image.cacheKey())
-            .arg(state.category, state.duration, state.error)
-            .arg(state.isNew)
-            .arg(state.isCustom)
-            .arg(state.isFavorite)
-            .arg(state.isExported)
-            .arg(state.hovered)
-            .arg(ui::Theme::shared().isDark());
-    }
-
     void compose(QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -247,10 +225,19 @@ private:
         paintPicture(p, r);
         paintShades(p, r);
         paintBadges(p, r);
+        p.setClipping(false);
+        constexpr int ring = 38;
+        ScoreRing::paint(p, QRectF(DS::Spacing::s, DS::Spacing::s, ring, ring), state.score, true);
+        if (state.focused) {
+            // The card's focus ring, continued over the picture, which
+            // covers the card's own edge up here.
+            QPainterPath outline;
+            outline.addRoundedRect(
+                QRectF(0, 0, ClipCard::cardWidth, height() + radius).adjusted(0.5, 0.5, -0.5, -0.5),
+                radius, radius);
+            p.strokePath(outline, QPen(DS::accent(), 2.5));
+        }
     }
-
-    QPixmap cached_;
-    QString cachedKey_;
 
     void paintPicture(QPainter& p, const QRectF& r) {
         if (state.frames && state.frames->hasFrame()) {
@@ -342,7 +329,8 @@ ClipCard::ClipCard(core::Clip clip, QString videoPath, bool isNew, bool isCustom
       actions_(std::move(actions)) {
     setFixedSize(cardWidth, thumbnailHeight + kTextAreaHeight);
     setAttribute(Qt::WA_Hover);
-    // Tab reaches each card; the grid moves between them with the arrows.
+    // Focusable for the keyboard; the grid keeps one card as its Tab stop
+    // and moves between them with the arrows.
     setFocusPolicy(Qt::StrongFocus);
     buildUi();
     refreshTexts();
@@ -379,26 +367,54 @@ void ClipCard::buildUi() {
     thumb_->onDoubleClick = [this] {
         if (actions_.onEdit) actions_.onEdit();
     };
+}
 
-    ring_ = new ScoreRing(clip_.viralityScore, 38, thumb_);
-    ring_->setOnPicture(true);
-    ring_->move(DS::Spacing::s, DS::Spacing::s);
+// The score ring, title and hook are drawn by the card and its picture, not
+// held in widgets of their own: a grid makes hundreds of cards at once, and
+// only the few on screen ever need their texts laid out.
+QRect ClipCard::titleRect() {
+    return {DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s,
+            cardWidth - 2 * (DS::Spacing::s + 2), 40};
+}
 
-    titleLabel_ = new QLabel(this);
-    titleLabel_->setObjectName(QStringLiteral("clipCard.title"));
-    QFont titleFont = DS::fontBody();
-    titleFont.setWeight(QFont::DemiBold);
-    titleLabel_->setFont(titleFont);
-    titleLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    titleLabel_->setGeometry(DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s,
-                             cardWidth - 2 * (DS::Spacing::s + 2), 40);
+QRect ClipCard::hookRect() {
+    return {DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s + 42,
+            cardWidth - 2 * (DS::Spacing::s + 2), 34};
+}
 
-    hookLabel_ = new QLabel(this);
-    hookLabel_->setObjectName(QStringLiteral("clipCard.hook"));
-    hookLabel_->setFont(DS::fontCaption());
-    hookLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    hookLabel_->setGeometry(DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s + 42,
-                            cardWidth - 2 * (DS::Spacing::s + 2), 34);
+const ClipCard::TextFonts& ClipCard::textFonts() {
+    static const TextFonts fonts = [] {
+        TextFonts made{DS::fontBody(), DS::fontCaption()};
+        made.title.setWeight(QFont::DemiBold);
+        return made;
+    }();
+    return fonts;
+}
+
+QString ClipCard::fullTitle() const {
+    const QString title = clip_.title.trimmed();
+    return title.isEmpty() ? tr("Untitled clip") : title;
+}
+
+void ClipCard::layOutTexts() const {
+    if (textsLaidOut_) return;
+    const TextFonts& fonts = textFonts();
+    titleShown_ = elideLines(fullTitle(), fonts.title, titleRect().width(), 2);
+    const QString hook = clip_.hookText.trimmed();
+    hookShown_ = hook.isEmpty() ? QString()
+                                : elideLines(QStringLiteral("“%1”").arg(hook), fonts.hook,
+                                             hookRect().width(), 2);
+    textsLaidOut_ = true;
+}
+
+QString ClipCard::shownTitle() const {
+    layOutTexts();
+    return titleShown_;
+}
+
+QString ClipCard::shownHook() const {
+    layOutTexts();
+    return hookShown_;
 }
 
 void ClipCard::ensureErrorLabel() {
@@ -530,27 +546,12 @@ void ClipCard::ensureActions() {
 }
 
 void ClipCard::refreshTexts() {
-    const int textWidth = titleLabel_->width();
-    const QString title =
-        clip_.title.trimmed().isEmpty() ? tr("Untitled clip") : clip_.title.trimmed();
-    titleLabel_->setText(elideLines(title, titleLabel_->font(), textWidth, 2));
-    titleLabel_->setToolTip(title);
-    QPalette titlePalette = titleLabel_->palette();
-    titlePalette.setColor(QPalette::WindowText, DS::textPrimary());
-    titleLabel_->setPalette(titlePalette);
-
-    const QString hook = clip_.hookText.trimmed();
-    hookLabel_->setText(hook.isEmpty() ? QString()
-                                       : elideLines(QStringLiteral("“%1”").arg(hook),
-                                                    hookLabel_->font(), textWidth, 2));
-    hookLabel_->setToolTip(hook);
-    QPalette hookPalette = hookLabel_->palette();
-    hookPalette.setColor(QPalette::WindowText, DS::textSecondary());
-    hookLabel_->setPalette(hookPalette);
-
-    ring_->setScore(clip_.viralityScore);
+    // Laid out again when next painted.
+    textsLaidOut_ = false;
+    const QString title = fullTitle();
 
     auto& s = thumb_->state;
+    s.score = clip_.viralityScore;
     s.category = core::rawValue(clip_.category);
     s.duration = formatCardDuration(clip_.effectiveDuration());
     s.isNew = isNew_;
@@ -559,6 +560,8 @@ void ClipCard::refreshTexts() {
     s.isExported = clip_.isExported;
     refreshActionGlyphs();
     setAccessibleName(title);
+    setAccessibleDescription(clip_.hookText.trimmed());
+    update();
     thumb_->update();
 }
 
@@ -657,6 +660,33 @@ void ClipCard::paintEvent(QPaintEvent*) {
         QPen(hovered_ || player_ ? DS::accent() : DS::separator(), hovered_ || player_ ? 1.5 : 1));
     if (hasFocus()) p.setPen(QPen(DS::accent(), 2.5));  // the keyboard focus ring
     p.drawPath(path);
+
+    layOutTexts();
+    const TextFonts& fonts = textFonts();
+    p.setFont(fonts.title);
+    p.setPen(DS::textPrimary());
+    p.drawText(titleRect(), Qt::AlignLeft | Qt::AlignTop, titleShown_);
+    if (!hookShown_.isEmpty()) {
+        p.setFont(fonts.hook);
+        p.setPen(DS::textSecondary());
+        p.drawText(hookRect(), Qt::AlignLeft | Qt::AlignTop, hookShown_);
+    }
+}
+
+bool ClipCard::event(QEvent* event) {
+    // The whole title and hook, over their elided lines.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString hook = clip_.hookText.trimmed();
+        if (titleRect().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), fullTitle(), this, titleRect());
+        else if (!hook.isEmpty() && hookRect().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), hook, this, hookRect());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void ClipCard::keyPressEvent(QKeyEvent* event) {
@@ -683,11 +713,15 @@ void ClipCard::keyPressEvent(QKeyEvent* event) {
 
 void ClipCard::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    thumb_->state.focused = true;
+    thumb_->update();
     update();
 }
 
 void ClipCard::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    thumb_->state.focused = false;
+    thumb_->update();
     update();
 }
 

@@ -3,6 +3,7 @@
 #include "clips/clip_card_playback.h"
 #include "core/clip.h"
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -18,7 +19,6 @@ namespace vantorel::clips {
 class CardActionButton;
 class CardSeekLine;
 class CardThumbnail;
-class ScoreRing;
 class VideoFrameHook;
 
 struct ClipCardActions {  // an empty action hides its button
@@ -47,6 +47,9 @@ public:
     bool isInlinePlaying() const { return player_ != nullptr; }
     QMediaPlayer* mediaPlayer() const { return player_; }
     bool isHovered() const { return hovered_; }
+    // The title and hook as shown: broken into lines and elided to fit.
+    QString shownTitle() const;
+    QString shownHook() const;
     // The text shown when inline playback failed; empty otherwise.
     QString playbackError() const { return playbackError_; }
 
@@ -62,6 +65,7 @@ public:
     static constexpr int thumbnailHeight = cardWidth * 16 / 9;
 
 protected:
+    bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +74,16 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    struct TextFonts {
+        QFont title;
+        QFont hook;
+    };
+    static const TextFonts& textFonts();
+    static QRect titleRect();
+    static QRect hookRect();
+    QString fullTitle() const;
+    void layOutTexts() const;  // on first paint: most cards of a grid start off screen
+
     void buildUi();
     void refreshTexts();
     void ensureActions();  // the hover controls, made on first hover
@@ -99,9 +113,9 @@ private:
     bool muted_ = false;
 
     CardThumbnail* thumb_ = nullptr;
-    ScoreRing* ring_ = nullptr;
-    QLabel* titleLabel_ = nullptr;
-    QLabel* hookLabel_ = nullptr;
+    mutable QString titleShown_;
+    mutable QString hookShown_;
+    mutable bool textsLaidOut_ = false;
     QWidget* actionBar_ = nullptr;
     CardActionButton* playButton_ = nullptr;
     CardActionButton* editButton_ = nullptr;

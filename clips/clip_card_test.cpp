@@ -120,7 +120,7 @@ TEST(ClipCardTest, SetClipRefreshesTitleAndFavourite) {
     clip.viralityScore = 42;
     card.setClip(clip);
     EXPECT_EQ(card.clip().title, "Shorter title");
-    EXPECT_EQ(card.findChild<QLabel*>("clipCard.title")->text(), "Shorter title");
+    EXPECT_EQ(card.shownTitle(), "Shorter title");
     EXPECT_EQ(button(card, "clipCard.star")->toolTip(), "Remove from Favorites");
 }
 

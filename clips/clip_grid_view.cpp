@@ -188,6 +188,7 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
     syncState();
     syncCards();
     syncHeatmap();
+    orderTabs();
 }
 
 ClipGridView::~ClipGridView() = default;
@@ -311,11 +312,15 @@ QWidget* ClipGridView::buildCategoryRow() {
     // room for the commands down to a 1024-wide window.
     search_ = new QLineEdit(holder);
     search_->setPlaceholderText(QStringLiteral("Search clips"));
-    search_->setClearButtonEnabled(true);
     search_->setMinimumWidth(140);
     search_->setMaximumWidth(220);
-    connect(search_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { model_->setSearchText(text); });
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // The clear button shows only over text, and its icon is the first
+        // image file the screen would read: it comes with the first text.
+        if (!text.isEmpty() && !search_->isClearButtonEnabled())
+            search_->setClearButtonEnabled(true);
+        model_->setSearchText(text);
+    });
     row->addWidget(search_);
 
     gridButton_ = segmentButton(QStringLiteral("Grid"), holder);
@@ -761,10 +766,38 @@ void ClipGridView::rebuildGrid() {
     }
     for (ClipCard* gone : std::as_const(cards_)) gone->deleteLater();
     cards_ = kept;
-    // Tab follows the order on screen, not the order the cards were made in.
+    ClipCard* keyCard = keyCardId_ ? cards_.value(*keyCardId_) : nullptr;
     const QList<ClipCard*> ordered = cards();
-    for (qsizetype i = 1; i < ordered.size(); ++i) setTabOrder(ordered[i - 1], ordered[i]);
+    setKeyCard(keyCard ? keyCard : ordered.value(0));
     flow_->invalidate();
+}
+
+void ClipGridView::setKeyCard(ClipCard* card) {
+    // The grid is one Tab stop, on the card the keyboard last reached; the
+    // arrows move between the cards. Two hundred stops would make the rest
+    // of the screen unreachable by Tab.
+    keyCardId_ = card ? std::optional<QUuid>(card->clip().id) : std::nullopt;
+    for (ClipCard* other : std::as_const(cards_))
+        other->setFocusPolicy(other == card ? Qt::StrongFocus : Qt::ClickFocus);
+    if (card) setTabOrder(search_, card);
+}
+
+void ClipGridView::orderTabs() {
+    // The search field and then the grid come first, a few Tabs from the
+    // top; the toolbar and the filters follow in the order they are made.
+    QList<QWidget*> before;
+    for (QWidget* w = nextInFocusChain(); w && w != this && w != search_; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && !qobject_cast<ClipCard*>(w)) before << w;
+    QWidget* last = search_;
+    if (ClipCard* card = keyCardId_ ? cards_.value(*keyCardId_) : nullptr) {
+        setTabOrder(search_, card);
+        last = card;
+    }
+    for (QWidget* w : std::as_const(before)) {
+        if (w->focusPolicy() == Qt::NoFocus) continue;
+        setTabOrder(last, w);
+        last = w;
+    }
 }
 
 void ClipGridView::rebuildList() {
@@ -964,11 +997,25 @@ bool isArrow(int key) {
 }  // namespace
 
 bool ClipGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* card = qobject_cast<ClipCard*>(watched)) {
+            if (keyCardId_ != card->clip().id) setKeyCard(card);
+            if (scroll_) scroll_->ensureWidgetVisible(card);
+        }
+    }
     // Arrows move between the cards and between the category chips; the
     // scroll area would otherwise take them to scroll.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
+        if (qobject_cast<ClipCard*>(watched) && key->modifiers() == Qt::NoModifier &&
+            (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+            const QList<ClipCard*> ordered = cards();
+            if (ClipCard* end = key->key() == Qt::Key_Home ? ordered.value(0)
+                                                           : ordered.value(ordered.size() - 1))
+                end->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
         if (widget && isArrow(key->key()) && key->modifiers() == Qt::NoModifier) {
             QList<QWidget*> peers;
             if (qobject_cast<ClipCard*>(watched)) {

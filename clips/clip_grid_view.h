@@ -170,6 +170,8 @@ private:
     QWidget* makeListRow(const core::Clip& clip);
     ClipCard* makeCard(const core::Clip& clip);
     void setInlinePlaying(std::optional<QUuid> clipId);
+    void setKeyCard(ClipCard* card);
+    void orderTabs();
     void applyThumbnail(const QUuid& clipId, const QImage& image);
     void finishReAnalysis();
     void endReAnalysisOverlay();
@@ -218,6 +220,7 @@ private:
     bool shownGrid_ = true;
 
     std::optional<QUuid> playingClipID_;
+    std::optional<QUuid> keyCardId_;  // the card Tab reaches
     std::optional<QString> analysisBanner_;
     std::optional<QString> longFormBanner_;
     std::optional<QString> noticeBanner_;

@@ -384,7 +384,6 @@ TEST_F(ClipGridViewTest, KeyboardMovesPlaysAndEscapes) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     const auto cards = view->cards();
     ASSERT_GE(cards.size(), 3);
-    for (ClipCard* card : cards) EXPECT_TRUE(card->focusPolicy() & Qt::TabFocus);
     for (CategoryFilterPill* pill : view->pills()) EXPECT_TRUE(pill->focusPolicy() & Qt::TabFocus);
     auto focused = [] { return QApplication::focusWidget(); };
 
@@ -400,8 +399,8 @@ TEST_F(ClipGridViewTest, KeyboardMovesPlaysAndEscapes) {
     EXPECT_EQ(focused(), cards[0]);
     QTest::keyClick(focused(), Qt::Key_Down);  // one row: the arrows keep focus, not the scroller
     EXPECT_EQ(focused(), cards[0]);
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), cards[1]) << "Tab follows the order on screen";
+    QTest::keyClick(focused(), Qt::Key_Right);
+    EXPECT_EQ(focused(), cards[1]);
 
     QTest::keyClick(focused(), Qt::Key_Space);
     EXPECT_EQ(view->playingClipID(), cards[1]->clip().id);
@@ -421,6 +420,7 @@ TEST_F(ClipGridViewTest, KeyboardMovesPlaysAndEscapes) {
     const core::Clip first = cards[0]->clip();  // the search may drop the card
     view->searchField()->setFocus();
     QTest::keyClicks(view->searchField(), QStringLiteral("talk"));
+    EXPECT_TRUE(view->searchField()->isClearButtonEnabled()) << "text can be cleared";
     view->showWhyThisClip(first);
     ASSERT_NE(view->findChild<WhyThisClipCard*>(), nullptr);
     QTest::keyClick(focused(), Qt::Key_Escape);
@@ -601,4 +601,63 @@ TEST_F(ClipGridViewTest, TranscriptClipBannerOffersUndo) {
         EXPECT_TRUE(view->visibleBannerText().isEmpty());
         EXPECT_EQ(world.store.fetchClip(made.id).has_value(), c.clipKept);
     }
+}
+
+// The keyboard reaches the cards in a few Tabs: the search field, then the
+// grid as one stop on the card last reached, then the toolbar and filters.
+// Arrows move between the cards, Home and End go to the ends, and Return
+// opens the card reached, as a double click does.
+TEST_F(ClipGridViewTest, TheCardsAreAFewTabsAwayAndReturnOpensTheCardReached) {
+    std::vector<QUuid> opened;
+    ClipGridActions actions = shellActions();
+    actions.onEditClip = [&](ClipGridView&, const core::Clip& clip) { opened.push_back(clip.id); };
+    auto view = makeView({}, std::move(actions));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto cards = view->cards();
+    ASSERT_GE(cards.size(), 3);
+    auto focused = [] { return QApplication::focusWidget(); };
+    auto focusedCard = [&] { return qobject_cast<ClipCard*>(focused()); };
+
+    auto picture = [](ClipCard* card) {
+        return card->findChild<QWidget*>(QStringLiteral("clipCard.picture"))->grab().toImage();
+    };
+    const QImage plainPicture = picture(cards[0]);
+
+    // From wherever the window put focus, Tab until a card has it.
+    if (focused()) focused()->clearFocus();
+    int tabs = 0;
+    while (!focusedCard() && tabs < 30) {
+        QTest::keyClick(focused() ? focused() : static_cast<QWidget*>(view.get()), Qt::Key_Tab);
+        ++tabs;
+    }
+    EXPECT_LE(tabs, 3) << "the first card is a few Tabs away";
+    ASSERT_EQ(focusedCard(), cards[0]);
+    EXPECT_NE(picture(cards[0]), plainPicture) << "the focus ring goes round the picture too";
+
+    struct Step {
+        Qt::Key key;
+        int card;  // the card that has focus after the key
+    };
+    const Step steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2},
+                          {Qt::Key_Left, 1},  {Qt::Key_End, int(cards.size()) - 1},
+                          {Qt::Key_Home, 0},  {Qt::Key_Right, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QTest::toString(step.key));
+        QTest::keyClick(focused(), step.key);
+        EXPECT_EQ(focusedCard(), cards[step.card]);
+    }
+
+    // The grid is one stop: Tab leaves it, Shift+Tab comes back to the card
+    // last reached.
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focusedCard(), nullptr) << "Tab leaves the grid";
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    EXPECT_EQ(focusedCard(), cards[1]);
+    QDir().mkpath(QStringLiteral("/tmp/gridkeys-shots"));
+    view->grab().save(QStringLiteral("/tmp/gridkeys-shots/grid_keyboard.png"));
+
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front(), cards[1]->clip().id);
 }

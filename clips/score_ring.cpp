@@ -33,15 +33,22 @@ QSize ScoreRing::sizeHint() const {
 
 void ScoreRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal stroke = std::max(2.5, diameter_ / 11.0);
-    const QRectF box = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    const QColor color = scoreColor(score_);
+    paint(p, QRectF(rect()), score_, onPicture_);
+}
 
-    if (onPicture_) {
+void ScoreRing::paint(QPainter& p, const QRectF& area, qint64 score, bool onPicture) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    score = std::clamp<qint64>(score, 0, 100);
+    const qreal diameter = area.width();
+    const qreal stroke = std::max(2.5, diameter / 11.0);
+    const QRectF box = area.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    const QColor color = scoreColor(score);
+
+    if (onPicture) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 150));
-        p.drawEllipse(QRectF(rect()));
+        p.drawEllipse(area);
     }
     QColor track = color;
     track.setAlphaF(0.25);
@@ -49,15 +56,16 @@ void ScoreRing::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(box);
     p.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
-    const int span = -static_cast<int>(360.0 * 16.0 * static_cast<double>(score_) / 100.0);
+    const int span = -static_cast<int>(360.0 * 16.0 * static_cast<double>(score) / 100.0);
     p.drawArc(box, 90 * 16, span);
 
     QFont font = ui::DS::fontCaptionStrong();
-    font.setPixelSize(std::max(9, diameter_ * 3 / 8));
+    font.setPixelSize(std::max(9, int(diameter) * 3 / 8));
     font.setBold(true);
     p.setFont(font);
-    p.setPen(onPicture_ ? QColor(Qt::white) : ui::DS::textPrimary());
-    p.drawText(rect(), Qt::AlignCenter, QString::number(score_));
+    p.setPen(onPicture ? QColor(Qt::white) : ui::DS::textPrimary());
+    p.drawText(area, Qt::AlignCenter, QString::number(score));
+    p.restore();
 }
 
 }  // namespace vantorel::clips

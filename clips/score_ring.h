@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace vantorel::clips {
 
 // A virality score (0…100) as a ring filled to the score, coloured by it, with
@@ -17,6 +19,10 @@ public:
     void setOnPicture(bool onPicture);
 
     QSize sizeHint() const override;
+
+    // Draws the ring into `box` (a square); cards draw it straight onto their
+    // picture instead of holding a widget per card.
+    static void paint(QPainter& painter, const QRectF& box, qint64 score, bool onPicture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -78,6 +79,13 @@ public:
             p->drawPath(background);
         } else if (option.state & QStyle::State_MouseOver) {
             p->fillPath(background, DS::controlHover());
+        }
+        // The keyboard's row: a ring of its own, so Up and Down show where
+        // they are even before anything is selected.
+        if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+            p->setPen(QPen(DS::accent(), 2.5));
+            p->setBrush(Qt::NoBrush);
+            p->drawPath(background);
         }
 
         const QRectF thumb(row.left() + 8, row.center().y() - kThumbSize.height() / 2.0,
@@ -285,6 +293,9 @@ bool ProjectsHubView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The row the arrows reached opens when nothing else is selected.
+            if (viewModel_.selectedIds().isEmpty() && list_->currentItem())
+                list_->currentItem()->setSelected(true);
             openSelected();
             return true;
         }
@@ -308,9 +319,21 @@ void ProjectsHubView::paintEvent(QPaintEvent*) {
 
 void ProjectsHubView::rebuild() {
     rebuilding_ = true;
-    list_->clear();
-    for (const auto& project : viewModel_.projects()) {
-        auto* item = new QListWidgetItem(project.title, list_);
+    // Selecting a row changes the model too: rows that are still the same
+    // projects in the same order are updated in place, so the current row,
+    // which Up and Down move from, and the scroll position stay.
+    const auto& projects = viewModel_.projects();
+    bool sameRows = list_->count() == int(projects.size());
+    for (int row = 0; sameRows && row < list_->count(); ++row)
+        sameRows = list_->item(row)->data(kIdRole).toUuid() == projects[size_t(row)].id;
+    const QUuid currentId =
+        list_->currentItem() ? list_->currentItem()->data(kIdRole).toUuid() : QUuid();
+    if (!sameRows) list_->clear();
+    for (size_t row = 0; row < projects.size(); ++row) {
+        const core::Project& project = projects[row];
+        QListWidgetItem* item =
+            sameRows ? list_->item(int(row)) : new QListWidgetItem(project.title, list_);
+        if (item->text() != project.title) item->setText(project.title);
         item->setData(kIdRole, project.id);
         const auto summary = viewModel_.summary(project);
         item->setData(kDetailRole, detailText(project, summary.clipCount));
@@ -322,6 +345,9 @@ void ProjectsHubView::rebuild() {
                                             : project.sourceVideoURL);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         item->setSelected(viewModel_.selectedIds().contains(project.id));
+        if (!sameRows && !currentId.isNull() && project.id == currentId)
+            list_->selectionModel()->setCurrentIndex(list_->indexFromItem(item),
+                                                     QItemSelectionModel::NoUpdate);
     }
     const int count = int(viewModel_.projects().size());
     count_->setText(count == 1 ? tr("1 project") : tr("%1 projects").arg(count));

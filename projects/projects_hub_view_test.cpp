@@ -4,6 +4,7 @@
 #include "core/sqlite_connection.h"
 #include "ui/app_error_handler.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -234,4 +235,90 @@ TEST(ProjectsHubViewTest, AStoreThatCannotBeReadIsNeverShownAsAnEmptyLibrary) {
             errors.acknowledgeError();
         }
     }
+}
+
+// The keyboard alone runs the hub: the sheet opens with the list focused and
+// its focus drawn, Up and Down move along the rows and Return opens the row
+// reached.
+TEST(ProjectsHubViewTest, ArrowsMoveAlongTheListAndReturnOpensTheRowReached) {
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    for (const char* title : {"Keynote", "Podcast 12", "Garden talk"}) {
+        store.saveProject(
+            Project::create(QString::fromUtf8(title), dir.filePath(QStringLiteral("v.mp4")), 60));
+        QTest::qWait(5);
+    }
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"Return at once", {}, "Garden talk"},
+        {"one down", {Qt::Key_Down}, "Podcast 12"},
+        {"two down", {Qt::Key_Down, Qt::Key_Down}, "Keynote"},
+        {"down, down, up", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "Podcast 12"},
+        {"past the end", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "Keynote"},
+        {"up at the top", {Qt::Key_Up}, "Garden talk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectListViewModel model(&store);
+        QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+        model.loadProjects();
+        ASSERT_TRUE(loaded.wait(5000));
+        QDialog sheet;
+        auto* layout = new QVBoxLayout(&sheet);
+        auto* view = new ProjectsHubView(model, &sheet);
+        layout->addWidget(view);
+        sheet.resize(620, 420);
+        QStringList opened;
+        view->onOpenProject = [&](const Project& project) { opened << project.title; };
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->hasFocus(); }))
+            << "the sheet opens on its list";
+        ASSERT_EQ(view->list()->count(), 3);
+
+        for (Qt::Key key : c.keys) QTest::keyClick(QApplication::focusWidget(), key);
+        const QString reached =
+            view->list()->currentItem() ? view->list()->currentItem()->text() : QString();
+        EXPECT_EQ(reached.toStdString(), c.opened);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(opened.join(QLatin1Char('|')).toStdString(), c.opened);
+    }
+}
+
+// The row holding the keyboard focus looks different from the others, also
+// before anything is selected, and stops looking so when focus leaves.
+TEST(ProjectsHubViewTest, TheFocusedRowIsDrawnAsFocused) {
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    store.saveProject(Project::create("Keynote", dir.filePath("k.mp4"), 60));
+    ProjectListViewModel model(&store);
+    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+    model.loadProjects();
+    ASSERT_TRUE(loaded.wait(5000));
+    QDialog sheet;
+    auto* layout = new QVBoxLayout(&sheet);
+    auto* view = new ProjectsHubView(model, &sheet);
+    layout->addWidget(view);
+    sheet.resize(620, 420);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->hasFocus(); }));
+    ASSERT_TRUE(model.selectedIds().isEmpty());
+    const QRect row = view->list()->visualItemRect(view->list()->item(0));
+    const QImage focused = view->list()->viewport()->grab(row).toImage();
+    QDir().mkpath(QStringLiteral("/tmp/gridkeys-shots"));
+    view->grab().save(QStringLiteral("/tmp/gridkeys-shots/hub_focused.png"));
+
+    view->list()->clearFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->list()->hasFocus(); }));
+    const QImage unfocused = view->list()->viewport()->grab(row).toImage();
+    EXPECT_NE(focused, unfocused) << "focus must be visible";
 }
