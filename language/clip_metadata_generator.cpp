@@ -135,6 +135,13 @@ QStringList candidateSentences(const QString& text, int limit) {
     return uniqueLines(out, limit);
 }
 
+bool isStockHookLine(const QString& text) {
+    const QString t = trimPunctuation(text.trimmed());
+    for (const QString& line : fallbackHookLines())
+        if (t.compare(line, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 QStringList uniqueLines(const QStringList& lines, int limit) {
     QStringList out;
     QStringList seen;
