@@ -4,6 +4,8 @@
 #include "language/title_quality_gate.h"
 #include "language/title_text.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace vantorel::language::ClipMetadataGenerator {
@@ -42,6 +44,38 @@ QString trimSpacesAndTabs(QString t) {
     return t;
 }
 
+// Whether an opening of `count` words stops where a clause stops: its last
+// word closes with a comma or colon, or the next word opens a new clause. An
+// opening cut anywhere else reads as cut off ("... the something, like").
+bool endsAClause(const QStringList& words, int count) {
+    if (count >= words.size()) return true;
+    const QString last = words[count - 1];
+    if (last.endsWith(QLatin1Char(',')) || last.endsWith(QLatin1Char(';')) ||
+        last.endsWith(QLatin1Char(':')))
+        return true;
+    static const QSet<QString> openers{"and",  "but",   "or",    "so",     "because",  "then",
+                                       "when", "while", "which", "who",    "where",    "if",
+                                       "like", "until", "after", "before", "although", "unless"};
+    return openers.contains(trimPunctuation(words[count].toLower()));
+}
+
+// The longest opening of the sentence, of `fewest` to `most` words and
+// `shortest` to `longest` characters, that ends a clause and does not dangle.
+std::optional<QString> clauseOpening(const QString& sentence, int fewest, int most, int shortest,
+                                     int longest) {
+    const QStringList words = wordsAtSpaces(cleanTitleText(sentence));
+    for (int w = std::min<int>(int(words.size()), most); w >= fewest; --w) {
+        if (!endsAClause(words, w)) continue;
+        const QString prefix = cleanTitleText(words.mid(0, w).join(QLatin1Char(' ')));
+        const int len = textLength(prefix);
+        if (len < shortest || len > longest || isDanglingFragment(prefix) ||
+            Filter::isNoiseText(prefix) || Filter::containsClosingPhrase(prefix))
+            continue;
+        return prefix;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString transcriptText(const QStringList& lines) {
@@ -71,14 +105,7 @@ std::optional<QString> offlineTitle(const QString& text) {
         if (Filter::isNoiseText(c) || Filter::containsClosingPhrase(c)) continue;
         QString t2 = cleanTitleText(c);
         if (textLength(t2) > 72) {
-            const QStringList words = wordsAtSpaces(t2);
-            for (int w = std::min<int>(words.size(), 12); w >= 6; --w) {
-                const QString prefix = words.mid(0, w).join(QLatin1Char(' '));
-                if (!isDanglingFragment(prefix)) {
-                    t2 = prefix;
-                    break;
-                }
-            }
+            if (const auto opening = clauseOpening(t2, 4, 12, 12, 72)) t2 = *opening;
         }
         const int len = textLength(t2);
         if (len < 12 || len > 72) continue;
@@ -102,17 +129,8 @@ std::optional<QString> ownWordsHook(const QString& text) {
             continue;
         return withCapital(c);
     }
-    for (const QString& s : pieces) {
-        const QStringList words = wordsAtSpaces(cleanTitleText(s));
-        for (int w = std::min<int>(int(words.size()), 12); w >= 6; --w) {
-            const QString prefix = cleanTitleText(words.mid(0, w).join(QLatin1Char(' ')));
-            const int len = textLength(prefix);
-            if (len < 16 || len > 72 || isDanglingFragment(prefix) || Filter::isNoiseText(prefix) ||
-                Filter::containsClosingPhrase(prefix))
-                continue;
-            return withCapital(prefix);
-        }
-    }
+    for (const QString& s : pieces)
+        if (const auto opening = clauseOpening(s, 6, 12, 16, 72)) return withCapital(*opening);
     return std::nullopt;
 }
 
