@@ -44,6 +44,13 @@ QString trimSpacesAndTabs(QString t) {
     return t;
 }
 
+const QSet<QString>& clauseOpeners() {
+    static const QSet<QString> words{"and",  "but",   "or",    "so",     "because",  "then",
+                                     "when", "while", "which", "who",    "where",    "if",
+                                     "like", "until", "after", "before", "although", "unless"};
+    return words;
+}
+
 // Whether an opening of `count` words stops where a clause stops: its last
 // word closes with a comma or colon, or the next word opens a new clause. An
 // opening cut anywhere else reads as cut off ("... the something, like").
@@ -53,10 +60,20 @@ bool endsAClause(const QStringList& words, int count) {
     if (last.endsWith(QLatin1Char(',')) || last.endsWith(QLatin1Char(';')) ||
         last.endsWith(QLatin1Char(':')))
         return true;
-    static const QSet<QString> openers{"and",  "but",   "or",    "so",     "because",  "then",
-                                       "when", "while", "which", "who",    "where",    "if",
-                                       "like", "until", "after", "before", "although", "unless"};
-    return openers.contains(trimPunctuation(words[count].toLower()));
+    return clauseOpeners().contains(trimPunctuation(words[count].toLower()));
+}
+
+// A sentence the recogniser closed on a word that opens the next clause
+// ("... the something, like") without that word and its comma.
+QString withoutTrailingOpener(const QString& text) {
+    QStringList words = wordsAtSpaces(text);
+    // "before", "after" and "then" also close a sentence ("the night before").
+    static const QSet<QString> neverLast{"and",  "but",   "or",    "so",       "because",
+                                         "when", "while", "which", "who",      "where",
+                                         "if",   "like",  "until", "although", "unless"};
+    while (words.size() > 1 && neverLast.contains(trimPunctuation(words.last().toLower())))
+        words.removeLast();
+    return cleanTitleText(trimPunctuation(words.join(QLatin1Char(' '))));
 }
 
 // The longest opening of the sentence, of `fewest` to `most` words and
@@ -103,7 +120,7 @@ std::optional<QString> offlineTitle(const QString& text) {
             c = s.mid(earliest);
         }
         if (Filter::isNoiseText(c) || Filter::containsClosingPhrase(c)) continue;
-        QString t2 = cleanTitleText(c);
+        QString t2 = withoutTrailingOpener(cleanTitleText(c));
         if (textLength(t2) > 72) {
             if (const auto opening = clauseOpening(t2, 4, 12, 12, 72)) t2 = *opening;
         }
@@ -122,7 +139,7 @@ std::optional<QString> ownWordsHook(const QString& text) {
     if (textLength(t) < 9 || Filter::isHallucinationPhrase(t)) return std::nullopt;
     const QStringList pieces = sentencePieces(t).mid(0, 6);
     for (const QString& s : pieces) {
-        const QString c = cleanTitleText(s);
+        const QString c = withoutTrailingOpener(cleanTitleText(s));
         const int len = textLength(c);
         if (len < 16 || len > 72 || isDanglingFragment(c) || Filter::isNoiseText(c) ||
             Filter::containsClosingPhrase(c))

@@ -71,6 +71,9 @@ TEST(ClipMetadataGenerator, HooksComeFromTheClipsOwnWords) {
         {"then i started watering early in the morning before the sun was high and the plants "
          "grew stronger every single week of that summer",
          "Then i started watering early in the morning"},
+        // A sentence the transcription closed one word late.
+        {"That means you get the something, like. Roots dry out.",
+         "That means you get the something"},
         // A long sentence as the recogniser heard it, with the transcription's
         // comma: never cut after the comma, mid-phrase.
         {"That means the the Zoe old white looks or you get the something, like the roots and "
