@@ -63,15 +63,20 @@ bool endsAClause(const QStringList& words, int count) {
     return clauseOpeners().contains(trimPunctuation(words[count].toLower()));
 }
 
-// A sentence the recogniser closed on a word that opens the next clause
-// ("... the something, like") without that word and its comma.
-QString withoutTrailingOpener(const QString& text) {
-    QStringList words = wordsAtSpaces(text);
+// A sentence without the sounds around it ("ah", "oh") and without a word
+// that opens the next clause where the recogniser closed it one word late
+// ("... the something, like").
+QString withoutLooseWords(const QString& text) {
+    static const QSet<QString> sounds{"ah", "oh", "uh", "um", "er", "eh", "hmm", "mm"};
     // "before", "after" and "then" also close a sentence ("the night before").
     static const QSet<QString> neverLast{"and",  "but",   "or",    "so",       "because",
                                          "when", "while", "which", "who",      "where",
                                          "if",   "like",  "until", "although", "unless"};
-    while (words.size() > 1 && neverLast.contains(trimPunctuation(words.last().toLower())))
+    const auto bare = [](const QString& word) { return trimPunctuation(word.toLower()); };
+    QStringList words = wordsAtSpaces(text);
+    while (words.size() > 1 && sounds.contains(bare(words.first()))) words.removeFirst();
+    while (words.size() > 1 &&
+           (sounds.contains(bare(words.last())) || neverLast.contains(bare(words.last()))))
         words.removeLast();
     return cleanTitleText(trimPunctuation(words.join(QLatin1Char(' '))));
 }
@@ -83,7 +88,7 @@ std::optional<QString> clauseOpening(const QString& sentence, int fewest, int mo
     const QStringList words = wordsAtSpaces(cleanTitleText(sentence));
     for (int w = std::min<int>(int(words.size()), most); w >= fewest; --w) {
         if (!endsAClause(words, w)) continue;
-        const QString prefix = cleanTitleText(words.mid(0, w).join(QLatin1Char(' ')));
+        const QString prefix = withoutLooseWords(words.mid(0, w).join(QLatin1Char(' ')));
         const int len = textLength(prefix);
         if (len < shortest || len > longest || isDanglingFragment(prefix) ||
             Filter::isNoiseText(prefix) || Filter::containsClosingPhrase(prefix))
@@ -120,7 +125,7 @@ std::optional<QString> offlineTitle(const QString& text) {
             c = s.mid(earliest);
         }
         if (Filter::isNoiseText(c) || Filter::containsClosingPhrase(c)) continue;
-        QString t2 = withoutTrailingOpener(cleanTitleText(c));
+        QString t2 = withoutLooseWords(cleanTitleText(c));
         if (textLength(t2) > 72) {
             if (const auto opening = clauseOpening(t2, 4, 12, 12, 72)) t2 = *opening;
         }
@@ -139,7 +144,7 @@ std::optional<QString> ownWordsHook(const QString& text) {
     if (textLength(t) < 9 || Filter::isHallucinationPhrase(t)) return std::nullopt;
     const QStringList pieces = sentencePieces(t).mid(0, 6);
     for (const QString& s : pieces) {
-        const QString c = withoutTrailingOpener(cleanTitleText(s));
+        const QString c = withoutLooseWords(cleanTitleText(s));
         const int len = textLength(c);
         if (len < 16 || len > 72 || isDanglingFragment(c) || Filter::isNoiseText(c) ||
             Filter::containsClosingPhrase(c))

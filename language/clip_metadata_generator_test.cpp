@@ -71,6 +71,8 @@ TEST(ClipMetadataGenerator, HooksComeFromTheClipsOwnWords) {
         {"then i started watering early in the morning before the sun was high and the plants "
          "grew stronger every single week of that summer",
          "Then i started watering early in the morning"},
+        // Sounds around the words are not part of the line.
+        {"Ah the cloth dries on the line ah. Done.", "The cloth dries on the line"},
         // A sentence the transcription closed one word late.
         {"That means you get the something, like. Roots dry out.",
          "That means you get the something"},
