@@ -69,9 +69,9 @@ bool endsAClause(const QStringList& words, int count) {
 QString withoutLooseWords(const QString& text) {
     static const QSet<QString> sounds{"ah", "oh", "uh", "um", "er", "eh", "hmm", "mm"};
     // "before", "after" and "then" also close a sentence ("the night before").
-    static const QSet<QString> neverLast{"and",  "but",   "or",    "so",       "because",
-                                         "when", "while", "which", "who",      "where",
-                                         "if",   "like",  "until", "although", "unless"};
+    static const QSet<QString> neverLast{
+        "and", "but",  "or",    "so",       "because", "when", "while", "which", "who", "where",
+        "if",  "like", "until", "although", "unless",  "i",    "we",    "they",  "he",  "she"};
     const auto bare = [](const QString& word) { return trimPunctuation(word.toLower()); };
     QStringList words = wordsAtSpaces(text);
     while (words.size() > 1 && sounds.contains(bare(words.first()))) words.removeFirst();

@@ -71,6 +71,9 @@ TEST(ClipMetadataGenerator, HooksComeFromTheClipsOwnWords) {
         {"then i started watering early in the morning before the sun was high and the plants "
          "grew stronger every single week of that summer",
          "Then i started watering early in the morning"},
+        // A subject left hanging where the recogniser closed the sentence.
+        {"You are typically out here with the ski patrol we. Done.",
+         "You are typically out here with the ski patrol"},
         // Sounds around the words are not part of the line.
         {"Ah the cloth dries on the line ah. Done.", "The cloth dries on the line"},
         // A sentence the transcription closed one word late.
