@@ -27,6 +27,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <ostream>
 
 namespace vantorel::social {
 namespace {
@@ -156,6 +157,10 @@ struct Talk {
     bool (*make)(const QString& path);
     int maxClips;
 };
+
+void PrintTo(const Talk& talk, std::ostream* os) {
+    *os << talk.name;
+}
 
 // The store a run over the talk left, in a folder shared by this binary's
 // test processes; empty with `error` set when the run failed.
