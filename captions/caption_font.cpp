@@ -39,7 +39,9 @@ const std::vector<CaptionFontMapping>& captionFontMappings() {
         {CaptionFont::arialBlack, "Open Sans", "Open Sans", "fonts-open-sans"},
         {CaptionFont::georgia, "Noto Serif", "Noto Serif", "fonts-noto-core"},
         {CaptionFont::avenirNextHeavy, "Roboto", "Roboto", "fonts-roboto"},
-        {CaptionFont::futuraBold, "League Spartan", "Inter", "fonts-league-spartan fonts-inter"},
+        // A geometric face of its own, so Futura does not look (and read in the
+        // lists) like Montserrat.
+        {CaptionFont::futuraBold, "URW Gothic", "URW Gothic", "fonts-urw-base35"},
         {CaptionFont::helveticaNeueBold, "Liberation Sans", "Liberation Sans", "fonts-liberation2"},
     };
     return rows;
@@ -69,7 +71,13 @@ bool isFontFamilyInstalled(const QString& family) {
     const QString key = wanted.toLower();
     if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
     bool found = false;
-    for (const QString& installed : QFontDatabase::families()) {
+    for (QString installed : QFontDatabase::families()) {
+        // A family installed by two foundries (a Type 1 and an OpenType copy)
+        // is listed once per foundry as "Family [foundry]"; a plain family
+        // name still finds it.
+        if (const int bracket = installed.indexOf(QStringLiteral(" ["));
+            bracket > 0 && installed.endsWith(QLatin1Char(']')))
+            installed.truncate(bracket);
         if (installed.compare(wanted, Qt::CaseInsensitive) == 0) {
             found = true;
             break;

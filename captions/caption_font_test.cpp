@@ -4,6 +4,7 @@
 #include "core/process_runner.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,25 @@ TEST(CaptionFont, DisplayNameIsTheFaceDrawnAndTheRawNameStays) {
     for (const CaptionFont font : allCases<CaptionFont>()) {
         SCOPED_TRACE(rawValue(font).toStdString());
         EXPECT_EQ(displayName(font), layoutFamilyName(font, true));
+    }
+}
+
+TEST(CaptionFont, EveryListedFontIsDrawnWithAFaceOfItsOwn) {
+    // The font lists show the face drawn; two entries drawn with one face
+    // would read as the same name twice and look the same on the clip.
+    QHash<QString, QString> shownBy;
+    QHash<QString, QString> fileOf;
+    for (const CaptionFont font : allCases<CaptionFont>()) {
+        const QString raw = rawValue(font);
+        SCOPED_TRACE(raw.toStdString());
+        const QString shown = displayName(font);
+        EXPECT_FALSE(shownBy.contains(shown))
+            << "shown as " << shown.toStdString() << " like " << shownBy.value(shown).toStdString();
+        shownBy.insert(shown, raw);
+        const QString file = fontconfigFile(layoutFamilyName(font, true), true);
+        EXPECT_FALSE(fileOf.contains(file))
+            << "drawn from " << file.toStdString() << " like " << fileOf.value(file).toStdString();
+        fileOf.insert(file, raw);
     }
 }
 

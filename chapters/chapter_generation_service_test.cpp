@@ -131,7 +131,7 @@ TEST(ChapterGenerationTest, SpokenCuesAloneGiveValidChaptersAndEveryPhaseInOrder
     EXPECT_EQ(chapters[0].timestamp, 0.0);
     EXPECT_EQ(chapters[0].title, QStringLiteral("Intro"));
     EXPECT_NEAR(chapters[1].timestamp, 30.0, 0.01);
-    EXPECT_EQ(chapters[1].title, QStringLiteral("sanding rough edges"));
+    EXPECT_EQ(chapters[1].title, QStringLiteral("Sanding the rough edges"));
     EXPECT_EQ(chapters[1].source, ChapterSource::speech);
     EXPECT_NEAR(chapters[2].timestamp, 70.0, 0.01);
     EXPECT_FALSE(ChapterExportService::validate(chapters, project.duration));

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -58,6 +59,18 @@ QString seedAfterWord(const std::vector<core::WordTiming>& words, int start,
     for (int i = start; i < int(words.size()) && i < start + kSeedWindowWords; ++i)
         tokens << words[std::size_t(i)].word;
     return titleSeed(tokens.join(QLatin1Char(' ')), fallback);
+}
+
+// Forms of "be", "do" and "have" and the modal verbs: they carry no topic of
+// their own, so a seed neither starts nor ends on one.
+bool isAuxiliary(const QString& word) {
+    static const QSet<QString> words{
+        "is",      "am",     "are",    "was",   "were", "be",   "been",  "being", "do",
+        "does",    "did",    "have",   "has",   "had",  "will", "would", "can",   "could",
+        "shall",   "should", "may",    "might", "must", "'s",   "'re",   "'ve",   "'ll",
+        "'d",      "’s",     "’re",    "’ve",   "’ll",  "’d",   "isn't", "don't", "didn't",
+        "doesn't", "aren't", "wasn't", "can't", "won't"};
+    return words.contains(word.toLower());
 }
 
 ChapterSpeechCue makeCue(double time, const QString& marker, const QString& seed,
@@ -170,16 +183,29 @@ QString titleSeed(const QString& text, const QString& fallback) {
     while (!words.isEmpty() && fillerWords().contains(words.front().toLower())) words.removeFirst();
     QString seed = words.join(QLatin1Char(' '));
     if (!seed.isEmpty()) {
-        QStringList kept;
-        for (const auto& token : platform::WordTagger::tagWords(seed)) {
+        // A run of the speaker's own words, not the content words picked out
+        // of it: "are do see Ottawa features want" reads as nothing, "The
+        // features you see in Ottawa" as a chapter.
+        const QList<platform::TaggedToken> tokens = platform::WordTagger::tagWords(seed);
+        const auto isContent = [&tokens](int i) {
             using C = platform::LexicalClass;
+            const auto& token = tokens[i];
             const auto c = token.lexicalClass;
-            if (c == C::Noun || c == C::Verb || c == C::Adjective || c == C::Number) {
-                kept << token.text;
-                if (kept.size() >= kSeedContentWords) break;
-            }
+            if (c == C::Verb) return !isAuxiliary(token.text);
+            return c == C::Noun || c == C::Adjective || c == C::Number;
+        };
+        int first = 0;
+        while (first < tokens.size() && !isContent(first)) ++first;
+        if (first < tokens.size()) {
+            if (first > 0 && tokens[first - 1].lexicalClass == platform::LexicalClass::Determiner)
+                --first;
+            int last = std::min<int>(int(tokens.size()), first + kSeedContentWords) - 1;
+            while (last > first && !isContent(last)) --last;
+            const auto& a = tokens[first];
+            const auto& b = tokens[last];
+            seed = seed.mid(a.start, b.start + b.length - a.start);
+            seed[0] = seed[0].toUpper();
         }
-        if (!kept.isEmpty()) seed = kept.join(QLatin1Char(' '));
     }
     seed = trimPunctuation(seed.trimmed());
     if (seed.isEmpty()) seed = fallback;

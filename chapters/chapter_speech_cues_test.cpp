@@ -52,11 +52,11 @@ TEST(ChapterSpeechCuesTest, MarkersInWordTimingsBecomeCues) {
     }
     // The seed comes from the words after the marker.
     EXPECT_EQ(gen::speechCues(spoken("step three grab the sandpaper")).front().titleSeed,
-              QStringLiteral("grab sandpaper"));
+              QStringLiteral("Grab the sandpaper"));
     EXPECT_EQ(gen::speechCues(spoken("moving on to the wiring")).front().titleSeed,
-              QStringLiteral("wiring"));
+              QStringLiteral("The wiring"));
     EXPECT_EQ(gen::speechCues(spoken("moving on the wiring")).front().titleSeed,
-              QStringLiteral("wiring"));
+              QStringLiteral("The wiring"));
     // Nothing after the marker: its own words, capitalised.
     EXPECT_EQ(gen::speechCues(spoken("and step two")).front().titleSeed, QStringLiteral("Step 2"));
 }
@@ -99,14 +99,19 @@ TEST(ChapterSpeechCuesTest, TextWithoutWordTimingsIsSearchedWithThePattern) {
     EXPECT_EQ(cues[2].kind, Kind::numberedStep);
 }
 
-TEST(ChapterSpeechCuesTest, TitleSeedKeepsContentWordsOfTheFirstSentence) {
+TEST(ChapterSpeechCuesTest, TitleSeedIsARunOfTheFirstSentencesOwnWords) {
+    // Sentences as the transcription gives them: the recogniser's lower-case
+    // words with the capitals and stops the transcription adds.
     const std::vector<std::tuple<QString, QString, QString>> cases{
-        {"So, um okay let's glue the frame. Then", "F", "let's glue frame"},
+        {"So, um okay let's glue the frame. Then", "F", "Let's glue the frame"},
         {"okay so um", "Fallback", "Fallback"},
         {"the of and", "F", "the of and"},
         {"  ", "Step 2", "Step 2"},
         {"measure the wide oak board twice then cut three clean tokens", "F",
-         "measure wide oak board cut three"},
+         "Measure the wide oak board"},
+        {"So what are the features you see in Ottawa you want to visit.", "F",
+         "The features you see in Ottawa"},
+        {"And the first shop was near the train station.", "F", "The first shop"},
     };
     for (const auto& [text, fallback, seed] : cases)
         EXPECT_EQ(gen::titleSeed(text, fallback), seed) << text.toStdString();

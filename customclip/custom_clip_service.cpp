@@ -11,6 +11,7 @@
 #include "core/transcript_quality_filter.h"
 #include "customclip/custom_clip_logging.h"
 #include "language/clip_metadata_generator.h"
+#include "language/clip_titles.h"
 #include "language/llm_service.h"
 #include "language/title_quality_gate.h"
 #include "media/audio_service.h"
@@ -173,8 +174,8 @@ std::pair<QString, QString> CustomClipService::titleAndHook(const QString& text,
     QString title;
     QString hook;
     if (text.isEmpty()) return {title, hook};
-    const QStringList titles =
-        language::ClipMetadataGenerator::generateTitleCandidates(text, 1, 0, projectTitle);
+    const QStringList titles = language::ClipTitles::offlineCandidates(
+        text, projectTitle.isEmpty() ? std::nullopt : std::optional<QString>(projectTitle), 0);
     if (!titles.isEmpty()) title = titles.front();
     const QString trimmed = text.trimmed();
     if (trimmed.size() >= 9 && !core::TranscriptQualityFilter::isHallucinationPhrase(trimmed)) {
@@ -377,6 +378,24 @@ CustomClipScore CustomClipService::heuristicScore(const QString& text, double st
 
 // ---- Creation -------------------------------------------------------------------
 
+QString CustomClipService::titleOfItsOwn(const core::Clip& clip, const QString& title,
+                                         const QString& text) const {
+    // A clip made over words another clip of the project already covers
+    // would otherwise take that clip's title.
+    QStringList others;
+    try {
+        for (const core::Clip& c : store().fetchClips(clip.projectId))
+            if (c.id != clip.id) others << c.title;
+    } catch (const std::exception& error) {
+        qCWarning(lcCustomClip).noquote()
+            << "[CustomClip] Sibling titles unreadable:" << core::userMessage(error);
+    }
+    QStringList candidates{title};
+    candidates << language::ClipTitles::offlineCandidates(text, std::nullopt, 0);
+    return language::ClipTitles::uniqueTitle(candidates, text,
+                                             language::ClipTitles::takenKeys(others));
+}
+
 core::Clip CustomClipService::createCustomClip(const core::Project& project, double start,
                                                double end, const core::ProgressCallback& progress,
                                                const core::CancellationToken& token) const {
@@ -435,7 +454,7 @@ core::Clip CustomClipService::createCustomClip(const core::Project& project, dou
 
         const QString text = rangeTranscriptText(segments, start, end);
         const auto [title, hook] = titleAndHook(text, project.title);
-        if (!title.isEmpty()) clip.title = title;
+        if (!title.isEmpty()) clip.title = titleOfItsOwn(clip, title, text);
         clip.hookText = hook;
 
         report(QStringLiteral("Scoring clip…"), 0.75);
@@ -446,7 +465,8 @@ core::Clip CustomClipService::createCustomClip(const core::Project& project, dou
         clip.aiReason = score.reason;
         if (score.rationaleJSON) clip.rationaleJSON = score.rationaleJSON;
         if (clip.hookText.isEmpty() && !score.hookText.isEmpty()) clip.hookText = score.hookText;
-        if (clip.title == kPlaceholderTitle && !score.title.isEmpty()) clip.title = score.title;
+        if (clip.title == kPlaceholderTitle && !score.title.isEmpty())
+            clip.title = titleOfItsOwn(clip, score.title, text);
 
         store().updateClip(clip);
     } catch (...) {

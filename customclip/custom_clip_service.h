@@ -139,6 +139,8 @@ public:
                                                     const QString& projectTitle);
 
 private:
+    // `title`, or another of the text's titles when a sibling clip has it.
+    QString titleOfItsOwn(const core::Clip& clip, const QString& title, const QString& text) const;
     core::DatabaseService& store() const;
     const language::LLMService& llm() const;
     const analysis::HeuristicScannerService& scanner() const;

@@ -186,6 +186,38 @@ TEST(CustomClipServiceTest, RangeTranscriptionKeepsCachedWordsOnBothSidesAndRemo
     EXPECT_TRUE(world.banners.isEmpty());
 }
 
+TEST(CustomClipServiceTest, AClipOverWordsAnotherClipHasTakesATitleOfItsOwn) {
+    ServiceWorld world;
+    world.transcribe = [](const QString&) {
+        transcription::TranscriptionJobResult job;
+        // The recogniser's words: lower case, no punctuation.
+        job.segments = {segmentOf({{"compost", 2.1, 2.6},
+                                   {"feeds", 2.7, 3.0},
+                                   {"the", 3.1, 3.2},
+                                   {"soil", 3.3, 3.7},
+                                   {"beneath", 3.8, 4.2},
+                                   {"your", 4.3, 4.5},
+                                   {"tomatoes", 4.6, 5.2},
+                                   {"every", 6.4, 6.7},
+                                   {"spring", 6.8, 7.3},
+                                   {"and", 7.4, 7.5},
+                                   {"autumn", 7.6, 8.2}})};
+        return job;
+    };
+    // A transcript clip and two custom clips over the same words.
+    QStringList titles;
+    for (int i = 0; i < 3; ++i) {
+        const core::Clip clip = world.service().createCustomClip(world.project, 10.0, 20.0);
+        const auto stored = world.store.fetchClip(clip.id);
+        ASSERT_TRUE(stored);
+        SCOPED_TRACE(stored->title.toStdString());
+        EXPECT_NE(stored->title, CustomClipService::kPlaceholderTitle);
+        EXPECT_FALSE(titles.contains(stored->title, Qt::CaseInsensitive))
+            << titles.join(" | ").toStdString();
+        titles << stored->title;
+    }
+}
+
 TEST(CustomClipServiceTest, ATranscriptionWithoutWordsInTheRangeLeavesTheCacheAlone) {
     ServiceWorld world;
     const core::TranscriptSegments cached = {

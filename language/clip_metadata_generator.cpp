@@ -4,6 +4,8 @@
 #include "language/title_quality_gate.h"
 #include "language/title_text.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace vantorel::language::ClipMetadataGenerator {
@@ -42,6 +44,60 @@ QString trimSpacesAndTabs(QString t) {
     return t;
 }
 
+const QSet<QString>& clauseOpeners() {
+    static const QSet<QString> words{"and",  "but",   "or",    "so",     "because",  "then",
+                                     "when", "while", "which", "who",    "where",    "if",
+                                     "like", "until", "after", "before", "although", "unless"};
+    return words;
+}
+
+// Whether an opening of `count` words stops where a clause stops: its last
+// word closes with a comma or colon, or the next word opens a new clause. An
+// opening cut anywhere else reads as cut off ("... the something, like").
+bool endsAClause(const QStringList& words, int count) {
+    if (count >= words.size()) return true;
+    const QString last = words[count - 1];
+    if (last.endsWith(QLatin1Char(',')) || last.endsWith(QLatin1Char(';')) ||
+        last.endsWith(QLatin1Char(':')))
+        return true;
+    return clauseOpeners().contains(trimPunctuation(words[count].toLower()));
+}
+
+// A sentence without the sounds around it ("ah", "oh") and without a word
+// that opens the next clause where the recogniser closed it one word late
+// ("... the something, like").
+QString withoutLooseWords(const QString& text) {
+    static const QSet<QString> sounds{"ah", "oh", "uh", "um", "er", "eh", "hmm", "mm"};
+    // "before", "after" and "then" also close a sentence ("the night before").
+    static const QSet<QString> neverLast{
+        "and", "but",  "or",    "so",       "because", "when", "while", "which", "who", "where",
+        "if",  "like", "until", "although", "unless",  "i",    "we",    "they",  "he",  "she"};
+    const auto bare = [](const QString& word) { return trimPunctuation(word.toLower()); };
+    QStringList words = wordsAtSpaces(text);
+    while (words.size() > 1 && sounds.contains(bare(words.first()))) words.removeFirst();
+    while (words.size() > 1 &&
+           (sounds.contains(bare(words.last())) || neverLast.contains(bare(words.last()))))
+        words.removeLast();
+    return cleanTitleText(trimPunctuation(words.join(QLatin1Char(' '))));
+}
+
+// The longest opening of the sentence, of `fewest` to `most` words and
+// `shortest` to `longest` characters, that ends a clause and does not dangle.
+std::optional<QString> clauseOpening(const QString& sentence, int fewest, int most, int shortest,
+                                     int longest) {
+    const QStringList words = wordsAtSpaces(cleanTitleText(sentence));
+    for (int w = std::min<int>(int(words.size()), most); w >= fewest; --w) {
+        if (!endsAClause(words, w)) continue;
+        const QString prefix = withoutLooseWords(words.mid(0, w).join(QLatin1Char(' ')));
+        const int len = textLength(prefix);
+        if (len < shortest || len > longest || isDanglingFragment(prefix) ||
+            Filter::isNoiseText(prefix) || Filter::containsClosingPhrase(prefix))
+            continue;
+        return prefix;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString transcriptText(const QStringList& lines) {
@@ -69,16 +125,9 @@ std::optional<QString> offlineTitle(const QString& text) {
             c = s.mid(earliest);
         }
         if (Filter::isNoiseText(c) || Filter::containsClosingPhrase(c)) continue;
-        QString t2 = cleanTitleText(c);
+        QString t2 = withoutLooseWords(cleanTitleText(c));
         if (textLength(t2) > 72) {
-            const QStringList words = wordsAtSpaces(t2);
-            for (int w = std::min<int>(words.size(), 12); w >= 6; --w) {
-                const QString prefix = words.mid(0, w).join(QLatin1Char(' '));
-                if (!isDanglingFragment(prefix)) {
-                    t2 = prefix;
-                    break;
-                }
-            }
+            if (const auto opening = clauseOpening(t2, 4, 12, 12, 72)) t2 = *opening;
         }
         const int len = textLength(t2);
         if (len < 12 || len > 72) continue;
@@ -95,24 +144,15 @@ std::optional<QString> ownWordsHook(const QString& text) {
     if (textLength(t) < 9 || Filter::isHallucinationPhrase(t)) return std::nullopt;
     const QStringList pieces = sentencePieces(t).mid(0, 6);
     for (const QString& s : pieces) {
-        const QString c = cleanTitleText(s);
+        const QString c = withoutLooseWords(cleanTitleText(s));
         const int len = textLength(c);
         if (len < 16 || len > 72 || isDanglingFragment(c) || Filter::isNoiseText(c) ||
             Filter::containsClosingPhrase(c))
             continue;
         return withCapital(c);
     }
-    for (const QString& s : pieces) {
-        const QStringList words = wordsAtSpaces(cleanTitleText(s));
-        for (int w = std::min<int>(int(words.size()), 12); w >= 6; --w) {
-            const QString prefix = cleanTitleText(words.mid(0, w).join(QLatin1Char(' ')));
-            const int len = textLength(prefix);
-            if (len < 16 || len > 72 || isDanglingFragment(prefix) || Filter::isNoiseText(prefix) ||
-                Filter::containsClosingPhrase(prefix))
-                continue;
-            return withCapital(prefix);
-        }
-    }
+    for (const QString& s : pieces)
+        if (const auto opening = clauseOpening(s, 6, 12, 16, 72)) return withCapital(*opening);
     return std::nullopt;
 }
 
@@ -133,6 +173,13 @@ QStringList candidateSentences(const QString& text, int limit) {
     }
     if (out.isEmpty()) out = fallbackHookLines();
     return uniqueLines(out, limit);
+}
+
+bool isStockHookLine(const QString& text) {
+    const QString t = trimPunctuation(text.trimmed());
+    for (const QString& line : fallbackHookLines())
+        if (t.compare(line, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 QStringList uniqueLines(const QStringList& lines, int limit) {

@@ -24,6 +24,9 @@ int cappedClipCount(int requested, double durationSeconds);
 int notificationClipTarget(int maxClips, bool isMaxRequest, double durationSeconds);
 
 QStringList uniqueLines(const QStringList& lines, int limit);
+// Whether a hook is one of the stock lines used when a clip's words give none
+// ("Watch until the end").
+bool isStockHookLine(const QString& text);
 std::optional<QString> shortenHookText(const QString& text);
 // A hook line in the clip's own words: its first sentence of 16 to 72
 // characters that does not dangle, else the longest opening of 6 to 12 words

@@ -33,7 +33,7 @@ TEST(ClipMetadataGenerator, LongSentenceIsCutBackToAWholePhrase) {
         "before the first frost arrives";
     const auto title = CMG::offlineTitle(text);
     ASSERT_TRUE(title.has_value());
-    EXPECT_EQ(*title, "Leather boots crack in winter unless you rub conditioner deep into every");
+    EXPECT_EQ(*title, "Leather boots crack in winter");
 }
 
 TEST(ClipMetadataGenerator, CandidateSentencesAndFallbacks) {
@@ -67,10 +67,23 @@ TEST(ClipMetadataGenerator, HooksComeFromTheClipsOwnWords) {
         // A sentence of hook length.
         {"Most people forget that water matters more than fertilizer. So water early.",
          "Most people forget that water matters more than fertilizer"},
-        // Only long sentences: the longest opening that does not dangle.
+        // Only long sentences: the longest opening that ends a clause.
         {"then i started watering early in the morning before the sun was high and the plants "
          "grew stronger every single week of that summer",
-         "Then i started watering early in the morning before the sun"},
+         "Then i started watering early in the morning"},
+        // A subject left hanging where the recogniser closed the sentence.
+        {"You are typically out here with the ski patrol we. Done.",
+         "You are typically out here with the ski patrol"},
+        // Sounds around the words are not part of the line.
+        {"Ah the cloth dries on the line ah. Done.", "The cloth dries on the line"},
+        // A sentence the transcription closed one word late.
+        {"That means you get the something, like. Roots dry out.",
+         "That means you get the something"},
+        // A long sentence as the recogniser heard it, with the transcription's
+        // comma: never cut after the comma, mid-phrase.
+        {"That means the the Zoe old white looks or you get the something, like the roots and "
+         "then they dry out in a week.",
+         "That means the the Zoe old white looks"},
     };
     for (const auto& [text, hook] : cases) {
         SCOPED_TRACE(text);

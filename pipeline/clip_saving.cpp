@@ -5,12 +5,11 @@
 #include "core/database_service.h"
 #include "core/json.h"
 #include "core/transcript_quality_filter.h"
+#include "language/clip_titles.h"
 #include "language/llm_service.h"
 #include "language/offline_title_upgrade_queue.h"
 #include "language/offline_title_upgrade_service.h"
 #include "language/title_ranking.h"
-#include "language/title_scoring.h"
-#include "language/title_slots.h"
 #include "media/frame_grab.h"
 #include "media/thumbnail_cache.h"
 #include "pipeline/new_clip_styles.h"
@@ -43,23 +42,8 @@ QString categoryTitle(core::ClipCategory category) {
 
 QString offlineTitle(const QString& transcript, const std::optional<QString>& projectTitle,
                      int index, const QSet<QString>& used) {
-    using namespace language;
-    const TitleSlots sl = extractTitleSlots(transcript, projectTitle);
-    QList<GeneratedTitle> scored;
-    for (const DraftTitle& d :
-         buildFormulaDrafts(sl, transcript, TitleGenerationStyle::viral, false, index))
-        scored << scoreDraftTitle(d, sl, transcript);
-    std::stable_sort(
-        scored.begin(), scored.end(),
-        [](const GeneratedTitle& a, const GeneratedTitle& b) { return a.hookScore > b.hookScore; });
-    // The five best first; when a sibling clip already has each of them, the
-    // rest of the drafts, then titles from the clip's own opening words.
-    QList<GeneratedTitle> ranked = rankTitleCandidates(scored, 5, TitleGenerationStyle::viral);
-    ranked += rankTitleCandidates(scored, int(scored.size()), TitleGenerationStyle::viral);
-    for (const DraftTitle& d : transcriptFallbackDrafts(transcript, 3))
-        ranked << scoreDraftTitle(d, sl, transcript);
-    const QString fallback = safeFallbackTitle(projectTitle, transcript).text;
-    return firstUnusedTitle(ranked, used, fallback);
+    using namespace language::ClipTitles;
+    return uniqueTitle(offlineCandidates(transcript, projectTitle, index), transcript, used);
 }
 
 // A double as the logs write it: the shortest text that reads back the same,
@@ -112,7 +96,8 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
                           !QF::isGibberishText(p.transcript) &&
                           !QF::isHallucinationPhrase(p.transcript);
         p.offlineTitle = p.hasTranscript ? offlineTitle(p.transcript, projectTitle, int(i), used)
-                                         : categoryTitle(r.category);
+                                         : language::ClipTitles::uniqueTitle(
+                                               {categoryTitle(r.category)}, {}, used);
         used.insert(language::normalizedTitleKey(p.offlineTitle));
         p.offlineHook = ClipGenerationService::offlineHook(p.transcript);
         prepared.push_back(std::move(p));

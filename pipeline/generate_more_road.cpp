@@ -9,6 +9,8 @@
 #include "analysis/media_pipes.h"
 #include "core/database_service.h"
 #include "core/source_video_access.h"
+#include "language/clip_titles.h"
+#include "language/title_ranking.h"
 #include "pipeline/generate_more_rules.h"
 #include "pipeline/new_clip_styles.h"
 #include "pipeline/pipeline_logging.h"
@@ -156,11 +158,15 @@ GenerateMoreOutcome AnalysisRun::generateMore(const std::vector<core::Clip>& exi
         stages_.run(QStringLiteral("Saving clips"), [&] {
             std::vector<QUuid> saved;
             const NewClipStyles brandStyles = NewClipStyles::fromBrandKit();
+            QStringList titles;
+            for (const core::Clip& clip : existing) titles << clip.title;
+            QSet<QString> takenTitles = language::ClipTitles::takenKeys(titles);
             for (const core::ClipResult& result : fresh) {
                 if (token_.isCancelled()) break;
                 try {
-                    core::Clip clip =
-                        clipFromResult(result, source.project.id, QDateTime::currentDateTime());
+                    core::Clip clip = clipFromResult(result, source.project.id,
+                                                     QDateTime::currentDateTime(), takenTitles);
+                    takenTitles.insert(language::normalizedTitleKey(clip.title));
                     brandStyles.applyTo(clip);
                     store().saveClip(clip);
                     saved.push_back(clip.id);

@@ -1,5 +1,7 @@
 #include "pipeline/generate_more_rules.h"
 
+#include "language/clip_titles.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -81,11 +83,20 @@ std::vector<core::ClipResult> resultsOutside(const std::vector<core::ClipResult>
 }
 
 core::Clip clipFromResult(const core::ClipResult& result, const QUuid& projectId,
-                          const QDateTime& createdAt) {
+                          const QDateTime& createdAt, const QSet<QString>& takenTitleKeys) {
     core::Clip clip;
     clip.id = QUuid::createUuid();
     clip.projectId = projectId;
     clip.title = result.title;
+    if (!takenTitleKeys.isEmpty() || result.title.trimmed().isEmpty()) {
+        QStringList candidates;
+        if (!result.title.trimmed().isEmpty()) candidates << result.title;
+        candidates << language::ClipTitles::offlineCandidates(result.transcriptText, std::nullopt,
+                                                              0);
+        const QString unique =
+            language::ClipTitles::uniqueTitle(candidates, result.transcriptText, takenTitleKeys);
+        if (!unique.isEmpty()) clip.title = unique;
+    }
     clip.viralityScore = result.score;
     clip.category = result.category;
     clip.hookText = result.hookText;

@@ -5,6 +5,7 @@
 #include "core/scoring_types.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <utility>
@@ -46,9 +47,11 @@ bool overlapsStrictly(double aStart, double aEnd, double bStart, double bEnd);
 std::vector<core::ClipResult> resultsOutside(const std::vector<core::ClipResult>& results,
                                              const std::vector<TimeRange>& ranges);
 
-// A new clip of a project from one scored result.
+// A new clip of a project from one scored result, titled with the scorer's
+// title unless its key is among `takenTitleKeys` (the project's other clips),
+// then with another title of the result's words.
 core::Clip clipFromResult(const core::ClipResult& result, const QUuid& projectId,
-                          const QDateTime& createdAt);
+                          const QDateTime& createdAt, const QSet<QString>& takenTitleKeys = {});
 
 // Progress texts of a run.
 QString savingStatus(int count);  // "Saving 2 new clips…", "Finishing…" for 0

@@ -1,5 +1,8 @@
 #include "pipeline/generate_more_rules.h"
 
+#include "language/clip_titles.h"
+#include "language/title_ranking.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -111,4 +114,37 @@ TEST(GenerateMoreRulesTest, NewClipFromResult) {
     EXPECT_EQ(c.createdAt, now);
     EXPECT_FALSE(c.salientX.has_value());
     EXPECT_FALSE(c.isFavorite || c.isCustom || c.isExported || c.isMontage);
+}
+
+TEST(GenerateMoreRules, ANewClipNeverRepeatsAnotherClipsTitle) {
+    core::ClipResult r;
+    r.startTime = 30;
+    r.endTime = 40;
+    r.title = "Compost Feeds the Soil";
+    r.transcriptText =
+        "Compost feeds the soil beneath your tomatoes. Turn the pile every spring and autumn.";
+    struct Case {
+        const char* name;
+        QStringList taken;
+    };
+    const Case cases[] = {
+        {"the scorer's title is free", {}},
+        {"another clip has it", {"Compost feeds the soil"}},
+        {"other clips have every title of the words",
+         {"Compost Feeds the Soil", "Compost feeds the soil beneath your tomatoes",
+          "Turn the pile every spring and autumn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::Clip clip = clipFromResult(r, QUuid::createUuid(), QDateTime::currentDateTime(),
+                                               language::ClipTitles::takenKeys(c.taken));
+        SCOPED_TRACE(clip.title.toStdString());
+        EXPECT_FALSE(clip.title.isEmpty());
+        for (const QString& other : c.taken)
+            EXPECT_NE(language::normalizedTitleKey(clip.title),
+                      language::normalizedTitleKey(other));
+        if (c.taken.isEmpty()) {
+            EXPECT_EQ(clip.title, r.title);
+        }
+    }
 }

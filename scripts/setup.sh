@@ -27,6 +27,7 @@ PACKAGES=(
   # fonts
   fonts-noto-color-emoji fonts-inter fonts-bebas-neue fonts-roboto fonts-open-sans
   fonts-lato fonts-league-spartan fonts-liberation2 fonts-noto-core fonts-comic-neue
+  fonts-urw-base35
   fontconfig
 )
 

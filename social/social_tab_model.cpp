@@ -1,5 +1,7 @@
 #include "social/social_tab_model.h"
 
+#include "language/clip_metadata_generator.h"
+
 #include "social/post_render_request.h"
 #include "social/social_account_service.h"
 #include "social/social_error.h"
@@ -21,18 +23,6 @@ namespace {
 const std::vector<YouTubeAPIService::PrivacyStatus> kPrivacies = {
     YouTubeAPIService::PrivacyStatus::publicVideo, YouTubeAPIService::PrivacyStatus::unlisted,
     YouTubeAPIService::PrivacyStatus::privateVideo};
-
-// The first sentence of a text, with its end mark.
-QString firstSentence(const QString& text) {
-    const QString t = text.trimmed();
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if ((c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?')) &&
-            (i + 1 == t.size() || t.at(i + 1).isSpace()))
-            return t.left(i + 1);
-    }
-    return t;
-}
 
 QString withStop(const QString& text) {
     const QString t = text.trimmed();
@@ -113,7 +103,9 @@ void SocialTabModel::loadDrafts() {
             const QString draft = QSettings().value(draftKey(kTitleDraft)).toString();
             setTitle(draft.trimmed().isEmpty() ? ctx.title : draft);
         }
-        if (caption_.isEmpty() && !ctx.clip.aiReason.isEmpty()) setCaption(ctx.clip.aiReason);
+        // The description starts with what the clip says; the reason it was
+        // picked is the scorer's note to the user, not text for viewers.
+        if (caption_.isEmpty()) setCaption(contentDescription(ctx.clip, ctx.title));
     }
     reloadQueue();
     setMadeForKids(QSettings().value(draftKey(kMadeForKidsDraft), false).toBool());
@@ -642,30 +634,13 @@ QString SocialTabModel::captionPrompt() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-QString SocialTabModel::ruleCaption() const {
-    const SocialClipContext ctx = context_();
-    QString t = trimmedText(title_);
-    if (t.isEmpty()) t = trimmedText(ctx.title);
-    const QString hook = trimmedText(ctx.clip.hookText);
-    QStringList sentences;
-    sentences << withStop(hook.isEmpty() ? t : hook);
-    const QString reason = firstSentence(ctx.clip.aiReason);
-    if (!reason.isEmpty()) sentences << withStop(reason);
-    sentences.removeAll(QString());
-    if (destination_ == SocialPlatform::instagram) {
-        QStringList tags;
-        for (const QString& tag : hashtags().mid(0, 5)) {
-            QString clean = tag.trimmed();
-            while (clean.startsWith(QLatin1Char('#'))) clean.remove(0, 1);
-            clean.remove(QLatin1Char(' '));
-            if (!clean.isEmpty()) tags << QStringLiteral("#") + clean;
-        }
-        QString text = sentences.join(QLatin1Char(' '));
-        if (!tags.isEmpty()) text += QStringLiteral("\n\n") + tags.join(QLatin1Char(' '));
-        return text;
-    }
-    sentences << QStringLiteral("Subscribe for more!");
-    return sentences.join(QLatin1Char(' '));
+QString SocialTabModel::contentDescription(const core::Clip& clip, const QString& title) {
+    QString text = trimmedText(clip.hookText);
+    if (text.isEmpty() || language::ClipMetadataGenerator::isStockHookLine(text))
+        text = trimmedText(title);
+    if (text.isEmpty()) return {};
+    text[0] = text[0].toUpper();
+    return withStop(text);
 }
 
 void SocialTabModel::generateCaption() {
@@ -673,23 +648,25 @@ void SocialTabModel::generateCaption() {
     generatingCaption_ = true;
     emit changed();
     const QString prompt = captionPrompt();
-    const QString fallback = ruleCaption();
     const auto generate = services_.generateText;
-    auto* watcher = new QFutureWatcher<QString>(this);
+    auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
-        setCaption(watcher->result());
+        // No answer, or a blank one, leaves the description as it was: the
+        // user's text is never replaced by nothing.
+        if (const std::optional<QString> answer = watcher->result()) setCaption(*answer);
         generatingCaption_ = false;
         emit changed();
     });
-    watcher->setFuture(QtConcurrent::run([generate, prompt, fallback]() -> QString {
-        if (!generate) return fallback;
+    watcher->setFuture(QtConcurrent::run([generate, prompt]() -> std::optional<QString> {
+        if (!generate) return std::nullopt;
         try {
             const QString answer = generate(prompt);
-            return answer.trimmed().isEmpty() ? fallback : answer;
-        } catch (...) {
-            // No model answered: the rules write the text.
-            return fallback;
+            if (answer.trimmed().isEmpty()) return std::nullopt;
+            return answer;
+        } catch (const std::exception& e) {
+            qInfo().noquote() << "[Social] No generated description:" << e.what();
+            return std::nullopt;
         }
     }));
 }

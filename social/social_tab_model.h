@@ -134,8 +134,9 @@ public:
     void generateCaption();
     // The prompt the language model is asked with for the current destination.
     QString captionPrompt() const;
-    // The description or caption the rules write when no model answers.
-    QString ruleCaption() const;
+    // The starting description of a clip: its hook line, the clip's own
+    // words (its title when the hook is a stock line), as a sentence.
+    static QString contentDescription(const core::Clip& clip, const QString& title);
 
     // ---- schedule -------------------------------------------------------------------
     // Stores the clip's schedule for the chosen platform and its reminder, the

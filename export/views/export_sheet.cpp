@@ -1,5 +1,6 @@
 #include "export/views/export_sheet.h"
 
+#include "export/output_files.h"
 #include "export/views/export_symbols.h"
 #include "language/title_text.h"
 #include "ui/appearance.h"
@@ -365,11 +366,11 @@ QString ExportSheet::exportButtonText(int clipCount) {
 }
 
 QString ExportSheet::savedAsNote(const QString& editableTitle) {
-    const QString name =
-        language::cleanTitleText(editableTitle.isEmpty() ? QStringLiteral("Clip") : editableTitle);
-    return tr("Saved as \u201C%1.mp4\u201D. Re-exports never overwrite — a new number is added "
+    // The export names its file with the same function, so the note never
+    // promises a character the file system cannot take.
+    return tr("Saved as \u201C%1\u201D. Re-exports never overwrite — a new number is added "
               "if needed.")
-        .arg(name);
+        .arg(OutputFiles::fileNameForTitle(editableTitle));
 }
 
 QString ExportSheet::completionText(int fileCount) {

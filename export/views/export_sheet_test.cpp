@@ -1,6 +1,8 @@
 #include "export/views/export_sheet.h"
 
+#include "export/output_files.h"
 #include "testing/console_lines.h"
+
 #include "ui/appearance.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,24 @@ TEST(ExportSheetTexts, CountsLabelsAndTheCappedFraction) {
         EXPECT_DOUBLE_EQ(ExportSheet::displayedFraction(c.complete, c.overall), c.shown);
     EXPECT_EQ(ExportSheet::counterText(1, 3, 0.5), "2 of 3 · 50%");
     EXPECT_EQ(ExportSheet::counterText(0, 1, 0.97), "1 of 1 · 97%");
+}
+
+TEST(ExportSheetTexts, TheSavedAsNoteNamesTheFileTheExportWrites) {
+    const QStringList titles{"Beautiful Product: The Key Moment",
+                             "What is 50% of *this*?",
+                             "../../etc/passwd",
+                             "\"Quoted\" <title>",
+                             "",
+                             "   ",
+                             "Plain title"};
+    for (const QString& title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        const QString written = OutputFiles::fileNameForTitle(title);
+        EXPECT_EQ(ExportSheet::savedAsNote(title),
+                  QString("Saved as \u201C%1\u201D. Re-exports never overwrite — a new number is "
+                          "added if needed.")
+                      .arg(written));
+    }
 }
 
 TEST(ExportSheetSteps, EachPhaseMovesTheStepsOn) {

@@ -138,14 +138,14 @@ TEST_F(SocialTabTest, SchedulesOnThisComputerAndRefusesTimesAlreadyPast) {
     // Only Instagram is connected: the tab opens on it.
     EXPECT_EQ(m->destination(), SocialPlatform::instagram);
     EXPECT_EQ(tab->titleField()->placeholderText(), "Hook line at the top of the caption");
-    EXPECT_EQ(tab->descriptionEditor()->toPlainText(), "A clear tip that saves water.");
+    EXPECT_EQ(tab->descriptionEditor()->toPlainText(), "Water before the sun does.");
     tab->titleField()->clear();
     QTest::keyClicks(tab->titleField(), "Hook");
     tab->hashtagChips().at(0)->click();
-    EXPECT_EQ(m->caption(), "A clear tip that saves water. #gardening");
+    EXPECT_EQ(m->caption(), "Water before the sun does. #gardening");
     EXPECT_EQ(copied.last(), "#gardening");
     tab->hashtagChips().at(0)->click();
-    EXPECT_EQ(m->caption(), "A clear tip that saves water. #gardening");
+    EXPECT_EQ(m->caption(), "Water before the sun does. #gardening");
     QTest::keyClicks(tab->collaboratorsField(), "@Ann, ann, bob smith");
 
     // A time already past is refused with a message and nothing is stored.
@@ -163,7 +163,7 @@ TEST_F(SocialTabTest, SchedulesOnThisComputerAndRefusesTimesAlreadyPast) {
     EXPECT_EQ(tab->scheduleButton()->text(), "Schedule Saved!");
     const auto saved = schedules->findSchedule(edited.id, QString("Instagram"));
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->caption, "Hook\n\nA clear tip that saves water. #gardening");
+    EXPECT_EQ(saved->caption, "Hook\n\nWater before the sun does. #gardening");
     EXPECT_EQ(saved->tagsJSON, R"(["gardening","watering"])");
     const QJsonObject extra = QJsonDocument::fromJson(saved->extraJSON->toUtf8()).object();
     EXPECT_EQ(extra["collaborators"].toString(), "@Ann, ann, bob smith");
@@ -258,7 +258,7 @@ TEST_F(SocialTabTest, RestoresDraftsAndKeepsThumbnailsInsideItsOwnFolder) {
     EXPECT_EQ(tab->titleCounter()->text(), "0/100");
 }
 
-TEST_F(SocialTabTest, GeneratedTextComesFromTheLanguageModelElseFromTheRules) {
+TEST_F(SocialTabTest, GeneratedTextComesFromTheLanguageModelElseTheDescriptionStays) {
     QStringList prompts;
     SocialServices withModel = services();
     withModel.generateText = [&prompts](const QString& prompt) {
@@ -279,22 +279,50 @@ TEST_F(SocialTabTest, GeneratedTextComesFromTheLanguageModelElseFromTheRules) {
     EXPECT_EQ(lines[2], "Hook: Water before the sun does");
     EXPECT_EQ(lines[5], "Return only the description text.");
 
-    // No model answers: the rules write the text, with the tags for Instagram.
-    SocialServices noModel = services();
-    noModel.generateText = [](const QString&) -> QString {
-        throw core::Error(QStringLiteral("No language model is running."));
+    // No model answers, or a blank answer: the description stays as it was.
+    for (const bool blank : {false, true}) {
+        SCOPED_TRACE(blank ? "blank answer" : "no model");
+        SocialServices noModel = services();
+        noModel.generateText = [blank](const QString&) -> QString {
+            if (blank) return QStringLiteral(" \n ");
+            throw core::Error(QStringLiteral("No language model is running."));
+        };
+        SocialTabModel rules([this] { return context(); }, noModel);
+        rules.setDestination(SocialPlatform::instagram);
+        EXPECT_TRUE(
+            rules.captionPrompt().startsWith("Write an Instagram Reels caption for this clip."));
+        rules.setCaption(QStringLiteral("My own words"));
+        rules.generateCaption();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rules.isGeneratingCaption(); }, 5000));
+        EXPECT_EQ(rules.caption(), "My own words");
+    }
+}
+
+TEST_F(SocialTabTest, TheStartingDescriptionSaysWhatTheClipSaysNotWhyItWasPicked) {
+    struct Case {
+        const char* name;
+        QString hook;
+        QString title;
+        QString description;
     };
-    SocialTabModel rules([this] { return context(); }, noModel);
-    rules.setDestination(SocialPlatform::instagram);
-    EXPECT_TRUE(
-        rules.captionPrompt().startsWith("Write an Instagram Reels caption for this clip."));
-    rules.generateCaption();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rules.isGeneratingCaption(); }, 5000));
-    EXPECT_EQ(rules.caption(),
-              "Water before the sun does. A clear tip that saves water.\n\n#gardening #watering");
-    rules.setDestination(SocialPlatform::youtube);
-    EXPECT_EQ(rules.ruleCaption(),
-              "Water before the sun does. A clear tip that saves water. Subscribe for more!");
+    const Case cases[] = {
+        {"the clip's hook line", "Water before the sun does", "Watering at dawn",
+         "Water before the sun does."},
+        {"a hook that asks", "Why do roots rot in winter?", "Roots in winter",
+         "Why do roots rot in winter?"},
+        {"a stock hook gives way to the title", "Watch until the end", "Compost Feeds the Soil",
+         "Compost Feeds the Soil."},
+        {"no hook", "", "Mulch keeps the roots cool", "Mulch keeps the roots cool."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edited = clip(c.title);
+        edited.hookText = c.hook;
+        edited.aiReason = QStringLiteral("Selected for complete thought and semantic coherence.");
+        SocialTabModel model([this] { return context(); }, services());
+        model.loadDrafts();
+        EXPECT_EQ(model.caption(), c.description);
+    }
 }
 
 TEST_F(SocialTabTest, APostStartedInTheExportSheetRaisesNoAlertInTheTab) {
