@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -165,6 +166,12 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
         else
             model_->play();
     });
+    auto* renameKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    renameKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(renameKey, &QShortcut::activated, this, [this] {
+        titleField_->setFocus(Qt::ShortcutFocusReason);
+        titleField_->selectAll();
+    });
     auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
     exportKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(exportKey, &QShortcut::activated, this, [this] {
@@ -229,6 +236,11 @@ QWidget* ClipEditorWindow::buildHeader() {
     titleFont.setWeight(QFont::DemiBold);
     titleField_->setFont(titleFont);
     titleField_->setMaximumWidth(340);
+    // Tab passes the title by: a Tab stop there would select it whole and the
+    // next Space, meant to play, would replace the title with a blank. A click
+    // or F2 edits it.
+    titleField_->setFocusPolicy(Qt::ClickFocus);
+    titleField_->setToolTip(QStringLiteral("Clip title (F2)"));
     titleField_->setMinimumWidth(280);
     connect(titleField_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_->setTitle(text); });
@@ -451,6 +463,14 @@ void ClipEditorWindow::showEvent(QShowEvent* event) {
     // so the playback keys work at once and Space does not type a blank.
     if (!event->spontaneous() && (!focusWidget() || focusWidget() == titleField_))
         setFocus(Qt::OtherFocusReason);
+    // A window the host did not size opens as large as is comfortable, within
+    // the screen (it can be made as small as a 1024×640 screen allows).
+    if (!event->spontaneous() && isWindow() && !testAttribute(Qt::WA_Resized)) {
+        if (const QScreen* display = screen()) {
+            const QSize room = display->availableGeometry().size() - QSize(16, 48);
+            resize(QSize(1280, 800).boundedTo(room).expandedTo(minimumSizeHint()));
+        }
+    }
     if (!panel(activeTab_)) {
         QWidget* shown = ensurePanel(activeTab_);
         for (auto& [key, widget] : panels_) widget->setVisible(widget == shown);

@@ -879,6 +879,12 @@ TEST(ClipEditorWindow, KeyboardReachesTheHeaderAndSpaceAlwaysPlays) {
         EXPECT_TRUE(reached.contains(window->tabButton(tab)));
     }
 
+    EXPECT_FALSE(reached.contains(window->titleField()))
+        << "Tab passes the title, whose whole text a Space would replace";
+    EXPECT_EQ(window->titleField()->text(), world.clips[0].title);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_TRUE(window->titleField()->hasFocus()) << "F2 edits the title";
+
     window->setFocus();
     QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return exports == 1; }));
