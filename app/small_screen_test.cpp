@@ -38,7 +38,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -165,6 +167,9 @@ QStringList problemsOf(QWidget* window, QSize room) {
         for (const QWidget* p = w; p && p != window; p = p->parentWidget())
             if (p->width() <= 0 || p->height() <= 0) collapsed = true;
         if (collapsed && !control) continue;
+        if (label && !label->text().isEmpty() && QFontInfo(label->font()).pixelSize() < 9)
+            problems << describe(w) + QStringLiteral(" is too small to read (%1 px)")
+                                          .arg(QFontInfo(label->font()).pixelSize());
         if (label) {
             // A single-line text shorter than its own text is cut off.
             if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull() ||
@@ -199,6 +204,17 @@ QStringList problemsOf(QWidget* window, QSize room) {
                                           .arg(w->height())
                                           .arg(least.width())
                                           .arg(least.height());
+        // A button drawn from its own layout (a logo over a name) needs that layout's room.
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->layout()) {
+            const QSize inner = button->layout()->minimumSize();
+            if (w->height() + 1 < inner.height() || w->width() + 1 < inner.width())
+                problems << describe(w) +
+                                QStringLiteral(" is squashed to %1x%2 (its content needs %3x%4)")
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(inner.width())
+                                    .arg(inner.height());
+        }
         // A short value (a time, a count) must show whole; a long text may scroll.
         if (auto* field = qobject_cast<QLineEdit*>(w);
             field && !field->text().isEmpty() && field->text().size() <= 12) {
@@ -209,7 +225,9 @@ QStringList problemsOf(QWidget* window, QSize room) {
                     << describe(w) +
                            QStringLiteral(" shows \"%1\" in %2 px").arg(field->text()).arg(room);
         }
-        if (!(w->focusPolicy() & Qt::TabFocus))
+        // Reached with a key of its own instead of Tab (the editor's tests press it).
+        const bool ownKey = w->objectName() == QLatin1String("clipTitle");  // F2
+        if (!(w->focusPolicy() & Qt::TabFocus) && !ownKey)
             problems << describe(w) + QStringLiteral(" takes no keyboard focus");
         if (auto* bar = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < bar->count(); ++i)
@@ -371,6 +389,15 @@ protected:
                  [this, tab]() -> QWidget* { return openClipEditor(*grid_, firstClip(), tab); }});
         all.push_back({QStringLiteral("export sheet"),
                        [this]() -> QWidget* { return openExportSheet(*grid_, {firstClip()}); }});
+        all.push_back({QStringLiteral("export sheet social"), [this]() -> QWidget* {
+                           auto* sheet = openExportSheet(*grid_, {firstClip()});
+                           for (auto* b : sheet->findChildren<QAbstractButton*>())
+                               if (b->text() == QLatin1String("Social") && b->isVisible()) {
+                                   b->click();
+                                   break;
+                               }
+                           return sheet;
+                       }});
         const int settingsTabs = [] {
             SettingsView probe;
             return probe.tabs()->count();
