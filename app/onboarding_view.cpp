@@ -12,6 +12,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -125,12 +126,16 @@ OnboardingView::OnboardingView(QWidget* parent) : QWidget(parent) {
     bar->setContentsMargins(40, 0, 40, 40);
     back_ = new QPushButton(this);
     back_->setProperty("dsSize", "small");
-    back_->setIcon(ui::Icons::icon(QStringLiteral("chevron.left"), ui::DS::textPrimary(), 16));
+    ui::bindIcon(back_, [] {
+        return ui::Icons::icon(QStringLiteral("chevron.left"), ui::DS::textPrimary(), 16);
+    });
     back_->setFixedSize(44, 32);
     back_->setAccessibleName(tr("Back"));
     forward_ = new QPushButton(this);
     forward_->setProperty("dsSize", "small");
-    forward_->setIcon(ui::Icons::icon(QStringLiteral("chevron.right"), ui::DS::textPrimary(), 16));
+    ui::bindIcon(forward_, [] {
+        return ui::Icons::icon(QStringLiteral("chevron.right"), ui::DS::textPrimary(), 16);
+    });
     forward_->setFixedSize(44, 32);
     forward_->setAccessibleName(tr("Next"));
     backSpacer_ = new QWidget(this);
@@ -150,6 +155,16 @@ OnboardingView::OnboardingView(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pages_, 1);
     column->addLayout(bar);
+
+    // The arrow keys turn the pages wherever the focus is: on a button they
+    // would only move the focus to the next button.
+    auto* left = new QShortcut(QKeySequence(Qt::Key_Left), this);
+    left->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(left, &QShortcut::activated, this, &OnboardingView::back);
+    auto* right = new QShortcut(QKeySequence(Qt::Key_Right), this);
+    right->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(right, &QShortcut::activated, this, &OnboardingView::next);
+    setFocusPolicy(Qt::StrongFocus);
 
     connect(back_, &QPushButton::clicked, this, &OnboardingView::back);
     connect(forward_, &QPushButton::clicked, this, &OnboardingView::next);
@@ -201,6 +216,8 @@ void OnboardingView::updateChrome() {
     backSpacer_->setVisible(currentPage_ == 0);
     forward_->setVisible(currentPage_ < kPageCount - 1);
     forwardSpacer_->setVisible(currentPage_ >= kPageCount - 1);
+    // On the last page Return starts: the focus waits on "Get Started".
+    if (currentPage_ == kPageCount - 1 && isVisible()) getStarted_->setFocus();
     dots_->update();
 }
 

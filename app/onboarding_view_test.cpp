@@ -1,8 +1,10 @@
 #include "app/onboarding_view.h"
 #include "ui/appearance.h"
+#include "ui/keyboard_conventions.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -43,4 +45,50 @@ TEST(OnboardingView, GetStartedRecordsCompletion) {
     QTest::mouseClick(view.getStartedButton(), Qt::LeftButton);
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(QSettings().value(QStringLiteral("hasCompletedOnboarding")).toBool());
+}
+
+// The arrow keys turn the pages wherever the focus is, and on the last page
+// Return starts the application.
+TEST(OnboardingView, ArrowKeysTurnThePagesAndReturnGetsStarted) {
+    QSettings().remove(QStringLiteral("hasCompletedOnboarding"));
+    vantorel::ui::installKeyboardConventions();
+    struct Case {
+        const char* focus;  // "view", "forward" or "back"
+        int startPage;
+        Qt::Key key;
+        int wantPage;
+    };
+    const Case cases[] = {
+        {"view", 0, Qt::Key_Right, 1},    {"view", 1, Qt::Key_Left, 0},
+        {"forward", 0, Qt::Key_Right, 1}, {"forward", 1, Qt::Key_Right, 2},
+        {"back", 2, Qt::Key_Left, 1},     {"back", 1, Qt::Key_Right, 2},
+        {"view", 0, Qt::Key_Left, 0},     {"view", 2, Qt::Key_Right, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + " page " + std::to_string(c.startPage));
+        OnboardingView view;
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        view.setCurrentPage(c.startPage);
+        QWidget* focus = &view;
+        if (QLatin1String(c.focus) == QLatin1String("forward")) focus = view.forwardButton();
+        if (QLatin1String(c.focus) == QLatin1String("back")) focus = view.backButton();
+        focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(view.currentPage(), c.wantPage);
+    }
+
+    OnboardingView view;
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QSignalSpy done(&view, &OnboardingView::completed);
+    view.setFocus();
+    for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_EQ(view.currentPage(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The pressed button shows its press before it acts.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }));
 }

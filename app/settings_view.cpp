@@ -100,6 +100,11 @@ SettingsView::SettingsView(QWidget* parent) : QDialog(parent) {
     };
     refreshIcons();
     connect(&ui::Theme::shared(), &ui::Theme::changed, this, refreshIcons);
+    // Every tab's name shows whole: the window is never narrower than its tab
+    // bar, which would otherwise cut the last tabs behind scroll arrows.
+    const int tabsWidth = tabs_->tabBar()->sizeHint().width() + 2 * ui::DS::Spacing::l;
+    setMinimumWidth(std::max(minimumWidth(), tabsWidth));
+    resize(std::max(width(), tabsWidth), height());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, ui::DS::Spacing::m, 0, 0);

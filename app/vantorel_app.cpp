@@ -14,6 +14,7 @@
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/keyboard_conventions.h"
+#include "ui/scroll_wheel_conventions.h"
 
 #include <QApplication>
 #include <QFutureWatcher>
@@ -42,6 +43,7 @@ VantorelApp::VantorelApp(const LaunchOptions& options, QObject* parent)
         });
     ui::Theme::shared().applyStored();
     ui::installKeyboardConventions();
+    ui::installScrollWheelConventions();
     // While onboarding shows, no root view listens yet: opened files wait in
     // the shared queue for the import screen.
     core::NotificationCenter::shared().observe(

@@ -1,4 +1,5 @@
 #include "editor/clip_editor_view_model.h"
+#include "editor/reframe_outcome_text.h"
 
 #include "core/database_service.h"
 #include "media/editing_media_service.h"
@@ -166,6 +167,7 @@ void ClipEditorViewModel::autoReframe() {
         const bool current = generation == framingGeneration_ && layout == layoutMode_;
         if (!outcome.error.isEmpty()) {
             qWarning().noquote() << "[AutoReframe] Failed:" << outcome.error;
+            setReframeMessage(reframeFailureText(outcome.error));
         } else if (!current) {
             qInfo().noquote() << "[AutoReframe] Framing changed meanwhile; result dropped.";
         } else if (outcome.crop) {
@@ -178,6 +180,7 @@ void ClipEditorViewModel::autoReframe() {
                 close(shown.width, cropRect_.width) && close(shown.height, cropRect_.height)) {
                 setReframeMessage(kFramingUnchangedMessage);
             } else {
+                setReframeMessage(reframeOutcomeText(cropRect_, shown));
                 ++framingGeneration_;
                 baseAspectCrop_ = found;
                 zoomLevel_ = zoom;

@@ -1,4 +1,5 @@
 #include "editor/clip_editor_view_model.h"
+#include "editor/reframe_outcome_text.h"
 
 #include "treatments/model/timeline_reframe_resolver.h"
 #include "treatments/reframing_service.h"
@@ -166,12 +167,14 @@ void ClipEditorViewModel::analyzeSceneFraming(bool preserveLocked) {
         isReframing_ = false;
         if (!error.isEmpty()) {
             qWarning().noquote() << "[SceneReframe] Analysis failed:" << error;
+            setReframeMessage(reframeFailureText(error));
             sceneAwareEnabled_ = false;
             cropRect_ = staticPrimaryCrop_;
         } else if (generation == framingGeneration_ && sceneAwareEnabled_) {
             if (sameShots(shots, timelineSegments_)) {
                 setReframeMessage(kFramingUnchangedMessage);
             } else {
+                setReframeMessage(shotsFoundText(static_cast<int>(shots.size())));
                 timelineSegments_ = shots;
                 // Where no shot applies the clip is framed as its first shot.
                 if (!shots.empty()) staticPrimaryCrop_ = baseAspectCrop_ = shots.front().crop;

@@ -2,6 +2,7 @@
 #include "brandkit/brand_kit.h"
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
+#include "editor/reframe_outcome_text.h"
 #include "media/editing_media_service.h"
 #include "render/reframe_render_plan.h"
 
@@ -1037,7 +1038,7 @@ TEST(ClipEditor, AutoReframeWithShotsAnalysesThemAgain) {
     const bool keptLock = std::any_of(
         shots.begin(), shots.end(), [&](const auto& s) { return s.isLocked && s.crop == locked; });
     EXPECT_TRUE(keptLock);
-    EXPECT_TRUE(model.reframeMessage().isEmpty());
+    EXPECT_EQ(model.reframeMessage(), shotsFoundText(static_cast<int>(shots.size())));
     EXPECT_TRUE(model.hasUnsavedChanges());
     const auto saved = core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON);
     EXPECT_EQ(saved.timelineSegments, shots);

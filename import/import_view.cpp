@@ -346,8 +346,11 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     topBar->addStretch(1);
     projectsButton_ = new QPushButton(tr("Projects"), this);
     projectsButton_->setObjectName(QStringLiteral("vantorel.openProjects"));
-    projectsButton_->setIcon(
-        ui::Icons::icon(QStringLiteral("rectangle.stack"), DS::textPrimary(), 16));
+    // Redrawn on every appearance change: a dark symbol drawn once for the
+    // light look vanishes on the dark window.
+    ui::bindIcon(projectsButton_, [] {
+        return ui::Icons::icon(QStringLiteral("rectangle.stack"), DS::textPrimary(), 16);
+    });
     projectsButton_->setToolTip(tr("Browse and open your saved projects"));
     projectsButton_->setCursor(Qt::PointingHandCursor);
     projectsButton_->hide();

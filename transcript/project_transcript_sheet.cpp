@@ -188,9 +188,9 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Create Clip from Transcript"), this);
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
+    // The application's fonts are sized in pixels, so a point size read back
+    // from them is -1: the title takes the design's title font instead.
+    const QFont big = DS::fontTitle();
     title->setFont(big);
     summary_ = new QLabel(this);
     summary_->setStyleSheet(QStringLiteral("color:%1").arg(DS::textSecondary().name()));
@@ -256,7 +256,8 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     zoomIn_->setToolTip(QStringLiteral("Larger text"));
     for (QPushButton* b : {setStart_, setEnd_, clear_, zoomOut_, zoomIn_}) {
         b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it; a click leaves the focus with the sheet's keys.
+        b->setFocusPolicy(Qt::TabFocus);
     }
     connect(setStart_, &QPushButton::clicked, this,
             [this] { model_->setSelectionMode(SelectionMode::setStart); });

@@ -86,7 +86,8 @@ QPushButton* pill(const QString& text, const QColor& colour, QWidget* parent) {
     b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border-radius:12px;"
                                     "padding:6px 12px;font-weight:600;}")
                          .arg(colour.name(), alpha(colour, 0.12).name(QColor::HexArgb)));
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus with the sheet's keys.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -124,7 +125,7 @@ SourceRangeTimelineView::SourceRangeTimelineView(bool independentEndpoints, QWid
     zoomIn_->setToolTip(QStringLiteral("Zoom in"));
     for (QPushButton* b : {zoomOut_, zoomIn_}) {
         b->setFixedSize(40, 36);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
     }
     lengthLabel_ = new QLabel(this);
     lengthLabel_->setFont(mono);

@@ -426,7 +426,8 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     setOut_->setToolTip(QStringLiteral("Clicking a word in the clip moves the out point to it"));
     for (QPushButton* b : {setIn_, setOut_}) {
         b->setCheckable(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it; a click leaves the focus where it was.
+        b->setFocusPolicy(Qt::TabFocus);
         b->setCursor(Qt::PointingHandCursor);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         modes->addWidget(b, 1);
@@ -546,7 +547,7 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
         b->setAccessibleName(tip);
         b->setFixedHeight(40);
         b->setIconSize(QSize(16, 16));
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:0.5px solid %2;"
                                         "border-radius:10px}")
@@ -585,7 +586,7 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
         symbolIcon(QStringLiteral("text.magnifyingglass"), DS::textPrimary(), 13));
     findReplace_->setIconSize(QSize(13, 13));
     findReplace_->setFixedSize(36, 32);
-    findReplace_->setFocusPolicy(Qt::NoFocus);
+    findReplace_->setFocusPolicy(Qt::TabFocus);
     findReplace_->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;border:none;border-radius:8px}")
             .arg(withAlpha(DS::controlBackground(), 0.9).name(QColor::HexArgb)));
@@ -594,7 +595,7 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     reset_->setObjectName(QStringLiteral("wordTrim.reset"));
     reset_->setToolTip(QStringLiteral("Reset trim to the original suggestion"));
     reset_->setFlat(true);
-    reset_->setFocusPolicy(Qt::NoFocus);
+    reset_->setFocusPolicy(Qt::TabFocus);
     reset_->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-size:12px;"
                                          "font-weight:600}")
                               .arg(DS::textSecondary().name()));

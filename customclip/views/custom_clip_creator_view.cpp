@@ -5,9 +5,11 @@
 #include "customclip/views/segmented_picker.h"
 #include "transcript/source_range_timeline.h"
 #include "ui/design_tokens.h"
+#include "ui/fitting_scroll_area.h"
 #include "ui/marker_timecode_field.h"
 #include "ui/theme_binding.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,7 +20,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
@@ -41,7 +45,8 @@ QColor withAlpha(QColor c, double alpha) {
 QPushButton* makeButton(const QString& title, const QString& symbol, std::function<QColor()> tint,
                         bool prominent, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus with the sheet's keys.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     if (!symbol.isEmpty())
         ui::bindIcon(button, [symbol, tint, prominent] {
@@ -53,12 +58,15 @@ QPushButton* makeButton(const QString& title, const QString& symbol, std::functi
             return QStringLiteral(
                        "QPushButton{background:%1;color:white;border:1px solid %1;"
                        "border-radius:6px;padding:3px 10px;font-size:12px;}"
-                       "QPushButton:disabled{background:%2;border-color:%2;color:%3;}")
-                .arg(c.name(), ui::DS::controlBackground().name(), ui::DS::textSecondary().name());
+                       "QPushButton:disabled{background:%2;border-color:%2;color:%3;}"
+                       "QPushButton:focus{border:2px solid %4;}")
+                .arg(c.name(), ui::DS::controlBackground().name(), ui::DS::textSecondary().name(),
+                     c.darker(150).name());
         return QStringLiteral(
                    "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
                    "padding:3px 10px;font-size:12px;}"
-                   "QPushButton:hover{background:%4;}")
+                   "QPushButton:hover{background:%4;}"
+                   "QPushButton:focus{border:2px solid %2;}")
             .arg(withAlpha(c, 0.10).name(QColor::HexArgb), c.name(),
                  withAlpha(c, 0.45).name(QColor::HexArgb),
                  withAlpha(c, 0.20).name(QColor::HexArgb));
@@ -228,6 +236,17 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     };
     column->addWidget(tabs_);
 
+    // Everything between the tabs and the buttons scrolls on a short screen;
+    // Cancel and Create Clip stay in view below it.
+    body_ = new ui::FittingScrollArea(this);
+    body_->setObjectName(QStringLiteral("customClip.body"));
+    auto* bodyContent = new QWidget(body_);
+    bodyContent->setObjectName(QStringLiteral("customClip.bodyContent"));
+    auto* outerColumn = column;
+    column = new QVBoxLayout(bodyContent);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
     preview_ = new CustomClipVideoPreview(this);
     preview_->setFixedHeight((kWidth - 48) * 9 / 16);  // 16:9 across the sheet
     column->addWidget(preview_);
@@ -274,6 +293,10 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     statusLayout->addWidget(status_);
     statusLayout->addStretch(1);
     column->addWidget(statusRow_);
+    column->addStretch(1);
+    body_->setWidget(bodyContent);
+    column = outerColumn;
+    column->addWidget(body_, 1);
 
     auto* footer = new QHBoxLayout;
     cancel_ = makeButton(QStringLiteral("Cancel"), {}, neutralTint, false, this);
@@ -286,6 +309,27 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     footer->addStretch(1);
     footer->addWidget(create_);
     column->addLayout(footer);
+
+    // Space and the arrows keep their meaning when Tab has put the focus on a
+    // button (which would take them); a time field keeps them for its text.
+    const auto sheetKey = [this](QKeySequence key, std::function<void()> action) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+    };
+    sheetKey(QKeySequence(Qt::Key_Space), [this] { model_->togglePlayback(); });
+    // The word list is rebuilt as the transcript arrives; a focused word that
+    // goes with it would leave the sheet without a focus, so it takes it back.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now || !isActiveWindow()) return;
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow() && !QApplication::focusWidget()) setFocus(Qt::OtherFocusReason);
+        });
+    });
+    sheetKey(QKeySequence(Qt::Key_Left),
+             [this] { model_->seek(model_->currentTime() - kFrameStep, true, true); });
+    sheetKey(QKeySequence(Qt::Key_Right),
+             [this] { model_->seek(model_->currentTime() + kFrameStep, true, true); });
 
     connect(model_, &CustomClipCreatorViewModel::changed, this, &CustomClipCreatorView::sync);
     connect(model_, &CustomClipCreatorViewModel::playerChanged, this,
@@ -391,7 +435,9 @@ QWidget* CustomClipCreatorView::makePointColumn(bool inPoint) {
     column->addWidget(caption);
 
     auto* capsule = new Capsule(inPoint ? ui::DS::successFill : ui::DS::dangerFill, holder);
-    capsule->setFixedHeight(28);
+    // At least as tall as its buttons, which the application's style may make
+    // taller than the 28 points asked for.
+    capsule->setMinimumHeight(28);
     auto* row = new QHBoxLayout(capsule);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -399,14 +445,20 @@ QWidget* CustomClipCreatorView::makePointColumn(bool inPoint) {
         auto* button = new QPushButton(capsule);
         button->setFixedSize(36, 28);
         button->setFlat(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setCursor(Qt::PointingHandCursor);
         button->setObjectName(
             QStringLiteral("customClip.nudge%1%2")
                 .arg(inPoint ? QStringLiteral("In") : QStringLiteral("Out"),
                      later ? QStringLiteral("Later") : QStringLiteral("Earlier")));
         button->setToolTip(later ? QStringLiteral("Nudge later") : QStringLiteral("Nudge earlier"));
-        button->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
+        // No padding or minimum height from the application's button style:
+        // the button keeps the capsule's height.
+        button->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;"
+                                             "padding:0;min-height:0;}"
+                                             "QPushButton:focus{border:2px solid %1;"
+                                             "border-radius:6px;}")
+                                  .arg(ui::DS::accent().name()));
         ui::bindIcon(button, [later, tint] {
             return icons::icon(later ? QStringLiteral("plus") : QStringLiteral("minus"), tint(),
                                12);
@@ -498,6 +550,10 @@ void CustomClipCreatorView::sync() {
         if (isVisible()) {
             layout()->activate();
             adjustSize();
+            fitToScreen();
+            // A focus left on the page just hidden went with it; the sheet
+            // takes it back so its keys and Tab keep working.
+            if (isActiveWindow() && !QApplication::focusWidget()) setFocus(Qt::OtherFocusReason);
         }
     }
     const auto& hint = m.transcriptHint();
@@ -565,15 +621,25 @@ void CustomClipCreatorView::showEvent(QShowEvent* event) {
         model_->setActiveTab(initialTab_);
         // On a short screen the preview gives up height so the controls stay reachable.
         if (const QScreen* display = screen()) {
-            const int excess = sizeHint().height() - (display->availableGeometry().height() - 60);
+            const int room = display->availableGeometry().height() - 60;
+            const int excess = sizeHint().height() - room;
             if (excess > 0) {
                 preview_->setFixedHeight(std::max(160, preview_->minimumHeight() - excess));
                 adjustSize();
             }
+            fitToScreen();
         }
     }
     model_->prepare();
     setFocus(Qt::OtherFocusReason);
+}
+
+void CustomClipCreatorView::fitToScreen() {
+    // What does not fit the screen scrolls.
+    const QScreen* display = screen();
+    if (!display) return;
+    const int room = display->availableGeometry().height() - 60;
+    if (height() > room) resize(width(), std::max(minimumHeight(), room));
 }
 
 void CustomClipCreatorView::hideEvent(QHideEvent* event) {

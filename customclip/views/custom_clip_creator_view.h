@@ -9,6 +9,7 @@
 
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 class QVideoWidget;
@@ -120,6 +121,7 @@ private:
     QWidget* makePointColumn(bool inPoint);
     void submitField(bool inPoint);
     void sync();
+    void fitToScreen();
 
     OnCreate onCreate_;
     std::function<void()> onCancel_;
@@ -141,6 +143,7 @@ private:
     QPushButton* endPoint_ = nullptr;
     QLabel* summary_ = nullptr;
     QLabel* validation_ = nullptr;
+    QScrollArea* body_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* timelinePanel_ = nullptr;
     transcript::SourceRangeTimelineView* timeline_ = nullptr;

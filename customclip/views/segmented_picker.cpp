@@ -16,7 +16,8 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, QWidget* parent) : Q
         auto* button = new QPushButton(titles.at(i), this);
         button->setObjectName(QStringLiteral("segment%1").arg(i));
         button->setCheckable(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it; a click leaves the focus where it was.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, i] {
             const bool changedSegment = i != current_;
@@ -30,7 +31,8 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, QWidget* parent) : Q
         return QStringLiteral(
                    "QPushButton{background:%1;color:%2;border:1px solid %3;padding:3px 12px;"
                    "font-size:12px;}"
-                   "QPushButton:checked{background:%4;color:white;border-color:%4;}")
+                   "QPushButton:checked{background:%4;color:white;border-color:%4;}"
+                   "QPushButton:focus{border:2px solid %4;}")
             .arg(ui::DS::controlBackground().name(), ui::DS::textPrimary().name(),
                  ui::DS::separator().name(), ui::DS::accent().name());
     });

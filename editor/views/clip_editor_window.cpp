@@ -27,8 +27,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -81,7 +84,6 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     : QWidget(parent) {
     setObjectName(QStringLiteral("vantorel.clipEditor"));
     setAccessibleName(QStringLiteral("Clip editor"));
-    setMinimumSize(1100, 760);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
     ui::bindStyleSheet(this, [] {
@@ -110,13 +112,17 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     if (const auto& make = ClipEditorExtensions::shared().makeWordTrimColumn)
         wordTrimColumn_ = make(*model_, this);
     if (wordTrimColumn_) {
-        wordTrimColumn_->setFixedWidth(268);
+        // Full width where there is room; narrower on a small screen, where
+        // the words wrap onto more lines.
+        wordTrimColumn_->setMinimumWidth(200);
+        wordTrimColumn_->setMaximumWidth(268);
         working->addWidget(wordTrimColumn_);
         wordTrimDivider_ = separatorLine(this, true);
         working->addWidget(wordTrimDivider_);
     }
     preview_ = new PreviewStage(*model_, mediaPlayer, this);
-    preview_->setMinimumWidth(520);
+    // Small enough that the trim tab's three columns fit a 1024-pixel screen.
+    preview_->setMinimumWidth(360);
     working->addWidget(preview_, 1);
     working->addWidget(separatorLine(this, true));
 
@@ -149,6 +155,28 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     sideLayout->addWidget(panelScroll_, 1);
     working->addWidget(side);
     root->addLayout(working, 1);
+
+    // Space plays or pauses wherever the focus is, except in a text field,
+    // which keeps it for typing (a field takes the key before any shortcut).
+    auto* playPause = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    playPause->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(playPause, &QShortcut::activated, this, [this] {
+        if (model_->isPlaying())
+            model_->pause();
+        else
+            model_->play();
+    });
+    auto* renameKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    renameKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(renameKey, &QShortcut::activated, this, [this] {
+        titleField_->setFocus(Qt::ShortcutFocusReason);
+        titleField_->selectAll();
+    });
+    auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    exportKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(exportKey, &QShortcut::activated, this, [this] {
+        if (export_->isEnabled()) openExport();
+    });
 
     connect(model_.get(), &ClipEditorViewModel::saveStateChanged, this,
             &ClipEditorWindow::syncSaveState);
@@ -191,7 +219,9 @@ QWidget* ClipEditorWindow::buildHeader() {
     done_ = new QPushButton(QStringLiteral("Done"), header);
     icons::bindSymbol(done_, QStringLiteral("chevron.left"), DS::textPrimary);
     done_->setObjectName(QStringLiteral("done"));
-    done_->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches Done, Export and the tabs; a click leaves the focus where
+    // it was, so the playback keys keep working after it.
+    done_->setFocusPolicy(Qt::TabFocus);
     connect(done_, &QPushButton::clicked, this, &ClipEditorWindow::requestClose);
     row->addWidget(done_);
     row->addStretch(1);
@@ -206,6 +236,11 @@ QWidget* ClipEditorWindow::buildHeader() {
     titleFont.setWeight(QFont::DemiBold);
     titleField_->setFont(titleFont);
     titleField_->setMaximumWidth(340);
+    // Tab passes the title by: a Tab stop there would select it whole and the
+    // next Space, meant to play, would replace the title with a blank. A click
+    // or F2 edits it.
+    titleField_->setFocusPolicy(Qt::ClickFocus);
+    titleField_->setToolTip(QStringLiteral("Clip title (F2)"));
     titleField_->setMinimumWidth(280);
     connect(titleField_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_->setTitle(text); });
@@ -233,7 +268,7 @@ QWidget* ClipEditorWindow::buildHeader() {
                               QStringLiteral("Export"), header);
     export_->setObjectName(QStringLiteral("export"));
     export_->setMinimumSize(72, 22);
-    export_->setFocusPolicy(Qt::NoFocus);
+    export_->setFocusPolicy(Qt::TabFocus);
     export_->setToolTip(QStringLiteral("Export this clip"));
     ui::bindStyleSheet(export_, [] {
         return QStringLiteral(
@@ -272,7 +307,7 @@ QWidget* ClipEditorWindow::buildTabRail() {
         button->setToolTip(editorTabTitle(tab));
         button->setAccessibleName(editorTabTitle(tab));
         button->setCheckable(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         button->setCursor(Qt::PointingHandCursor);
@@ -424,6 +459,18 @@ QAbstractButton* ClipEditorWindow::tabButton(EditorTab tab) const {
 
 void ClipEditorWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The editor opens with the focus on itself, not in the title field,
+    // so the playback keys work at once and Space does not type a blank.
+    if (!event->spontaneous() && (!focusWidget() || focusWidget() == titleField_))
+        setFocus(Qt::OtherFocusReason);
+    // A window the host did not size opens as large as is comfortable, within
+    // the screen (it can be made as small as a 1024×640 screen allows).
+    if (!event->spontaneous() && isWindow() && !testAttribute(Qt::WA_Resized)) {
+        if (const QScreen* display = screen()) {
+            const QSize room = display->availableGeometry().size() - QSize(16, 48);
+            resize(QSize(1280, 800).boundedTo(room).expandedTo(minimumSizeHint()));
+        }
+    }
     if (!panel(activeTab_)) {
         QWidget* shown = ensurePanel(activeTab_);
         for (auto& [key, widget] : panels_) widget->setVisible(widget == shown);

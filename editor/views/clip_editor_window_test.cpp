@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
@@ -606,7 +608,8 @@ TEST(ClipEditorWindow, EveryTabFitsAtBothSizesAndThemes) {
         ui::AppearancePreference appearance;
     } themes[] = {{"light", ui::AppearancePreference::light},
                   {"dark", ui::AppearancePreference::dark}};
-    const QSize sizes[] = {{1280, 800}, {1100, 760}};
+    // Down to what a maximised window has on a 1024×640 screen.
+    const QSize sizes[] = {{1280, 800}, {1100, 760}, {1010, 600}};
     for (const auto& theme : themes) {
         ui::Theme::shared().apply(theme.appearance);
         for (const QSize& size : sizes) {
@@ -619,7 +622,7 @@ TEST(ClipEditorWindow, EveryTabFitsAtBothSizesAndThemes) {
                 // Nothing is cut off at the panel's right edge.
                 EXPECT_LE(window->panel(tab)->minimumSizeHint().width(),
                           window->panelScrollArea()->viewport()->width());
-                EXPECT_GE(window->previewStage()->width(), 520);
+                EXPECT_GE(window->previewStage()->width(), 360);
                 shot(window.get(),
                      QStringLiteral("tab_%1_%2_%3")
                          .arg(editorTabTitle(tab).toLower(), QString::fromLatin1(theme.name))
@@ -828,6 +831,64 @@ TEST(ClipEditorWindow, KeyboardDrivesPlaybackAndPoints) {
     // Typing a space in the title is text, not a play command.
     QTest::keyClick(window->titleField(), Qt::Key_Space);
     EXPECT_FALSE(model.isPlaying());
+}
+
+// The editor opens ready for the playback keys; Tab reaches Done, Export and
+// every tab; Space plays or pauses wherever Tab has put the focus, except in a
+// text field; Ctrl+E exports.
+TEST(ClipEditorWindow, KeyboardReachesTheHeaderAndSpaceAlwaysPlays) {
+    OPEN_WORLD(world);
+    auto player = std::make_shared<FakePlayer>();
+    auto window =
+        std::make_unique<ClipEditorWindow>(world.clips[0], world.project, world.services(player));
+    int exports = 0;
+    window->onExport = [&exports](ClipEditorWindow&) { ++exports; };
+    window->resize(1180, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ClipEditorViewModel& model = window->model();
+    EXPECT_NE(QApplication::focusWidget(), window->titleField());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(model.isPlaying()) << "Space on opening plays";
+    EXPECT_EQ(window->titleField()->text(), world.clips[0].title);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(model.isPlaying());
+
+    QSet<QWidget*> reached;
+    for (int step = 0; step < 300 && window->isVisible(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (reached.contains(focus)) continue;
+        reached.insert(focus);
+        const bool typing = qobject_cast<QLineEdit*>(focus) ||
+                            qobject_cast<QAbstractSpinBox*>(focus) ||
+                            focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit");
+        if (typing) continue;
+        SCOPED_TRACE(focus->objectName().toStdString() + " " + focus->metaObject()->className());
+        const bool wasPlaying = model.isPlaying();
+        QTest::keyClick(focus, Qt::Key_Space);
+        EXPECT_NE(model.isPlaying(), wasPlaying) << "Space plays or pauses";
+    }
+    EXPECT_TRUE(window->isVisible()) << "Space pressed no Done";
+    EXPECT_TRUE(reached.contains(window->doneButton()));
+    EXPECT_TRUE(reached.contains(window->exportButton()));
+    for (EditorTab tab : kAllEditorTabs) {
+        SCOPED_TRACE(editorTabTitle(tab).toStdString());
+        EXPECT_TRUE(reached.contains(window->tabButton(tab)));
+    }
+
+    EXPECT_FALSE(reached.contains(window->titleField()))
+        << "Tab passes the title, whose whole text a Space would replace";
+    EXPECT_EQ(window->titleField()->text(), world.clips[0].title);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_TRUE(window->titleField()->hasFocus()) << "F2 edits the title";
+
+    window->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exports == 1; }));
+    model.pause();
 }
 
 TEST(ClipEditorWindow, PreviewShowsTheFramedPictureWithOverlays) {

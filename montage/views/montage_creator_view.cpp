@@ -172,7 +172,7 @@ MontageCreatorView::MontageCreatorView(MontageSession* session, QWidget* parent)
     : QWidget(parent), session_(session) {
     session_->setParent(this);
     setObjectName(QStringLiteral("montageCreator"));
-    setFixedSize(kWidth, kHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#montageCreator{background:%1;}").arg(grey(0.07)));
     auto* layout = new QVBoxLayout(this);

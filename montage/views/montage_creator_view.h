@@ -28,13 +28,18 @@ namespace vantorel::montage {
 class MontageCreatorView : public QWidget {
     Q_OBJECT
 public:
+    // The size it opens at; it shrinks to a small screen (the pages scroll
+    // above their buttons) and grows with a larger window.
     static constexpr int kWidth = 620;
     static constexpr int kHeight = 720;
+    static constexpr int kMinimumWidth = 480;
+    static constexpr int kMinimumHeight = 380;
 
     // Takes ownership of the session.
     explicit MontageCreatorView(MontageSession* session, QWidget* parent = nullptr);
 
     MontageSession& session() const { return *session_; }
+    QSize sizeHint() const override { return {kWidth, kHeight}; }
     // The song chooser behind "Choose Song…"; the default asks with a file dialog.
     void setSongChooser(std::function<std::optional<QString>()> chooser) {
         songChooser_ = std::move(chooser);

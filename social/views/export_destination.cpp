@@ -184,11 +184,16 @@ ExportSocialPlatformChooser::ExportSocialPlatformChooser(QWidget* parent) : QWid
     };
     youtube_ = tile(SocialPlatform::youtube);
     instagram_ = tile(SocialPlatform::instagram);
+    // The height is set in the style sheet too: the application's button
+    // style gives every button a small minimum height, which would otherwise
+    // replace this tile's and squash its logo and name to a sliver.
     ui::bindStyleSheet(this, [] {
         return QStringLiteral(
-                   "QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                   "QPushButton { background: %1; border: 1px solid %2; border-radius: 12px;"
+                   " padding: 0; min-height: %4px; }"
                    "QPushButton:checked { border: 2px solid %3; }")
-            .arg(DS::controlBackground().name(), DS::separator().name(), DS::accent().name());
+            .arg(DS::controlBackground().name(), DS::separator().name(), DS::accent().name())
+            .arg(44 + 10 + 20 + 36);
     });
     sync();
 }

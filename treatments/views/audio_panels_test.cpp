@@ -163,6 +163,37 @@ TEST(AudioPanelsTest, RecordAVoiceOverThroughThePanel) {
     EXPECT_FALSE(p.view.voiceOverMixSection()->isVisible());
 }
 
+// Without a microphone the panel says so and what to do instead of showing an
+// empty list; one plugged in later takes the note's place.
+TEST(AudioPanelsTest, NoMicrophoneIsToldAndAPluggedInOneReplacesTheNote) {
+    Panel p;
+    VoiceOverPanelView& vo = *p.view.voiceOverPanel();
+    const QList<MicrophoneInfo> plugged = p.devices->list;
+    struct Case {
+        const char* name;
+        QList<MicrophoneInfo> devices;
+        bool noteShown;
+        bool canRecord;
+    };
+    const Case cases[] = {
+        {"none", {}, true, false},
+        {"one plugged in", plugged.mid(0, 1), false, true},
+        {"unplugged again", {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.devices->list = c.devices;
+        emit p.devices->devicesChanged();
+        EXPECT_EQ(vo.noMicrophoneNote()->isVisible(), c.noteShown);
+        EXPECT_EQ(vo.microphonePicker()->isVisible(), !c.noteShown);
+        EXPECT_EQ(vo.recordButton()->isEnabled(), c.canRecord);
+        if (c.noteShown) {
+            EXPECT_TRUE(vo.noMicrophoneNote()->text().startsWith("No microphone was found."));
+            EXPECT_TRUE(vo.noMicrophoneNote()->text().contains("sound settings"));
+        }
+    }
+}
+
 TEST(AudioPanelsTest, NoMicrophoneDisablesRecordAndMeterColours) {
     Panel p;
     p.devices->list.clear();

@@ -72,6 +72,10 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
     picker_->setAccessibleName(QStringLiteral("Microphone"));
     micRow->addWidget(picker_);
     column->addLayout(micRow);
+    noMicrophone_ = label(kNoMicrophoneText, ui::DS::fontCaption(), &ui::DS::textSecondary, this);
+    noMicrophone_->setObjectName(QStringLiteral("voiceOver.noMicrophone"));
+    noMicrophone_->setWordWrap(true);
+    column->addWidget(noMicrophone_);
 
     auto* levelRow = new QHBoxLayout;
     levelRow->setContentsMargins(0, 8, 0, 8);
@@ -212,6 +216,9 @@ void VoiceOverPanelView::rebuildPicker() {
     for (const MicrophoneInfo& m : service.availableMicrophones()) picker_->addItem(m.name, m.id);
     const auto& selected = service.selectedMicrophone();
     picker_->setCurrentIndex(selected ? service.availableMicrophones().indexOf(*selected) : -1);
+    const bool none = service.availableMicrophones().isEmpty();
+    picker_->setVisible(!none);
+    noMicrophone_->setVisible(none);
     updateRecordArea();
 }
 

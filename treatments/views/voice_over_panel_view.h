@@ -19,6 +19,12 @@ class LevelBar;
 class VoiceOverPanelView : public QWidget {
     Q_OBJECT
 public:
+    // Shown instead of an empty microphone list. The list follows the system's
+    // devices, so a microphone plugged in later appears without reopening.
+    static inline const QString kNoMicrophoneText = QStringLiteral(
+        "No microphone was found. Connect a microphone, or check that one is switched on "
+        "in the system's sound settings; it appears here as soon as the system offers it.");
+
     explicit VoiceOverPanelView(ClipAudioViewModel& model, QWidget* parent = nullptr);
 
     QComboBox* microphonePicker() const { return picker_; }
@@ -33,6 +39,7 @@ public:
     QPushButton* transcribeButton() const { return transcribe_; }
     QLabel* statusLabel() const { return status_; }
     QLabel* errorLabel() const { return error_; }
+    QLabel* noMicrophoneNote() const { return noMicrophone_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,6 +56,7 @@ private:
     QPushButton* record_;
     QPushButton* stop_;
     QLabel* error_;
+    QLabel* noMicrophone_ = nullptr;
     QWidget* recorded_;
     QLabel* fileName_;
     QToolButton* play_;

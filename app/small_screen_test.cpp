@@ -1,0 +1,642 @@
+// Every screen and sheet opened the way the application opens it, in windows
+// the size a maximised window gets on small laptop screens, light and dark:
+// each control it offers must be inside the window or inside a scroll area
+// that can bring it into view, be wide enough for its own text, and be
+// reachable with the keyboard. Screenshots go to /tmp/screens.
+
+#include "app/chapters_wiring.h"
+#include "app/customclip_wiring.h"
+#include "app/editor_wiring.h"
+#include "app/export_wiring.h"
+#include "app/montage_wiring.h"
+#include "app/onboarding_view.h"
+#include "app/settings_view.h"
+#include "app/social_wiring.h"
+#include "app/transcript_wiring.h"
+#include "app/url_router.h"
+
+#include "chapters/chapter_review_sheet.h"
+#include "clips/clip_grid_test_support.h"
+#include "clips/clip_grid_view.h"
+#include "clips/clip_grid_view_model.h"
+#include "customclip/views/custom_clip_creator_view.h"
+#include "customclip/views/segmented_picker.h"
+#include "editor/views/clip_editor_window.h"
+#include "export/export_view_model.h"
+#include "export/views/export_sheet.h"
+#include "import/import_view.h"
+#include "transcript/project_transcript_sheet.h"
+#include "ui/appearance.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <functional>
+
+namespace vantorel::app {
+namespace {
+
+// The room a maximised window has: the screen less the desktop's top bar and
+// the window's title bar (and the frame on the sides of a small screen).
+struct ScreenRoom {
+    const char* name;
+    QSize room;
+};
+const ScreenRoom kScreens[] = {{"1366x768", {1366, 728}}, {"1024x640", {1010, 600}}};
+
+QString describe(const QWidget* w) {
+    QString text;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+    if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text().left(40);
+    if (text.isEmpty()) text = w->accessibleName();
+    if (text.isEmpty()) text = w->toolTip().left(40);
+    return QStringLiteral("%1 \"%2\" (%3)")
+        .arg(QString::fromLatin1(w->metaObject()->className()), text, w->objectName());
+}
+
+// Parts of a compound control (a combo box's or spin box's own field, a tab
+// bar's scroll arrows, a scroll area's bars) are checked through their owner.
+bool isPartOfAnotherControl(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+            qobject_cast<const QTabBar*>(p))
+            return true;
+    }
+    return false;
+}
+
+bool isControl(const QWidget* w) {
+    if (qobject_cast<const QScrollBar*>(w)) return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QTabBar*>(w);
+}
+
+// Why `w` cannot be brought into view inside `window`, or empty when it can:
+// every ancestor must show the widget's whole rectangle, except a scroll area,
+// which can scroll to anything inside its content in the directions it scrolls.
+QString whyOutOfReach(const QWidget* w, const QWidget* window) {
+    QRect r = w->rect();
+    const QWidget* child = w;
+    while (child != window) {
+        const QWidget* parent = child->parentWidget();
+        if (!parent) return QStringLiteral("is not inside the window");
+        r.translate(child->pos());
+        auto* area = parent->parentWidget()
+                         ? qobject_cast<const QScrollArea*>(parent->parentWidget())
+                         : nullptr;
+        if (area && area->viewport() == parent && area->widget() == child) {
+            // In content coordinates: the content can be scrolled to it.
+            const QRect inContent = r.translated(-child->pos());
+            if (!child->rect().contains(inContent))
+                return QStringLiteral("lies outside its scroll area's content");
+            const QSize view = parent->size();
+            const bool scrollsAcross = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+            const bool scrollsDown = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+            if (!scrollsAcross && (child->x() + inContent.right() >= view.width() ||
+                                   child->x() + inContent.left() < 0))
+                return QStringLiteral("is cut by a scroll area %1 wide that does not scroll across")
+                    .arg(view.width());
+            if (!scrollsDown && (child->y() + inContent.bottom() >= view.height() ||
+                                 child->y() + inContent.top() < 0))
+                return QStringLiteral("is cut by a scroll area %1 tall that does not scroll down")
+                    .arg(view.height());
+            if (inContent.height() > view.height() + 1 && scrollsDown &&
+                qobject_cast<const QAbstractButton*>(w))
+                return QStringLiteral("is taller than the scroll area showing it");
+            // What is left to check is that the scroll area itself is in view.
+            r = parent->rect();
+            child = parent;
+            continue;
+        }
+        if (!parent->rect().contains(r))
+            return QStringLiteral("at %1,%2 %3x%4 is cut by %5 (%6x%7)")
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height())
+                .arg(describe(parent))
+                .arg(parent->width())
+                .arg(parent->height());
+        child = parent;
+    }
+    return {};
+}
+
+// Everything wrong with the window as it is now laid out.
+QStringList problemsOf(QWidget* window, QSize room) {
+    QStringList problems;
+    if (window->width() > room.width() || window->height() > room.height())
+        problems
+            << QStringLiteral("the window needs %1x%2").arg(window->width()).arg(window->height());
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow()) continue;
+        if (isPartOfAnotherControl(w, window)) continue;
+        const bool control = isControl(w);
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!control && !label) continue;
+        // A widget inside a collapsed area (zero size) is hidden in practice.
+        bool collapsed = false;
+        for (const QWidget* p = w; p && p != window; p = p->parentWidget())
+            if (p->width() <= 0 || p->height() <= 0) collapsed = true;
+        if (collapsed && !control) continue;
+        if (label && !label->text().isEmpty() && QFontInfo(label->font()).pixelSize() < 9)
+            problems << describe(w) + QStringLiteral(" is too small to read (%1 px)")
+                                          .arg(QFontInfo(label->font()).pixelSize());
+        if (label) {
+            // A single-line text shorter than its own text is cut off.
+            if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull() ||
+                label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+                continue;
+            if (label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) continue;
+            if (label->width() + 1 < label->minimumSizeHint().width())
+                problems << describe(w) + QStringLiteral(" is %1 wide for text needing %2")
+                                              .arg(label->width())
+                                              .arg(label->minimumSizeHint().width());
+            const QString why = whyOutOfReach(w, window);
+            if (!why.isEmpty()) problems << describe(w) + QLatin1Char(' ') + why;
+            continue;
+        }
+        if (!w->isEnabled()) continue;
+        if (collapsed) {
+            problems << describe(w) + QStringLiteral(" is squeezed to nothing");
+            continue;
+        }
+        const QString why = whyOutOfReach(w, window);
+        if (!why.isEmpty()) problems << describe(w) + QLatin1Char(' ') + why;
+        const QSize least = w->minimumSizeHint();
+        // A button given its own fixed width or height draws itself to fit it.
+        const bool fixedWidth = w->minimumWidth() == w->maximumWidth();
+        const bool fixedHeight = w->minimumHeight() == w->maximumHeight();
+        if (auto* button = qobject_cast<QAbstractButton*>(w);
+            button && !button->text().isEmpty() && least.isValid() &&
+            ((!fixedWidth && w->width() + 1 < least.width()) ||
+             (!fixedHeight && w->height() + 1 < least.height())))
+            problems << describe(w) + QStringLiteral(" is squashed to %1x%2 (needs %3x%4)")
+                                          .arg(w->width())
+                                          .arg(w->height())
+                                          .arg(least.width())
+                                          .arg(least.height());
+        // A button drawn from its own layout (a logo over a name) needs that layout's room.
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->layout()) {
+            const QSize inner = button->layout()->minimumSize();
+            if (w->height() + 1 < inner.height() || w->width() + 1 < inner.width())
+                problems << describe(w) +
+                                QStringLiteral(" is squashed to %1x%2 (its content needs %3x%4)")
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(inner.width())
+                                    .arg(inner.height());
+        }
+        // A short value (a time, a count) must show whole; a long text may scroll.
+        if (auto* field = qobject_cast<QLineEdit*>(w);
+            field && !field->text().isEmpty() && field->text().size() <= 12) {
+            const QMargins m = field->textMargins();
+            const int room = field->width() - m.left() - m.right() - (field->hasFrame() ? 8 : 4);
+            if (field->fontMetrics().horizontalAdvance(field->text()) > room)
+                problems
+                    << describe(w) +
+                           QStringLiteral(" shows \"%1\" in %2 px").arg(field->text()).arg(room);
+        }
+        // Reached with a key of its own instead of Tab (the editor's tests press it).
+        const bool ownKey = w->objectName() == QLatin1String("clipTitle");  // F2
+        if (!(w->focusPolicy() & Qt::TabFocus) && !ownKey)
+            problems << describe(w) + QStringLiteral(" takes no keyboard focus");
+        if (auto* bar = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < bar->count(); ++i)
+                if (!bar->rect().contains(bar->tabRect(i)))
+                    problems << describe(w) + QStringLiteral(" shows tab \"%1\" only in part")
+                                                  .arg(bar->tabText(i));
+        }
+    }
+    return problems;
+}
+
+void waitForLayout(QWidget* window) {
+    // Layouts settle through posted events; two rounds take nested layouts too.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    window->update();
+}
+
+void placeIn(QWidget* window, QSize size) {
+    window->resize(size);
+    const QSize want = size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
+    // A window held larger by its minimum size never gets there; the checks say so.
+    (void)QTest::qWaitFor([&] { return window->size() == want; }, 2000);
+    waitForLayout(window);
+}
+
+QString shotName(const QString& theme, const char* screen, const QString& name) {
+    QString file = theme + QLatin1Char('-') + QString::fromLatin1(screen) + QLatin1Char('-') + name;
+    file.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return QStringLiteral("/tmp/screens/") + file + QStringLiteral(".png");
+}
+
+// The analysed talk in the shared store, a grid over it wired as the
+// application wires it, and the screens it opens.
+class SmallScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        installExportSettingsTab();
+        static UrlRouter router;
+        installSocial(router);
+    }
+
+    void SetUp() override {
+        QSettings().clear();
+        QSettings().setValue(QStringLiteral("hasCompletedOnboarding"), true);
+        const auto& talk = clips::testsupport::analysedTalk();
+        ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+        QFile::copy(talk.dir.filePath(QStringLiteral("analysis.db")),
+                    dir_.filePath(QStringLiteral("vantorel.db")));
+        core::DatabaseService::shared().open(dir_.filePath(QStringLiteral("vantorel.db")));
+        project_ = *core::DatabaseService::shared().fetchProject(talk.project.id);
+        QDir().mkpath(QStringLiteral("/tmp/screens"));
+
+        clips::ClipGridActions actions;
+        actions.onStartNewProject = [] {};
+        actions.onOpenProjects = [] {};
+        wireExport(actions);
+        wireClipEditor(actions);
+        addTranscriptTools(actions);
+        addChaptersCommand(actions);
+        addCustomClipTools(actions);
+        appendMontageCommands(actions);
+        grid_ = new clips::ClipGridView(project_, std::move(actions));
+        grid_->setAttribute(Qt::WA_DeleteOnClose);
+        grid_->resize(1010, 600);
+        grid_->show();
+        grid_->viewModel().reloadClips();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !grid_->viewModel().clips().empty(); }));
+    }
+
+    void TearDown() override {
+        closeAllBut(nullptr);
+        (void)QTest::qWaitFor([] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible()) return false;
+            return true;
+        });
+        core::DatabaseService::shared().close();
+        ui::Theme::shared().apply(ui::AppearancePreference::light);
+    }
+
+    // Closes every window except `keep`; an editor with edits answers its
+    // question by discarding them.
+    void closeAllBut(QWidget* keep) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == keep || !w->isVisible()) continue;
+            if (auto* editor = qobject_cast<editor::ClipEditorWindow*>(w)) {
+                editor->model().revertChanges();
+                editor->requestClose();
+                continue;
+            }
+            w->close();
+        }
+        (void)QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != keep && w->isVisible()) return false;
+            return true;
+        });
+    }
+
+    void runCommand(const QString& name) {
+        ASSERT_NE(grid_->toolsButton(), nullptr);
+        QAction* action = grid_->toolsButton()->menu()->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name.toStdString();
+        action->trigger();
+    }
+
+    template <typename T>
+    T* waitForVisible() {
+        T* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible()) continue;
+                if (auto* t = qobject_cast<T*>(w)) found = t;
+                for (auto* inside : w->findChildren<T*>())
+                    if (inside->isVisible() && inside->isWindow()) found = inside;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    QDialog* waitForSheet(const QString& objectName) {
+        QDialog* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == objectName)
+                    found = qobject_cast<QDialog*>(w);
+            for (auto* d : grid_->window()->findChildren<QDialog*>(objectName))
+                if (d->isVisible()) found = d;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    const core::Clip& firstClip() const { return grid_->viewModel().clips().front(); }
+
+    QTemporaryDir dir_;
+    core::Project project_;
+    clips::ClipGridView* grid_ = nullptr;
+};
+
+struct ScreenCase {
+    QString name;
+    // Opens the screen and returns its window; null fails the case.
+    std::function<QWidget*()> open;
+};
+
+class SmallScreenCases : public SmallScreenTest {
+protected:
+    std::vector<ScreenCase> cases() {
+        std::vector<ScreenCase> all;
+        all.push_back({QStringLiteral("grid"), [this]() -> QWidget* { return grid_; }});
+        for (editor::EditorTab tab : editor::kAllEditorTabs)
+            all.push_back(
+                {QStringLiteral("editor ") + editor::editorTabTitle(tab),
+                 [this, tab]() -> QWidget* { return openClipEditor(*grid_, firstClip(), tab); }});
+        all.push_back({QStringLiteral("export sheet"),
+                       [this]() -> QWidget* { return openExportSheet(*grid_, {firstClip()}); }});
+        all.push_back({QStringLiteral("export sheet social"), [this]() -> QWidget* {
+                           auto* sheet = openExportSheet(*grid_, {firstClip()});
+                           for (auto* b : sheet->findChildren<QAbstractButton*>())
+                               if (b->text() == QLatin1String("Social") && b->isVisible()) {
+                                   b->click();
+                                   break;
+                               }
+                           return sheet;
+                       }});
+        const int settingsTabs = [] {
+            SettingsView probe;
+            return probe.tabs()->count();
+        }();
+        for (int i = 0; i < settingsTabs; ++i)
+            all.push_back({QStringLiteral("settings %1").arg(i), [i]() -> QWidget* {
+                               auto* view = new SettingsView;
+                               view->setAttribute(Qt::WA_DeleteOnClose);
+                               view->tabs()->setCurrentIndex(i);
+                               view->show();
+                               return view;
+                           }});
+        all.push_back({QStringLiteral("transcript"), [this]() -> QWidget* {
+                           runCommand(QStringLiteral("clipGrid.transcript"));
+                           return waitForVisible<transcript::ProjectTranscriptSheet>();
+                       }});
+        for (int page = 0; page < 2; ++page)
+            all.push_back({QStringLiteral("custom clip %1").arg(page == 0 ? "timeline" : "trim"),
+                           [this, page]() -> QWidget* {
+                               runCommand(QStringLiteral("clipGrid.customClip"));
+                               auto* sheet =
+                                   waitForVisible<customclip::views::CustomClipCreatorView>();
+                               if (sheet && page == 1) sheet->tabPicker()->segment(1)->click();
+                               return sheet;
+                           }});
+        all.push_back({QStringLiteral("chapters"), [this]() -> QWidget* {
+                           openChapterReview(*grid_);
+                           return waitForVisible<chapters::ChapterReviewSheet>();
+                       }});
+        for (const char* command : {"clipGrid.montage", "clipGrid.interviewClip"})
+            all.push_back({QString::fromLatin1(command), [this, command]() -> QWidget* {
+                               runCommand(QString::fromLatin1(command));
+                               return waitForSheet(QStringLiteral("montageSheet"));
+                           }});
+        all.push_back({QStringLiteral("onboarding"), []() -> QWidget* {
+                           auto* view = new OnboardingView;
+                           view->setAttribute(Qt::WA_DeleteOnClose);
+                           view->show();
+                           return view;
+                       }});
+        return all;
+    }
+};
+
+}  // namespace
+
+TEST_F(SmallScreenCases, EveryControlOfEveryScreenIsReachableOnSmallScreens) {
+    // SMALL_SCREEN_ONLY=<part of a name> narrows the run while working on one screen.
+    const QString filter = qEnvironmentVariable("SMALL_SCREEN_ONLY");
+    for (const char* theme : {"light", "dark"}) {
+        ui::Theme::shared().apply(theme == QLatin1String("dark") ? ui::AppearancePreference::dark
+                                                                 : ui::AppearancePreference::light);
+        for (const ScreenCase& c : cases()) {
+            if (!filter.isEmpty() && !c.name.contains(filter)) continue;
+            SCOPED_TRACE(c.name.toStdString() + " " + theme);
+            QWidget* window = c.open();
+            ASSERT_NE(window, nullptr);
+            QPointer<QWidget> guard(window);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            const QSize natural = window->size();
+            for (const ScreenRoom& screen : kScreens) {
+                SCOPED_TRACE(screen.name);
+                // Opened at its own size (as far as the screen allows) and maximised.
+                const QSize opened = natural.boundedTo(screen.room);
+                for (QSize size : {opened, screen.room}) {
+                    placeIn(window, size);
+                    const QStringList problems = problemsOf(window, screen.room);
+                    EXPECT_TRUE(problems.isEmpty())
+                        << window->width() << "x" << window->height() << ":\n  "
+                        << problems.join(QStringLiteral("\n  ")).toStdString();
+                }
+                window->grab().save(shotName(QString::fromLatin1(theme), screen.name, c.name));
+            }
+            if (guard && guard != grid_) closeAllBut(grid_);
+        }
+    }
+}
+
+}  // namespace vantorel::app
+
+namespace vantorel::app {
+
+// Escape closes every sheet, wherever the focus is in it; Return does the
+// sheet's default action where it has one. The export sheet also closes with
+// Escape once its export is complete.
+TEST_F(SmallScreenCases, EverySheetClosesWithEscapeAndAcceptsWithReturn) {
+    int exportsRun = 0;
+    exporting::ExportViewModel::Services exportServices;
+    exportServices.openFolder = [](const QString&) {};
+    exportServices.run = [&exportsRun](const exporting::BatchExportRequest&,
+                                       const exporting::ExportViewModel::ProgressSink&,
+                                       const core::CancellationToken&) {
+        ++exportsRun;
+        exporting::ExportOutcome outcome;
+        outcome.status = exporting::ExportStatus::completed;
+        return outcome;
+    };
+    struct Case {
+        QString name;
+        std::function<QWidget*()> open;
+        // Presses Return and says whether the default action ran; empty: the
+        // sheet has no default action.
+        std::function<bool(QWidget* sheet)> returnRuns;
+    };
+    const auto pressReturn = [](QWidget* sheet) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet,
+                        Qt::Key_Return);
+    };
+    std::vector<Case> cases;
+    for (const ScreenCase& c : this->cases()) {
+        if (c.name == QLatin1String("grid") || c.name == QLatin1String("onboarding") ||
+            c.name.startsWith(QLatin1String("settings ")) ||
+            (c.name.startsWith(QLatin1String("editor ")) &&
+             c.name != QLatin1String("editor Captions")))
+            continue;
+        if (c.name == QLatin1String("export sheet")) continue;  // below, with its own services
+        cases.push_back({c.name, c.open, {}});
+    }
+    cases.push_back({QStringLiteral("settings"),
+                     [] {
+                         auto* view = new SettingsView;
+                         view->setAttribute(Qt::WA_DeleteOnClose);
+                         view->show();
+                         return static_cast<QWidget*>(view);
+                     },
+                     {}});
+    cases.push_back(
+        {QStringLiteral("export sheet"),
+         [&, this]() -> QWidget* { return openExportSheet(*grid_, {firstClip()}, exportServices); },
+         [&](QWidget* sheet) {
+             pressReturn(sheet);
+             return QTest::qWaitFor([&] { return exportsRun == 1; });
+         }});
+    cases.push_back({QStringLiteral("export complete"),
+                     [&, this]() -> QWidget* {
+                         auto* sheet = openExportSheet(*grid_, {firstClip()}, exportServices);
+                         sheet->startExport();
+                         if (!QTest::qWaitFor([&] {
+                                 return sheet->page() ==
+                                        exporting::views::ExportSheet::Page::completion;
+                             }))
+                             return nullptr;
+                         return sheet;
+                     },
+                     {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QWidget* sheet = c.open();
+        ASSERT_NE(sheet, nullptr);
+        QPointer<QWidget> guard(sheet);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        if (c.returnRuns) {
+            EXPECT_TRUE(c.returnRuns(sheet)) << "Return runs the default action";
+            closeAllBut(grid_);
+            sheet = c.open();
+            ASSERT_NE(sheet, nullptr);
+            guard = sheet;
+            sheet->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == sheet || sheet->isAncestorOf(f));
+        })) << "the sheet takes the focus when it opens";
+        // A Tab first: Escape must not depend on where the focus is.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet,
+                        Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet,
+                        Qt::Key_Escape);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }))
+            << "Escape closes it (the focus was on "
+            << (focus ? focus->metaObject()->className() : "nothing") << ")";
+        closeAllBut(grid_);
+    }
+}
+
+// The editor opens with the focus on itself: Space plays instead of typing
+// into the title.
+TEST_F(SmallScreenCases, TheEditorOpensReadyForThePlaybackKeys) {
+    editor::ClipEditorWindow* window = openClipEditor(*grid_, firstClip());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_NE(QApplication::focusWidget(), window->titleField());
+    EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == window);
+    const QString title = window->titleField()->text();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(window->titleField()->text(), title);
+    window->model().pause();
+}
+
+namespace {
+
+// How light a button's symbol is drawn (0 black .. 1 white), over its opaque pixels.
+double symbolLightness(const QAbstractButton* button) {
+    const QImage image =
+        button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+    double sum = 0, weight = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgba(image.pixel(x, y));
+            sum += c.alphaF() * c.lightnessF();
+            weight += c.alphaF();
+        }
+    return weight > 0 ? sum / weight : -1;
+}
+
+}  // namespace
+
+// A symbol drawn for one appearance must be redrawn for the other, or it
+// vanishes into the window's background.
+TEST(SmallScreenSymbols, ButtonSymbolsFollowTheAppearance) {
+    struct Case {
+        const char* name;
+        std::function<QAbstractButton*(QWidget*& owner)> make;
+    };
+    const Case cases[] = {
+        {"import screen's Projects",
+         [](QWidget*& owner) -> QAbstractButton* {
+             auto* view = new importer::ImportView;
+             view->setOpenProjects(2, [] {});
+             owner = view;
+             return view->projectsButton();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* owner = nullptr;
+        ui::Theme::shared().apply(ui::AppearancePreference::light);
+        QAbstractButton* button = c.make(owner);
+        std::unique_ptr<QWidget> keep(owner);
+        ASSERT_NE(button, nullptr);
+        EXPECT_LT(symbolLightness(button), 0.5) << "dark symbol on the light window";
+        ui::Theme::shared().apply(ui::AppearancePreference::dark);
+        EXPECT_GT(symbolLightness(button), 0.5) << "light symbol on the dark window";
+        ui::Theme::shared().apply(ui::AppearancePreference::light);
+    }
+}
+
+}  // namespace vantorel::app
