@@ -2,6 +2,7 @@
 
 #include "core/database_service.h"
 #include "language/llm_service.h"
+#include "montage/montage_logging.h"
 #include "montage/montage_session.h"
 #include "montage/views/montage_creator_view.h"
 #include "montage/views/montage_player_sheet.h"
@@ -34,7 +35,10 @@ void openMontageSheet(clips::ClipGridView& grid, montage::MontageMode mode,
     if (store->isOpen()) {
         try {
             moments = store->loadMomentPool(project.id);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcMontage).noquote() << "[Montage] The stored moments could not be read; the "
+                                              "montage starts without them:"
+                                           << e.what();
         }
     }
     montage::MontageServices services;

@@ -65,7 +65,10 @@ captions::CaptionStyle exportCaptionStyle(const std::optional<QString>& json) {
         if (const auto object = core::json::parseObject(*json)) {
             try {
                 return captions::CaptionStyle::fromJson(*object);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                qCWarning(lcMontage).noquote()
+                    << "[Montage] The stored caption style cannot be read; using the default:"
+                    << e.what();
             }
         }
     }
@@ -179,7 +182,10 @@ QString chooseMasterPath(const QString& folder, const QString& fileName,
                 for (const auto& clip : store->fetchClips(project.id))
                     if (clip.renderedFileURL)
                         referenced << QFileInfo(*clip.renderedFileURL).absoluteFilePath();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcMontage).noquote()
+                << "[Montage] Could not read the clips' rendered files while naming the master:"
+                << e.what();
         }
     }
     const QString base = fileName.chopped(4);  // without ".mp4"
@@ -461,7 +467,9 @@ void MontageSession::startPlanWork(int index) {
         try {
             in.transcript = services_.store->loadLatestTranscript(project_.id)
                                 .value_or(core::TranscriptSegments{});
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcMontage).noquote()
+                << "[Montage] The transcript could not be read; planning without it:" << e.what();
         }
     }
     if (mode_ == MontageMode::talkingHead) {

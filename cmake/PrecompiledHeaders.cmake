@@ -1,0 +1,106 @@
+# vantorel_precompile_headers(<dir>...)
+#
+# Gives every library and test executable built under the given folders a
+# precompiled header with the Qt and standard headers nearly every file of
+# ours includes. Parsing those headers was most of each file's compile time;
+# each target now parses them once. The set depends on what the target links:
+# Qt Gui and Widgets headers only where those modules are linked (their
+# defines and include paths are not there otherwise), GoogleTest and QtTest
+# only in test executables. Targets with a single source gain nothing and are
+# left alone, as are the benchmarks.
+
+set(_VANTOREL_PCH_CORE
+  <algorithm> <atomic> <cmath> <functional> <map> <memory> <mutex> <optional>
+  <string> <thread> <utility> <vector>
+  <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray>
+  <QJsonDocument> <QJsonObject> <QList> <QObject> <QPointer> <QRegularExpression>
+  <QSet> <QSettings> <QString> <QStringList> <QTimer> <QUrl> <QUuid>)
+set(_VANTOREL_PCH_CONCURRENT <QFutureWatcher> <QtConcurrent/QtConcurrentRun>)
+set(_VANTOREL_PCH_GUI <QColor> <QImage> <QPainter> <QPainterPath>)
+set(_VANTOREL_PCH_WIDGETS
+  <QAbstractButton> <QApplication> <QComboBox> <QDialog> <QFrame> <QHBoxLayout>
+  <QLabel> <QLineEdit> <QMessageBox> <QPushButton> <QScrollArea> <QSlider>
+  <QVBoxLayout> <QWidget>)
+set(_VANTOREL_PCH_TESTS <gtest/gtest.h> <QSignalSpy> <QTemporaryDir> <QTest>)
+
+# Sets <out> to TRUE when <target> links <wanted>, directly or through the
+# libraries it links.
+function(_vantorel_links target wanted out)
+  set(seen)
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current STREQUAL wanted)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(type ${current} TYPE)
+    set(links)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(NOT link MATCHES "^\\$<")
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+function(_vantorel_targets_under dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _vantorel_targets_under(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(vantorel_precompile_headers)
+  foreach(dir IN LISTS ARGN)
+    if(NOT IS_DIRECTORY ${dir})
+      continue()
+    endif()
+    _vantorel_targets_under(${dir} targets)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      list(FILTER sources INCLUDE REGEX "\\.cpp$")
+      list(LENGTH sources count)
+      if(count LESS 2)
+        continue()
+      endif()
+      set(headers ${_VANTOREL_PCH_CORE} ${_VANTOREL_PCH_CONCURRENT})
+      _vantorel_links(${target} Qt6::Gui has_gui)
+      _vantorel_links(${target} Qt6::Widgets has_widgets)
+      _vantorel_links(${target} GTest::gtest has_gtest)
+      if(has_gui OR has_widgets)
+        list(APPEND headers ${_VANTOREL_PCH_GUI})
+      endif()
+      if(has_widgets)
+        list(APPEND headers ${_VANTOREL_PCH_WIDGETS})
+      endif()
+      if(has_gtest AND type STREQUAL "EXECUTABLE")
+        list(APPEND headers ${_VANTOREL_PCH_TESTS})
+      endif()
+      target_precompile_headers(${target} PRIVATE ${headers})
+    endforeach()
+  endforeach()
+endfunction()
