@@ -266,8 +266,8 @@ int main(int argc, char** argv) {
                              wholeDictionary.timedWords == cutDictionaryRun.timedWords;
     std::printf(
         "the cut dictionary and the whole one give the same words and times: %s "
-        "(%zu words in 120 s)\n",
-        sameWithCut ? "yes" : "NO", wholeDictionary.words);
+        "(%zu words in the first %.0f s)\n",
+        sameWithCut ? "yes" : "NO", wholeDictionary.words, std::min(120.0, duration));
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     std::printf("peak memory: %.0f MB\n", double(self.ru_maxrss) / 1024.0);
