@@ -9,6 +9,7 @@
 #include "analysis/scene_segmentation_service.h"
 #include "analysis/unified_visual_scanner_service.h"
 #include "analysis/visual_action_scanner.h"
+#include "analysis/visual_understanding_service.h"
 #include "pipeline/child_task.h"
 #include "pipeline/pipeline_logging.h"
 
@@ -65,6 +66,10 @@ AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run,
     // The per-second lists are kept under this run's key for clip scoring.
     analysis::HeuristicScannerService::shared().keepScores(key, std::move(all.loudnessPerSecond),
                                                            std::move(all.visual.saliencyPerSecond));
+    // The shots' keyframes are looked at again by the moment scoring: the
+    // scan's prints of those frames spare it a second decode of the video.
+    analysis::VisualUnderstandingService::keepScannedPrints(run.path, all.visual.sampleTimes,
+                                                            all.visual.featurePrints);
     const int most = std::max(options_.maxClips, 1) * 3;
     out.activities = services_.sceneScan ? services_.sceneScan(run.path, run.duration, most, stage)
                                          : analysis::SceneSegmentationService::segmentsFromPrints(
