@@ -12,6 +12,7 @@
 #include "analysis/visual_understanding_service.h"
 #include "pipeline/child_task.h"
 #include "pipeline/pipeline_logging.h"
+#include "transcription/windowed_transcription.h"
 
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -53,12 +54,17 @@ AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run,
     // One picture decode and one sound decode give every scan: the highlight
     // windows' loudness and saliency, the shots, the sound's texture, and the
     // action pairs and sound events the peak routing leans on.
+    // The scan decodes the picture on a core of its own that the transcription
+    // beside it leaves free; one speech decoder fewer is loaded meanwhile.
+    std::optional<transcription::CoresSetAside> besideTheTranscription;
+    besideTheTranscription.emplace(1);
     auto all = analysis::ContentScanService::scanAll(
         run.path,
         stages_.reporter(
             RunPhase::scanningHeuristics, 0.0, 1.0,
             [](double f) { return percentText(QStringLiteral("Finding highlight windows… "), f); }),
         stage);
+    besideTheTranscription.reset();
     Scans out;
     out.ranges = analysis::HeuristicScannerService::findHighlightWindows(
         all.loudnessPerSecond, all.visual.saliencyPerSecond, options_.maxClips, excluded, 0,

@@ -13,9 +13,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 using namespace vantorel;
 using namespace vantorel::transcription;
@@ -196,6 +200,74 @@ TEST(WindowedTranscriptionTest, TranscribesWindowsInParallelAndJoinsThemInOrder)
     EXPECT_TRUE(QDir(f.context.windowFolder).entryList(QDir::Files).isEmpty());
     // The transcript was written to the project's cache.
     EXPECT_TRUE(f.store.loadLatestTranscript(f.context.project.id).has_value());
+}
+
+// Cores set aside for work beside the transcription keep that many window
+// workers idle: fewer windows run at once, and every window is still
+// transcribed, in time order.
+TEST(WindowedTranscriptionTest, CoresSetAsideHoldWorkersBack) {
+    struct Case {
+        const char* name;
+        int setAside;
+        int mostAtOnce;
+    };
+    const std::vector<Case> cases = {
+        {"two of four set aside", 2, 2},
+        {"all but one set aside", 3, 1},
+        {"more than there are workers", 10, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassFixture f;
+        f.context.workerThreads = 4;
+        const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
+        std::atomic<int> running{0};
+        std::atomic<int> maxRunning{0};
+        f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
+            const int now = ++running;
+            int seen = maxRunning;
+            while (now > seen && !maxRunning.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            --running;
+        };
+        std::vector<SpeechChunk> chunks;
+        for (int i = 0; i < 8; ++i) chunks.push_back({10.0 * i, 10.0 * i + 5.0});
+        std::vector<core::TranscriptSegment> list;
+        {
+            const CoresSetAside aside(c.setAside);
+            EXPECT_EQ(CoresSetAside::heldBack(), c.setAside);
+            list = WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
+        }
+        EXPECT_EQ(CoresSetAside::heldBack(), 0);
+        ASSERT_EQ(list.size(), 8u);
+        for (size_t i = 0; i < list.size(); ++i)
+            EXPECT_NEAR(list[i].startTime, 10.0 * double(i) + 0.1, 1e-9);
+        EXPECT_LE(maxRunning.load(), c.mostAtOnce);
+    }
+}
+
+// Held-back workers take windows again once the hold ends mid-job.
+TEST(WindowedTranscriptionTest, WorkersReturnWhenTheCoresAreGivenBack) {
+    PassFixture f;
+    f.context.workerThreads = 4;
+    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
+    std::optional<CoresSetAside> aside;
+    aside.emplace(3);
+    std::mutex mutex;
+    std::set<std::thread::id> workers;
+    int calls = 0;
+    f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
+        std::lock_guard lock(mutex);
+        workers.insert(std::this_thread::get_id());
+        if (++calls == 1) aside.reset();
+    };
+    std::vector<SpeechChunk> chunks;
+    for (int i = 0; i < 8; ++i) chunks.push_back({10.0 * i, 10.0 * i + 5.0});
+    const auto list = WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
+    EXPECT_EQ(list.size(), 8u);
+    EXPECT_EQ(CoresSetAside::heldBack(), 0);
+    EXPECT_EQ(calls, 8);
 }
 
 // A long window handed out last keeps one worker busy while the others have

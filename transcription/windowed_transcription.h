@@ -52,6 +52,25 @@ struct TranscriptionPassContext {
     double effectiveDuration() const;
 };
 
+// Holds back `cores` of the window workers of every transcription job while
+// it lives: heavy work beside the transcription (a video's frame scan) gets
+// those cores, and fewer speech decoders (about 80 MB each) are loaded at
+// once. A worker finishes the window it is on; held-back workers take windows
+// again when the last hold ends. The first worker of a job always works.
+class CoresSetAside {
+public:
+    explicit CoresSetAside(int cores);
+    ~CoresSetAside();
+    CoresSetAside(const CoresSetAside&) = delete;
+    CoresSetAside& operator=(const CoresSetAside&) = delete;
+
+    // Cores held back now, by every hold together.
+    static int heldBack();
+
+private:
+    int cores_;
+};
+
 // One window of audio to transcribe: [start, end] within the file that is cut,
 // and the offset that moves its transcript onto the source time line.
 struct TranscriptionWindow {
