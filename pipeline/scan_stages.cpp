@@ -54,8 +54,8 @@ AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run,
     // One picture decode and one sound decode give every scan: the highlight
     // windows' loudness and saliency, the shots, the sound's texture, and the
     // action pairs and sound events the peak routing leans on.
-    // The scan decodes the picture on a core of its own that the transcription
-    // beside it leaves free; one speech decoder fewer is loaded meanwhile.
+    // The scan decodes the picture on a core the transcription beside it
+    // leaves free, and that transcription loads one speech decoder fewer.
     std::optional<transcription::CoresSetAside> besideTheTranscription;
     besideTheTranscription.emplace(1);
     auto all = analysis::ContentScanService::scanAll(

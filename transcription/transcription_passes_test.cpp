@@ -247,27 +247,47 @@ TEST(WindowedTranscriptionTest, CoresSetAsideHoldWorkersBack) {
     }
 }
 
-// Held-back workers take windows again once the hold ends mid-job.
-TEST(WindowedTranscriptionTest, WorkersReturnWhenTheCoresAreGivenBack) {
-    PassFixture f;
-    f.context.workerThreads = 4;
-    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
-    std::optional<CoresSetAside> aside;
-    aside.emplace(3);
-    std::mutex mutex;
-    std::set<std::thread::id> workers;
-    int calls = 0;
-    f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
-        std::lock_guard lock(mutex);
-        workers.insert(std::this_thread::get_id());
-        if (++calls == 1) aside.reset();
+// A job begun while cores are set aside keeps to its fewer workers after the
+// hold ends (no decoder more is loaded); a hold taken during a job pauses
+// workers only until it ends. Either way every window is transcribed.
+TEST(WindowedTranscriptionTest, HoldsKeepTheJobsWorkersFewUntilTheyEnd) {
+    struct Case {
+        const char* name;
+        bool heldAtStart;
+        int takeAtCall;     // the hold of three is taken before this call (0: never)
+        int releaseAtCall;  // and given back at this call
+        std::size_t mostWorkers;
     };
-    std::vector<SpeechChunk> chunks;
-    for (int i = 0; i < 8; ++i) chunks.push_back({10.0 * i, 10.0 * i + 5.0});
-    const auto list = WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
-    EXPECT_EQ(list.size(), 8u);
-    EXPECT_EQ(CoresSetAside::heldBack(), 0);
-    EXPECT_EQ(calls, 8);
+    const std::vector<Case> cases = {
+        {"begun under a hold", true, 0, 1, 1},
+        {"held during the job", false, 2, 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassFixture f;
+        f.context.workerThreads = 4;
+        const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
+        std::optional<CoresSetAside> aside;
+        if (c.heldAtStart) aside.emplace(3);
+        std::mutex mutex;
+        std::set<std::thread::id> workers;
+        int calls = 0;
+        f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
+            std::lock_guard lock(mutex);
+            workers.insert(std::this_thread::get_id());
+            ++calls;
+            if (calls == c.takeAtCall) aside.emplace(3);
+            if (calls == c.releaseAtCall) aside.reset();
+        };
+        std::vector<SpeechChunk> chunks;
+        for (int i = 0; i < 8; ++i) chunks.push_back({10.0 * i, 10.0 * i + 5.0});
+        const auto list =
+            WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
+        EXPECT_EQ(list.size(), 8u);
+        EXPECT_EQ(calls, 8);
+        EXPECT_EQ(CoresSetAside::heldBack(), 0);
+        EXPECT_LE(workers.size(), c.mostWorkers);
+    }
 }
 
 // A long window handed out last keeps one worker busy while the others have

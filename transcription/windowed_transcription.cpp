@@ -278,19 +278,21 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
     size_t workers = 0;  // set before any worker starts
     // Worker `w` takes a window only while no hold keeps it back; the wait
     // looks again now and then, so a cancel or the last window taken by the
-    // others ends it too.
-    auto mayTakeWindow = [&](size_t w) {
+    // others ends it too. A worker kept back from its first window sits the
+    // whole job out: it never loads a decoder, so the job keeps to the fewer
+    // decoders it began with.
+    auto mayTakeWindow = [&](size_t w, bool first) {
         HeldCores& held = heldCores();
         std::unique_lock lock(held.mutex);
         for (;;) {
             if (w == 0 || w + size_t(std::max(0, held.count)) < workers) return true;
-            if (next >= n || context_.token.isCancelled() || stopped) return false;
+            if (first || next >= n || context_.token.isCancelled() || stopped) return false;
             held.changed.wait_for(lock, std::chrono::milliseconds(100));
         }
     };
     auto worker = [&](size_t w) {
-        for (;;) {
-            if (!mayTakeWindow(w)) return;
+        for (bool first = true;; first = false) {
+            if (!mayTakeWindow(w, first)) return;
             const size_t k = next++;
             if (k >= n || context_.token.isCancelled() || stopped) return;
             const size_t i = order[k];

@@ -55,8 +55,9 @@ struct TranscriptionPassContext {
 // Holds back `cores` of the window workers of every transcription job while
 // it lives: heavy work beside the transcription (a video's frame scan) gets
 // those cores, and fewer speech decoders (about 80 MB each) are loaded at
-// once. A worker finishes the window it is on; held-back workers take windows
-// again when the last hold ends. The first worker of a job always works.
+// once. A job begun under a hold keeps to the fewer workers for its whole
+// length; a hold taken during a job lets each held-back worker finish its
+// window and pause until the hold ends. The first worker always works.
 class CoresSetAside {
 public:
     explicit CoresSetAside(int cores);
