@@ -1,3 +1,4 @@
+#include "analysis/content_scan_service.h"
 #include "analysis/faceless_voice_over_profile.h"
 #include "analysis/scan_test_media.h"
 #include "analysis/visual_understanding_service.h"
@@ -5,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace vantorel::analysis;
@@ -112,4 +115,58 @@ TEST(VisualUnderstanding, LabelsAndPrints) {
     EXPECT_EQ(fractions.size(), 6u);
     EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
     EXPECT_TRUE(VisualUnderstandingService().analyzeFrames({}, video, {}).empty());
+}
+
+// A keyframe at one of the scan's sample times takes the scan's print, which
+// is the print of the very frame a decode would give; a changed file or
+// another time is decoded again.
+TEST(VisualUnderstanding, KeyframesOfAScannedFileTakeTheScansPrints) {
+    QTemporaryDir dir;
+    const QString video = testmedia::scenesVideo(dir.path());
+    const QString other = testmedia::movingBoxVideo(dir.path());
+    ASSERT_FALSE(video.isEmpty() || other.isEmpty());
+    const auto scan = ContentScanService::scanAll(video);
+    const auto otherScan = ContentScanService::scanAll(other);
+    const auto& times = scan.visual.sampleTimes;
+    ASSERT_GE(times.size(), 18u);
+    std::vector<vantorel::core::ActivitySegment> segments;
+    for (double t : {times[1], times[5], times[8], times[17], times[3] + 0.25}) {
+        vantorel::core::ActivitySegment segment;
+        segment.startTime = t;
+        segment.endTime = t + 1.0;
+        segment.keyframeTime = t;
+        segments.push_back(segment);
+    }
+    auto printsOf = [&] {
+        std::vector<QByteArray> prints;
+        for (const auto& s : VisualUnderstandingService().analyzeFrames(segments, video, {}))
+            prints.push_back(s.featurePrintData.value_or(QByteArray()));
+        return prints;
+    };
+    auto otherPrint = [&](std::size_t sample) {
+        return otherScan.visual.featurePrints.at(sample).value().toData();
+    };
+    const auto decoded = printsOf();
+    for (const auto& print : decoded) ASSERT_FALSE(print.isEmpty());
+
+    VisualUnderstandingService::keepScannedPrints(video, times, scan.visual.featurePrints);
+    EXPECT_EQ(printsOf(), decoded) << "the scan's own prints";
+
+    // Prints kept for the file are taken as they are: no decode looks again.
+    auto foreign = scan.visual.featurePrints;
+    for (std::size_t i = 0; i < foreign.size() && i < otherScan.visual.featurePrints.size(); ++i)
+        foreign[i] = otherScan.visual.featurePrints[i];
+    VisualUnderstandingService::keepScannedPrints(video, times, foreign);
+    const std::vector<QByteArray> kept = {otherPrint(1), otherPrint(5), otherPrint(8),
+                                          foreign.at(17) ? foreign[17]->toData() : decoded[3],
+                                          decoded[4]};
+    EXPECT_EQ(printsOf(), kept) << "kept prints, and a time between samples decoded";
+
+    // The file changed after its scan: its kept prints no longer count.
+    QFile file(video);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(printsOf(), decoded) << "a changed file";
 }

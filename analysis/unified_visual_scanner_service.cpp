@@ -2,6 +2,7 @@
 
 #include "analysis/frame_work_pool.h"
 #include "analysis/score_series.h"
+#include "analysis/visual_understanding_service.h"
 #include "platform/vision_service.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ UnifiedVisualScannerService::analyzeVideo(const QString& path, double duration, 
     const MediaInfo info = probeMedia(path, token);
     const int n = sampleCount(duration);
     const ScanResult scan = scanVideo(path, info, n, duration, progress, token);
+    VisualUnderstandingService::keepScannedPrints(path, scan.sampleTimes, scan.featurePrints);
     auto ranges = scoreWindows(scan.saliencyPerSecond, maxRanges, excludedRanges, 0, duration,
                                windowDuration);
     const auto boundaries = detectShotBoundaries(scan.featurePrints);

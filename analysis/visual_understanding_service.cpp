@@ -5,13 +5,70 @@
 #include "core/error.h"
 #include "platform/feature_print.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
 
 namespace vantorel::analysis {
+
+namespace {
+
+struct KeptPrints {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    std::vector<double> times;
+    FeaturePrints prints;
+};
+
+constexpr std::size_t kKeptFiles = 2;
+
+std::mutex& keptMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Newest last.
+std::vector<KeptPrints>& keptPrints() {
+    static std::vector<KeptPrints> kept;
+    return kept;
+}
+
+}  // namespace
+
+void VisualUnderstandingService::keepScannedPrints(const QString& path,
+                                                   std::vector<double> sampleTimes,
+                                                   FeaturePrints prints) {
+    const QFileInfo file(path);
+    if (!file.isFile()) return;
+    KeptPrints entry{file.absoluteFilePath(), file.size(), file.lastModified(),
+                     std::move(sampleTimes), std::move(prints)};
+    std::lock_guard lock(keptMutex());
+    auto& kept = keptPrints();
+    std::erase_if(kept, [&](const KeptPrints& k) { return k.path == entry.path; });
+    kept.push_back(std::move(entry));
+    if (kept.size() > kKeptFiles) kept.erase(kept.begin());
+}
+
+std::optional<platform::FeaturePrint> VisualUnderstandingService::scannedPrint(const QString& path,
+                                                                               double time) {
+    const QFileInfo file(path);
+    std::lock_guard lock(keptMutex());
+    for (const auto& k : keptPrints()) {
+        if (k.path != file.absoluteFilePath()) continue;
+        if (k.size != file.size() || k.modified != file.lastModified()) return std::nullopt;
+        const auto it = std::lower_bound(k.times.begin(), k.times.end(), time);
+        if (it == k.times.end() || *it != time) return std::nullopt;
+        const auto index = std::size_t(it - k.times.begin());
+        return index < k.prints.size() ? k.prints[index] : std::nullopt;
+    }
+    return std::nullopt;
+}
 
 std::pair<std::optional<QString>, double> VisualUnderstandingService::classifyImage(
     const platform::ImageFrame&) {
@@ -52,6 +109,12 @@ core::ActivitySegment VisualUnderstandingService::analyzeSegment(
     const core::ActivitySegment& segment, const QString& path, const std::optional<MediaInfo>& info,
     const core::CancellationToken& token) const {
     if (!info) return segment;
+    if (auto print = scannedPrint(path, segment.keyframeTime)) {
+        core::ActivitySegment enriched = segment;
+        enriched.classificationConfidence = 0.0;  // no classifier: nothing but the print to take
+        enriched.featurePrintData = print->toData();
+        return enriched;
+    }
     std::optional<platform::ImageFrame> frame;
     try {
         frame = grabFrame(path, *info, segment.keyframeTime, kFrameWidth, 0,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/media_pipes.h"
+#include "analysis/unified_visual_scanner_service.h"
 #include "core/cancellation.h"
 #include "core/progress.h"
 #include "core/scored_moment.h"
@@ -40,6 +41,18 @@ public:
     core::ActivitySegment analyzeSegment(const core::ActivitySegment& segment, const QString& path,
                                          const std::optional<MediaInfo>& info,
                                          const core::CancellationToken& token) const;
+
+    // Feature prints a frame scan made of a file at its sample times. While the
+    // file is unchanged (same size and modification time), a keyframe at one
+    // of those times takes the scan's print instead of decoding the video
+    // again: it is the print of the frame the scan cut its shots by, and, as
+    // there is no classifier, the print is all a keyframe gives. The prints of
+    // the last two files scanned are kept; a later scan of a file replaces its
+    // own.
+    static void keepScannedPrints(const QString& path, std::vector<double> sampleTimes,
+                                  FeaturePrints prints);
+    // The kept print of `path` at exactly `time`, if any.
+    static std::optional<platform::FeaturePrint> scannedPrint(const QString& path, double time);
 
     // (identifier, confidence) of the first classification: none on this platform.
     static std::pair<std::optional<QString>, double> classifyImage(

@@ -79,12 +79,17 @@ struct Timing {
 // The engine on its own: one decoder loaded once, the whole file fed in
 // 0.1 s blocks, an utterance closed wherever its voice-activity detector
 // hears speech end (as its own continuous recogniser does).
-Timing bareEngine(const QString& master, double* loadSeconds) {
-    const std::vector<std::int16_t> samples = platform::readSpeechSamples(master);
+// `dictionary` is the whole one when empty; `seconds` limits the audio.
+Timing bareEngine(const QString& master, double* loadSeconds, const QString& dictionary = {},
+                  double seconds = 0.0) {
+    std::vector<std::int16_t> samples = platform::readSpeechSamples(master);
+    if (seconds > 0.0)
+        samples.resize(std::min(samples.size(), size_t(seconds * platform::kSpeechSampleRate)));
     const QString models = platform::PocketSphinxRecognizer::defaultModelDir();
     const QByteArray hmm = (models + "/en-us").toLocal8Bit();
     const QByteArray lm = (models + "/en-us.lm.bin").toLocal8Bit();
-    const QByteArray dict = (models + "/cmudict-en-us.dict").toLocal8Bit();
+    const QByteArray dict =
+        (dictionary.isEmpty() ? models + "/cmudict-en-us.dict" : dictionary).toLocal8Bit();
     err_set_logfp(nullptr);
     Timing timing;
     QElapsedTimer timer;
@@ -160,6 +165,18 @@ QString loadAverage() {
     QFile file(QStringLiteral("/proc/loadavg"));
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
     return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// The model's dictionary cut to its language model's words, as the
+// recogniser's decoders load it.
+QString cutDictionary(const QString& folder) {
+    const QString models = platform::PocketSphinxRecognizer::defaultModelDir();
+    QFile whole(models + "/cmudict-en-us.dict");
+    QFile cut(QDir(folder).filePath("cut.dict"));
+    if (!whole.open(QIODevice::ReadOnly) || !cut.open(QIODevice::WriteOnly)) return {};
+    cut.write(platform::dictionaryEntriesFor(
+        whole.readAll(), platform::languageModelWords(models + "/en-us.lm.bin")));
+    return cut.fileName();
 }
 
 void printRow(const char* name, const Timing& t, double duration) {
@@ -239,6 +256,18 @@ int main(int argc, char** argv) {
     }
     std::printf("one thread and %d threads give the same words and times: %s\n", manyThreads,
                 one.timedWords == many.timedWords ? "yes" : "NO");
+    // The decoders load the dictionary cut to the language model's words:
+    // the bare engine with each, over the first two minutes.
+    double ignored = 0.0;
+    const QString cut = cutDictionary(dir.path());
+    const Timing wholeDictionary = bareEngine(master, &ignored, {}, 120.0);
+    const Timing cutDictionaryRun = bareEngine(master, &ignored, cut, 120.0);
+    const bool sameWithCut = !cut.isEmpty() && wholeDictionary.words > 0 &&
+                             wholeDictionary.timedWords == cutDictionaryRun.timedWords;
+    std::printf(
+        "the cut dictionary and the whole one give the same words and times: %s "
+        "(%zu words in the first %.0f s)\n",
+        sameWithCut ? "yes" : "NO", wholeDictionary.words, std::min(120.0, duration));
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     std::printf("peak memory: %.0f MB\n", double(self.ru_maxrss) / 1024.0);

@@ -9,8 +9,10 @@
 #include "analysis/scene_segmentation_service.h"
 #include "analysis/unified_visual_scanner_service.h"
 #include "analysis/visual_action_scanner.h"
+#include "analysis/visual_understanding_service.h"
 #include "pipeline/child_task.h"
 #include "pipeline/pipeline_logging.h"
+#include "transcription/windowed_transcription.h"
 
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -52,12 +54,17 @@ AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run,
     // One picture decode and one sound decode give every scan: the highlight
     // windows' loudness and saliency, the shots, the sound's texture, and the
     // action pairs and sound events the peak routing leans on.
+    // The scan decodes the picture on a core the transcription beside it
+    // leaves free, and that transcription loads one speech decoder fewer.
+    std::optional<transcription::CoresSetAside> besideTheTranscription;
+    besideTheTranscription.emplace(1);
     auto all = analysis::ContentScanService::scanAll(
         run.path,
         stages_.reporter(
             RunPhase::scanningHeuristics, 0.0, 1.0,
             [](double f) { return percentText(QStringLiteral("Finding highlight windows… "), f); }),
         stage);
+    besideTheTranscription.reset();
     Scans out;
     out.ranges = analysis::HeuristicScannerService::findHighlightWindows(
         all.loudnessPerSecond, all.visual.saliencyPerSecond, options_.maxClips, excluded, 0,
@@ -65,6 +72,10 @@ AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run,
     // The per-second lists are kept under this run's key for clip scoring.
     analysis::HeuristicScannerService::shared().keepScores(key, std::move(all.loudnessPerSecond),
                                                            std::move(all.visual.saliencyPerSecond));
+    // The shots' keyframes are looked at again by the moment scoring: the
+    // scan's prints of those frames spare it a second decode of the video.
+    analysis::VisualUnderstandingService::keepScannedPrints(run.path, all.visual.sampleTimes,
+                                                            all.visual.featurePrints);
     const int most = std::max(options_.maxClips, 1) * 3;
     out.activities = services_.sceneScan ? services_.sceneScan(run.path, run.duration, most, stage)
                                          : analysis::SceneSegmentationService::segmentsFromPrints(

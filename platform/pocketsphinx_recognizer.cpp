@@ -1,15 +1,19 @@
 #include "platform/pocketsphinx_recognizer.h"
 
+#include "core/app_paths.h"
 #include "platform/speech_engine_audio.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <pocketsphinx.h>
 #include <sphinxbase/cmn.h>
 #include <sphinxbase/err.h>
 #include <sphinxbase/feat.h>
+#include <sphinxbase/ngram_model.h>
 
 #include <algorithm>
 #include <mutex>
@@ -77,7 +81,8 @@ private:
     PocketSphinxRecognizer& recognizer_;
 };
 
-PocketSphinxRecognizer::PocketSphinxRecognizer(QString modelDir) : modelDir_(std::move(modelDir)) {}
+PocketSphinxRecognizer::PocketSphinxRecognizer(QString modelDir, Dictionary dictionary)
+    : modelDir_(std::move(modelDir)), dictionary_(dictionary) {}
 
 PocketSphinxRecognizer::~PocketSphinxRecognizer() = default;
 
@@ -139,7 +144,7 @@ std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::borrowD
     silenceDecoderLogging();
     const QByteArray hmm = (modelDir_ + "/en-us").toLocal8Bit();
     const QByteArray lm = (modelDir_ + "/en-us.lm.bin").toLocal8Bit();
-    const QByteArray dict = (modelDir_ + "/cmudict-en-us.dict").toLocal8Bit();
+    const QByteArray dict = dictionaryPath();
     auto decoder = std::make_unique<Decoder>();
     {
         // Setting up a decoder touches the library's process-wide log file and
@@ -159,6 +164,32 @@ std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::borrowD
     std::lock_guard lock(poolMutex_);
     ++loaded_;
     return decoder;
+}
+
+QByteArray PocketSphinxRecognizer::dictionaryPath() {
+    std::call_once(dictionaryOnce_, [this] {
+        const QString whole = modelDir_ + "/cmudict-en-us.dict";
+        dictionaryPath_ = whole.toLocal8Bit();
+        if (dictionary_ == Dictionary::whole) return;
+        try {
+            QFile source(whole);
+            if (!source.open(QIODevice::ReadOnly)) throw SpeechEngineError(source.errorString());
+            const QByteArray cut = dictionaryEntriesFor(
+                source.readAll(), languageModelWords(modelDir_ + "/en-us.lm.bin"));
+            auto file = std::make_unique<QTemporaryFile>(
+                core::AppPaths::scratchPath(QStringLiteral("speech-dictionary-XXXXXX.dict")));
+            if (!file->open() || file->write(cut) != cut.size() || !file->flush())
+                throw SpeechEngineError(file->errorString());
+            file->close();
+            dictionaryPath_ = file->fileName().toLocal8Bit();
+            dictionaryFile_ = std::move(file);
+        } catch (const std::exception& e) {
+            // The whole dictionary gives the same words, only in more memory.
+            qCWarning(lcPocketSphinx).noquote()
+                << "[PocketSphinx] dictionary not cut to the language model's words:" << e.what();
+        }
+    });
+    return dictionaryPath_;
 }
 
 void PocketSphinxRecognizer::returnDecoder(std::unique_ptr<Decoder> decoder, bool reusable) {
@@ -287,6 +318,56 @@ std::optional<QString> cleanPocketSphinxWord(const QString& word) {
     if (text.startsWith(QStringLiteral("++")) && text.endsWith(QStringLiteral("++")))
         return std::nullopt;
     return text;
+}
+
+QSet<QByteArray> languageModelWords(const QString& path) {
+    silenceDecoderLogging();
+    const QByteArray file = path.toLocal8Bit();
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, nullptr);
+    logmath_t* logmath = logmath_init(1.0001, 0, 0);
+    ngram_model_t* model = config && logmath
+                               ? ngram_model_read(config, file.constData(), NGRAM_AUTO, logmath)
+                               : nullptr;
+    QSet<QByteArray> words;
+    if (model) {
+        const std::uint32_t unigrams = ngram_model_get_counts(model)[0];
+        words.reserve(qsizetype(unigrams));
+        for (std::uint32_t i = 0; i < unigrams; ++i) {
+            if (const char* word = ngram_word(model, int32(i))) words.insert(QByteArray(word));
+        }
+        ngram_model_free(model);
+    }
+    if (logmath) logmath_free(logmath);
+    if (config) cmd_ln_free_r(config);
+    if (!model)
+        throw SpeechEngineError(
+            QStringLiteral("The language model %1 could not be read.").arg(path));
+    return words;
+}
+
+QByteArray dictionaryEntriesFor(const QByteArray& dictionary, const QSet<QByteArray>& words) {
+    QByteArray out;
+    out.reserve(dictionary.size());
+    qsizetype start = 0;
+    while (start < dictionary.size()) {
+        qsizetype end = dictionary.indexOf('\n', start);
+        if (end < 0) end = dictionary.size();
+        const QByteArrayView line(dictionary.constData() + start, end - start);
+        qsizetype wordEnd = 0;
+        while (wordEnd < line.size() && line[wordEnd] != ' ' && line[wordEnd] != '\t') ++wordEnd;
+        QByteArrayView word = line.first(wordEnd);
+        // "read(2)" is a second pronunciation of "read".
+        if (word.endsWith(')')) {
+            const qsizetype open = word.lastIndexOf('(');
+            if (open > 0) word = word.first(open);
+        }
+        if (!word.isEmpty() && words.contains(word.toByteArray())) {
+            out.append(line);
+            out.append('\n');
+        }
+        start = end + 1;
+    }
+    return out;
 }
 
 }  // namespace vantorel::platform

@@ -2,12 +2,16 @@
 
 #include "platform/speech_engine.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+class QTemporaryFile;
 
 namespace vantorel::platform {
 
@@ -24,11 +28,22 @@ namespace vantorel::platform {
 // when the last hold ends, they are freed. A borrowed decoder starts every
 // file from the state loading left it in, so the words do not depend on
 // which file it decoded before.
+//
+// The decoders load the pronunciation dictionary cut to the words the
+// language model knows: the search never enters a word the model has no
+// probability for, so the words heard are the same, and each decoder holds
+// about 11 MB less.
 class PocketSphinxRecognizer : public SpeechRecognizerModule {
 public:
+    enum class Dictionary {
+        languageModelWords,  // the entries of the words the language model knows
+        whole,               // every entry of the model's dictionary
+    };
+
     // `modelDir` holds "en-us/" (acoustic model), "en-us.lm.bin" and
     // "cmudict-en-us.dict"; by default the installed package's folder.
-    explicit PocketSphinxRecognizer(QString modelDir = defaultModelDir());
+    explicit PocketSphinxRecognizer(QString modelDir = defaultModelDir(),
+                                    Dictionary dictionary = Dictionary::languageModelWords);
     ~PocketSphinxRecognizer() override;
 
     static QString defaultModelDir();
@@ -58,8 +73,15 @@ private:
     std::unique_ptr<Decoder> borrowDecoder();
     void returnDecoder(std::unique_ptr<Decoder> decoder, bool reusable = true);
     void releaseHold();
+    // The dictionary file the decoders load (made on the first call).
+    QByteArray dictionaryPath();
 
     QString modelDir_;
+    Dictionary dictionary_;
+    std::once_flag dictionaryOnce_;
+    QByteArray dictionaryPath_;
+    std::unique_ptr<QTemporaryFile>
+        dictionaryFile_;  // the cut dictionary, gone with the recogniser
     mutable std::mutex poolMutex_;
     std::vector<std::unique_ptr<Decoder>> pool_;
     int holds_ = 0;
@@ -71,5 +93,13 @@ private:
 // "<sil>"), noise and filler tokens ("[NOISE]", "++BREATH++", "<noise>") give
 // none.
 std::optional<QString> cleanPocketSphinxWord(const QString& word);
+
+// The words of a PocketSphinx language model (binary or ARPA). Throws
+// SpeechEngineError when it cannot be read.
+QSet<QByteArray> languageModelWords(const QString& path);
+
+// The lines of a PocketSphinx dictionary ("word phones…", variants written
+// "word(2) phones…") whose word is in `words`, in their order.
+QByteArray dictionaryEntriesFor(const QByteArray& dictionary, const QSet<QByteArray>& words);
 
 }  // namespace vantorel::platform

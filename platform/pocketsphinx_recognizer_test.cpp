@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -276,6 +277,69 @@ TEST(PocketSphinxRecognizerTest, DecodersAreLetGoWhenTheJobEnds) {
         EXPECT_LE(recognizer.loadedDecoders(), 2);
     }
     EXPECT_EQ(recognizer.loadedDecoders(), 0);
+}
+
+TEST(PocketSphinxDictionaryTest, KeepsTheEntriesOfTheWordsGiven) {
+    const QByteArray dictionary =
+        "read R EH D\n"
+        "read(2) R IY D\n"
+        "reader R IY D ER\n"
+        "kittrell K IH T R AH L\n"
+        "don't D OW N T\n"
+        "the(10) DH AH\n"
+        "park\tP AA R K\n"
+        "\n"
+        "dogs D AO G Z";
+    struct Case {
+        const char* name;
+        QSet<QByteArray> words;
+        QByteArray kept;
+    };
+    const std::vector<Case> cases = {
+        {"every pronunciation of a known word",
+         {"read", "dogs"},
+         "read R EH D\nread(2) R IY D\ndogs D AO G Z\n"},
+        {"a word is not the start of a longer one", {"reade", "rea"}, ""},
+        {"apostrophes, variants and tabs",
+         {"don't", "the", "park"},
+         "don't D OW N T\nthe(10) DH AH\npark\tP AA R K\n"},
+        {"no words", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dictionaryEntriesFor(dictionary, c.words).toStdString(), c.kept.toStdString());
+    }
+}
+
+TEST(PocketSphinxDictionaryTest, ReadsTheWordsOfTheInstalledLanguageModel) {
+    const QSet<QByteArray> words =
+        languageModelWords(PocketSphinxRecognizer::defaultModelDir() + "/en-us.lm.bin");
+    EXPECT_GT(words.size(), 50000);
+    for (const char* known : {"weather", "sunny", "park", "tomatoes", "don't"})
+        EXPECT_TRUE(words.contains(known)) << known;
+    // A surname the dictionary can say but the language model never predicts.
+    EXPECT_FALSE(words.contains("kittrell"));
+    EXPECT_THROW(languageModelWords(QStringLiteral("/nonexistent/model.lm.bin")),
+                 SpeechEngineError);
+}
+
+// The decoders load only the dictionary entries of the language model's
+// words: what they hear, and when, is what the whole dictionary gives.
+TEST(PocketSphinxDictionaryTest, CutDictionaryHearsTheSameWordsAsTheWholeOne) {
+    QTemporaryDir dir;
+    const QString wav = vantorel::testing::makeSpeechMaster(
+        dir.filePath("speech.wav"),
+        kText + QStringLiteral(" Mister Kittrell read the reader a letter about lupinacci and "
+                               "legionaries. Water the tomatoes early, then rest."),
+        0.5, 0.5);
+    ASSERT_FALSE(wav.isEmpty());
+    PocketSphinxRecognizer whole(PocketSphinxRecognizer::defaultModelDir(),
+                                 PocketSphinxRecognizer::Dictionary::whole);
+    PocketSphinxRecognizer cut;
+    const QStringList heardWithWhole = timedWords(decode(whole, wav));
+    ASSERT_GE(heardWithWhole.size(), 10);
+    EXPECT_EQ(timedWords(decode(cut, wav)).join(' ').toStdString(),
+              heardWithWhole.join(' ').toStdString());
 }
 
 TEST(SpeechEngineAudioTest, WritesAndReadsSpeechWav) {

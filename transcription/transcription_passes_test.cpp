@@ -13,9 +13,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 using namespace vantorel;
 using namespace vantorel::transcription;
@@ -196,6 +200,94 @@ TEST(WindowedTranscriptionTest, TranscribesWindowsInParallelAndJoinsThemInOrder)
     EXPECT_TRUE(QDir(f.context.windowFolder).entryList(QDir::Files).isEmpty());
     // The transcript was written to the project's cache.
     EXPECT_TRUE(f.store.loadLatestTranscript(f.context.project.id).has_value());
+}
+
+// Cores set aside for work beside the transcription keep that many window
+// workers idle: fewer windows run at once, and every window is still
+// transcribed, in time order.
+TEST(WindowedTranscriptionTest, CoresSetAsideHoldWorkersBack) {
+    struct Case {
+        const char* name;
+        int setAside;
+        int mostAtOnce;
+    };
+    const std::vector<Case> cases = {
+        {"two of four set aside", 2, 2},
+        {"all but one set aside", 3, 1},
+        {"more than there are workers", 10, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassFixture f;
+        f.context.workerThreads = 4;
+        const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
+        std::atomic<int> running{0};
+        std::atomic<int> maxRunning{0};
+        f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
+            const int now = ++running;
+            int seen = maxRunning;
+            while (now > seen && !maxRunning.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            --running;
+        };
+        std::vector<SpeechChunk> chunks;
+        for (int i = 0; i < 8; ++i) chunks.push_back({10.0 * i, 10.0 * i + 5.0});
+        std::vector<core::TranscriptSegment> list;
+        {
+            const CoresSetAside aside(c.setAside);
+            EXPECT_EQ(CoresSetAside::heldBack(), c.setAside);
+            list = WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
+        }
+        EXPECT_EQ(CoresSetAside::heldBack(), 0);
+        ASSERT_EQ(list.size(), 8u);
+        for (size_t i = 0; i < list.size(); ++i)
+            EXPECT_NEAR(list[i].startTime, 10.0 * double(i) + 0.1, 1e-9);
+        EXPECT_LE(maxRunning.load(), c.mostAtOnce);
+    }
+}
+
+// A job begun while cores are set aside keeps to its fewer workers after the
+// hold ends (no decoder more is loaded); a hold taken during a job pauses
+// workers only until it ends. Either way every window is transcribed.
+TEST(WindowedTranscriptionTest, HoldsKeepTheJobsWorkersFewUntilTheyEnd) {
+    struct Case {
+        const char* name;
+        bool heldAtStart;
+        int takeAtCall;     // the hold of three is taken before this call (0: never)
+        int releaseAtCall;  // and given back at this call
+        std::size_t mostWorkers;
+    };
+    const std::vector<Case> cases = {
+        {"begun under a hold", true, 0, 1, 1},
+        {"held during the job", false, 2, 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassFixture f;
+        f.context.workerThreads = 4;
+        const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
+        std::optional<CoresSetAside> aside;
+        if (c.heldAtStart) aside.emplace(3);
+        std::mutex mutex;
+        std::set<std::thread::id> workers;
+        int calls = 0;
+        f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
+            std::lock_guard lock(mutex);
+            workers.insert(std::this_thread::get_id());
+            ++calls;
+            if (calls == c.takeAtCall) aside.emplace(3);
+            if (calls == c.releaseAtCall) aside.reset();
+        };
+        std::vector<SpeechChunk> chunks;
+        for (int i = 0; i < 8; ++i) chunks.push_back({10.0 * i, 10.0 * i + 5.0});
+        const auto list =
+            WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
+        EXPECT_EQ(list.size(), 8u);
+        EXPECT_EQ(calls, 8);
+        EXPECT_EQ(CoresSetAside::heldBack(), 0);
+        EXPECT_LE(workers.size(), c.mostWorkers);
+    }
 }
 
 // A long window handed out last keeps one worker busy while the others have

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -43,7 +45,36 @@ QString wholeSeconds(double seconds) {
     return QString::number(static_cast<qint64>(seconds));
 }
 
+struct HeldCores {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+};
+
+HeldCores& heldCores() {
+    static HeldCores held;
+    return held;
+}
+
 }  // namespace
+
+CoresSetAside::CoresSetAside(int cores) : cores_(std::max(0, cores)) {
+    std::lock_guard lock(heldCores().mutex);
+    heldCores().count += cores_;
+}
+
+CoresSetAside::~CoresSetAside() {
+    {
+        std::lock_guard lock(heldCores().mutex);
+        heldCores().count -= cores_;
+    }
+    heldCores().changed.notify_all();
+}
+
+int CoresSetAside::heldBack() {
+    std::lock_guard lock(heldCores().mutex);
+    return heldCores().count;
+}
 
 CoreTranscriptionService& TranscriptionPassContext::transcriptionService() const {
     return service ? *service : CoreTranscriptionService::shared();
@@ -244,8 +275,24 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
     std::exception_ptr failure;
     const QString folder =
         context_.windowFolder.isEmpty() ? core::AppPaths::tempDir() : context_.windowFolder;
-    auto worker = [&] {
+    size_t workers = 0;  // set before any worker starts
+    // Worker `w` takes a window only while no hold keeps it back; the wait
+    // looks again now and then, so a cancel or the last window taken by the
+    // others ends it too. A worker kept back from its first window sits the
+    // whole job out: it never loads a decoder, so the job keeps to the fewer
+    // decoders it began with.
+    auto mayTakeWindow = [&](size_t w, bool first) {
+        HeldCores& held = heldCores();
+        std::unique_lock lock(held.mutex);
         for (;;) {
+            if (w == 0 || w + size_t(std::max(0, held.count)) < workers) return true;
+            if (first || next >= n || context_.token.isCancelled() || stopped) return false;
+            held.changed.wait_for(lock, std::chrono::milliseconds(100));
+        }
+    };
+    auto worker = [&](size_t w) {
+        for (bool first = true;; first = false) {
+            if (!mayTakeWindow(w, first)) return;
             const size_t k = next++;
             if (k >= n || context_.token.isCancelled() || stopped) return;
             const size_t i = order[k];
@@ -296,11 +343,10 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
         }
     };
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    const size_t workers =
-        std::min<size_t>(n, context_.workerThreads > 0 ? context_.workerThreads : cores);
+    workers = std::min<size_t>(n, context_.workerThreads > 0 ? context_.workerThreads : cores);
     std::vector<std::thread> threads;
-    for (size_t t = 1; t < workers; ++t) threads.emplace_back(worker);
-    worker();
+    for (size_t t = 1; t < workers; ++t) threads.emplace_back(worker, t);
+    worker(0);
     for (auto& thread : threads) thread.join();
     recognizers.clear();
     slot.reset();

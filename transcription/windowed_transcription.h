@@ -52,6 +52,26 @@ struct TranscriptionPassContext {
     double effectiveDuration() const;
 };
 
+// Holds back `cores` of the window workers of every transcription job while
+// it lives: heavy work beside the transcription (a video's frame scan) gets
+// those cores, and fewer speech decoders (about 80 MB each) are loaded at
+// once. A job begun under a hold keeps to the fewer workers for its whole
+// length; a hold taken during a job lets each held-back worker finish its
+// window and pause until the hold ends. The first worker always works.
+class CoresSetAside {
+public:
+    explicit CoresSetAside(int cores);
+    ~CoresSetAside();
+    CoresSetAside(const CoresSetAside&) = delete;
+    CoresSetAside& operator=(const CoresSetAside&) = delete;
+
+    // Cores held back now, by every hold together.
+    static int heldBack();
+
+private:
+    int cores_;
+};
+
 // One window of audio to transcribe: [start, end] within the file that is cut,
 // and the offset that moves its transcript onto the source time line.
 struct TranscriptionWindow {
