@@ -176,7 +176,7 @@ TEST(ClipEditorAudio, PausesAreMeasuredOffTheGuiThread) {
     ASSERT_TRUE(model.saveNow());
     model.removeFillers();
     ASSERT_TRUE(model.isApplyingFillerCut());
-    model.nudgeInPoint(0.5);
+    model.trim().nudgeInPoint(0.5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isApplyingFillerCut(); }, 30000));
     EXPECT_TRUE(model.fillerKeepSegments().empty());
     EXPECT_TRUE(model.fillerMessage().startsWith("The clip changed"))

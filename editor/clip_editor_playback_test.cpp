@@ -144,7 +144,7 @@ TEST(ClipEditorPlayback, WaveformCoversTheClipRange) {
     // Reaching the source's start with the in point leaves the covered stretch
     // only when it started later; either way the waveform covers the new range.
     if (model.waveformStart() > 0.5) {
-        model.setInPoint(0.0);
+        model.trim().setInPoint(0.0);
         ASSERT_TRUE(changed.wait(20000));
         EXPECT_LE(model.waveformStart(), model.startTime());
     }

@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "editor/clip_editor_audio.h"
+#include "editor/editor_trim_model.h"
 #include "language/clip_metadata_generator.h"
 #include "language/offline_title_upgrade_queue.h"
 #include "media/frame_grab.h"
@@ -28,7 +29,12 @@ const QString kLoopsPreviewKey = QStringLiteral("clipEditor.loopsPreview");
 
 ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Project& project,
                                          ClipEditorServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), clip_(clip), project_(project) {
+    : QObject(parent),
+      services_(std::move(services)),
+      clip_(clip),
+      project_(project),
+      trim_(std::make_unique<EditorTrimModel>(*this)),
+      titles_(std::make_unique<EditorTitlesModel>(*this)) {
     autoSaveTimer_.setSingleShot(true);
     autoSaveTimer_.setInterval(services_.autoSaveDelayMs);
     connect(&autoSaveTimer_, &QTimer::timeout, this, [this] {

@@ -12,6 +12,8 @@
 #include "core/clip_framing.h"
 #include "core/project.h"
 #include "core/transcript_segment.h"
+#include "editor/editor_titles_model.h"
+#include "editor/editor_trim_model.h"
 #include "editor/editor_values.h"
 #include "editor/player_backend.h"
 #include "export/model/export_settings.h"
@@ -155,29 +157,14 @@ public:
     core::Clip buildEditedClip() const;
 
     // ---- trim ----------------------------------------------------------------
-    // The window's stack when one is set and alive, else the model's own.
-    QUndoStack* trimUndoStack();
+    // The Trim tab's edits of the range.
+    EditorTrimModel& trim() const { return *trim_; }
+    // The editor's one undo stack: the window's when one is set and alive,
+    // else the model's own. Every trim is one step on it.
+    QUndoStack* undoStack();
     void setWindowUndoStack(QUndoStack* stack);
-    WordTrimMode wordTrimMode() const { return wordTrimMode_; }
-    void setWordTrimMode(WordTrimMode mode) { wordTrimMode_ = mode; }
-    void setTrimDuration(double duration);
-    void nudgeInPoint(double delta);
-    void nudgeOutPoint(double delta);
-    void setInPoint(double time);
-    void setOutPoint(double time);
-    void setInPointAtWord(const TrimWordItem& word);
-    void setOutPointAtWord(const TrimWordItem& word);
-    void expandTrimToWord(const TrimWordItem& word);
-    void resetTrim();
-    void selectTrimWord(const TrimWordItem& word);
-    // Undo and redo land here.
-    void applyTrimRange(double start, double end);
-
-    // ---- live trim drag ---------------------------------------------------------
-    // The range while a handle or the band is being dragged: it follows the
-    // pointer at once; captions, the cut plan and the undo step wait for the
-    // drag's end (applyTrimRange and one step on the trim undo stack).
-    void setTrimRangeLive(double start, double end);
+    // The range the editor opened with.
+    TrimRange originalRange() const { return {originalStart_, originalEnd_}; }
 
     // ---- captions ---------------------------------------------------------------
     const captions::CaptionLines& captions() const { return captions_; }
@@ -355,55 +342,9 @@ public:
     // The chunk visible at a time of the playing timeline, or −1.
     int activeChunkIndex(double clipTime) const;
 
-    // ---- hook lines -------------------------------------------------------------------
-    // Up to three hook lines from the clip's words (the language model's when
-    // one answers, else the rules); the first becomes the hook.
-    void generateHookOptions();
-    bool isGeneratingHook() const { return isGeneratingHook_; }
-    const QStringList& hookOptions() const { return hookOptions_; }
-    // The rule-based lines for a context text.
-    static QStringList ruleBasedHooks(const QString& context);
-    // The line passes the hook filter: 8–90 characters, not a fragment or a
-    // recogniser artefact, taken from the transcript or at most eight words.
-    static bool isUsableHook(const QString& line, const QString& transcript);
+    // ---- hook lines and title suggestions ------------------------------------------
+    EditorTitlesModel& titles() const { return *titles_; }
 
-    // ---- title suggestions (clip_editor_titles.cpp) ---------------------------------------
-    // Eight titles for the clip's words in the chosen style, scored and ranked
-    // best first. Both lists are emptied when a request starts; when titles
-    // come, the best is selected and becomes the title, unless the user changed
-    // the title meanwhile. A request that yields none keeps the title and the
-    // selection. Runs in the background; closing the editor cancels it.
-    void generateTitleSuggestions();
-    bool isGeneratingTitles() const { return isGeneratingTitles_; }
-    // The scored titles, best first, and their texts in the same order.
-    const QList<language::GeneratedTitle>& seoGeneratedTitles() const { return seoTitles_; }
-    const QStringList& titleOptions() const { return titleOptions_; }
-    // The chosen option; −1 while none is.
-    int selectedSEOTitleIndex() const { return selectedTitleIndex_; }
-    // Selects an option and makes its text the title; an index outside the
-    // options does nothing.
-    void selectTitleOption(int index);
-    // The style the next request asks for; viral when the editor opens, not
-    // stored with the clip.
-    language::TitleGenerationStyle selectedTitleStyle() const { return titleStyle_; }
-    void setSelectedTitleStyle(language::TitleGenerationStyle style);
-    // A typed title scored the way the suggestions are, against the captions'
-    // text (the hook text when the captions have none). Nothing is stored.
-    language::GeneratedTitle makeEditedTitleEntry(const QString& text) const;
-
-signals:
-    void titleSuggestionsChanged();
-    void selectedTitleStyleChanged();
-
-private:
-    bool isGeneratingTitles_ = false;
-    QList<language::GeneratedTitle> seoTitles_;
-    QStringList titleOptions_;
-    int selectedTitleIndex_ = -1;
-    language::TitleGenerationStyle titleStyle_ = language::TitleGenerationStyle::viral;
-    int titleVariant_ = 0;
-
-public:
     // ---- voice-over ----------------------------------------------------------------------
     // The take's text as stored with the clip (relative to the data folder's parent).
     const std::optional<QString>& voiceOverPath() const;
@@ -511,10 +452,12 @@ private:
     void reportError(const QString& message);
     void flashSavedConfirmation();
     void setUnsaved(bool unsaved);
-    void trimChanged(TrimRange before, TrimRange after, const QString& action,
-                     TrimPlayheadAction playhead);
-    void trimDidChange(TrimPlayheadAction playhead);
+    friend class EditorTrimModel;
+    friend class EditorTitlesModel;
+    // The range moves (the trim's live drag stops here).
     void assignRange(TrimRange range);
+    // After a finished range change: the cut plan and the captions follow it.
+    void rangeDidChange(TrimPlayheadAction playhead);
     void rebuildCaptionsFromTranscript();
     void setCaptions(captions::CaptionLines lines);
     void reloadWordTrimWords();
@@ -566,7 +509,8 @@ private:
 
     QUndoStack ownedUndoStack_;
     QPointer<QUndoStack> windowUndoStack_;
-    WordTrimMode wordTrimMode_ = WordTrimMode::setStart;
+    std::unique_ptr<EditorTrimModel> trim_;
+    std::unique_ptr<EditorTitlesModel> titles_;
 
     core::TranscriptSegments transcript_;
     captions::CaptionLines captions_;
@@ -638,8 +582,6 @@ private:
     PlaybackMediaPreference mediaPreference_ = PlaybackMediaPreference::proxyPreferred;
     QString mediaType_ = QStringLiteral("original");
     std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
-    bool isGeneratingHook_ = false;
-    QStringList hookOptions_;
     QStringList sessionTakes_;
     captions::CaptionLines voiceOverCaptions_;
     QTimer voStopTimer_;

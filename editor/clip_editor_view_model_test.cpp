@@ -2,6 +2,7 @@
 #include "brandkit/brand_kit.h"
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
+#include "editor/clip_editor_test_support.h"
 #include "media/editing_media_service.h"
 #include "render/reframe_render_plan.h"
 
@@ -19,71 +20,9 @@ namespace {
 
 using captions::CaptionTimingRepair::WordInsertPlacement;
 
-// A player that only records what it is told.
-class FakePlayer : public PlayerBackend {
-public:
-    void setSource(const QString& path) override { source_ = path; }
-    QString source() const override { return source_; }
-    void play() override { playing = true; }
-    void pause() override { playing = false; }
-    void seek(double seconds) override {
-        position_ = seconds;
-        seeks.push_back(seconds);
-    }
-    double position() const override { return position_; }
-    bool isPlaying() const override { return playing; }
-    void setVolume(double v) override { volume = v; }
-    void setMuted(bool m) override { muted = m; }
-
-    void advanceTo(double seconds) { position_ = seconds; }
-
-    bool playing = false;
-    bool muted = false;
-    double volume = -1;
-    std::vector<double> seeks;
-
-private:
-    QString source_;
-    double position_ = 0;
-};
-
-// A copy of the analysed talk's store, and editors opened on its clips.
-struct EditorWorld {
-    QTemporaryDir dir;
-    core::DatabaseService store;
-    core::Project project;
-    std::vector<core::Clip> clips;
-    QStringList errors;
-
-    bool open() {
-        const auto& talk = clips::testsupport::analysedTalk();
-        if (!talk.error.isEmpty()) return false;
-        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
-        store.open(dir.filePath("editor.db"));
-        project = *store.fetchProject(talk.project.id);
-        clips = store.fetchClips(project.id);
-        return !clips.empty();
-    }
-
-    ClipEditorServices services(int autoSaveMs = 20) {
-        ClipEditorServices s;
-        s.store = &store;
-        s.showError = [this](const QString& message) { errors << message; };
-        s.workFolder = dir.filePath("work");
-        s.sourceAspectRatio = 160.0 / 120.0;
-        s.autoSaveDelayMs = autoSaveMs;
-        s.savedBadgeMs = 20;
-        s.trackingResumeMs = 1;
-        return s;
-    }
-
-    core::Clip stored(const QUuid& id) { return *store.fetchClip(id); }
-};
-
-bool waitForAutosave(ClipEditorViewModel& model) {
-    return QTest::qWaitFor([&] { return !model.isAutoSavePending() && !model.hasUnsavedChanges(); },
-                           5000);
-}
+using testsupport::EditorWorld;
+using testsupport::FakePlayer;
+using testsupport::waitForAutosave;
 
 QStringList lineTexts(const captions::CaptionLines& lines) {
     QStringList texts;
@@ -116,9 +55,9 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     // Trim with named steps, undo and redo.
     const double start = model.startTime();
     const double end = model.endTime();
-    model.setInPoint(start + 0.6);
-    model.nudgeOutPoint(-0.4);
-    QUndoStack* steps = model.trimUndoStack();
+    model.trim().setInPoint(start + 0.6);
+    model.trim().nudgeOutPoint(-0.4);
+    QUndoStack* steps = model.undoStack();
     ASSERT_EQ(steps->count(), 2);
     EXPECT_EQ(steps->undoText(), QStringLiteral("Nudge Out Point"));
     steps->undo();
@@ -128,7 +67,7 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     steps->redo();
     EXPECT_DOUBLE_EQ(model.startTime(), start + 0.6);
     EXPECT_EQ(steps->redoText(), QStringLiteral("Nudge Out Point"));
-    model.nudgeInPoint(0.0001);  // too small to be a step
+    model.trim().nudgeInPoint(0.0001);  // too small to be a step
     EXPECT_EQ(steps->index(), 1);
 
     // Word edits go to the project transcript.
@@ -229,7 +168,7 @@ TEST(ClipEditor, RevertRestoresTheStoredClipWithoutWriting) {
     const core::Clip clip = world.clips.front();
     ClipEditorViewModel model(clip, world.project, world.services(60000));
     model.setTitle(QStringLiteral("Discard Me"));
-    model.setInPoint(clip.startTime + 1.0);
+    model.trim().setInPoint(clip.startTime + 1.0);
     model.revertChanges();
     EXPECT_FALSE(model.hasUnsavedChanges());
     EXPECT_FALSE(model.isAutoSavePending());
@@ -434,7 +373,7 @@ TEST(ClipEditor, TranslationIsAllOrNothingAndStaleResultsAreDropped) {
     // A trim while the translation runs makes its result stale.
     auto late = std::make_shared<GatedTranslation>();
     model.translateCaptions(sessionOf(late));
-    model.nudgeOutPoint(-0.5);
+    model.trim().nudgeOutPoint(-0.5);
     const auto trimmed = lineTexts(model.captions());
     late->open = true;
     ASSERT_TRUE(finished.wait(5000));
@@ -774,58 +713,6 @@ TEST(ClipEditor, PlaybackSkipsCutGaps) {
     EXPECT_TRUE(player->muted);
 }
 
-// Trim steps go to the window's stack while it lives, else to the model's
-// own; clamps keep half a second of clip inside the source.
-TEST(ClipEditor, TrimStepsAndClamps) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    core::Clip clip = world.clips.front();
-    clip.startTime = 10;
-    clip.endTime = 20;
-    auto player = std::make_shared<FakePlayer>();
-    auto services = world.services(60000);
-    services.player = player;
-    ClipEditorViewModel model(clip, world.project, services);
-    const double source = world.project.duration;
-    ASSERT_GT(source, 30);
-    {
-        QUndoStack window;
-        model.setWindowUndoStack(&window);
-        model.setTrimDuration(30);
-        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{0, 30}));
-        EXPECT_DOUBLE_EQ(player->position(), 0.0) << "Set Duration puts the playhead at the start";
-        EXPECT_EQ(window.undoText(), QStringLiteral("Set Duration"));
-        model.setTrimDuration(0);
-        EXPECT_EQ(window.count(), 1);
-        window.undo();
-        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
-    }
-    model.setInPoint(25);
-    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
-    model.setOutPoint(source + 100);
-    EXPECT_DOUBLE_EQ(model.endTime(), source);
-    model.nudgeOutPoint(-1000);
-    EXPECT_DOUBLE_EQ(model.endTime(), 20.0);
-    model.setInPoint(std::nan(""));
-    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
-    QUndoStack* own = model.trimUndoStack();
-    EXPECT_EQ(own->count(), 3);
-    EXPECT_EQ(own->undoText(), QStringLiteral("Nudge Out Point"));
-
-    model.resetTrim();
-    EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
-    model.setWordTrimMode(WordTrimMode::setEnd);
-    const TrimWordItem inside{QUuid::createUuid(), "inside", 15, 15.4, {}};
-    model.selectTrimWord(inside);
-    EXPECT_DOUBLE_EQ(model.endTime(), 15.4);
-    const TrimWordItem later{QUuid::createUuid(), "later", 22, 22.3, {}};
-    model.selectTrimWord(later);
-    EXPECT_DOUBLE_EQ(model.endTime(), 22.3);
-    EXPECT_DOUBLE_EQ(player->position(), 22.0) << "the playhead lands on the tapped word";
-    EXPECT_EQ(own->undoText(), QStringLiteral("Expand Trim"));
-    EXPECT_TRUE(model.hasUnsavedChanges());
-}
-
 // Caption look changes record an edit only when the style changes.
 TEST(ClipEditor, CaptionLookChanges) {
     EditorWorld world;
@@ -1081,37 +968,6 @@ TEST(ClipEditor, EmojiReactionsTakeTheClipsSuggestions) {
     EXPECT_DOUBLE_EQ(suggested->startTime, std::max(0.0, first.start - 0.38));
     EXPECT_EQ(reactions,
               captions::emojiReactionsForCaptionLines(model.captions(), rationale.llmEmojis));
-}
-
-// Hook lines and titles come only on request; a title typed while titles
-// are made is kept.
-TEST(ClipEditor, HookAndTitleSuggestionsOnRequest) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    const core::Clip clip = world.clips.front();
-    language::LLMService llm(std::make_shared<testing::NoLanguageModel>(false));
-    auto services = world.services(60000);
-    services.llm = &llm;
-    ClipEditorViewModel model(clip, world.project, services);
-    EXPECT_EQ(model.title(), clip.title);
-
-    model.generateHookOptions();
-    ASSERT_FALSE(model.hookOptions().isEmpty());
-    EXPECT_LE(model.hookOptions().size(), 3);
-    EXPECT_EQ(model.hookText(), model.hookOptions().front());
-    EXPECT_TRUE(model.hasUnsavedChanges());
-
-    model.generateTitleSuggestions();
-    model.setTitle(QStringLiteral("Typed Meanwhile"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
-    ASSERT_FALSE(model.titleOptions().isEmpty());
-    EXPECT_EQ(model.title(), QStringLiteral("Typed Meanwhile"));
-    model.generateTitleSuggestions();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
-    ASSERT_FALSE(model.titleOptions().isEmpty());
-    EXPECT_EQ(model.title(), model.titleOptions().front());
-    ASSERT_TRUE(model.saveNow());
-    EXPECT_EQ(world.stored(clip.id).hookText, model.hookText());
 }
 
 // A proxy the player cannot decode is dropped for the source; the project

@@ -123,21 +123,5 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
     EXPECT_FALSE(store.fetchClip(clip.id)->voiceOverPath);
 }
 
-TEST(EditorHookLines, RulesFallBackAndFilter) {
-    EXPECT_EQ(ClipEditorViewModel::ruleBasedHooks(""), QStringList({"Watch until the end"}));
-    EXPECT_EQ(ClipEditorViewModel::ruleBasedHooks("too short"),
-              QStringList({"Watch until the end"}));
-    const QString talk = QStringLiteral(
-        "Compost feeds the soil for years. Beans love to climb the corn. Water early in the "
-        "morning before the sun gets hot.");
-    const auto hooks = ClipEditorViewModel::ruleBasedHooks(talk);
-    ASSERT_FALSE(hooks.isEmpty());
-    for (const auto& hook : hooks)
-        EXPECT_TRUE(talk.contains(hook.chopped(1)) || talk.contains(hook));
-    EXPECT_FALSE(ClipEditorViewModel::isUsableHook("Too bad", talk));  // 7 characters
-    EXPECT_TRUE(ClipEditorViewModel::isUsableHook("Beans love corn!", talk));
-    EXPECT_FALSE(ClipEditorViewModel::isUsableHook(QString(91, 'a'), talk));
-}
-
 }  // namespace
 }  // namespace vantorel::editor

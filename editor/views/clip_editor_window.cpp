@@ -537,7 +537,7 @@ void ClipEditorWindow::keyPressEvent(QKeyEvent* event) {
     if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
         const bool shift = mods & Qt::ShiftModifier;
         if (event->key() == Qt::Key_Z && activeTab_ == EditorTab::trim) {
-            QUndoStack* stack = m.trimUndoStack();
+            QUndoStack* stack = m.undoStack();
             if (shift && stack->canRedo()) stack->redo();
             if (!shift && stack->canUndo()) stack->undo();
             return;
@@ -590,10 +590,10 @@ void ClipEditorWindow::keyPressEvent(QKeyEvent* event) {
             m.jumpToEnd();
             return;
         case Qt::Key_I:
-            m.setInPoint(m.currentTime());
+            m.trim().setInPoint(m.currentTime());
             return;
         case Qt::Key_O:
-            m.setOutPoint(m.currentTime());
+            m.trim().setOutPoint(m.currentTime());
             return;
         default:
             QWidget::keyPressEvent(event);

@@ -197,7 +197,7 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
 
     // A fractional in point shown as whole seconds: Return on the untouched
     // text leaves the point where it is.
-    model.setInPoint(std::floor(model.startTime()) + 0.7);
+    model.trim().setInPoint(std::floor(model.startTime()) + 0.7);
     const double fractional = model.startTime();
     QTest::keyClick(trim->inField(), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(model.startTime(), fractional);
@@ -227,19 +227,19 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     EXPECT_FALSE(window->previewStage()->scrubBar()->isVisible());
     const double in = model.startTime();
     const double out = model.endTime();
-    const int steps = model.trimUndoStack()->count();
+    const int steps = model.undoStack()->count();
     const QPoint outHandle(qRound(range->xForTime(out)) + 4, range->height() - 12);
     QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
     QTest::mouseRelease(range, Qt::LeftButton, {}, outHandle);
-    EXPECT_EQ(model.trimUndoStack()->count(), steps);
+    EXPECT_EQ(model.undoStack()->count(), steps);
     const QPoint target(qRound(range->xForTime(in + 4.0)), outHandle.y());
     QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
     QTest::mouseMove(range, target);
     QTest::mouseRelease(range, Qt::LeftButton, {}, target);
     EXPECT_NEAR(model.endTime(), out + range->timeForX(target.x()) - range->timeForX(outHandle.x()),
                 1e-6);
-    EXPECT_EQ(model.trimUndoStack()->count(), steps + 1);
-    EXPECT_EQ(model.trimUndoStack()->undoText(), QStringLiteral("Trim Range"));
+    EXPECT_EQ(model.undoStack()->count(), steps + 1);
+    EXPECT_EQ(model.undoStack()->undoText(), QStringLiteral("Trim Range"));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(model.endTime(), out);
     shot(window.get(), QStringLiteral("trim_range"));
@@ -284,7 +284,7 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     // The in handle follows the pointer while it is held; the release makes one step.
     const double in = model.startTime();
     const double out = model.endTime();
-    const int steps = model.trimUndoStack()->count();
+    const int steps = model.undoStack()->count();
     const int y = range->height() - 12;
     const QPoint inHandle(qRound(range->xForTime(in)) - 4, y);
     const QPoint earlier(inHandle.x() - 40, y);
@@ -292,9 +292,9 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     QTest::mousePress(range, Qt::LeftButton, {}, inHandle);
     QTest::mouseMove(range, earlier);
     EXPECT_NEAR(model.startTime(), std::max(in + moved, 0.0), 1e-6);
-    EXPECT_EQ(model.trimUndoStack()->count(), steps);
+    EXPECT_EQ(model.undoStack()->count(), steps);
     QTest::mouseRelease(range, Qt::LeftButton, {}, earlier);
-    EXPECT_EQ(model.trimUndoStack()->count(), steps + 1);
+    EXPECT_EQ(model.undoStack()->count(), steps + 1);
     EXPECT_DOUBLE_EQ(model.endTime(), out);
     shot(window.get(), QStringLiteral("trim_waveform"));
 
@@ -306,10 +306,10 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     QTest::mouseRelease(range, Qt::LeftButton, {}, body + QPoint(25, 0));
     EXPECT_NEAR(model.endTime() - model.startTime(), out - slidIn, 1e-6);
     EXPECT_GT(model.startTime(), slidIn);
-    EXPECT_EQ(model.trimUndoStack()->count(), steps + 2);
-    model.trimUndoStack()->undo();
+    EXPECT_EQ(model.undoStack()->count(), steps + 2);
+    model.undoStack()->undo();
     EXPECT_DOUBLE_EQ(model.startTime(), slidIn);
-    model.trimUndoStack()->undo();
+    model.undoStack()->undo();
     EXPECT_DOUBLE_EQ(model.startTime(), in);
 
     // Short and long sources: labels never repeat; a clip that is a sliver of

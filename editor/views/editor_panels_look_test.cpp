@@ -279,7 +279,7 @@ TEST(EditorPanelsLook, TitleAndBrandPanelsFitAtEverySizeAndLook) {
     if (!model.hookFrameEnabled()) title->hookEditor()->frameSwitch()->click();
     // Generated hook lines (by the rules here) show as options under the field.
     title->hookEditor()->generateButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingHook(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.titles().isGeneratingHook(); }, 5000));
     model.setHookText(QStringLiteral("The one habit that saves your garden"));
     model.seek(model.startTime() + 0.4);
 
