@@ -34,7 +34,8 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
       clip_(clip),
       project_(project),
       trim_(std::make_unique<EditorTrimModel>(*this)),
-      titles_(std::make_unique<EditorTitlesModel>(*this)) {
+      titles_(std::make_unique<EditorTitlesModel>(*this)),
+      framing_(std::make_unique<EditorFramingModel>(*this)) {
     autoSaveTimer_.setSingleShot(true);
     autoSaveTimer_.setInterval(services_.autoSaveDelayMs);
     connect(&autoSaveTimer_, &QTimer::timeout, this, [this] {
@@ -147,7 +148,7 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     sceneAwareEnabled_ = framing.sceneAwareEnabled;
     timelineSegments_ = framing.timelineSegments;
     easeDuration_ = framing.easeDuration;
-    refitSpeakerMaxSizes();
+    framing_->refitSpeakerMaxSizes();
     std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
 
     captionStyle_ = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
@@ -190,7 +191,7 @@ void ClipEditorViewModel::updateSourceAspectRatio(double ratio) {
         // A shape the user already chose stays.
         if (framingGeneration_ == 0)
             std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
-        refitSpeakerMaxSizes();
+        framing_->refitSpeakerMaxSizes();
         emit framingChanged();
     }
     hasProbedSourceAspect_ = true;
@@ -299,7 +300,7 @@ core::Clip ClipEditorViewModel::buildEditedClip() const {
     edited.fillerCutJSON = fillerCutJSON_;
     edited.hookText = hookText_;
     edited.voiceOverPath = audio_->storedVoiceOverPath();
-    edited.cropRectJSON = makeReframeData().toJsonText();
+    edited.cropRectJSON = framing_->makeReframeData().toJsonText();
     captions::CaptionStyle style = captionStyle_;
     style.isEnabled = captionsEnabled_;
     edited.captionStyleJSON = style.toJsonText();
@@ -542,7 +543,7 @@ ApplyToAllResult ClipEditorViewModel::applyColorAdjustmentsToAllClips() {
 }
 
 ApplyToAllResult ClipEditorViewModel::applyReframeToAllClips() {
-    const core::CropRect crop = makeReframeData().primaryCrop;
+    const core::CropRect crop = framing_->makeReframeData().primaryCrop;
     QString error;
     const auto result = copyColumnToOtherClips(
         services_.store, clip_, core::Clip::Column::cropRectJSON,

@@ -12,6 +12,7 @@
 #include "core/clip_framing.h"
 #include "core/project.h"
 #include "core/transcript_segment.h"
+#include "editor/editor_framing_model.h"
 #include "editor/editor_titles_model.h"
 #include "editor/editor_trim_model.h"
 #include "editor/editor_values.h"
@@ -246,37 +247,8 @@ public:
     double sourceTimeForClipTime(double clipTime) const;
 
     // ---- framing ------------------------------------------------------------------
-    const core::CropRect& cropRect() const { return cropRect_; }
-    double zoomLevel() const { return zoomLevel_; }
-    std::pair<double, double> reframeTarget() const { return {targetWidth_, targetHeight_}; }
-    core::ReframeLayoutMode reframeLayoutMode() const { return layoutMode_; }
-    void setCropRect(const core::CropRect& crop);
-    void applyAspectRatio(double width, double height);
-    void setZoomLevel(double zoom);
-    void setFocus(double x, double y);
-    // Per-shot framing: turning it on analyses the clip's shots when it has none.
-    void setSceneAwareFraming(bool enabled);
-    bool isSceneAwareFraming() const { return sceneAwareEnabled_; }
-    const std::vector<core::ReframeTimelineSegment>& timelineSegments() const {
-        return timelineSegments_;
-    }
-    // Finds the clip's shots again, keeping locked shots when asked.
-    void analyzeSceneFraming(bool preserveLocked);
-    void resetShotsToAuto() { analyzeSceneFraming(true); }
-    void toggleCurrentShotLock();
-    // Shows the crop of the shot under the playhead (not an edit).
-    void applyTimelineCropForPlayhead();
-    void setReframeLayoutMode(core::ReframeLayoutMode mode);
-    SpeakerLayer selectedSpeakerLayer() const { return selectedSpeaker_; }
-    void setSelectedSpeakerLayer(SpeakerLayer layer) { selectedSpeaker_ = layer; }
-    const core::CropRect& speakerCropRect(SpeakerLayer layer) const;
-    double speakerZoom(SpeakerLayer layer) const;
-    void setSelectedSpeakerZoom(double zoom);
-    void nudgeSelectedSpeakerCrop(double dx, double dy);
-    void swapSpeakers();
-    const QString& speakerColorHex(SpeakerLayer layer) const;
-    void setSpeakerColorHex(SpeakerLayer layer, const QString& hex);
-    core::ClipReframeData makeReframeData() const;
+    // The Reframe tab's edits of the framing.
+    EditorFramingModel& framing() const { return *framing_; }
     // Copies this clip's crop (and so its aspect ratio and zoom) to every other
     // clip; their per-shot framing, which belongs to their own range, is turned off.
     ApplyToAllResult applyReframeToAllClips();
@@ -311,17 +283,6 @@ public:
     void autoGrade(treatments::AutoGradeService::Scope scope);
     bool isAutoGrading() const { return isAutoGrading_; }
     const std::optional<QString>& autoGradeError() const { return autoGradeError_; }
-    // Frames the subject (or, in a two-speaker layout, each speaker; with
-    // per-shot framing, finds the shots again keeping the locked ones). A
-    // result that arrives after the user changed the framing is dropped.
-    void autoReframe();
-    bool isReframing() const { return isReframing_; }
-    // Said when Auto-Reframe (or a new shot analysis) found the framing
-    // already as it would make it, so nothing changed; empty otherwise.
-    const QString& reframeMessage() const { return reframeMessage_; }
-    static inline const QString kFramingUnchangedMessage = QStringLiteral(
-        "Auto-Reframe found nothing to change: the framing already follows the subject.");
-
     // ---- playback media -------------------------------------------------------------------
     PlaybackMediaPreference playbackMediaPreference() const { return mediaPreference_; }
     void setPlaybackMediaPreference(PlaybackMediaPreference preference);
@@ -454,6 +415,7 @@ private:
     void setUnsaved(bool unsaved);
     friend class EditorTrimModel;
     friend class EditorTitlesModel;
+    friend class EditorFramingModel;
     // The range moves (the trim's live drag stops here).
     void assignRange(TrimRange range);
     // After a finished range change: the cut plan and the captions follow it.
@@ -465,10 +427,6 @@ private:
     void restoreFillerCut();
     void storeFillerCutPlan(const std::optional<core::FillerCutPlan>& plan);
     void applyAudioToPlayer();
-    void refitSpeakerMaxSizes();
-    // The shot under the playhead while per-shot framing is on, else null.
-    core::ReframeTimelineSegment* shotUnderPlayhead();
-    void setReframeMessage(const QString& message);
     void updatePreviewGeometryReady();
     void loadInPointFrame();
     QString clipAudioPath() const;
@@ -511,6 +469,7 @@ private:
     QPointer<QUndoStack> windowUndoStack_;
     std::unique_ptr<EditorTrimModel> trim_;
     std::unique_ptr<EditorTitlesModel> titles_;
+    std::unique_ptr<EditorFramingModel> framing_;
 
     core::TranscriptSegments transcript_;
     captions::CaptionLines captions_;
@@ -539,7 +498,6 @@ private:
     double focusX_ = 0.5;
     double focusY_ = 0.5;
     core::ReframeLayoutMode layoutMode_ = core::ReframeLayoutMode::single;
-    SpeakerLayer selectedSpeaker_ = SpeakerLayer::a;
     core::CropRect speakerA_;
     core::CropRect speakerB_;
     QString speakerAName_;
@@ -576,8 +534,6 @@ private:
     QString hookText_;
     bool isAutoGrading_ = false;
     std::optional<QString> autoGradeError_;
-    bool isReframing_ = false;
-    QString reframeMessage_;
     quint64 framingGeneration_ = 0;
     PlaybackMediaPreference mediaPreference_ = PlaybackMediaPreference::proxyPreferred;
     QString mediaType_ = QStringLiteral("original");
@@ -621,12 +577,6 @@ public:
     // A ready editing proxy that waits for playback to stop before it swaps in.
     bool isProxySwapPending() const { return pendingProxyReload_; }
 
-    // Places the two speaker panels on the speakers found in the clip; a
-    // result that arrives after the user moved a panel or changed the layout
-    // is dropped.
-    void detectSpeakers();
-    bool isDetectingSpeakers() const { return isDetectingSpeakers_; }
-
 signals:
     void waveformChanged();
     void splicedPreviewChanged();
@@ -668,8 +618,6 @@ private:
     core::CancellationToken spliceWork_;
     QTimer spliceCheckTimer_;
     bool speakerPositionsKnown_ = false;
-    bool isDetectingSpeakers_ = false;
-    quint64 speakerGeneration_ = 0;
 };
 
 }  // namespace vantorel::editor

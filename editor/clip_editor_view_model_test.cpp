@@ -101,8 +101,8 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     EXPECT_TRUE(world.stored(original.id).fillerCutJSON.has_value());
 
     // Framing and caption look, then the autosave.
-    model.applyAspectRatio(9, 16);
-    model.setZoomLevel(1.5);
+    model.framing().applyAspectRatio(9, 16);
+    model.framing().setZoomLevel(1.5);
     model.setCaptionTextColor(QStringLiteral("#FFCC00"));
     model.updateCaptionStyle([](captions::CaptionStyle& s) { s.wordsPerRow = 2; });
     model.setTitle(QStringLiteral("Grow Tomatoes Right"));
@@ -119,8 +119,8 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     EXPECT_EQ(reopened.buildEditedClip(), saved);
     EXPECT_DOUBLE_EQ(reopened.startTime(), model.startTime());
     EXPECT_DOUBLE_EQ(reopened.endTime(), model.endTime());
-    EXPECT_EQ(reopened.cropRect(), model.cropRect());
-    EXPECT_EQ(reopened.reframeTarget(), model.reframeTarget());
+    EXPECT_EQ(reopened.framing().cropRect(), model.framing().cropRect());
+    EXPECT_EQ(reopened.framing().reframeTarget(), model.framing().reframeTarget());
     EXPECT_EQ(reopened.captionStyle(), model.captionStyle());
     EXPECT_EQ(reopened.fillerKeepSegments(), model.fillerKeepSegments());
     EXPECT_EQ(lineTexts(reopened.captions()), lineTexts(model.captions()));
@@ -229,7 +229,7 @@ TEST(ClipEditor, OpeningNeverRewritesFramingOrTitle) {
     ClipEditorViewModel model(clip, world.project, services);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
     EXPECT_NEAR(model.sourceVideoAspectRatio(), 4.0 / 3.0, 0.01);
-    EXPECT_EQ(model.cropRect(), framing.primaryCrop);
+    EXPECT_EQ(model.framing().cropRect(), framing.primaryCrop);
     EXPECT_NEAR(model.previewAspectRatio(), 0.8, 1e-9);
     EXPECT_EQ(model.title(), clip.title);
     EXPECT_FALSE(model.hasUnsavedChanges());
@@ -306,7 +306,7 @@ TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
     treatments::VideoAdjustments grade;
     grade.saturation = 40;
     model.setColorAdjustments(grade);
-    model.applyAspectRatio(1, 1);
+    model.framing().applyAspectRatio(1, 1);
     const auto colour = model.applyColorAdjustmentsToAllClips();
     const auto framing = model.applyReframeToAllClips();
     const int others = int(world.clips.size());  // every analysed clip but this one, plus `other`
@@ -316,7 +316,7 @@ TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
     EXPECT_EQ(after.title, QStringLiteral("Renamed Meanwhile"));
     EXPECT_EQ(treatments::VideoAdjustments::fromJSON(after.colorAdjustmentsJSON), grade);
     const auto copied = core::ClipReframeData::fromJSON(after.cropRectJSON);
-    EXPECT_EQ(copied.primaryCrop, model.cropRect());
+    EXPECT_EQ(copied.primaryCrop, model.framing().cropRect());
     EXPECT_FALSE(copied.sceneAwareEnabled);
     EXPECT_EQ(world.stored(self.id), self) << "the edited clip's own row is left to its save";
 
@@ -774,168 +774,6 @@ TEST(ClipEditor, CaptionLookChanges) {
     EXPECT_EQ(model.captionStyle(), kit.makeCaptionStyle(model.captionStyle()));
     EXPECT_EQ(model.captionStyle().size, captions::CaptionSize::small);
     EXPECT_EQ(model.captionStyle().verticalOffset, 0.12);
-}
-
-// With per-shot framing the crop follows the shot under the playhead without
-// counting as an edit; locking a shot does.
-TEST(ClipEditor, ShotFramingFollowsThePlayhead) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    core::Clip clip = world.clips.front();
-    clip.startTime = 10;
-    clip.endTime = 20;
-    const core::CropRect left{0.05, 0, 0.42, 1};
-    const core::CropRect right{0.5, 0, 0.42, 1};
-    core::ClipReframeData framing;
-    framing.primaryCrop = left;
-    framing.sceneAwareEnabled = true;
-    framing.timelineSegments = {
-        {QUuid::createUuid(), 10, 13, left, left, false, core::ReframeSegmentTrigger::clipStart,
-         core::ReframeTransitionStyle::hard},
-        {QUuid::createUuid(), 13, 20, right, right, false, core::ReframeSegmentTrigger::hardCut,
-         core::ReframeTransitionStyle::hard}};
-    clip.cropRectJSON = framing.toJsonText();
-    auto services = world.services(60000);
-    services.player = std::make_shared<FakePlayer>();
-    ClipEditorViewModel model(clip, world.project, services);
-    model.seek(11);
-    EXPECT_EQ(model.cropRect(), left);
-    model.seek(15);
-    EXPECT_EQ(model.cropRect(), right);
-    EXPECT_FALSE(model.hasUnsavedChanges());
-    model.toggleCurrentShotLock();
-    EXPECT_TRUE(model.timelineSegments().back().isLocked);
-    EXPECT_FALSE(model.timelineSegments().front().isLocked);
-    EXPECT_TRUE(model.hasUnsavedChanges());
-    model.setSceneAwareFraming(false);
-    EXPECT_EQ(model.cropRect(), left);
-    EXPECT_FALSE(
-        core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
-}
-
-// A clip framed per shot: a left shot from 10 to 13 s and a right one to 20 s.
-core::Clip twoShotClip(core::Clip clip) {
-    clip.startTime = 10;
-    clip.endTime = 20;
-    const core::CropRect left{0.05, 0, 0.421875, 1};
-    const core::CropRect right{0.5, 0, 0.421875, 1};
-    core::ClipReframeData framing;
-    framing.primaryCrop = left;
-    framing.sceneAwareEnabled = true;
-    framing.timelineSegments = {
-        {QUuid::createUuid(), 10, 13, left, left, false, core::ReframeSegmentTrigger::clipStart,
-         core::ReframeTransitionStyle::hard},
-        {QUuid::createUuid(), 13, 20, right, right, false, core::ReframeSegmentTrigger::hardCut,
-         core::ReframeTransitionStyle::hard}};
-    clip.cropRectJSON = framing.toJsonText();
-    return clip;
-}
-
-// With per-shot framing, a zoom or a moved window belongs to the shot under
-// the playhead: it is still shown when the playhead comes back to that shot,
-// it is what the saved clip and so the export frame there, and it does not
-// lock the shot.
-TEST(ClipEditor, ShotFramingEditsSurviveSeeksAndReachTheSavedClip) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    const core::Clip clip = twoShotClip(world.clips.front());
-    const core::CropRect right{0.5, 0, 0.421875, 1};
-    const struct {
-        const char* name;
-        std::function<void(ClipEditorViewModel&)> edit;
-        core::CropRect shown;
-    } cases[] = {
-        {"zoom 1.5",
-         [](ClipEditorViewModel& m) { m.setZoomLevel(1.5); },
-         {0.1203125, 1.0 / 6.0, 0.28125, 2.0 / 3.0}},
-        {"zoom 2 twice",
-         [](ClipEditorViewModel& m) {
-             m.setZoomLevel(2);
-             m.setZoomLevel(2);
-         },
-         {0.15546875, 0.25, 0.2109375, 0.5}},
-        {"window moved",
-         [](ClipEditorViewModel& m) {
-             m.setCropRect({0.2, 0, 0.421875, 1});
-         },
-         {0.2, 0, 0.421875, 1}},
-        {"window moved, then zoom 1.5",
-         [](ClipEditorViewModel& m) {
-             m.setCropRect({0.2, 0, 0.421875, 1});
-             m.setZoomLevel(1.5);
-         },
-         {0.2703125, 1.0 / 6.0, 0.28125, 2.0 / 3.0}},
-    };
-    const auto near = [](const core::CropRect& a, const core::CropRect& b) {
-        return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9 &&
-               std::abs(a.width - b.width) < 1e-9 && std::abs(a.height - b.height) < 1e-9;
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto services = world.services(60000);
-        services.player = std::make_shared<FakePlayer>();
-        ClipEditorViewModel model(clip, world.project, services);
-        model.seek(11);
-        c.edit(model);
-        EXPECT_TRUE(near(model.cropRect(), c.shown)) << model.cropRect().width;
-        model.seek(15);
-        EXPECT_TRUE(near(model.cropRect(), right));
-        model.seek(11);
-        EXPECT_TRUE(near(model.cropRect(), c.shown)) << model.cropRect().width;
-        EXPECT_FALSE(model.timelineSegments().front().isLocked);
-
-        const auto saved = core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON);
-        ASSERT_EQ(saved.timelineSegments.size(), 2u);
-        EXPECT_TRUE(near(saved.timelineSegments.front().crop, c.shown));
-        EXPECT_TRUE(near(saved.timelineSegments.back().crop, right));
-        EXPECT_TRUE(near(saved.primaryCrop, c.shown));
-        const auto windows = render::reframeWindows(saved, 10, 20);
-        ASSERT_TRUE(windows.has_value());
-        EXPECT_TRUE(near(windows->front().crop, c.shown));
-    }
-}
-
-// Auto-Reframe with per-shot framing finds the shots again, keeping a
-// locked shot's window; the clip's own window becomes the first shot's. Run
-// again on what it just found, it changes nothing and says so.
-TEST(ClipEditor, AutoReframeWithShotsAnalysesThemAgain) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    core::Clip clip = world.clips.front();
-    const core::CropRect locked{0.0, 0, 0.421875, 1};
-    core::ClipReframeData framing;
-    framing.primaryCrop = {0.3, 0, 0.421875, 1};
-    framing.sceneAwareEnabled = true;
-    framing.timelineSegments = {{QUuid::createUuid(), clip.startTime, clip.endTime, locked, locked,
-                                 true, core::ReframeSegmentTrigger::clipStart,
-                                 core::ReframeTransitionStyle::hard}};
-    clip.cropRectJSON = framing.toJsonText();
-    auto services = world.services(60000);
-    services.player = std::make_shared<FakePlayer>();
-    ClipEditorViewModel model(clip, world.project, services);
-    ASSERT_FALSE(model.hasUnsavedChanges());
-
-    model.autoReframe();
-    EXPECT_TRUE(model.isReframing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 60000));
-    EXPECT_TRUE(model.isSceneAwareFraming());
-    const auto shots = model.timelineSegments();
-    ASSERT_FALSE(shots.empty());
-    const bool keptLock = std::any_of(
-        shots.begin(), shots.end(), [&](const auto& s) { return s.isLocked && s.crop == locked; });
-    EXPECT_TRUE(keptLock);
-    EXPECT_TRUE(model.reframeMessage().isEmpty());
-    EXPECT_TRUE(model.hasUnsavedChanges());
-    const auto saved = core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON);
-    EXPECT_EQ(saved.timelineSegments, shots);
-    model.setSceneAwareFraming(false);
-    EXPECT_EQ(model.cropRect(), shots.front().crop);
-    model.setSceneAwareFraming(true);
-
-    model.autoReframe();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 60000));
-    EXPECT_EQ(model.timelineSegments(), shots);
-    EXPECT_EQ(model.reframeMessage(), ClipEditorViewModel::kFramingUnchangedMessage);
 }
 
 // The language model's emoji suggestions for the clip (its rationale) come

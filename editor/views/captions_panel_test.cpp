@@ -120,7 +120,7 @@ TEST(CaptionsPanel, PresetsLooksAndTheBurnInSwitch) {
 
     // A look: selected alone, offset kept; after an aspect change it is fitted
     // again while the user's later edits stay.
-    w.model().applyAspectRatio(16, 9);
+    w.model().framing().applyAspectRatio(16, 9);
     w.click("lookTile punch");
     EXPECT_EQ(w.panel->selectedGalleryLookID(), QStringLiteral("punch"));
     EXPECT_DOUBLE_EQ(w.style().verticalOffset, 0.3);
@@ -132,7 +132,7 @@ TEST(CaptionsPanel, PresetsLooksAndTheBurnInSwitch) {
         s.textColorHex = QStringLiteral("#33CC99");
         s.verticalOffset = -0.2;
     });
-    w.model().applyAspectRatio(9, 16);
+    w.model().framing().applyAspectRatio(9, 16);
     CaptionStyle look = CaptionGalleryLook::all().front().style;
     look.adaptToAspectRatio(9.0 / 16.0);
     EXPECT_EQ(w.style().textColorHex, QStringLiteral("#33CC99"));

@@ -153,7 +153,7 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     connect(model_.get(), &ClipEditorViewModel::saveStateChanged, this,
             &ClipEditorWindow::syncSaveState);
     connect(model_.get(), &ClipEditorViewModel::analysisChanged, this, [this] {
-        const bool reframing = model_->isReframing();
+        const bool reframing = model_->framing().isReframing();
         export_->setEnabled(!reframing);
         export_->setToolTip(reframing ? QStringLiteral("Wait for Auto-Reframe to finish")
                                       : QStringLiteral("Export this clip"));

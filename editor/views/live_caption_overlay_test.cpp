@@ -47,7 +47,7 @@ struct OverlayWorld : testsupport::AnalysedTalkStore {
     std::unique_ptr<ClipEditorWindow> openVertical(int height = 800) {
         auto window = openEditor();
         window->resize(1180, height);
-        window->model().applyAspectRatio(9, 16);
+        window->model().framing().applyAspectRatio(9, 16);
         if (!QTest::qWaitFor([&] { return window->model().isPreviewGeometryReady(); }, 10000))
             return nullptr;
         return window;
