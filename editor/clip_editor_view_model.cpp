@@ -35,7 +35,8 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
       project_(project),
       trim_(std::make_unique<EditorTrimModel>(*this)),
       titles_(std::make_unique<EditorTitlesModel>(*this)),
-      framing_(std::make_unique<EditorFramingModel>(*this)) {
+      framing_(std::make_unique<EditorFramingModel>(*this)),
+      voiceOver_(std::make_unique<EditorVoiceOverModel>(*this)) {
     autoSaveTimer_.setSingleShot(true);
     autoSaveTimer_.setInterval(services_.autoSaveDelayMs);
     connect(&autoSaveTimer_, &QTimer::timeout, this, [this] {
@@ -96,7 +97,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
 
 ClipEditorViewModel::~ClipEditorViewModel() {
     backgroundWork_.cancel();
-    finishVoiceOverTake();
+    voiceOver_->finishVoiceOverTake();
     // An editor that goes away without being closed (its window destroyed,
     // the application quitting) still writes what the autosave would have.
     if ((autoSaveTimer_.isActive() || hasUnsavedChanges_) && services_.store) {
@@ -341,7 +342,7 @@ bool ClipEditorViewModel::flushPendingSave() {
 
 bool ClipEditorViewModel::close() {
     // A take still being written lands first, so the flush saves it.
-    finishVoiceOverTake();
+    voiceOver_->finishVoiceOverTake();
     const bool saved = flushPendingSave();
     backgroundWork_.cancel();
     backgroundWork_ = core::CancellationToken();
@@ -361,7 +362,7 @@ void ClipEditorViewModel::flashSavedConfirmation() {
 void ClipEditorViewModel::revertChanges() {
     autoSaveTimer_.stop();
     // A take still being written is one of the edits dropped here.
-    finishVoiceOverTake();
+    voiceOver_->finishVoiceOverTake();
     dropTakes(std::nullopt, clip_.voiceOverPath);
     editTrackingEnabled_ = false;
     suspendEditTracking_ = true;

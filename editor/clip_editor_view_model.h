@@ -16,6 +16,7 @@
 #include "editor/editor_titles_model.h"
 #include "editor/editor_trim_model.h"
 #include "editor/editor_values.h"
+#include "editor/editor_voice_over_model.h"
 #include "editor/player_backend.h"
 #include "export/model/export_settings.h"
 #include "language/title_generation.h"
@@ -307,30 +308,12 @@ public:
     EditorTitlesModel& titles() const { return *titles_; }
 
     // ---- voice-over ----------------------------------------------------------------------
-    // The take's text as stored with the clip (relative to the data folder's parent).
-    const std::optional<QString>& voiceOverPath() const;
-    std::optional<int> voiceOverCountdown() const;
-    bool isRecordingVoiceOver() const;
-    // Counts down 3, 2, 1, then records while the clip plays from its start;
-    // false when there is no recorder or a countdown or take is running.
-    bool startVoiceOverRecording();
-    void stopVoiceOverRecording();
-    // Ends a countdown or take before the editor closes or reverts: a running
-    // take is stopped, its file waited for and attached as an unsaved edit,
-    // so the close saves it (or a revert drops it) like any other edit.
-    void finishVoiceOverTake();
-    // Transcribes the take into the clip's captions; the words stay with the
-    // clip and never enter the project transcript.
-    void transcribeVoiceOver();
-    // Detaches the take; its file goes when a save without it succeeds.
-    void deleteVoiceOver();
+    EditorVoiceOverModel& voiceOver() const { return *voiceOver_; }
 
     // ---- audio model: the mix and the voice-over as the Audio tab edits them ----------
-    // The one holder of the clip's audio mix and take; the calls above and the
-    // Audio tab's panels all go through it.
+    // The one holder of the clip's audio mix and take; the voice-over model
+    // and the Audio tab's panels all go through it.
     treatments::ClipAudioViewModel& audioModel() const;
-    // Plays the take over the muted clip from its start.
-    void playVoiceOverPreview();
     // A filler and pause cut is being planned: the clip's audio is measured
     // off the GUI thread meanwhile, and a second request is refused.
     bool isApplyingFillerCut() const { return isRemovingFillers_; }
@@ -416,6 +399,7 @@ private:
     friend class EditorTrimModel;
     friend class EditorTitlesModel;
     friend class EditorFramingModel;
+    friend class EditorVoiceOverModel;
     // The range moves (the trim's live drag stops here).
     void assignRange(TrimRange range);
     // After a finished range change: the cut plan and the captions follow it.
@@ -470,6 +454,7 @@ private:
     std::unique_ptr<EditorTrimModel> trim_;
     std::unique_ptr<EditorTitlesModel> titles_;
     std::unique_ptr<EditorFramingModel> framing_;
+    std::unique_ptr<EditorVoiceOverModel> voiceOver_;
 
     core::TranscriptSegments transcript_;
     captions::CaptionLines captions_;

@@ -461,7 +461,7 @@ void ClipEditorWindow::openExport() {
 void ClipEditorWindow::requestClose() {
     if (isClosing_ || unsavedDialog_) return;
     // A voice-over take still being written is one of the edits asked about.
-    model_->finishVoiceOverTake();
+    model_->voiceOver().finishVoiceOverTake();
     if (!model_->hasUnsavedChanges()) {
         closeEditor();
         return;

@@ -775,18 +775,19 @@ TEST(ClipEditorWindow, CloseAsksAboutATakeStillBeingWritten) {
         window.onDismiss = [&] { ++dismissed; };
 
         ClipEditorViewModel& model = window.model();
-        ASSERT_TRUE(model.startVoiceOverRecording());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model.isRecordingVoiceOver(); }, 5000));
+        ASSERT_TRUE(model.voiceOver().startVoiceOverRecording());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model.voiceOver().isRecordingVoiceOver(); }, 5000));
         QTest::qWait(150);
-        model.stopVoiceOverRecording();
+        model.voiceOver().stopVoiceOverRecording();
         ASSERT_TRUE(model.audioModel().isFinishingVO());
         EXPECT_FALSE(model.hasUnsavedChanges());
 
         window.requestClose();
         QMessageBox* dialog = window.unsavedChangesDialog();
         ASSERT_NE(dialog, nullptr) << "the take is an unsaved edit";
-        ASSERT_TRUE(model.voiceOverPath());
-        const auto take = treatments::VoiceOverPaths::resolve(model.voiceOverPath());
+        ASSERT_TRUE(model.voiceOver().voiceOverPath());
+        const auto take = treatments::VoiceOverPaths::resolve(model.voiceOver().voiceOverPath());
         ASSERT_TRUE(take && QFile::exists(*take));
         if (save) shot(dialog, QStringLiteral("unsaved_take_dialog"));
         button(dialog, save ? "save" : "discard")->click();
