@@ -187,7 +187,7 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
     };
 
     // 1. Captions off, the hook edited and its card on.
-    model.setCaptionsEnabled(false);
+    model.captionLook().setCaptionsEnabled(false);
     model.setHookText(QStringLiteral("Stop watering at noon"));
     model.setHookFrameEnabled(true);
     const QString captionsOff = exportFromEditor(dir.filePath("off"));
@@ -208,7 +208,7 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
         },
         30000))
         << model.transcribeStatusMessage().value_or(QString()).toStdString();
-    model.setCaptionsEnabled(true);
+    model.captionLook().setCaptionsEnabled(true);
     const QString captionsOn = exportFromEditor(dir.filePath("on"));
     ASSERT_FALSE(captionsOn.isEmpty());
 

@@ -36,7 +36,8 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
       trim_(std::make_unique<EditorTrimModel>(*this)),
       titles_(std::make_unique<EditorTitlesModel>(*this)),
       framing_(std::make_unique<EditorFramingModel>(*this)),
-      voiceOver_(std::make_unique<EditorVoiceOverModel>(*this)) {
+      voiceOver_(std::make_unique<EditorVoiceOverModel>(*this)),
+      captionLook_(std::make_unique<EditorCaptionsModel>(*this)) {
     autoSaveTimer_.setSingleShot(true);
     autoSaveTimer_.setInterval(services_.autoSaveDelayMs);
     connect(&autoSaveTimer_, &QTimer::timeout, this, [this] {
@@ -390,76 +391,6 @@ QString ClipEditorViewModel::workFolder() const {
 }
 
 // ---- caption style, border, colour and sound -----------------------------------------
-
-void ClipEditorViewModel::setCaptionsEnabled(bool enabled) {
-    captionsEnabled_ = enabled;
-    emit captionStyleChanged();
-    markEdited();
-}
-
-void ClipEditorViewModel::updateCaptionStyle(
-    const std::function<void(captions::CaptionStyle&)>& change) {
-    captions::CaptionStyle next = captionStyle_;
-    change(next);
-    if (next == captionStyle_) return;
-    captionStyle_ = next;
-    buildCaptionChunks();
-    emit captionStyleChanged();
-    markEdited();
-}
-
-void ClipEditorViewModel::setWordsPerLine(int words) {
-    updateCaptionStyle(
-        [words](captions::CaptionStyle& style) { style.wordsPerRow = std::clamp(words, 1, 4); });
-}
-
-void ClipEditorViewModel::setLinesPerScreen(int lines) {
-    const int rows = std::clamp(lines, 1, 3);
-    updateCaptionStyle([rows](captions::CaptionStyle& style) {
-        style.linesPerScreen = rows;
-        style.stackedDuoEnabled = rows > 1;
-        if (rows > 1) style.wordsPerRow = 4;
-    });
-}
-
-void ClipEditorViewModel::setCaptionTextColor(const QString& hex) {
-    updateCaptionStyle([&hex](captions::CaptionStyle& style) {
-        style.textColorHex = hex;
-        style.topRowTextColorHex =
-            style.stackedDuoEnabled ? std::optional<QString>(hex) : std::nullopt;
-    });
-}
-
-void ClipEditorViewModel::setCaptionInactiveTextColor(const QString& hex) {
-    updateCaptionStyle([&hex](captions::CaptionStyle& style) { style.inactiveTextColorHex = hex; });
-}
-
-void ClipEditorViewModel::setCaptionEdgeColor(const QString& hex) {
-    updateCaptionStyle([&hex](captions::CaptionStyle& style) {
-        const double stroke = style.strokeWidth;
-        style.setTextEffect(style.textEffect);
-        style.strokeWidth = stroke;
-        switch (style.textEffect) {
-            case captions::CaptionTextEffect::glow:
-            case captions::CaptionTextEffect::neon:
-            case captions::CaptionTextEffect::outline:
-            case captions::CaptionTextEffect::echo:
-            case captions::CaptionTextEffect::glitch:
-                style.outlineColorHex = hex;
-                break;
-            case captions::CaptionTextEffect::shadow:
-                style.shadowColorHex = hex;
-                break;
-            default:
-                break;
-        }
-    });
-}
-
-void ClipEditorViewModel::applyBrandKitCaptionStyle(const brandkit::BrandKit& kit) {
-    updateCaptionStyle(
-        [&kit](captions::CaptionStyle& style) { style = kit.makeCaptionStyle(style); });
-}
 
 void ClipEditorViewModel::setBorderStyle(const captions::ClipBorderStyle& style) {
     borderStyle_ = style;

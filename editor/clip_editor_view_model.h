@@ -12,6 +12,7 @@
 #include "core/clip_framing.h"
 #include "core/project.h"
 #include "core/transcript_segment.h"
+#include "editor/editor_captions_model.h"
 #include "editor/editor_framing_model.h"
 #include "editor/editor_titles_model.h"
 #include "editor/editor_trim_model.h"
@@ -180,19 +181,8 @@ public:
     // ---- caption style ----------------------------------------------------------
     const captions::CaptionStyle& captionStyle() const { return captionStyle_; }
     bool isCaptionsEnabled() const { return captionsEnabled_; }
-    void setCaptionsEnabled(bool enabled);
-    // Applies the change; records an edit only when the style changed.
-    void updateCaptionStyle(const std::function<void(captions::CaptionStyle&)>& change);
-    // Words in a row, 1…4.
-    void setWordsPerLine(int words);
-    // Rows on screen, 1…3; more than one row stacks them four words wide.
-    void setLinesPerScreen(int lines);
-    void setCaptionTextColor(const QString& hex);
-    void setCaptionInactiveTextColor(const QString& hex);
-    void setCaptionEdgeColor(const QString& hex);
-    // The kit's caption look over the current style (size, position,
-    // animation and offset kept); an edit only when it changes something.
-    void applyBrandKitCaptionStyle(const brandkit::BrandKit& kit);
+    // The Captions tab's edits of the look.
+    EditorCaptionsModel& captionLook() const { return *captionLook_; }
     const captions::ClipBorderStyle& borderStyle() const { return borderStyle_; }
     void setBorderStyle(const captions::ClipBorderStyle& style);
 
@@ -400,6 +390,7 @@ private:
     friend class EditorTitlesModel;
     friend class EditorFramingModel;
     friend class EditorVoiceOverModel;
+    friend class EditorCaptionsModel;
     // The range moves (the trim's live drag stops here).
     void assignRange(TrimRange range);
     // After a finished range change: the cut plan and the captions follow it.
@@ -455,6 +446,7 @@ private:
     std::unique_ptr<EditorTitlesModel> titles_;
     std::unique_ptr<EditorFramingModel> framing_;
     std::unique_ptr<EditorVoiceOverModel> voiceOver_;
+    std::unique_ptr<EditorCaptionsModel> captionLook_;
 
     core::TranscriptSegments transcript_;
     captions::CaptionLines captions_;

@@ -103,8 +103,8 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     // Framing and caption look, then the autosave.
     model.framing().applyAspectRatio(9, 16);
     model.framing().setZoomLevel(1.5);
-    model.setCaptionTextColor(QStringLiteral("#FFCC00"));
-    model.updateCaptionStyle([](captions::CaptionStyle& s) { s.wordsPerRow = 2; });
+    model.captionLook().setCaptionTextColor(QStringLiteral("#FFCC00"));
+    model.captionLook().updateCaptionStyle([](captions::CaptionStyle& s) { s.wordsPerRow = 2; });
     model.setTitle(QStringLiteral("Grow Tomatoes Right"));
     EXPECT_TRUE(model.hasUnsavedChanges());
     ASSERT_TRUE(waitForAutosave(model));
@@ -147,7 +147,7 @@ TEST(ClipEditor, ClosingFlushesThePendingAutosave) {
     const core::Clip clip = world.clips.front();
     {
         ClipEditorViewModel model(clip, world.project, world.services(60000));
-        model.setCaptionsEnabled(false);
+        model.captionLook().setCaptionsEnabled(false);
         ASSERT_TRUE(model.isAutoSavePending());
         EXPECT_TRUE(model.close());
     }
@@ -711,69 +711,6 @@ TEST(ClipEditor, PlaybackSkipsCutGaps) {
     model.setAudioAdjustments(loud);
     EXPECT_DOUBLE_EQ(player->volume, 0.0);
     EXPECT_TRUE(player->muted);
-}
-
-// Caption look changes record an edit only when the style changes.
-TEST(ClipEditor, CaptionLookChanges) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
-    model.updateCaptionStyle([](captions::CaptionStyle&) {});
-    EXPECT_FALSE(model.hasUnsavedChanges());
-    model.setCaptionInactiveTextColor(QStringLiteral("#AABBCC"));
-    EXPECT_TRUE(model.hasUnsavedChanges());
-    ASSERT_TRUE(model.saveNow());
-    model.setCaptionInactiveTextColor(QStringLiteral("#AABBCC"));
-    EXPECT_FALSE(model.hasUnsavedChanges());
-
-    struct Rows {
-        int asked;
-        qint64 words;
-    };
-    for (const Rows c : {Rows{0, 1}, Rows{3, 3}, Rows{7, 4}}) {
-        model.setWordsPerLine(c.asked);
-        EXPECT_EQ(model.captionStyle().wordsPerRow, c.words) << c.asked;
-    }
-    struct Lines {
-        int asked;
-        qint64 lines;
-        bool stacked;
-    };
-    for (const Lines c : {Lines{1, 1, false}, Lines{2, 2, true}, Lines{5, 3, true}}) {
-        model.setLinesPerScreen(c.asked);
-        EXPECT_EQ(model.captionStyle().linesPerScreen, c.lines) << c.asked;
-        EXPECT_EQ(model.captionStyle().stackedDuoEnabled, c.stacked) << c.asked;
-    }
-    EXPECT_EQ(model.captionStyle().wordsPerRow, 4);
-    model.setCaptionTextColor(QStringLiteral("#00FF00"));
-    EXPECT_EQ(model.captionStyle().topRowTextColorHex, QStringLiteral("#00FF00"));
-
-    model.updateCaptionStyle([](captions::CaptionStyle& s) {
-        s.setTextEffect(captions::CaptionTextEffect::outline);
-        s.strokeWidth = 7;
-    });
-    model.setCaptionEdgeColor(QStringLiteral("#123456"));
-    EXPECT_EQ(model.captionStyle().outlineColorHex, QStringLiteral("#123456"));
-    EXPECT_EQ(model.captionStyle().strokeWidth, 7);
-    model.updateCaptionStyle(
-        [](captions::CaptionStyle& s) { s.setTextEffect(captions::CaptionTextEffect::none); });
-    const auto plain = model.captionStyle();
-    model.setCaptionEdgeColor(QStringLiteral("#654321"));
-    EXPECT_EQ(model.captionStyle().outlineColorHex, plain.outlineColorHex);
-    EXPECT_EQ(model.captionStyle().shadowColorHex, plain.shadowColorHex);
-    EXPECT_TRUE(model.hasUnsavedChanges());
-
-    // A brand kit's look keeps the clip's size, position and offset.
-    model.updateCaptionStyle([](captions::CaptionStyle& s) {
-        s.size = captions::CaptionSize::small;
-        s.verticalOffset = 0.12;
-    });
-    brandkit::BrandKit kit;
-    kit.primaryColorHex = QStringLiteral("#FF0088");
-    model.applyBrandKitCaptionStyle(kit);
-    EXPECT_EQ(model.captionStyle(), kit.makeCaptionStyle(model.captionStyle()));
-    EXPECT_EQ(model.captionStyle().size, captions::CaptionSize::small);
-    EXPECT_EQ(model.captionStyle().verticalOffset, 0.12);
 }
 
 // The language model's emoji suggestions for the clip (its rationale) come

@@ -305,7 +305,7 @@ TEST(BrandViews, BrandPanelChoosesAppliesResetsAndSwitchesTheLogo) {
     shot(window.get(), QStringLiteral("brand_panel_applied"));
 
     // Reset: clean large captions, on; no border; no hook card; duration kept.
-    model.setCaptionsEnabled(false);
+    model.captionLook().setCaptionsEnabled(false);
     panel->resetButton()->click();
     EXPECT_EQ(model.captionStyle().size, captions::CaptionSize::large);
     EXPECT_TRUE(model.isCaptionsEnabled());

@@ -371,8 +371,8 @@ QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
         auto* toggle = new QCheckBox(QStringLiteral("Burn captions into the clip"), panel);
         toggle->setObjectName(QStringLiteral("captionsEnabled"));
         toggle->setChecked(model_->isCaptionsEnabled());
-        connect(toggle, &QCheckBox::toggled, model_.get(),
-                &ClipEditorViewModel::setCaptionsEnabled);
+        connect(toggle, &QCheckBox::toggled, &model_->captionLook(),
+                &EditorCaptionsModel::setCaptionsEnabled);
         layout->addWidget(toggle);
         auto* lines = note(QString(), panel);
         lines->setObjectName(QStringLiteral("captionLines"));
