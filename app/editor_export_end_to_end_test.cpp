@@ -187,28 +187,28 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
     };
 
     // 1. Captions off, the hook edited and its card on.
-    model.setCaptionsEnabled(false);
+    model.captionLook().setCaptionsEnabled(false);
     model.setHookText(QStringLiteral("Stop watering at noon"));
     model.setHookFrameEnabled(true);
     const QString captionsOff = exportFromEditor(dir.filePath("off"));
     ASSERT_FALSE(captionsOff.isEmpty());
 
     // 2. A voice-over recorded and transcribed, captions back on.
-    ASSERT_TRUE(model.startVoiceOverRecording());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isRecordingVoiceOver(); }, 5000));
+    ASSERT_TRUE(model.voiceOver().startVoiceOverRecording());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.voiceOver().isRecordingVoiceOver(); }, 5000));
     // Some of the tone is in the take before it stops.
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.currentLevel() > 0.3F; }, 5000));
-    model.stopVoiceOverRecording();
+    model.voiceOver().stopVoiceOverRecording();
     // The take is transcribed when it stops.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return !model.isRecordingVoiceOver() && !model.isTranscribing() &&
+            return !model.voiceOver().isRecordingVoiceOver() && !model.isTranscribing() &&
                    model.transcribeStatusMessage() ==
                        QStringLiteral("Voice Over transcribed successfully.");
         },
         30000))
         << model.transcribeStatusMessage().value_or(QString()).toStdString();
-    model.setCaptionsEnabled(true);
+    model.captionLook().setCaptionsEnabled(true);
     const QString captionsOn = exportFromEditor(dir.filePath("on"));
     ASSERT_FALSE(captionsOn.isEmpty());
 

@@ -1,5 +1,4 @@
 #include "editor/clip_editor_view_model.h"
-#include "editor/reframe_outcome_text.h"
 
 #include "core/database_service.h"
 #include "media/editing_media_service.h"
@@ -125,99 +124,6 @@ void ClipEditorViewModel::autoGrade(treatments::AutoGradeService::Scope scope) {
                         : QStringLiteral("Couldn’t sample frames from this clip.")};
         } catch (const std::exception& error) {
             return {std::nullopt, QString::fromUtf8(error.what())};
-        }
-    }));
-}
-
-// ---- automatic framing -----------------------------------------------------------------------
-
-void ClipEditorViewModel::autoReframe() {
-    if (isReframing_) return;
-    // With per-shot framing the shots are found again; locked shots stay.
-    if (layoutMode_ == core::ReframeLayoutMode::single && sceneAwareEnabled_) {
-        analyzeSceneFraming(true);
-        return;
-    }
-    isReframing_ = true;
-    setReframeMessage({});
-    emit analysisChanged();
-    const quint64 generation = framingGeneration_;
-    const QString path = playbackMediaPath();
-    const double from = startTime_;
-    const double to = endTime_;
-    const core::ReframeLayoutMode layout = layoutMode_;
-    const double targetW = targetWidth_;
-    const double targetH = targetHeight_;
-    const double sourceAspect = sourceAspect_;
-    std::optional<treatments::FocusPoint> fallback;
-    if (clip_.salientX && clip_.salientY) fallback = {{*clip_.salientX, *clip_.salientY}};
-    const core::CancellationToken token = backgroundWork_;
-
-    struct Outcome {
-        std::optional<core::CropRect> crop;
-        std::optional<treatments::SpeakerCrops> speakers;
-        QString error;
-    };
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [=, this] {
-        const Outcome outcome = watcher->result();
-        watcher->deleteLater();
-        if (token.isCancelled()) return;
-        isReframing_ = false;
-        const bool current = generation == framingGeneration_ && layout == layoutMode_;
-        if (!outcome.error.isEmpty()) {
-            qWarning().noquote() << "[AutoReframe] Failed:" << outcome.error;
-            setReframeMessage(reframeFailureText(outcome.error));
-        } else if (!current) {
-            qInfo().noquote() << "[AutoReframe] Framing changed meanwhile; result dropped.";
-        } else if (outcome.crop) {
-            // The subject's window at the zoom in use (at least 1).
-            const core::CropRect& found = *outcome.crop;
-            const double zoom = std::max(zoomLevel_, 1.0);
-            const core::CropRect shown = found.zoomed(zoom);
-            const auto close = [](double a, double b) { return std::abs(a - b) <= 0.0005; };
-            if (close(shown.x, cropRect_.x) && close(shown.y, cropRect_.y) &&
-                close(shown.width, cropRect_.width) && close(shown.height, cropRect_.height)) {
-                setReframeMessage(kFramingUnchangedMessage);
-            } else {
-                setReframeMessage(reframeOutcomeText(cropRect_, shown));
-                ++framingGeneration_;
-                baseAspectCrop_ = found;
-                zoomLevel_ = zoom;
-                cropRect_ = staticPrimaryCrop_ = shown;
-                focusX_ = found.x + found.width * 0.5;
-                focusY_ = found.y + found.height * 0.5;
-                emit framingChanged();
-                markEdited();
-            }
-        } else if (outcome.speakers) {
-            ++framingGeneration_;
-            const auto fit = [this](core::CropRect& crop, double zoom,
-                                    const treatments::FocusPoint& focus) {
-                crop = speakerCrop(speakerMaxWidth_, speakerMaxHeight_, zoom, focus.x, focus.y);
-            };
-            fit(speakerA_, speakerAZoom_, outcome.speakers->focusA);
-            fit(speakerB_, speakerBZoom_, outcome.speakers->focusB);
-            emit framingChanged();
-            markEdited();
-        }
-        emit analysisChanged();
-    });
-    watcher->setFuture(QtConcurrent::run([=]() -> Outcome {
-        try {
-            const auto& service = treatments::ReframingService::shared();
-            if (layout != core::ReframeLayoutMode::single) {
-                const double panelH = layout == core::ReframeLayoutMode::sideBySide ? 16.0 : 8.0;
-                return {std::nullopt,
-                        service.detectSpeakerCrops(path, from, to, 9.0, panelH, token),
-                        {}};
-            }
-            return {service.detectSubjectFocus(path, from, to, targetW, targetH, sourceAspect,
-                                               fallback, token),
-                    std::nullopt,
-                    {}};
-        } catch (const std::exception& error) {
-            return {std::nullopt, std::nullopt, QString::fromUtf8(error.what())};
         }
     }));
 }

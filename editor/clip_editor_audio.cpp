@@ -55,7 +55,7 @@ bool EditorAudioModel::canTranscribe() const {
 }
 
 void EditorAudioModel::transcribeVoiceOver() {
-    editor_.transcribeVoiceOver();
+    editor_.voiceOver().transcribeVoiceOver();
 }
 
 void EditorAudioModel::markEdited() {
@@ -155,39 +155,6 @@ void ClipEditorViewModel::resetAudioAdjustments() {
 
 void ClipEditorViewModel::applyAudioToPlayer() {
     audio_->applyAudioAdjustmentsToPlayer();
-}
-
-const std::optional<QString>& ClipEditorViewModel::voiceOverPath() const {
-    return audio_->storedVoiceOverPath();
-}
-
-std::optional<int> ClipEditorViewModel::voiceOverCountdown() const {
-    return audio_->voCountdown();
-}
-
-bool ClipEditorViewModel::isRecordingVoiceOver() const {
-    return audio_->isRecordingVO();
-}
-
-bool ClipEditorViewModel::startVoiceOverRecording() {
-    return audio_->startVoiceOverRecording(audio_->service().selectedMicrophone());
-}
-
-void ClipEditorViewModel::stopVoiceOverRecording() {
-    audio_->stopVoiceOverRecording();
-}
-
-void ClipEditorViewModel::finishVoiceOverTake() {
-    voStopTimer_.stop();
-    audio_->finishPendingTake();
-}
-
-void ClipEditorViewModel::playVoiceOverPreview() {
-    audio_->playVoiceOverPreview();
-}
-
-void ClipEditorViewModel::deleteVoiceOver() {
-    audio_->deleteVoiceOver();
 }
 
 }  // namespace vantorel::editor

@@ -63,7 +63,7 @@ TEST(ClipEditorAudio, OneMixForEditorAndPanel) {
         treatments::ClipAudioViewModel& audio = model.audioModel();
         EXPECT_TRUE(audio.audioAdjustments().isDefault());
         EXPECT_FALSE(audio.service().selectedMicrophone()) << "no recorder: nothing to record";
-        EXPECT_FALSE(model.startVoiceOverRecording());
+        EXPECT_FALSE(model.voiceOver().startVoiceOverRecording());
 
         audio.updateAudioAdjustments([](auto& a) { a.volume = 0.5; });
         EXPECT_DOUBLE_EQ(model.audioAdjustments().volume, 0.5);
@@ -128,14 +128,14 @@ TEST(ClipEditorAudio, RecorderThatDoesNotStartIsReported) {
     services.voiceOverCountdownStepMs = 5;
     services.showError = [&](const QString& message) { errors << message; };
     ClipEditorViewModel model(world.clip, world.project, services);
-    const auto takeBefore = model.voiceOverPath();
-    ASSERT_TRUE(model.startVoiceOverRecording());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.voiceOverCountdown(); }, 5000));
-    EXPECT_FALSE(model.isRecordingVoiceOver());
+    const auto takeBefore = model.voiceOver().voiceOverPath();
+    ASSERT_TRUE(model.voiceOver().startVoiceOverRecording());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.voiceOver().voiceOverCountdown(); }, 5000));
+    EXPECT_FALSE(model.voiceOver().isRecordingVoiceOver());
     EXPECT_FALSE(world.player->playing);
     EXPECT_EQ(errors, QStringList({"Cannot add audio output."}));
     EXPECT_EQ(model.audioModel().lastError(), "Cannot add audio output.");
-    EXPECT_EQ(model.voiceOverPath(), takeBefore);
+    EXPECT_EQ(model.voiceOver().voiceOverPath(), takeBefore);
     EXPECT_FALSE(model.hasUnsavedChanges());
 }
 
@@ -176,7 +176,7 @@ TEST(ClipEditorAudio, PausesAreMeasuredOffTheGuiThread) {
     ASSERT_TRUE(model.saveNow());
     model.removeFillers();
     ASSERT_TRUE(model.isApplyingFillerCut());
-    model.nudgeInPoint(0.5);
+    model.trim().nudgeInPoint(0.5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isApplyingFillerCut(); }, 30000));
     EXPECT_TRUE(model.fillerKeepSegments().empty());
     EXPECT_TRUE(model.fillerMessage().startsWith("The clip changed"))

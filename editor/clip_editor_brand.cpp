@@ -65,7 +65,7 @@ void ClipEditorViewModel::setHookFrameDuration(double seconds) {
 }
 
 void ClipEditorViewModel::applyBrandKit(const brandkit::BrandKit& kit) {
-    applyBrandKitCaptionStyle(kit);
+    captionLook_->applyBrandKitCaptionStyle(kit);
     if (!(borderStyle_ == kit.defaultBorderStyle)) setBorderStyle(kit.defaultBorderStyle);
     if (kit.autoHeadlineEnabled) {
         const double d = kit.headlineStyle.duration;
@@ -77,11 +77,11 @@ void ClipEditorViewModel::applyBrandKit(const brandkit::BrandKit& kit) {
 void ClipEditorViewModel::resetClipBranding() {
     // Through the style update, so the caption rows, emphasis and emoji
     // timeline follow the new look and the edit is recorded.
-    updateCaptionStyle([](captions::CaptionStyle& style) {
+    captionLook_->updateCaptionStyle([](captions::CaptionStyle& style) {
         style = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
         style.size = captions::CaptionSize::large;
     });
-    if (!captionsEnabled_) setCaptionsEnabled(true);
+    if (!captionsEnabled_) captionLook_->setCaptionsEnabled(true);
     const captions::ClipBorderStyle plain;
     if (!(borderStyle_ == plain)) setBorderStyle(plain);
     setHookFrameEnabled(false);

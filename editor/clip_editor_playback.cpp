@@ -84,7 +84,7 @@ void ClipEditorViewModel::seek(double sourceTime) {
     if (!std::isfinite(sourceTime)) return;
     currentTime_ = sourceTime;
     seekPlayer(sourceTime);
-    applyTimelineCropForPlayhead();
+    framing_->applyTimelineCropForPlayhead();
     emit playbackChanged();
 }
 
@@ -234,7 +234,7 @@ void ClipEditorViewModel::playbackTick() {
             return;
         }
     }
-    applyTimelineCropForPlayhead();
+    framing_->applyTimelineCropForPlayhead();
     emit playbackChanged();
 }
 

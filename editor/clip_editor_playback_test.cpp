@@ -144,7 +144,7 @@ TEST(ClipEditorPlayback, WaveformCoversTheClipRange) {
     // Reaching the source's start with the in point leaves the covered stretch
     // only when it started later; either way the waveform covers the new range.
     if (model.waveformStart() > 0.5) {
-        model.setInPoint(0.0);
+        model.trim().setInPoint(0.0);
         ASSERT_TRUE(changed.wait(20000));
         EXPECT_LE(model.waveformStart(), model.startTime());
     }
@@ -324,31 +324,31 @@ TEST(ClipEditorPlayback, TwoSpeakerLayoutFindsTheSpeakers) {
     ClipEditorViewModel model(
         world.clip, world.project,
         servicesFor(core::DatabaseService::shared(), world.dir.filePath("work")));
-    model.setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
-    EXPECT_TRUE(model.isDetectingSpeakers());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isDetectingSpeakers(); }, 30000));
+    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
+    EXPECT_TRUE(model.framing().isDetectingSpeakers());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isDetectingSpeakers(); }, 30000));
     const auto centre = [](const core::CropRect& c) { return c.x + c.width / 2; };
-    EXPECT_NEAR(centre(model.speakerCropRect(SpeakerLayer::a)), 0.25, 0.06);
-    EXPECT_NEAR(centre(model.speakerCropRect(SpeakerLayer::b)), 0.75, 0.06);
+    EXPECT_NEAR(centre(model.framing().speakerCropRect(SpeakerLayer::a)), 0.25, 0.06);
+    EXPECT_NEAR(centre(model.framing().speakerCropRect(SpeakerLayer::b)), 0.75, 0.06);
     EXPECT_TRUE(model.hasUnsavedChanges());
 
-    model.setReframeLayoutMode(core::ReframeLayoutMode::stackedInterview);
-    EXPECT_FALSE(model.isDetectingSpeakers()) << "placed speakers keep their places";
-    const core::CropRect stacked = model.speakerCropRect(SpeakerLayer::a);
+    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::stackedInterview);
+    EXPECT_FALSE(model.framing().isDetectingSpeakers()) << "placed speakers keep their places";
+    const core::CropRect stacked = model.framing().speakerCropRect(SpeakerLayer::a);
     EXPECT_LE(stacked.x, 0.25);
     EXPECT_GE(stacked.x + stacked.width, 0.25);
 
     ClipEditorViewModel other(
         world.clip, world.project,
         servicesFor(core::DatabaseService::shared(), world.dir.filePath("work")));
-    other.setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
-    other.setSelectedSpeakerLayer(SpeakerLayer::a);
-    other.nudgeSelectedSpeakerCrop(-1.0, 0.0);  // to the left edge
-    const core::CropRect placed = other.speakerCropRect(SpeakerLayer::a);
-    const core::CropRect untouched = other.speakerCropRect(SpeakerLayer::b);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !other.isDetectingSpeakers(); }, 30000));
-    EXPECT_EQ(other.speakerCropRect(SpeakerLayer::a), placed);
-    EXPECT_EQ(other.speakerCropRect(SpeakerLayer::b), untouched);
+    other.framing().setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
+    other.framing().setSelectedSpeakerLayer(SpeakerLayer::a);
+    other.framing().nudgeSelectedSpeakerCrop(-1.0, 0.0);  // to the left edge
+    const core::CropRect placed = other.framing().speakerCropRect(SpeakerLayer::a);
+    const core::CropRect untouched = other.framing().speakerCropRect(SpeakerLayer::b);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !other.framing().isDetectingSpeakers(); }, 30000));
+    EXPECT_EQ(other.framing().speakerCropRect(SpeakerLayer::a), placed);
+    EXPECT_EQ(other.framing().speakerCropRect(SpeakerLayer::b), untouched);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "editor/clip_editor_audio.h"
+#include "editor/editor_trim_model.h"
 #include "language/clip_metadata_generator.h"
 #include "language/offline_title_upgrade_queue.h"
 #include "media/frame_grab.h"
@@ -28,7 +29,15 @@ const QString kLoopsPreviewKey = QStringLiteral("clipEditor.loopsPreview");
 
 ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Project& project,
                                          ClipEditorServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), clip_(clip), project_(project) {
+    : QObject(parent),
+      services_(std::move(services)),
+      clip_(clip),
+      project_(project),
+      trim_(std::make_unique<EditorTrimModel>(*this)),
+      titles_(std::make_unique<EditorTitlesModel>(*this)),
+      framing_(std::make_unique<EditorFramingModel>(*this)),
+      voiceOver_(std::make_unique<EditorVoiceOverModel>(*this)),
+      captionLook_(std::make_unique<EditorCaptionsModel>(*this)) {
     autoSaveTimer_.setSingleShot(true);
     autoSaveTimer_.setInterval(services_.autoSaveDelayMs);
     connect(&autoSaveTimer_, &QTimer::timeout, this, [this] {
@@ -89,7 +98,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
 
 ClipEditorViewModel::~ClipEditorViewModel() {
     backgroundWork_.cancel();
-    finishVoiceOverTake();
+    voiceOver_->finishVoiceOverTake();
     // An editor that goes away without being closed (its window destroyed,
     // the application quitting) still writes what the autosave would have.
     if ((autoSaveTimer_.isActive() || hasUnsavedChanges_) && services_.store) {
@@ -141,7 +150,7 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     sceneAwareEnabled_ = framing.sceneAwareEnabled;
     timelineSegments_ = framing.timelineSegments;
     easeDuration_ = framing.easeDuration;
-    refitSpeakerMaxSizes();
+    framing_->refitSpeakerMaxSizes();
     std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
 
     captionStyle_ = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
@@ -184,7 +193,7 @@ void ClipEditorViewModel::updateSourceAspectRatio(double ratio) {
         // A shape the user already chose stays.
         if (framingGeneration_ == 0)
             std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
-        refitSpeakerMaxSizes();
+        framing_->refitSpeakerMaxSizes();
         emit framingChanged();
     }
     hasProbedSourceAspect_ = true;
@@ -293,7 +302,7 @@ core::Clip ClipEditorViewModel::buildEditedClip() const {
     edited.fillerCutJSON = fillerCutJSON_;
     edited.hookText = hookText_;
     edited.voiceOverPath = audio_->storedVoiceOverPath();
-    edited.cropRectJSON = makeReframeData().toJsonText();
+    edited.cropRectJSON = framing_->makeReframeData().toJsonText();
     captions::CaptionStyle style = captionStyle_;
     style.isEnabled = captionsEnabled_;
     edited.captionStyleJSON = style.toJsonText();
@@ -334,7 +343,7 @@ bool ClipEditorViewModel::flushPendingSave() {
 
 bool ClipEditorViewModel::close() {
     // A take still being written lands first, so the flush saves it.
-    finishVoiceOverTake();
+    voiceOver_->finishVoiceOverTake();
     const bool saved = flushPendingSave();
     backgroundWork_.cancel();
     backgroundWork_ = core::CancellationToken();
@@ -354,7 +363,7 @@ void ClipEditorViewModel::flashSavedConfirmation() {
 void ClipEditorViewModel::revertChanges() {
     autoSaveTimer_.stop();
     // A take still being written is one of the edits dropped here.
-    finishVoiceOverTake();
+    voiceOver_->finishVoiceOverTake();
     dropTakes(std::nullopt, clip_.voiceOverPath);
     editTrackingEnabled_ = false;
     suspendEditTracking_ = true;
@@ -382,76 +391,6 @@ QString ClipEditorViewModel::workFolder() const {
 }
 
 // ---- caption style, border, colour and sound -----------------------------------------
-
-void ClipEditorViewModel::setCaptionsEnabled(bool enabled) {
-    captionsEnabled_ = enabled;
-    emit captionStyleChanged();
-    markEdited();
-}
-
-void ClipEditorViewModel::updateCaptionStyle(
-    const std::function<void(captions::CaptionStyle&)>& change) {
-    captions::CaptionStyle next = captionStyle_;
-    change(next);
-    if (next == captionStyle_) return;
-    captionStyle_ = next;
-    buildCaptionChunks();
-    emit captionStyleChanged();
-    markEdited();
-}
-
-void ClipEditorViewModel::setWordsPerLine(int words) {
-    updateCaptionStyle(
-        [words](captions::CaptionStyle& style) { style.wordsPerRow = std::clamp(words, 1, 4); });
-}
-
-void ClipEditorViewModel::setLinesPerScreen(int lines) {
-    const int rows = std::clamp(lines, 1, 3);
-    updateCaptionStyle([rows](captions::CaptionStyle& style) {
-        style.linesPerScreen = rows;
-        style.stackedDuoEnabled = rows > 1;
-        if (rows > 1) style.wordsPerRow = 4;
-    });
-}
-
-void ClipEditorViewModel::setCaptionTextColor(const QString& hex) {
-    updateCaptionStyle([&hex](captions::CaptionStyle& style) {
-        style.textColorHex = hex;
-        style.topRowTextColorHex =
-            style.stackedDuoEnabled ? std::optional<QString>(hex) : std::nullopt;
-    });
-}
-
-void ClipEditorViewModel::setCaptionInactiveTextColor(const QString& hex) {
-    updateCaptionStyle([&hex](captions::CaptionStyle& style) { style.inactiveTextColorHex = hex; });
-}
-
-void ClipEditorViewModel::setCaptionEdgeColor(const QString& hex) {
-    updateCaptionStyle([&hex](captions::CaptionStyle& style) {
-        const double stroke = style.strokeWidth;
-        style.setTextEffect(style.textEffect);
-        style.strokeWidth = stroke;
-        switch (style.textEffect) {
-            case captions::CaptionTextEffect::glow:
-            case captions::CaptionTextEffect::neon:
-            case captions::CaptionTextEffect::outline:
-            case captions::CaptionTextEffect::echo:
-            case captions::CaptionTextEffect::glitch:
-                style.outlineColorHex = hex;
-                break;
-            case captions::CaptionTextEffect::shadow:
-                style.shadowColorHex = hex;
-                break;
-            default:
-                break;
-        }
-    });
-}
-
-void ClipEditorViewModel::applyBrandKitCaptionStyle(const brandkit::BrandKit& kit) {
-    updateCaptionStyle(
-        [&kit](captions::CaptionStyle& style) { style = kit.makeCaptionStyle(style); });
-}
 
 void ClipEditorViewModel::setBorderStyle(const captions::ClipBorderStyle& style) {
     borderStyle_ = style;
@@ -536,7 +475,7 @@ ApplyToAllResult ClipEditorViewModel::applyColorAdjustmentsToAllClips() {
 }
 
 ApplyToAllResult ClipEditorViewModel::applyReframeToAllClips() {
-    const core::CropRect crop = makeReframeData().primaryCrop;
+    const core::CropRect crop = framing_->makeReframeData().primaryCrop;
     QString error;
     const auto result = copyColumnToOtherClips(
         services_.store, clip_, core::Clip::Column::cropRectJSON,

@@ -12,7 +12,12 @@
 #include "core/clip_framing.h"
 #include "core/project.h"
 #include "core/transcript_segment.h"
+#include "editor/editor_captions_model.h"
+#include "editor/editor_framing_model.h"
+#include "editor/editor_titles_model.h"
+#include "editor/editor_trim_model.h"
 #include "editor/editor_values.h"
+#include "editor/editor_voice_over_model.h"
 #include "editor/player_backend.h"
 #include "export/model/export_settings.h"
 #include "language/title_generation.h"
@@ -155,29 +160,14 @@ public:
     core::Clip buildEditedClip() const;
 
     // ---- trim ----------------------------------------------------------------
-    // The window's stack when one is set and alive, else the model's own.
-    QUndoStack* trimUndoStack();
+    // The Trim tab's edits of the range.
+    EditorTrimModel& trim() const { return *trim_; }
+    // The editor's one undo stack: the window's when one is set and alive,
+    // else the model's own. Every trim is one step on it.
+    QUndoStack* undoStack();
     void setWindowUndoStack(QUndoStack* stack);
-    WordTrimMode wordTrimMode() const { return wordTrimMode_; }
-    void setWordTrimMode(WordTrimMode mode) { wordTrimMode_ = mode; }
-    void setTrimDuration(double duration);
-    void nudgeInPoint(double delta);
-    void nudgeOutPoint(double delta);
-    void setInPoint(double time);
-    void setOutPoint(double time);
-    void setInPointAtWord(const TrimWordItem& word);
-    void setOutPointAtWord(const TrimWordItem& word);
-    void expandTrimToWord(const TrimWordItem& word);
-    void resetTrim();
-    void selectTrimWord(const TrimWordItem& word);
-    // Undo and redo land here.
-    void applyTrimRange(double start, double end);
-
-    // ---- live trim drag ---------------------------------------------------------
-    // The range while a handle or the band is being dragged: it follows the
-    // pointer at once; captions, the cut plan and the undo step wait for the
-    // drag's end (applyTrimRange and one step on the trim undo stack).
-    void setTrimRangeLive(double start, double end);
+    // The range the editor opened with.
+    TrimRange originalRange() const { return {originalStart_, originalEnd_}; }
 
     // ---- captions ---------------------------------------------------------------
     const captions::CaptionLines& captions() const { return captions_; }
@@ -191,19 +181,8 @@ public:
     // ---- caption style ----------------------------------------------------------
     const captions::CaptionStyle& captionStyle() const { return captionStyle_; }
     bool isCaptionsEnabled() const { return captionsEnabled_; }
-    void setCaptionsEnabled(bool enabled);
-    // Applies the change; records an edit only when the style changed.
-    void updateCaptionStyle(const std::function<void(captions::CaptionStyle&)>& change);
-    // Words in a row, 1…4.
-    void setWordsPerLine(int words);
-    // Rows on screen, 1…3; more than one row stacks them four words wide.
-    void setLinesPerScreen(int lines);
-    void setCaptionTextColor(const QString& hex);
-    void setCaptionInactiveTextColor(const QString& hex);
-    void setCaptionEdgeColor(const QString& hex);
-    // The kit's caption look over the current style (size, position,
-    // animation and offset kept); an edit only when it changes something.
-    void applyBrandKitCaptionStyle(const brandkit::BrandKit& kit);
+    // The Captions tab's edits of the look.
+    EditorCaptionsModel& captionLook() const { return *captionLook_; }
     const captions::ClipBorderStyle& borderStyle() const { return borderStyle_; }
     void setBorderStyle(const captions::ClipBorderStyle& style);
 
@@ -259,37 +238,8 @@ public:
     double sourceTimeForClipTime(double clipTime) const;
 
     // ---- framing ------------------------------------------------------------------
-    const core::CropRect& cropRect() const { return cropRect_; }
-    double zoomLevel() const { return zoomLevel_; }
-    std::pair<double, double> reframeTarget() const { return {targetWidth_, targetHeight_}; }
-    core::ReframeLayoutMode reframeLayoutMode() const { return layoutMode_; }
-    void setCropRect(const core::CropRect& crop);
-    void applyAspectRatio(double width, double height);
-    void setZoomLevel(double zoom);
-    void setFocus(double x, double y);
-    // Per-shot framing: turning it on analyses the clip's shots when it has none.
-    void setSceneAwareFraming(bool enabled);
-    bool isSceneAwareFraming() const { return sceneAwareEnabled_; }
-    const std::vector<core::ReframeTimelineSegment>& timelineSegments() const {
-        return timelineSegments_;
-    }
-    // Finds the clip's shots again, keeping locked shots when asked.
-    void analyzeSceneFraming(bool preserveLocked);
-    void resetShotsToAuto() { analyzeSceneFraming(true); }
-    void toggleCurrentShotLock();
-    // Shows the crop of the shot under the playhead (not an edit).
-    void applyTimelineCropForPlayhead();
-    void setReframeLayoutMode(core::ReframeLayoutMode mode);
-    SpeakerLayer selectedSpeakerLayer() const { return selectedSpeaker_; }
-    void setSelectedSpeakerLayer(SpeakerLayer layer) { selectedSpeaker_ = layer; }
-    const core::CropRect& speakerCropRect(SpeakerLayer layer) const;
-    double speakerZoom(SpeakerLayer layer) const;
-    void setSelectedSpeakerZoom(double zoom);
-    void nudgeSelectedSpeakerCrop(double dx, double dy);
-    void swapSpeakers();
-    const QString& speakerColorHex(SpeakerLayer layer) const;
-    void setSpeakerColorHex(SpeakerLayer layer, const QString& hex);
-    core::ClipReframeData makeReframeData() const;
+    // The Reframe tab's edits of the framing.
+    EditorFramingModel& framing() const { return *framing_; }
     // Copies this clip's crop (and so its aspect ratio and zoom) to every other
     // clip; their per-shot framing, which belongs to their own range, is turned off.
     ApplyToAllResult applyReframeToAllClips();
@@ -324,17 +274,6 @@ public:
     void autoGrade(treatments::AutoGradeService::Scope scope);
     bool isAutoGrading() const { return isAutoGrading_; }
     const std::optional<QString>& autoGradeError() const { return autoGradeError_; }
-    // Frames the subject (or, in a two-speaker layout, each speaker; with
-    // per-shot framing, finds the shots again keeping the locked ones). A
-    // result that arrives after the user changed the framing is dropped.
-    void autoReframe();
-    bool isReframing() const { return isReframing_; }
-    // Said when Auto-Reframe (or a new shot analysis) found the framing
-    // already as it would make it, so nothing changed; empty otherwise.
-    const QString& reframeMessage() const { return reframeMessage_; }
-    static inline const QString kFramingUnchangedMessage = QStringLiteral(
-        "Auto-Reframe found nothing to change: the framing already follows the subject.");
-
     // ---- playback media -------------------------------------------------------------------
     PlaybackMediaPreference playbackMediaPreference() const { return mediaPreference_; }
     void setPlaybackMediaPreference(PlaybackMediaPreference preference);
@@ -355,80 +294,16 @@ public:
     // The chunk visible at a time of the playing timeline, or −1.
     int activeChunkIndex(double clipTime) const;
 
-    // ---- hook lines -------------------------------------------------------------------
-    // Up to three hook lines from the clip's words (the language model's when
-    // one answers, else the rules); the first becomes the hook.
-    void generateHookOptions();
-    bool isGeneratingHook() const { return isGeneratingHook_; }
-    const QStringList& hookOptions() const { return hookOptions_; }
-    // The rule-based lines for a context text.
-    static QStringList ruleBasedHooks(const QString& context);
-    // The line passes the hook filter: 8–90 characters, not a fragment or a
-    // recogniser artefact, taken from the transcript or at most eight words.
-    static bool isUsableHook(const QString& line, const QString& transcript);
+    // ---- hook lines and title suggestions ------------------------------------------
+    EditorTitlesModel& titles() const { return *titles_; }
 
-    // ---- title suggestions (clip_editor_titles.cpp) ---------------------------------------
-    // Eight titles for the clip's words in the chosen style, scored and ranked
-    // best first. Both lists are emptied when a request starts; when titles
-    // come, the best is selected and becomes the title, unless the user changed
-    // the title meanwhile. A request that yields none keeps the title and the
-    // selection. Runs in the background; closing the editor cancels it.
-    void generateTitleSuggestions();
-    bool isGeneratingTitles() const { return isGeneratingTitles_; }
-    // The scored titles, best first, and their texts in the same order.
-    const QList<language::GeneratedTitle>& seoGeneratedTitles() const { return seoTitles_; }
-    const QStringList& titleOptions() const { return titleOptions_; }
-    // The chosen option; −1 while none is.
-    int selectedSEOTitleIndex() const { return selectedTitleIndex_; }
-    // Selects an option and makes its text the title; an index outside the
-    // options does nothing.
-    void selectTitleOption(int index);
-    // The style the next request asks for; viral when the editor opens, not
-    // stored with the clip.
-    language::TitleGenerationStyle selectedTitleStyle() const { return titleStyle_; }
-    void setSelectedTitleStyle(language::TitleGenerationStyle style);
-    // A typed title scored the way the suggestions are, against the captions'
-    // text (the hook text when the captions have none). Nothing is stored.
-    language::GeneratedTitle makeEditedTitleEntry(const QString& text) const;
-
-signals:
-    void titleSuggestionsChanged();
-    void selectedTitleStyleChanged();
-
-private:
-    bool isGeneratingTitles_ = false;
-    QList<language::GeneratedTitle> seoTitles_;
-    QStringList titleOptions_;
-    int selectedTitleIndex_ = -1;
-    language::TitleGenerationStyle titleStyle_ = language::TitleGenerationStyle::viral;
-    int titleVariant_ = 0;
-
-public:
     // ---- voice-over ----------------------------------------------------------------------
-    // The take's text as stored with the clip (relative to the data folder's parent).
-    const std::optional<QString>& voiceOverPath() const;
-    std::optional<int> voiceOverCountdown() const;
-    bool isRecordingVoiceOver() const;
-    // Counts down 3, 2, 1, then records while the clip plays from its start;
-    // false when there is no recorder or a countdown or take is running.
-    bool startVoiceOverRecording();
-    void stopVoiceOverRecording();
-    // Ends a countdown or take before the editor closes or reverts: a running
-    // take is stopped, its file waited for and attached as an unsaved edit,
-    // so the close saves it (or a revert drops it) like any other edit.
-    void finishVoiceOverTake();
-    // Transcribes the take into the clip's captions; the words stay with the
-    // clip and never enter the project transcript.
-    void transcribeVoiceOver();
-    // Detaches the take; its file goes when a save without it succeeds.
-    void deleteVoiceOver();
+    EditorVoiceOverModel& voiceOver() const { return *voiceOver_; }
 
     // ---- audio model: the mix and the voice-over as the Audio tab edits them ----------
-    // The one holder of the clip's audio mix and take; the calls above and the
-    // Audio tab's panels all go through it.
+    // The one holder of the clip's audio mix and take; the voice-over model
+    // and the Audio tab's panels all go through it.
     treatments::ClipAudioViewModel& audioModel() const;
-    // Plays the take over the muted clip from its start.
-    void playVoiceOverPreview();
     // A filler and pause cut is being planned: the clip's audio is measured
     // off the GUI thread meanwhile, and a second request is refused.
     bool isApplyingFillerCut() const { return isRemovingFillers_; }
@@ -511,10 +386,15 @@ private:
     void reportError(const QString& message);
     void flashSavedConfirmation();
     void setUnsaved(bool unsaved);
-    void trimChanged(TrimRange before, TrimRange after, const QString& action,
-                     TrimPlayheadAction playhead);
-    void trimDidChange(TrimPlayheadAction playhead);
+    friend class EditorTrimModel;
+    friend class EditorTitlesModel;
+    friend class EditorFramingModel;
+    friend class EditorVoiceOverModel;
+    friend class EditorCaptionsModel;
+    // The range moves (the trim's live drag stops here).
     void assignRange(TrimRange range);
+    // After a finished range change: the cut plan and the captions follow it.
+    void rangeDidChange(TrimPlayheadAction playhead);
     void rebuildCaptionsFromTranscript();
     void setCaptions(captions::CaptionLines lines);
     void reloadWordTrimWords();
@@ -522,10 +402,6 @@ private:
     void restoreFillerCut();
     void storeFillerCutPlan(const std::optional<core::FillerCutPlan>& plan);
     void applyAudioToPlayer();
-    void refitSpeakerMaxSizes();
-    // The shot under the playhead while per-shot framing is on, else null.
-    core::ReframeTimelineSegment* shotUnderPlayhead();
-    void setReframeMessage(const QString& message);
     void updatePreviewGeometryReady();
     void loadInPointFrame();
     QString clipAudioPath() const;
@@ -566,7 +442,11 @@ private:
 
     QUndoStack ownedUndoStack_;
     QPointer<QUndoStack> windowUndoStack_;
-    WordTrimMode wordTrimMode_ = WordTrimMode::setStart;
+    std::unique_ptr<EditorTrimModel> trim_;
+    std::unique_ptr<EditorTitlesModel> titles_;
+    std::unique_ptr<EditorFramingModel> framing_;
+    std::unique_ptr<EditorVoiceOverModel> voiceOver_;
+    std::unique_ptr<EditorCaptionsModel> captionLook_;
 
     core::TranscriptSegments transcript_;
     captions::CaptionLines captions_;
@@ -595,7 +475,6 @@ private:
     double focusX_ = 0.5;
     double focusY_ = 0.5;
     core::ReframeLayoutMode layoutMode_ = core::ReframeLayoutMode::single;
-    SpeakerLayer selectedSpeaker_ = SpeakerLayer::a;
     core::CropRect speakerA_;
     core::CropRect speakerB_;
     QString speakerAName_;
@@ -632,14 +511,10 @@ private:
     QString hookText_;
     bool isAutoGrading_ = false;
     std::optional<QString> autoGradeError_;
-    bool isReframing_ = false;
-    QString reframeMessage_;
     quint64 framingGeneration_ = 0;
     PlaybackMediaPreference mediaPreference_ = PlaybackMediaPreference::proxyPreferred;
     QString mediaType_ = QStringLiteral("original");
     std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
-    bool isGeneratingHook_ = false;
-    QStringList hookOptions_;
     QStringList sessionTakes_;
     captions::CaptionLines voiceOverCaptions_;
     QTimer voStopTimer_;
@@ -678,12 +553,6 @@ public:
 
     // A ready editing proxy that waits for playback to stop before it swaps in.
     bool isProxySwapPending() const { return pendingProxyReload_; }
-
-    // Places the two speaker panels on the speakers found in the clip; a
-    // result that arrives after the user moved a panel or changed the layout
-    // is dropped.
-    void detectSpeakers();
-    bool isDetectingSpeakers() const { return isDetectingSpeakers_; }
 
 signals:
     void waveformChanged();
@@ -726,8 +595,6 @@ private:
     core::CancellationToken spliceWork_;
     QTimer spliceCheckTimer_;
     bool speakerPositionsKnown_ = false;
-    bool isDetectingSpeakers_ = false;
-    quint64 speakerGeneration_ = 0;
 };
 
 }  // namespace vantorel::editor

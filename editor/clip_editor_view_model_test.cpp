@@ -2,7 +2,7 @@
 #include "brandkit/brand_kit.h"
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
-#include "editor/reframe_outcome_text.h"
+#include "editor/clip_editor_test_support.h"
 #include "media/editing_media_service.h"
 #include "render/reframe_render_plan.h"
 
@@ -20,71 +20,9 @@ namespace {
 
 using captions::CaptionTimingRepair::WordInsertPlacement;
 
-// A player that only records what it is told.
-class FakePlayer : public PlayerBackend {
-public:
-    void setSource(const QString& path) override { source_ = path; }
-    QString source() const override { return source_; }
-    void play() override { playing = true; }
-    void pause() override { playing = false; }
-    void seek(double seconds) override {
-        position_ = seconds;
-        seeks.push_back(seconds);
-    }
-    double position() const override { return position_; }
-    bool isPlaying() const override { return playing; }
-    void setVolume(double v) override { volume = v; }
-    void setMuted(bool m) override { muted = m; }
-
-    void advanceTo(double seconds) { position_ = seconds; }
-
-    bool playing = false;
-    bool muted = false;
-    double volume = -1;
-    std::vector<double> seeks;
-
-private:
-    QString source_;
-    double position_ = 0;
-};
-
-// A copy of the analysed talk's store, and editors opened on its clips.
-struct EditorWorld {
-    QTemporaryDir dir;
-    core::DatabaseService store;
-    core::Project project;
-    std::vector<core::Clip> clips;
-    QStringList errors;
-
-    bool open() {
-        const auto& talk = clips::testsupport::analysedTalk();
-        if (!talk.error.isEmpty()) return false;
-        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
-        store.open(dir.filePath("editor.db"));
-        project = *store.fetchProject(talk.project.id);
-        clips = store.fetchClips(project.id);
-        return !clips.empty();
-    }
-
-    ClipEditorServices services(int autoSaveMs = 20) {
-        ClipEditorServices s;
-        s.store = &store;
-        s.showError = [this](const QString& message) { errors << message; };
-        s.workFolder = dir.filePath("work");
-        s.sourceAspectRatio = 160.0 / 120.0;
-        s.autoSaveDelayMs = autoSaveMs;
-        s.savedBadgeMs = 20;
-        s.trackingResumeMs = 1;
-        return s;
-    }
-
-    core::Clip stored(const QUuid& id) { return *store.fetchClip(id); }
-};
-
-bool waitForAutosave(ClipEditorViewModel& model) {
-    return QTest::qWaitFor([&] { return !model.isAutoSavePending() && !model.hasUnsavedChanges(); },
-                           5000);
-}
+using testsupport::EditorWorld;
+using testsupport::FakePlayer;
+using testsupport::waitForAutosave;
 
 QStringList lineTexts(const captions::CaptionLines& lines) {
     QStringList texts;
@@ -117,9 +55,9 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     // Trim with named steps, undo and redo.
     const double start = model.startTime();
     const double end = model.endTime();
-    model.setInPoint(start + 0.6);
-    model.nudgeOutPoint(-0.4);
-    QUndoStack* steps = model.trimUndoStack();
+    model.trim().setInPoint(start + 0.6);
+    model.trim().nudgeOutPoint(-0.4);
+    QUndoStack* steps = model.undoStack();
     ASSERT_EQ(steps->count(), 2);
     EXPECT_EQ(steps->undoText(), QStringLiteral("Nudge Out Point"));
     steps->undo();
@@ -129,7 +67,7 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     steps->redo();
     EXPECT_DOUBLE_EQ(model.startTime(), start + 0.6);
     EXPECT_EQ(steps->redoText(), QStringLiteral("Nudge Out Point"));
-    model.nudgeInPoint(0.0001);  // too small to be a step
+    model.trim().nudgeInPoint(0.0001);  // too small to be a step
     EXPECT_EQ(steps->index(), 1);
 
     // Word edits go to the project transcript.
@@ -163,10 +101,10 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     EXPECT_TRUE(world.stored(original.id).fillerCutJSON.has_value());
 
     // Framing and caption look, then the autosave.
-    model.applyAspectRatio(9, 16);
-    model.setZoomLevel(1.5);
-    model.setCaptionTextColor(QStringLiteral("#FFCC00"));
-    model.updateCaptionStyle([](captions::CaptionStyle& s) { s.wordsPerRow = 2; });
+    model.framing().applyAspectRatio(9, 16);
+    model.framing().setZoomLevel(1.5);
+    model.captionLook().setCaptionTextColor(QStringLiteral("#FFCC00"));
+    model.captionLook().updateCaptionStyle([](captions::CaptionStyle& s) { s.wordsPerRow = 2; });
     model.setTitle(QStringLiteral("Grow Tomatoes Right"));
     EXPECT_TRUE(model.hasUnsavedChanges());
     ASSERT_TRUE(waitForAutosave(model));
@@ -181,8 +119,8 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     EXPECT_EQ(reopened.buildEditedClip(), saved);
     EXPECT_DOUBLE_EQ(reopened.startTime(), model.startTime());
     EXPECT_DOUBLE_EQ(reopened.endTime(), model.endTime());
-    EXPECT_EQ(reopened.cropRect(), model.cropRect());
-    EXPECT_EQ(reopened.reframeTarget(), model.reframeTarget());
+    EXPECT_EQ(reopened.framing().cropRect(), model.framing().cropRect());
+    EXPECT_EQ(reopened.framing().reframeTarget(), model.framing().reframeTarget());
     EXPECT_EQ(reopened.captionStyle(), model.captionStyle());
     EXPECT_EQ(reopened.fillerKeepSegments(), model.fillerKeepSegments());
     EXPECT_EQ(lineTexts(reopened.captions()), lineTexts(model.captions()));
@@ -209,7 +147,7 @@ TEST(ClipEditor, ClosingFlushesThePendingAutosave) {
     const core::Clip clip = world.clips.front();
     {
         ClipEditorViewModel model(clip, world.project, world.services(60000));
-        model.setCaptionsEnabled(false);
+        model.captionLook().setCaptionsEnabled(false);
         ASSERT_TRUE(model.isAutoSavePending());
         EXPECT_TRUE(model.close());
     }
@@ -230,7 +168,7 @@ TEST(ClipEditor, RevertRestoresTheStoredClipWithoutWriting) {
     const core::Clip clip = world.clips.front();
     ClipEditorViewModel model(clip, world.project, world.services(60000));
     model.setTitle(QStringLiteral("Discard Me"));
-    model.setInPoint(clip.startTime + 1.0);
+    model.trim().setInPoint(clip.startTime + 1.0);
     model.revertChanges();
     EXPECT_FALSE(model.hasUnsavedChanges());
     EXPECT_FALSE(model.isAutoSavePending());
@@ -291,7 +229,7 @@ TEST(ClipEditor, OpeningNeverRewritesFramingOrTitle) {
     ClipEditorViewModel model(clip, world.project, services);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
     EXPECT_NEAR(model.sourceVideoAspectRatio(), 4.0 / 3.0, 0.01);
-    EXPECT_EQ(model.cropRect(), framing.primaryCrop);
+    EXPECT_EQ(model.framing().cropRect(), framing.primaryCrop);
     EXPECT_NEAR(model.previewAspectRatio(), 0.8, 1e-9);
     EXPECT_EQ(model.title(), clip.title);
     EXPECT_FALSE(model.hasUnsavedChanges());
@@ -368,7 +306,7 @@ TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
     treatments::VideoAdjustments grade;
     grade.saturation = 40;
     model.setColorAdjustments(grade);
-    model.applyAspectRatio(1, 1);
+    model.framing().applyAspectRatio(1, 1);
     const auto colour = model.applyColorAdjustmentsToAllClips();
     const auto framing = model.applyReframeToAllClips();
     const int others = int(world.clips.size());  // every analysed clip but this one, plus `other`
@@ -378,7 +316,7 @@ TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
     EXPECT_EQ(after.title, QStringLiteral("Renamed Meanwhile"));
     EXPECT_EQ(treatments::VideoAdjustments::fromJSON(after.colorAdjustmentsJSON), grade);
     const auto copied = core::ClipReframeData::fromJSON(after.cropRectJSON);
-    EXPECT_EQ(copied.primaryCrop, model.cropRect());
+    EXPECT_EQ(copied.primaryCrop, model.framing().cropRect());
     EXPECT_FALSE(copied.sceneAwareEnabled);
     EXPECT_EQ(world.stored(self.id), self) << "the edited clip's own row is left to its save";
 
@@ -435,7 +373,7 @@ TEST(ClipEditor, TranslationIsAllOrNothingAndStaleResultsAreDropped) {
     // A trim while the translation runs makes its result stale.
     auto late = std::make_shared<GatedTranslation>();
     model.translateCaptions(sessionOf(late));
-    model.nudgeOutPoint(-0.5);
+    model.trim().nudgeOutPoint(-0.5);
     const auto trimmed = lineTexts(model.captions());
     late->open = true;
     ASSERT_TRUE(finished.wait(5000));
@@ -775,283 +713,6 @@ TEST(ClipEditor, PlaybackSkipsCutGaps) {
     EXPECT_TRUE(player->muted);
 }
 
-// Trim steps go to the window's stack while it lives, else to the model's
-// own; clamps keep half a second of clip inside the source.
-TEST(ClipEditor, TrimStepsAndClamps) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    core::Clip clip = world.clips.front();
-    clip.startTime = 10;
-    clip.endTime = 20;
-    auto player = std::make_shared<FakePlayer>();
-    auto services = world.services(60000);
-    services.player = player;
-    ClipEditorViewModel model(clip, world.project, services);
-    const double source = world.project.duration;
-    ASSERT_GT(source, 30);
-    {
-        QUndoStack window;
-        model.setWindowUndoStack(&window);
-        model.setTrimDuration(30);
-        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{0, 30}));
-        EXPECT_DOUBLE_EQ(player->position(), 0.0) << "Set Duration puts the playhead at the start";
-        EXPECT_EQ(window.undoText(), QStringLiteral("Set Duration"));
-        model.setTrimDuration(0);
-        EXPECT_EQ(window.count(), 1);
-        window.undo();
-        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
-    }
-    model.setInPoint(25);
-    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
-    model.setOutPoint(source + 100);
-    EXPECT_DOUBLE_EQ(model.endTime(), source);
-    model.nudgeOutPoint(-1000);
-    EXPECT_DOUBLE_EQ(model.endTime(), 20.0);
-    model.setInPoint(std::nan(""));
-    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
-    QUndoStack* own = model.trimUndoStack();
-    EXPECT_EQ(own->count(), 3);
-    EXPECT_EQ(own->undoText(), QStringLiteral("Nudge Out Point"));
-
-    model.resetTrim();
-    EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
-    model.setWordTrimMode(WordTrimMode::setEnd);
-    const TrimWordItem inside{QUuid::createUuid(), "inside", 15, 15.4, {}};
-    model.selectTrimWord(inside);
-    EXPECT_DOUBLE_EQ(model.endTime(), 15.4);
-    const TrimWordItem later{QUuid::createUuid(), "later", 22, 22.3, {}};
-    model.selectTrimWord(later);
-    EXPECT_DOUBLE_EQ(model.endTime(), 22.3);
-    EXPECT_DOUBLE_EQ(player->position(), 22.0) << "the playhead lands on the tapped word";
-    EXPECT_EQ(own->undoText(), QStringLiteral("Expand Trim"));
-    EXPECT_TRUE(model.hasUnsavedChanges());
-}
-
-// Caption look changes record an edit only when the style changes.
-TEST(ClipEditor, CaptionLookChanges) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
-    model.updateCaptionStyle([](captions::CaptionStyle&) {});
-    EXPECT_FALSE(model.hasUnsavedChanges());
-    model.setCaptionInactiveTextColor(QStringLiteral("#AABBCC"));
-    EXPECT_TRUE(model.hasUnsavedChanges());
-    ASSERT_TRUE(model.saveNow());
-    model.setCaptionInactiveTextColor(QStringLiteral("#AABBCC"));
-    EXPECT_FALSE(model.hasUnsavedChanges());
-
-    struct Rows {
-        int asked;
-        qint64 words;
-    };
-    for (const Rows c : {Rows{0, 1}, Rows{3, 3}, Rows{7, 4}}) {
-        model.setWordsPerLine(c.asked);
-        EXPECT_EQ(model.captionStyle().wordsPerRow, c.words) << c.asked;
-    }
-    struct Lines {
-        int asked;
-        qint64 lines;
-        bool stacked;
-    };
-    for (const Lines c : {Lines{1, 1, false}, Lines{2, 2, true}, Lines{5, 3, true}}) {
-        model.setLinesPerScreen(c.asked);
-        EXPECT_EQ(model.captionStyle().linesPerScreen, c.lines) << c.asked;
-        EXPECT_EQ(model.captionStyle().stackedDuoEnabled, c.stacked) << c.asked;
-    }
-    EXPECT_EQ(model.captionStyle().wordsPerRow, 4);
-    model.setCaptionTextColor(QStringLiteral("#00FF00"));
-    EXPECT_EQ(model.captionStyle().topRowTextColorHex, QStringLiteral("#00FF00"));
-
-    model.updateCaptionStyle([](captions::CaptionStyle& s) {
-        s.setTextEffect(captions::CaptionTextEffect::outline);
-        s.strokeWidth = 7;
-    });
-    model.setCaptionEdgeColor(QStringLiteral("#123456"));
-    EXPECT_EQ(model.captionStyle().outlineColorHex, QStringLiteral("#123456"));
-    EXPECT_EQ(model.captionStyle().strokeWidth, 7);
-    model.updateCaptionStyle(
-        [](captions::CaptionStyle& s) { s.setTextEffect(captions::CaptionTextEffect::none); });
-    const auto plain = model.captionStyle();
-    model.setCaptionEdgeColor(QStringLiteral("#654321"));
-    EXPECT_EQ(model.captionStyle().outlineColorHex, plain.outlineColorHex);
-    EXPECT_EQ(model.captionStyle().shadowColorHex, plain.shadowColorHex);
-    EXPECT_TRUE(model.hasUnsavedChanges());
-
-    // A brand kit's look keeps the clip's size, position and offset.
-    model.updateCaptionStyle([](captions::CaptionStyle& s) {
-        s.size = captions::CaptionSize::small;
-        s.verticalOffset = 0.12;
-    });
-    brandkit::BrandKit kit;
-    kit.primaryColorHex = QStringLiteral("#FF0088");
-    model.applyBrandKitCaptionStyle(kit);
-    EXPECT_EQ(model.captionStyle(), kit.makeCaptionStyle(model.captionStyle()));
-    EXPECT_EQ(model.captionStyle().size, captions::CaptionSize::small);
-    EXPECT_EQ(model.captionStyle().verticalOffset, 0.12);
-}
-
-// With per-shot framing the crop follows the shot under the playhead without
-// counting as an edit; locking a shot does.
-TEST(ClipEditor, ShotFramingFollowsThePlayhead) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    core::Clip clip = world.clips.front();
-    clip.startTime = 10;
-    clip.endTime = 20;
-    const core::CropRect left{0.05, 0, 0.42, 1};
-    const core::CropRect right{0.5, 0, 0.42, 1};
-    core::ClipReframeData framing;
-    framing.primaryCrop = left;
-    framing.sceneAwareEnabled = true;
-    framing.timelineSegments = {
-        {QUuid::createUuid(), 10, 13, left, left, false, core::ReframeSegmentTrigger::clipStart,
-         core::ReframeTransitionStyle::hard},
-        {QUuid::createUuid(), 13, 20, right, right, false, core::ReframeSegmentTrigger::hardCut,
-         core::ReframeTransitionStyle::hard}};
-    clip.cropRectJSON = framing.toJsonText();
-    auto services = world.services(60000);
-    services.player = std::make_shared<FakePlayer>();
-    ClipEditorViewModel model(clip, world.project, services);
-    model.seek(11);
-    EXPECT_EQ(model.cropRect(), left);
-    model.seek(15);
-    EXPECT_EQ(model.cropRect(), right);
-    EXPECT_FALSE(model.hasUnsavedChanges());
-    model.toggleCurrentShotLock();
-    EXPECT_TRUE(model.timelineSegments().back().isLocked);
-    EXPECT_FALSE(model.timelineSegments().front().isLocked);
-    EXPECT_TRUE(model.hasUnsavedChanges());
-    model.setSceneAwareFraming(false);
-    EXPECT_EQ(model.cropRect(), left);
-    EXPECT_FALSE(
-        core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
-}
-
-// A clip framed per shot: a left shot from 10 to 13 s and a right one to 20 s.
-core::Clip twoShotClip(core::Clip clip) {
-    clip.startTime = 10;
-    clip.endTime = 20;
-    const core::CropRect left{0.05, 0, 0.421875, 1};
-    const core::CropRect right{0.5, 0, 0.421875, 1};
-    core::ClipReframeData framing;
-    framing.primaryCrop = left;
-    framing.sceneAwareEnabled = true;
-    framing.timelineSegments = {
-        {QUuid::createUuid(), 10, 13, left, left, false, core::ReframeSegmentTrigger::clipStart,
-         core::ReframeTransitionStyle::hard},
-        {QUuid::createUuid(), 13, 20, right, right, false, core::ReframeSegmentTrigger::hardCut,
-         core::ReframeTransitionStyle::hard}};
-    clip.cropRectJSON = framing.toJsonText();
-    return clip;
-}
-
-// With per-shot framing, a zoom or a moved window belongs to the shot under
-// the playhead: it is still shown when the playhead comes back to that shot,
-// it is what the saved clip and so the export frame there, and it does not
-// lock the shot.
-TEST(ClipEditor, ShotFramingEditsSurviveSeeksAndReachTheSavedClip) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    const core::Clip clip = twoShotClip(world.clips.front());
-    const core::CropRect right{0.5, 0, 0.421875, 1};
-    const struct {
-        const char* name;
-        std::function<void(ClipEditorViewModel&)> edit;
-        core::CropRect shown;
-    } cases[] = {
-        {"zoom 1.5",
-         [](ClipEditorViewModel& m) { m.setZoomLevel(1.5); },
-         {0.1203125, 1.0 / 6.0, 0.28125, 2.0 / 3.0}},
-        {"zoom 2 twice",
-         [](ClipEditorViewModel& m) {
-             m.setZoomLevel(2);
-             m.setZoomLevel(2);
-         },
-         {0.15546875, 0.25, 0.2109375, 0.5}},
-        {"window moved",
-         [](ClipEditorViewModel& m) {
-             m.setCropRect({0.2, 0, 0.421875, 1});
-         },
-         {0.2, 0, 0.421875, 1}},
-        {"window moved, then zoom 1.5",
-         [](ClipEditorViewModel& m) {
-             m.setCropRect({0.2, 0, 0.421875, 1});
-             m.setZoomLevel(1.5);
-         },
-         {0.2703125, 1.0 / 6.0, 0.28125, 2.0 / 3.0}},
-    };
-    const auto near = [](const core::CropRect& a, const core::CropRect& b) {
-        return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9 &&
-               std::abs(a.width - b.width) < 1e-9 && std::abs(a.height - b.height) < 1e-9;
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto services = world.services(60000);
-        services.player = std::make_shared<FakePlayer>();
-        ClipEditorViewModel model(clip, world.project, services);
-        model.seek(11);
-        c.edit(model);
-        EXPECT_TRUE(near(model.cropRect(), c.shown)) << model.cropRect().width;
-        model.seek(15);
-        EXPECT_TRUE(near(model.cropRect(), right));
-        model.seek(11);
-        EXPECT_TRUE(near(model.cropRect(), c.shown)) << model.cropRect().width;
-        EXPECT_FALSE(model.timelineSegments().front().isLocked);
-
-        const auto saved = core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON);
-        ASSERT_EQ(saved.timelineSegments.size(), 2u);
-        EXPECT_TRUE(near(saved.timelineSegments.front().crop, c.shown));
-        EXPECT_TRUE(near(saved.timelineSegments.back().crop, right));
-        EXPECT_TRUE(near(saved.primaryCrop, c.shown));
-        const auto windows = render::reframeWindows(saved, 10, 20);
-        ASSERT_TRUE(windows.has_value());
-        EXPECT_TRUE(near(windows->front().crop, c.shown));
-    }
-}
-
-// Auto-Reframe with per-shot framing finds the shots again, keeping a
-// locked shot's window; the clip's own window becomes the first shot's. Run
-// again on what it just found, it changes nothing and says so.
-TEST(ClipEditor, AutoReframeWithShotsAnalysesThemAgain) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    core::Clip clip = world.clips.front();
-    const core::CropRect locked{0.0, 0, 0.421875, 1};
-    core::ClipReframeData framing;
-    framing.primaryCrop = {0.3, 0, 0.421875, 1};
-    framing.sceneAwareEnabled = true;
-    framing.timelineSegments = {{QUuid::createUuid(), clip.startTime, clip.endTime, locked, locked,
-                                 true, core::ReframeSegmentTrigger::clipStart,
-                                 core::ReframeTransitionStyle::hard}};
-    clip.cropRectJSON = framing.toJsonText();
-    auto services = world.services(60000);
-    services.player = std::make_shared<FakePlayer>();
-    ClipEditorViewModel model(clip, world.project, services);
-    ASSERT_FALSE(model.hasUnsavedChanges());
-
-    model.autoReframe();
-    EXPECT_TRUE(model.isReframing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 60000));
-    EXPECT_TRUE(model.isSceneAwareFraming());
-    const auto shots = model.timelineSegments();
-    ASSERT_FALSE(shots.empty());
-    const bool keptLock = std::any_of(
-        shots.begin(), shots.end(), [&](const auto& s) { return s.isLocked && s.crop == locked; });
-    EXPECT_TRUE(keptLock);
-    EXPECT_EQ(model.reframeMessage(), shotsFoundText(static_cast<int>(shots.size())));
-    EXPECT_TRUE(model.hasUnsavedChanges());
-    const auto saved = core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON);
-    EXPECT_EQ(saved.timelineSegments, shots);
-    model.setSceneAwareFraming(false);
-    EXPECT_EQ(model.cropRect(), shots.front().crop);
-    model.setSceneAwareFraming(true);
-
-    model.autoReframe();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 60000));
-    EXPECT_EQ(model.timelineSegments(), shots);
-    EXPECT_EQ(model.reframeMessage(), ClipEditorViewModel::kFramingUnchangedMessage);
-}
-
 // The language model's emoji suggestions for the clip (its rationale) come
 // up over the words they name, in the preview as in the export.
 TEST(ClipEditor, EmojiReactionsTakeTheClipsSuggestions) {
@@ -1082,37 +743,6 @@ TEST(ClipEditor, EmojiReactionsTakeTheClipsSuggestions) {
     EXPECT_DOUBLE_EQ(suggested->startTime, std::max(0.0, first.start - 0.38));
     EXPECT_EQ(reactions,
               captions::emojiReactionsForCaptionLines(model.captions(), rationale.llmEmojis));
-}
-
-// Hook lines and titles come only on request; a title typed while titles
-// are made is kept.
-TEST(ClipEditor, HookAndTitleSuggestionsOnRequest) {
-    EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    const core::Clip clip = world.clips.front();
-    language::LLMService llm(std::make_shared<testing::NoLanguageModel>(false));
-    auto services = world.services(60000);
-    services.llm = &llm;
-    ClipEditorViewModel model(clip, world.project, services);
-    EXPECT_EQ(model.title(), clip.title);
-
-    model.generateHookOptions();
-    ASSERT_FALSE(model.hookOptions().isEmpty());
-    EXPECT_LE(model.hookOptions().size(), 3);
-    EXPECT_EQ(model.hookText(), model.hookOptions().front());
-    EXPECT_TRUE(model.hasUnsavedChanges());
-
-    model.generateTitleSuggestions();
-    model.setTitle(QStringLiteral("Typed Meanwhile"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
-    ASSERT_FALSE(model.titleOptions().isEmpty());
-    EXPECT_EQ(model.title(), QStringLiteral("Typed Meanwhile"));
-    model.generateTitleSuggestions();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
-    ASSERT_FALSE(model.titleOptions().isEmpty());
-    EXPECT_EQ(model.title(), model.titleOptions().front());
-    ASSERT_TRUE(model.saveNow());
-    EXPECT_EQ(world.stored(clip.id).hookText, model.hookText());
 }
 
 // A proxy the player cannot decode is dropped for the source; the project

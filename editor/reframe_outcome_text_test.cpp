@@ -1,6 +1,6 @@
 #include "editor/reframe_outcome_text.h"
 
-#include "editor/clip_editor_view_model.h"
+#include "editor/editor_framing_model.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(ReframeOutcomeText, EveryResultIsToldInWords) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(reframeOutcomeText(centre, c.after).toStdString(), c.want);
     }
-    EXPECT_EQ(reframeOutcomeText(centre, centre), ClipEditorViewModel::kFramingUnchangedMessage);
+    EXPECT_EQ(reframeOutcomeText(centre, centre), EditorFramingModel::kFramingUnchangedMessage);
 }
 
 TEST(ReframeOutcomeText, ShotCountsAndFailures) {

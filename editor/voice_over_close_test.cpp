@@ -74,13 +74,14 @@ TEST(ClipEditorVoiceOverClose, TakeInFlightIsSavedOrDropped) {
 
         auto model = std::make_unique<ClipEditorViewModel>(clip, project, services);
         if (c.stage == Stage::countdown) model->audioModel().setCountdownInterval(60000);
-        ASSERT_TRUE(model->startVoiceOverRecording());
+        ASSERT_TRUE(model->voiceOver().startVoiceOverRecording());
         if (c.stage != Stage::countdown) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return model->isRecordingVoiceOver(); }, 5000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return model->voiceOver().isRecordingVoiceOver(); }, 5000));
             QTest::qWait(150);
         }
         if (c.stage == Stage::finishing) {
-            model->stopVoiceOverRecording();
+            model->voiceOver().stopVoiceOverRecording();
             ASSERT_TRUE(model->audioModel().isFinishingVO());
         }
 
@@ -90,15 +91,15 @@ TEST(ClipEditorVoiceOverClose, TakeInFlightIsSavedOrDropped) {
                 break;
             case Ending::revert:
                 model->revertChanges();
-                EXPECT_FALSE(model->voiceOverPath());
+                EXPECT_FALSE(model->voiceOver().voiceOverPath());
                 EXPECT_TRUE(model->close());
                 break;
             case Ending::destroy:
                 break;
         }
         if (c.ending != Ending::destroy) {
-            EXPECT_FALSE(model->isRecordingVoiceOver());
-            EXPECT_FALSE(model->voiceOverCountdown());
+            EXPECT_FALSE(model->voiceOver().isRecordingVoiceOver());
+            EXPECT_FALSE(model->voiceOver().voiceOverCountdown());
         }
         model.reset();
         QTest::qWait(50);  // a late timer or finished take would land here

@@ -433,11 +433,11 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
         modes->addWidget(b, 1);
     }
     connect(setIn_, &QPushButton::clicked, this, [this] {
-        model_.setWordTrimMode(editor::WordTrimMode::setStart);
+        model_.trim().setWordTrimMode(editor::WordTrimMode::setStart);
         sync();
     });
     connect(setOut_, &QPushButton::clicked, this, [this] {
-        model_.setWordTrimMode(editor::WordTrimMode::setEnd);
+        model_.trim().setWordTrimMode(editor::WordTrimMode::setEnd);
         sync();
     });
     column->addLayout(modes);
@@ -599,7 +599,7 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     reset_->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-size:12px;"
                                          "font-weight:600}")
                               .arg(DS::textSecondary().name()));
-    connect(reset_, &QPushButton::clicked, this, [this] { model_.resetTrim(); });
+    connect(reset_, &QPushButton::clicked, this, [this] { model_.trim().resetTrim(); });
     tools->addWidget(findReplace_);
     tools->addStretch();
     tools->addWidget(reset_);
@@ -689,7 +689,7 @@ void WordTrimTranscriptView::selectWord(int index) {
     const auto& words = model_.wordTrimWords();
     if (isSaving() || index < 0 || std::size_t(index) >= words.size()) return;
     followPaused_ = false;
-    model_.selectTrimWord(words[std::size_t(index)]);
+    model_.trim().selectTrimWord(words[std::size_t(index)]);
 }
 
 bool WordTrimTranscriptView::editWord(int index, const QString& text) {
@@ -858,7 +858,7 @@ void WordTrimTranscriptView::sync() {
     empty_->setVisible(!hasWords);
     scroll_->setVisible(hasWords);
     findReplace_->setEnabled(hasWords);
-    const bool start = model_.wordTrimMode() == editor::WordTrimMode::setStart;
+    const bool start = model_.trim().wordTrimMode() == editor::WordTrimMode::setStart;
     setIn_->setChecked(start);
     setOut_->setChecked(!start);
     styleModeButton(setIn_, DS::success(), start);

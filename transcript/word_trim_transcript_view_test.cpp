@@ -243,7 +243,7 @@ TEST_F(WordTrimViewTest, TrimsAtWordsInBothModes) {
     ASSERT_GT(last - 1, first + 1);
     const TrimWordItem out = model->wordTrimWords()[std::size_t(last - 1)];
     view->setOutButton()->click();
-    EXPECT_EQ(model->wordTrimMode(), editor::WordTrimMode::setEnd);
+    EXPECT_EQ(model->trim().wordTrimMode(), editor::WordTrimMode::setEnd);
     QTest::mouseClick(view->flow(), Qt::LeftButton, {}, view->wordRect(last - 1).center());
     EXPECT_NEAR(model->endTime(), out.absoluteEnd, 1e-6);
     EXPECT_FALSE(view->isInClip(model->wordTrimWords()[std::size_t(last)]));
@@ -294,8 +294,8 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
     const auto& words = model->wordTrimWords();
     const int late = int(words.size()) - 2;
     // The whole talk is the clip, so playback runs over every word.
-    model->setInPoint(0.0);
-    model->setOutPoint(analysedTalk().project.duration);
+    model->trim().setInPoint(0.0);
+    model->trim().setOutPoint(analysedTalk().project.duration);
 
     // Playing: the word under the playhead is lit and scrolled into view.
     model->seek(words[1].absoluteStart);
@@ -339,8 +339,8 @@ TEST_F(WordTrimViewTest, ShowingTheColumnBringsTheClipWordsIntoView) {
     const int late = int(words.size()) * 3 / 4;
     const int outside = 2;
     // A clip late in the talk, the playhead on one of its words.
-    model->setOutPoint(words.back().absoluteEnd);
-    model->setInPoint(words[std::size_t(late - 3)].absoluteStart);
+    model->trim().setOutPoint(words.back().absoluteEnd);
+    model->trim().setInPoint(words[std::size_t(late - 3)].absoluteStart);
     model->seek(words[std::size_t(late)].absoluteStart + 0.01);
     auto* bar = view->scrollArea()->verticalScrollBar();
     bar->setValue(0);

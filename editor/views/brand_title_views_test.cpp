@@ -305,7 +305,7 @@ TEST(BrandViews, BrandPanelChoosesAppliesResetsAndSwitchesTheLogo) {
     shot(window.get(), QStringLiteral("brand_panel_applied"));
 
     // Reset: clean large captions, on; no border; no hook card; duration kept.
-    model.setCaptionsEnabled(false);
+    model.captionLook().setCaptionsEnabled(false);
     panel->resetButton()->click();
     EXPECT_EQ(model.captionStyle().size, captions::CaptionSize::large);
     EXPECT_TRUE(model.isCaptionsEnabled());
@@ -384,15 +384,15 @@ TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {
 
         // Generated lines (by the rules here): the first becomes the hook.
         hook->generateButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingHook(); }, 5000));
-        ASSERT_FALSE(model.hookOptions().isEmpty());
-        EXPECT_EQ(model.hookText(), model.hookOptions().front());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.titles().isGeneratingHook(); }, 5000));
+        ASSERT_FALSE(model.titles().hookOptions().isEmpty());
+        EXPECT_EQ(model.hookText(), model.titles().hookOptions().front());
         EXPECT_EQ(hook->selectedIndex(), 0);
-        EXPECT_EQ(hook->optionRows().size(), model.hookOptions().size());
-        if (model.hookOptions().size() > 1) {
+        EXPECT_EQ(hook->optionRows().size(), model.titles().hookOptions().size());
+        if (model.titles().hookOptions().size() > 1) {
             hook->optionRows().at(1)->click();
             QTest::qWait(10);
-            EXPECT_EQ(model.hookText(), model.hookOptions().at(1));
+            EXPECT_EQ(model.hookText(), model.titles().hookOptions().at(1));
             EXPECT_EQ(hook->selectedIndex(), 1);
         }
         hook->hookField()->setPlainText(QStringLiteral("Stop <i>watering</i> at noon"));
@@ -477,8 +477,8 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
         if (b->text() == QStringLiteral("Professional")) professional = b;
     ASSERT_TRUE(professional);
     professional->click();
-    EXPECT_EQ(model.selectedTitleStyle(), language::TitleGenerationStyle::professional);
-    model.setSelectedTitleStyle(language::TitleGenerationStyle::descriptive);
+    EXPECT_EQ(model.titles().selectedTitleStyle(), language::TitleGenerationStyle::professional);
+    model.titles().setSelectedTitleStyle(language::TitleGenerationStyle::descriptive);
     EXPECT_EQ(list->selectedStyle(), language::TitleGenerationStyle::descriptive);
     EXPECT_FALSE(professional->isChecked());
     EXPECT_FALSE(model.hasUnsavedChanges());
@@ -486,22 +486,22 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     // Generating, then leaving the tab: the request runs on, and its titles are
     // there, best first and the best chosen, when the tab shows again.
     list->generateButton()->click();
-    EXPECT_TRUE(model.isGeneratingTitles());
+    EXPECT_TRUE(model.titles().isGeneratingTitles());
     EXPECT_FALSE(list->generateButton()->isEnabled());
     EXPECT_TRUE(list->loadingBlock()->isVisible());
     shot(panel, QStringLiteral("title_suggestions_generating"));
     window->selectTab(EditorTab::captions);
     answer.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.titles().isGeneratingTitles(); }, 20000));
     window->selectTab(EditorTab::title);
     QTest::qWait(20);
     {
         std::lock_guard lock(mutex);
         EXPECT_EQ(askedStyles, QList{language::TitleGenerationStyle::descriptive});
     }
-    EXPECT_EQ(list->displayTitles(), model.seoGeneratedTitles());
-    ASSERT_EQ(model.seoGeneratedTitles().size(), 4);
-    EXPECT_EQ(model.seoGeneratedTitles().front().hookScore, 82);
+    EXPECT_EQ(list->displayTitles(), model.titles().seoGeneratedTitles());
+    ASSERT_EQ(model.titles().seoGeneratedTitles().size(), 4);
+    EXPECT_EQ(model.titles().seoGeneratedTitles().front().hookScore, 82);
     EXPECT_EQ(model.title(), QStringLiteral("The Compost Trick That Doubled My Harvest"));
     EXPECT_EQ(field->text(), model.title());
     EXPECT_EQ(list->selectedIndex(), 0);
@@ -514,7 +514,7 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     // Choosing a row makes it the title and the model's choice.
     list->suggestionRows().at(2)->click();
     QTest::qWait(10);
-    EXPECT_EQ(model.selectedSEOTitleIndex(), 2);
+    EXPECT_EQ(model.titles().selectedSEOTitleIndex(), 2);
     EXPECT_EQ(model.title(), QStringLiteral("Why Tomatoes Need Deep Watering"));
     EXPECT_EQ(field->text(), model.title());
     EXPECT_TRUE(model.hasUnsavedChanges());
@@ -531,13 +531,13 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
         EXPECT_TRUE(model.hasUnsavedChanges());
         EXPECT_TRUE(model.isAutoSavePending());
         ASSERT_TRUE(list->editedScore().has_value());
-        EXPECT_EQ(*list->editedScore(), model.makeEditedTitleEntry(model.title()));
+        EXPECT_EQ(*list->editedScore(), model.titles().makeEditedTitleEntry(model.title()));
         ASSERT_TRUE(model.saveNow());
     }
     EXPECT_EQ(model.title(), QStringLiteral("Soil"));
     EXPECT_TRUE(list->editedScoreLabel()->isVisible());
     EXPECT_TRUE(list->editedScoreLabel()->text().contains(
-        QStringLiteral("Hook %1").arg(model.makeEditedTitleEntry("Soil").hookScore)));
+        QStringLiteral("Hook %1").arg(model.titles().makeEditedTitleEntry("Soil").hookScore)));
 
     // A revert shows the stored title and hook with nothing marked.
     QTest::keyClicks(field, QStringLiteral(" and seeds"));
@@ -551,7 +551,7 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     EXPECT_FALSE(model.isAutoSavePending());
 
     // The scored suggestions in both appearances, with every row shown.
-    model.selectTitleOption(0);
+    model.titles().selectTitleOption(0);
     list->showAllButton()->click();
     for (const auto appearance :
          {ui::AppearancePreference::light, ui::AppearancePreference::dark}) {

@@ -304,7 +304,7 @@ CaptionsPanel::CaptionsPanel(ClipEditorViewModel& model, QWidget* parent)
 
 void CaptionsPanel::updateStyle(const std::function<void(CaptionStyle&)>& change) {
     if (syncing_) return;
-    model_.updateCaptionStyle(change);
+    model_.captionLook().updateCaptionStyle(change);
     // A choice that leaves the style as it was still shows what the style holds.
     sync();
 }
@@ -444,8 +444,8 @@ void CaptionsPanel::applyCaptionPreset(CaptionPreset p) {
     lookBase_.reset();
     selectedPreset_ = p;
     if (p == CaptionPreset::custom) {
-        model_.setCaptionsEnabled(true);
-        model_.updateCaptionStyle([](CaptionStyle& s) {
+        model_.captionLook().setCaptionsEnabled(true);
+        model_.captionLook().updateCaptionStyle([](CaptionStyle& s) {
             s.isEnabled = true;
             s.stylePreset = StylePreset::custom;
         });
@@ -453,14 +453,14 @@ void CaptionsPanel::applyCaptionPreset(CaptionPreset p) {
         sync();
         return;
     }
-    model_.setCaptionsEnabled(p != CaptionPreset::none);
+    model_.captionLook().setCaptionsEnabled(p != CaptionPreset::none);
     const CaptionStyle current = model_.captionStyle();
     const double offset = current.verticalOffset;
     const auto shape = current.backdropShape;
     const double roundness = current.backdropCornerRoundness;
     const qint64 lines = current.linesPerScreen ? std::clamp<qint64>(*current.linesPerScreen, 1, 3)
                                                 : (current.stackedDuoEnabled ? 2 : 1);
-    model_.updateCaptionStyle([&](CaptionStyle& s) {
+    model_.captionLook().updateCaptionStyle([&](CaptionStyle& s) {
         if (p == CaptionPreset::none) {
             s.isEnabled = false;
             s.stylePreset = StylePreset::none;
@@ -495,7 +495,7 @@ void CaptionsPanel::applyCaptionPreset(CaptionPreset p) {
 void CaptionsPanel::applyGalleryLook(const CaptionGalleryLook& look) {
     selectedLookID_ = look.id;
     selectedPreset_ = CaptionPreset::custom;
-    model_.setCaptionsEnabled(true);
+    model_.captionLook().setCaptionsEnabled(true);
     const double offset = model_.captionStyle().verticalOffset;
     CaptionStyle next = look.style;
     next.adaptToAspectRatio(model_.previewAspectRatio());
@@ -504,7 +504,7 @@ void CaptionsPanel::applyGalleryLook(const CaptionGalleryLook& look) {
     next.verticalOffset = offset;
     lookBase_ = next;
     lastAspect_ = model_.previewAspectRatio();
-    model_.updateCaptionStyle([&next](CaptionStyle& s) { s = next; });
+    model_.captionLook().updateCaptionStyle([&next](CaptionStyle& s) { s = next; });
     sync();
 }
 
@@ -527,13 +527,13 @@ void CaptionsPanel::previewAspectRatioChanged() {
     // What the user changed after choosing the look stays as they set it.
     if (lookBase_) next = keepEdits(*lookBase_, current, next);
     lookBase_ = fitted;
-    model_.updateCaptionStyle([&next](CaptionStyle& s) { s = next; });
+    model_.captionLook().updateCaptionStyle([&next](CaptionStyle& s) { s = next; });
     sync();
 }
 
 void CaptionsPanel::setCaptionsEnabled(bool on) {
-    model_.setCaptionsEnabled(on);
-    model_.updateCaptionStyle([on](CaptionStyle& s) { s.isEnabled = on; });
+    model_.captionLook().setCaptionsEnabled(on);
+    model_.captionLook().updateCaptionStyle([on](CaptionStyle& s) { s.isEnabled = on; });
     if (on) {
         if (selectedPreset_ == CaptionPreset::none) {
             selectedPreset_ = CaptionPreset::custom;
@@ -1160,9 +1160,9 @@ void CaptionsPanel::loadCaptionTemplate(const CaptionTemplateStore::Template& t)
     if (!style) return;
     selectedLookID_.reset();
     lookBase_.reset();
-    model_.setCaptionsEnabled(style->isEnabled);
+    model_.captionLook().setCaptionsEnabled(style->isEnabled);
     const CaptionStyle loaded = *style;
-    model_.updateCaptionStyle([&loaded](CaptionStyle& s) { s = loaded; });
+    model_.captionLook().updateCaptionStyle([&loaded](CaptionStyle& s) { s = loaded; });
     selectedPreset_ = loaded.captionPreset();
     if (selectedPreset_ == CaptionPreset::custom) setSettingsTab(CaptionSettingsTab::font);
     sync();

@@ -76,7 +76,7 @@ TEST(CaptionsPanel, PresetsLooksAndTheBurnInSwitch) {
     OPEN_PANEL(w);
     w.shot("panel_presets");
     // A grid preset keeps the offset, the backdrop shape and the line count.
-    w.model().updateCaptionStyle([](CaptionStyle& s) {
+    w.model().captionLook().updateCaptionStyle([](CaptionStyle& s) {
         s.stackedDuoEnabled = true;
         s.linesPerScreen.reset();
         s.verticalOffset = 0.3;
@@ -120,7 +120,7 @@ TEST(CaptionsPanel, PresetsLooksAndTheBurnInSwitch) {
 
     // A look: selected alone, offset kept; after an aspect change it is fitted
     // again while the user's later edits stay.
-    w.model().applyAspectRatio(16, 9);
+    w.model().framing().applyAspectRatio(16, 9);
     w.click("lookTile punch");
     EXPECT_EQ(w.panel->selectedGalleryLookID(), QStringLiteral("punch"));
     EXPECT_DOUBLE_EQ(w.style().verticalOffset, 0.3);
@@ -128,11 +128,11 @@ TEST(CaptionsPanel, PresetsLooksAndTheBurnInSwitch) {
         EXPECT_FALSE(tile->isSelected()) << tile->objectName().toStdString();
     EXPECT_TRUE(w.find<CaptionGalleryTile>("lookTile punch")->isSelected());
     w.shot("panel_look_selected");
-    w.model().updateCaptionStyle([](CaptionStyle& s) {
+    w.model().captionLook().updateCaptionStyle([](CaptionStyle& s) {
         s.textColorHex = QStringLiteral("#33CC99");
         s.verticalOffset = -0.2;
     });
-    w.model().applyAspectRatio(9, 16);
+    w.model().framing().applyAspectRatio(9, 16);
     CaptionStyle look = CaptionGalleryLook::all().front().style;
     look.adaptToAspectRatio(9.0 / 16.0);
     EXPECT_EQ(w.style().textColorHex, QStringLiteral("#33CC99"));
@@ -188,7 +188,8 @@ TEST(CaptionsPanel, FontAndEffectsWriteTheStyle) {
     EXPECT_EQ(w.style().textEffect, CaptionTextEffect::glow);
     EXPECT_DOUBLE_EQ(w.style().strokeWidth, 6.5);
     // A half-typed colour is not stored; a whole one is, resetting the intensity.
-    w.model().updateCaptionStyle([](CaptionStyle& s) { s.textEffectIntensity = 0.7; });
+    w.model().captionLook().updateCaptionStyle(
+        [](CaptionStyle& s) { s.textEffectIntensity = 0.7; });
     const auto outline = w.style().outlineColorHex;
     auto* field = w.find<QLineEdit>("edgeColorField");
     field->setFocus();
@@ -213,7 +214,8 @@ TEST(CaptionsPanel, FontAndEffectsWriteTheStyle) {
     EXPECT_EQ(w.find<QLabel>("fineTuneStatus")->text(), QStringLiteral("Higher"));
 
     if (!w.style().pillBackdropEnabled) w.find<QCheckBox>("backgroundBox")->click();
-    w.model().updateCaptionStyle([](CaptionStyle& s) { s.backdropCornerRoundness = 0.8; });
+    w.model().captionLook().updateCaptionStyle(
+        [](CaptionStyle& s) { s.backdropCornerRoundness = 0.8; });
     w.click("backdropShape Full Bar");
     EXPECT_EQ(w.style().backdropShape, CaptionBackdropShape::bar);
     EXPECT_DOUBLE_EQ(w.style().backdropCornerRoundness, 0.35);
@@ -247,7 +249,7 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     // Shown as typed: the ampersand is no shortcut marker.
     EXPECT_EQ(w.find<QPushButton>("templateChip")->text(), QStringLiteral("Garden && look"));
     const QUuid id = w.panel->templates()[0].id;
-    w.model().updateCaptionStyle([](CaptionStyle& s) {
+    w.model().captionLook().updateCaptionStyle([](CaptionStyle& s) {
         s.textColorHex = QStringLiteral("#FF8800");
         s.stylePreset = StylePreset::custom;
     });

@@ -115,15 +115,16 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
         treatments::VoiceOverPanelView* vo = panel->voiceOverPanel();
         EXPECT_EQ(vo->microphonePicker()->currentText(), QStringLiteral("Tone"));
         QTest::mouseClick(vo->recordButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model.isRecordingVoiceOver(); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model.voiceOver().isRecordingVoiceOver(); }, 5000));
         EXPECT_TRUE(vo->stopButton()->isVisible());
         EXPECT_TRUE(player->playing);
         ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.currentLevel() > 0.1f; }, 5000));
         QTest::mouseClick(vo->stopButton(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return vo->recordedSection()->isVisible() && !model.isRecordingVoiceOver() &&
-                       !model.isTranscribing();
+                return vo->recordedSection()->isVisible() &&
+                       !model.voiceOver().isRecordingVoiceOver() && !model.isTranscribing();
             },
             20000));
         EXPECT_FALSE(player->playing);
@@ -196,7 +197,7 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
     EXPECT_DOUBLE_EQ(panel->voiceOverGainRow()->value(), -6);
     EXPECT_DOUBLE_EQ(panel->duckAmountRow()->value(), 0.6);
     EXPECT_TRUE(panel->duckSwitch()->isChecked());
-    EXPECT_EQ(model.voiceOverPath(), saved.voiceOverPath);
+    EXPECT_EQ(model.voiceOver().voiceOverPath(), saved.voiceOverPath);
     EXPECT_EQ(words(model.captions()), QStringList({"narrated", "garden", "story"}));
     treatments::VoiceOverPanelView* vo = panel->voiceOverPanel();
     EXPECT_TRUE(vo->recordedSection()->isVisible());

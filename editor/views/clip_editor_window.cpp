@@ -181,7 +181,7 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     connect(model_.get(), &ClipEditorViewModel::saveStateChanged, this,
             &ClipEditorWindow::syncSaveState);
     connect(model_.get(), &ClipEditorViewModel::analysisChanged, this, [this] {
-        const bool reframing = model_->isReframing();
+        const bool reframing = model_->framing().isReframing();
         export_->setEnabled(!reframing);
         export_->setToolTip(reframing ? QStringLiteral("Wait for Auto-Reframe to finish")
                                       : QStringLiteral("Export this clip"));
@@ -406,8 +406,8 @@ QWidget* ClipEditorWindow::makeOwnPanel(EditorTab tab) {
         auto* toggle = new QCheckBox(QStringLiteral("Burn captions into the clip"), panel);
         toggle->setObjectName(QStringLiteral("captionsEnabled"));
         toggle->setChecked(model_->isCaptionsEnabled());
-        connect(toggle, &QCheckBox::toggled, model_.get(),
-                &ClipEditorViewModel::setCaptionsEnabled);
+        connect(toggle, &QCheckBox::toggled, &model_->captionLook(),
+                &EditorCaptionsModel::setCaptionsEnabled);
         layout->addWidget(toggle);
         auto* lines = note(QString(), panel);
         lines->setObjectName(QStringLiteral("captionLines"));
@@ -508,7 +508,7 @@ void ClipEditorWindow::openExport() {
 void ClipEditorWindow::requestClose() {
     if (isClosing_ || unsavedDialog_) return;
     // A voice-over take still being written is one of the edits asked about.
-    model_->finishVoiceOverTake();
+    model_->voiceOver().finishVoiceOverTake();
     if (!model_->hasUnsavedChanges()) {
         closeEditor();
         return;
@@ -584,7 +584,7 @@ void ClipEditorWindow::keyPressEvent(QKeyEvent* event) {
     if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
         const bool shift = mods & Qt::ShiftModifier;
         if (event->key() == Qt::Key_Z && activeTab_ == EditorTab::trim) {
-            QUndoStack* stack = m.trimUndoStack();
+            QUndoStack* stack = m.undoStack();
             if (shift && stack->canRedo()) stack->redo();
             if (!shift && stack->canUndo()) stack->undo();
             return;
@@ -637,10 +637,10 @@ void ClipEditorWindow::keyPressEvent(QKeyEvent* event) {
             m.jumpToEnd();
             return;
         case Qt::Key_I:
-            m.setInPoint(m.currentTime());
+            m.trim().setInPoint(m.currentTime());
             return;
         case Qt::Key_O:
-            m.setOutPoint(m.currentTime());
+            m.trim().setOutPoint(m.currentTime());
             return;
         default:
             QWidget::keyPressEvent(event);

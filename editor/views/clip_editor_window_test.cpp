@@ -199,7 +199,7 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
 
     // A fractional in point shown as whole seconds: Return on the untouched
     // text leaves the point where it is.
-    model.setInPoint(std::floor(model.startTime()) + 0.7);
+    model.trim().setInPoint(std::floor(model.startTime()) + 0.7);
     const double fractional = model.startTime();
     QTest::keyClick(trim->inField(), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(model.startTime(), fractional);
@@ -229,19 +229,19 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     EXPECT_FALSE(window->previewStage()->scrubBar()->isVisible());
     const double in = model.startTime();
     const double out = model.endTime();
-    const int steps = model.trimUndoStack()->count();
+    const int steps = model.undoStack()->count();
     const QPoint outHandle(qRound(range->xForTime(out)) + 4, range->height() - 12);
     QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
     QTest::mouseRelease(range, Qt::LeftButton, {}, outHandle);
-    EXPECT_EQ(model.trimUndoStack()->count(), steps);
+    EXPECT_EQ(model.undoStack()->count(), steps);
     const QPoint target(qRound(range->xForTime(in + 4.0)), outHandle.y());
     QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
     QTest::mouseMove(range, target);
     QTest::mouseRelease(range, Qt::LeftButton, {}, target);
     EXPECT_NEAR(model.endTime(), out + range->timeForX(target.x()) - range->timeForX(outHandle.x()),
                 1e-6);
-    EXPECT_EQ(model.trimUndoStack()->count(), steps + 1);
-    EXPECT_EQ(model.trimUndoStack()->undoText(), QStringLiteral("Trim Range"));
+    EXPECT_EQ(model.undoStack()->count(), steps + 1);
+    EXPECT_EQ(model.undoStack()->undoText(), QStringLiteral("Trim Range"));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(model.endTime(), out);
     shot(window.get(), QStringLiteral("trim_range"));
@@ -286,7 +286,7 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     // The in handle follows the pointer while it is held; the release makes one step.
     const double in = model.startTime();
     const double out = model.endTime();
-    const int steps = model.trimUndoStack()->count();
+    const int steps = model.undoStack()->count();
     const int y = range->height() - 12;
     const QPoint inHandle(qRound(range->xForTime(in)) - 4, y);
     const QPoint earlier(inHandle.x() - 40, y);
@@ -294,9 +294,9 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     QTest::mousePress(range, Qt::LeftButton, {}, inHandle);
     QTest::mouseMove(range, earlier);
     EXPECT_NEAR(model.startTime(), std::max(in + moved, 0.0), 1e-6);
-    EXPECT_EQ(model.trimUndoStack()->count(), steps);
+    EXPECT_EQ(model.undoStack()->count(), steps);
     QTest::mouseRelease(range, Qt::LeftButton, {}, earlier);
-    EXPECT_EQ(model.trimUndoStack()->count(), steps + 1);
+    EXPECT_EQ(model.undoStack()->count(), steps + 1);
     EXPECT_DOUBLE_EQ(model.endTime(), out);
     shot(window.get(), QStringLiteral("trim_waveform"));
 
@@ -308,10 +308,10 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     QTest::mouseRelease(range, Qt::LeftButton, {}, body + QPoint(25, 0));
     EXPECT_NEAR(model.endTime() - model.startTime(), out - slidIn, 1e-6);
     EXPECT_GT(model.startTime(), slidIn);
-    EXPECT_EQ(model.trimUndoStack()->count(), steps + 2);
-    model.trimUndoStack()->undo();
+    EXPECT_EQ(model.undoStack()->count(), steps + 2);
+    model.undoStack()->undo();
     EXPECT_DOUBLE_EQ(model.startTime(), slidIn);
-    model.trimUndoStack()->undo();
+    model.undoStack()->undo();
     EXPECT_DOUBLE_EQ(model.startTime(), in);
 
     // Short and long sources: labels never repeat; a clip that is a sliver of
@@ -409,7 +409,9 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     ReframeTab* reframe = window->reframeTab();
     ASSERT_NE(reframe, nullptr);
     ClipEditorViewModel& model = window->model();
-    auto key = [&] { return aspectRatioKey(model.cropRect(), model.sourceVideoAspectRatio()); };
+    auto key = [&] {
+        return aspectRatioKey(model.framing().cropRect(), model.sourceVideoAspectRatio());
+    };
 
     reframe->presetButton(QStringLiteral("9:16"))->click();
     EXPECT_EQ(key(), QStringLiteral("9/16"));
@@ -420,17 +422,17 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     // Dragging the crop window (below its focal point) to the far corner keeps
     // it inside the frame; a move under 10 points does nothing.
     CropEditorCanvas* canvas = reframe->canvas();
-    const double width = model.cropRect().width;
-    const QPoint grab(qRound(canvas->width() * (model.cropRect().x + width / 2)),
+    const double width = model.framing().cropRect().width;
+    const QPoint grab(qRound(canvas->width() * (model.framing().cropRect().x + width / 2)),
                       canvas->height() / 2 + 30);
     QTest::mousePress(canvas, Qt::LeftButton, {}, grab);
     QTest::mouseMove(canvas, grab + QPoint(6, 0));
-    EXPECT_NEAR(model.cropRect().x, (1.0 - width) / 2, 1e-3);
+    EXPECT_NEAR(model.framing().cropRect().x, (1.0 - width) / 2, 1e-3);
     const QPoint corner(canvas->width() - 1, canvas->height() - 1);
     QTest::mouseMove(canvas, corner);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner);
-    EXPECT_NEAR(model.cropRect().x, 1.0 - width, 1e-3);
-    EXPECT_NEAR(model.cropRect().width, width, 1e-9);
+    EXPECT_NEAR(model.framing().cropRect().x, 1.0 - width, 1e-3);
+    EXPECT_NEAR(model.framing().cropRect().width, width, 1e-9);
     EXPECT_NEAR(canvas->focus().x(), 1.0 - width / 2, 1e-3);
     EXPECT_EQ(key(), QStringLiteral("9/16"));
 
@@ -442,23 +444,23 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     QTest::mouseMove(canvas, QPoint(-40, focus.y()));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(-40, focus.y()));
     EXPECT_DOUBLE_EQ(canvas->focus().x(), 0.0);
-    EXPECT_NEAR(model.cropRect().x, 0.0, 1e-9);
+    EXPECT_NEAR(model.framing().cropRect().x, 0.0, 1e-9);
     EXPECT_EQ(key(), QStringLiteral("9/16"));
 
     // Custom changes nothing.
-    const core::CropRect before = model.cropRect();
+    const core::CropRect before = model.framing().cropRect();
     reframe->presetButton(QStringLiteral("Custom"))->click();
-    EXPECT_EQ(model.cropRect().x, before.x);
-    EXPECT_EQ(model.cropRect().width, before.width);
+    EXPECT_EQ(model.framing().cropRect().x, before.x);
+    EXPECT_EQ(model.framing().cropRect().width, before.width);
 
     // 16:9 is the whole frame, and a zoom after it keeps that shape.
     reframe->presetButton(QStringLiteral("16:9"))->click();
     EXPECT_EQ(key(), QStringLiteral("16/9"));
     EXPECT_FALSE(reframe->cropWindowSection()->isVisible());
     reframe->zoomButton(QStringLiteral("1.2x"))->click();
-    EXPECT_NEAR(model.zoomLevel(), 1.2, 1e-9);
-    EXPECT_NEAR(model.cropRect().width / model.cropRect().height, 1.0, 1e-6);
-    EXPECT_LT(model.cropRect().width, 0.99);
+    EXPECT_NEAR(model.framing().zoomLevel(), 1.2, 1e-9);
+    EXPECT_NEAR(model.framing().cropRect().width / model.framing().cropRect().height, 1.0, 1e-6);
+    EXPECT_LT(model.framing().cropRect().width, 0.99);
     EXPECT_TRUE(reframe->zoomButton(QStringLiteral("1.2x"))->isChecked());
 
     // Apply to All Clips copies the shape, crop and zoom.
@@ -469,31 +471,31 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     button(reframe->applyToAllAlert(), "apply")->click();
     const auto copied =
         core::ClipReframeData::fromJSON(world.stored(world.clips[1].id).cropRectJSON);
-    EXPECT_NEAR(copied.primaryCrop.width, model.cropRect().width, 1e-6);
-    EXPECT_NEAR(copied.primaryCrop.x, model.cropRect().x, 1e-6);
+    EXPECT_NEAR(copied.primaryCrop.width, model.framing().cropRect().width, 1e-6);
+    EXPECT_NEAR(copied.primaryCrop.x, model.framing().cropRect().x, 1e-6);
     EXPECT_FALSE(copied.sceneAwareEnabled);
 
     // Auto-Reframe holds the export until it ends.
     reframe->autoReframeButton()->click();
-    EXPECT_TRUE(model.isReframing());
+    EXPECT_TRUE(model.framing().isReframing());
     EXPECT_FALSE(reframe->autoReframeButton()->isEnabled());
     EXPECT_EQ(reframe->autoReframeButton()->text(), QStringLiteral("Analyzing…"));
     EXPECT_FALSE(window->exportButton()->isEnabled());
     EXPECT_EQ(window->exportButton()->toolTip(), QStringLiteral("Wait for Auto-Reframe to finish"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isReframing(); }, 30000));
     EXPECT_TRUE(window->exportButton()->isEnabled());
     EXPECT_EQ(reframe->autoReframeButton()->text(), QStringLiteral("Auto-Reframe with AI"));
 
     // Side by side shows the speaker controls and its own description.
     reframe->layoutButton(core::ReframeLayoutMode::sideBySide)->click();
-    EXPECT_EQ(model.reframeLayoutMode(), core::ReframeLayoutMode::sideBySide);
+    EXPECT_EQ(model.framing().reframeLayoutMode(), core::ReframeLayoutMode::sideBySide);
     EXPECT_TRUE(reframe->speakerControls()->isVisible());
     EXPECT_FALSE(reframe->sceneFramingSection()->isVisible());
     EXPECT_TRUE(reframe->layoutDescription()->text().startsWith(QStringLiteral("Speaker A left")));
     reframe->speakerZoomSlider()->setValue(25);
-    EXPECT_NEAR(model.speakerZoom(SpeakerLayer::a), 2.5, 1e-9);
+    EXPECT_NEAR(model.framing().speakerZoom(SpeakerLayer::a), 2.5, 1e-9);
     window->previewStage()->zoomSpeakerPanel(true, 3.0);
-    EXPECT_NEAR(model.speakerZoom(SpeakerLayer::a), 5.0, 1e-9);  // clamped by the model
+    EXPECT_NEAR(model.framing().speakerZoom(SpeakerLayer::a), 5.0, 1e-9);  // clamped by the model
     shot(window.get(), QStringLiteral("reframe_split"));
 }
 
@@ -506,9 +508,9 @@ TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
     ClipEditorViewModel& model = window->model();
 
     reframe->perShotToggle()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 30000));
-    ASSERT_TRUE(model.isSceneAwareFraming());
-    const auto& shots = model.timelineSegments();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isReframing(); }, 30000));
+    ASSERT_TRUE(model.framing().isSceneAwareFraming());
+    const auto& shots = model.framing().timelineSegments();
     ASSERT_FALSE(shots.empty());
     EXPECT_EQ(reframe->shotCountLabel()->text(), shotCountText(int(shots.size())));
     EXPECT_TRUE(reframe->shotStrip()->isVisible());
@@ -520,14 +522,14 @@ TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
     ASSERT_TRUE(reframe->lockShotButton()->isEnabled());
     EXPECT_EQ(reframe->lockShotButton()->text(), QStringLiteral("Lock Shot"));
     reframe->lockShotButton()->click();
-    EXPECT_TRUE(model.timelineSegments().front().isLocked);
-    EXPECT_EQ(model.timelineSegments().front().crop, first.crop);
+    EXPECT_TRUE(model.framing().timelineSegments().front().isLocked);
+    EXPECT_EQ(model.framing().timelineSegments().front().crop, first.crop);
     EXPECT_TRUE(reframe->shotStrip()->geometryNow().bars.front().locked);
     EXPECT_EQ(reframe->lockShotButton()->text(), QStringLiteral("Unlock Shot"));
     EXPECT_TRUE(reframe->shotCaptionLabel()->text().endsWith(QStringLiteral(" · Locked")));
     shot(reframe, QStringLiteral("reframe_shots"));
     reframe->lockShotButton()->click();
-    EXPECT_FALSE(model.timelineSegments().front().isLocked);
+    EXPECT_FALSE(model.framing().timelineSegments().front().isLocked);
 
     // Two speakers: default colours, a colour chosen in the well is stored
     // opaque in upper case, and swapping twice restores both speakers.
@@ -539,31 +541,31 @@ TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
     EXPECT_EQ(split->colorWell(SpeakerLayer::a)->hex(), QStringLiteral("#00D9FF"));
     EXPECT_EQ(split->colorWell(SpeakerLayer::b)->hex(), QStringLiteral("#FF738C"));
     split->colorWell(SpeakerLayer::b)->setHex(QStringLiteral("#12ab34"));
-    EXPECT_EQ(model.speakerColorHex(SpeakerLayer::b), QStringLiteral("#12AB34"));
+    EXPECT_EQ(model.framing().speakerColorHex(SpeakerLayer::b), QStringLiteral("#12AB34"));
     EXPECT_TRUE(split->speakerLabel(SpeakerLayer::b)->styleSheet().contains("#12AB34"));
     EXPECT_EQ(split->swapButton()->toolTip(),
               QStringLiteral("Flip who appears on the left vs right"));
-    const core::CropRect cropA = model.speakerCropRect(SpeakerLayer::a);
-    const core::CropRect cropB = model.speakerCropRect(SpeakerLayer::b);
+    const core::CropRect cropA = model.framing().speakerCropRect(SpeakerLayer::a);
+    const core::CropRect cropB = model.framing().speakerCropRect(SpeakerLayer::b);
     split->swapButton()->click();
-    EXPECT_EQ(model.speakerColorHex(SpeakerLayer::a), QStringLiteral("#12AB34"));
+    EXPECT_EQ(model.framing().speakerColorHex(SpeakerLayer::a), QStringLiteral("#12AB34"));
     EXPECT_EQ(split->colorWell(SpeakerLayer::a)->hex(), QStringLiteral("#12AB34"));
     split->swapButton()->click();
-    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::a), cropA);
-    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::b), cropB);
-    EXPECT_EQ(model.speakerColorHex(SpeakerLayer::b), QStringLiteral("#12AB34"));
+    EXPECT_EQ(model.framing().speakerCropRect(SpeakerLayer::a), cropA);
+    EXPECT_EQ(model.framing().speakerCropRect(SpeakerLayer::b), cropB);
+    EXPECT_EQ(model.framing().speakerColorHex(SpeakerLayer::b), QStringLiteral("#12AB34"));
 
     // Choosing speaker B retargets the tools without marking the clip.
     ASSERT_TRUE(model.saveNow());
     split->speakerButton(SpeakerLayer::b)->click();
-    EXPECT_EQ(model.selectedSpeakerLayer(), SpeakerLayer::b);
+    EXPECT_EQ(model.framing().selectedSpeakerLayer(), SpeakerLayer::b);
     EXPECT_FALSE(model.hasUnsavedChanges());
     EXPECT_EQ(split->zoomTitle()->text(), QStringLiteral("Zoom Speaker B"));
     split->zoomSlider()->setValue(25);
-    EXPECT_NEAR(model.speakerZoom(SpeakerLayer::b), 2.5, 1e-9);
+    EXPECT_NEAR(model.framing().speakerZoom(SpeakerLayer::b), 2.5, 1e-9);
     EXPECT_EQ(split->zoomReadout()->text(), QStringLiteral("2.5×"));
     EXPECT_EQ(split->hint()->text(), QStringLiteral("Drag or nudge to reframe Speaker B."));
-    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::a), cropA);
+    EXPECT_EQ(model.framing().speakerCropRect(SpeakerLayer::a), cropA);
     // Touching panel A on the preview hands the tools back to speaker A.
     window->previewStage()->dualPreview()->onSelect(true);
     EXPECT_TRUE(split->speakerButton(SpeakerLayer::a)->isChecked());
@@ -573,19 +575,19 @@ TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
     // Nudges stop at the frame's edge; a drag puts the crop's centre under the
     // pointer and never outside the frame.
     for (int i = 0; i < 60; ++i) split->nudgeButton(1)->click();
-    EXPECT_DOUBLE_EQ(model.speakerCropRect(SpeakerLayer::b).x, 0.0);
+    EXPECT_DOUBLE_EQ(model.framing().speakerCropRect(SpeakerLayer::b).x, 0.0);
     SpeakerCropCanvas* canvas = split->canvas();
-    const core::CropRect b = model.speakerCropRect(SpeakerLayer::b);
+    const core::CropRect b = model.framing().speakerCropRect(SpeakerLayer::b);
     const QPoint centre(qRound(canvas->width() * (b.x + b.width / 2)),
                         qRound(canvas->height() * (b.y + b.height / 2)));
     QTest::mousePress(canvas, Qt::LeftButton, {}, centre);
     QTest::mouseMove(canvas, centre + QPoint(5, 0));
-    EXPECT_EQ(model.speakerCropRect(SpeakerLayer::b), b);
+    EXPECT_EQ(model.framing().speakerCropRect(SpeakerLayer::b), b);
     const QPoint corner(canvas->width(), canvas->height());
     QTest::mouseMove(canvas, corner);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner);
-    EXPECT_NEAR(model.speakerCropRect(SpeakerLayer::b).x, 1.0 - b.width, 1e-9);
-    EXPECT_NEAR(model.speakerCropRect(SpeakerLayer::b).y, 1.0 - b.height, 1e-9);
+    EXPECT_NEAR(model.framing().speakerCropRect(SpeakerLayer::b).x, 1.0 - b.width, 1e-9);
+    EXPECT_NEAR(model.framing().speakerCropRect(SpeakerLayer::b).y, 1.0 - b.height, 1e-9);
     EXPECT_TRUE(model.hasUnsavedChanges());
     shot(reframe, QStringLiteral("reframe_speakers"));
 
@@ -593,7 +595,7 @@ TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
     EXPECT_EQ(split->swapButton()->toolTip(), QStringLiteral("Flip who appears on top vs bottom"));
     split->redetectButton()->click();
     EXPECT_FALSE(split->redetectButton()->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReframing(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isReframing(); }, 30000));
     EXPECT_TRUE(split->redetectButton()->isEnabled());
     shot(window.get(), QStringLiteral("reframe_stacked"));
 }
@@ -776,18 +778,19 @@ TEST(ClipEditorWindow, CloseAsksAboutATakeStillBeingWritten) {
         window.onDismiss = [&] { ++dismissed; };
 
         ClipEditorViewModel& model = window.model();
-        ASSERT_TRUE(model.startVoiceOverRecording());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model.isRecordingVoiceOver(); }, 5000));
+        ASSERT_TRUE(model.voiceOver().startVoiceOverRecording());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model.voiceOver().isRecordingVoiceOver(); }, 5000));
         QTest::qWait(150);
-        model.stopVoiceOverRecording();
+        model.voiceOver().stopVoiceOverRecording();
         ASSERT_TRUE(model.audioModel().isFinishingVO());
         EXPECT_FALSE(model.hasUnsavedChanges());
 
         window.requestClose();
         QMessageBox* dialog = window.unsavedChangesDialog();
         ASSERT_NE(dialog, nullptr) << "the take is an unsaved edit";
-        ASSERT_TRUE(model.voiceOverPath());
-        const auto take = treatments::VoiceOverPaths::resolve(model.voiceOverPath());
+        ASSERT_TRUE(model.voiceOver().voiceOverPath());
+        const auto take = treatments::VoiceOverPaths::resolve(model.voiceOver().voiceOverPath());
         ASSERT_TRUE(take && QFile::exists(*take));
         if (save) shot(dialog, QStringLiteral("unsaved_take_dialog"));
         button(dialog, save ? "save" : "discard")->click();
@@ -905,7 +908,7 @@ TEST(ClipEditorWindow, PreviewShowsTheFramedPictureWithOverlays) {
     border.isEnabled = true;
     border.colorHex = QStringLiteral("#FFCC00");
     model.setBorderStyle(border);
-    model.applyAspectRatio(9, 16);
+    model.framing().applyAspectRatio(9, 16);
     PreviewStage* stage = window->previewStage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
     model.play();

@@ -158,7 +158,7 @@ TEST(EditorPanelsLook, CaptionsPanelFitsAndReadsAtEverySizeAndLook) {
     if (!panel) panel = qobject_cast<CaptionsPanel*>(w.window->panel(EditorTab::captions));
     ASSERT_NE(panel, nullptr);
     // The spoken-word row shows all its choices.
-    w.window->model().updateCaptionStyle([](captions::CaptionStyle& s) {
+    w.window->model().captionLook().updateCaptionStyle([](captions::CaptionStyle& s) {
         s.isEnabled = true;
         s.setActiveWordStyle(captions::ActiveWordStyle::emojiReact);
     });
@@ -268,7 +268,7 @@ TEST(EditorPanelsLook, TitleAndBrandPanelsFitAtEverySizeAndLook) {
     auto* brand = qobject_cast<BrandPanel*>(w.window->panel(EditorTab::brand));
     ASSERT_NE(brand, nullptr);
     brand->applyButton()->click();
-    model.updateCaptionStyle([](captions::CaptionStyle& s) {
+    model.captionLook().updateCaptionStyle([](captions::CaptionStyle& s) {
         s.isEnabled = true;
         s.setActiveWordStyle(captions::ActiveWordStyle::emojiReact);
     });
@@ -279,7 +279,7 @@ TEST(EditorPanelsLook, TitleAndBrandPanelsFitAtEverySizeAndLook) {
     if (!model.hookFrameEnabled()) title->hookEditor()->frameSwitch()->click();
     // Generated hook lines (by the rules here) show as options under the field.
     title->hookEditor()->generateButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingHook(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.titles().isGeneratingHook(); }, 5000));
     model.setHookText(QStringLiteral("The one habit that saves your garden"));
     model.seek(model.startTime() + 0.4);
 

@@ -47,7 +47,7 @@ struct OverlayWorld : testsupport::AnalysedTalkStore {
     std::unique_ptr<ClipEditorWindow> openVertical(int height = 800) {
         auto window = openEditor();
         window->resize(1180, height);
-        window->model().applyAspectRatio(9, 16);
+        window->model().framing().applyAspectRatio(9, 16);
         if (!QTest::qWaitFor([&] { return window->model().isPreviewGeometryReady(); }, 10000))
             return nullptr;
         return window;
@@ -201,8 +201,8 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
     QTemporaryDir burnDir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model.updateCaptionStyle(c.style);
-        model.setCaptionsEnabled(true);
+        model.captionLook().updateCaptionStyle(c.style);
+        model.captionLook().setCaptionsEnabled(true);
         // Stand in the middle of the second chunk's last word (on the lower
         // row of a two-row chunk).
         const auto& chunks = model.captionChunks();
@@ -318,8 +318,8 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
     QTemporaryDir burnDir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model.setCaptionsEnabled(true);
-        model.updateCaptionStyle(pillBase);
+        model.captionLook().setCaptionsEnabled(true);
+        model.captionLook().updateCaptionStyle(pillBase);
         const auto& chunks = model.captionChunks();
         const auto chunk = std::find_if(chunks.begin(), chunks.end(), [](const auto& ch) {
             return ch.words.size() >= 3 && ch.words.front().end - ch.words.front().start > 0.15;
@@ -333,7 +333,7 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
         ASSERT_FALSE(overlay->currentCaption().isEmpty());
         const auto plain =
             previewAndBurn(model, overlay, burnDir.path(), QStringLiteral("%1_plain").arg(c.name));
-        model.updateCaptionStyle([&](CaptionStyle& s) {
+        model.captionLook().updateCaptionStyle([&](CaptionStyle& s) {
             pillBase(s);
             c.effect(s);
         });
@@ -417,7 +417,7 @@ TEST(LiveCaptionOverlay, EmojiShowsOverThePreviewAtAReaction) {
     auto window = world.openVertical();
     ASSERT_TRUE(window);
     ClipEditorViewModel& model = window->model();
-    model.updateCaptionStyle([](CaptionStyle& s) {
+    model.captionLook().updateCaptionStyle([](CaptionStyle& s) {
         s = CaptionStyle::preset(captions::CaptionPreset::bold);
         s.setActiveWordStyle(captions::ActiveWordStyle::emojiReact);
     });
@@ -539,8 +539,8 @@ struct MotionWorld {
 TEST(LiveCaptionOverlay, ChunkChangeCrossFadesAndRestsOnTheBurnedPicture) {
     MotionWorld m;
     if (!m.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    m.model().setCaptionsEnabled(true);
-    m.model().updateCaptionStyle([](CaptionStyle& s) {
+    m.model().captionLook().setCaptionsEnabled(true);
+    m.model().captionLook().updateCaptionStyle([](CaptionStyle& s) {
         s = CaptionStyle::preset(captions::CaptionPreset::bold);
         s.setActiveWordStyle(captions::ActiveWordStyle::colorFill);
         s.pillBackdropEnabled = true;
@@ -594,7 +594,7 @@ TEST(LiveCaptionOverlay, ChunkChangeCrossFadesAndRestsOnTheBurnedPicture) {
 TEST(LiveCaptionOverlay, StackedRowsEnterWhenTheSpokenWordReachesThem) {
     MotionWorld m;
     if (!m.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
-    m.model().setCaptionsEnabled(true);
+    m.model().captionLook().setCaptionsEnabled(true);
     using T = captions::CaptionRowEnterTransition;
     struct Case {
         T transition;
@@ -621,7 +621,7 @@ TEST(LiveCaptionOverlay, StackedRowsEnterWhenTheSpokenWordReachesThem) {
     for (const auto& c : cases) {
         const QString name = captions::rawValue(c.transition).toLower().replace(u' ', u'-');
         SCOPED_TRACE(name.toStdString());
-        m.model().updateCaptionStyle([&](CaptionStyle& s) {
+        m.model().captionLook().updateCaptionStyle([&](CaptionStyle& s) {
             s = CaptionStyle::preset(captions::CaptionPreset::bold);
             s.setActiveWordStyle(captions::ActiveWordStyle::colorFill);
             s.pillBackdropEnabled = false;
@@ -746,8 +746,8 @@ TEST(LiveCaptionOverlay, GlitchJoltTurnsTheRowLikeTheBurn) {
     QTemporaryDir burnDir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model.setCaptionsEnabled(true);
-        model.updateCaptionStyle([&](CaptionStyle& s) {
+        model.captionLook().setCaptionsEnabled(true);
+        model.captionLook().updateCaptionStyle([&](CaptionStyle& s) {
             s = CaptionStyle::preset(captions::CaptionPreset::bold);
             s.setActiveWordStyle(captions::ActiveWordStyle::colorFill);
             s.pillBackdropEnabled = c.onBox;

@@ -204,7 +204,7 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     dual_->onPan = [this](bool isA, double dx, double dy) { panSpeakerCrop(isA, dx, dy); };
     dual_->onZoom = [this](bool isA, double m) { zoomSpeakerPanel(isA, m); };
     dual_->onSelect = [this](bool isA) {
-        model_.setSelectedSpeakerLayer(isA ? SpeakerLayer::a : SpeakerLayer::b);
+        model_.framing().setSelectedSpeakerLayer(isA ? SpeakerLayer::a : SpeakerLayer::b);
         syncSurfaces();
         emit speakerSelectionChanged();
     };
@@ -309,7 +309,7 @@ void PreviewStage::setBrandKit(const brandkit::BrandKit& kit) {
 
 void PreviewStage::syncSurfaces() {
     const bool ready = model_.isPreviewGeometryReady() && player_;
-    const auto mode = model_.reframeLayoutMode();
+    const auto mode = model_.framing().reframeLayoutMode();
     const bool split = mode != core::ReframeLayoutMode::single;
     single_->setVisible(ready && !split);
     dual_->setVisible(ready && split);
@@ -322,16 +322,16 @@ void PreviewStage::syncSurfaces() {
         single_->setPlayer(player_);
     }
     single_->setSourceAspectRatio(model_.sourceVideoAspectRatio());
-    single_->setCropRect(model_.cropRect());
+    single_->setCropRect(model_.framing().cropRect());
     single_->setColorAdjustments(model_.colorAdjustments());
     dual_->setLayoutMode(split ? mode : core::ReframeLayoutMode::sideBySide);
     dual_->setSourceAspectRatio(model_.sourceVideoAspectRatio());
-    dual_->setSpeakerA(model_.speakerCropRect(SpeakerLayer::a));
-    dual_->setSpeakerB(model_.speakerCropRect(SpeakerLayer::b));
-    dual_->setSpeakerColors(model_.speakerColorHex(SpeakerLayer::a),
-                            model_.speakerColorHex(SpeakerLayer::b));
+    dual_->setSpeakerA(model_.framing().speakerCropRect(SpeakerLayer::a));
+    dual_->setSpeakerB(model_.framing().speakerCropRect(SpeakerLayer::b));
+    dual_->setSpeakerColors(model_.framing().speakerColorHex(SpeakerLayer::a),
+                            model_.framing().speakerColorHex(SpeakerLayer::b));
     dual_->setColorAdjustments(model_.colorAdjustments());
-    dual_->setSelectedA(model_.selectedSpeakerLayer() == SpeakerLayer::a);
+    dual_->setSelectedA(model_.framing().selectedSpeakerLayer() == SpeakerLayer::a);
     layoutSurface();
     overlay_->raise();
     brandLayers_->raise();
@@ -386,24 +386,25 @@ bool PreviewStage::eventFilter(QObject* watched, QEvent* event) {
 
 void PreviewStage::panSpeakerCrop(bool isA, double dx, double dy) {
     const SpeakerLayer layer = isA ? SpeakerLayer::a : SpeakerLayer::b;
-    const SpeakerLayer previous = model_.selectedSpeakerLayer();
+    const SpeakerLayer previous = model_.framing().selectedSpeakerLayer();
     // The model nudges the selected panel; panning does not change the choice.
-    model_.setSelectedSpeakerLayer(layer);
-    model_.nudgeSelectedSpeakerCrop(std::isfinite(dx) ? dx : 0.0, std::isfinite(dy) ? dy : 0.0);
-    model_.setSelectedSpeakerLayer(previous);
+    model_.framing().setSelectedSpeakerLayer(layer);
+    model_.framing().nudgeSelectedSpeakerCrop(std::isfinite(dx) ? dx : 0.0,
+                                              std::isfinite(dy) ? dy : 0.0);
+    model_.framing().setSelectedSpeakerLayer(previous);
     syncSurfaces();
 }
 
 void PreviewStage::zoomSpeakerPanel(bool isA, double magnification) {
     const SpeakerLayer layer = isA ? SpeakerLayer::a : SpeakerLayer::b;
-    model_.setSelectedSpeakerLayer(layer);
-    model_.setSelectedSpeakerZoom(model_.speakerZoom(layer) * magnification);
+    model_.framing().setSelectedSpeakerLayer(layer);
+    model_.framing().setSelectedSpeakerZoom(model_.framing().speakerZoom(layer) * magnification);
     syncSurfaces();
     emit speakerSelectionChanged();
 }
 
 void PreviewStage::showSpeakerSelection() {
-    dual_->setSelectedA(model_.selectedSpeakerLayer() == SpeakerLayer::a);
+    dual_->setSelectedA(model_.framing().selectedSpeakerLayer() == SpeakerLayer::a);
 }
 
 }  // namespace vantorel::editor

@@ -154,7 +154,7 @@ CropEditorCanvas::CropEditorCanvas(ClipEditorViewModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("cropCanvas"));
     setFixedSize(256, 144);
-    const core::CropRect& crop = model_.cropRect();
+    const core::CropRect& crop = model_.framing().cropRect();
     focus_ = {crop.x + crop.width / 2, crop.y + crop.height / 2};
     connect(&model_, &ClipEditorViewModel::framingChanged, this, qOverload<>(&QWidget::update));
 }
@@ -168,7 +168,7 @@ void CropEditorCanvas::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(QRectF(0, 0, w, h), 6, 6);
     p.setClipPath(clip);
     p.fillRect(rect(), QColor(0, 0, 0, 140));
-    const core::CropRect& c = model_.cropRect();
+    const core::CropRect& c = model_.framing().cropRect();
     const QRectF window(w * c.x, h * c.y, w * c.width, h * c.height);
     QColor fill = DS::windowBackground();
     fill.setAlphaF(0.35);
@@ -193,7 +193,7 @@ void CropEditorCanvas::paintEvent(QPaintEvent*) {
 void CropEditorCanvas::mousePressEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     const QPointF f(width() * focus_.x(), height() * focus_.y());
-    const core::CropRect& c = model_.cropRect();
+    const core::CropRect& c = model_.framing().cropRect();
     const QRectF window(width() * c.x, height() * c.y, width() * c.width, height() * c.height);
     if (QLineF(at, f).length() <= 9)
         drag_ = Drag::focus;
@@ -222,26 +222,27 @@ void CropEditorCanvas::dragTo(const QPointF& point) {
     const double w = width();
     const double h = height();
     if (drag_ == Drag::window) {
-        core::CropRect crop = model_.cropRect();
+        core::CropRect crop = model_.framing().cropRect();
         crop.x = std::max(std::min(point.x() / w - crop.width * 0.5, 1.0 - crop.width), 0.0);
         crop.y = std::max(std::min(point.y() / h - crop.height * 0.5, 1.0 - crop.height), 0.0);
         focus_ = {crop.x + crop.width * 0.5, crop.y + crop.height * 0.5};
-        model_.setFocus(focus_.x(), focus_.y());
+        model_.framing().setFocus(focus_.x(), focus_.y());
         // Keep the zoom the window was drawn with.
-        const double zoom = model_.zoomLevel();
-        model_.setCropRect(crop);
-        if (zoom > 1.001) model_.setZoomLevel(zoom);
+        const double zoom = model_.framing().zoomLevel();
+        model_.framing().setCropRect(crop);
+        if (zoom > 1.001) model_.framing().setZoomLevel(zoom);
         return;
     }
     focus_ = {std::clamp(point.x() / w, 0.0, 1.0), std::clamp(point.y() / h, 0.0, 1.0)};
-    model_.setFocus(focus_.x(), focus_.y());
-    const QString key = aspectRatioKey(model_.cropRect(), model_.sourceVideoAspectRatio());
+    model_.framing().setFocus(focus_.x(), focus_.y());
+    const QString key =
+        aspectRatioKey(model_.framing().cropRect(), model_.sourceVideoAspectRatio());
     for (const AspectPreset& preset : aspectPresets()) {
         if (preset.ratio == key && preset.targetWidth > 0) {
             if (key == QStringLiteral("16/9"))
-                model_.setCropRect(core::CropRect::fullFrame());
+                model_.framing().setCropRect(core::CropRect::fullFrame());
             else
-                model_.applyAspectRatio(preset.targetWidth, preset.targetHeight);
+                model_.framing().applyAspectRatio(preset.targetWidth, preset.targetHeight);
         }
     }
     update();
@@ -317,7 +318,7 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     zoomGroup_ = segmented(this, zoomRow,
                            {QStringLiteral("1x"), QStringLiteral("1.2x"), QStringLiteral("1.5x")});
     connect(zoomGroup_, &QButtonGroup::idClicked, this,
-            [this](int id) { model_.setZoomLevel(kZoomOptions[id]); });
+            [this](int id) { model_.framing().setZoomLevel(kZoomOptions[id]); });
     layout->addLayout(zoomRow);
 
     layout->addWidget(sectionHeader(QStringLiteral("sparkles"), QStringLiteral("Auto-Reframe")));
@@ -329,7 +330,7 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     perShot_ = new ui::ToggleSwitch(sceneSection_);
     perShot_->setObjectName(QStringLiteral("perShotFraming"));
     connect(perShot_, &QCheckBox::toggled, this, [this](bool on) {
-        if (on != model_.isSceneAwareFraming()) model_.setSceneAwareFraming(on);
+        if (on != model_.framing().isSceneAwareFraming()) model_.framing().setSceneAwareFraming(on);
     });
     scene->addWidget(switchRow(
         QStringLiteral("Adapt framing per shot"),
@@ -342,12 +343,14 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     lockShot_ = new QPushButton(shotControls_);
     lockShot_->setObjectName(QStringLiteral("lockShot"));
     stylePill(lockShot_);
-    connect(lockShot_, &QPushButton::clicked, this, [this] { model_.toggleCurrentShotLock(); });
+    connect(lockShot_, &QPushButton::clicked, this,
+            [this] { model_.framing().toggleCurrentShotLock(); });
     resetShots_ = new QPushButton(QStringLiteral("Reset to Auto"), shotControls_);
     icons::bindSymbol(resetShots_, QStringLiteral("arrow.counterclockwise"), DS::textPrimary);
     resetShots_->setObjectName(QStringLiteral("resetShots"));
     stylePill(resetShots_);
-    connect(resetShots_, &QPushButton::clicked, this, [this] { model_.resetShotsToAuto(); });
+    connect(resetShots_, &QPushButton::clicked, this,
+            [this] { model_.framing().resetShotsToAuto(); });
     shotRow->addWidget(lockShot_);
     shotRow->addWidget(resetShots_);
     shotRow->addStretch(1);
@@ -372,7 +375,7 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
                    " font-weight: 600; padding: 8px; } QPushButton:disabled { background: %2; }")
             .arg(DS::accent().name(), DS::textSecondary().name());
     });
-    connect(autoReframe_, &QPushButton::clicked, this, [this] { model_.autoReframe(); });
+    connect(autoReframe_, &QPushButton::clicked, this, [this] { model_.framing().autoReframe(); });
     layout->addWidget(autoReframe_);
     reframeMessage_ = caption(QString(), this);
     reframeMessage_->setObjectName(QStringLiteral("reframeMessage"));
@@ -386,7 +389,7 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
         this, layoutRow,
         {QStringLiteral("Single"), QStringLiteral("Side by Side"), QStringLiteral("Stacked")});
     connect(layoutGroup_, &QButtonGroup::idClicked, this,
-            [this](int id) { model_.setReframeLayoutMode(kLayouts[id]); });
+            [this](int id) { model_.framing().setReframeLayoutMode(kLayouts[id]); });
     layout->addLayout(layoutRow);
     layoutDescription_ = caption(QString(), this);
     layoutDescription_->setObjectName(QStringLiteral("layoutDescription"));
@@ -404,7 +407,7 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     connect(&model_, &ClipEditorViewModel::captionStyleChanged, this, &ReframeTab::refresh);
     connect(&model_, &ClipEditorViewModel::analysisChanged, this, &ReframeTab::refresh);
     connect(&model_, &ClipEditorViewModel::playbackChanged, this, [this] {
-        if (model_.isSceneAwareFraming()) refresh();
+        if (model_.framing().isSceneAwareFraming()) refresh();
     });
     refresh();
 }
@@ -443,49 +446,50 @@ void ReframeTab::choosePreset(const AspectPreset& preset) {
     if (preset.ratio == QStringLiteral("16/9")) {
         // The full source frame; a zoom chosen next zooms this frame, not the
         // shape chosen before it.
-        model_.applyAspectRatio(model_.sourceVideoAspectRatio(), 1.0);
-        model_.setCropRect(core::CropRect::fullFrame());
+        model_.framing().applyAspectRatio(model_.sourceVideoAspectRatio(), 1.0);
+        model_.framing().setCropRect(core::CropRect::fullFrame());
     } else {
-        model_.applyAspectRatio(preset.targetWidth, preset.targetHeight);
+        model_.framing().applyAspectRatio(preset.targetWidth, preset.targetHeight);
     }
     refresh();
 }
 
 void ReframeTab::refresh() {
-    const QString key = aspectRatioKey(model_.cropRect(), model_.sourceVideoAspectRatio());
+    const QString key =
+        aspectRatioKey(model_.framing().cropRect(), model_.sourceVideoAspectRatio());
     for (size_t i = 0; i < presetButtons_.size(); ++i)
         presetButtons_[i]->setChecked(aspectPresets()[i].ratio == key);
     cropSection_->setVisible(key != QStringLiteral("16/9"));
-    const double zoom = nearestZoomPreset(model_.zoomLevel());
+    const double zoom = nearestZoomPreset(model_.framing().zoomLevel());
     for (int i = 0; i < 3; ++i)
         if (kZoomOptions[i] == zoom) zoomGroup_->button(i)->setChecked(true);
-    const ReframeLayoutMode mode = model_.reframeLayoutMode();
+    const ReframeLayoutMode mode = model_.framing().reframeLayoutMode();
     for (int i = 0; i < 3; ++i)
         if (kLayouts[i] == mode) layoutGroup_->button(i)->setChecked(true);
     layoutDescription_->setText(layoutText(mode));
     for (QAbstractButton* button : layoutGroup_->buttons()) button->setToolTip(layoutText(mode));
     speakerSection_->setVisible(mode != ReframeLayoutMode::single);
-    const bool reframing = model_.isReframing();
+    const bool reframing = model_.framing().isReframing();
     autoReframe_->setText(reframing ? QStringLiteral("Analyzing…")
                                     : QStringLiteral("Auto-Reframe with AI"));
     autoReframe_->setIcon(icons::icon(
         reframing ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Qt::white));
     autoReframe_->setEnabled(!reframing);
-    reframeMessage_->setText(model_.reframeMessage());
-    reframeMessage_->setVisible(!model_.reframeMessage().isEmpty());
+    reframeMessage_->setText(model_.framing().reframeMessage());
+    reframeMessage_->setVisible(!model_.framing().reframeMessage().isEmpty());
     sceneSection_->setVisible(mode == ReframeLayoutMode::single);
     {
         const QSignalBlocker shotBlocker(perShot_);
-        perShot_->setChecked(model_.isSceneAwareFraming());
+        perShot_->setChecked(model_.framing().isSceneAwareFraming());
     }
     perShot_->setEnabled(!reframing);
-    const bool perShot = model_.isSceneAwareFraming();
+    const bool perShot = model_.framing().isSceneAwareFraming();
     shotControls_->setVisible(perShot);
     shotStrip_->setVisible(perShot);
     shotStrip_->update();
-    shotCount_->setText(shotCountText(int(model_.timelineSegments().size())));
+    shotCount_->setText(shotCountText(int(model_.framing().timelineSegments().size())));
     const auto shot = perShot ? treatments::TimelineReframeResolver::segmentAt(
-                                    model_.timelineSegments(), model_.currentTime())
+                                    model_.framing().timelineSegments(), model_.currentTime())
                               : std::nullopt;
     lockShot_->setEnabled(shot.has_value());
     const bool locked = shot && shot->isLocked;

@@ -41,8 +41,8 @@ ShotStrip::ShotStrip(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
 }
 
 ShotStripGeometry ShotStrip::geometryNow() const {
-    return shotStripGeometry(model_.timelineSegments(), model_.startTime(), model_.endTime(),
-                             model_.currentTime(), width());
+    return shotStripGeometry(model_.framing().timelineSegments(), model_.startTime(),
+                             model_.endTime(), model_.currentTime(), width());
 }
 
 void ShotStrip::paintEvent(QPaintEvent*) {

@@ -73,7 +73,8 @@ void SpeakerCropCanvas::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(QRectF(0, 0, w, h), 6, 6);
     p.setClipPath(clip);
     p.fillRect(rect(), QColor(0, 0, 0, 140));
-    const core::CropRect& c = model_.speakerCropRect(model_.selectedSpeakerLayer());
+    const core::CropRect& c =
+        model_.framing().speakerCropRect(model_.framing().selectedSpeakerLayer());
     const QRectF crop(w * c.x, h * c.y, w * c.width, h * c.height);
     p.setPen(Qt::NoPen);
     p.setBrush(DS::windowBackground());
@@ -114,10 +115,11 @@ void SpeakerCropCanvas::mouseReleaseEvent(QMouseEvent* event) {
 
 // The crop's centre goes to the pointer; the model keeps it inside the frame.
 void SpeakerCropCanvas::moveTo(const QPointF& point) {
-    const core::CropRect& c = model_.speakerCropRect(model_.selectedSpeakerLayer());
+    const core::CropRect& c =
+        model_.framing().speakerCropRect(model_.framing().selectedSpeakerLayer());
     const double x = point.x() / width() - c.width * 0.5;
     const double y = point.y() / height() - c.height * 0.5;
-    model_.nudgeSelectedSpeakerCrop(x - c.x, y - c.y);
+    model_.framing().nudgeSelectedSpeakerCrop(x - c.x, y - c.y);
 }
 
 // ---- controls ------------------------------------------------------------------------
@@ -136,13 +138,13 @@ SplitLayoutControls::SplitLayoutControls(ClipEditorViewModel& model, QWidget* pa
     icons::bindSymbol(swap_, QStringLiteral("arrow.up.arrow.down"), DS::textPrimary);
     swap_->setObjectName(QStringLiteral("swapSpeakers"));
     stylePill(swap_);
-    connect(swap_, &QPushButton::clicked, this, [this] { model_.swapSpeakers(); });
+    connect(swap_, &QPushButton::clicked, this, [this] { model_.framing().swapSpeakers(); });
     redetect_ = new QPushButton(QStringLiteral("Re-detect Speakers"), this);
     redetect_->setObjectName(QStringLiteral("redetectSpeakers"));
     redetect_->setToolTip(
         QStringLiteral("Center each speaker’s face in their pane using face detection"));
     stylePill(redetect_);
-    connect(redetect_, &QPushButton::clicked, this, [this] { model_.autoReframe(); });
+    connect(redetect_, &QPushButton::clicked, this, [this] { model_.framing().autoReframe(); });
     actions->addWidget(swap_);
     actions->addWidget(redetect_);
     layout->addWidget(actionRow);
@@ -163,8 +165,8 @@ SplitLayoutControls::SplitLayoutControls(ClipEditorViewModel& model, QWidget* pa
                 [this, layer](const QString& hex) {
                     // Stored opaque, upper case.
                     const QString written = ui::hexString(ui::colorFromHex(hex));
-                    if (written != model_.speakerColorHex(layer))
-                        model_.setSpeakerColorHex(layer, written);
+                    if (written != model_.framing().speakerColorHex(layer))
+                        model_.framing().setSpeakerColorHex(layer, written);
                 });
         pair->addWidget(names_[i]);
         pair->addWidget(wells_[i]);
@@ -188,7 +190,7 @@ SplitLayoutControls::SplitLayoutControls(ClipEditorViewModel& model, QWidget* pa
     }
     connect(picker_, &QButtonGroup::idClicked, this, [this](int id) {
         // Which panel the tools edit; not part of the clip.
-        model_.setSelectedSpeakerLayer(id == 0 ? SpeakerLayer::a : SpeakerLayer::b);
+        model_.framing().setSelectedSpeakerLayer(id == 0 ? SpeakerLayer::a : SpeakerLayer::b);
         refresh();
         canvas_->update();
         emit speakerSelectionChanged();
@@ -222,7 +224,7 @@ SplitLayoutControls::SplitLayoutControls(ClipEditorViewModel& model, QWidget* pa
         const double dx = steps[i].dx;
         const double dy = steps[i].dy;
         connect(button, &QToolButton::clicked, this,
-                [this, dx, dy] { model_.nudgeSelectedSpeakerCrop(dx, dy); });
+                [this, dx, dy] { model_.framing().nudgeSelectedSpeakerCrop(dx, dy); });
         nudges_[i] = button;
     }
     auto* top = new QHBoxLayout;
@@ -256,8 +258,9 @@ SplitLayoutControls::SplitLayoutControls(ClipEditorViewModel& model, QWidget* pa
     zoom_->setSingleStep(1);
     zoom_->setPageStep(5);
     connect(zoom_, &QSlider::valueChanged, this, [this](int tenths) {
-        if (std::abs(model_.speakerZoom(model_.selectedSpeakerLayer()) - tenths / 10.0) > 0.005)
-            model_.setSelectedSpeakerZoom(tenths / 10.0);
+        if (std::abs(model_.framing().speakerZoom(model_.framing().selectedSpeakerLayer()) -
+                     tenths / 10.0) > 0.005)
+            model_.framing().setSelectedSpeakerZoom(tenths / 10.0);
     });
     zoomBlock->addWidget(zoom_);
     layout->addLayout(zoomBlock);
@@ -284,21 +287,22 @@ QPushButton* SplitLayoutControls::speakerButton(SpeakerLayer layer) const {
 }
 
 void SplitLayoutControls::refresh() {
-    swap_->setToolTip(model_.reframeLayoutMode() == core::ReframeLayoutMode::stackedInterview
+    swap_->setToolTip(model_.framing().reframeLayoutMode() ==
+                              core::ReframeLayoutMode::stackedInterview
                           ? QStringLiteral("Flip who appears on top vs bottom")
                           : QStringLiteral("Flip who appears on the left vs right"));
-    redetect_->setEnabled(!model_.isReframing());
+    redetect_->setEnabled(!model_.framing().isReframing());
     for (SpeakerLayer layer : {SpeakerLayer::a, SpeakerLayer::b}) {
         const int i = layer == SpeakerLayer::a ? 0 : 1;
-        const QString& hex = model_.speakerColorHex(layer);
+        const QString& hex = model_.framing().speakerColorHex(layer);
         names_[i]->setStyleSheet(
             QStringLiteral("color: %1;").arg(ui::hexString(ui::colorFromHex(hex))));
         const QSignalBlocker blocker(wells_[i]);
         wells_[i]->setHex(ui::hexString(ui::colorFromHex(hex)));
     }
-    const SpeakerLayer selected = model_.selectedSpeakerLayer();
+    const SpeakerLayer selected = model_.framing().selectedSpeakerLayer();
     picker_->button(selected == SpeakerLayer::a ? 0 : 1)->setChecked(true);
-    const double zoom = model_.speakerZoom(selected);
+    const double zoom = model_.framing().speakerZoom(selected);
     zoomTitle_->setText(QStringLiteral("Zoom ") + speakerName(selected));
     zoomReadout_->setText(speakerZoomText(zoom));
     {

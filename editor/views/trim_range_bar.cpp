@@ -7,9 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QUndoCommand>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cmath>
@@ -36,29 +33,6 @@ struct RulerStep {
 constexpr RulerStep kRulerSteps[] = {
     {1, 2},   {2, 2},   {5, 5},   {10, 2},   {15, 3},   {30, 3},   {60, 2},    {120, 2},
     {300, 5}, {600, 2}, {900, 3}, {1800, 3}, {3600, 2}, {7200, 2}, {14400, 4}, {21600, 3}};
-
-// One finished range edit; the range is already applied when it is pushed.
-class TrimRangeStep : public QUndoCommand {
-public:
-    TrimRangeStep(ClipEditorViewModel* model, TrimRange before, TrimRange after)
-        : QUndoCommand(QStringLiteral("Trim Range")),
-          model_(model),
-          before_(before),
-          after_(after) {}
-    void undo() override {
-        if (model_) model_->applyTrimRange(before_.start, before_.end);
-    }
-    void redo() override {
-        if (pushed_ && model_) model_->applyTrimRange(after_.start, after_.end);
-        pushed_ = true;
-    }
-
-private:
-    QPointer<ClipEditorViewModel> model_;
-    TrimRange before_;
-    TrimRange after_;
-    bool pushed_ = false;
-};
 
 }  // namespace
 
@@ -313,19 +287,20 @@ void TrimRangeBar::mouseMoveEvent(QMouseEvent* event) {
         // little off its edge does not make it jump.
         case Drag::in: {
             const double in = pressStart_ + (time - pressTime_);
-            model_.setTrimRangeLive(std::clamp(in, 0.0, std::max(e - kMinimumDragLength, 0.0)), e);
+            model_.trim().setTrimRangeLive(
+                std::clamp(in, 0.0, std::max(e - kMinimumDragLength, 0.0)), e);
             break;
         }
         case Drag::out: {
             const double out = pressEnd_ + (time - pressTime_);
-            model_.setTrimRangeLive(
+            model_.trim().setTrimRangeLive(
                 s, std::clamp(out, std::min(s + kMinimumDragLength, total), total));
             break;
         }
         case Drag::band: {
             const double shift =
                 std::clamp(time - pressTime_, -pressStart_, std::max(total - pressEnd_, 0.0));
-            model_.setTrimRangeLive(pressStart_ + shift, pressEnd_ + shift);
+            model_.trim().setTrimRangeLive(pressStart_ + shift, pressEnd_ + shift);
             break;
         }
         case Drag::playhead:
@@ -343,12 +318,7 @@ void TrimRangeBar::mouseReleaseEvent(QMouseEvent* event) {
     drag_ = Drag::none;
     if (finished == Drag::playhead) model_.endScrub();
     if (finished == Drag::in || finished == Drag::out || finished == Drag::band) {
-        const TrimRange before{pressStart_, pressEnd_};
-        const TrimRange after{model_.startTime(), model_.endTime()};
-        // Captions and the cut plan follow the new range once, now.
-        model_.applyTrimRange(after.start, after.end);
-        if (rangeMoved(before, after))
-            model_.trimUndoStack()->push(new TrimRangeStep(&model_, before, after));
+        model_.trim().finishTrimRangeLive({pressStart_, pressEnd_});
     }
     updateVisibleWindow();
     setCursor(hoverCursor(event->position()));

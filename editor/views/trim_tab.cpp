@@ -49,7 +49,7 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
             QStringLiteral("Lock clip to %1 seconds, centred on current position").arg(seconds));
         stylePill(button);
         connect(button, &QPushButton::clicked, this,
-                [this, seconds] { model_.setTrimDuration(seconds); });
+                [this, seconds] { model_.trim().setTrimDuration(seconds); });
         presets->addWidget(button);
     }
     custom_ = new QPushButton(QStringLiteral("Custom"), this);
@@ -114,7 +114,7 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
     icons::bindSymbol(reset_, QStringLiteral("arrow.counterclockwise"), DS::textPrimary);
     reset_->setObjectName(QStringLiteral("resetTrim"));
     stylePill(reset_);
-    connect(reset_, &QPushButton::clicked, this, [this] { model_.resetTrim(); });
+    connect(reset_, &QPushButton::clicked, this, [this] { model_.trim().resetTrim(); });
     layout->addWidget(reset_);
     layout->addStretch(1);
 
@@ -159,9 +159,9 @@ QWidget* TrimTab::pointRow(bool inPoint) {
         const double delta = later ? kNudgeStep : -kNudgeStep;
         connect(button, &QToolButton::clicked, this, [this, inPoint, delta] {
             if (inPoint)
-                model_.nudgeInPoint(delta);
+                model_.trim().nudgeInPoint(delta);
             else
-                model_.nudgeOutPoint(delta);
+                model_.trim().nudgeOutPoint(delta);
         });
         nudges_[(inPoint ? 0 : 2) + (later ? 1 : 0)] = button;
         return button;
@@ -205,7 +205,7 @@ void TrimTab::refreshFields() {
 void TrimTab::commitInPointField() {
     const QString text = inField_->text();
     if (text != formatTime(model_.startTime())) {
-        if (const auto seconds = parseTime(text)) model_.setInPoint(*seconds);
+        if (const auto seconds = parseTime(text)) model_.trim().setInPoint(*seconds);
     }
     refreshFields();
 }
@@ -213,7 +213,7 @@ void TrimTab::commitInPointField() {
 void TrimTab::commitOutPointField() {
     const QString text = outField_->text();
     if (text != formatTime(model_.endTime())) {
-        if (const auto seconds = parseTime(text)) model_.setOutPoint(*seconds);
+        if (const auto seconds = parseTime(text)) model_.trim().setOutPoint(*seconds);
     }
     refreshFields();
 }
@@ -230,7 +230,7 @@ std::optional<double> parseCustomDuration(const QString& text) {
 void TrimTab::applyCustomDuration() {
     const auto seconds = parseCustomDuration(customField_->text());
     if (!seconds) return;
-    model_.setTrimDuration(*seconds);
+    model_.trim().setTrimDuration(*seconds);
     customPopup_->hide();
     customField_->clear();
 }

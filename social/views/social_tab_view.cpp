@@ -62,7 +62,7 @@ SocialClipContext editorContext(editor::ClipEditorViewModel& editor) {
     ctx.previewAspectRatio = editor.previewAspectRatio();
     ctx.startTime = editor.startTime();
     ctx.endTime = editor.endTime();
-    ctx.cropRect = editor.cropRect();
+    ctx.cropRect = editor.framing().cropRect();
     ctx.hookFrameEnabled = editor.hookFrameEnabled();
     ctx.effectiveHookText = editor.effectiveHookText();
     return ctx;

@@ -103,7 +103,8 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
                    "QPushButton:disabled { color: %2; }")
             .arg(DS::accent().name(), DS::textSecondary().name());
     });
-    connect(generate_, &QPushButton::clicked, &model_, &ClipEditorViewModel::generateHookOptions);
+    connect(generate_, &QPushButton::clicked, &model_.titles(),
+            &EditorTitlesModel::generateHookOptions);
     header->addWidget(generate_);
     column->addLayout(header);
 
@@ -219,7 +220,7 @@ void HookFrameEditor::styleCard() {
 
 void HookFrameEditor::sync() {
     const bool on = model_.hookFrameEnabled();
-    const bool loading = model_.isGeneratingHook();
+    const bool loading = model_.titles().isGeneratingHook();
     {
         const QSignalBlocker b1(switch_), b2(duration_);
         switch_->setChecked(on);
@@ -239,8 +240,8 @@ void HookFrameEditor::sync() {
     // The bars sweep only while they show.
     if (loading && on && sweep_->state() != QAbstractAnimation::Running) sweep_->start();
     if (!(loading && on)) sweep_->stop();
-    if (model_.hookOptions() != shownOptions_) {
-        shownOptions_ = model_.hookOptions();
+    if (model_.titles().hookOptions() != shownOptions_) {
+        shownOptions_ = model_.titles().hookOptions();
         // New options come with the first one chosen, as the model set it.
         selected_ = shownOptions_.isEmpty() ? -1 : 0;
     }

@@ -42,16 +42,16 @@ TitlePanel::TitlePanel(ClipEditorViewModel& model, QWidget* parent)
     applyLook();
     connect(&ui::Theme::shared(), &ui::Theme::changed, this, &TitlePanel::applyLook);
     suggestions_->setRescore(
-        [this](const QString& text) { return model_.makeEditedTitleEntry(text); });
+        [this](const QString& text) { return model_.titles().makeEditedTitleEntry(text); });
     column->addWidget(suggestions_);
-    connect(suggestions_, &language::SEOTitleSuggestionsView::regenerateRequested, &model_,
-            &ClipEditorViewModel::generateTitleSuggestions);
-    connect(suggestions_, &language::SEOTitleSuggestionsView::selectedIndexChanged, &model_,
-            &ClipEditorViewModel::selectTitleOption);
+    connect(suggestions_, &language::SEOTitleSuggestionsView::regenerateRequested, &model_.titles(),
+            &EditorTitlesModel::generateTitleSuggestions);
+    connect(suggestions_, &language::SEOTitleSuggestionsView::selectedIndexChanged,
+            &model_.titles(), &EditorTitlesModel::selectTitleOption);
     connect(suggestions_, &language::SEOTitleSuggestionsView::customTitleChanged, &model_,
             &ClipEditorViewModel::setTitle);
-    connect(suggestions_, &language::SEOTitleSuggestionsView::selectedStyleChanged, &model_,
-            &ClipEditorViewModel::setSelectedTitleStyle);
+    connect(suggestions_, &language::SEOTitleSuggestionsView::selectedStyleChanged,
+            &model_.titles(), &EditorTitlesModel::setSelectedTitleStyle);
 
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
@@ -65,11 +65,11 @@ TitlePanel::TitlePanel(ClipEditorViewModel& model, QWidget* parent)
     column->addStretch(1);
 
     connect(&model_, &ClipEditorViewModel::titleChanged, this, &TitlePanel::syncTitle);
-    connect(&model_, &ClipEditorViewModel::titleSuggestionsChanged, this,
+    connect(&model_.titles(), &EditorTitlesModel::titleSuggestionsChanged, this,
             &TitlePanel::syncSuggestions);
-    connect(&model_, &ClipEditorViewModel::selectedTitleStyleChanged, this,
-            [this] { suggestions_->setSelectedStyle(model_.selectedTitleStyle()); });
-    suggestions_->setSelectedStyle(model_.selectedTitleStyle());
+    connect(&model_.titles(), &EditorTitlesModel::selectedTitleStyleChanged, this,
+            [this] { suggestions_->setSelectedStyle(model_.titles().selectedTitleStyle()); });
+    suggestions_->setSelectedStyle(model_.titles().selectedTitleStyle());
     syncSuggestions();
     syncTitle();
 }
@@ -88,11 +88,11 @@ void TitlePanel::applyLook() {
 }
 
 void TitlePanel::syncSuggestions() {
-    suggestions_->setLoading(model_.isGeneratingTitles());
-    suggestions_->setGeneratedTitles(model_.seoGeneratedTitles());
-    suggestions_->setOptions(model_.titleOptions());
-    if (suggestions_->selectedIndex() != model_.selectedSEOTitleIndex())
-        suggestions_->setSelectedIndex(model_.selectedSEOTitleIndex());
+    suggestions_->setLoading(model_.titles().isGeneratingTitles());
+    suggestions_->setGeneratedTitles(model_.titles().seoGeneratedTitles());
+    suggestions_->setOptions(model_.titles().titleOptions());
+    if (suggestions_->selectedIndex() != model_.titles().selectedSEOTitleIndex())
+        suggestions_->setSelectedIndex(model_.titles().selectedSEOTitleIndex());
 }
 
 void TitlePanel::syncTitle() {

@@ -75,14 +75,16 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
     };
 
     const auto record = [](ClipEditorViewModel& model) {
-        EXPECT_TRUE(model.startVoiceOverRecording());
-        EXPECT_FALSE(model.startVoiceOverRecording()) << "a second start while counting";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model.isRecordingVoiceOver(); }, 5000));
+        EXPECT_TRUE(model.voiceOver().startVoiceOverRecording());
+        EXPECT_FALSE(model.voiceOver().startVoiceOverRecording())
+            << "a second start while counting";
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return model.voiceOver().isRecordingVoiceOver(); }, 5000));
         QTest::qWait(200);
-        model.stopVoiceOverRecording();
+        model.voiceOver().stopVoiceOverRecording();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return !model.isRecordingVoiceOver() && !model.isTranscribing() &&
+                return !model.voiceOver().isRecordingVoiceOver() && !model.isTranscribing() &&
                        model.transcribeStatusMessage().has_value();
             },
             20000));
@@ -94,12 +96,12 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
         record(model);
         ASSERT_EQ(model.transcribeStatusMessage(),
                   QStringLiteral("Voice Over transcribed successfully."));
-        ASSERT_TRUE(model.voiceOverPath());
-        EXPECT_TRUE(model.voiceOverPath()->startsWith("Vantorel.ai/voiceovers/vo_"));
+        ASSERT_TRUE(model.voiceOver().voiceOverPath());
+        EXPECT_TRUE(model.voiceOver().voiceOverPath()->startsWith("Vantorel.ai/voiceovers/vo_"));
         EXPECT_EQ(words(model.captions()), QStringList({"narrated", "garden", "story", "today"}));
         EXPECT_NEAR(model.captions().front().wordTimings.front().start, 0.4, 0.05);
         EXPECT_TRUE(model.hasUnsavedChanges());
-        firstTake = *treatments::VoiceOverPaths::resolve(model.voiceOverPath());
+        firstTake = *treatments::VoiceOverPaths::resolve(model.voiceOver().voiceOverPath());
         EXPECT_TRUE(model.close());
     }
     EXPECT_EQ(store.loadLatestTranscript(project.id), transcriptBefore);
@@ -109,34 +111,19 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
     ClipEditorViewModel reopened(saved, project, services);
     EXPECT_EQ(words(reopened.captions()), QStringList({"narrated", "garden", "story", "today"}));
     record(reopened);
-    const QString secondTake = *treatments::VoiceOverPaths::resolve(reopened.voiceOverPath());
+    const QString secondTake =
+        *treatments::VoiceOverPaths::resolve(reopened.voiceOver().voiceOverPath());
     EXPECT_NE(secondTake, firstTake);
     reopened.revertChanges();
     EXPECT_FALSE(QFile::exists(secondTake));
     EXPECT_TRUE(QFile::exists(firstTake));
-    EXPECT_EQ(reopened.voiceOverPath(), saved.voiceOverPath);
+    EXPECT_EQ(reopened.voiceOver().voiceOverPath(), saved.voiceOverPath);
 
-    reopened.deleteVoiceOver();
+    reopened.voiceOver().deleteVoiceOver();
     EXPECT_TRUE(QFile::exists(firstTake)) << "kept until a save drops it";
     EXPECT_TRUE(reopened.saveNow());
     EXPECT_FALSE(QFile::exists(firstTake));
     EXPECT_FALSE(store.fetchClip(clip.id)->voiceOverPath);
-}
-
-TEST(EditorHookLines, RulesFallBackAndFilter) {
-    EXPECT_EQ(ClipEditorViewModel::ruleBasedHooks(""), QStringList({"Watch until the end"}));
-    EXPECT_EQ(ClipEditorViewModel::ruleBasedHooks("too short"),
-              QStringList({"Watch until the end"}));
-    const QString talk = QStringLiteral(
-        "Compost feeds the soil for years. Beans love to climb the corn. Water early in the "
-        "morning before the sun gets hot.");
-    const auto hooks = ClipEditorViewModel::ruleBasedHooks(talk);
-    ASSERT_FALSE(hooks.isEmpty());
-    for (const auto& hook : hooks)
-        EXPECT_TRUE(talk.contains(hook.chopped(1)) || talk.contains(hook));
-    EXPECT_FALSE(ClipEditorViewModel::isUsableHook("Too bad", talk));  // 7 characters
-    EXPECT_TRUE(ClipEditorViewModel::isUsableHook("Beans love corn!", talk));
-    EXPECT_FALSE(ClipEditorViewModel::isUsableHook(QString(91, 'a'), talk));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "editor/clip_editor_test_support.h"
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/editor_view_test_support.h"
 #include "language/clip_metadata_generator.h"
@@ -23,6 +24,7 @@ using language::GeneratedTitle;
 using language::TitleGenerationStyle;
 using language::TitleRequest;
 using Titles = QList<GeneratedTitle>;
+using testsupport::EditorWorld;
 
 GeneratedTitle scored(const QString& text, int score) {
     GeneratedTitle t;
@@ -88,7 +90,7 @@ struct TitleWorld : testsupport::AnalysedTalkStore {
     if (!world.openStore()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString()
 
 bool waitForTitles(ClipEditorViewModel& model) {
-    return QTest::qWaitFor([&] { return !model.isGeneratingTitles(); }, 20000);
+    return QTest::qWaitFor([&] { return !model.titles().isGeneratingTitles(); }, 20000);
 }
 
 QStringList texts(const Titles& titles) {
@@ -109,13 +111,13 @@ QString captionText(const ClipEditorViewModel& model) {
 TEST(ClipEditorTitles, StyleReachesTheGeneratorAndTheBestTitleIsChosen) {
     OPEN_TITLE_WORLD(world);
     auto model = world.openModel();
-    EXPECT_EQ(model->selectedTitleStyle(), TitleGenerationStyle::viral);
-    EXPECT_EQ(model->selectedSEOTitleIndex(), -1);
-    EXPECT_TRUE(model->seoGeneratedTitles().isEmpty());
+    EXPECT_EQ(model->titles().selectedTitleStyle(), TitleGenerationStyle::viral);
+    EXPECT_EQ(model->titles().selectedSEOTitleIndex(), -1);
+    EXPECT_TRUE(model->titles().seoGeneratedTitles().isEmpty());
 
     world.script.setAnswer({scored("Low One", 30), scored("First Best", 80), scored("Middle", 55),
                             scored("Second Best", 80)});
-    QSignalSpy styleChanges(model.get(), &ClipEditorViewModel::selectedTitleStyleChanged);
+    QSignalSpy styleChanges(&model->titles(), &EditorTitlesModel::selectedTitleStyleChanged);
     struct Case {
         TitleGenerationStyle style;
         bool safeFirst;
@@ -125,9 +127,9 @@ TEST(ClipEditorTitles, StyleReachesTheGeneratorAndTheBestTitleIsChosen) {
                           Case{TitleGenerationStyle::descriptive, true},
                           Case{TitleGenerationStyle::viral, false}}) {
         SCOPED_TRACE(language::rawValue(c.style).toStdString());
-        model->setSelectedTitleStyle(c.style);
+        model->titles().setSelectedTitleStyle(c.style);
         ASSERT_TRUE(model->saveNow());
-        model->generateTitleSuggestions();
+        model->titles().generateTitleSuggestions();
         ASSERT_TRUE(waitForTitles(*model));
 
         const TitleRequest request = world.script.lastRequest();
@@ -139,26 +141,26 @@ TEST(ClipEditorTitles, StyleReachesTheGeneratorAndTheBestTitleIsChosen) {
         EXPECT_GT(request.rotation, rotation);  // every request asks for new wording
         rotation = request.rotation;
 
-        EXPECT_EQ(texts(model->seoGeneratedTitles()),
+        EXPECT_EQ(texts(model->titles().seoGeneratedTitles()),
                   QStringList({"First Best", "Second Best", "Middle", "Low One"}));
-        EXPECT_EQ(model->titleOptions(), texts(model->seoGeneratedTitles()));
-        EXPECT_EQ(model->selectedSEOTitleIndex(), 0);
+        EXPECT_EQ(model->titles().titleOptions(), texts(model->titles().seoGeneratedTitles()));
+        EXPECT_EQ(model->titles().selectedSEOTitleIndex(), 0);
         EXPECT_EQ(model->title(), QStringLiteral("First Best"));
         EXPECT_TRUE(model->hasUnsavedChanges());
     }
     // Picking the style already picked is no change.
-    model->setSelectedTitleStyle(TitleGenerationStyle::viral);
+    model->titles().setSelectedTitleStyle(TitleGenerationStyle::viral);
     EXPECT_EQ(styleChanges.count(), 3);
 
     // Choosing another option makes it the title; an index outside does nothing.
     ASSERT_TRUE(model->saveNow());
-    model->selectTitleOption(2);
-    EXPECT_EQ(model->selectedSEOTitleIndex(), 2);
+    model->titles().selectTitleOption(2);
+    EXPECT_EQ(model->titles().selectedSEOTitleIndex(), 2);
     EXPECT_EQ(model->title(), QStringLiteral("Middle"));
     EXPECT_TRUE(model->hasUnsavedChanges());
     for (int outside : {-1, 4}) {
-        model->selectTitleOption(outside);
-        EXPECT_EQ(model->selectedSEOTitleIndex(), 2);
+        model->titles().selectTitleOption(outside);
+        EXPECT_EQ(model->titles().selectedSEOTitleIndex(), 2);
         EXPECT_EQ(model->title(), QStringLiteral("Middle"));
     }
     ASSERT_TRUE(model->saveNow());
@@ -206,26 +208,26 @@ TEST(ClipEditorTitles, WhatARequestLeavesWhenItYieldsNothingOrTheUserTyped) {
         // From the suggestions of a first request, the second one chosen and saved.
         world.script.setAnswer(
             {scored("Alpha Title", 50), scored("Beta Title", 70), scored("Gamma Title", 60)});
-        model->generateTitleSuggestions();
+        model->titles().generateTitleSuggestions();
         ASSERT_TRUE(waitForTitles(*model));
-        model->selectTitleOption(1);
+        model->titles().selectTitleOption(1);
         ASSERT_EQ(model->title(), QStringLiteral("Gamma Title"));
         ASSERT_TRUE(model->saveNow());
 
         world.script.setAnswer(c.answer, c.fails);
         world.script.held = true;
-        model->generateTitleSuggestions();
-        EXPECT_TRUE(model->isGeneratingTitles());
-        EXPECT_TRUE(model->seoGeneratedTitles().isEmpty());
-        EXPECT_TRUE(model->titleOptions().isEmpty());
+        model->titles().generateTitleSuggestions();
+        EXPECT_TRUE(model->titles().isGeneratingTitles());
+        EXPECT_TRUE(model->titles().seoGeneratedTitles().isEmpty());
+        EXPECT_TRUE(model->titles().titleOptions().isEmpty());
         if (!c.typed.isEmpty()) model->setTitle(c.typed);
         world.script.held = false;
         world.script.release.release();
         ASSERT_TRUE(waitForTitles(*model));
-        EXPECT_EQ(model->titleOptions(), c.options);
-        EXPECT_EQ(texts(model->seoGeneratedTitles()), c.options);
+        EXPECT_EQ(model->titles().titleOptions(), c.options);
+        EXPECT_EQ(texts(model->titles().seoGeneratedTitles()), c.options);
         EXPECT_EQ(model->title(), c.title);
-        EXPECT_EQ(model->selectedSEOTitleIndex(), c.index);
+        EXPECT_EQ(model->titles().selectedSEOTitleIndex(), c.index);
         EXPECT_EQ(model->hasUnsavedChanges(), c.unsaved);
     }
 }
@@ -266,7 +268,7 @@ TEST(ClipEditorTitles, TitlesAreMadeFromTheClipsWords) {
         world.script.setAnswer({scored("Any Title", 50)});
         ClipEditorViewModel model(clip, world.project, services);
         const int before = world.script.requestCount();
-        model.generateTitleSuggestions();
+        model.titles().generateTitleSuggestions();
         ASSERT_TRUE(waitForTitles(model));
         if (c.asked) {
             ASSERT_EQ(world.script.requestCount(), before + 1);
@@ -274,7 +276,7 @@ TEST(ClipEditorTitles, TitlesAreMadeFromTheClipsWords) {
             EXPECT_EQ(model.title(), QStringLiteral("Any Title"));
         } else {
             EXPECT_EQ(world.script.requestCount(), before);
-            EXPECT_TRUE(model.titleOptions().isEmpty());
+            EXPECT_TRUE(model.titles().titleOptions().isEmpty());
             EXPECT_EQ(model.title(), clip.title);
             EXPECT_FALSE(model.hasUnsavedChanges());
         }
@@ -337,7 +339,7 @@ TEST(ClipEditorTitles, TypedTitleIsScoredAgainstTheCaptions) {
     ASSERT_FALSE(context.isEmpty());
     for (const QString& typed : {QStringLiteral("How To Grow Tomatoes"),
                                  QStringLiteral("10 Tips Nobody Tells You"), QStringLiteral("x")}) {
-        const GeneratedTitle entry = model->makeEditedTitleEntry(typed);
+        const GeneratedTitle entry = model->titles().makeEditedTitleEntry(typed);
         EXPECT_EQ(entry, language::makeEditedTitle(typed, context)) << typed.toStdString();
         EXPECT_EQ(entry.formulaId, QStringLiteral("edited"));
     }
@@ -378,20 +380,20 @@ TEST(ClipEditorTitles, StyleReachesTheLanguageModelPrompt) {
           Case{TitleGenerationStyle::descriptive, "Prefer high-CTR curiosity hooks"},
           Case{TitleGenerationStyle::viral, "Mix Safe SEO and curiosity hooks"}}) {
         SCOPED_TRACE(c.line.toStdString());
-        model.setSelectedTitleStyle(c.style);
-        model.generateTitleSuggestions();
+        model.titles().setSelectedTitleStyle(c.style);
+        model.titles().generateTitleSuggestions();
         ASSERT_TRUE(waitForTitles(model));
         {
             std::lock_guard lock(backend->mutex);
             ASSERT_FALSE(backend->prompts.isEmpty());
             EXPECT_TRUE(backend->prompts.back().contains(c.line));
         }
-        ASSERT_FALSE(model.seoGeneratedTitles().isEmpty());
-        EXPECT_LE(model.seoGeneratedTitles().size(), 8);
-        for (int i = 1; i < model.seoGeneratedTitles().size(); ++i)
-            EXPECT_GE(model.seoGeneratedTitles()[i - 1].hookScore,
-                      model.seoGeneratedTitles()[i].hookScore);
-        EXPECT_EQ(model.title(), model.titleOptions().front());
+        ASSERT_FALSE(model.titles().seoGeneratedTitles().isEmpty());
+        EXPECT_LE(model.titles().seoGeneratedTitles().size(), 8);
+        for (int i = 1; i < model.titles().seoGeneratedTitles().size(); ++i)
+            EXPECT_GE(model.titles().seoGeneratedTitles()[i - 1].hookScore,
+                      model.titles().seoGeneratedTitles()[i].hookScore);
+        EXPECT_EQ(model.title(), model.titles().titleOptions().front());
     }
 }
 
@@ -401,24 +403,70 @@ TEST(ClipEditorTitles, OfflineTitlesAndCloseDuringARequest) {
     OPEN_TITLE_WORLD(world);
     {
         auto model = world.openModel(false);
-        model->generateTitleSuggestions();
+        model->titles().generateTitleSuggestions();
         ASSERT_TRUE(waitForTitles(*model));
-        ASSERT_FALSE(model->seoGeneratedTitles().isEmpty());
-        EXPECT_EQ(model->title(), model->titleOptions().front());
-        EXPECT_EQ(model->selectedSEOTitleIndex(), 0);
+        ASSERT_FALSE(model->titles().seoGeneratedTitles().isEmpty());
+        EXPECT_EQ(model->title(), model->titles().titleOptions().front());
+        EXPECT_EQ(model->titles().selectedSEOTitleIndex(), 0);
     }
     auto model = world.openModel();
     const QString title = model->title();
     world.script.setAnswer({scored("Too Late", 90)});
     world.script.held = true;
-    model->generateTitleSuggestions();
+    model->titles().generateTitleSuggestions();
     ASSERT_TRUE(model->close());
     world.script.release.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isGeneratingTitles(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->titles().isGeneratingTitles(); }, 20000));
     QTest::qWait(20);
-    EXPECT_TRUE(model->titleOptions().isEmpty());
+    EXPECT_TRUE(model->titles().titleOptions().isEmpty());
     EXPECT_EQ(model->title(), title);
     EXPECT_EQ(world.store.fetchClip(model->clip().id)->title, title);
+}
+
+// Hook lines and titles come only on request; a title typed while titles
+// are made is kept.
+TEST(ClipEditorTitles, HookAndTitleSuggestionsOnRequest) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    const core::Clip clip = world.clips.front();
+    language::LLMService llm(std::make_shared<testing::NoLanguageModel>(false));
+    auto services = world.services(60000);
+    services.llm = &llm;
+    ClipEditorViewModel model(clip, world.project, services);
+    EXPECT_EQ(model.title(), clip.title);
+
+    model.titles().generateHookOptions();
+    ASSERT_FALSE(model.titles().hookOptions().isEmpty());
+    EXPECT_LE(model.titles().hookOptions().size(), 3);
+    EXPECT_EQ(model.hookText(), model.titles().hookOptions().front());
+    EXPECT_TRUE(model.hasUnsavedChanges());
+
+    model.titles().generateTitleSuggestions();
+    model.setTitle(QStringLiteral("Typed Meanwhile"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.titles().isGeneratingTitles(); }, 20000));
+    ASSERT_FALSE(model.titles().titleOptions().isEmpty());
+    EXPECT_EQ(model.title(), QStringLiteral("Typed Meanwhile"));
+    model.titles().generateTitleSuggestions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.titles().isGeneratingTitles(); }, 20000));
+    ASSERT_FALSE(model.titles().titleOptions().isEmpty());
+    EXPECT_EQ(model.title(), model.titles().titleOptions().front());
+    ASSERT_TRUE(model.saveNow());
+    EXPECT_EQ(world.stored(clip.id).hookText, model.hookText());
+}
+
+TEST(EditorHookLines, RulesFallBackAndFilter) {
+    EXPECT_EQ(EditorTitlesModel::ruleBasedHooks(""), QStringList({"Watch until the end"}));
+    EXPECT_EQ(EditorTitlesModel::ruleBasedHooks("too short"), QStringList({"Watch until the end"}));
+    const QString talk = QStringLiteral(
+        "Compost feeds the soil for years. Beans love to climb the corn. Water early in the "
+        "morning before the sun gets hot.");
+    const auto hooks = EditorTitlesModel::ruleBasedHooks(talk);
+    ASSERT_FALSE(hooks.isEmpty());
+    for (const auto& hook : hooks)
+        EXPECT_TRUE(talk.contains(hook.chopped(1)) || talk.contains(hook));
+    EXPECT_FALSE(EditorTitlesModel::isUsableHook("Too bad", talk));  // 7 characters
+    EXPECT_TRUE(EditorTitlesModel::isUsableHook("Beans love corn!", talk));
+    EXPECT_FALSE(EditorTitlesModel::isUsableHook(QString(91, 'a'), talk));
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/clip_framing.h"
+#include "editor/editor_values.h"
+
+#include <QObject>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace vantorel::editor {
+
+class ClipEditorViewModel;
+
+// The Reframe tab's edits of the open clip's framing: the crop, its shape and
+// zoom, per-shot framing, the two-speaker layouts and Auto-Reframe. The
+// framing itself is the draft's (it is saved with the clip and the preview
+// reads it); the draft's framingChanged and analysisChanged tell of changes.
+// Main thread only.
+class EditorFramingModel : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorFramingModel(ClipEditorViewModel& draft);
+
+    const core::CropRect& cropRect() const;
+    double zoomLevel() const;
+    std::pair<double, double> reframeTarget() const;
+    core::ReframeLayoutMode reframeLayoutMode() const;
+    void setCropRect(const core::CropRect& crop);
+    void applyAspectRatio(double width, double height);
+    void setZoomLevel(double zoom);
+    void setFocus(double x, double y);
+    // Per-shot framing: turning it on analyses the clip's shots when it has none.
+    void setSceneAwareFraming(bool enabled);
+    bool isSceneAwareFraming() const;
+    const std::vector<core::ReframeTimelineSegment>& timelineSegments() const;
+    // Finds the clip's shots again, keeping locked shots when asked.
+    void analyzeSceneFraming(bool preserveLocked);
+    void resetShotsToAuto() { analyzeSceneFraming(true); }
+    void toggleCurrentShotLock();
+    // Shows the crop of the shot under the playhead (not an edit).
+    void applyTimelineCropForPlayhead();
+    void setReframeLayoutMode(core::ReframeLayoutMode mode);
+    SpeakerLayer selectedSpeakerLayer() const { return selectedSpeaker_; }
+    void setSelectedSpeakerLayer(SpeakerLayer layer) { selectedSpeaker_ = layer; }
+    const core::CropRect& speakerCropRect(SpeakerLayer layer) const;
+    double speakerZoom(SpeakerLayer layer) const;
+    void setSelectedSpeakerZoom(double zoom);
+    void nudgeSelectedSpeakerCrop(double dx, double dy);
+    void swapSpeakers();
+    const QString& speakerColorHex(SpeakerLayer layer) const;
+    void setSpeakerColorHex(SpeakerLayer layer, const QString& hex);
+    // The framing as the clip row stores it.
+    core::ClipReframeData makeReframeData() const;
+
+    // ---- automatic framing ---------------------------------------------------------
+    // Frames the subject (or, in a two-speaker layout, each speaker; with
+    // per-shot framing, finds the shots again keeping the locked ones). A
+    // result that arrives after the user changed the framing is dropped.
+    void autoReframe();
+    bool isReframing() const { return isReframing_; }
+    // Said when Auto-Reframe (or a new shot analysis) found the framing
+    // already as it would make it, so nothing changed; empty otherwise.
+    const QString& reframeMessage() const { return reframeMessage_; }
+    static inline const QString kFramingUnchangedMessage = QStringLiteral(
+        "Auto-Reframe found nothing to change: the framing already follows the subject.");
+    // Places the two speaker panels on the speakers found in the clip; a
+    // result that arrives after the user moved a panel or changed the layout
+    // is dropped.
+    void detectSpeakers();
+    bool isDetectingSpeakers() const { return isDetectingSpeakers_; }
+
+private:
+    friend class ClipEditorViewModel;
+    // The largest speaker panel window for the layout and the source's shape.
+    void refitSpeakerMaxSizes();
+    // The shot under the playhead while per-shot framing is on, else null.
+    core::ReframeTimelineSegment* shotUnderPlayhead();
+    void setReframeMessage(const QString& message);
+
+    ClipEditorViewModel& draft_;
+    SpeakerLayer selectedSpeaker_ = SpeakerLayer::a;
+    bool isReframing_ = false;
+    QString reframeMessage_;
+    bool isDetectingSpeakers_ = false;
+    quint64 speakerGeneration_ = 0;
+};
+
+}  // namespace vantorel::editor

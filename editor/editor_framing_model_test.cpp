@@ -1,0 +1,183 @@
+#include "editor/editor_framing_model.h"
+#include "editor/clip_editor_test_support.h"
+#include "editor/reframe_outcome_text.h"
+#include "render/reframe_render_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+namespace vantorel::editor {
+namespace {
+
+using testsupport::EditorWorld;
+using testsupport::FakePlayer;
+using testsupport::waitForAutosave;
+
+// With per-shot framing the crop follows the shot under the playhead without
+// counting as an edit; locking a shot does.
+TEST(EditorFramingModel, ShotFramingFollowsThePlayhead) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    const core::CropRect left{0.05, 0, 0.42, 1};
+    const core::CropRect right{0.5, 0, 0.42, 1};
+    core::ClipReframeData framing;
+    framing.primaryCrop = left;
+    framing.sceneAwareEnabled = true;
+    framing.timelineSegments = {
+        {QUuid::createUuid(), 10, 13, left, left, false, core::ReframeSegmentTrigger::clipStart,
+         core::ReframeTransitionStyle::hard},
+        {QUuid::createUuid(), 13, 20, right, right, false, core::ReframeSegmentTrigger::hardCut,
+         core::ReframeTransitionStyle::hard}};
+    clip.cropRectJSON = framing.toJsonText();
+    auto services = world.services(60000);
+    services.player = std::make_shared<FakePlayer>();
+    ClipEditorViewModel model(clip, world.project, services);
+    model.seek(11);
+    EXPECT_EQ(model.framing().cropRect(), left);
+    model.seek(15);
+    EXPECT_EQ(model.framing().cropRect(), right);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    model.framing().toggleCurrentShotLock();
+    EXPECT_TRUE(model.framing().timelineSegments().back().isLocked);
+    EXPECT_FALSE(model.framing().timelineSegments().front().isLocked);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    model.framing().setSceneAwareFraming(false);
+    EXPECT_EQ(model.framing().cropRect(), left);
+    EXPECT_FALSE(
+        core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
+}
+
+// A clip framed per shot: a left shot from 10 to 13 s and a right one to 20 s.
+core::Clip twoShotClip(core::Clip clip) {
+    clip.startTime = 10;
+    clip.endTime = 20;
+    const core::CropRect left{0.05, 0, 0.421875, 1};
+    const core::CropRect right{0.5, 0, 0.421875, 1};
+    core::ClipReframeData framing;
+    framing.primaryCrop = left;
+    framing.sceneAwareEnabled = true;
+    framing.timelineSegments = {
+        {QUuid::createUuid(), 10, 13, left, left, false, core::ReframeSegmentTrigger::clipStart,
+         core::ReframeTransitionStyle::hard},
+        {QUuid::createUuid(), 13, 20, right, right, false, core::ReframeSegmentTrigger::hardCut,
+         core::ReframeTransitionStyle::hard}};
+    clip.cropRectJSON = framing.toJsonText();
+    return clip;
+}
+
+// With per-shot framing, a zoom or a moved window belongs to the shot under
+// the playhead: it is still shown when the playhead comes back to that shot,
+// it is what the saved clip and so the export frame there, and it does not
+// lock the shot.
+TEST(EditorFramingModel, ShotFramingEditsSurviveSeeksAndReachTheSavedClip) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    const core::Clip clip = twoShotClip(world.clips.front());
+    const core::CropRect right{0.5, 0, 0.421875, 1};
+    const struct {
+        const char* name;
+        std::function<void(ClipEditorViewModel&)> edit;
+        core::CropRect shown;
+    } cases[] = {
+        {"zoom 1.5",
+         [](ClipEditorViewModel& m) { m.framing().setZoomLevel(1.5); },
+         {0.1203125, 1.0 / 6.0, 0.28125, 2.0 / 3.0}},
+        {"zoom 2 twice",
+         [](ClipEditorViewModel& m) {
+             m.framing().setZoomLevel(2);
+             m.framing().setZoomLevel(2);
+         },
+         {0.15546875, 0.25, 0.2109375, 0.5}},
+        {"window moved",
+         [](ClipEditorViewModel& m) {
+             m.framing().setCropRect({0.2, 0, 0.421875, 1});
+         },
+         {0.2, 0, 0.421875, 1}},
+        {"window moved, then zoom 1.5",
+         [](ClipEditorViewModel& m) {
+             m.framing().setCropRect({0.2, 0, 0.421875, 1});
+             m.framing().setZoomLevel(1.5);
+         },
+         {0.2703125, 1.0 / 6.0, 0.28125, 2.0 / 3.0}},
+    };
+    const auto near = [](const core::CropRect& a, const core::CropRect& b) {
+        return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9 &&
+               std::abs(a.width - b.width) < 1e-9 && std::abs(a.height - b.height) < 1e-9;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto services = world.services(60000);
+        services.player = std::make_shared<FakePlayer>();
+        ClipEditorViewModel model(clip, world.project, services);
+        model.seek(11);
+        c.edit(model);
+        EXPECT_TRUE(near(model.framing().cropRect(), c.shown)) << model.framing().cropRect().width;
+        model.seek(15);
+        EXPECT_TRUE(near(model.framing().cropRect(), right));
+        model.seek(11);
+        EXPECT_TRUE(near(model.framing().cropRect(), c.shown)) << model.framing().cropRect().width;
+        EXPECT_FALSE(model.framing().timelineSegments().front().isLocked);
+
+        const auto saved = core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON);
+        ASSERT_EQ(saved.timelineSegments.size(), 2u);
+        EXPECT_TRUE(near(saved.timelineSegments.front().crop, c.shown));
+        EXPECT_TRUE(near(saved.timelineSegments.back().crop, right));
+        EXPECT_TRUE(near(saved.primaryCrop, c.shown));
+        const auto windows = render::reframeWindows(saved, 10, 20);
+        ASSERT_TRUE(windows.has_value());
+        EXPECT_TRUE(near(windows->front().crop, c.shown));
+    }
+}
+
+// Auto-Reframe with per-shot framing finds the shots again, keeping a
+// locked shot's window; the clip's own window becomes the first shot's. Run
+// again on what it just found, it changes nothing and says so.
+TEST(EditorFramingModel, AutoReframeWithShotsAnalysesThemAgain) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    const core::CropRect locked{0.0, 0, 0.421875, 1};
+    core::ClipReframeData framing;
+    framing.primaryCrop = {0.3, 0, 0.421875, 1};
+    framing.sceneAwareEnabled = true;
+    framing.timelineSegments = {{QUuid::createUuid(), clip.startTime, clip.endTime, locked, locked,
+                                 true, core::ReframeSegmentTrigger::clipStart,
+                                 core::ReframeTransitionStyle::hard}};
+    clip.cropRectJSON = framing.toJsonText();
+    auto services = world.services(60000);
+    services.player = std::make_shared<FakePlayer>();
+    ClipEditorViewModel model(clip, world.project, services);
+    ASSERT_FALSE(model.hasUnsavedChanges());
+
+    model.framing().autoReframe();
+    EXPECT_TRUE(model.framing().isReframing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isReframing(); }, 60000));
+    EXPECT_TRUE(model.framing().isSceneAwareFraming());
+    const auto shots = model.framing().timelineSegments();
+    ASSERT_FALSE(shots.empty());
+    const bool keptLock = std::any_of(
+        shots.begin(), shots.end(), [&](const auto& s) { return s.isLocked && s.crop == locked; });
+    EXPECT_TRUE(keptLock);
+    EXPECT_EQ(model.framing().reframeMessage(), shotsFoundText(static_cast<int>(shots.size())));
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    const auto saved = core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON);
+    EXPECT_EQ(saved.timelineSegments, shots);
+    model.framing().setSceneAwareFraming(false);
+    EXPECT_EQ(model.framing().cropRect(), shots.front().crop);
+    model.framing().setSceneAwareFraming(true);
+
+    model.framing().autoReframe();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isReframing(); }, 60000));
+    EXPECT_EQ(model.framing().timelineSegments(), shots);
+    EXPECT_EQ(model.framing().reframeMessage(), EditorFramingModel::kFramingUnchangedMessage);
+}
+
+}  // namespace
+}  // namespace vantorel::editor

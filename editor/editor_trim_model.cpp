@@ -1,0 +1,136 @@
+#include "editor/editor_trim_model.h"
+
+#include "editor/clip_editor_view_model.h"
+
+#include <QPointer>
+#include <QUndoCommand>
+
+#include <cmath>
+
+namespace vantorel::editor {
+
+namespace {
+
+// One named trim step. The range is already in place when the step is pushed,
+// so the stack's first redo does nothing.
+class TrimStep : public QUndoCommand {
+public:
+    TrimStep(QPointer<EditorTrimModel> model, const QString& name, TrimRange before,
+             TrimRange after)
+        : QUndoCommand(name), model_(std::move(model)), before_(before), after_(after) {}
+
+    void undo() override {
+        if (model_) model_->applyTrimRange(before_.start, before_.end);
+    }
+    void redo() override {
+        if (pushed_) {
+            if (model_) model_->applyTrimRange(after_.start, after_.end);
+        }
+        pushed_ = true;
+    }
+
+private:
+    QPointer<EditorTrimModel> model_;
+    TrimRange before_;
+    TrimRange after_;
+    bool pushed_ = false;
+};
+
+}  // namespace
+
+EditorTrimModel::EditorTrimModel(ClipEditorViewModel& draft) : draft_(draft) {}
+
+TrimRange EditorTrimModel::range() const {
+    return {draft_.startTime(), draft_.endTime()};
+}
+
+void EditorTrimModel::trimChanged(TrimRange before, TrimRange after, const QString& action,
+                                  TrimPlayheadAction playhead) {
+    draft_.assignRange(after);
+    if (rangeMoved(before, after))
+        draft_.undoStack()->push(
+            new TrimStep(QPointer<EditorTrimModel>(this), action, before, after));
+    draft_.rangeDidChange(playhead);
+}
+
+void EditorTrimModel::setTrimDuration(double duration) {
+    const TrimRange before = range();
+    const auto next = rangeForDuration(before, duration, draft_.project().duration);
+    if (!next) return;
+    trimChanged(before, *next, QStringLiteral("Set Duration"), TrimPlayheadAction::seekToStart);
+}
+
+void EditorTrimModel::nudgeInPoint(double delta) {
+    const TrimRange before = range();
+    trimChanged(before, {clampedInPoint(before, before.start + delta), before.end},
+                QStringLiteral("Nudge In Point"), TrimPlayheadAction::keep);
+}
+
+void EditorTrimModel::nudgeOutPoint(double delta) {
+    const TrimRange before = range();
+    trimChanged(
+        before,
+        {before.start, clampedOutPoint(before, before.end + delta, draft_.project().duration)},
+        QStringLiteral("Nudge Out Point"), TrimPlayheadAction::keep);
+}
+
+void EditorTrimModel::setInPoint(double time) {
+    const TrimRange before = range();
+    trimChanged(before, {clampedInPoint(before, time), before.end}, QStringLiteral("Set In Point"),
+                TrimPlayheadAction::seekToStart);
+}
+
+void EditorTrimModel::setOutPoint(double time) {
+    const TrimRange before = range();
+    trimChanged(before, {before.start, clampedOutPoint(before, time, draft_.project().duration)},
+                QStringLiteral("Set Out Point"), TrimPlayheadAction::keep);
+}
+
+void EditorTrimModel::setInPointAtWord(const TrimWordItem& word) {
+    setInPoint(word.absoluteStart);
+}
+
+void EditorTrimModel::setOutPointAtWord(const TrimWordItem& word) {
+    setOutPoint(word.absoluteEnd);
+}
+
+void EditorTrimModel::expandTrimToWord(const TrimWordItem& word) {
+    const TrimRange before = range();
+    const auto [next, playhead] = rangeExpandedToWord(before, word, draft_.project().duration);
+    trimChanged(before, next, QStringLiteral("Expand Trim"), playhead);
+    draft_.seek(word.absoluteStart);
+}
+
+void EditorTrimModel::resetTrim() {
+    trimChanged(range(), draft_.originalRange(), QStringLiteral("Reset Trim"),
+                TrimPlayheadAction::seekToStart);
+}
+
+void EditorTrimModel::selectTrimWord(const TrimWordItem& word) {
+    const TrimRange now = range();
+    if (now.start < word.absoluteEnd && now.end > word.absoluteStart) {
+        if (wordTrimMode_ == WordTrimMode::setEnd)
+            setOutPointAtWord(word);
+        else
+            setInPointAtWord(word);
+    } else {
+        expandTrimToWord(word);
+    }
+}
+
+void EditorTrimModel::applyTrimRange(double start, double end) {
+    draft_.assignRange({start, end});
+    draft_.rangeDidChange(TrimPlayheadAction::keep);
+}
+
+void EditorTrimModel::setTrimRangeLive(double start, double end) {
+    if (!std::isfinite(start) || !std::isfinite(end) || end < start) return;
+    if (start == draft_.startTime() && end == draft_.endTime()) return;
+    draft_.assignRange({start, end});
+}
+
+void EditorTrimModel::finishTrimRangeLive(TrimRange before) {
+    trimChanged(before, range(), QStringLiteral("Trim Range"), TrimPlayheadAction::keep);
+}
+
+}  // namespace vantorel::editor

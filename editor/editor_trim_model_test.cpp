@@ -1,0 +1,117 @@
+#include "editor/editor_trim_model.h"
+#include "editor/clip_editor_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QUndoStack>
+
+#include <cmath>
+
+namespace vantorel::editor {
+namespace {
+
+using testsupport::EditorWorld;
+using testsupport::FakePlayer;
+
+// Trim steps go to the window's stack while it lives, else to the model's
+// own; clamps keep half a second of clip inside the source.
+TEST(EditorTrimModel, TrimStepsAndClamps) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    auto player = std::make_shared<FakePlayer>();
+    auto services = world.services(60000);
+    services.player = player;
+    ClipEditorViewModel model(clip, world.project, services);
+    const double source = world.project.duration;
+    ASSERT_GT(source, 30);
+    {
+        QUndoStack window;
+        model.setWindowUndoStack(&window);
+        model.trim().setTrimDuration(30);
+        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{0, 30}));
+        EXPECT_DOUBLE_EQ(player->position(), 0.0) << "Set Duration puts the playhead at the start";
+        EXPECT_EQ(window.undoText(), QStringLiteral("Set Duration"));
+        model.trim().setTrimDuration(0);
+        EXPECT_EQ(window.count(), 1);
+        window.undo();
+        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
+    }
+    model.trim().setInPoint(25);
+    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
+    model.trim().setOutPoint(source + 100);
+    EXPECT_DOUBLE_EQ(model.endTime(), source);
+    model.trim().nudgeOutPoint(-1000);
+    EXPECT_DOUBLE_EQ(model.endTime(), 20.0);
+    model.trim().setInPoint(std::nan(""));
+    EXPECT_DOUBLE_EQ(model.startTime(), 19.5);
+    QUndoStack* own = model.undoStack();
+    EXPECT_EQ(own->count(), 3);
+    EXPECT_EQ(own->undoText(), QStringLiteral("Nudge Out Point"));
+
+    model.trim().resetTrim();
+    EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
+    model.trim().setWordTrimMode(WordTrimMode::setEnd);
+    const TrimWordItem inside{QUuid::createUuid(), "inside", 15, 15.4, {}};
+    model.trim().selectTrimWord(inside);
+    EXPECT_DOUBLE_EQ(model.endTime(), 15.4);
+    const TrimWordItem later{QUuid::createUuid(), "later", 22, 22.3, {}};
+    model.trim().selectTrimWord(later);
+    EXPECT_DOUBLE_EQ(model.endTime(), 22.3);
+    EXPECT_DOUBLE_EQ(player->position(), 22.0) << "the playhead lands on the tapped word";
+    EXPECT_EQ(own->undoText(), QStringLiteral("Expand Trim"));
+    EXPECT_TRUE(model.hasUnsavedChanges());
+}
+
+// A drag on the trim bar moves the range live and ends as one "Trim Range"
+// step on the editor's one stack (the window's while it lives): one undo
+// puts the range back, one redo brings the drag's range again, and a drag
+// that ends where it began leaves no step.
+TEST(EditorTrimModel, LiveTrimIsOneStepOnTheOneStack) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    const struct {
+        const char* name;
+        bool windowStack;
+        TrimRange drag;
+        bool moves;
+    } cases[] = {
+        {"out handle, own stack", false, {10, 23}, true},
+        {"band, window stack", true, {12, 22}, true},
+        {"back where it began", false, {10, 20}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipEditorViewModel model(clip, world.project, world.services(60000));
+        QUndoStack window;
+        if (c.windowStack) model.setWindowUndoStack(&window);
+        QUndoStack* stack = model.undoStack();
+        if (c.windowStack) {
+            ASSERT_EQ(stack, &window);
+        }
+        model.trim().setTrimRangeLive(c.drag.start - 1, c.drag.end + 1);
+        model.trim().setTrimRangeLive(c.drag.start, c.drag.end);
+        EXPECT_EQ(stack->count(), 0) << "the drag is not a step until it ends";
+        model.trim().finishTrimRangeLive({10, 20});
+        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), c.drag);
+        if (!c.moves) {
+            EXPECT_EQ(stack->count(), 0);
+            continue;
+        }
+        ASSERT_EQ(stack->count(), 1);
+        EXPECT_EQ(stack->undoText(), QStringLiteral("Trim Range"));
+        stack->undo();
+        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), (TrimRange{10, 20}));
+        EXPECT_FALSE(stack->canUndo());
+        stack->redo();
+        EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), c.drag);
+    }
+}
+
+}  // namespace
+}  // namespace vantorel::editor
