@@ -223,27 +223,20 @@ QWidget* ClipGridView::buildToolbar() {
     row->addSpacing(DS::Spacing::s);
     row->addWidget(title, 1);
 
-    generateMore_ = new QPushButton(QStringLiteral("Generate More"), bar);
-    ui::bindIcon(generateMore_,
-                 [] { return ui::Icons::icon(QStringLiteral("sparkles"), DS::accent()); });
-    generateMore_->setToolTip(QStringLiteral("Look for additional clips in uncovered moments"));
-    connect(generateMore_, &QPushButton::clicked, this, [this] { model_->generateMore(); });
-    row->addWidget(generateMore_);
-
-    // Room for the running labels, so the toolbar does not jump.
-    const auto fitRunningLabel = [](QPushButton* button, const QString& running) {
-        const int extra =
-            button->sizeHint().width() - button->fontMetrics().horizontalAdvance(button->text());
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(running) + extra + 4);
-    };
-    fitRunningLabel(generateMore_, QStringLiteral("Generating More…"));
-
-    reAnalyze_ = new QPushButton(QStringLiteral("Re-Analyze"), bar);
-    fitRunningLabel(reAnalyze_, QStringLiteral("Re-Analyzing…"));
-    reAnalyze_->setToolTip(QStringLiteral("Re-analyze the video and generate new clips"));
-    connect(reAnalyze_, &QPushButton::clicked, this, &ClipGridView::requestReAnalysis);
-    row->addWidget(reAnalyze_);
-
+    if (actions_.onExportClips) {
+        exportAll_ = new QPushButton(QStringLiteral("Export All"), bar);
+        exportAll_->setObjectName(QStringLiteral("clipGrid.exportAll"));
+        exportAll_->setToolTip(QStringLiteral("Export every clip of this project"));
+        ui::bindIcon(exportAll_, [] {
+            return ui::Icons::icon(QStringLiteral("arrow.up.square"), DS::textPrimary());
+        });
+        connect(exportAll_, &QPushButton::clicked, this, [this] {
+            if (model_->clips().empty()) return;
+            setInlinePlaying(std::nullopt);
+            actions_.onExportClips(*this, model_->clips());
+        });
+        row->addWidget(exportAll_);
+    }
     if (!actions_.commands.empty()) {
         // A tool bar: the commands that do not fit a narrow window go under
         // its overflow button.
@@ -278,20 +271,27 @@ QWidget* ClipGridView::buildToolbar() {
         }
         row->addWidget(commandBar_);
     }
-    if (actions_.onExportClips) {
-        exportAll_ = new QPushButton(QStringLiteral("Export All"), bar);
-        exportAll_->setObjectName(QStringLiteral("clipGrid.exportAll"));
-        exportAll_->setToolTip(QStringLiteral("Export every clip of this project"));
-        ui::bindIcon(exportAll_, [] {
-            return ui::Icons::icon(QStringLiteral("arrow.up.square"), DS::textPrimary());
-        });
-        connect(exportAll_, &QPushButton::clicked, this, [this] {
-            if (model_->clips().empty()) return;
-            setInlinePlaying(std::nullopt);
-            actions_.onExportClips(*this, model_->clips());
-        });
-        row->addWidget(exportAll_);
-    }
+    generateMore_ = new QPushButton(QStringLiteral("Generate More"), bar);
+    ui::bindIcon(generateMore_,
+                 [] { return ui::Icons::icon(QStringLiteral("sparkles"), DS::accent()); });
+    generateMore_->setToolTip(QStringLiteral("Look for additional clips in uncovered moments"));
+    connect(generateMore_, &QPushButton::clicked, this, [this] { model_->generateMore(); });
+    row->addWidget(generateMore_);
+
+    // Room for the running labels, so the toolbar does not jump.
+    const auto fitRunningLabel = [](QPushButton* button, const QString& running) {
+        const int extra =
+            button->sizeHint().width() - button->fontMetrics().horizontalAdvance(button->text());
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(running) + extra + 4);
+    };
+    fitRunningLabel(generateMore_, QStringLiteral("Generating More…"));
+
+    reAnalyze_ = new QPushButton(QStringLiteral("Re-Analyze"), bar);
+    fitRunningLabel(reAnalyze_, QStringLiteral("Re-Analyzing…"));
+    reAnalyze_->setToolTip(QStringLiteral("Re-analyze the video and generate new clips"));
+    connect(reAnalyze_, &QPushButton::clicked, this, &ClipGridView::requestReAnalysis);
+    row->addWidget(reAnalyze_);
+
     return bar;
 }
 
@@ -508,6 +508,9 @@ QAction* ClipGridView::commandAction(const QString& objectName) const {
 
 void ClipGridView::syncState() {
     for (QAction* action : clipCommands_) action->setEnabled(!model_->clips().empty());
+    // One custom clip at a time: the creator's command waits for the one being made.
+    if (QAction* custom = commandAction(QStringLiteral("clipGrid.customClip")))
+        custom->setEnabled(!model_->isCreatingCustomClip());
     const bool busy = model_->isGeneratingMore() || model_->isReAnalyzing();
     generateMore_->setEnabled(!busy);
     reAnalyze_->setEnabled(!busy);

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -505,6 +508,12 @@ TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {
     view->commandAction("clipGrid.montage")->trigger();
     EXPECT_EQ(toolRuns, 2);
 
+    // Export All leads the toolbar's actions, before the commands.
+    view->resize(1600, 800);
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_LT(view->exportAllButton()->x(), view->commandBar()->x());
+
     // With every command present, a 1024-wide window still lays the toolbar
     // and the filter row out without one control over another.
     view->resize(1024, 640);
@@ -660,4 +669,35 @@ TEST_F(ClipGridViewTest, TheCardsAreAFewTabsAwayAndReturnOpensTheCardReached) {
     QTest::keyClick(focused(), Qt::Key_Return);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), cards[1]->clip().id);
+}
+
+TEST_F(ClipGridViewTest, CustomClipWaitsForTheOneBeingMade) {
+    ClipGridActions actions = shellActions();
+    actions.commands.push_back({QStringLiteral("clipGrid.customClip"),
+                                QStringLiteral("Custom Clip"),
+                                QStringLiteral("scissors"),
+                                {},
+                                [](ClipGridView&) {}});
+    auto view = makeView({}, std::move(actions));
+    QAction* custom = view->commandAction(QStringLiteral("clipGrid.customClip"));
+    ASSERT_NE(custom, nullptr);
+    EXPECT_TRUE(custom->isEnabled());
+
+    std::atomic<bool> release{false};
+    std::optional<bool> created;
+    ASSERT_TRUE(view->viewModel().createCustomClip(
+        1.0, 4.0,
+        [&release](const core::Project& project, double start, double end) {
+            while (!release) std::this_thread::yield();
+            core::Clip clip;
+            clip.projectId = project.id;
+            clip.startTime = start;
+            clip.endTime = end;
+            return clip;
+        },
+        [&created](bool ok) { created = ok; }));
+    EXPECT_FALSE(custom->isEnabled()) << "a second custom clip waits for the first";
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }));
+    EXPECT_TRUE(custom->isEnabled());
 }
