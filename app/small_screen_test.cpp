@@ -331,8 +331,7 @@ protected:
     }
 
     void runCommand(const QString& name) {
-        ASSERT_NE(grid_->toolsButton(), nullptr);
-        QAction* action = grid_->toolsButton()->menu()->findChild<QAction*>(name);
+        QAction* action = grid_->commandAction(name);
         ASSERT_NE(action, nullptr) << name.toStdString();
         action->trigger();
     }
