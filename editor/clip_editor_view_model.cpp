@@ -81,7 +81,10 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
                 const auto shown = media::probeMedia(path).displaySize();
                 if (shown.width > 1 && shown.height > 1)
                     return double(shown.width) / double(shown.height);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "[ClipEditor] Probing the picture's shape failed; using "
+                                        "its stored size:"
+                                     << error.what();
             }
             try {
                 const auto size = media::probeVideoSize(path);

@@ -19,6 +19,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -570,7 +571,9 @@ QWidget* CaptionsPanel::buildFont() {
         std::vector<brandkit::BrandCustomFont> fonts;
         try {
             fonts = brandkit::BrandKitStore::shared().load().allCustomFonts();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[CaptionsPanel] The brand kit's fonts could not be read:"
+                                 << error.what();
         }
         std::optional<CaptionCustomFontRef> ref;
         for (const auto& f : fonts)
