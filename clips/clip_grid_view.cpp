@@ -269,6 +269,10 @@ QWidget* ClipGridView::buildToolbar() {
             if (auto* button = qobject_cast<QToolButton*>(commandBar_->widgetForAction(action)))
                 button->setPopupMode(QToolButton::InstantPopup);
         }
+        // Tool bar buttons take no keyboard focus of their own; the commands
+        // (and the overflow button of a narrow window) must be reachable by Tab.
+        for (QToolButton* button : commandBar_->findChildren<QToolButton*>())
+            button->setFocusPolicy(Qt::TabFocus);
         row->addWidget(commandBar_);
     }
     generateMore_ = new QPushButton(QStringLiteral("Generate More"), bar);
@@ -292,6 +296,10 @@ QWidget* ClipGridView::buildToolbar() {
     connect(reAnalyze_, &QPushButton::clicked, this, &ClipGridView::requestReAnalysis);
     row->addWidget(reAnalyze_);
 
+    // The buttons keep their size; in a narrow window the title gives way
+    // first and then the commands fold under the tool bar's overflow button.
+    for (QPushButton* button : bar->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
     return bar;
 }
 
