@@ -528,16 +528,19 @@ TEST_F(SmallScreenCases, EverySheetClosesWithEscapeAndAcceptsWithReturn) {
          [&, this]() -> QWidget* { return openExportSheet(*grid_, {firstClip()}, exportServices); },
          [&](QWidget* sheet) {
              pressReturn(sheet);
-             return QTest::qWaitFor([&] { return exportsRun == 1; });
+             // The sheet reads the clip's caption lines (transcribing any gap) before the run.
+             return QTest::qWaitFor([&] { return exportsRun == 1; }, 60000);
          }});
     cases.push_back({QStringLiteral("export complete"),
                      [&, this]() -> QWidget* {
                          auto* sheet = openExportSheet(*grid_, {firstClip()}, exportServices);
                          sheet->startExport();
-                         if (!QTest::qWaitFor([&] {
-                                 return sheet->page() ==
-                                        exporting::views::ExportSheet::Page::completion;
-                             }))
+                         if (!QTest::qWaitFor(
+                                 [&] {
+                                     return sheet->page() ==
+                                            exporting::views::ExportSheet::Page::completion;
+                                 },
+                                 60000))
                              return nullptr;
                          return sheet;
                      },

@@ -9,6 +9,7 @@
 #include "core/notification_center.h"
 #include "language/clip_metadata_generator.h"
 #include "projects/processing_view.h"
+#include "ui/appearance.h"
 #include "ui/category_pill.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
@@ -282,11 +283,20 @@ QWidget* ClipGridView::buildToolbar() {
     connect(generateMore_, &QPushButton::clicked, this, [this] { model_->generateMore(); });
     row->addWidget(generateMore_);
 
-    // Room for the running labels, so the toolbar does not jump.
-    const auto fitRunningLabel = [](QPushButton* button, const QString& running) {
-        const int extra =
-            button->sizeHint().width() - button->fontMetrics().horizontalAdvance(button->text());
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(running) + extra + 4);
+    // Room for the longer of the idle and running labels, so the toolbar does
+    // not jump; measured again when the appearance changes the button's look.
+    const auto fitRunningLabel = [this](QPushButton* button, const QString& running) {
+        const QString idle = button->text();
+        const auto fit = [button, idle, running] {
+            const QFontMetrics metrics = button->fontMetrics();
+            const int extra =
+                button->sizeHint().width() - metrics.horizontalAdvance(button->text());
+            const int widest =
+                std::max(metrics.horizontalAdvance(idle), metrics.horizontalAdvance(running));
+            button->setMinimumWidth(widest + extra + 4);
+        };
+        fit();
+        connect(&ui::Theme::shared(), &ui::Theme::changed, button, fit);
     };
     fitRunningLabel(generateMore_, QStringLiteral("Generating More…"));
 
