@@ -288,9 +288,9 @@ protected:
         actions.onOpenProjects = [] {};
         wireExport(actions);
         wireClipEditor(actions);
-        addTranscriptTools(actions);
         addChaptersCommand(actions);
         addCustomClipTools(actions);
+        addTranscriptTools(actions);
         appendMontageCommands(actions);
         grid_ = new clips::ClipGridView(project_, std::move(actions));
         grid_->setAttribute(Qt::WA_DeleteOnClose);

@@ -251,8 +251,13 @@ QWidget* ClipGridView::buildToolbar() {
             auto* action = new QAction(command.title, parent);
             action->setObjectName(command.objectName);
             action->setToolTip(command.toolTip);
-            if (!command.symbol.isEmpty())
-                action->setIcon(ui::Icons::icon(command.symbol, DS::textPrimary()));
+            if (!command.symbol.isEmpty()) {
+                const auto paint = [action, symbol = command.symbol] {
+                    action->setIcon(ui::Icons::icon(symbol, DS::textPrimary()));
+                };
+                paint();
+                connect(&ui::Theme::shared(), &ui::Theme::changed, action, paint);
+            }
             if (command.needsClips) clipCommands_ << action;
             connect(action, &QAction::triggered, this, [this, run = command.run] {
                 if (run) run(*this);
