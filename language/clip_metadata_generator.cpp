@@ -3,6 +3,7 @@
 #include "core/transcript_quality_filter.h"
 #include "language/title_quality_gate.h"
 #include "language/title_text.h"
+#include "platform/word_tagger.h"
 
 #include <QSet>
 
@@ -81,6 +82,17 @@ QString withoutLooseWords(const QString& text) {
     return cleanTitleText(trimPunctuation(words.join(QLatin1Char(' '))));
 }
 
+// Whether the words name a thing or an action. The recogniser sometimes
+// strings words together that have neither ("what you're the other one so
+// weakly"); such a run does not read as a line of its own.
+bool namesSomething(const QString& text) {
+    for (const auto& token : platform::WordTagger::tagWords(text))
+        if (token.lexicalClass == platform::LexicalClass::Noun ||
+            token.lexicalClass == platform::LexicalClass::Verb)
+            return true;
+    return false;
+}
+
 // The longest opening of the sentence, of `fewest` to `most` words and
 // `shortest` to `longest` characters, that ends a clause and does not dangle.
 std::optional<QString> clauseOpening(const QString& sentence, int fewest, int most, int shortest,
@@ -91,7 +103,8 @@ std::optional<QString> clauseOpening(const QString& sentence, int fewest, int mo
         const QString prefix = withoutLooseWords(words.mid(0, w).join(QLatin1Char(' ')));
         const int len = textLength(prefix);
         if (len < shortest || len > longest || isDanglingFragment(prefix) ||
-            Filter::isNoiseText(prefix) || Filter::containsClosingPhrase(prefix))
+            Filter::isNoiseText(prefix) || Filter::containsClosingPhrase(prefix) ||
+            !namesSomething(prefix))
             continue;
         return prefix;
     }
@@ -132,7 +145,7 @@ std::optional<QString> offlineTitle(const QString& text) {
         const int len = textLength(t2);
         if (len < 12 || len > 72) continue;
         if (Filter::containsAwkwardNounPhrase(t2)) continue;
-        if (isDanglingFragment(t2)) continue;
+        if (isDanglingFragment(t2) || !namesSomething(t2)) continue;
         // A title starts with a capital even when it starts mid-sentence.
         if (isGroundedInTranscript(t2, t)) return withCapital(t2);
     }
@@ -147,7 +160,7 @@ std::optional<QString> ownWordsHook(const QString& text) {
         const QString c = withoutLooseWords(cleanTitleText(s));
         const int len = textLength(c);
         if (len < 16 || len > 72 || isDanglingFragment(c) || Filter::isNoiseText(c) ||
-            Filter::containsClosingPhrase(c))
+            Filter::containsClosingPhrase(c) || !namesSomething(c))
             continue;
         return withCapital(c);
     }

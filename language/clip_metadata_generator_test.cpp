@@ -18,6 +18,11 @@ TEST(ClipMetadataGenerator, OfflineTitleFromTheClipsOwnWords) {
     // Filler opener without a hook word: skipped; the next sentence is used.
     EXPECT_EQ(CMG::offlineTitle("Items like these are cheap. Leather boots crack in winter."),
               "Leather boots crack in winter");
+    // Words the recogniser strung together without a thing or an action in
+    // them do not read as a title.
+    EXPECT_EQ(CMG::offlineTitle("what you're the other one so weakly. Leather boots crack in "
+                                "winter."),
+              "Leather boots crack in winter");
 }
 
 TEST(ClipMetadataGenerator, OfflineTitleTriesOnlyFiveSentences) {
@@ -74,6 +79,9 @@ TEST(ClipMetadataGenerator, HooksComeFromTheClipsOwnWords) {
         // A subject left hanging where the recogniser closed the sentence.
         {"You are typically out here with the ski patrol we. Done.",
          "You are typically out here with the ski patrol"},
+        // A run of words without a thing or an action in it is passed over.
+        {"what you're the other one so weakly. Leather boots crack in winter.",
+         "Leather boots crack in winter"},
         // Sounds around the words are not part of the line.
         {"Ah the cloth dries on the line ah. Done.", "The cloth dries on the line"},
         // A sentence the transcription closed one word late.

@@ -604,7 +604,9 @@ TEST(LiveCaptionOverlay, StackedRowsEnterWhenTheSpokenWordReachesThem) {
     const Case cases[] = {
         {T::zoom,
          [](const QRect& mid, const QRect& rest) {
-             EXPECT_LT(mid.width(), rest.width() - 4);
+             // At 0.1 s the spring has the row at about 94 % of its size; a
+             // row of two short words is only some 70 pixels wide.
+             EXPECT_LT(mid.width(), rest.width() * 0.97);
              EXPECT_NEAR(mid.center().x(), rest.center().x(), 3);
          }},
         {T::flyFromLeft,
