@@ -290,7 +290,11 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     const int y = range->height() - 12;
     const QPoint inHandle(qRound(range->xForTime(in)) - 4, y);
     const QPoint earlier(inHandle.x() - 40, y);
-    const double moved = range->timeForX(earlier.x()) - range->timeForX(inHandle.x());
+    // The handle travels as far as the pointer, also past the track's start
+    // (where the clip begins near the source's start), down to 0.
+    const int mid = range->width() / 2;
+    const double moved =
+        (earlier.x() - inHandle.x()) * (range->timeForX(mid + 100) - range->timeForX(mid)) / 100.0;
     QTest::mousePress(range, Qt::LeftButton, {}, inHandle);
     QTest::mouseMove(range, earlier);
     EXPECT_NEAR(model.startTime(), std::max(in + moved, 0.0), 1e-6);
