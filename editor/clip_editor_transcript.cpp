@@ -560,7 +560,7 @@ void ClipEditorViewModel::installRetranscription(const core::TranscriptSegments&
         transcript_ = merged;
         rebuildCaptionsFromTranscript();
         reloadWordTrimWords();
-    } else {
+    } else if (voiceOverCaptions_.empty()) {
         captionsArePlaceholder_ = false;
         uncutCaptions_ = lines;
         setCaptions(std::move(lines));
