@@ -235,11 +235,14 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     QTest::mouseRelease(range, Qt::LeftButton, {}, outHandle);
     EXPECT_EQ(model.undoStack()->count(), steps);
     const QPoint target(qRound(range->xForTime(in + 4.0)), outHandle.y());
+    // The handle moves as far as the pointer does, on the scale shown when
+    // the drag begins.
+    const int mid = range->width() / 2;
+    const double perPixel = (range->timeForX(mid + 100) - range->timeForX(mid)) / 100.0;
     QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
     QTest::mouseMove(range, target);
     QTest::mouseRelease(range, Qt::LeftButton, {}, target);
-    EXPECT_NEAR(model.endTime(), out + range->timeForX(target.x()) - range->timeForX(outHandle.x()),
-                1e-6);
+    EXPECT_NEAR(model.endTime(), out + (target.x() - outHandle.x()) * perPixel, 1e-6);
     EXPECT_EQ(model.undoStack()->count(), steps + 1);
     EXPECT_EQ(model.undoStack()->undoText(), QStringLiteral("Trim Range"));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
