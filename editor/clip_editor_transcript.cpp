@@ -509,7 +509,13 @@ void ClipEditorViewModel::installRetranscription(const core::TranscriptSegments&
     std::vector<core::WordTiming> words;
     for (const auto& line : lines)
         words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
-    const bool precise = Repair::hasNaturalTimings(words);
+    // Whether the engine measured its words is read from its own timings: the
+    // caption lines are snapped to frames, and evenly spread words that start
+    // between frames come out of that snapping looking measured.
+    std::vector<core::WordTiming> heard;
+    for (const auto& segment : fresh)
+        heard.insert(heard.end(), segment.wordTimings.begin(), segment.wordTimings.end());
+    const bool precise = Repair::hasNaturalTimings(heard);
     qInfo().noquote() << "[CHUNK SOURCE] preciseRetranscribe captionLines=" << lines.size()
                       << " totalWordTimings=" << words.size()
                       << " hasPrecise=" << (precise ? "true" : "false");
@@ -554,7 +560,7 @@ void ClipEditorViewModel::installRetranscription(const core::TranscriptSegments&
         transcript_ = merged;
         rebuildCaptionsFromTranscript();
         reloadWordTrimWords();
-    } else {
+    } else if (voiceOverCaptions_.empty()) {
         captionsArePlaceholder_ = false;
         uncutCaptions_ = lines;
         setCaptions(std::move(lines));

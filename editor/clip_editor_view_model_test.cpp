@@ -444,18 +444,19 @@ TEST(ClipEditor, RetranscriptionKeepsWordsOutsideTheClip) {
         << lineTexts(model.captions()).join(' ').toStdString();
 }
 
-// What a speech engine gives for the cut audio (file time; the clip starts
-// two seconds in): measured words vary in length and gap, spread words are
+// What a speech engine gives for the cut audio (file time, first word at
+// `firstWord`): measured words vary in length and gap, spread words are
 // evenly timed.
-core::TranscriptSegments engineWords(const QStringList& said, bool measured) {
+core::TranscriptSegments engineWords(const QStringList& said, bool measured,
+                                     double firstWord = 2.1) {
     std::vector<core::WordTiming> words;
-    double t = 2.1;
+    double t = firstWord;
     for (const QString& word : said) {
         const double length = measured ? 0.18 + 0.03 * word.size() : 0.4;
         words.push_back(core::WordTiming::make(word, t, t + length));
         t += length + (measured ? 0.07 + 0.02 * (word.size() % 3) : 0.1);
     }
-    return {core::TranscriptSegment::make(2.1, t, said.join(' '), 1.0F, words)};
+    return {core::TranscriptSegment::make(firstWord, t, said.join(' '), 1.0F, words)};
 }
 
 // Each way a re-transcription the user asked for can end is said as it is:
@@ -479,6 +480,7 @@ TEST(ClipEditor, RetranscriptionOutcomesSayWhatHappened) {
         QString status;
         bool stored = false;
         QString shownWord;  // in the captions afterwards; empty: captions as before
+        double lead = 0.1;  // from the clip's start to the first word
     } cases[] = {
         {"measured words", Engine::measured, false, false,
          QStringLiteral("Retranscription complete!"), true, QStringLiteral("watered")},
@@ -487,6 +489,11 @@ TEST(ClipEditor, RetranscriptionOutcomesSayWhatHappened) {
         {"evenly spread words", Engine::spread, false, true,
          QStringLiteral("Captions ready (approximate word sync)."), false,
          QStringLiteral("watered")},
+        // Caption lines snap to frames; words starting between two frames
+        // must still read as spread.
+        {"evenly spread words between frames", Engine::spread, false, false,
+         QStringLiteral("Captions ready (approximate word sync)."), false,
+         QStringLiteral("watered"), 1.8 + 0.5 / 30.0},
         {"store closed", Engine::measured, true, false, sessionOnly, false,
          QStringLiteral("watered")},
         {"silence",
@@ -517,12 +524,15 @@ TEST(ClipEditor, RetranscriptionOutcomesSayWhatHappened) {
         const auto cachedBefore = world.store.loadLatestTranscript(world.project.id);
         auto services = world.services(60000);
         const Engine engine = c.engine;
+        // The clip's audio is cut from two seconds before it, or from the
+        // source's start when the clip begins sooner.
+        const double firstWord = clip.startTime - std::max(clip.startTime - 2.0, 0.0) + c.lead;
         services.transcribe = [=](const QString&, const core::CancellationToken&) {
             switch (engine) {
                 case Engine::measured:
-                    return engineWords(spoken, true);
+                    return engineWords(spoken, true, firstWord);
                 case Engine::spread:
-                    return engineWords(spoken, false);
+                    return engineWords(spoken, false, firstWord);
                 case Engine::silence:
                     return core::TranscriptSegments{};
                 case Engine::fails:

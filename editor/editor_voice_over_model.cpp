@@ -18,7 +18,16 @@
 
 namespace vantorel::editor {
 
-EditorVoiceOverModel::EditorVoiceOverModel(ClipEditorViewModel& draft) : draft_(draft) {}
+EditorVoiceOverModel::EditorVoiceOverModel(ClipEditorViewModel& draft) : draft_(draft) {
+    // A take finished while the captions were being synced in the background
+    // is transcribed as soon as that sync ends.
+    connect(&draft_, &ClipEditorViewModel::transcriptionStateChanged, this, [this] {
+        if (!waitingForCaptionSync_ || draft_.captionRefreshRunning_) return;
+        waitingForCaptionSync_ = false;
+        draft_.isTranscribing_ = false;
+        transcribeVoiceOver();
+    });
+}
 
 const std::optional<QString>& EditorVoiceOverModel::voiceOverPath() const {
     return draft_.audio_->storedVoiceOverPath();
@@ -55,11 +64,14 @@ void EditorVoiceOverModel::deleteVoiceOver() {
 
 void EditorVoiceOverModel::transcribeVoiceOver() {
     const auto take = draft_.audio_->voiceOverPath();
-    if (draft_.isTranscribing_ || draft_.captionRefreshRunning_ || !take ||
-        !draft_.services_.transcribe)
-        return;
+    if (draft_.isTranscribing_ || !take || !draft_.services_.transcribe) return;
     draft_.isTranscribing_ = true;
     draft_.transcribeStatus_ = QStringLiteral("Transcribing Voice Over…");
+    if (draft_.captionRefreshRunning_) {
+        waitingForCaptionSync_ = true;
+        emit draft_.transcriptionStateChanged();
+        return;
+    }
     emit draft_.transcriptionStateChanged();
     const double clipStart = draft_.startTime_;
     const double clipEnd = draft_.endTime_;

@@ -32,7 +32,8 @@ public:
     // so the close saves it (or a revert drops it) like any other edit.
     void finishVoiceOverTake();
     // Transcribes the take into the clip's captions; the words stay with the
-    // clip and never enter the project transcript.
+    // clip and never enter the project transcript. Asked while the clip's
+    // captions are being synced to its audio, it waits for that to finish.
     void transcribeVoiceOver();
     // Detaches the take; its file goes when a save without it succeeds.
     void deleteVoiceOver();
@@ -41,6 +42,7 @@ public:
 
 private:
     ClipEditorViewModel& draft_;
+    bool waitingForCaptionSync_ = false;
 };
 
 }  // namespace vantorel::editor

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -81,7 +82,11 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
     services.workFolder = dir.filePath("work");
     services.sourceAspectRatio = 4.0 / 3.0;
     services.autoSaveDelayMs = 60000;
-    services.transcribe = [](const QString&, const core::CancellationToken&) {
+    // The narration is heard in the take; the clip's own audio, which the
+    // editor may sync its captions to meanwhile, gives no new words.
+    services.transcribe = [](const QString& audio, const core::CancellationToken&) {
+        if (!QFileInfo(audio).fileName().startsWith(QStringLiteral("vo_")))
+            return core::TranscriptSegments{};
         std::vector<core::WordTiming> said = {core::WordTiming::make("narrated", 0.4, 0.9),
                                               core::WordTiming::make("garden", 1.0, 1.4),
                                               core::WordTiming::make("story", 1.5, 1.9)};

@@ -235,11 +235,14 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     QTest::mouseRelease(range, Qt::LeftButton, {}, outHandle);
     EXPECT_EQ(model.undoStack()->count(), steps);
     const QPoint target(qRound(range->xForTime(in + 4.0)), outHandle.y());
+    // The handle moves as far as the pointer does, on the scale shown when
+    // the drag begins.
+    const int mid = range->width() / 2;
+    const double perPixel = (range->timeForX(mid + 100) - range->timeForX(mid)) / 100.0;
     QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
     QTest::mouseMove(range, target);
     QTest::mouseRelease(range, Qt::LeftButton, {}, target);
-    EXPECT_NEAR(model.endTime(), out + range->timeForX(target.x()) - range->timeForX(outHandle.x()),
-                1e-6);
+    EXPECT_NEAR(model.endTime(), out + (target.x() - outHandle.x()) * perPixel, 1e-6);
     EXPECT_EQ(model.undoStack()->count(), steps + 1);
     EXPECT_EQ(model.undoStack()->undoText(), QStringLiteral("Trim Range"));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -290,7 +293,11 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     const int y = range->height() - 12;
     const QPoint inHandle(qRound(range->xForTime(in)) - 4, y);
     const QPoint earlier(inHandle.x() - 40, y);
-    const double moved = range->timeForX(earlier.x()) - range->timeForX(inHandle.x());
+    // The handle travels as far as the pointer, also past the track's start
+    // (where the clip begins near the source's start), down to 0.
+    const int mid = range->width() / 2;
+    const double moved =
+        (earlier.x() - inHandle.x()) * (range->timeForX(mid + 100) - range->timeForX(mid)) / 100.0;
     QTest::mousePress(range, Qt::LeftButton, {}, inHandle);
     QTest::mouseMove(range, earlier);
     EXPECT_NEAR(model.startTime(), std::max(in + moved, 0.0), 1e-6);

@@ -133,6 +133,12 @@ double TrimRangeBar::timeForX(double x) const {
     return visibleStart_ + std::clamp((x - t.left()) / t.width(), 0.0, 1.0) * visibleDuration_;
 }
 
+double TrimRangeBar::unclampedTimeForX(double x) const {
+    const QRectF t = track();
+    if (t.width() <= 0) return visibleStart_;
+    return visibleStart_ + (x - t.left()) / t.width() * visibleDuration_;
+}
+
 std::vector<RulerMark> TrimRangeBar::currentRulerMarks() const {
     const QFontMetricsF metrics(DS::fontCaption());
     const double labelWidth =
@@ -266,8 +272,12 @@ Qt::CursorShape TrimRangeBar::hoverCursor(const QPointF& at) const {
 void TrimRangeBar::mousePressEvent(QMouseEvent* event) {
     pressStart_ = model_.startTime();
     pressEnd_ = model_.endTime();
-    pressTime_ = timeForX(event->position().x());
     drag_ = dragAt(event->position());
+    // A handle sits on the track's edge when the range starts or ends at the
+    // source's: grabbed just outside it, the pointer still says where the
+    // drag began, so it can carry the handle all the way to the edge.
+    pressTime_ = drag_ == Drag::playhead ? timeForX(event->position().x())
+                                         : unclampedTimeForX(event->position().x());
     if (drag_ == Drag::band) setCursor(Qt::ClosedHandCursor);
     if (drag_ == Drag::playhead) model_.seek(pressTime_);
     update();
@@ -278,7 +288,8 @@ void TrimRangeBar::mouseMoveEvent(QMouseEvent* event) {
         setCursor(hoverCursor(event->position()));
         return;
     }
-    const double time = timeForX(event->position().x());
+    const double time = drag_ == Drag::playhead ? timeForX(event->position().x())
+                                                : unclampedTimeForX(event->position().x());
     const double total = totalDuration();
     const double s = model_.startTime();
     const double e = model_.endTime();

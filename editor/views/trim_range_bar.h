@@ -60,6 +60,9 @@ protected:
 private:
     enum class Drag { none, in, out, band, playhead };
     QRectF track() const;
+    // Like timeForX, but past the track's ends it keeps counting, so a drag
+    // is measured by how far the pointer travelled.
+    double unclampedTimeForX(double x) const;
     Drag dragAt(const QPointF& at) const;
     Qt::CursorShape hoverCursor(const QPointF& at) const;
     void updateVisibleWindow();
