@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <cmath>
@@ -65,7 +66,11 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
     services.workFolder = dir.filePath("work");
     services.sourceAspectRatio = 4.0 / 3.0;
     services.autoSaveDelayMs = 60000;
-    services.transcribe = [](const QString&, const core::CancellationToken&) {
+    services.transcribe = [](const QString& audio, const core::CancellationToken&) {
+        // The narration is in the take only; the clip's own audio (which the
+        // editor may sync its captions to) says none of it.
+        if (!QFileInfo(audio).fileName().startsWith(QStringLiteral("vo_")))
+            return core::TranscriptSegments{};
         std::vector<core::WordTiming> said = {core::WordTiming::make("narrated", 0.4, 0.9),
                                               core::WordTiming::make("garden", 1.0, 1.4),
                                               core::WordTiming::make("story", 1.5, 1.9),
