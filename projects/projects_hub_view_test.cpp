@@ -5,6 +5,7 @@
 #include "ui/app_error_handler.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -247,7 +248,10 @@ TEST(ProjectsHubViewTest, ArrowsMoveAlongTheListAndReturnOpensTheRowReached) {
     for (const char* title : {"Keynote", "Podcast 12", "Garden talk"}) {
         store.saveProject(
             Project::create(QString::fromUtf8(title), dir.filePath(QStringLiteral("v.mp4")), 60));
-        QTest::qWait(5);
+        // Each project gets a creation time of its own, so the list's order is fixed.
+        const qint64 made = QDateTime::currentMSecsSinceEpoch();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QDateTime::currentMSecsSinceEpoch() > made + 1; }));
     }
     struct Case {
         const char* name;

@@ -1,4 +1,5 @@
 #include "social/social_tab_model.h"
+#include "core/background_work.h"
 
 #include "language/clip_metadata_generator.h"
 
@@ -649,26 +650,26 @@ void SocialTabModel::generateCaption() {
     emit changed();
     const QString prompt = captionPrompt();
     const auto generate = services_.generateText;
-    auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        // No answer, or a blank one, leaves the description as it was: the
-        // user's text is never replaced by nothing.
-        if (const std::optional<QString> answer = watcher->result()) setCaption(*answer);
-        generatingCaption_ = false;
-        emit changed();
-    });
-    watcher->setFuture(QtConcurrent::run([generate, prompt]() -> std::optional<QString> {
-        if (!generate) return std::nullopt;
-        try {
-            const QString answer = generate(prompt);
-            if (answer.trimmed().isEmpty()) return std::nullopt;
-            return answer;
-        } catch (const std::exception& e) {
-            qInfo().noquote() << "[Social] No generated description:" << e.what();
-            return std::nullopt;
-        }
-    }));
+    core::runInBackground(
+        this,
+        [generate, prompt]() -> std::optional<QString> {
+            if (!generate) return std::nullopt;
+            try {
+                const QString answer = generate(prompt);
+                if (answer.trimmed().isEmpty()) return std::nullopt;
+                return answer;
+            } catch (const std::exception& e) {
+                qInfo().noquote() << "[Social] No generated description:" << e.what();
+                return std::nullopt;
+            }
+        },
+        [this](const std::optional<QString>& answer) {
+            // No answer, or a blank one, leaves the description as it was: the
+            // user's text is never replaced by nothing.
+            if (answer) setCaption(*answer);
+            generatingCaption_ = false;
+            emit changed();
+        });
 }
 
 // ---- schedule -----------------------------------------------------------------------------------
