@@ -2,6 +2,7 @@
 
 #include "transcript/transcript_help_popover.h"
 #include "transcript/transcript_symbols.h"
+#include "transcript/transcript_text.h"
 #include "ui/design_tokens.h"
 
 #include <QFontDatabase>
@@ -18,7 +19,10 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vantorel::transcript {
 
@@ -40,6 +44,19 @@ QString tint(const QColor& c) {
 }
 
 }  // namespace
+
+QString wordChipHelp(const QString& text, SelectionMode mode) {
+    if (isFillerWord(text))
+        return QStringLiteral("Filler acknowledgment — press and hold to use “") + text +
+               QStringLiteral("”");
+    if (mode == SelectionMode::setEnd)
+        return QStringLiteral("Set end at “") + text + QStringLiteral("” (optional)");
+    return QStringLiteral("Set start at “") + text + QStringLiteral("”");
+}
+
+double wordChipOpacity(WordRole role, const QString& text) {
+    return role == WordRole::none && isFillerWord(text) ? 0.72 : 1.0;
+}
 
 // ---- SentenceWordsWidget -------------------------------------------------------
 
@@ -69,6 +86,8 @@ const std::vector<QRect>& SentenceWordsWidget::layoutChips(int width) const {
     if (chips_.size() > 4) chips_.clear();
     QFont font = this->font();
     font.setPointSize(model_.fontSize());
+    // Measured in the start/end weight, so marking a word never reflows the row.
+    font.setWeight(QFont::DemiBold);
     const QFontMetrics fm(font);
     const int chipH = fm.height() + 8;
     int x = kTimeColumn;
@@ -108,6 +127,25 @@ int SentenceWordsWidget::wordAt(const QPoint& pos) const {
     return -1;
 }
 
+QString SentenceWordsWidget::helpAt(const QPoint& pos) const {
+    const int index = wordAt(pos);
+    return index < 0 ? QString()
+                     : wordChipHelp(row_.words[std::size_t(index)].text, model_.selectionMode());
+}
+
+bool SentenceWordsWidget::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    // Asked when shown: the text follows the mode, which changes under a
+    // still pointer.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = helpAt(help->pos());
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, this, chipRect(wordAt(help->pos())));
+    return true;
+}
+
 void SentenceWordsWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -139,9 +177,16 @@ void SentenceWordsWidget::paintEvent(QPaintEvent*) {
                  : role == WordRole::end ? QPen(DS::accent(), 1.5)
                                          : QPen(Qt::NoPen));
         p.setBrush(fill);
+        p.setOpacity(wordChipOpacity(role, word.text));
         p.drawRoundedRect(QRectF(rects[i]).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
         p.setPen(DS::textPrimary());
+        const bool marked = role == WordRole::start || role == WordRole::end;
+        if (font.bold() != marked) {
+            font.setWeight(marked ? QFont::DemiBold : QFont::Normal);
+            p.setFont(font);
+        }
         p.drawText(rects[i], Qt::AlignCenter, word.text);
+        p.setOpacity(1.0);
     }
 }
 
@@ -157,7 +202,6 @@ void SentenceWordsWidget::mouseMoveEvent(QMouseEvent* event) {
     const int over = wordAt(event->position().toPoint());
     if (over != hovered_) {
         hovered_ = over;
-        if (over >= 0) setToolTip(row_.words[std::size_t(over)].text);
         update();
     }
     if (pressed_ >= 0 && (event->position().toPoint() - pressPos_).manhattanLength() > 10)
@@ -248,12 +292,15 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     zoomIn_ = new QPushButton(working);
     zoomOut_->setIcon(symbolIcon(QStringLiteral("minus.magnifyingglass"), DS::textPrimary(), 16));
     zoomIn_->setIcon(symbolIcon(QStringLiteral("plus.magnifyingglass"), DS::textPrimary(), 16));
-    zoomOut_->setAccessibleName(QStringLiteral("Smaller text"));
-    zoomIn_->setAccessibleName(QStringLiteral("Larger text"));
-    zoomOut_->setToolTip(QStringLiteral("Smaller text"));
+    setStart_->setToolTip(QStringLiteral("Tap a word to mark where the clip begins"));
+    setEnd_->setToolTip(QStringLiteral("Optional. Tap a word to mark where the clip ends"));
+    clear_->setToolTip(QStringLiteral("Clear start and end selection"));
+    zoomOut_->setAccessibleName(QStringLiteral("Decrease text size"));
+    zoomIn_->setAccessibleName(QStringLiteral("Increase text size"));
+    zoomOut_->setToolTip(QStringLiteral("Make transcript text smaller"));
+    zoomIn_->setToolTip(QStringLiteral("Make transcript text larger"));
     zoomOut_->setFixedWidth(32);
     zoomIn_->setFixedWidth(32);
-    zoomIn_->setToolTip(QStringLiteral("Larger text"));
     for (QPushButton* b : {setStart_, setEnd_, clear_, zoomOut_, zoomIn_}) {
         b->setAutoDefault(false);
         // Tab reaches it; a click leaves the focus with the sheet's keys.
@@ -421,6 +468,28 @@ void ProjectTranscriptSheet::sync() {
                         : m.usesAutomaticEnd()
                             ? QStringLiteral("Create a clip from the start; AI chooses the end")
                             : QStringLiteral("Create a clip from your start and end"));
+    const QUuid startId = m.startWord() ? m.startWord()->id : QUuid();
+    if (startId != syncedStartId_) {
+        syncedStartId_ = startId;
+        scrollToStartWord();
+    }
+}
+
+void ProjectTranscriptSheet::scrollToStartWord() {
+    if (!model_->startWord()) return;
+    const QUuid id = model_->startWord()->id;
+    for (SentenceWordsWidget* row : rows_) {
+        const auto& words = row->row().words;
+        if (std::none_of(words.begin(), words.end(), [&id](const auto& w) { return w.id == id; }))
+            continue;
+        // A row the search hides stays where it is.
+        if (row->isHidden()) return;
+        // Fresh rows get their places only when the layout runs.
+        scroll_->widget()->layout()->activate();
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        bar->setValue(row->y() + row->height() / 2 - scroll_->viewport()->height() / 2);
+        return;
+    }
 }
 
 void ProjectTranscriptSheet::createAndFinish() {

@@ -19,6 +19,13 @@ namespace vantorel::transcript {
 class SentenceWordsWidget;
 class TranscriptHelpPopover;
 
+// A chip's help text: a filler asks for press and hold; otherwise it says
+// what a click makes of the word in the current mode.
+QString wordChipHelp(const QString& text, SelectionMode mode);
+// Fillers without a role are drawn dimmed: those are the chips that need a
+// long press.
+double wordChipOpacity(WordRole role, const QString& text);
+
 // The "Create Clip from Transcript" sheet: sentence rows of word chips, a
 // start/end choice, search, and Create Clip. Calls `onCreated` with the saved
 // clip a moment after the success mark shows.
@@ -51,6 +58,8 @@ protected:
 private:
     void rebuildRows();
     void sync();
+    // Brings the row holding the start word to the middle of the list.
+    void scrollToStartWord();
 
     ProjectTranscriptViewModel* model_;
     std::function<void(const core::Clip&)> onCreated_;
@@ -79,6 +88,7 @@ private:
     QPushButton* helpButton_ = nullptr;
     TranscriptHelpPopover* help_ = nullptr;
     int syncedFontSize_ = -1;
+    QUuid syncedStartId_;
 };
 
 // One sentence: its time and its words as chips that wrap at the width.
@@ -92,11 +102,14 @@ public:
     const SentenceRow& row() const { return row_; }
     // The chip rectangle of word `index` at the current width.
     QRect chipRect(int index) const;
+    // The help text of the chip under a point; empty between chips.
+    QString helpAt(const QPoint& pos) const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

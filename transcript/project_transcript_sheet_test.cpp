@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -226,6 +227,113 @@ TEST_F(TranscriptSheetTest, HelpPopoverExplainsTheStepsUnderItsButton) {
     EXPECT_TRUE(help->isVisible());
     help->gotItButton()->click();
     EXPECT_FALSE(help->isVisible());
+}
+
+// Many short sentences, the fifth word of each a filler.
+core::TranscriptSegments longTranscript(int sentences) {
+    core::TranscriptSegments segments;
+    for (int s = 0; s < sentences; ++s) {
+        const QStringList words = {
+            QStringLiteral("n%1").arg(s), "planted", "the", "beans", "um", "early."};
+        std::vector<core::WordTiming> timings;
+        const double at = s * 5.0;
+        for (int w = 0; w < 6; ++w)
+            timings.push_back(core::WordTiming::make(words[w], at + w * 0.5, at + w * 0.5 + 0.4));
+        segments.push_back(
+            core::TranscriptSegment::make(at, at + 3.0, words.join(' '), 1.0F, timings));
+    }
+    return segments;
+}
+
+TEST(TranscriptSheetWords, ChipHelpAndFillerDimming) {
+    const struct {
+        const char* text;
+        SelectionMode mode;
+        const char* help;
+    } helps[] = {
+        {"beans", SelectionMode::setStart, "Set start at “beans”"},
+        {"beans", SelectionMode::setEnd, "Set end at “beans” (optional)"},
+        {"Um,", SelectionMode::setStart, "Filler acknowledgment — press and hold to use “Um,”"},
+        {"uh-huh", SelectionMode::setEnd, "Filler acknowledgment — press and hold to use “uh-huh”"},
+        {"yes", SelectionMode::setEnd, "Set end at “yes” (optional)"},
+    };
+    for (const auto& h : helps) {
+        SCOPED_TRACE(h.text);
+        EXPECT_EQ(wordChipHelp(QString::fromUtf8(h.text), h.mode), QString::fromUtf8(h.help));
+    }
+    EXPECT_DOUBLE_EQ(wordChipOpacity(WordRole::none, QStringLiteral("um")), 0.72);
+    EXPECT_DOUBLE_EQ(wordChipOpacity(WordRole::none, QStringLiteral("Yeah.")), 0.72);
+    EXPECT_DOUBLE_EQ(wordChipOpacity(WordRole::start, QStringLiteral("um")), 1.0);
+    EXPECT_DOUBLE_EQ(wordChipOpacity(WordRole::selected, QStringLiteral("um")), 1.0);
+    EXPECT_DOUBLE_EQ(wordChipOpacity(WordRole::none, QStringLiteral("beans")), 1.0);
+}
+
+// Choosing a start word brings its row to the middle of the list, unless the
+// search hides that row.
+TEST(TranscriptSheetWords, StartWordRowComesToTheMiddle) {
+    const auto project =
+        core::Project::create(QStringLiteral("Beans"), QStringLiteral("/v.mp4"), 400.0);
+    auto* model = new ProjectTranscriptViewModel(
+        project, [](const QUuid&) { return std::optional(longTranscript(60)); },
+        [](const core::Project&, double, double) -> core::Clip {
+            throw core::Error(QStringLiteral("not here"));
+        });
+    ProjectTranscriptSheet sheet(model, {});
+    sheet.resize(900, 640);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.rowWidgets().size() == 60; }, 5000));
+    auto* scroll = sheet.findChild<QScrollArea*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }, 5000));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+
+    SentenceWordsWidget* far = sheet.rowWidgets()[40];
+    model->selectWord(far->row().words[1], false);
+    const int middle = far->mapTo(scroll->viewport(), QPoint(0, far->height() / 2)).y();
+    EXPECT_NEAR(middle, scroll->viewport()->height() / 2, 2);
+
+    // The row under the pointer tells what a click would make of each chip.
+    EXPECT_EQ(far->helpAt(far->chipRect(3).center()),
+              QStringLiteral("Set end at “beans” (optional)"));
+    EXPECT_EQ(far->helpAt(far->chipRect(4).center()),
+              QStringLiteral("Filler acknowledgment — press and hold to use “um”"));
+    EXPECT_TRUE(far->helpAt(QPoint(1, 1)).isEmpty());
+    sheet.grab().save(shot("transcript-sheet-start-centred.png"));
+
+    // A start on a row the search hides scrolls nowhere.
+    sheet.searchField()->setText(QStringLiteral("n5"));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    model->clearSelection();
+    model->selectWord(sheet.rowWidgets()[40]->row().words[0], false);
+    ASSERT_TRUE(model->startWord());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(TranscriptSheetTest, SelectionBarButtonsSayWhatTheyDo) {
+    auto* model = new ProjectTranscriptViewModel(analysedTalk().project, world.store);
+    ProjectTranscriptSheet sheet(model, {});
+    sheet.show();
+    const struct {
+        const char* name;
+        const char* help;
+        const char* label;
+    } buttons[] = {
+        {"Set Start", "Tap a word to mark where the clip begins", "Set Start"},
+        {"Set End", "Optional. Tap a word to mark where the clip ends", "Set End"},
+        {"Clear", "Clear start and end selection", "Clear"},
+        {"", "Make transcript text smaller", "Decrease text size"},
+        {"", "Make transcript text larger", "Increase text size"},
+    };
+    const auto all = sheet.findChildren<QPushButton*>();
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.help);
+        const auto it = std::find_if(all.begin(), all.end(), [&](QPushButton* button) {
+            return button->toolTip() == QString::fromUtf8(b.help);
+        });
+        ASSERT_NE(it, all.end());
+        EXPECT_EQ((*it)->text(), QString::fromUtf8(b.name));
+        EXPECT_EQ((*it)->accessibleName().isEmpty() ? (*it)->text() : (*it)->accessibleName(),
+                  QString::fromUtf8(b.label));
+    }
 }
 
 }  // namespace

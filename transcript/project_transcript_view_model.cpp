@@ -5,6 +5,7 @@
 #include "transcript/clip_range.h"
 #include "transcript/transcript_text.h"
 #include "transcription/word_timing_helpers.h"
+#include "ui/app_error_handler.h"
 
 #include <QLoggingCategory>
 #include <QSettings>
@@ -64,11 +65,14 @@ ProjectTranscriptViewModel::StoreClipCreator& ProjectTranscriptViewModel::storeC
 void ProjectTranscriptViewModel::loadTranscript() {
     isLoading_ = true;
     loadError_.reset();
+    qCInfo(lcTranscriptClip, "[TranscriptClip] transcript_sheet_opened project=%s",
+           qPrintable(project_.id.toString(QUuid::WithoutBraces)));
     std::optional<core::TranscriptSegments> segments;
     try {
         if (loader_) segments = loader_(project_.id);
     } catch (const std::exception& error) {
-        qCWarning(lcTranscriptClip) << "transcript_load_failed" << error.what();
+        qCWarning(lcTranscriptClip).noquote()
+            << "[TranscriptClip] transcript_load_failed" << error.what();
         segments.reset();
     }
     allWords_.clear();
@@ -79,14 +83,12 @@ void ProjectTranscriptViewModel::loadTranscript() {
     std::stable_sort(allWords_.begin(), allWords_.end(),
                      [](const auto& a, const auto& b) { return a.start < b.start; });
     allItems_.clear();
-    for (const auto& word : allWords_)
-        if (auto item = itemFor(word)) allItems_.push_back(*item);
     sentences_.clear();
     if (allWords_.empty()) {
         loadError_ = QStringLiteral(
             "No transcript for this project yet. Run Analyze on the video first, then open "
             "Transcript again.");
-        qCInfo(lcTranscriptClip, "transcript_empty project=%s",
+        qCInfo(lcTranscriptClip, "[TranscriptClip] transcript_empty project=%s",
                qPrintable(project_.id.toString(QUuid::WithoutBraces)));
         isLoading_ = false;
         emit changed();
@@ -107,16 +109,24 @@ void ProjectTranscriptViewModel::loadTranscript() {
         if (!row.words.empty()) sentences_.push_back(std::move(row));
     }
     if (spans.empty()) {
-        SentenceRow row{
-            QUuid::createUuid(), allWords_.front().start, allWords_.back().end, {}, allItems_};
+        SentenceRow row{QUuid::createUuid(), allWords_.front().start, allWords_.back().end, {}, {}};
         QStringList texts;
-        for (const auto& item : allItems_) texts << item.text;
+        for (const auto& word : allWords_)
+            if (auto item = itemFor(word)) {
+                texts << item->text;
+                row.words.push_back(*item);
+            }
         row.text = texts.join(QLatin1Char(' '));
         sentences_.push_back(std::move(row));
     } else {
-        qCInfo(lcTranscriptClip, "transcript_loaded words=%d rows=%d", int(allWords_.size()),
-               int(sentences_.size()));
+        qCInfo(lcTranscriptClip, "[TranscriptClip] transcript_loaded words=%d sentences=%d",
+               int(allWords_.size()), int(sentences_.size()));
     }
+    // The arrow keys step through the words the rows show, row by row: a
+    // word that falls outside every sentence is not reachable by pointer
+    // either.
+    for (const auto& row : sentences_)
+        allItems_.insert(allItems_.end(), row.words.begin(), row.words.end());
     isLoading_ = false;
     emit changed();
 }
@@ -285,19 +295,20 @@ std::optional<core::Clip> ProjectTranscriptViewModel::createClip() {
         start = std::max(lo, 0.0);
         end = std::min(hi, L);
     }
-    qCInfo(lcTranscriptClip, "transcript_create start=%.3f end=%.3f aiEnd=%d", start, end,
-           int(aiEnd));
+    qCInfo(lcTranscriptClip, "[TranscriptClip] transcript_create start=%.2f end=%.2f aiEnd=%s",
+           start, end, aiEnd ? "true" : "false");
     std::optional<core::Clip> clip;
     try {
         clip = creator_(project_, start, end);
-        qCInfo(lcTranscriptClip, "transcript_create_ok clip=%s",
-               qPrintable(clip->id.toString(QUuid::WithoutBraces)));
-        setStatus(QStringLiteral("Clip created"), false, true);
+        qCInfo(lcTranscriptClip, "[TranscriptClip] transcript_create_ok dur=%.1fs", end - start);
+        // "Creating clip…" stays: the sheet shows its success card and closes.
     } catch (const std::exception& error) {
         const auto* own = dynamic_cast<const core::Error*>(&error);
         const QString text = own ? own->userMessage() : QString::fromUtf8(error.what());
-        qCWarning(lcTranscriptClip, "transcript_create_failed %s", qPrintable(text));
+        ui::AppErrorHandler::shared().showError(error);
         setStatus(text, true, true);
+        qCCritical(lcTranscriptClip, "[TranscriptClip] transcript_create_fail error=%s",
+                   qPrintable(text));
     }
     isCreating_ = false;
     emit changed();

@@ -2,10 +2,12 @@
 
 #include "core/database_service.h"
 #include "transcript/transcript_test_support.h"
+#include "ui/app_error_handler.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -161,14 +163,51 @@ TEST(ProjectTranscriptViewModel, CreatesClipsFromTheChosenWords) {
     EXPECT_GE(e - s, 12.0);
     EXPECT_LE(e - s, 35.0);
     EXPECT_LE(e, 60.0);
-    EXPECT_EQ(*m.statusMessage(), QStringLiteral("Clip created"));
+    // The sheet closes on success; its status line keeps the working text.
+    EXPECT_EQ(*m.statusMessage(), QStringLiteral("Creating clip…"));
+    EXPECT_FALSE(m.statusIsError());
 
-    // A refused range is reported in red and nothing is returned.
+    // A refused range is reported in red and in the application's alert, and
+    // nothing is returned; the words stay chosen for another try.
+    auto& alerts = ui::AppErrorHandler::shared();
+    if (alerts.isShowingError()) alerts.acknowledgeError();
     h.failCreate = true;
     EXPECT_FALSE(m.createClip());
     EXPECT_TRUE(m.statusIsError());
     EXPECT_EQ(*m.statusMessage(), QStringLiteral("End time exceeds video duration."));
     EXPECT_FALSE(m.isCreating());
+    EXPECT_TRUE(m.startWord());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.isShowingError(); }, 5000));
+    EXPECT_EQ(alerts.alertMessage(), QStringLiteral("End time exceeds video duration."));
+    alerts.acknowledgeError();
+}
+
+// A word whose timing reaches past its sentence is in no row: the arrow keys
+// skip it like the pointer cannot reach it.
+TEST(ProjectTranscriptViewModel, ArrowKeysWalkOnlyTheWordsTheRowsShow) {
+    Harness h([](const QUuid&) {
+        core::TranscriptSegments segments = sampleTranscript();
+        segments.push_back(
+            core::TranscriptSegment::make(10.0, 12.0, QStringLiteral("drawn out."), 1.0F,
+                                          {WordTiming::make(QStringLiteral("drawn"), 10.0, 12.0),
+                                           WordTiming::make(QStringLiteral("out."), 10.2, 10.6)}));
+        return std::optional(segments);
+    });
+    auto& m = *h.model;
+    std::vector<QString> shown;
+    for (const auto& row : m.sentences())
+        for (const auto& word : row.words) shown.push_back(word.text);
+    std::vector<QString> walked;
+    for (const auto& word : m.allWordItems()) walked.push_back(word.text);
+    EXPECT_EQ(walked, shown);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("drawn")), 0);
+
+    m.moveSelection(1);
+    for (std::size_t i = 1; i < shown.size() + 2; ++i) {
+        m.moveSelection(1);
+        EXPECT_NE(m.endWord()->text, QStringLiteral("drawn"));
+    }
+    EXPECT_EQ(m.endWord()->text, QStringLiteral("out."));
 }
 
 TEST(ProjectTranscriptViewModel, SavesCustomClipsAndRejectsBadRanges) {

@@ -16,30 +16,18 @@ namespace vantorel::transcript {
 
 namespace DS = ui::DS;
 
-FindReplaceStatus findReplaceStatus(const QString& find, const QString& replace, int count,
+FindReplaceStatus findReplaceStatus(const QString& find, int count,
                                     std::optional<int> lastReplaceCount) {
-    const QString findText = find.trimmed();
-    const bool same = !findText.isEmpty() && findText == replace.trimmed();
-    if (lastReplaceCount == 0) {
-        if (same)
-            return {QStringLiteral("The find and replacement texts are the same."), DS::danger()};
-        // Matches that already read as the replacement leave nothing to change.
-        if (count > 0)
-            return {QStringLiteral("Every match already reads \"%1\".").arg(replace.trimmed()),
-                    DS::danger()};
-        return {QStringLiteral("No matches found."), DS::danger()};
-    }
-    if (findText.isEmpty()) return {QStringLiteral("Enter a word to find."), DS::textSecondary()};
-    if (same) return {QStringLiteral("Find and replacement are the same."), DS::textSecondary()};
+    if (lastReplaceCount == 0) return {QStringLiteral("No matches found."), DS::danger()};
+    if (find.trimmed().isEmpty())
+        return {QStringLiteral("Enter a word to find."), DS::textSecondary()};
     if (count == 1) return {QStringLiteral("1 occurrence"), DS::textPrimary()};
     return {QStringLiteral("%1 occurrences").arg(std::max(count, 0)),
             count < 1 ? DS::textSecondary() : DS::textPrimary()};
 }
 
 bool canReplaceAll(const QString& find, const QString& replace, int count) {
-    const QString f = find.trimmed();
-    const QString r = replace.trimmed();
-    return !f.isEmpty() && !r.isEmpty() && f != r && count > 0;
+    return !find.trimmed().isEmpty() && !replace.trimmed().isEmpty() && count > 0;
 }
 
 namespace {
@@ -244,10 +232,9 @@ FindReplaceAllSheet::FindReplaceAllSheet(Counter count, Replacer replace, const 
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(replaceButton_, &QPushButton::clicked, this, &FindReplaceAllSheet::replaceAll);
-    // A changed question gets a fresh answer: the line of the last replacement
-    // would otherwise keep saying "No matches found." beside live matches.
+    // "No matches found." answers the last Replace All and stays until the
+    // sheet closes; a store failure only until the question changes.
     const auto edited = [this] {
-        lastReplaceCount_.reset();
         failure_.clear();
         refresh();
     };
@@ -279,8 +266,7 @@ bool FindReplaceAllSheet::eventFilter(QObject* watched, QEvent* event) {
 
 void FindReplaceAllSheet::refresh() {
     const int count = count_ ? count_(find_->text().trimmed(), matchCase_->isChecked()) : 0;
-    FindReplaceStatus status =
-        findReplaceStatus(find_->text(), replace_->text(), count, lastReplaceCount_);
+    FindReplaceStatus status = findReplaceStatus(find_->text(), count, lastReplaceCount_);
     if (!failure_.isEmpty()) status = {failure_, DS::danger()};
     status_->setText(status.text);
     status_->setStyleSheet(QStringLiteral("color:%1").arg(status.color.name()));
@@ -303,7 +289,8 @@ void FindReplaceAllSheet::replaceAll() {
         accept();
         return;
     }
-    lastReplaceCount_ = 0;
+    // A failed store says so itself (setFailure) instead of "No matches found.".
+    if (failure_.isEmpty()) lastReplaceCount_ = 0;
     refresh();
 }
 

@@ -20,13 +20,13 @@ struct FindReplaceStatus {
     QColor color;
 };
 
-// First rule that applies: the last Replace All found nothing (saying so
-// plainly when the two texts were the same); no find text; identical texts;
+// First rule that applies: the last Replace All found nothing; no find text;
 // the live match count.
-FindReplaceStatus findReplaceStatus(const QString& find, const QString& replace, int count,
+FindReplaceStatus findReplaceStatus(const QString& find, int count,
                                     std::optional<int> lastReplaceCount = std::nullopt);
 
-// Find and replacement both non-blank, different, and something matches.
+// Find and replacement both non-blank and something matches. Identical texts
+// are allowed: the model answers them with 0, which the sheet reports.
 bool canReplaceAll(const QString& find, const QString& replace, int count);
 
 // "Edit Word": corrects one word; with two or more occurrences it also offers

@@ -386,17 +386,37 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
                                  "stop:0 %1,stop:0.5 %2,stop:1 %3)}")
                       .arg(DS::windowBackground().name(), DS::windowBackground().name(),
                            DS::controlBackground().name()));
+    readStoredFontSize();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildHeader(column);
+    column->addWidget(divider(this, 0.55));
+    buildModeButtons(column);
+    column->addWidget(divider(this, 0.35));
+    column->addWidget(buildWordArea(), 1);
+    buildErrorLine(column);
+    column->addWidget(divider(this, 0.45));
+    buildFooter(column);
+
+    connectModel();
+    wasPlaying_ = model_.isPlaying();
+    lastPlayhead_ = model_.currentTime();
+    active_ = activeWordIndex(model_.wordTrimWords(), lastPlayhead_);
+    syncFont();
+    sync();
+}
+
+void WordTrimTranscriptView::readStoredFontSize() {
     const QVariant stored = QSettings().value(fontSizeKey());
     bool ok = false;
     const double storedSize = stored.toDouble(&ok);
     if (stored.isValid() && ok && std::isfinite(storedSize) && storedSize > 0)
         fontSize_ = storedSize;
+}
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    // Header.
+void WordTrimTranscriptView::buildHeader(QVBoxLayout* column) {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 14, 20, 10);
     header->setSpacing(8);
@@ -412,9 +432,9 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     header->addWidget(title);
     header->addStretch();
     column->addLayout(header);
-    column->addWidget(divider(this, 0.55));
+}
 
-    // Set In / Set Out.
+void WordTrimTranscriptView::buildModeButtons(QVBoxLayout* column) {
     auto* modes = new QHBoxLayout;
     modes->setContentsMargins(20, 12, 20, 12);
     modes->setSpacing(6);
@@ -441,13 +461,20 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
         sync();
     });
     column->addLayout(modes);
-    column->addWidget(divider(this, 0.35));
+}
 
-    // The word area: the empty state or the list, with the saving badge over it.
+// The empty state or the list, with the saving badge over both.
+QWidget* WordTrimTranscriptView::buildWordArea() {
     auto* area = new QWidget(this);
     auto* grid = new QGridLayout(area);
     grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(buildEmptyState(area), 0, 0);
+    grid->addWidget(buildWordList(area), 0, 0);
+    grid->addWidget(buildSavingBadge(area), 0, 0, Qt::AlignCenter);
+    return area;
+}
 
+QWidget* WordTrimTranscriptView::buildEmptyState(QWidget* area) {
     empty_ = new QWidget(area);
     empty_->setObjectName(QStringLiteral("wordTrim.empty"));
     auto* emptyColumn = new QVBoxLayout(empty_);
@@ -473,8 +500,10 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
         emptyColumn->addWidget(l);
     }
     emptyColumn->addStretch();
-    grid->addWidget(empty_, 0, 0);
+    return empty_;
+}
 
+QWidget* WordTrimTranscriptView::buildWordList(QWidget* area) {
     scroll_ = new QScrollArea(area);
     scroll_->setObjectName(QStringLiteral("wordTrim.scroll"));
     scroll_->setWidgetResizable(true);
@@ -495,8 +524,10 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     // Any scroll the user makes stops the list from following the playhead.
     connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int) { userScrolled(); });
-    grid->addWidget(scroll_, 0, 0);
+    return scroll_;
+}
 
+QWidget* WordTrimTranscriptView::buildSavingBadge(QWidget* area) {
     badge_ = new QFrame(area);
     badge_->setObjectName(QStringLiteral("wordTrim.savingBadge"));
     badge_->setStyleSheet(
@@ -520,9 +551,10 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     shadow->setOffset(0, 8);
     badge_->setGraphicsEffect(shadow);
     badge_->hide();
-    grid->addWidget(badge_, 0, 0, Qt::AlignCenter);
-    column->addWidget(area, 1);
+    return badge_;
+}
 
+void WordTrimTranscriptView::buildErrorLine(QVBoxLayout* column) {
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("wordTrim.error"));
     error_->setWordWrap(true);
@@ -532,9 +564,10 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
                               .arg(DS::danger().name(), DS::dangerFill().name(QColor::HexArgb)));
     error_->hide();
     column->addWidget(error_);
-    column->addWidget(divider(this, 0.45));
+}
 
-    // Footer: the text size, find and replace, reset.
+// The text size, find and replace, reset.
+void WordTrimTranscriptView::buildFooter(QVBoxLayout* column) {
     auto* footer = new QVBoxLayout;
     footer->setContentsMargins(20, 12, 20, 12);
     footer->setSpacing(10);
@@ -605,7 +638,9 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     tools->addWidget(reset_);
     footer->addLayout(tools);
     column->addLayout(footer);
+}
 
+void WordTrimTranscriptView::connectModel() {
     connect(&model_, &editor::ClipEditorViewModel::wordTrimWordsChanged, this, [this] {
         asFlow(flow_)->invalidate();
         sync();
@@ -620,11 +655,6 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
         // Only the failures of this column's own edits are reported here.
         if (saving_) editFailure_ = m;
     });
-    wasPlaying_ = model_.isPlaying();
-    lastPlayhead_ = model_.currentTime();
-    active_ = activeWordIndex(model_.wordTrimWords(), lastPlayhead_);
-    syncFont();
-    sync();
 }
 
 bool WordTrimTranscriptView::isInClip(const editor::TrimWordItem& word) const {
@@ -835,14 +865,16 @@ FindReplaceAllSheet* WordTrimTranscriptView::openFindReplace(const QString& find
             return self ? self->model_.countWordMatches(text, matchCase) : 0;
         },
         [self](const QString& text, const QString& replacement, bool matchCase) {
-            if (!self) return 0;
-            int replaced = 0;
+            if (!self || text.trimmed() == replacement.trimmed()) return 0;
+            // The answer is how many words matched, not how many needed a
+            // change: matches that already read as the replacement are done.
+            const int matched = self->model_.countWordMatches(text, matchCase);
             const bool ok = self->runEdit([&] {
-                replaced = self->model_.replaceAllWords(text, replacement, matchCase);
+                const int replaced = self->model_.replaceAllWords(text, replacement, matchCase);
                 return replaced > 0 || self->editFailure_.isEmpty();
             });
             if (!ok && self->findSheet_) self->findSheet_->setFailure(self->editFailure_);
-            return replaced;
+            return ok ? matched : 0;
         },
         find, replace, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace vantorel::editor {
 class ClipEditorViewModel;
@@ -141,6 +142,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void readStoredFontSize();
+    void buildHeader(QVBoxLayout* column);
+    void buildModeButtons(QVBoxLayout* column);
+    QWidget* buildWordArea();
+    QWidget* buildEmptyState(QWidget* area);
+    QWidget* buildWordList(QWidget* area);
+    QWidget* buildSavingBadge(QWidget* area);
+    void buildErrorLine(QVBoxLayout* column);
+    void buildFooter(QVBoxLayout* column);
+    void connectModel();
+
     // Runs one word edit with the list locked and the badge up; a failure
     // stays on screen until the next edit succeeds.
     bool runEdit(const std::function<bool()>& edit);

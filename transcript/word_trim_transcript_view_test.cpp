@@ -111,23 +111,24 @@ TEST(WordTrimRules, FindReplaceStatusLines) {
         bool allowed;
     } lines[] = {
         {"", "x", 0, std::nullopt, "Enter a word to find.", false},
-        {"teh", " teh ", 3, std::nullopt, "Find and replacement are the same.", false},
-        {"teh", "teh", 3, 0, "The find and replacement texts are the same.", false},
+        {"teh", " teh ", 3, std::nullopt, "3 occurrences", true},
+        {"teh", "teh", 3, 0, "No matches found.", true},
         {"teh", "the", 0, std::nullopt, "0 occurrences", false},
         {"teh", "the", 0, 0, "No matches found.", false},
-        {"TEH", "teh", 2, 0, "Every match already reads \"teh\".", true},
+        {"", "the", 0, 0, "No matches found.", false},
         {"teh", "", 1, std::nullopt, "1 occurrence", false},
         {"teh", "the", 4, std::nullopt, "4 occurrences", true},
     };
     for (const auto& l : lines) {
-        const auto status = findReplaceStatus(QString::fromUtf8(l.find),
-                                              QString::fromUtf8(l.replace), l.count, l.last);
-        EXPECT_EQ(status.text, QString::fromUtf8(l.text)) << l.find << "/" << l.replace;
+        SCOPED_TRACE(std::string(l.find) + "/" + l.replace);
+        const auto status = findReplaceStatus(QString::fromUtf8(l.find), l.count, l.last);
+        EXPECT_EQ(status.text, QString::fromUtf8(l.text));
         EXPECT_EQ(canReplaceAll(QString::fromUtf8(l.find), QString::fromUtf8(l.replace), l.count),
-                  l.allowed)
-            << l.find << "/" << l.replace;
+                  l.allowed);
     }
-    EXPECT_EQ(findReplaceStatus("teh", "the", 0, 0).color, ui::DS::danger());
+    EXPECT_EQ(findReplaceStatus("teh", 0, 0).color, ui::DS::danger());
+    EXPECT_EQ(findReplaceStatus("teh", 0).color, ui::DS::textSecondary());
+    EXPECT_EQ(findReplaceStatus("teh", 2).color, ui::DS::textPrimary());
 
     WordInsertTarget target;
     target.item.text = QStringLiteral("garden");
@@ -455,44 +456,50 @@ TEST_F(WordTrimViewTest, ReplaceAllSaysWhyNothingChanged) {
         }
     }
     ASSERT_GE(count, 1);
-    // Identical texts: said plainly, never "No matches found.".
+    // Identical texts leave nothing to replace: the button still asks, the
+    // answer is "No matches found.", and editing the fields keeps that answer.
     sheet->findField()->setText(word);
     sheet->replaceField()->setText(QStringLiteral(" %1 ").arg(word));
-    EXPECT_EQ(sheet->statusLabel()->text(), QStringLiteral("Find and replacement are the same."));
-    EXPECT_FALSE(sheet->replaceButton()->isEnabled());
-    QTest::keyClick(sheet->replaceField(), Qt::Key_Return);
-    EXPECT_TRUE(sheet->isVisible());
-
-    // Matches that already read as the replacement.
-    sheet->findField()->setText(word.toUpper());
-    sheet->replaceField()->setText(word);
+    EXPECT_EQ(sheet->statusLabel()->text(), count == 1
+                                                ? QStringLiteral("1 occurrence")
+                                                : QStringLiteral("%1 occurrences").arg(count));
     EXPECT_TRUE(sheet->replaceButton()->isEnabled());
-    sheet->replaceButton()->click();
+    QTest::keyClick(sheet->replaceField(), Qt::Key_Return);
+    ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->lastReplaceCount(), 0);
-    EXPECT_EQ(sheet->statusLabel()->text(),
-              QStringLiteral("Every match already reads \"%1\".").arg(word));
+    EXPECT_EQ(sheet->statusLabel()->text(), QStringLiteral("No matches found."));
+    sheet->replaceField()->setText(QStringLiteral("zucch"));
+    sheet->matchCase()->setChecked(true);
+    EXPECT_EQ(sheet->statusLabel()->text(), QStringLiteral("No matches found."));
     sheet->grab().save(QDir::temp().filePath("word-trim-find-replace.png"));
 
-    // With Match Case the upper-case word finds nothing.
-    sheet->matchCase()->setChecked(true);
-    EXPECT_EQ(sheet->statusLabel()->text(), QStringLiteral("0 occurrences"));
+    // With Match Case the upper-case word finds nothing: Replace All is off.
+    sheet->findField()->setText(word.toUpper());
     EXPECT_FALSE(sheet->replaceButton()->isEnabled());
 
     // A real replacement closes the sheet and reaches the stored transcript.
     sheet->matchCase()->setChecked(false);
     sheet->findField()->setText(word);
     sheet->replaceField()->setText(QStringLiteral("zucchini"));
-    EXPECT_EQ(sheet->statusLabel()->text(), count == 1
-                                                ? QStringLiteral("1 occurrence")
-                                                : QStringLiteral("%1 occurrences").arg(count));
+    EXPECT_EQ(sheet->statusLabel()->text(), QStringLiteral("No matches found."));
+    EXPECT_TRUE(sheet->replaceButton()->isEnabled());
     QTest::keyClick(sheet->replaceField(), Qt::Key_Return);
     EXPECT_TRUE(!sheet || !sheet->isVisible());
-    int storedMatches = 0;
-    for (const auto& segment : stored())
-        for (const auto& w : segment.wordTimings)
-            storedMatches += w.word.trimmed() == QStringLiteral("zucchini");
-    EXPECT_GE(storedMatches, count);
+    const auto storedMatches = [&] {
+        int n = 0;
+        for (const auto& segment : stored())
+            for (const auto& w : segment.wordTimings) n += w.word.trimmed() == "zucchini";
+        return n;
+    };
+    EXPECT_GE(storedMatches(), count);
+
+    // Matches that already read as the replacement are done: the sheet closes.
+    QPointer<FindReplaceAllSheet> again =
+        view->openFindReplace(QStringLiteral("ZUCCHINI"), QStringLiteral("zucchini"));
+    again->replaceButton()->click();
+    EXPECT_TRUE(!again || !again->isVisible());
+    EXPECT_GE(storedMatches(), count);
 }
 
 TEST_F(WordTrimViewTest, InsertsAndDeletesWords) {

@@ -3,7 +3,7 @@
 #include "customclip/views/custom_clip_icons.h"
 #include "customclip/views/custom_clip_trim_panel.h"
 #include "customclip/views/segmented_picker.h"
-#include "transcript/source_range_timeline.h"
+#include "transcript/views/source_range_timeline.h"
 #include "ui/design_tokens.h"
 #include "ui/fitting_scroll_area.h"
 #include "ui/marker_timecode_field.h"

@@ -4,7 +4,7 @@
 #include "customclip/views/custom_clip_grid_command.h"
 #include "customclip/views/custom_clip_trim_panel.h"
 #include "customclip/views/segmented_picker.h"
-#include "transcript/source_range_timeline.h"
+#include "transcript/views/source_range_timeline.h"
 #include "ui/marker_timecode_field.h"
 
 #include <gtest/gtest.h>

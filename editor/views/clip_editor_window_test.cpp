@@ -17,6 +17,7 @@
 #include "render/clip_render_service.h"
 #include "render/reframe_render_plan.h"
 #include "testing/media_fixtures.h"
+#include "transcript/views/source_range_timeline.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/model/voice_over_paths.h"
 #include "treatments/tone_microphone_test_support.h"
@@ -49,6 +50,18 @@
 
 namespace vantorel::editor {
 namespace {
+
+// Where the timeline's track takes a press, and the middle of a handle's
+// grab area (it stays inside the track at the ends).
+constexpr int kTrackY =
+    transcript::SourceRangeTimelineView::kRulerH + transcript::SourceRangeTimelineView::kTrackH / 2;
+int handleX(const transcript::SourceRangeTimelineView& timeline, double time) {
+    return qRound(std::clamp(timeline.xAt(time), 11.0, timeline.width() - 11.0));
+}
+double secondsPerPixel(const transcript::SourceRangeTimelineView& timeline) {
+    const int mid = timeline.width() / 2;
+    return (timeline.timeAt(mid + 100) - timeline.timeAt(mid)) / 100.0;
+}
 
 // A player that only records what it is told.
 class FakePlayer : public PlayerBackend {
@@ -227,21 +240,22 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     TrimRangeBar* range = window->previewStage()->trimRangeBar();
     ASSERT_TRUE(range->isVisible());
     EXPECT_FALSE(window->previewStage()->scrubBar()->isVisible());
+    transcript::SourceRangeTimelineView* timeline = range->timeline();
     const double in = model.startTime();
     const double out = model.endTime();
     const int steps = model.undoStack()->count();
-    const QPoint outHandle(qRound(range->xForTime(out)) + 4, range->height() - 12);
-    QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
-    QTest::mouseRelease(range, Qt::LeftButton, {}, outHandle);
+    model.seek(in);  // the playhead lies on top of the handles: keep it off the out one
+    const QPoint outHandle(handleX(*timeline, out), kTrackY);
+    QTest::mousePress(timeline, Qt::LeftButton, {}, outHandle);
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, outHandle);
     EXPECT_EQ(model.undoStack()->count(), steps);
-    const QPoint target(qRound(range->xForTime(in + 4.0)), outHandle.y());
+    const QPoint target(qRound(timeline->xAt(in + 4.0)), outHandle.y());
     // The handle moves as far as the pointer does, on the scale shown when
     // the drag begins.
-    const int mid = range->width() / 2;
-    const double perPixel = (range->timeForX(mid + 100) - range->timeForX(mid)) / 100.0;
-    QTest::mousePress(range, Qt::LeftButton, {}, outHandle);
-    QTest::mouseMove(range, target);
-    QTest::mouseRelease(range, Qt::LeftButton, {}, target);
+    const double perPixel = secondsPerPixel(*timeline);
+    QTest::mousePress(timeline, Qt::LeftButton, {}, outHandle);
+    QTest::mouseMove(timeline, target);
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, target);
     EXPECT_NEAR(model.endTime(), out + (target.x() - outHandle.x()) * perPixel, 1e-6);
     EXPECT_EQ(model.undoStack()->count(), steps + 1);
     EXPECT_EQ(model.undoStack()->undoText(), QStringLiteral("Trim Range"));
@@ -269,9 +283,9 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     EXPECT_NEAR(model.endTime(), end, 1e-9);
 }
 
-// Dragging on the source range moves the clip's range live; each release is
-// one "Trim Range" step. The ruler's labels suit the source's length and the
-// talk's own sound is drawn under the range.
+// Dragging on the source range timeline moves the clip's range live, its
+// endpoints joined at least a second apart; each release is one "Trim Range"
+// step. The talk's own sound is drawn under the range.
 TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     OPEN_WORLD(world);
     auto window = world.openEditor();
@@ -279,40 +293,40 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     ClipEditorViewModel& model = window->model();
     TrimRangeBar* range = window->previewStage()->trimRangeBar();
     ASSERT_TRUE(range->isVisible());
+    transcript::SourceRangeTimelineView* timeline = range->timeline();
     const QVector<float> levels = media::extractWaveformSamples(world.project.sourceVideoURL, 800);
     ASSERT_FALSE(levels.isEmpty());
     range->setWaveform(std::vector<float>(levels.begin(), levels.end()), 0.0,
                        world.project.duration);
-    EXPECT_FLOAT_EQ(*std::max_element(range->waveformPeaks().begin(), range->waveformPeaks().end()),
-                    1.0f);
+    const auto& whole = range->waveformLevels();
+    ASSERT_FALSE(whole.empty());
+    EXPECT_FLOAT_EQ(*std::max_element(whole.begin(), whole.end()), 1.0f);
 
     // The in handle follows the pointer while it is held; the release makes one step.
     const double in = model.startTime();
     const double out = model.endTime();
+    model.seek(out);  // the playhead lies on top: keep it off the in handle
     const int steps = model.undoStack()->count();
-    const int y = range->height() - 12;
-    const QPoint inHandle(qRound(range->xForTime(in)) - 4, y);
-    const QPoint earlier(inHandle.x() - 40, y);
-    // The handle travels as far as the pointer, also past the track's start
-    // (where the clip begins near the source's start), down to 0.
-    const int mid = range->width() / 2;
-    const double moved =
-        (earlier.x() - inHandle.x()) * (range->timeForX(mid + 100) - range->timeForX(mid)) / 100.0;
-    QTest::mousePress(range, Qt::LeftButton, {}, inHandle);
-    QTest::mouseMove(range, earlier);
+    const QPoint inHandle(handleX(*timeline, in), kTrackY);
+    const QPoint earlier(inHandle.x() - 40, kTrackY);
+    const double moved = (earlier.x() - inHandle.x()) * secondsPerPixel(*timeline);
+    QTest::mousePress(timeline, Qt::LeftButton, {}, inHandle);
+    QTest::mouseMove(timeline, earlier);
     EXPECT_NEAR(model.startTime(), std::max(in + moved, 0.0), 1e-6);
     EXPECT_EQ(model.undoStack()->count(), steps);
-    QTest::mouseRelease(range, Qt::LeftButton, {}, earlier);
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, earlier);
     EXPECT_EQ(model.undoStack()->count(), steps + 1);
     EXPECT_DOUBLE_EQ(model.endTime(), out);
     shot(window.get(), QStringLiteral("trim_waveform"));
 
     // Sliding the band keeps the length; undo walks back one slide at a time.
     const double slidIn = model.startTime();
-    const QPoint body(qRound((range->xForTime(model.startTime()) + range->xForTime(out)) / 2), y);
-    QTest::mousePress(range, Qt::LeftButton, {}, body);
-    QTest::mouseMove(range, body + QPoint(25, 0));
-    QTest::mouseRelease(range, Qt::LeftButton, {}, body + QPoint(25, 0));
+    model.seek(0.0);
+    const QPoint body(qRound((timeline->xAt(slidIn) + timeline->xAt(out)) / 2), kTrackY);
+    QTest::mousePress(timeline, Qt::LeftButton, {}, body);
+    QTest::mouseMove(timeline, body + QPoint(10, 0));  // the slide starts here, without a jump
+    QTest::mouseMove(timeline, body + QPoint(40, 0));
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, body + QPoint(40, 0));
     EXPECT_NEAR(model.endTime() - model.startTime(), out - slidIn, 1e-6);
     EXPECT_GT(model.startTime(), slidIn);
     EXPECT_EQ(model.undoStack()->count(), steps + 2);
@@ -321,17 +335,28 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     model.undoStack()->undo();
     EXPECT_DOUBLE_EQ(model.startTime(), in);
 
-    // Short and long sources: labels never repeat; a clip that is a sliver of
-    // a long source is shown zoomed to its surroundings.
+    // The endpoints are joined: the in handle stops a second before the out.
+    model.seek(0.0);
+    const QPoint again(handleX(*timeline, in), kTrackY);
+    QTest::mousePress(timeline, Qt::LeftButton, {}, again);
+    QTest::mouseMove(timeline, QPoint(timeline->width() - 2, kTrackY));
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, QPoint(timeline->width() - 2, kTrackY));
+    EXPECT_NEAR(model.startTime(), model.endTime() - 1.0, 1e-9);
+    EXPECT_DOUBLE_EQ(model.endTime(), out);
+    model.undoStack()->undo();
+    EXPECT_DOUBLE_EQ(model.startTime(), in);
+
+    // A short clip is shown with 8 s either side; a longer one with the whole source.
     const struct {
         const char* name;
         double duration;
         double start;
         double end;
-        bool zoomed;
-    } sources[] = {{"ruler_3s", 3, 0.5, 2.5, false},
-                   {"ruler_2h", 7200, 0, 600, false},
-                   {"ruler_2h_zoomed", 7200, 3600, 3630, true}};
+        double shownFrom;
+        double shownTo;
+    } sources[] = {{"timeline_3s", 3, 0.5, 2.5, 0, 3},
+                   {"timeline_2h", 7200, 0, 600, 0, 7200},
+                   {"timeline_2h_short", 7200, 3600, 3610, 3592, 3618}};
     for (const auto& source : sources) {
         SCOPED_TRACE(source.name);
         core::Project project = world.project;
@@ -341,16 +366,10 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
         clip.endTime = source.end;
         ClipEditorViewModel other(clip, project, world.services());
         TrimRangeBar bar(other);
-        bar.resize(380, 64);
-        EXPECT_EQ(bar.visibleDuration() < source.duration, source.zoomed);
-        EXPECT_LE(bar.visibleStart(), source.start);
-        EXPECT_GE(bar.visibleStart() + bar.visibleDuration(), source.end);
-        QStringList labels;
-        for (const RulerMark& mark : bar.currentRulerMarks())
-            if (!mark.label.isEmpty()) labels << mark.label;
-        EXPECT_GE(labels.size(), 2);
-        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
-            << labels.join(' ').toStdString();
+        bar.resize(380, bar.sizeHint().height());
+        const auto [from, to] = bar.timeline()->window();
+        EXPECT_NEAR(from, source.shownFrom, 1e-9);
+        EXPECT_NEAR(to, source.shownTo, 1e-9);
         bar.setWaveform(std::vector<float>(levels.begin(), levels.end()), 0.0, source.duration);
         shot(&bar, QString::fromLatin1(source.name));
     }

@@ -2,7 +2,6 @@
 #include "editor/views/reframe_tab.h"
 #include "editor/views/shot_strip.h"
 #include "editor/views/split_layout_controls.h"
-#include "editor/views/trim_range_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -133,51 +132,6 @@ TEST(ReframeValues, ShotCaption) {
         shot.isLocked = c.locked;
         EXPECT_EQ(shotCaption(shot), QString::fromUtf8(c.text));
     }
-}
-
-}  // namespace
-}  // namespace vantorel::editor
-
-namespace vantorel::editor {
-namespace {
-
-// The ruler's labels follow the shown stretch: never two alike, never closer
-// than the room a label needs, on round times inside the stretch.
-TEST(TrimRuler, LabelsFollowTheShownDuration) {
-    const struct {
-        const char* name;
-        double start;
-        double duration;
-        double width;
-        QStringList firstLabels;
-    } cases[] = {
-        {"3 s source", 0, 3, 380, {"0:00", "0:01", "0:02", "0:03"}},
-        {"1 s source", 0, 1, 380, {"0:00", "0:01"}},
-        {"2 h source", 0, 7200, 380, {"0:00", "30:00", "1:00:00", "1:30:00", "2:00:00"}},
-        {"2 h source, wide", 0, 7200, 1200, {"0:00", "10:00", "20:00"}},
-        {"zoomed into a long source", 4000.5, 90, 380, {"1:06:45", "1:07:00", "1:07:15"}},
-    };
-    const double spacing = 60;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto marks = rulerMarks(c.start, c.duration, c.width, spacing);
-        QStringList labels;
-        std::vector<double> times;
-        for (const RulerMark& mark : marks) {
-            EXPECT_GE(mark.time, c.start - 1e-9);
-            EXPECT_LE(mark.time, c.start + c.duration + 1e-9);
-            if (mark.label.isEmpty()) continue;
-            labels << mark.label;
-            times.push_back(mark.time);
-        }
-        EXPECT_EQ(labels.mid(0, c.firstLabels.size()), c.firstLabels);
-        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
-        for (size_t i = 1; i < times.size(); ++i)
-            EXPECT_GE((times[i] - times[i - 1]) / c.duration * c.width, spacing);
-    }
-    EXPECT_TRUE(rulerMarks(0, 0, 380, spacing).empty());
-    EXPECT_TRUE(rulerMarks(0, 10, 0, spacing).empty());
-    EXPECT_TRUE(rulerMarks(0, std::nan(""), 380, spacing).empty());
 }
 
 }  // namespace

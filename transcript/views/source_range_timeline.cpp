@@ -1,4 +1,4 @@
-#include "transcript/source_range_timeline.h"
+#include "transcript/views/source_range_timeline.h"
 
 #include "transcript/transcript_text.h"
 #include "ui/design_tokens.h"
@@ -127,6 +127,8 @@ SourceRangeTimelineView::SourceRangeTimelineView(bool independentEndpoints, QWid
         b->setFixedSize(40, 36);
         b->setFocusPolicy(Qt::TabFocus);
     }
+    // The controls keep the arrow whatever the timeline above last showed.
+    for (QPushButton* b : {setIn_, setOut_, zoomOut_, zoomIn_}) b->setCursor(Qt::ArrowCursor);
     lengthLabel_ = new QLabel(this);
     lengthLabel_->setFont(mono);
     lengthLabel_->setMinimumWidth(40);
@@ -212,7 +214,7 @@ void SourceRangeTimelineView::setInToPlayhead() {
     const double prevIn = in_;
     const double prevOut = out_;
     in_ = TimelineMath::clampIn(playhead_, out_, duration_, independent_);
-    sync();
+    writePoints();
     if (onRangeChanged) onRangeChanged(prevIn, prevOut);
     if (onInHandleReleased) onInHandleReleased();
 }
@@ -221,9 +223,18 @@ void SourceRangeTimelineView::setOutToPlayhead() {
     const double prevIn = in_;
     const double prevOut = out_;
     out_ = TimelineMath::clampOut(playhead_, in_, duration_, independent_);
-    sync();
+    writePoints();
     if (onRangeChanged) onRangeChanged(prevIn, prevOut);
     if (onOutHandleReleased) onOutHandleReleased();
+}
+
+void SourceRangeTimelineView::writePoints() {
+    sync();
+    if (onPointsWritten) onPointsWritten(in_, out_);
+}
+
+double SourceRangeTimelineView::playheadX() const {
+    return xAt(std::clamp(playhead_, 0.0, std::max(duration_, 0.0)));
 }
 
 void SourceRangeTimelineView::sync() {
@@ -244,7 +255,7 @@ void SourceRangeTimelineView::paintEvent(QPaintEvent*) {
     for (int i = 0; i <= 20; ++i) {
         const double x = 2.0 + (W - 4.0) * i / 20.0;
         const double h = i % 5 == 0 ? 8.0 : 4.0;
-        p.setBrush(alpha(DS::textSecondary(), i % 5 == 0 ? 0.5 : 0.3));
+        p.setBrush(alpha(DS::textSecondary(), i % 5 == 0 ? 0.35 : 0.14));
         p.drawRect(QRectF(x - 0.5, kRulerH - h - 2, 1.0, h));
     }
     const QRectF track(0, kRulerH, W, kTrackH);
@@ -282,9 +293,10 @@ void SourceRangeTimelineView::paintEvent(QPaintEvent*) {
     };
     handle(std::max(xAt(in_), 11.0), DS::success());
     handle(std::min(xAt(out_), W - 11.0), DS::danger());
-    // Playhead: a downward chevron over a thin line.
-    const auto [start, end] = win;
-    const double px = W * (std::clamp(playhead_, start, end) - start) / std::max(end - start, 1.0);
+    // Playhead: a downward chevron over a thin line. Outside the shown
+    // stretch it lies off the track rather than on an edge, where it would
+    // read as a playhead at the window's start or end.
+    const double px = playheadX();
     const QColor yellow(0xFF, 0xCC, 0x00);
     p.setBrush(yellow);
     QPainterPath chevron;
@@ -300,30 +312,54 @@ void SourceRangeTimelineView::seek(double x) {
     if (onSeek) onSeek(timeAt(x));
 }
 
-void SourceRangeTimelineView::mousePressEvent(QMouseEvent* event) {
-    const QPointF pos = event->position();
-    if (event->button() != Qt::LeftButton || pos.y() > kTimelineH)
-        return QWidget::mousePressEvent(event);
-    pressPos_ = pos;
-    const double inX = std::max(xAt(in_) - 11.0, 0.0);
-    const double outX = std::min(xAt(out_) - 11.0, width() - 22.0);
-    const bool onTrack = pos.y() >= kRulerH;
+SourceRangeTimelineView::Drag SourceRangeTimelineView::grabAt(const QPointF& pos) const {
+    if (pos.y() < 0 || pos.y() > kTimelineH) return Drag::none;
+    if (std::abs(pos.x() - playheadX()) <= kPlayheadHit / 2.0) return Drag::seek;
+    if (pos.y() < kRulerH) return Drag::seek;
+    const double inX = std::max(xAt(in_) - kHandleHit / 2.0, 0.0);
+    const double outX = std::min(xAt(out_) - kHandleHit / 2.0, width() - double(kHandleHit));
+    if (pos.x() >= outX && pos.x() <= outX + kHandleHit) return Drag::outHandle;
+    if (pos.x() >= inX && pos.x() <= inX + kHandleHit) return Drag::inHandle;
     const double lo = xAt(std::min(in_, out_));
     const double hi = xAt(std::max(in_, out_));
-    if (onTrack && pos.x() >= inX && pos.x() <= inX + kHandleHit) {
-        drag_ = Drag::inHandle;
-    } else if (onTrack && pos.x() >= outX && pos.x() <= outX + kHandleHit) {
-        drag_ = Drag::outHandle;
-    } else if (onTrack && !independent_ && pos.x() >= lo && pos.x() <= hi) {
-        drag_ = Drag::band;
-        sliding_ = false;
-        seek(pos.x());
-    } else {
-        drag_ = Drag::seek;
-        seek(pos.x());
+    if (!independent_ && pos.x() >= lo && pos.x() <= hi) return Drag::band;
+    return Drag::seek;
+}
+
+Qt::CursorShape SourceRangeTimelineView::hoverCursor(const QPointF& pos) const {
+    switch (grabAt(pos)) {
+        case Drag::seek:
+            // The dimmed areas seek too, but only the ruler, the handles and
+            // the playhead say so with the resize cursor.
+            return pos.y() < kRulerH || std::abs(pos.x() - playheadX()) <= kPlayheadHit / 2.0
+                       ? Qt::SizeHorCursor
+                       : Qt::ArrowCursor;
+        case Drag::inHandle:
+        case Drag::outHandle:
+            return Qt::SizeHorCursor;
+        case Drag::band:
+            return Qt::OpenHandCursor;
+        case Drag::none:
+            break;
     }
+    return Qt::ArrowCursor;
+}
+
+void SourceRangeTimelineView::mousePressEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    const Drag grab = event->button() == Qt::LeftButton ? grabAt(pos) : Drag::none;
+    if (grab == Drag::none) return QWidget::mousePressEvent(event);
+    pressPos_ = pos;
+    drag_ = grab;
+    sliding_ = false;
+    if (grab == Drag::seek || grab == Drag::band) seek(pos.x());
     dragStartIn_ = in_;
     dragStartOut_ = out_;
+}
+
+void SourceRangeTimelineView::leaveEvent(QEvent* event) {
+    if (drag_ == Drag::none) setCursor(Qt::ArrowCursor);
+    QWidget::leaveEvent(event);
 }
 
 void SourceRangeTimelineView::mouseMoveEvent(QMouseEvent* event) {
@@ -334,6 +370,7 @@ void SourceRangeTimelineView::mouseMoveEvent(QMouseEvent* event) {
     const double perPixel = std::max(end - start, 1.0) / std::max(width(), 1);
     switch (drag_) {
         case Drag::none:
+            setCursor(hoverCursor(pos));
             return;
         case Drag::seek:
             seek(pos.x());
@@ -365,7 +402,7 @@ void SourceRangeTimelineView::mouseMoveEvent(QMouseEvent* event) {
             }
             break;
     }
-    sync();
+    writePoints();
 }
 
 void SourceRangeTimelineView::mouseReleaseEvent(QMouseEvent* event) {
@@ -386,7 +423,7 @@ void SourceRangeTimelineView::mouseReleaseEvent(QMouseEvent* event) {
             }
             sliding_ = false;
             slipOriginX_ = 0.0;
-            unsetCursor();
+            setCursor(Qt::ArrowCursor);
             if (onRangeChanged) onRangeChanged(dragStartIn_, dragStartOut_);
             return;
         case Drag::inHandle:

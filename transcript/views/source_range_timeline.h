@@ -67,6 +67,9 @@ public:
     // The x of a time inside the track, and the time under an x.
     double xAt(double time) const;
     double timeAt(double x) const;
+    // The playhead's centre line; off the track when the playhead lies
+    // outside the shown stretch.
+    double playheadX() const;
     QPushButton* setInButton() const { return setIn_; }
     QPushButton* setOutButton() const { return setOut_; }
     QPushButton* zoomInButton() const { return zoomIn_; }
@@ -81,6 +84,9 @@ public:
     void setInToPlayhead();
     void setOutToPlayhead();
 
+    // Every write of the points by a drag, a slide or Set In/Set Out, as it
+    // happens: a caller that binds them to its own range follows live.
+    std::function<void(double in, double out)> onPointsWritten;
     std::function<void(double previousIn, double previousOut)> onRangeChanged;
     std::function<void(double time)> onSeek;
     std::function<void()> onSeekEnded;
@@ -92,11 +98,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     enum class Drag { none, seek, inHandle, outHandle, band };
     void sync();
     void seek(double x);
+    void writePoints();
+    // What a press at a point would grab, topmost first: the playhead, the
+    // out handle, the in handle, then the band (joined) or a seek.
+    Drag grabAt(const QPointF& pos) const;
+    Qt::CursorShape hoverCursor(const QPointF& pos) const;
 
     bool independent_;
     double duration_ = 0.0;

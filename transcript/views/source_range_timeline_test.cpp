@@ -1,4 +1,4 @@
-#include "transcript/source_range_timeline.h"
+#include "transcript/views/source_range_timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +70,12 @@ protected:
         for (std::size_t i = 0; i < levels.size(); ++i)
             levels[i] = float(0.5 + 0.45 * std::sin(double(i) / 5.0));
         view.setWaveform(levels);
-        view.setPlayheadTime(35.0);
+        view.setPlayheadTime(10.0);  // off the band: the playhead grabs first
         view.onRangeChanged = [this](double a, double b) {
             log << QStringLiteral("range %1 %2").arg(a).arg(b);
         };
         view.onSeek = [this](double) { ++seeks; };
+        view.onPointsWritten = [this](double in, double out) { written.emplace_back(in, out); };
         view.onSeekEnded = [this] { log << QStringLiteral("seekEnded"); };
         view.onInHandleReleased = [this] { log << QStringLiteral("in"); };
         view.onOutHandleReleased = [this] { log << QStringLiteral("out"); };
@@ -84,6 +85,7 @@ protected:
     SourceRangeTimelineView view;
     QStringList log;
     int seeks = 0;
+    std::vector<std::pair<double, double>> written;
 };
 
 TEST_F(TimelineWidget, BandSlidesKeepingItsLengthAndStopsAtTheEnd) {
@@ -98,6 +100,9 @@ TEST_F(TimelineWidget, BandSlidesKeepingItsLengthAndStopsAtTheEnd) {
     EXPECT_NEAR(view.inPoint(), 70.0, 1e-9);
     EXPECT_NEAR(view.outPoint(), 100.0, 1e-9);
     view.grab().save(QDir::temp().filePath("timeline-slid.png"));
+    ASSERT_FALSE(written.empty());
+    EXPECT_NEAR(written.back().first, 70.0, 1e-9);
+    EXPECT_NEAR(written.back().second, 100.0, 1e-9);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, band + QPoint(500, 0));
     EXPECT_EQ(log, QStringList{QStringLiteral("range 20 50")});
     EXPECT_GE(seeks, 2);  // the press and the first small move scrubbed
@@ -146,6 +151,69 @@ TEST_F(TimelineWidget, HandlesSetInOutAndZoom) {
     view.setRange(45.0, 51.96);
     EXPECT_EQ(view.startLabel()->text(), QStringLiteral("0:37.0"));
     EXPECT_EQ(view.endLabel()->text(), QStringLiteral("1:00.0"));  // 59.96 s
+}
+
+// The playhead lies on top of everything: a press on it seeks even over a
+// handle. Hovering tells what a press would do.
+TEST_F(TimelineWidget, PlayheadGrabsFirstAndTheCursorSaysWhatAPressDoes) {
+    const int trackY = SourceRangeTimelineView::kRulerH + 20;
+    view.setPlayheadTime(20.0);  // right on the in handle
+    const QPoint inHandle(int(view.xAt(20.0)), trackY);
+    seeks = 0;
+    QTest::mousePress(&view, Qt::LeftButton, {}, inHandle);
+    QTest::mouseMove(&view, inHandle + QPoint(60, 0));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, inHandle + QPoint(60, 0));
+    EXPECT_DOUBLE_EQ(view.inPoint(), 20.0);
+    EXPECT_GE(seeks, 2);
+    EXPECT_EQ(log, QStringList{QStringLiteral("seekEnded")});
+    view.setPlayheadTime(10.0);
+
+    const struct {
+        const char* where;
+        QPoint at;
+        Qt::CursorShape cursor;
+    } hovers[] = {
+        {"ruler", {int(view.xAt(70.0)), 5}, Qt::SizeHorCursor},
+        {"playhead", {int(view.xAt(10.0)), trackY}, Qt::SizeHorCursor},
+        {"in handle", {int(view.xAt(20.0)), trackY}, Qt::SizeHorCursor},
+        {"out handle", {int(view.xAt(50.0)), trackY}, Qt::SizeHorCursor},
+        {"band", {int(view.xAt(35.0)), trackY}, Qt::OpenHandCursor},
+        {"dimmed", {int(view.xAt(80.0)), trackY}, Qt::ArrowCursor},
+        {"labels", {int(view.xAt(80.0)), SourceRangeTimelineView::kRulerH + 60}, Qt::ArrowCursor},
+    };
+    for (const auto& h : hovers) {
+        SCOPED_TRACE(h.where);
+        QTest::mouseMove(&view, h.at);
+        EXPECT_EQ(view.cursor().shape(), h.cursor);
+    }
+
+    // Independent endpoints: the band only seeks, with the arrow.
+    SourceRangeTimelineView free(true);
+    free.resize(600, 180);
+    free.setTotalDuration(100.0);
+    free.setRange(20.0, 50.0);
+    free.show();
+    QTest::mouseMove(&free, QPoint(int(free.xAt(35.0)), trackY));
+    EXPECT_EQ(free.cursor().shape(), Qt::ArrowCursor);
+}
+
+// Zoomed to a short selection, a playhead outside the shown stretch is drawn
+// beyond the track's edge, not on it.
+TEST_F(TimelineWidget, PlayheadOutsideTheWindowLiesOffTheTrack) {
+    view.setRange(40.0, 45.0);  // shows 32 s to 53 s
+    const struct {
+        double playhead;
+        bool before;
+        bool after;
+    } cases[] = {{10.0, true, false}, {80.0, false, true}, {42.5, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.playhead);
+        view.setPlayheadTime(c.playhead);
+        EXPECT_EQ(view.playheadX() < 0, c.before);
+        EXPECT_EQ(view.playheadX() > view.width(), c.after);
+    }
+    view.setPlayheadTime(42.5);
+    view.grab().save(QDir::temp().filePath("timeline-playhead-inside.png"));
 }
 
 }  // namespace
