@@ -21,7 +21,9 @@ set(_VANTOREL_PCH_WIDGETS
   <QAbstractButton> <QApplication> <QComboBox> <QDialog> <QFrame> <QHBoxLayout>
   <QLabel> <QLineEdit> <QMessageBox> <QPushButton> <QScrollArea> <QSlider>
   <QVBoxLayout> <QWidget>)
-set(_VANTOREL_PCH_TESTS <gtest/gtest.h> <QSignalSpy> <QTemporaryDir> <QTest>)
+# QtTest stays out: it defines the test's own build folder, which differs
+# between test executables and so would make a shared header invalid.
+set(_VANTOREL_PCH_TESTS <gtest/gtest.h> <QTemporaryDir>)
 
 # Sets <out> to TRUE when <target> links <wanted>, directly or through the
 # libraries it links.
@@ -70,6 +72,42 @@ function(_vantorel_targets_under dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# One precompiled header is built per kind of target (plain, Gui, Widgets, test
+# executable) in a small host library of its own, and every target of that
+# kind reuses it: a precompiled header is some 200-300 MB on disk, so one per
+# target would fill a build machine's disk. The hosts link only the Qt modules
+# their headers need, so their defines are a subset of every user's; GCC
+# (-Winvalid-pch, an error under -Werror) refuses a header whose defines
+# conflict with its user's.
+function(_vantorel_pch_host kind out)
+  set(host vantorel_pch_${kind})
+  if(NOT TARGET ${host})
+    set(source ${PROJECT_BINARY_DIR}/pch/${kind}.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "// Builds the shared precompiled header.\n")
+    endif()
+    add_library(${host} OBJECT ${source})
+    target_compile_options(${host} PRIVATE -Wall -Wextra -Werror)
+    set(headers ${_VANTOREL_PCH_CORE} ${_VANTOREL_PCH_CONCURRENT})
+    set(modules Qt6::Core Qt6::Concurrent)
+    if(kind MATCHES "gui|widgets|tests")
+      list(APPEND headers ${_VANTOREL_PCH_GUI})
+      list(APPEND modules Qt6::Gui)
+    endif()
+    if(kind MATCHES "widgets|tests")
+      list(APPEND headers ${_VANTOREL_PCH_WIDGETS})
+      list(APPEND modules Qt6::Widgets)
+    endif()
+    if(kind MATCHES "tests")
+      list(APPEND headers ${_VANTOREL_PCH_TESTS})
+      list(APPEND modules GTest::gtest)
+    endif()
+    target_link_libraries(${host} PRIVATE ${modules})
+    target_precompile_headers(${host} PRIVATE ${headers})
+  endif()
+  set(${out} ${host} PARENT_SCOPE)
+endfunction()
+
 function(vantorel_precompile_headers)
   foreach(dir IN LISTS ARGN)
     if(NOT IS_DIRECTORY ${dir})
@@ -87,20 +125,20 @@ function(vantorel_precompile_headers)
       if(count LESS 2)
         continue()
       endif()
-      set(headers ${_VANTOREL_PCH_CORE} ${_VANTOREL_PCH_CONCURRENT})
       _vantorel_links(${target} Qt6::Gui has_gui)
       _vantorel_links(${target} Qt6::Widgets has_widgets)
       _vantorel_links(${target} GTest::gtest has_gtest)
-      if(has_gui OR has_widgets)
-        list(APPEND headers ${_VANTOREL_PCH_GUI})
-      endif()
-      if(has_widgets)
-        list(APPEND headers ${_VANTOREL_PCH_WIDGETS})
-      endif()
       if(has_gtest AND type STREQUAL "EXECUTABLE")
-        list(APPEND headers ${_VANTOREL_PCH_TESTS})
+        set(kind tests)
+      elseif(has_widgets)
+        set(kind widgets)
+      elseif(has_gui)
+        set(kind gui)
+      else()
+        set(kind core)
       endif()
-      target_precompile_headers(${target} PRIVATE ${headers})
+      _vantorel_pch_host(${kind} host)
+      target_precompile_headers(${target} REUSE_FROM ${host})
     endforeach()
   endforeach()
 endfunction()
