@@ -1,11 +1,13 @@
 #include "montage/views/montage_creator_view.h"
 
 #include "montage/montage_timeline.h"
+#include "montage/views/montage_player_sheet.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/toggle_switch.h"
 
 #include <QButtonGroup>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -188,7 +190,28 @@ MontageCreatorView::MontageCreatorView(MontageSession* session, QWidget* parent)
     pages_->addWidget(buildDone());
     layout->addWidget(pages_, 1);
     connect(session_, &MontageSession::changed, this, &MontageCreatorView::refresh);
+    connect(session_, &MontageSession::previewReady, this, &MontageCreatorView::openPreview);
     refresh();
+}
+
+void MontageCreatorView::openPreview(const core::Clip& clip) {
+    if (session_->phase() != MontagePhase::review) return;
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("montage.previewDialog"));
+    dialog->setWindowTitle(QStringLiteral("Preview — ") + clip.title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* player = new MontagePlayerSheet(clip, dialog);
+    layout->addWidget(player);
+    connect(player, &MontagePlayerSheet::dismissed, dialog, &QDialog::close);
+    // A new analysis, a reconfigure or an export drops the preview file.
+    connect(session_, &MontageSession::changed, dialog,
+            [this, dialog, path = clip.renderedFileURL] {
+                if (session_->previewPath() != path.value_or(QString())) dialog->close();
+            });
+    dialog->open();
+    player->setFocus();
 }
 
 void MontageCreatorView::keyPressEvent(QKeyEvent* event) {
@@ -492,6 +515,11 @@ QWidget* MontageCreatorView::buildReview() {
     connect(back, &QPushButton::clicked, session_, &MontageSession::resetToConfigure);
     buttons->addWidget(back);
     buttons->addStretch(1);
+    previewButton_ =
+        plainButton(QStringLiteral("▶ Preview"), page, QStringLiteral("montage.preview"));
+    previewButton_->setStyleSheet(boxedButtonSheet(kPrimary, grey(0.2), 6));
+    connect(previewButton_, &QPushButton::clicked, session_, &MontageSession::previewMasterEdit);
+    buttons->addWidget(previewButton_);
     exportButton_ =
         plainButton(QStringLiteral("Export Master Edit"), page, QStringLiteral("montage.export"));
     exportButton_->setStyleSheet(boxedButtonSheet(css(DS::accent()), css(DS::accent()), 6));
@@ -849,9 +877,19 @@ void MontageCreatorView::refreshReview() {
     }
     storyboardScroll_->setWidget(storyboard_);
     storyboard_->show();
-    exportErrorLabel_->setVisible(session_->exportError().has_value());
-    exportErrorLabel_->setText(QStringLiteral("✕ ") + session_->exportError().value_or(QString()));
+    const std::optional<QString>& error =
+        session_->exportError() ? session_->exportError() : session_->previewError();
+    exportErrorLabel_->setVisible(error.has_value());
+    exportErrorLabel_->setText(QStringLiteral("✕ ") + error.value_or(QString()));
     const bool insufficient = session_->isContentInsufficient();
+    const bool preparing = session_->isPreparingPreview();
+    previewButton_->setEnabled(!insufficient && !preparing);
+    previewButton_->setText(preparing ? QStringLiteral("Preparing Preview…")
+                                      : QStringLiteral("▶ Preview"));
+    previewButton_->setToolTip(
+        insufficient ? QStringLiteral("Preview unavailable because there isn't enough content for "
+                                      "a coherent montage")
+                     : QStringLiteral("Renders a small copy of the montage and plays it"));
     exportButton_->setEnabled(!insufficient);
     exportButton_->setToolTip(
         insufficient ? QStringLiteral("Export unavailable because there isn't enough content for a "
