@@ -110,6 +110,8 @@ TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return previewPlayer->player()->playbackState() == QMediaPlayer::PlayingState; },
         10000));
+    // It really plays: the clock moves through the preview.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return previewPlayer->player()->position() > 0; }, 10000));
     EXPECT_TRUE(preview->isEnabled());
     EXPECT_TRUE(session->savedClip() == std::nullopt);  // nothing saved by a preview
     QWidget* previewDialog = view.findChild<QWidget*>("montage.previewDialog");
