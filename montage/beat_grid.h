@@ -7,8 +7,9 @@
 
 #include <vector>
 
-// The beat analysis of a soundtrack: onsets, tempo and the lattice anchor,
-// found with aubio's onset and beat trackers.
+// The beat analysis of a soundtrack: onsets picked from the spectral flux,
+// the tempo from the flux's autocorrelation and the onset the beat lattice is
+// best aligned on. The grid is information for the plan; no cut moves with it.
 namespace vantorel::montage {
 
 inline constexpr int kBeatSampleRate = 22050;
@@ -18,17 +19,29 @@ inline constexpr int kBeatSampleRate = 22050;
 std::vector<float> loadAudioSamples(
     const QString& path, const core::CancellationToken& token = core::CancellationToken::none());
 
-// Onsets (ascending, at least 0.2 s apart), tempo folded into 70…180 BPM and
-// the onset the beat lattice is best aligned on. Too few samples, silence or
-// sound without a steady pulse give no tempo (bpm 0) rather than a guess.
-// `isLikelyMusic` is left absent.
+// Onsets (ascending), tempo in 70…180 BPM (0 when the sound is too short to
+// measure one) and the anchor onset. `isLikelyMusic` is left absent.
 MontageBeatGrid detectBeatGrid(const std::vector<float>& samples, int sampleRate);
+
+// The steps of detectBeatGrid, each usable on its own.
+namespace BeatAnalysis {
+
+// Positive spectral change between 1024-sample Hann frames 512 samples
+// apart, one value per frame after the first; its rate is sampleRate / 512.
+// Empty below 1024 samples.
+std::vector<float> spectralFluxEnvelope(const std::vector<float>& samples);
+
+// Peaks of the 5-frame smoothed envelope above mean + 1.15 σ, at least
+// 0.2 s apart; seconds, ascending.
+std::vector<double> pickOnsets(const std::vector<float>& envelope, double fps);
+
+// The envelope's strongest self-similarity lag between 180 and 70 BPM, as a
+// tempo folded into 70…180; 0 when the envelope is too short.
+double estimateTempo(const std::vector<float>& envelope, double fps);
 
 // The onset with the most onsets on its lattice (within min(0.2 × period,
 // 0.08 s)); ties keep the earliest. 0 without onsets.
 double estimateAnchor(const std::vector<double>& onsets, double period);
 
-// Folds a tempo into 70…180 BPM by halving or doubling.
-double foldTempo(double bpm);
-
+}  // namespace BeatAnalysis
 }  // namespace vantorel::montage

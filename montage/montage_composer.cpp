@@ -5,7 +5,6 @@
 #include "core/app_paths.h"
 #include "montage/beat_grid.h"
 #include "montage/montage_logging.h"
-#include "montage/montage_timeline.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,33 +135,7 @@ QString copySongToTemp(const QString& songPath) {
     return songPath;
 }
 
-MontagePlan alignCutsToBeats(MontagePlan plan, double frameRate) {
-    if (!plan.beatGrid || plan.beatGrid->period() <= 0.0 || plan.segments.empty()) return plan;
-    const MontageBeatGrid& grid = *plan.beatGrid;
-    const double p = grid.period();
-    const double fps = frameRate > 0 ? frameRate : 30.0;
-    const auto onFrames = [fps](double t) { return std::round(t * fps) / fps; };
-    double start = 0.0;  // montage time at which the current segment begins
-    for (size_t j = 0; j < plan.segments.size(); ++j) {
-        MontageSegment& s = plan.segments[j];
-        const double next = j + 1 < plan.segments.size()
-                                ? MontageTimeline::overlap(plan.segments[j + 1].transitionIn)
-                                : 0.0;
-        const double d = std::max(s.sourceEnd - s.sourceStart, MontageTimeline::kMinDuration);
-        // The last lattice beat at or before the natural cut, but at least one
-        // beat after the segment begins.
-        const double natural = start + d - next;
-        double beat = grid.anchor + p * std::floor((natural - grid.anchor) / p + 1e-9);
-        while (beat < start + p - 1e-9) beat += p;
-        const double cut = onFrames(beat);
-        s.sourceEnd = s.sourceStart + (cut - start + next);
-        start = cut;
-    }
-    return plan;
-}
-
 MontageComposeOutcome compose(MontageComposeOutcome outcome, const std::optional<QString>& songPath,
-                              double frameRate,
                               const std::function<std::optional<bool>(const QString&)>& classify,
                               const core::CancellationToken& token) {
     if (!songPath || songPath->isEmpty()) return outcome;
@@ -170,7 +143,6 @@ MontageComposeOutcome compose(MontageComposeOutcome outcome, const std::optional
     MontageBeatGrid grid = detectBeatGrid(loadAudioSamples(*songPath, token), kBeatSampleRate);
     grid.isLikelyMusic = classify ? classify(*songPath) : classifyWithScanner(*songPath);
     outcome.plan.beatGrid = grid;
-    outcome.plan = alignCutsToBeats(std::move(outcome.plan), frameRate);
     return outcome;
 }
 

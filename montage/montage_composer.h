@@ -49,18 +49,12 @@ std::vector<ScoredBeat> snapDurationsToPulse(std::vector<ScoredBeat> beats,
 // ("m4a" without an extension); the song's own path when the copy fails.
 QString copySongToTemp(const QString& songPath);
 
-// Moves each cut onto the song's beat lattice: every segment's length is
-// changed (by less than one beat, never below one beat) so the montage time
-// at which the next segment begins, and the end of the last one, fall on a
-// beat, rounded to the output frame grid. Without a tempo the plan is returned
-// unchanged.
-MontagePlan alignCutsToBeats(MontagePlan plan, double frameRate);
-
-// Attaches the song: its copy becomes the soundtrack, its beat grid (with the
-// music-or-speech judgement of `classify`, when given) goes onto the plan and
-// the cuts move onto the beats. No song: the outcome unchanged. Never fails.
+// Attaches the song: its copy becomes the soundtrack and its beat grid (with
+// the music-or-speech judgement of `classify`, when given) goes onto the plan
+// as information; every segment keeps its cut points. No song: the outcome
+// unchanged. Never fails.
 MontageComposeOutcome compose(
-    MontageComposeOutcome outcome, const std::optional<QString>& songPath, double frameRate = 30.0,
+    MontageComposeOutcome outcome, const std::optional<QString>& songPath,
     const std::function<std::optional<bool>(const QString&)>& classify = {},
     const core::CancellationToken& token = core::CancellationToken::none());
 

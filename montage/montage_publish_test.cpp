@@ -2,6 +2,7 @@
 // without replacing anything, and nothing under a final name when the disk
 // fills or the render fails.
 #include "media/ffmpeg_error.h"
+#include "media/ffmpeg_runner.h"
 #include "montage/montage_render.h"
 #include "testing/media_fixtures.h"
 #include "testing/small_disk.h"
@@ -111,6 +112,55 @@ TEST_F(MontagePublishTest, AMasterThatCameOutShortIsNotSaved) {
         EXPECT_EQ(error.kind(), media::FFmpegError::Kind::exportIncomplete);
     }
     EXPECT_TRUE(namesIn(folder).isEmpty()) << namesIn(folder).join(", ").toStdString();
+}
+
+QString probeVideoField(const QString& path, const QString& field) {
+    media::ToolRun run;
+    run.purpose = {QStringLiteral("Reading the test's render"), {}};
+    run.arguments = {"-v",
+                     "error",
+                     "-select_streams",
+                     "v:0",
+                     "-show_entries",
+                     "stream=" + field,
+                     "-of",
+                     "default=noprint_wrappers=1:nokey=1",
+                     path};
+    return QString::fromUtf8(media::runTool(media::MediaTool::ffprobe, run).standardOutput)
+        .trimmed();
+}
+
+// Blends of sources in full-range or 10-bit pictures come out in the plain
+// 4:2:0 that players and platforms take, and a rate in the settings keeps
+// every segment its length.
+TEST_F(MontagePublishTest, BlendedMastersArePlain420AtTheAskedRate) {
+    const struct {
+        const char* pixelFormat;
+        int rate;
+        int settingsRate;
+    } cases[] = {{"yuvj420p", 30, 0}, {"yuv422p10le", 30, 0}, {"yuv420p", 25, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixelFormat);
+        const QString source = dir_.filePath(QStringLiteral("%1.mp4").arg(c.pixelFormat));
+        ASSERT_TRUE(fx::runFFmpeg(
+            {"-y", "-f", "lavfi", "-i",
+             QStringLiteral("testsrc2=size=320x240:rate=%1:duration=8").arg(c.rate), "-f", "lavfi",
+             "-i", "sine=frequency=440:duration=8", "-c:v", "libx264", "-preset", "ultrafast",
+             "-pix_fmt", c.pixelFormat, "-c:a", "aac", "-shortest", source}));
+        MontageRenderRequest r =
+            request(dir_.filePath(QStringLiteral("out/%1.mp4").arg(c.pixelFormat)));
+        r.source = source;
+        r.settings.frameRate = c.settingsRate;
+        r.plan.segments = {
+            {QUuid::createUuid(), 0.5, 3.5, Transition::hardCut, Transition::crossFade, {}, 0.5},
+            {QUuid::createUuid(), 4.0, 6.0, Transition::crossFade, Transition::hardCut, {}, 0.5},
+            {QUuid::createUuid(), 6.5, 7.5, Transition::hardCut, Transition::hardCut, {}, 0.5}};
+        const MontageRenderResult result = exportMontage(r);
+        EXPECT_EQ(probeVideoField(result.outputPath, "pix_fmt"), "yuv420p");
+        EXPECT_EQ(probeVideoField(result.outputPath, "r_frame_rate"),
+                  QStringLiteral("%1/1").arg(c.settingsRate ? c.settingsRate : c.rate));
+        EXPECT_NEAR(fx::probeDuration(result.outputPath), 5.7, 1.0 / c.rate + 1e-3);
+    }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ QString escapeFilterPath(const QString& path) {
 MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                         const exporting::ExportSettings& settings, int sw, int sh,
                         bool sourceHasAudio, const MontageTimeline::Layout& layout,
-                        const CropFraction& crop, double frameRate) {
+                        const CropFraction& crop) {
     MontageGraph g;
     const int n = int(plan.segments.size());
     const auto [w, h] = outputSize(settings, sw, sh, crop);
@@ -107,11 +107,12 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
         const double d = MontageTimeline::segmentDuration(plan.segments[i]);
         QStringList chain{QStringLiteral("trim=start=%1:duration=%2").arg(f6(s), f6(d)),
                           QStringLiteral("setpts=PTS-STARTPTS")};
-        if ((blends || settings.frameRate > 0) && frameRate > 0)
-            // The second trim stops the rate filter from padding the segment
-            // out to the end of the source (its end-of-stream time).
-            chain << QStringLiteral("fps=%1").arg(rateText(frameRate))
-                  << QStringLiteral("trim=duration=%1").arg(f6(d)) << QStringLiteral("settb=AVTB");
+        if (settings.frameRate > 0)
+            // The second trim keeps the segment its own length: the rate
+            // filter rounds its end up by as much as a frame, and the joins
+            // would drift by that much per segment.
+            chain << QStringLiteral("fps=%1").arg(rateText(settings.frameRate))
+                  << QStringLiteral("trim=duration=%1").arg(f6(d));
         if (!wholeFrame)
             chain << QStringLiteral("crop=%1:%2:%3:%4")
                          .arg(int(crop.width * sw))
@@ -119,7 +120,6 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                          .arg(int(crop.x * sw))
                          .arg(int(crop.y * sh));
         chain << render::scalePadFilter(settings, !wholeFrame, w, h);
-        if (blends) chain << QStringLiteral("format=yuv420p");
         g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',') +
                              QStringLiteral("[v%1]").arg(i);
         if (audio)
@@ -175,6 +175,13 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
             video = "[montageV]";
             sound = audio ? "[montageA]" : "";
         }
+    }
+    if (blends) {
+        // A cross-fade makes ffmpeg settle the joined picture on 4:4:4, which
+        // the encoder keeps and few players or platforms take: the finished
+        // picture is brought back to 4:2:0.
+        g.filterParts << video + QStringLiteral("format=yuv420p[montageV420]");
+        video = QStringLiteral("[montageV420]");
     }
     if (song) {
         const double t = std::max(layout.totalDuration, 0.01);
@@ -238,10 +245,8 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
     const auto [w, h] = outputSize(request.settings, size.width, size.height, request.crop);
     const bool hasAudio = media::probeHasAudioStream(request.source);
     const MontageTimeline::Layout layout = MontageTimeline::layout(plan.segments);
-    const double frameRate = request.settings.frameRate > 0 ? double(request.settings.frameRate)
-                                                            : media::probeFrameRate(request.source);
     MontageGraph graph = buildGraph(request.source, plan, request.settings, size.width, size.height,
-                                    hasAudio, layout, request.crop, frameRate);
+                                    hasAudio, layout, request.crop);
     MontageRenderResult result;
     result.duration = layout.totalDuration;
 

@@ -43,15 +43,12 @@ namespace MontageExportArguments {
 exporting::Dimensions outputSize(const exporting::ExportSettings& settings, int sourceWidth,
                                  int sourceHeight, const CropFraction& crop);
 
-// The graph of a plan with at least one segment. `frameRate` is the output
-// rate: when the plan blends segments or the settings ask for a rate, every
-// segment is first brought to that constant rate (cross-fades need it, and
-// variable-rate sources lack it).
+// The graph of a plan with at least one segment. When the settings ask for a
+// frame rate every segment is brought to it; blended segments are 4:2:0.
 MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                         const exporting::ExportSettings& settings, int sourceWidth,
                         int sourceHeight, bool sourceHasAudio,
-                        const MontageTimeline::Layout& layout, const CropFraction& crop,
-                        double frameRate);
+                        const MontageTimeline::Layout& layout, const CropFraction& crop);
 
 QStringList buildArguments(const MontageGraph& graph, const QStringList& extraInputs,
                            const exporting::ExportSettings& settings, const QString& output);

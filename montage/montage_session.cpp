@@ -8,7 +8,6 @@
 #include "core/error.h"
 #include "core/json.h"
 #include "language/llm_service.h"
-#include "media/media_probes.h"
 #include "montage/beat_grid.h"
 #include "montage/montage_logging.h"
 #include "montage/montage_render.h"
@@ -16,6 +15,7 @@
 #include "platform/desktop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
@@ -96,7 +96,6 @@ struct PlanInputs {
     std::optional<QString> song;
     const language::LLMService* llm;
     brandkit::BrandKit kit;
-    double frameRate;
     std::function<std::optional<bool>(const QString&)> classify;
 };
 
@@ -168,7 +167,7 @@ MontageComposeOutcome buildOutcome(const PlanInputs& in) {
             QStringLiteral("AI unavailable, using standard selection"),
             segmentsAsBeats(outcome.plan.segments));
     }
-    return MontageComposer::compose(std::move(outcome), in.song, in.frameRate, in.classify);
+    return MontageComposer::compose(std::move(outcome), in.song, in.classify);
 }
 
 // A master path that no saved clip row points to: the plain name, else
@@ -342,9 +341,14 @@ MontageSession::MontageSession(core::Project project, std::vector<core::ScoredMo
             return brandkit::BrandKitStore::shared().borderStyleJSONForNewClip();
         };
     if (!services_.revealFile) services_.revealFile = platform::desktop::revealInFileManager;
+    exportTicker_ = new QTimer(this);
+    exportTicker_->setInterval(std::max(1, services_.exportTickMs));
+    connect(exportTicker_, &QTimer::timeout, this, &MontageSession::tickExportProgress);
 }
 
-MontageSession::~MontageSession() = default;
+MontageSession::~MontageSession() {
+    stopPreview();
+}
 
 void MontageSession::setPhase(MontagePhase phase) {
     phase_ = phase;
@@ -413,6 +417,7 @@ double MontageSession::totalDuration() const {
 }
 
 void MontageSession::runAnalysis() {
+    stopPreview();
     const int generation = ++generation_;
     setPhase(MontagePhase::analyzing);
     exportError_.reset();
@@ -484,14 +489,10 @@ void MontageSession::startPlanWork(int index) {
     in.song = mode_ == MontageMode::beatSync ? song_ : std::nullopt;
     in.llm = services_.llm;
     in.kit = services_.activeKit();
-    const auto settings = services_.exportSettings();
-    in.frameRate = settings.frameRate > 0 ? double(settings.frameRate) : 0.0;
     in.classify = services_.classifySong;
     const int generation = generation_;
     QPointer<MontageSession> self(this);
     (void)QtConcurrent::run([in, self, generation, index]() mutable {
-        if (in.frameRate <= 0)
-            in.frameRate = media::probeFrameRate(in.project.playbackSourcePath());
         MontageComposeOutcome outcome = buildOutcome(in);
         QMetaObject::invokeMethod(
             self.data(),
@@ -612,6 +613,7 @@ void MontageSession::finishAnalysis() {
 }
 
 void MontageSession::resetToConfigure() {
+    stopPreview();
     ++generation_;
     setPhase(MontagePhase::configure);
     plan_.reset();
@@ -623,6 +625,7 @@ void MontageSession::resetToConfigure() {
 }
 
 void MontageSession::makeAnother() {
+    stopPreview();
     ++generation_;
     setPhase(MontagePhase::configure);
     plan_.reset();
@@ -633,8 +636,126 @@ void MontageSession::makeAnother() {
     emit changed();
 }
 
+MontageRenderRequest MontageSession::renderRequest(const exporting::ExportSettings& settings,
+                                                   const QString& output) const {
+    MontageRenderRequest request;
+    request.source = project_.playbackSourcePath();
+    request.plan = *plan_;
+    request.output = output;
+    request.settings = settings;
+    request.burnCaptions = mode_ != MontageMode::asmr && captions_;
+    request.captionStyle = exportCaptionStyle(exportCaptionJSON_);
+    if (services_.store && services_.store->isOpen()) {
+        try {
+            request.transcript = captions::loadCaptionTranscript(*services_.store, project_);
+        } catch (const std::exception& error) {
+            qCWarning(lcMontage).noquote()
+                << "[Montage] The transcript could not be read; rendering without captions:"
+                << core::userMessage(error);
+        }
+    }
+    const brandkit::BrandKit kit = services_.activeKit();
+    request.watermark = kit.logoWatermarkConfig();
+    if (const auto cta = kit.ctaWatermarkConfig()) request.extraOverlays.push_back(*cta);
+    return request;
+}
+
+core::Clip MontageSession::montageClip(const QString& renderedPath) const {
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = plan_->projectId;
+    clip.title = plan_->title;
+    clip.viralityScore = montageScore(plan_->segments);
+    clip.category = montageCategory(plan_->narrativeTemplate);
+    clip.aiReason = summary_;
+    clip.startTime = 0.0;
+    clip.endTime = totalDuration();
+    clip.captionStyleJSON = exportCaptionJSON_;
+    clip.isCustom = true;
+    clip.isMontage = true;
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    clip.renderedFileURL = renderedPath;
+    return clip;
+}
+
+void MontageSession::stopPreview() {
+    previewToken_.cancel();
+    ++previewGeneration_;
+    previewing_ = false;
+    previewError_.reset();
+    if (!previewPath_.isEmpty()) {
+        QDir folder = QFileInfo(previewPath_).absoluteDir();
+        if (folder.dirName().startsWith(QLatin1String("montage_preview_")))
+            folder.removeRecursively();
+        else
+            QFile::remove(previewPath_);
+    }
+    previewPath_.clear();
+}
+
+void MontageSession::previewMasterEdit() {
+    if (!plan_ || isContentInsufficient() || phase_ != MontagePhase::review || previewing_) return;
+    stopPreview();
+    previewing_ = true;
+    previewToken_ = core::CancellationToken();
+    const int generation = previewGeneration_;
+    // The preview is the master's render, small and quick, in the scratch
+    // folder: what plays is what the export will make.
+    exporting::ExportSettings settings = services_.exportSettings();
+    settings.maxOutputShortEdge =
+        std::min(settings.maxOutputShortEdge.value_or(kPreviewShortEdge), kPreviewShortEdge);
+    settings.quality = core::ExportQuality::low;
+    exportCaptionJSON_ = services_.captionStyleJSON();
+    const QString folder = core::AppPaths::scratchPath(
+        QStringLiteral("montage_preview_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const MontageRenderRequest request =
+        renderRequest(settings, QDir(folder).filePath(QStringLiteral("preview.mp4")));
+    emit changed();
+
+    QPointer<MontageSession> self(this);
+    const core::CancellationToken token = previewToken_;
+    (void)QtConcurrent::run([request, self, generation, token, folder] {
+        QString error;
+        QString path;
+        try {
+            path = exportMontage(request, {}, token).outputPath;
+        } catch (const core::CancelledError&) {
+            QDir(folder).removeRecursively();
+            return;
+        } catch (const core::Error& e) {
+            error = e.userMessage();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, error, generation, path, folder] {
+                if (!self || generation != self->previewGeneration_) {
+                    QDir(folder).removeRecursively();
+                    return;
+                }
+                self->finishPreview(error, path);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MontageSession::finishPreview(const QString& error, const QString& path) {
+    previewing_ = false;
+    if (!error.isEmpty()) {
+        qCWarning(lcMontage).noquote() << "[Montage] The preview could not be made: " + error;
+        previewError_ = QStringLiteral("The preview could not be made: ") + error;
+        emit changed();
+        return;
+    }
+    previewPath_ = path;
+    emit changed();
+    emit previewReady(montageClip(path));
+}
+
 void MontageSession::exportMasterEdit() {
     if (!plan_ || isContentInsufficient() || phase_ == MontagePhase::exporting) return;
+    stopPreview();
     const int generation = ++generation_;
     setPhase(MontagePhase::exporting);
     exportProgress_ = 0.0;
@@ -651,44 +772,16 @@ void MontageSession::exportMasterEdit() {
     }
     masterPath_ = chooseMasterPath(folder, masterFileName(plan_->title), services_.store);
     exportCaptionJSON_ = services_.captionStyleJSON();
+    exportTicks_ = 0;
+    exportTicker_->start();
 
-    MontageRenderRequest request;
-    request.source = project_.playbackSourcePath();
-    request.plan = *plan_;
-    request.output = masterPath_;
-    request.settings = settings;
-    request.burnCaptions = mode_ != MontageMode::asmr && captions_;
-    request.captionStyle = exportCaptionStyle(exportCaptionJSON_);
-    if (services_.store && services_.store->isOpen()) {
-        try {
-            request.transcript = captions::loadCaptionTranscript(*services_.store, project_);
-        } catch (const std::exception& error) {
-            qCWarning(lcMontage).noquote()
-                << "[Montage] The transcript could not be read; rendering without captions:"
-                << core::userMessage(error);
-        }
-    }
-    const brandkit::BrandKit kit = services_.activeKit();
-    request.watermark = kit.logoWatermarkConfig();
-    if (const auto cta = kit.ctaWatermarkConfig()) request.extraOverlays.push_back(*cta);
-
+    const MontageRenderRequest request = renderRequest(settings, masterPath_);
     QPointer<MontageSession> self(this);
     (void)QtConcurrent::run([request, self, generation] {
         QString error;
         QString saved;
         try {
-            saved = exportMontage(request, [self, generation](const core::Progress& p) {
-                        QMetaObject::invokeMethod(
-                            self.data(),
-                            [self, generation, fraction = p.fraction] {
-                                if (!self || generation != self->generation_ ||
-                                    self->phase_ != MontagePhase::exporting)
-                                    return;
-                                self->exportProgress_ = std::min(std::max(fraction, 0.01), 0.99);
-                                emit self->changed();
-                            },
-                            Qt::QueuedConnection);
-                    }).outputPath;
+            saved = exportMontage(request).outputPath;
         } catch (const core::Error& e) {
             error = e.userMessage();
         } catch (const std::exception& e) {
@@ -704,7 +797,19 @@ void MontageSession::exportMasterEdit() {
     });
 }
 
+void MontageSession::tickExportProgress() {
+    if (phase_ != MontagePhase::exporting || exportTicks_ >= 18) {
+        exportTicker_->stop();
+        return;
+    }
+    ++exportTicks_;
+    exportProgress_ = exportTicks_ / 20.0;
+    if (exportTicks_ >= 18) exportTicker_->stop();
+    emit changed();
+}
+
 void MontageSession::finishExport(const QString& error, const QString& path) {
+    exportTicker_->stop();
     if (!path.isEmpty()) masterPath_ = path;
     if (!error.isEmpty()) {
         exportError_ = error;
@@ -713,21 +818,8 @@ void MontageSession::finishExport(const QString& error, const QString& path) {
         return;
     }
     services_.revealFile(path);
-    core::Clip clip;
-    clip.id = QUuid::createUuid();
-    clip.projectId = plan_->projectId;
-    clip.title = plan_->title;
-    clip.viralityScore = montageScore(plan_->segments);
-    clip.category = montageCategory(plan_->narrativeTemplate);
-    clip.aiReason = summary_;
-    clip.startTime = 0.0;
-    clip.endTime = totalDuration();
-    clip.captionStyleJSON = exportCaptionJSON_;
+    core::Clip clip = montageClip(path);
     clip.borderStyleJSON = services_.borderStyleJSON();
-    clip.isCustom = true;
-    clip.isMontage = true;
-    clip.createdAt = QDateTime::currentDateTimeUtc();
-    clip.renderedFileURL = path;
     QString saveError;
     if (!services_.store || !services_.store->isOpen()) {
         saveError = QStringLiteral("no project store is open");

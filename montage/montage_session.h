@@ -12,6 +12,8 @@
 #include <QString>
 #include <QUuid>
 
+class QTimer;
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -27,6 +29,8 @@ class LLMService;
 // analysis run that builds a plan, and the export that renders it, saves the
 // montage clip row and reveals the file. Widget-free; the sheet draws it.
 namespace vantorel::montage {
+
+struct MontageRenderRequest;
 
 enum class MontageMode { talkingHead, processShowcase, asmr, beatSync, automatic };
 enum class TargetDurationChoice { seconds15, seconds30, seconds60, seconds90, automatic };
@@ -71,6 +75,9 @@ struct MontageServices {
     std::function<void(const QString& path)> revealFile;  // default: the file manager
     std::function<std::optional<bool>(const QString& songPath)> classifySong;
     int stepTickMs = 50;  // pacing of the analysis steps (12 ticks per step)
+    // The export's progress is estimated: one twentieth per tick, up to 0.90
+    // after 18 ticks (nine seconds), then it waits for the render.
+    int exportTickMs = 500;
     int finishPauseMs = 400;
 };
 
@@ -130,16 +137,28 @@ public:
     const std::optional<core::Clip>& savedClip() const { return savedClip_; }
     const QString& masterPath() const { return masterPath_; }
 
+    // ---- preview: the plan rendered small into the scratch folder, to play
+    // before exporting. Dropped with a new analysis, a reconfigure, an export
+    // or the session.
+    static constexpr int kPreviewShortEdge = 480;
+    bool isPreparingPreview() const { return previewing_; }
+    const std::optional<QString>& previewError() const { return previewError_; }
+    const QString& previewPath() const { return previewPath_; }
+
 public slots:
     void runAnalysis();
     void resetToConfigure();
     void exportMasterEdit();
     void makeAnother();
+    // Renders the reviewed plan for playing; previewReady gives it as a
+    // montage clip that is not saved anywhere.
+    void previewMasterEdit();
 
 signals:
     void changed();
     // A montage clip row was saved (the grid reloads its clips).
     void montageSaved(const core::Clip& clip);
+    void previewReady(const core::Clip& clip);
 
 private:
     struct Work;
@@ -150,7 +169,13 @@ private:
     void applyOutcome(const MontageComposeOutcome& outcome);
     std::optional<QString> selectionBannerText(const MontageComposeOutcome& outcome) const;
     QString narrativeSummaryText() const;
+    MontageRenderRequest renderRequest(const exporting::ExportSettings& settings,
+                                       const QString& output) const;
+    core::Clip montageClip(const QString& renderedPath) const;
     void finishExport(const QString& error, const QString& path);
+    void finishPreview(const QString& error, const QString& path);
+    void stopPreview();
+    void tickExportProgress();
     void setPhase(MontagePhase phase);
 
     core::Project project_;
@@ -171,10 +196,17 @@ private:
     bool waitingOnNarrative_ = false;
     QString summary_;
     double exportProgress_ = 0.0;
+    QTimer* exportTicker_ = nullptr;
+    int exportTicks_ = 0;
     std::optional<core::Clip> savedClip_;
     QString masterPath_;
     std::optional<QString> exportCaptionJSON_;
     int generation_ = 0;  // a newer run makes older callbacks stale
+    bool previewing_ = false;
+    std::optional<QString> previewError_;
+    QString previewPath_;
+    core::CancellationToken previewToken_;
+    int previewGeneration_ = 0;
 };
 
 }  // namespace vantorel::montage

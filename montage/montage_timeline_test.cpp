@@ -101,16 +101,16 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
          true,
          false,
          {"[v0][v1]xfade=transition=fade:duration=0.300:offset=2.700[xv0]",
-          "[a0][a1]acrossfade=d=0.300[xa0]", "fps=30"},
-         "[xv0]",
+          "[a0][a1]acrossfade=d=0.300[xa0]", "[xv0]format=yuv420p[montageV420]"},
+         "[montageV420]",
          "[xa0]"},
         {"mixed",
          {seg(0, 3), seg(5, 7), seg(9, 12, Transition::fadeWhite)},
          false,
          false,
          {"[v1][v2]xfade=transition=fadewhite:duration=0.500:offset=1.500[xv0]",
-          "[v0][xv0]concat=n=2:v=1:a=0[montageV]"},
-         "[montageV]",
+          "[v0][xv0]concat=n=2:v=1:a=0[montageV]", "[montageV]format=yuv420p[montageV420]"},
+         "[montageV420]",
          ""},
         {"song",
          {seg(0, 3)},
@@ -125,8 +125,7 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
         plan.segments = c.segments;
         if (c.song) plan.songFilePath = "/music/song.m4a";
         const auto layout = MT::layout(plan.segments);
-        const auto g =
-            MA::buildGraph("/v/src.mp4", plan, settings, 1280, 720, c.audio, layout, {}, 30.0);
+        const auto g = MA::buildGraph("/v/src.mp4", plan, settings, 1280, 720, c.audio, layout, {});
         const QString joined = g.filterParts.join(';');
         for (const auto& part : c.mustContain)
             EXPECT_TRUE(joined.contains(part)) << c.name << ": " << joined.toStdString();
@@ -134,10 +133,23 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
         EXPECT_EQ(g.mapAudioLabel, c.sound) << c.name;
         EXPECT_EQ(g.overlayBaseIndex, c.song ? 2 : 1) << c.name;
         EXPECT_EQ(joined.contains("[0:a]"), c.audio && !c.song) << c.name;
+        // Without a frame rate in the settings the segments keep the source's.
+        EXPECT_FALSE(joined.contains("fps=") || joined.contains("settb")) << c.name;
         const QStringList args = MA::buildArguments(g, {}, settings, "/out/m.mp4");
         EXPECT_EQ(args.contains("aac"), !c.sound.isEmpty()) << c.name;
         EXPECT_EQ(args.last(), "/out/m.mp4");
     }
+    // A rate in the settings brings every segment to it, then cuts it back to
+    // its own length (the rate filter would pad it out by up to a frame).
+    settings.frameRate = 30;
+    MontagePlan plan;
+    plan.segments = {seg(0, 3), seg(5, 7)};
+    const QString rated =
+        MA::buildGraph("/v/src.mp4", plan, settings, 1280, 720, true, MT::layout(plan.segments), {})
+            .filterParts.join(';');
+    EXPECT_TRUE(rated.contains("setpts=PTS-STARTPTS,fps=30,trim=duration=2.000000,scale="))
+        << rated.toStdString();
+    EXPECT_FALSE(rated.contains("settb")) << rated.toStdString();
     EXPECT_EQ(MA::escapeFilterPath("/tmp/it's a: b\\c"), "/tmp/it'\\''s\\ a\\:\\ b\\\\c");
 }
 
@@ -165,18 +177,16 @@ TEST(NarrativeSelection, IndexLinesPromptsAndTimes) {
     EXPECT_EQ(count, entries.size());
 }
 
-TEST(NarrativeSelection, ValidationSnapsCapsAndKeepsAHookFirstOrder) {
+TEST(NarrativeSelection, ValidationSnapsCapsAndReturnsSourceOrder) {
     namespace N = narrative;
     const std::vector<IndexEntry> entries = {
         {0, 10, 20, "a"}, {1, 20, 30, "b"}, {2, 40, 60, "c"}, {3, 70, 80, "d"}};
     const auto b = [](double s, double e) { return MontageSelectedBeat{s, e, "why", 0.8, 0}; };
-    // The hook (70–80) was asked for first; source order checks it, the given order stays.
-    auto kept = N::validateBeats({b(70, 80), b(10, 20), b(18.5, 30)}, entries, 100, true);
+    // The hook (70–80) was asked for first; the survivors come back in source order.
+    auto kept = N::validateBeats({b(70, 80), b(10, 20), b(18.5, 30)}, entries, 100);
     ASSERT_EQ(kept.size(), 2u);
-    EXPECT_EQ(kept[0].sourceStart, 70);
-    EXPECT_EQ(kept[1].sourceStart, 10);
-    kept = N::validateBeats({b(70, 80), b(10, 20)}, entries, 100, false);
     EXPECT_EQ(kept[0].sourceStart, 10);
+    EXPECT_EQ(kept[1].sourceStart, 70);
     // Snapping: 1.5 s away keeps its own start, 2.5 s away takes the line's.
     kept = N::validateBeats({b(41.5, 60), b(7.5, 20)}, entries, 100);
     EXPECT_EQ(kept[0].sourceStart, 10);
@@ -187,17 +197,17 @@ TEST(NarrativeSelection, ValidationSnapsCapsAndKeepsAHookFirstOrder) {
 
     language::MontageNarrativeLLMOutput out;
     out.status = " INSUFFICIENT ";
-    auto r = N::interpretModelOutput(out, entries, SelectionMethod::singlePass, 30, false);
+    auto r = N::interpretModelOutput(out, entries, SelectionMethod::singlePass, 30);
     EXPECT_EQ(r.kind, NarrativeSelectionResult::Kind::insufficientContent);
     EXPECT_EQ(r.reason, "Not enough coherent spoken content to build a montage at this length.");
     out.status = "composed";
     out.overall_confidence = 1.7;
     out.beats = {{40, 60, "x"}};
-    r = N::interpretModelOutput(out, entries, SelectionMethod::singlePass, 30, false);
+    r = N::interpretModelOutput(out, entries, SelectionMethod::singlePass, 30);
     EXPECT_EQ(r.kind, NarrativeSelectionResult::Kind::composed);
     EXPECT_EQ(r.confidence, 1.0);
     out.beats.clear();
-    r = N::interpretModelOutput(out, entries, SelectionMethod::singlePass, 30, false);
+    r = N::interpretModelOutput(out, entries, SelectionMethod::singlePass, 30);
     EXPECT_EQ(r.reason, "validation removed all LLM-selected beats");
 
     const std::pair<const char*, const char*> reasons[] = {

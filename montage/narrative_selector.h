@@ -98,16 +98,13 @@ QString chunkRules(const QString& title, int k, int n, double targetDuration, bo
 QString assemblyRules(const QString& title, double targetDuration, bool chronological);
 QString candidateLine(int index, const MontageSelectedBeat& beat);
 // Snaps the beats to the index lines, drops short and overlapping ones and
-// stops at the cap. Checked in source order; with `keepGivenOrder` the
-// survivors come back in the order they were given (a hook-first answer stays
-// hook-first), else in source order.
+// stops at the cap. The survivors come back in source order, whatever order
+// they were given in.
 std::vector<MontageSelectedBeat> validateBeats(const std::vector<MontageSelectedBeat>& beats,
-                                               const std::vector<IndexEntry>& entries, double cap,
-                                               bool keepGivenOrder = false);
+                                               const std::vector<IndexEntry>& entries, double cap);
 NarrativeSelectionResult interpretModelOutput(const language::MontageNarrativeLLMOutput& output,
                                               const std::vector<IndexEntry>& entries,
-                                              SelectionMethod method, double targetDuration,
-                                              bool keepGivenOrder);
+                                              SelectionMethod method, double targetDuration);
 QString fallbackReason(const QString& errorText);
 }  // namespace narrative
 

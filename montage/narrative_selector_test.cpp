@@ -37,7 +37,9 @@ QJsonObject beat(double s, double e, const char* why) {
     return {{"start_seconds", s}, {"end_seconds", e}, {"rationale", why}};
 }
 
-TEST(NarrativeSelector, KeepsTheModelsHookFirstOrderUnlessSourceOrderIsAsked) {
+// The order line of the prompt follows the switch, but the beats always come
+// back in source order, even from a hook-first answer.
+TEST(NarrativeSelector, ReturnsTheModelsBeatsInSourceOrderWhicheverOrderWasAsked) {
     const auto& talk = clips::testsupport::analysedTalk();
     if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
     ASSERT_FALSE(talk.transcript.empty());
@@ -61,11 +63,33 @@ TEST(NarrativeSelector, KeepsTheModelsHookFirstOrderUnlessSourceOrderIsAsked) {
         EXPECT_EQ(result.method, SelectionMethod::singlePass);
         EXPECT_DOUBLE_EQ(result.confidence, 0.82);
         ASSERT_EQ(result.beats.size(), 2u);
-        const bool hookFirst = result.beats[0].sourceStart > result.beats[1].sourceStart;
-        EXPECT_EQ(hookFirst, !chronological);
+        EXPECT_LT(result.beats[0].sourceStart, result.beats[1].sourceStart) << chronological;
+        EXPECT_EQ(result.beats[1].rationale, std::optional<QString>("strong hook"));
         EXPECT_TRUE(lastPrompt.contains(chronological ? "chronological (source timeline)"
                                                       : "strongest hook beat"));
     }
+}
+
+// The rules end where the index begins, with nothing between the model's
+// instructions and the index lines.
+TEST(NarrativeSelector, PromptsEndWithTheirIndexHeading) {
+    const struct {
+        QString rules;
+        QString ending;
+    } cases[] = {
+        {narrative::singlePassRules("Garden Talk", 30.9, false),
+         "list beats with start_seconds, end_seconds, and rationale.\n\nINDEX:\n"},
+        {narrative::chunkRules("Garden Talk", 1, 2, 30, true),
+         "or \"insufficient\" if this chunk has nothing useful.\n\nINDEX CHUNK:\n"},
+        {narrative::assemblyRules("Garden Talk", 30, true),
+         "set status to \"insufficient\".\n\nCANDIDATES:\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending.toStdString());
+        EXPECT_TRUE(c.rules.endsWith(c.ending)) << c.rules.right(160).toStdString();
+        EXPECT_FALSE(c.rules.contains("user message"));
+    }
+    EXPECT_TRUE(narrative::singlePassRules("T", 30.9, false).contains("~30 seconds"));
 }
 
 TEST(NarrativeSelector, FallsBackWithAReasonWhenTheModelFailsOrTheTalkIsThin) {

@@ -63,6 +63,7 @@ private:
     void refreshAnalyzing();
     void refreshReview();
     void chooseSong();
+    void openPreview(const core::Clip& clip);
 
     MontageSession* session_;
     std::function<std::optional<QString>()> songChooser_;
@@ -101,6 +102,7 @@ private:
     QWidget* storyboard_ = nullptr;
     QScrollArea* storyboardScroll_ = nullptr;
     QLabel* exportErrorLabel_ = nullptr;
+    QPushButton* previewButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QLabel* exportNote_ = nullptr;
     // exporting and done

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QProgressBar>
@@ -44,6 +45,7 @@ TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
     ts::TalkWorld world;
     auto services = world.montageServices(240);
     services.stepTickMs = 5;
+    services.exportTickMs = 1;
     auto* session =
         new MontageSession(world.project(), world.moments, MontageMode::automatic, services);
     MontageCreatorView view(session);
@@ -84,7 +86,50 @@ TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
     EXPECT_TRUE(find<QLabel>(view, "montage.summary")->text().contains("Beat Sync will mute"));
     shoot(view, "review");
 
+    // Preview: the plan rendered small plays in the player panel before any
+    // export; closing it leaves the sheet in review.
+    QPushButton* preview = find(view, "montage.preview");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isEnabled());
+    preview->click();
+    EXPECT_TRUE(session->isPreparingPreview());
+    EXPECT_FALSE(preview->isEnabled());
+    EXPECT_EQ(preview->text(), "Preparing Preview…");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.findChild<MontagePlayerSheet*>() != nullptr; }, 240000))
+        << session->previewError().value_or(QString()).toStdString();
+    auto* previewPlayer = view.findChild<MontagePlayerSheet*>();
+    const QString previewFile = session->previewPath();
+    EXPECT_TRUE(previewPlayer->fileFound());
+    EXPECT_TRUE(QFileInfo::exists(previewFile));
+    EXPECT_EQ(previewPlayer->player()->source(), QUrl::fromLocalFile(previewFile));
+    const auto previewSize = vantorel::testing::probeVideoSize(previewFile);
+    EXPECT_EQ(previewSize.first, 240);
+    EXPECT_NEAR(previewSize.second, 427, 2);
+    EXPECT_NEAR(vantorel::testing::probeDuration(previewFile), session->totalDuration(), 0.15);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return previewPlayer->player()->playbackState() == QMediaPlayer::PlayingState; },
+        10000));
+    // It really plays: the clock moves through the preview.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return previewPlayer->player()->position() > 0; }, 10000));
+    EXPECT_TRUE(preview->isEnabled());
+    EXPECT_TRUE(session->savedClip() == std::nullopt);  // nothing saved by a preview
+    QWidget* previewDialog = view.findChild<QWidget*>("montage.previewDialog");
+    ASSERT_NE(previewDialog, nullptr);
+    shoot(*previewDialog, "preview");
+    QTest::keyClick(previewPlayer, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<MontagePlayerSheet*>() == nullptr; }));
+    EXPECT_EQ(session->phase(), MontagePhase::review);
+
+    // The export's bar is estimated: a twentieth per tick up to 0.90, then
+    // full with the switch to done.
+    std::vector<double> progress;
+    QObject::connect(session, &MontageSession::changed, &view, [&] {
+        if (progress.empty() || progress.back() != session->exportProgress())
+            progress.push_back(session->exportProgress());
+    });
     find(view, "montage.export")->click();
+    EXPECT_FALSE(QFileInfo::exists(previewFile));  // the export drops the preview
     EXPECT_EQ(session->phase(), MontagePhase::exporting);
     EXPECT_FALSE(find(view, "montage.close")->isVisible());
     shoot(view, "exporting");
@@ -92,6 +137,10 @@ TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
         QTest::qWaitFor([&] { return session->phase() != MontagePhase::exporting; }, 240000));
     ASSERT_EQ(session->phase(), MontagePhase::done)
         << session->exportError().value_or(QString()).toStdString();
+    std::vector<double> expected = {0.0};
+    for (int i = 1; i <= 18; ++i) expected.push_back(i / 20.0);
+    expected.push_back(1.0);
+    EXPECT_EQ(progress, expected);
     EXPECT_TRUE(find<QLabel>(view, "montage.doneSummary")->text().contains(" beats · "));
     shoot(view, "done");
     ASSERT_TRUE(session->savedClip());
@@ -113,7 +162,8 @@ TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
     EXPECT_TRUE(player.fileFound());
     find(player, "montagePlayer.reveal")->click();
     EXPECT_EQ(revealed, QStringList{*saved.renderedFileURL});
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return player.player()->playbackState() == QMediaPlayer::PlayingState; }, 10000));
     shoot(player, "player");
     QSignalSpy closed(&player, &MontagePlayerSheet::dismissed);
     QTest::keyClick(&player, Qt::Key_Escape);
