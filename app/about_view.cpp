@@ -35,7 +35,7 @@ const std::vector<ThirdPartyComponent>& AboutView::thirdPartyComponents() {
         {"Tesseract OCR", "reading on-screen text", "Apache-2.0",
          "https://github.com/tesseract-ocr/tesseract"},
         {"Leptonica", "images for Tesseract", "BSD-2-Clause", "http://leptonica.org"},
-        {"aubio", "onsets, tempo and beats", "GPL-3.0-or-later", "https://aubio.org"},
+        {"aubio", "pitch and onsets for sound classification", "GPL-3.0-or-later", "https://aubio.org"},
         {"FFTW 3", "audio spectra", "GPL-2.0-or-later", "https://www.fftw.org"},
         {"Hunspell", "spell checking", "MPL-1.1 / GPL-2.0-or-later / LGPL-2.1-or-later",
          "https://hunspell.github.io"},
