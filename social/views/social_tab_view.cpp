@@ -65,6 +65,11 @@ SocialClipContext editorContext(editor::ClipEditorViewModel& editor) {
     ctx.cropRect = editor.framing().cropRect();
     ctx.hookFrameEnabled = editor.hookFrameEnabled();
     ctx.effectiveHookText = editor.effectiveHookText();
+    QStringList spoken;
+    for (const core::TranscriptSegment& segment : editor.fullTranscriptSegments())
+        if (segment.endTime > ctx.startTime && segment.startTime < ctx.endTime)
+            spoken << segment.text.trimmed();
+    ctx.spokenText = spoken.join(QLatin1Char(' ')).trimmed();
     return ctx;
 }
 
