@@ -149,7 +149,9 @@ TEST(PostingNotificationTexts, InstagramRemindersAndFailuresUseTheirOwnTexts) {
     s.title = "";
     const auto reminder = PostingNotifications::reminderFor(s, "R1");
     EXPECT_EQ(reminder.title, "Time to post to Instagram");
-    EXPECT_EQ(reminder.body, "'' is scheduled as a Reel. Open Vantorel to post.");
+    EXPECT_EQ(reminder.body,
+              "'' is scheduled as a Reel. Open Vantorel to post. This computer must be on with "
+              "Vantorel running.");
     const auto failed = PostingNotifications::postFailed("t", "YouTube", "Upload failed: x");
     EXPECT_EQ(failed.title, "YouTube post failed");
     EXPECT_NE(failed.identifier, PostingNotifications::postFailed("t", "YouTube", "x").identifier);

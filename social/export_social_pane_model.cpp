@@ -254,9 +254,7 @@ QString ExportSocialPaneModel::postedMessage() const {
 }
 
 QString ExportSocialPaneModel::scheduledMessage() const {
-    const QString time = QLocale().toString(
-        scheduledStart_, QLocale().dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
-                             QLocale().timeFormat(QLocale::ShortFormat));
+    const QString time = mediumDateTime(scheduledStart_);
     if (scheduledClips_ == 1)
         return QStringLiteral("Saved on this computer for ") + time +
                QStringLiteral(

@@ -139,26 +139,42 @@ InstagramAccount InstagramAPIService::discoverInstagramAccount(
             throw SocialError::authFailed(
                 QStringLiteral("Signed in as ") + name +
                 QStringLiteral(". Facebook didn\u2019t share a Page with Vantorel. That Facebook "
-                               "account must be an admin of your Page. Then Connect again and "
+                               "must be Admin on the Vantorel.ai Page. Then Connect again and "
                                "select the Page."));
     }
     throw *firstFailure;
 }
 
 void InstagramAPIService::mapError(const QByteArray& body, int status) {
+    // The envelope is read whole: an error object with a field of the wrong
+    // type does not decode, and then only the status decides.
+    std::optional<int> code;
+    bool hasError = false;
     const QJsonValue error = objectOf(body).value(QLatin1String("error"));
-    const bool hasError = error.isObject();
+    if (error.isObject()) {
+        const QJsonObject o = error.toObject();
+        const auto isA = [&o](const char* key, bool (QJsonValue::*test)() const) {
+            const QJsonValue v = o.value(QLatin1String(key));
+            return v.isUndefined() || v.isNull() || (v.*test)();
+        };
+        const auto integral = [&o](const char* key) {
+            const QJsonValue v = o.value(QLatin1String(key));
+            return v.isUndefined() || v.isNull() ||
+                   (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())));
+        };
+        hasError = isA("message", &QJsonValue::isString) && isA("type", &QJsonValue::isString) &&
+                   integral("code") && integral("error_subcode");
+        const QJsonValue codeValue = o.value(QLatin1String("code"));
+        if (hasError && codeValue.isDouble()) code = codeValue.toInt();
+    }
     if (!hasError && status < 400) return;
-    const QJsonValue codeValue = error.toObject().value(QLatin1String("code"));
-    const std::optional<int> code =
-        codeValue.isDouble() ? std::optional<int>(codeValue.toInt()) : std::nullopt;
     if (code == 190 || status == 401)
         throw SocialError::authFailed(
             QStringLiteral("Instagram sign-in expired. Connect Instagram again."));
     if (code == 10 || code == 200 || status == 403)
         throw SocialError::uploadFailed(QStringLiteral(
-            "Meta didn\u2019t allow this account to post. While the app is in Meta\u2019s testing "
-            "mode, only accounts added as testers in Meta can post."));
+            "Instagram posting is in testing. Only accounts we added in Meta can Connect until App "
+            "Review finishes."));
     if (status == 400 || code == 100)
         throw SocialError::uploadFailed(QStringLiteral(
             "Instagram rejected this Reel. Use a Professional account, 9:16 MP4, and a caption "
@@ -193,7 +209,7 @@ InstagramAPIService::PublishingLimit InstagramAPIService::checkPublishingLimit(
 }
 
 QStringList InstagramAPIService::parseCollaborators(const QString& text) {
-    return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return normalizedCollaborators(text.split(QLatin1Char(','), Qt::SkipEmptyParts));
 }
 
 QStringList InstagramAPIService::normalizedCollaborators(const QStringList& names) {

@@ -48,8 +48,8 @@ std::optional<QJsonObject> optObject(const QJsonObject& o, const char* key) {
 const QString kSignInExpired =
     QStringLiteral("Instagram sign-in expired. Connect Instagram again.");
 const QString kNotAllowed = QStringLiteral(
-    "Meta didn\u2019t allow this account to connect. While the app is in Meta\u2019s testing mode, "
-    "only accounts added as testers in Meta can Connect.");
+    "Instagram posting is in testing. Only accounts we added in Meta can Connect until App Review "
+    "finishes.");
 const QString kTryAgain = QStringLiteral(
     "Couldn\u2019t connect Instagram. Try again, or use a Professional account linked to a "
     "Facebook Page.");
@@ -58,15 +58,15 @@ const QString kTryAgain = QStringLiteral(
 
 QString noPageText() {
     return QStringLiteral(
-        "Facebook didn\u2019t share a Page with Vantorel. In the Facebook window, select your "
-        "Page and its Instagram account, then Allow. Your Facebook account must be an admin of "
-        "that Page.");
+        "Facebook didn\u2019t share a Page with Vantorel. In the Facebook window, select the "
+        "Vantorel.ai Page and Instagram, then Allow. The Gmail Facebook must be Admin on that "
+        "Page.");
 }
 
 QString noInstagramText() {
     return QStringLiteral(
-        "Facebook shared a Page, but no Instagram is linked to it. Link your professional "
-        "Instagram account to that Page, then Connect again.");
+        "Facebook shared a Page, but no Instagram is linked to it. On the Vantorel.ai Page, link "
+        "@vantorelai (Professional), then Connect again.");
 }
 
 QString graphErrorText(const std::optional<QString>& error,
@@ -141,7 +141,8 @@ TokenGrant accessToken(const QByteArray& body, int status) {
 
 QString authorizationCode(const QUrl& url, const QString& expectedState) {
     const QueryItems items = callbackQueryItems(url);
-    if (const auto error = firstValue(items, QStringLiteral("error"))) {
+    if (const auto error = firstItemValue(items, QStringLiteral("error"));
+        error && !error->isEmpty()) {
         if (*error == QLatin1String("access_denied"))
             throw SocialError::authFailed(QStringLiteral("Instagram access was denied."));
         throw SocialError::authFailed(graphErrorText(error, std::nullopt, 0, std::nullopt));
@@ -157,8 +158,11 @@ QString authorizationCode(const QUrl& url, const QString& expectedState) {
             throw SocialError::authFailed(
                 QStringLiteral("Instagram sign-in could not be verified. Try Connect again."));
     }
-    const auto code = firstValue(items, QStringLiteral("code"));
-    if (!code) throw SocialError::authFailed(QStringLiteral("No authorization code in callback."));
+    // Only the first "code" counts: a redirect naming several is not read
+    // for whichever one happens to be filled in.
+    const auto code = firstItemValue(items, QStringLiteral("code"));
+    if (!code || code->isEmpty())
+        throw SocialError::authFailed(QStringLiteral("No authorization code in callback."));
     return code->section(QLatin1Char('#'), 0, 0);
 }
 

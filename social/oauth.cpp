@@ -30,11 +30,18 @@ QueryItems callbackQueryItems(const QUrl& url) {
         const QString name = eq < 0 ? pair : pair.left(eq);
         if (name.isEmpty()) continue;
         const QString raw = eq < 0 ? QString() : pair.mid(eq + 1);
-        QString value = QUrl::fromPercentEncoding(
-            QString(raw).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
-        items.append({QUrl::fromPercentEncoding(name.toUtf8()), value});
+        // Only percent escapes are decoded: a "+" in a redirect's value is
+        // part of it (authorization codes carry them), not a space.
+        items.append(
+            {QUrl::fromPercentEncoding(name.toUtf8()), QUrl::fromPercentEncoding(raw.toUtf8())});
     }
     return items;
+}
+
+std::optional<QString> firstItemValue(const QueryItems& items, const QString& name) {
+    for (const auto& [key, value] : items)
+        if (key == name) return value;
+    return std::nullopt;
 }
 
 std::optional<QString> firstValue(const QueryItems& items, const QString& name) {

@@ -20,6 +20,8 @@ QString pkceChallenge(const QString& verifier);
 
 // The query items of a redirect, values percent-decoded, names as written.
 QueryItems callbackQueryItems(const QUrl& url);
+// The value of the first item named `name` (possibly empty), else nullopt.
+std::optional<QString> firstItemValue(const QueryItems& items, const QString& name);
 // The first non-empty value of `name`, else nullopt.
 std::optional<QString> firstValue(const QueryItems& items, const QString& name);
 

@@ -68,7 +68,9 @@ ReminderScheduler::Reminder PostingNotifications::reminderFor(
     if (schedule.platform == QLatin1String("Instagram")) {
         reminder.title = QStringLiteral("Time to post to Instagram");
         reminder.body = QLatin1Char('\'') + schedule.title +
-                        QStringLiteral("' is scheduled as a Reel. Open Vantorel to post.");
+                        QStringLiteral(
+                            "' is scheduled as a Reel. Open Vantorel to post. This "
+                            "computer must be on with Vantorel running.");
     } else {
         reminder.title = QStringLiteral("Time to post to YouTube!");
         reminder.body = QLatin1Char('\'') + schedule.title +

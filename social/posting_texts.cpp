@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <cmath>
@@ -323,6 +324,21 @@ QDateTime moveToDay(const QDateTime& selected, const QDate& day, const QTimeZone
             return candidate;
     }
     return selected;
+}
+
+QString mediumDateFormat(const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+    static const QRegularExpression trailing(QStringLiteral("[,\\s]+$"));
+    format.remove(weekday);
+    format.remove(trailing);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return format.trimmed();
+}
+
+QString mediumDateTime(const QDateTime& moment, const QLocale& locale) {
+    return locale.toString(moment, mediumDateFormat(locale) + QLatin1Char(' ') +
+                                       locale.timeFormat(QLocale::ShortFormat));
 }
 
 }  // namespace vantorel::social

@@ -59,6 +59,11 @@ QString bestTimeHint(bool highEngagement);
 QString timeZoneNote(const QDateTime& now, const QTimeZone& zone, bool pane);
 // Milliseconds, rounded half away from zero, never negative.
 int coverOffsetMs(double seconds);
+
+// A moment as the user's locale writes a medium date ("Jun 1, 2026") and a
+// short time: the locale's long date without its weekday, the month abbreviated.
+QString mediumDateFormat(const QLocale& locale = QLocale());
+QString mediumDateTime(const QDateTime& moment, const QLocale& locale = QLocale());
 // {"shareToFeed":…,"thumbOffsetMs":…,"collaborators":…,"audioName":…}, compact.
 QString instagramExtraJSON(bool shareToFeed, int thumbOffsetMs, const QString& collaborators,
                            const QString& audioName);

@@ -18,6 +18,25 @@ core::Clip clipTitled(const QString& title, std::optional<QString> tags = {}) {
     return clip;
 }
 
+TEST(PostingTexts, ScheduledMomentsUseTheMediumDateOfTheLocale) {
+    const QDateTime moment(QDate(2026, 6, 1), QTime(9, 5));
+    const struct {
+        QLocale locale;
+        QString date;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Jun 1, 2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "1 Jun 2026"},
+        {QLocale(QLocale::German, QLocale::Germany), "1. Juni 2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const QString text = mediumDateTime(moment, c.locale);
+        EXPECT_TRUE(text.startsWith(c.date + " ")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.locale.toString(moment.time(), QLocale::ShortFormat)));
+        EXPECT_FALSE(text.contains(c.locale.dayName(1)));  // no weekday
+    }
+}
+
 TEST(PostingTexts, AspectLabelsNotesAndThumbnailSizes) {
     struct Case {
         double ratio;

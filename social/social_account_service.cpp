@@ -34,6 +34,11 @@ SocialAccountService& SocialAccountService::shared() {
     return *service;
 }
 
+QString SocialAccountService::instagramSignInCancelledText() {
+    return QStringLiteral(
+        "Sign-in was cancelled. Tap Connect again after Facebook shows Vantorel.ai as available.");
+}
+
 QString SocialAccountService::noSecretServiceText() {
     return QStringLiteral(
         "No secret store is running, so Vantorel can\u2019t keep your sign-in safely. Start your "
@@ -135,16 +140,19 @@ void SocialAccountService::handleYouTubeRedirect(quint64 attempt, const QUrl& ur
     if (listener_) listener_->deleteLater();
     listener_ = nullptr;
     const QueryItems items = callbackQueryItems(url);
-    if (const auto error = firstValue(items, QStringLiteral("error"))) {
+    if (const auto error = firstItemValue(items, QStringLiteral("error"));
+        error && !error->isEmpty()) {
         return failYouTube(
             *error == QLatin1String("access_denied")
-                ? QStringLiteral("Google refused access. If the app\u2019s Google sign-in is still "
-                                 "in testing, add this Google account as a test user on its OAuth "
-                                 "consent screen, then Connect again.")
+                ? QStringLiteral("Google is still in Testing. Add this Gmail as a Test user on the "
+                                 "OAuth consent screen, or sign in with a Gmail that\u2019s "
+                                 "already a tester. Then Connect again.")
                 : QStringLiteral("Google authorization failed. Try Connect again."));
     }
-    const auto code = firstValue(items, QStringLiteral("code"));
-    if (!code) return failYouTube(QStringLiteral("No authorization code in callback."));
+    // Only the first "code" counts, as for the Instagram redirect.
+    const auto code = firstItemValue(items, QStringLiteral("code"));
+    if (!code || code->isEmpty())
+        return failYouTube(QStringLiteral("No authorization code in callback."));
 
     const SocialSettings settings = settings_;
     const Clock now = now_;
@@ -301,7 +309,7 @@ void SocialAccountService::completeInstagramSignIn(const QUrl& url) {
     if (!instagram_oauth::isInstagramRedirect(url, settings_.instagramRedirectEndpoint)) return;
     // Any page or program can open a vantorel:// link: one that does not carry
     // the waiting sign-in's state is not its answer and must not end it.
-    const auto state = firstValue(callbackQueryItems(url), QStringLiteral("state"));
+    const auto state = firstItemValue(callbackQueryItems(url), QStringLiteral("state"));
     if (!instagramPending_->state.isEmpty() && state != instagramPending_->state) {
         qInfo().noquote() << "[Social] Ignored an Instagram sign-in link with another state";
         return;

@@ -85,6 +85,9 @@ public:
     QString youtubeRedirectURI() const;
 
     static QString noSecretServiceText();
+    // What an Instagram sign-in ended by its Cancel button says, wherever
+    // that button is.
+    static QString instagramSignInCancelledText();
 
 signals:
     void changed();

@@ -107,6 +107,51 @@ TEST_F(AccountServiceTest, YouTubeSignInTakesOnlyTheRedirectWithItsStateAndStore
               "\u2192 Social.");
 }
 
+TEST_F(AccountServiceTest, YouTubeRedirectsAreReadByTheirFirstErrorAndCode) {
+    struct Case {
+        const char* query;
+        QString error;
+        QString exchangedCode;  // empty: no exchange
+    };
+    const QString noCode = "No authorization code in callback.";
+    const Case cases[] = {
+        {"error=access_denied",
+         "Google is still in Testing. Add this Gmail as a Test user on the OAuth consent screen, "
+         "or sign in with a Gmail that\u2019s already a tester. Then Connect again.",
+         ""},
+        {"error=server_error&code=c", "Google authorization failed. Try Connect again.", ""},
+        {"error=&code=c1", "", "c1"},
+        {"code=&code=c2", noCode, ""},
+        {"code", noCode, ""},
+        {"code=4/a+b%2Bc", "", "4/a+b+c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const qsizetype before = server.requestsTo("/token").size();
+        auto service = makeService();
+        QNetworkAccessManager browser;
+        service->setBrowserOpener([&](const QUrl& url) {
+            const QUrlQuery q(url);
+            browser.get(
+                QNetworkRequest(QUrl(q.queryItemValue("redirect_uri", QUrl::FullyDecoded) +
+                                     "?state=" + q.queryItemValue("state") + "&" + c.query)));
+            return true;
+        });
+        service->connectYouTube();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !service->isConnecting(); }, 10000));
+        EXPECT_EQ(service->connectionError(), c.error);
+        const auto exchanges = server.requestsTo("/token").mid(before);
+        if (c.exchangedCode.isEmpty()) {
+            EXPECT_TRUE(exchanges.empty());
+        } else {
+            ASSERT_EQ(exchanges.size(), 1);
+            EXPECT_EQ(QUrlQuery(QString::fromUtf8(exchanges[0].body))
+                          .queryItemValue("code", QUrl::FullyDecoded),
+                      c.exchangedCode);
+        }
+    }
+}
+
 TEST_F(AccountServiceTest, SignInSaysSoWhenNoSecretStoreRunsOrTheWriteFails) {
     store.available = false;
     auto service = makeService();

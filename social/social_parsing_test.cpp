@@ -102,6 +102,14 @@ TEST(OAuth, RedirectQueriesAreReadItemByItem) {
     EXPECT_EQ(items[1], (QPair<QString, QString>{"flag", ""}));
     EXPECT_EQ(firstValue(items, "code"), "4/ab");
     EXPECT_FALSE(firstValue(items, "flag"));
+
+    // A "+" is kept (codes carry them); only percent escapes are decoded.
+    EXPECT_EQ(callbackQueryItems(QUrl("http://127.0.0.1/cb?code=4/a+b%2Bc%20d")).value(0).second,
+              "4/a+b+c d");
+    // The first item of a name is the one read, even when it is empty.
+    const QueryItems twice = callbackQueryItems(QUrl("http://127.0.0.1/cb?code=&code=x"));
+    EXPECT_EQ(firstItemValue(twice, "code"), "");
+    EXPECT_FALSE(firstItemValue(twice, "state"));
 }
 
 QString tokenFailure(const QByteArray& body, int status) {
@@ -126,7 +134,7 @@ TEST(YouTubeAnswers, TokenAnswersAreJudgedInOrder) {
         {R"({"access_token":"t"})", 0, "ok"},
         {R"({"access_token":"t"})", 400,
          "Token endpoint returned HTTP 400. Configure a native public OAuth client for "
-         "Authorization Code + PKCE."},
+         "Authorization Code + PKCE before release. See GOOGLE_OAUTH_SETUP.md."},
         {"<html>", 200, "Token response was incomplete (missing token_response)."},
         {R"({"error":{"code":1}})", 400, "Token response was incomplete (missing token_response)."},
         {R"({"access_token":""})", 200, "Token response was incomplete (missing access_token)."},
@@ -134,6 +142,10 @@ TEST(YouTubeAnswers, TokenAnswersAreJudgedInOrder) {
     for (const auto& c : cases)
         EXPECT_EQ(tokenFailure(c.body, c.status), c.expected) << c.body.data();
     EXPECT_EQ(youtube_oauth::decodeTokenResponse(R"({"access_token":"t"})", 200).expiresIn, 3600);
+    EXPECT_EQ(pkce,
+              "Google OAuth PKCE is not accepted by this client. In Google Cloud Console, use a "
+              "Desktop public client with Authorization Code + PKCE and do not embed a client "
+              "secret in the app. See GOOGLE_OAUTH_SETUP.md.");
 }
 
 TEST(YouTubeAnswers, ChannelLookupsGiveTheFirstChannelOrTheUsersText) {
@@ -206,6 +218,21 @@ TEST(InstagramAnswers, TokenAnswersAndErrorsMapToTheUsersTexts) {
         EXPECT_EQ(instagramTokenResult(c.body, c.status), c.expected) << c.body.data();
     EXPECT_EQ(
         instagram_oauth::accessToken(R"({"access_token":"t","expires_in":-5})", 200).expiresIn, -5);
+    // The sentences themselves, rule by rule.
+    EXPECT_EQ(notAllowed,
+              "Instagram posting is in testing. Only accounts we added in Meta can Connect until "
+              "App Review finishes.");
+    EXPECT_EQ(instagram_oauth::graphErrorText(QString("other"), {}, 200, {}), notAllowed);
+    EXPECT_EQ(instagram_oauth::graphErrorText({}, {}, 0, 200), notAllowed);
+    EXPECT_EQ(tryAgain,
+              "Couldn\u2019t connect Instagram. Try again, or use a Professional account linked "
+              "to a Facebook Page.");
+    EXPECT_EQ(professional,
+              "Couldn\u2019t connect Instagram. Use a Professional account (Creator or Business) "
+              "linked to a Facebook Page you manage.");
+    EXPECT_EQ(secret,
+              "Meta did not accept sign-in without an App Secret. Connect is not finished "
+              "\u2014 do not paste an App Secret into Vantorel.");
 }
 
 TEST(InstagramAnswers, RedirectsAreCheckedForErrorStateAndCode) {
@@ -220,6 +247,9 @@ TEST(InstagramAnswers, RedirectsAreCheckedForErrorStateAndCode) {
     EXPECT_EQ(code("vantorel://oauth/instagram?error=access_denied", "s"),
               "Instagram access was denied.");
     EXPECT_EQ(code("vantorel://oauth/instagram?error=&code=c1&state=s", "s"), "c1");
+    EXPECT_EQ(code("vantorel://oauth/instagram?state=s&code=&code=c1", "s"),
+              "No authorization code in callback.");
+    EXPECT_EQ(code("vantorel://oauth/instagram?state=s&code=a+b", "s"), "a+b");
     EXPECT_EQ(code("vantorel://oauth/instagram?code=c1", "s"), unverified);
     EXPECT_EQ(code("vantorel://oauth/instagram?code=c1&state=S", "s"), unverified);
     EXPECT_EQ(code("vantorel://oauth/instagram?state=s&code=a%23_&code=b", "s"), "a");
@@ -258,6 +288,13 @@ TEST(InstagramAnswers, PageListsYieldTheFirstLinkedPage) {
     EXPECT_EQ(failure(R"({"data":[]})", 200), instagram_oauth::noPageText());
     EXPECT_EQ(failure(R"({"data":[{"id":"1","access_token":""}]})", 200),
               instagram_oauth::noInstagramText());
+    EXPECT_EQ(instagram_oauth::noPageText(),
+              "Facebook didn\u2019t share a Page with Vantorel. In the Facebook window, select "
+              "the Vantorel.ai Page and Instagram, then Allow. The Gmail Facebook must be Admin "
+              "on that Page.");
+    EXPECT_EQ(instagram_oauth::noInstagramText(),
+              "Facebook shared a Page, but no Instagram is linked to it. On the Vantorel.ai "
+              "Page, link @vantorelai (Professional), then Connect again.");
     EXPECT_EQ(failure(R"({"error":{"code":190}})", 400),
               "Instagram sign-in expired. Connect Instagram again.");
 }
@@ -267,19 +304,49 @@ TEST(InstagramAnswers, GraphErrorsOfPublishingMapToFourTexts) {
         try {
             InstagramAPIService::mapError(body, status);
         } catch (const SocialError& e) {
-            return e.detail().left(12);
+            return e.detail();
         }
         return QString("passes");
     };
-    EXPECT_EQ(text("", 200), "passes");
-    EXPECT_EQ(text(R"({"error":{"code":190}})", 200), "Instagram si");
-    EXPECT_EQ(text(R"({"error":{"code":10}})", 401), "Instagram si");
-    EXPECT_EQ(text(R"({"error":{"code":100}})", 403), "Meta didn\u2019t ");
-    EXPECT_EQ(text(R"({"error":{"code":100}})", 500), "Instagram re");
-    EXPECT_EQ(text(R"({"error":{"code":"190"}})", 500), "Couldn\u2019t pos");
-    EXPECT_EQ(InstagramAPIService::normalizedCollaborators(
-                  InstagramAPIService::parseCollaborators(" @Anna,,anna, b c ,@@x,y")),
-              (QStringList{"Anna", "bc", "@x"}));
+    const QString expired = "Instagram sign-in expired. Connect Instagram again.";
+    const QString testing =
+        "Instagram posting is in testing. Only accounts we added in Meta can Connect until App "
+        "Review finishes.";
+    const QString rejected =
+        "Instagram rejected this Reel. Use a Professional account, 9:16 MP4, and a caption "
+        "under 2,200 characters.";
+    const QString couldNot =
+        "Couldn\u2019t post to Instagram. Connect a Professional account linked to a Facebook "
+        "Page and try again.";
+    const struct {
+        QByteArray body;
+        int status;
+        QString expected;
+    } cases[] = {
+        {"", 200, "passes"},
+        {"", 403, testing},
+        {R"({"error":{"code":190}})", 200, expired},
+        {R"({"error":{"code":10}})", 401, expired},
+        {R"({"error":{"code":100}})", 403, testing},
+        {R"({"error":{"code":100}})", 500, rejected},
+        {"", 500, couldNot},
+        // A "code" of the wrong type leaves the envelope unread: the status decides.
+        {R"({"error":{"code":"190"}})", 200, "passes"},
+        {R"({"error":{"code":"190"}})", 500, couldNot},
+        {R"({"error":{"code":190,"message":7}})", 200, "passes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.data());
+        EXPECT_EQ(text(c.body, c.status), c.expected) << c.status;
+    }
+}
+
+TEST(InstagramReels, CollaboratorTextsAreNormalisedAsTheyAreRead) {
+    const QStringList expected = {"Anna", "bc", "@x"};
+    EXPECT_EQ(InstagramAPIService::parseCollaborators(" @Anna,,anna, b c ,@@x,d,e"), expected);
+    EXPECT_EQ(InstagramAPIService::normalizedCollaborators({" @Anna", "anna", "b c", "@@x", "d"}),
+              expected);
+    EXPECT_EQ(InstagramAPIService::parseCollaborators(" , @ ,"), QStringList());
 }
 
 TEST(YouTubeUpload, RangeHeadersGiveTheLastByte) {

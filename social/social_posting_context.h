@@ -56,6 +56,8 @@ struct SocialClipContext {
     core::CropRect cropRect;
     bool hookFrameEnabled = false;
     QString effectiveHookText;
+    // The words spoken between the clip's in and out points.
+    QString spokenText;
 };
 
 // An address the posting screens may open: https only.

@@ -163,7 +163,8 @@ void SocialPostingService::postToYouTube(const YouTubePost& post) {
                     try {
                         if (type.isEmpty())
                             throw SocialError::thumbnailFailed(
-                                QStringLiteral("Unsupported thumbnail type. (.%1)").arg(ext));
+                                QStringLiteral("Unsupported thumbnail type.") +
+                                (ext.isEmpty() ? QString() : QStringLiteral(" (.%1)").arg(ext)));
                         QFile image(post.thumbnailPath);
                         if (!image.open(QIODevice::ReadOnly))
                             throw SocialError::thumbnailFailed(
@@ -207,7 +208,6 @@ void SocialPostingService::postToInstagram(const InstagramPost& post) {
             try {
                 InstagramAPIService api(settings_);
                 api.setSleeper(sleep_);
-                reportProgress(0.02);
                 const auto limit =
                     api.checkPublishingLimit(credentials.igUserId, credentials.accessToken, token);
                 if (limit.total - limit.used < 1)
@@ -218,6 +218,7 @@ void SocialPostingService::postToInstagram(const InstagramPost& post) {
                 if (size <= 0)
                     throw SocialError::uploadFailed(
                         QStringLiteral("Could not read video file size."));
+                reportProgress(0.02);
                 const auto session = api.createReelContainer(
                     credentials.igUserId, credentials.accessToken, post.metadata, token);
                 reportProgress(0.08);

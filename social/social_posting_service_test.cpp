@@ -210,9 +210,36 @@ TEST_F(PostingTest, ReelIsPublishedWithTheTokenSentOnlyToTheKnownUploadHost) {
     EXPECT_EQ(shown[0].body, "'Garden' was published to @studio.");
 }
 
+TEST_F(PostingTest, ThumbnailsOfAnotherTypeOnlyWarnAndNameTheirExtension) {
+    copyInsteadOfRendering();
+    const struct {
+        const char* file;
+        QString detail;
+    } cases[] = {
+        {"cover.WEBP", "Unsupported thumbnail type. (.webp)"},
+        {"cover", "Unsupported thumbnail type."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SocialPostingService::YouTubePost post;
+        post.render = clipRender();
+        post.clipTitle = "Garden";
+        post.thumbnailPath = dir.filePath(c.file);
+        posting->postToYouTube(post);
+        ASSERT_TRUE(waitForPost());
+        EXPECT_EQ(posting->postingError(), "");
+        EXPECT_EQ(posting->lastPostedVideoURL(), "https://youtu.be/vidE2E");
+        EXPECT_EQ(posting->thumbnailWarning(),
+                  SocialError::thumbnailFailed(c.detail).userMessage());
+    }
+}
+
 TEST_F(PostingTest, UsedUpPublishingLimitFailsThePostAndDeletesTheRender) {
     copyInsteadOfRendering();
     platforms.quotaUsed = 100;
+    std::vector<double> progress;
+    QObject::connect(posting.get(), &SocialPostingService::changed,
+                     [&] { progress.push_back(posting->uploadProgress()); });
     SocialPostingService::InstagramPost post;
     post.render = clipRender();
     post.clipTitle = "Garden";
@@ -222,6 +249,8 @@ TEST_F(PostingTest, UsedUpPublishingLimitFailsThePostAndDeletesTheRender) {
               "Upload failed: Instagram\u2019s posting limit for this account is used up for the "
               "next 24 hours. Try again later.");
     EXPECT_TRUE(server->requestsTo("/v22.0/IG1/media").isEmpty());
+    // The limit is checked before the first progress point.
+    for (const double value : progress) EXPECT_EQ(value, 0.0);
     EXPECT_TRUE(QDir(SocialPostingService::temporaryFolder()).isEmpty());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].title, "Instagram post failed");

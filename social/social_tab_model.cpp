@@ -609,6 +609,12 @@ void SocialTabModel::copyCaption() {
     if (services_.copyText) services_.copyText(caption_);
 }
 
+namespace {
+// Enough of the clip's words for a two-sentence description, and little
+// enough for a small model's context.
+constexpr qsizetype kPromptSpokenChars = 1500;
+}  // namespace
+
 QString SocialTabModel::captionPrompt() const {
     const SocialClipContext ctx = context_();
     QString t = trimmedText(title_);
@@ -619,8 +625,15 @@ QString SocialTabModel::captionPrompt() const {
     } else {
         lines << QStringLiteral("Write a YouTube Shorts description for this clip.");
     }
+    // The post is about what the clip says. The reason it was picked is the
+    // scorer's note ("Complete thought with strong semantic coherence"), and
+    // a model handed it writes it back as the description.
+    QString spoken = ctx.spokenText.simplified();
+    if (spoken.size() > kPromptSpokenChars)
+        spoken = spoken.left(kPromptSpokenChars).section(QLatin1Char(' '), 0, -2) +
+                 QStringLiteral("\u2026");
     lines << QStringLiteral("Title: ") + t << QStringLiteral("Hook: ") + ctx.clip.hookText
-          << QStringLiteral("Why this clip was selected: ") + ctx.clip.aiReason;
+          << QStringLiteral("What is said in the clip: ") + spoken;
     if (destination_ == SocialPlatform::instagram) {
         lines << QStringLiteral(
                      "Requirements: 2 short sentences, then 3\u20135 hashtags, conversational, "

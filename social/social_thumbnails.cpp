@@ -187,18 +187,9 @@ QImage fillThumbnail(const QImage& frame, const core::CropRect& crop, int width,
     int y = std::max(0, static_cast<int>(crop.y * H));
     int cw = std::max(1, std::min(static_cast<int>(crop.width * W), W - x));
     int ch = std::max(1, std::min(static_cast<int>(crop.height * H), H - y));
-    // Fill the target's shape from the centre of the crop, cutting the longer side.
-    QRectF source(x, y, cw, ch);
-    const double target = static_cast<double>(width) / height;
-    if (source.width() / source.height() > target) {
-        const double w = source.height() * target;
-        source.setX(source.center().x() - w / 2.0);
-        source.setWidth(w);
-    } else {
-        const double h = source.width() / target;
-        source.setY(source.center().y() - h / 2.0);
-        source.setHeight(h);
-    }
+    // The whole crop fills the whole thumbnail: a crop of another shape is
+    // stretched, never cut or letterboxed.
+    const QRect source(x, y, cw, ch);
     QImage out(width, height, QImage::Format_RGBA8888);
     out.fill(Qt::black);
     QPainter painter(&out);
@@ -244,14 +235,20 @@ std::vector<ThumbnailCandidate> makeThumbnailCandidates(const ThumbnailCandidate
         if (token.isCancelled()) return candidates;
         if (hookBase.isNull() && !candidates.empty()) hookBase = candidates.front().previewImage;
         if (!hookBase.isNull()) {
-            const QImage card = render::drawHookCard(input.width, input.height, input.hookText,
-                                                     brandkit::BrandHeadlineStyle{});
-            QImage composite = hookBase.convertToFormat(QImage::Format_RGBA8888);
-            QPainter painter(&composite);
-            if (!card.isNull()) painter.drawImage(QRect(0, 0, input.width, input.height), card);
-            painter.end();
+            const QImage card =
+                input.drawHookCard ? input.drawHookCard(input.width, input.height, input.hookText)
+                                   : render::drawHookCard(input.width, input.height, input.hookText,
+                                                          brandkit::BrandHeadlineStyle{});
+            // Without its card a "Hook" tile would only repeat the first frame.
+            QImage composite;
+            if (!card.isNull()) {
+                composite = hookBase.convertToFormat(QImage::Format_RGBA8888);
+                QPainter painter(&composite);
+                painter.drawImage(QRect(0, 0, input.width, input.height), card);
+                painter.end();
+            }
             const QString path = QDir(folder).filePath(QStringLiteral("candidate_hook.jpg"));
-            if (writeJpeg(path, composite)) {
+            if (!composite.isNull() && writeJpeg(path, composite)) {
                 candidates.push_back({QUuid::createUuid(), QStringLiteral("Hook"), path, composite,
                                       true, std::nullopt});
             }

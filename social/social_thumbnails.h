@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -81,10 +82,13 @@ struct ThumbnailCandidateInput {
     QString hookText;
     qint64 viralityScore = 0;
     QString folder;  // empty: thumbnailCandidatesFolder(clipId)
+    // Draws the hook card (a null image when it cannot); empty: the render
+    // area's card in the brand's headline style.
+    std::function<QImage(int width, int height, const QString& text)> drawHookCard;
 };
 
-// The crop of `frame`, filled into width × height: the crop is widened or
-// narrowed around its centre to the target's shape, never stretched.
+// The crop of `frame`, drawn over the whole of width × height: a crop of
+// another shape is stretched to the target's.
 QImage fillThumbnail(const QImage& frame, const core::CropRect& crop, int width, int height);
 
 // At most four candidates; a frame that cannot be read, cut or written is left

@@ -157,7 +157,8 @@ TEST_F(ThumbnailTest, OnlyDraftsInsideTheDraftsFolderAreDeleted) {
 }
 
 TEST_F(ThumbnailTest, SuggestedFramesKeepTheirShapeAndComeFromTheClip) {
-    // A square crop filled into 16:9 is cut, not squeezed: a centred circle stays round.
+    // A square crop fills 16:9 whole, stretched: a centred circle becomes an
+    // ellipse as wide as the stretch.
     QImage frame(400, 400, QImage::Format_RGB32);
     frame.fill(Qt::white);
     for (int y = 0; y < 400; ++y)
@@ -173,7 +174,7 @@ TEST_F(ThumbnailTest, SuggestedFramesKeepTheirShapeAndComeFromTheClip) {
                 left = std::min(left, x), right = std::max(right, x);
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }
-    EXPECT_NEAR(right - left, bottom - top, 3);
+    EXPECT_NEAR(double(right - left) / (bottom - top), (320.0 / 400) / (180.0 / 400), 0.05);
 
     const QString video = testing::makeVideo(dir.filePath("clip.mp4"), {.seconds = 2.0});
     ThumbnailCandidateInput input;
@@ -197,6 +198,15 @@ TEST_F(ThumbnailTest, SuggestedFramesKeepTheirShapeAndComeFromTheClip) {
         EXPECT_EQ(QImage(c.filePath).size(), QSize(1280, 720));
         EXPECT_EQ(c.previewImage.size(), QSize(1280, 720));
     }
+
+    // A hook card that cannot be drawn gives no "Hook" tile, only the frames.
+    input.drawHookCard = [](int, int, const QString&) { return QImage(); };
+    QFile::remove(QDir(input.folder).filePath("candidate_hook.jpg"));
+    const auto withoutCard = makeThumbnailCandidates(input);
+    ASSERT_EQ(withoutCard.size(), 3u);
+    for (const auto& c : withoutCard) EXPECT_FALSE(c.includesHookOverlay);
+    EXPECT_FALSE(QFileInfo::exists(QDir(input.folder).filePath("candidate_hook.jpg")));
+    input.drawHookCard = nullptr;
 
     // A cancelled run makes nothing; a missing source makes nothing.
     core::CancellationToken token;

@@ -5,6 +5,8 @@
 #include "social/social_accounts.h"
 #include "social/social_error.h"
 
+#include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,9 +134,7 @@ std::optional<YouTubeAPIService::ResumeState> YouTubeAPIService::loadResumeState
                       qint64(o.value("totalBytes").toDouble()),
                       qint64(o.value("bytesUploaded").toDouble()),
                       fromReferenceSeconds(o.value("initiatedAt").toDouble()),
-                      {}};
-    if (o.value("fileModifiedAt").isDouble())
-        state.fileModifiedAt = fromReferenceSeconds(o.value("fileModifiedAt").toDouble());
+                      o.value("contentSHA256").toString()};
     return state;
 }
 
@@ -147,14 +147,20 @@ void YouTubeAPIService::saveResumeState(const ResumeState& state) const {
                   {"totalBytes", double(state.totalBytes)},
                   {"bytesUploaded", double(state.bytesUploaded)},
                   {"initiatedAt", toReferenceSeconds(state.initiatedAt)}};
-    if (state.fileModifiedAt.isValid())
-        o.insert("fileModifiedAt", toReferenceSeconds(state.fileModifiedAt));
+    if (!state.contentSHA256.isEmpty()) o.insert("contentSHA256", state.contentSHA256);
     core::AtomicFile::write(resumeStatePath_, QJsonDocument(o).toJson(QJsonDocument::Compact),
                             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void YouTubeAPIService::deleteResumeState() const {
     QFile::remove(resumeStatePath_);
+}
+
+void YouTubeAPIService::recordUploaded(const QString& uploadURI, qint64 bytes) const {
+    auto state = loadResumeState();
+    if (!state || state->uploadURI != uploadURI) return;
+    state->bytesUploaded = bytes;
+    saveResumeState(*state);
 }
 
 // ---- upload ---------------------------------------------------------------------
@@ -243,16 +249,25 @@ QString YouTubeAPIService::uploadChunks(const QString& filePath, const QString& 
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         throw SocialError::uploadFailed(QStringLiteral("Could not read video file size."));
+    const auto report = [&](qint64 bytes) {
+        if (progress) progress(double(bytes) / double(std::max<qint64>(total, 1)));
+    };
+    const auto finishedWithoutId = [] {
+        return SocialError::uploadFailed(
+            QStringLiteral("Upload finished without a video ID response from YouTube."));
+    };
+    if (offset >= total) throw finishedWithoutId();
     int failures = 0;
-    while (offset < total) {
+    for (;;) {
         token.throwIfCancelled();
         const qint64 length = std::min(kChunkSize, total - offset);
+        std::optional<qint64> confirmed;  // the server's count after a 308
         try {
             if (!file.seek(offset))
                 throw SocialError::uploadFailed(
                     QStringLiteral("Could not read video file chunk at offset %1.").arg(offset));
             const QByteArray chunk = file.read(length);
-            if (chunk.size() < length)
+            if (chunk.size() != length)
                 throw SocialError::uploadFailed(
                     QStringLiteral("Could not read video file chunk at offset %1.").arg(offset));
             HttpRequest request;
@@ -269,17 +284,20 @@ QString YouTubeAPIService::uploadChunks(const QString& filePath, const QString& 
                 throw SocialError::uploadFailed(
                     QStringLiteral("Invalid response while uploading chunk."));
             if (r.isSuccess()) {
+                // An answer without the video's id is retried like any
+                // failed chunk: the status query may still name it.
                 const QString id = videoIdOf(r.body);
-                if (id.isEmpty()) break;
+                if (id.isEmpty())
+                    throw SocialError::uploadFailed(
+                        QStringLiteral("YouTube answered without a video ID."));
+                recordUploaded(uploadURI, total);
                 return id;
             }
             if (r.status != 308)
                 throw SocialError::uploadFailed(QStringLiteral("Upload rejected by YouTube: ") +
                                                 r.detail());
             const auto last = parseRangeHeader(r.header("Range"));
-            offset = last ? *last + 1 : offset + length;
-            failures = 0;
-            if (progress) progress(double(offset) / double(std::max<qint64>(total, 1)));
+            confirmed = last ? *last + 1 : offset + length;
         } catch (const SocialError& error) {
             if (++failures > 3)
                 throw SocialError::uploadFailed(
@@ -287,16 +305,40 @@ QString YouTubeAPIService::uploadChunks(const QString& filePath, const QString& 
             sleep_(1000 << failures, token);  // 2, 4, 8 seconds
             QString finishedId;
             try {
-                offset = queryUploadedBytes(uploadURI, total, &finishedId, token);
+                confirmed = queryUploadedBytes(uploadURI, total, &finishedId, token);
             } catch (const SocialError&) {
                 continue;  // try the same chunk again
             }
-            if (!finishedId.isEmpty()) return finishedId;
-            if (progress) progress(double(offset) / double(std::max<qint64>(total, 1)));
+            if (!finishedId.isEmpty()) {
+                recordUploaded(uploadURI, total);
+                return finishedId;
+            }
+            recordUploaded(uploadURI, *confirmed);
+            report(*confirmed);
+            if (*confirmed >= total) throw finishedWithoutId();
+            offset = *confirmed;
+            continue;
         }
+        failures = 0;
+        offset = *confirmed;
+        recordUploaded(uploadURI, offset);
+        report(offset);
+        if (offset >= total) throw finishedWithoutId();
     }
-    throw SocialError::uploadFailed(
-        QStringLiteral("Upload finished without a video ID response from YouTube."));
+}
+
+QByteArray YouTubeAPIService::fileDigest(const QString& filePath,
+                                         const core::CancellationToken& token) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (!file.atEnd()) {
+        token.throwIfCancelled();
+        const QByteArray block = file.read(1 << 20);
+        if (block.isEmpty()) return {};
+        hash.addData(block);
+    }
+    return hash.result().toHex();
 }
 
 QString YouTubeAPIService::uploadVideo(const QString& filePath, const UploadMetadata& metadata,
@@ -308,58 +350,47 @@ QString YouTubeAPIService::uploadVideo(const QString& filePath, const UploadMeta
         throw SocialError::uploadFailed(QStringLiteral("Could not read video file size."));
     const qint64 total = info.size();
     const QString path = QDir::cleanPath(info.absoluteFilePath());
-
+    const auto report = [&](qint64 bytes) {
+        if (progress) progress(double(bytes) / double(std::max<qint64>(total, 1)));
+    };
     const auto finish = [&](const QString& id) {
         deleteResumeState();
         if (progress) progress(1.0);
         return id;
     };
-    const auto state = loadResumeState();
-    // A file rewritten since (another clip rendered under the same name) is
-    // not spliced onto the earlier session.
-    const QDateTime modified = info.lastModified().toUTC();
-    const bool sameFile = state && (!state->fileModifiedAt.isValid() ||
-                                    std::abs(state->fileModifiedAt.msecsTo(modified)) < 1000);
-    if (state && sameFile && state->filePath == path && state->totalBytes == total &&
-        isUploadHostAddress(state->uploadURI)) {
-        try {
-            QString finishedId;
-            const qint64 offset = queryUploadedBytes(state->uploadURI, total, &finishedId, token);
-            if (!finishedId.isEmpty()) return finish(finishedId);
-            if (progress) progress(double(offset) / double(std::max<qint64>(total, 1)));
-            if (offset < total) {
-                try {
-                    return finish(
-                        uploadChunks(path, state->uploadURI, offset, total, progress, token));
-                } catch (const SocialError&) {
-                    throw;
-                }
+
+    // Splicing the rest of one file onto another's session would publish a
+    // broken video, so a session resumes only for the same bytes.
+    const QString digest = QString::fromLatin1(fileDigest(path, token));
+    if (const auto state = loadResumeState()) {
+        const bool same = state->filePath == path && state->totalBytes == total &&
+                          isUploadHostAddress(state->uploadURI) &&
+                          (state->contentSHA256.isEmpty() || state->contentSHA256 == digest);
+        std::optional<qint64> offset;
+        QString finishedId;
+        if (same) {
+            try {
+                offset = queryUploadedBytes(state->uploadURI, total, &finishedId, token);
+            } catch (const SocialError& error) {
+                qInfo().noquote() << "[Social] The remembered upload cannot go on:"
+                                  << error.detail();
             }
-        } catch (const core::CancelledError&) {
-            throw;
-        } catch (const SocialError& error) {
-            // A rejected resume starts over below; a failed upload of the
-            // resumed session is reported with its state kept.
-            if (error.detail().startsWith(QLatin1String("Upload interrupted")) ||
-                error.detail().startsWith(QLatin1String("Upload rejected")))
-                throw;
         }
-        deleteResumeState();
-    } else if (state) {
+        if (!finishedId.isEmpty()) return finish(finishedId);
+        // A session the server holds whole but names no video for is spent:
+        // a new one starts instead of failing the same way on every try.
+        if (offset && *offset < total) {
+            recordUploaded(state->uploadURI, *offset);
+            report(*offset);
+            return finish(uploadChunks(path, state->uploadURI, *offset, total, progress, token));
+        }
         deleteResumeState();
     }
 
     const QString uploadURI = startResumableSession(path, total, metadata, accessToken, token);
-    saveResumeState({uploadURI, path, total, 0, QDateTime::currentDateTimeUtc(), modified});
-    try {
-        return finish(uploadChunks(path, uploadURI, 0, total, progress, token));
-    } catch (const SocialError& error) {
-        // The server has the whole file but named no video: the session is
-        // spent, so the next attempt starts a new one.
-        if (error.detail().startsWith(QLatin1String("Upload finished without")))
-            deleteResumeState();
-        throw;
-    }
+    saveResumeState({uploadURI, path, total, 0, QDateTime::currentDateTimeUtc(), digest});
+    report(0);
+    return finish(uploadChunks(path, uploadURI, 0, total, progress, token));
 }
 
 void YouTubeAPIService::setThumbnail(const QString& videoId, const QByteArray& image,

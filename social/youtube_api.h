@@ -45,7 +45,10 @@ public:
         qint64 totalBytes = 0;
         qint64 bytesUploaded = 0;
         QDateTime initiatedAt;
-        QDateTime fileModifiedAt;  // invalid in state written before it was kept
+        // SHA-256 of the file's bytes (hex): a file rendered again under the
+        // same name resumes only when its bytes are the same. Empty in state
+        // written before it was kept.
+        QString contentSHA256;
     };
     static constexpr qint64 kChunkSize = 8388608;
 
@@ -67,7 +70,8 @@ public:
 
     // --- upload ---
     // Uploads the file and returns the new video's id. A remembered session
-    // for the same file (path and size) is resumed.
+    // for the same file (path, size and bytes) is resumed; after a failure the
+    // session stays remembered for the next try.
     QString uploadVideo(const QString& filePath, const UploadMetadata& metadata,
                         const QString& accessToken, const std::function<void(double)>& progress,
                         const core::CancellationToken& token) const;
@@ -85,6 +89,8 @@ public:
     void saveResumeState(const ResumeState& state) const;
     void deleteResumeState() const;
     static QString defaultResumeStatePath();
+    // SHA-256 of the file's bytes in hex; empty when it cannot be read.
+    static QByteArray fileDigest(const QString& filePath, const core::CancellationToken& token);
 
 private:
     // Outcome of sending from an offset: the video id once the server has the
@@ -95,6 +101,9 @@ private:
     // Bytes the server holds; the id too when it says the upload is complete.
     qint64 queryUploadedBytes(const QString& uploadURI, qint64 total, QString* videoId,
                               const core::CancellationToken& token) const;
+    // Writes the server's byte count into the remembered session, when the
+    // file still holds this session.
+    void recordUploaded(const QString& uploadURI, qint64 bytes) const;
     // Whether a stored session address is on the upload host of these settings.
     bool isUploadHostAddress(const QString& address) const;
     QString startResumableSession(const QString& filePath, qint64 total,

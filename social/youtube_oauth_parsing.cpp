@@ -63,12 +63,12 @@ QString tokenErrorText(const std::optional<QString>& error,
         return QStringLiteral(
             "Google OAuth PKCE is not accepted by this client. In Google Cloud Console, use a "
             "Desktop public client with Authorization Code + PKCE and do not embed a client "
-            "secret in the app.");
+            "secret in the app. See GOOGLE_OAUTH_SETUP.md.");
     if (description && !description->isEmpty()) return *description;
     if (error && !error->isEmpty()) return *error;
     return QStringLiteral(
                "Token endpoint returned HTTP %1. Configure a native public OAuth client "
-               "for Authorization Code + PKCE.")
+               "for Authorization Code + PKCE before release. See GOOGLE_OAUTH_SETUP.md.")
         .arg(status);
 }
 

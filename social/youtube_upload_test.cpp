@@ -35,12 +35,21 @@ QString writeRandomFile(const QString& path, qint64 size) {
 struct UploadEndpoint {
     std::atomic<bool> refuseLastChunk{false};
     std::atomic<qint64> received{0};
+    // Answers to the last chunk that carry no id (an empty 2xx body).
+    std::atomic<int> idlessAnswers{0};
+    // How many new sessions keep every byte but never name a video (a 308
+    // at the end); the session after them does.
+    std::atomic<int> sessionsWithoutVideo{0};
+    std::atomic<bool> neverNamesVideo{false};
     qint64 total = 0;
     QByteArray finishedId = "vid123";
 
     HttpResponse answer(const HttpRequest& r, const QUrl& base) {
-        if (r.method == "POST" && r.path == "/upload/youtube/v3/videos")
+        if (r.method == "POST" && r.path == "/upload/youtube/v3/videos") {
+            received = 0;
+            neverNamesVideo = sessionsWithoutVideo-- > 0;
             return {200, "{}", {{"Location", base.toString().toUtf8() + "/session/abc"}}};
+        }
         if (r.method != "PUT" || r.path != "/session/abc") return {404, "no"};
         const QByteArray range = r.headers.value("content-range");
         const auto rangeHeader = [&] {
@@ -48,6 +57,7 @@ struct UploadEndpoint {
                 {"Range", "bytes=0-" + QByteArray::number(received - 1)}};
         };
         if (range.startsWith("bytes */")) {
+            if (received == total && neverNamesVideo) return {308, "", rangeHeader()};
             if (received == total) return {200, R"({"id":")" + finishedId + "\"}"};
             return {308, "", received > 0 ? rangeHeader() : QList<QPair<QByteArray, QByteArray>>{}};
         }
@@ -55,6 +65,11 @@ struct UploadEndpoint {
         if (first != received) return {400, "wrong offset"};
         if (first > 0 && refuseLastChunk) return {503, "busy"};
         received += r.body.size();
+        if (received == total && neverNamesVideo) return {308, "", rangeHeader()};
+        if (received == total && idlessAnswers > 0) {
+            --idlessAnswers;
+            return {200, "{}"};
+        }
         if (received == total) return {200, R"({"id":")" + finishedId + "\"}"};
         return {308, "", rangeHeader()};
     }
@@ -96,9 +111,20 @@ TEST_F(YouTubeUploadTest, InterruptedUploadKeepsPrivateResumeStateAndResumesAfte
     const auto state = first.loadResumeState();
     ASSERT_TRUE(state);
     EXPECT_EQ(state->totalBytes, endpoint.total);
+    // The first chunk's 308 was written down.
+    EXPECT_EQ(state->bytesUploaded, YouTubeAPIService::kChunkSize);
     // Session address goes only to the session; the token only to the start.
     for (const HttpRequest& r : server.requestsTo("/session/abc"))
         EXPECT_FALSE(r.headers.contains("authorization"));
+
+    // A resumed run that fails again keeps the session for the next one.
+    YouTubeAPIService again(testing::settingsFor(server), statePath());
+    again.setSleeper([](int, const core::CancellationToken&) {});
+    EXPECT_THROW(again.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()),
+                 SocialError);
+    EXPECT_EQ(server.requestsTo("/upload/youtube/v3/videos").size(), 1);
+    ASSERT_TRUE(again.loadResumeState());
+    EXPECT_EQ(again.loadResumeState()->uploadURI, state->uploadURI);
 
     // A new run (after a restart) continues the same session from the
     // server's count.
@@ -139,26 +165,23 @@ TEST_F(YouTubeUploadTest, UploadTheServerAlreadyFinishedReturnsItsIdAndClearsThe
     TestHttpServer server([&](const HttpRequest& r) { return endpoint.answer(r, base); });
     base = server.base();
     YouTubeAPIService api(testing::settingsFor(server), statePath());
+    const QString digest = YouTubeAPIService::fileDigest(file, core::CancellationToken::none());
     api.saveResumeState({server.base().toString() + "/session/abc",
                          QDir::cleanPath(QFileInfo(file).absoluteFilePath()), 4000, 100,
-                         QDateTime::currentDateTimeUtc(), QFileInfo(file).lastModified()});
+                         QDateTime::currentDateTimeUtc(), digest});
 
     EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()), "done1");
     EXPECT_FALSE(QFile::exists(statePath()));
     EXPECT_EQ(server.requests().size(), 1);  // only the status query
 
-    // State for the same path but another size, or for a file rewritten since
-    // with the same size, is dropped and a new session starts.
+    // State for the same path but another size, or for other bytes of the
+    // same size, is dropped and a new session starts.
     const QString cleanPath = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
     const YouTubeAPIService::ResumeState stale[] = {
-        {server.base().toString() + "/session/old",
-         cleanPath,
-         5,
-         0,
-         QDateTime::currentDateTimeUtc(),
-         {}},
+        {server.base().toString() + "/session/old", cleanPath, 5, 0,
+         QDateTime::currentDateTimeUtc(), digest},
         {server.base().toString() + "/session/old", cleanPath, 4000, 0,
-         QDateTime::currentDateTimeUtc(), QFileInfo(file).lastModified().addSecs(-60)},
+         QDateTime::currentDateTimeUtc(), QString(64, QLatin1Char('0'))},
     };
     for (const auto& state : stale) {
         api.saveResumeState(state);
@@ -200,13 +223,89 @@ TEST_F(YouTubeUploadTest, AStoredSessionElsewhereIsNotResumed) {
     for (const QString& address : addresses) {
         SCOPED_TRACE(address.toStdString());
         api.saveResumeState({address, cleanPath, 4000, 100, QDateTime::currentDateTimeUtc(),
-                             QFileInfo(file).lastModified()});
+                             YouTubeAPIService::fileDigest(file, core::CancellationToken::none())});
         endpoint.received = 0;
         EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()), "fresh");
         EXPECT_FALSE(QFile::exists(statePath()));
     }
     EXPECT_TRUE(elsewhere.requests().isEmpty());
     EXPECT_EQ(server.requestsTo("/upload/youtube/v3/videos").size(), int(std::size(addresses)));
+}
+
+TEST_F(YouTubeUploadTest, AnAnswerWithoutAVideoIdIsRetriedAndTheStatusQueryNamesIt) {
+    const QString file = writeRandomFile(dir.filePath("clip.mp4"), 4000);
+    UploadEndpoint endpoint;
+    endpoint.total = 4000;
+    endpoint.idlessAnswers = 1;
+    QUrl base;
+    TestHttpServer server([&](const HttpRequest& r) { return endpoint.answer(r, base); });
+    base = server.base();
+    std::vector<int> waits;
+    std::vector<double> progress;
+    YouTubeAPIService api(testing::settingsFor(server), statePath());
+    api.setSleeper([&](int ms, const core::CancellationToken&) { waits.push_back(ms); });
+    EXPECT_EQ(api.uploadVideo(
+                  file, {}, "token", [&](double v) { progress.push_back(v); },
+                  core::CancellationToken::none()),
+              "vid123");
+    EXPECT_EQ(waits, (std::vector<int>{2000}));
+    EXPECT_EQ(progress, (std::vector<double>{0.0, 1.0}));
+    EXPECT_FALSE(QFile::exists(statePath()));
+}
+
+TEST_F(YouTubeUploadTest, ASessionThatEndsWithoutAVideoIsKeptOnceThenReplaced) {
+    const QString file = writeRandomFile(dir.filePath("clip.mp4"), 4000);
+    UploadEndpoint endpoint;
+    endpoint.total = 4000;
+    endpoint.sessionsWithoutVideo = 1;
+    QUrl base;
+    TestHttpServer server([&](const HttpRequest& r) { return endpoint.answer(r, base); });
+    base = server.base();
+    YouTubeAPIService api(testing::settingsFor(server), statePath());
+    api.setSleeper([](int, const core::CancellationToken&) {});
+    try {
+        api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none());
+        FAIL() << "no video was named";
+    } catch (const SocialError& e) {
+        EXPECT_EQ(e.detail(), "Upload finished without a video ID response from YouTube.");
+    }
+    const auto kept = api.loadResumeState();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bytesUploaded, 4000);
+
+    // The next try asks the server first; a session it holds whole without
+    // a video is spent, so a new one carries the file.
+    EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()), "vid123");
+    EXPECT_EQ(server.requestsTo("/upload/youtube/v3/videos").size(), 2);
+    EXPECT_FALSE(QFile::exists(statePath()));
+}
+
+TEST_F(YouTubeUploadTest, AFileRenderedAgainWithTheSameBytesResumes) {
+    const qint64 size = YouTubeAPIService::kChunkSize + 100;
+    const QString file = writeRandomFile(dir.filePath("clip.mp4"), size);
+    UploadEndpoint endpoint;
+    endpoint.total = size;
+    endpoint.refuseLastChunk = true;
+    QUrl base;
+    TestHttpServer server([&](const HttpRequest& r) { return endpoint.answer(r, base); });
+    base = server.base();
+    YouTubeAPIService api(testing::settingsFor(server), statePath());
+    api.setSleeper([](int, const core::CancellationToken&) {});
+    EXPECT_THROW(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()),
+                 SocialError);
+
+    // The same bytes written anew (a new modification time) go on where the
+    // server stopped.
+    QFile::remove(file);
+    writeRandomFile(file, size);
+    QFile touched(file);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    touched.setFileTime(QDateTime::currentDateTime().addSecs(120),
+                        QFileDevice::FileModificationTime);
+    touched.close();
+    endpoint.refuseLastChunk = false;
+    EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()), "vid123");
+    EXPECT_EQ(server.requestsTo("/upload/youtube/v3/videos").size(), 1);
 }
 
 TEST_F(YouTubeUploadTest, ThumbnailAndPlaylistFailuresAreClassified) {

@@ -71,8 +71,7 @@ QPixmap circularAvatar(const QPixmap& source) {
 }  // namespace
 
 QString AccountCard::cancelledText() {
-    return QStringLiteral(
-        "Sign-in was cancelled. Tap Connect again after Facebook shows Vantorel.ai as available.");
+    return SocialAccountService::instagramSignInCancelledText();
 }
 
 AccountCard::AccountCard(SocialPlatform platform, SocialAccountService& accounts, bool compact,

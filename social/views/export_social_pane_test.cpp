@@ -70,7 +70,8 @@ TEST_F(ExportPaneTest, SchedulesThreeClipsFifteenMinutesApartAndReplacesThemWhen
     pane->scheduleButton()->click();
     QMessageBox* scheduled = waitForDialog("scheduledAlert", 2000);
     ASSERT_TRUE(scheduled);
-    EXPECT_TRUE(scheduled->text().startsWith("Saved 3 posts on this computer, starting "));
+    EXPECT_TRUE(scheduled->text().startsWith("Saved 3 posts on this computer, starting " +
+                                             mediumDateTime(start) + ", spaced"));
     EXPECT_TRUE(scheduled->text().contains("spaced 15 minutes apart"));
     auto stored = schedules->loadAll();
     ASSERT_EQ(stored.size(), 3u);

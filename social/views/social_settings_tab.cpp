@@ -26,7 +26,7 @@ QFont mediumBody() {
 }  // namespace
 
 QString SocialSettingsTab::cancelledText() {
-    return QStringLiteral("Sign-in was cancelled. Click Connect to try again.");
+    return SocialAccountService::instagramSignInCancelledText();
 }
 
 SocialSettingsTab::SocialSettingsTab(SocialAccountService& accounts, QWidget* parent)

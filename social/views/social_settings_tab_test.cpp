@@ -1,6 +1,7 @@
 #include "social/views/social_settings_tab.h"
 #include "platform/secret_store.h"
 #include "social/social_account_service.h"
+#include "social/views/account_cards.h"
 
 #include <QDir>
 #include <QLabel>
@@ -75,6 +76,11 @@ TEST_F(SocialSettingsTabTest, ConnectingShowsProgressAndCancelReturnsToConnectWi
     QTest::mouseClick(tab.youtube().cancel, Qt::LeftButton);
     EXPECT_TRUE(tab.instagram().connect->isVisible());
     EXPECT_EQ(tab.instagram().error->text(), SocialSettingsTab::cancelledText());
+    // The settings tab and the account cards tell the same cancellation.
+    EXPECT_EQ(SocialSettingsTab::cancelledText(),
+              "Sign-in was cancelled. Tap Connect again after Facebook shows Vantorel.ai as "
+              "available.");
+    EXPECT_EQ(AccountCard::cancelledText(), SocialSettingsTab::cancelledText());
     EXPECT_TRUE(tab.youtube().connect->isVisible());
     EXPECT_FALSE(tab.youtube().error->isVisible());  // closing a sign-in is no error
 

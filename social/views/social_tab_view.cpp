@@ -65,6 +65,11 @@ SocialClipContext editorContext(editor::ClipEditorViewModel& editor) {
     ctx.cropRect = editor.framing().cropRect();
     ctx.hookFrameEnabled = editor.hookFrameEnabled();
     ctx.effectiveHookText = editor.effectiveHookText();
+    QStringList spoken;
+    for (const core::TranscriptSegment& segment : editor.fullTranscriptSegments())
+        if (segment.endTime > ctx.startTime && segment.startTime < ctx.endTime)
+            spoken << segment.text.trimmed();
+    ctx.spokenText = spoken.join(QLatin1Char(' ')).trimmed();
     return ctx;
 }
 
@@ -148,418 +153,14 @@ void SocialTabView::buildContent() {
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const auto padded = [&](int spacing, int bottom) {
-        auto* box = new QWidget(content_);
-        auto* layout = new QVBoxLayout(box);
-        layout->setContentsMargins(16, 0, 16, bottom);
-        layout->setSpacing(spacing);
-        column->addWidget(box);
-        return layout;
-    };
-    const auto heading = [&](const QString& symbol, const QString& title, bool separator) {
-        if (separator) column->addWidget(makeSeparator(content_));
-        column->addWidget(sectionHeading(symbol, title, content_));
-    };
-
-    // ---- accounts
-    heading(QStringLiteral("person.badge.key.fill"), QStringLiteral("Connected Accounts"), false);
-    {
-        auto* cards = padded(8, 12);
-        youtubeCard_ =
-            new AccountCard(SocialPlatform::youtube, *services_.accounts, false, content_);
-        instagramCard_ =
-            new AccountCard(SocialPlatform::instagram, *services_.accounts, false, content_);
-        cards->addWidget(youtubeCard_);
-        cards->addWidget(instagramCard_);
-        auto* chooser = padded(8, 16);
-        chooser->addWidget(fieldLabel(QStringLiteral("Post to"), content_));
-        auto* segments = new SegmentedControl(
-            {QStringLiteral("YouTube"), QStringLiteral("Instagram Reels")}, content_);
-        segments->setObjectName(QStringLiteral("postToPicker"));
-        destYouTube_ = segments->button(0);
-        destInstagram_ = segments->button(1);
-        connect(segments, &SegmentedControl::chosen, this, [this](int index) {
-            model_->setDestination(index == 0 ? SocialPlatform::youtube
-                                              : SocialPlatform::instagram);
-        });
-        chooser->addWidget(segments);
-        instagramNotice_ = label(
-            QStringLiteral("Testers only until Meta App Review. Reels stay on this computer until "
-                           "Post. Instagram has no unlisted/private API \u2014 published Reels are "
-                           "public."),
-            DS::fontCaption(), DS::textSecondary, content_, true);
-        chooser->addWidget(instagramNotice_);
-    }
-
-    // ---- post copy
-    heading(QStringLiteral("text.bubble.fill"), QStringLiteral("Post Copy"), true);
-    {
-        auto* titleBox = padded(8, 12);
-        titleLabel_ = fieldLabel(QStringLiteral("Title"), content_);
-        titleBox->addWidget(titleLabel_);
-        titleField_ = new QLineEdit(content_);
-        titleField_->setObjectName(QStringLiteral("socialTitleField"));
-        titleField_->setFont(DS::fontBody());
-        connect(titleField_, &QLineEdit::textEdited, this,
-                [this](const QString& text) { model_->setTitle(text); });
-        titleBox->addWidget(titleField_);
-        auto* row = new QHBoxLayout;
-        titleMessage_ = label({}, DS::fontCaption(), DS::danger, content_);
-        titleCounter_ = new QLabel(content_);
-        titleCounter_->setFont(DS::fontCaption());
-        row->addWidget(titleMessage_);
-        row->addStretch(1);
-        row->addWidget(titleCounter_);
-        titleBox->addLayout(row);
-
-        auto* descBox = padded(10, 16);
-        description_ = new QPlainTextEdit(content_);
-        description_->setObjectName(QStringLiteral("socialDescription"));
-        description_->setFont(DS::fontBody());
-        description_->setMinimumHeight(90);
-        description_->setMaximumHeight(140);
-        connect(description_, &QPlainTextEdit::textChanged, this, [this] {
-            if (!syncing_ && model_) model_->setCaption(description_->toPlainText());
-        });
-        descBox->addWidget(description_);
-        descriptionCounter_ = new QLabel(content_);
-        descriptionCounter_->setFont(DS::fontCaption());
-        descBox->addWidget(descriptionCounter_);
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        generate_ = new QPushButton(QStringLiteral("Generate with AI"), content_);
-        generate_->setObjectName(QStringLiteral("generateCaption"));
-        generate_->setIcon(symbols::icon(QStringLiteral("sparkles"), DS::accent(), 12));
-        generate_->setFont(weighted(DS::fontCaption(), QFont::Medium));
-        connect(generate_, &QPushButton::clicked, this, [this] { model_->generateCaption(); });
-        generating_ = new QProgressBar(content_);
-        generating_->setRange(0, 0);
-        generating_->setTextVisible(false);
-        generating_->setFixedSize(60, 6);
-        copy_ = new QPushButton(QStringLiteral("Copy"), content_);
-        copy_->setObjectName(QStringLiteral("copyCaption"));
-        copy_->setIcon(symbols::icon(QStringLiteral("doc.on.doc"), DS::textSecondary(), 12));
-        copy_->setFont(weighted(DS::fontCaption(), QFont::Medium));
-        connect(copy_, &QPushButton::clicked, this, [this] { model_->copyCaption(); });
-        buttons->addWidget(generate_);
-        buttons->addWidget(generating_);
-        buttons->addWidget(copy_);
-        buttons->addStretch(1);
-        descBox->addLayout(buttons);
-    }
-
-    // ---- video settings
-    heading(QStringLiteral("slider.horizontal.3"), QStringLiteral("Video Settings"), true);
-    {
-        auto* settings = padded(12, 16);
-        youtubeSettings_ = new QWidget(content_);
-        auto* yt = new QVBoxLayout(youtubeSettings_);
-        yt->setContentsMargins(0, 0, 0, 0);
-        yt->setSpacing(12);
-        yt->addWidget(fieldLabel(QStringLiteral("Privacy"), youtubeSettings_));
-        QStringList privacyLabels;
-        for (auto p : {YouTubeAPIService::PrivacyStatus::publicVideo,
-                       YouTubeAPIService::PrivacyStatus::unlisted,
-                       YouTubeAPIService::PrivacyStatus::privateVideo})
-            privacyLabels << privacyLabel(p);
-        auto* privacy = new SegmentedControl(privacyLabels, youtubeSettings_);
-        privacy->setObjectName(QStringLiteral("privacyPicker"));
-        for (int i = 0; i < 3; ++i) privacyButtons_.push_back(privacy->button(i));
-        connect(privacy, &SegmentedControl::chosen, this, [this](int index) {
-            model_->setPrivacy(static_cast<YouTubeAPIService::PrivacyStatus>(index));
-        });
-        yt->addWidget(privacy);
-        yt->addWidget(fieldLabel(QStringLiteral("Category"), youtubeSettings_));
-        category_ = new QComboBox(youtubeSettings_);
-        category_->setObjectName(QStringLiteral("categoryPicker"));
-        category_->setFont(DS::fontCaption());
-        category_->setMaximumWidth(220);
-        for (const auto& [name, id] : youtubeCategories()) category_->addItem(name, id);
-        connect(category_, &QComboBox::activated, this,
-                [this](int index) { model_->setCategory(category_->itemData(index).toString()); });
-        yt->addWidget(category_);
-        yt->addWidget(fieldLabel(QStringLiteral("Playlist"), youtubeSettings_));
-        auto* playlistRow = new QHBoxLayout;
-        playlistRow->setSpacing(8);
-        playlist_ = new QComboBox(youtubeSettings_);
-        playlist_->setObjectName(QStringLiteral("playlistPicker"));
-        playlist_->setFont(DS::fontCaption());
-        playlist_->setMaximumWidth(260);
-        playlist_->setMinimumWidth(160);
-        connect(playlist_, &QComboBox::activated, this, [this](int index) {
-            model_->setSelectedPlaylistId(playlist_->itemData(index).toString());
-        });
-        playlistLoading_ = new QProgressBar(youtubeSettings_);
-        playlistLoading_->setRange(0, 0);
-        playlistLoading_->setTextVisible(false);
-        playlistLoading_->setFixedSize(40, 6);
-        playlistRow->addWidget(playlist_);
-        playlistRow->addWidget(playlistLoading_);
-        playlistRow->addStretch(1);
-        yt->addLayout(playlistRow);
-        playlistNote_ = new QLabel(youtubeSettings_);
-        playlistNote_->setFont(DS::fontCaption());
-        playlistNote_->setWordWrap(true);
-        yt->addWidget(playlistNote_);
-        madeForKids_ = new QCheckBox(QStringLiteral("Made for kids"), youtubeSettings_);
-        madeForKids_->setObjectName(QStringLiteral("madeForKids"));
-        madeForKids_->setFont(DS::fontBody());
-        connect(madeForKids_, &QCheckBox::toggled, this,
-                [this](bool on) { model_->setMadeForKids(on); });
-        yt->addWidget(madeForKids_);
-        yt->addWidget(label(QStringLiteral("YouTube requires this to be accurate. Most creators "
-                                           "should leave this off."),
-                            DS::fontCaption(), DS::textSecondary, youtubeSettings_, true));
-        settings->addWidget(youtubeSettings_);
-
-        instagramSettings_ = new QWidget(content_);
-        auto* ig = new QVBoxLayout(instagramSettings_);
-        ig->setContentsMargins(0, 0, 0, 0);
-        ig->setSpacing(6);
-        ig->addWidget(fieldLabel(QStringLiteral("Share to Feed"), instagramSettings_));
-        auto* feed = new SegmentedControl(
-            {QStringLiteral("Reels + Feed"), QStringLiteral("Reels only")}, instagramSettings_);
-        feed->setObjectName(QStringLiteral("shareToFeedPicker"));
-        feedButtons_ = {feed->button(0), feed->button(1)};
-        connect(feed, &SegmentedControl::chosen, this,
-                [this](int index) { model_->setShareToFeed(index == 0); });
-        ig->addWidget(feed);
-        ig->addWidget(label(QStringLiteral("Reels only keeps it off the main grid. Instagram may "
-                                           "still choose not to surface it."),
-                            DS::fontCaption(), DS::textSecondary, instagramSettings_, true));
-        ig->addSpacing(6);
-        ig->addWidget(
-            fieldLabel(QStringLiteral("Collaborators (optional, up to 3)"), instagramSettings_));
-        collaborators_ = new QLineEdit(instagramSettings_);
-        collaborators_->setObjectName(QStringLiteral("collaborators"));
-        collaborators_->setPlaceholderText(QStringLiteral("@handle, @handle"));
-        collaborators_->setFont(DS::fontCaption());
-        connect(collaborators_, &QLineEdit::textEdited, this,
-                [this](const QString& t) { model_->setCollaborators(t); });
-        ig->addWidget(collaborators_);
-        ig->addWidget(
-            label(QStringLiteral("Public Professional usernames only. Leave blank to skip."),
-                  DS::fontCaption(), DS::textSecondary, instagramSettings_, true));
-        ig->addSpacing(6);
-        ig->addWidget(fieldLabel(QStringLiteral("Audio name (optional)"), instagramSettings_));
-        audioName_ = new QLineEdit(instagramSettings_);
-        audioName_->setObjectName(QStringLiteral("audioName"));
-        audioName_->setPlaceholderText(QStringLiteral("Original audio"));
-        audioName_->setFont(DS::fontCaption());
-        connect(audioName_, &QLineEdit::textEdited, this,
-                [this](const QString& t) { model_->setAudioName(t); });
-        ig->addWidget(audioName_);
-        settings->addWidget(instagramSettings_);
-
-        auto* aspectRow = new QHBoxLayout;
-        aspectRow->setSpacing(6);
-        aspectIcon_ = new QLabel(content_);
-        aspectNote_ = label({}, DS::fontCaption(), DS::textSecondary, content_, true);
-        aspectNote_->setObjectName(QStringLiteral("aspectNote"));
-        aspectRow->addWidget(aspectIcon_, 0, Qt::AlignTop);
-        aspectRow->addWidget(aspectNote_, 1);
-        settings->addLayout(aspectRow);
-    }
-
-    // ---- thumbnail
-    heading(QStringLiteral("photo"), QStringLiteral("Thumbnail"), true);
-    {
-        auto* thumb = padded(10, 16);
-        auto* header = new QHBoxLayout;
-        header->setSpacing(6);
-        header->addWidget(fieldLabel(QStringLiteral("Suggested frames"), content_));
-        framesSpinner_ = new QProgressBar(content_);
-        framesSpinner_->setRange(0, 0);
-        framesSpinner_->setTextVisible(false);
-        framesSpinner_->setFixedSize(30, 5);
-        header->addWidget(framesSpinner_);
-        header->addStretch(1);
-        thumb->addLayout(header);
-        framesRow_ = new QWidget(content_);
-        framesRow_->setObjectName(QStringLiteral("suggestedFrames"));
-        auto* frames = new QHBoxLayout(framesRow_);
-        frames->setContentsMargins(0, 0, 0, 0);
-        frames->setSpacing(10);
-        frames->addStretch(1);
-        thumb->addWidget(framesRow_);
-        framesEmpty_ = label({}, DS::fontCaption(), DS::textSecondary, content_, true);
-        thumb->addWidget(framesEmpty_);
-        instagramCoverNote_ = label(
-            QStringLiteral("Instagram uses a frame from the clip as the cover (not a custom JPEG). "
-                           "Vantorel does not upload cover images to a public URL. Pick a "
-                           "suggested frame, or the first frame is used."),
-            DS::fontCaption(), DS::textSecondary, content_, true);
-        thumb->addWidget(instagramCoverNote_);
-        customThumbnail_ = new QWidget(content_);
-        auto* custom = new QVBoxLayout(customThumbnail_);
-        custom->setContentsMargins(0, 0, 0, 0);
-        custom->setSpacing(10);
-        custom->addWidget(fieldLabel(QStringLiteral("Or choose your own"), customThumbnail_));
-        dropZone_ = new ThumbnailDropZone(customThumbnail_);
-        connect(dropZone_, &ThumbnailDropZone::fileDropped, this,
-                [this](const QString& path) { model_->chooseThumbnail(path); });
-        custom->addWidget(dropZone_);
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        chooseImage_ = new QPushButton(QStringLiteral("Choose Image\u2026"), customThumbnail_);
-        chooseImage_->setObjectName(QStringLiteral("chooseImage"));
-        connect(chooseImage_, &QPushButton::clicked, this, [this] {
-            const QString path = thumbnailChooser ? thumbnailChooser(this) : QString();
-            if (!path.isEmpty() && model_) model_->chooseThumbnail(path);
-        });
-        removeImage_ = new QPushButton(QStringLiteral("Remove"), customThumbnail_);
-        removeImage_->setObjectName(QStringLiteral("removeImage"));
-        ui::bindStyleSheet(removeImage_,
-                           [] { return QStringLiteral("color: %1;").arg(DS::danger().name()); });
-        connect(removeImage_, &QPushButton::clicked, this, [this] { model_->removeThumbnail(); });
-        buttons->addWidget(chooseImage_);
-        buttons->addWidget(removeImage_);
-        buttons->addStretch(1);
-        custom->addLayout(buttons);
-        thumbMessage_ = label({}, DS::fontCaption(), DS::danger, customThumbnail_, true);
-        thumbResolution_ = label({}, DS::fontCaption(), DS::warning, customThumbnail_, true);
-        thumbAspect_ = label({}, DS::fontCaption(), DS::warning, customThumbnail_, true);
-        custom->addWidget(thumbMessage_);
-        custom->addWidget(thumbResolution_);
-        custom->addWidget(thumbAspect_);
-        thumb->addWidget(customThumbnail_);
-    }
-
-    // ---- hashtags
-    heading(QStringLiteral("number"), QStringLiteral("Hashtags"), true);
-    {
-        auto* tags = padded(8, 16);
-        chips_ = new QWidget(content_);
-        chips_->setObjectName(QStringLiteral("hashtagChips"));
-        new ui::FlowLayout(chips_, 6);
-        tags->addWidget(chips_);
-        copyAll_ = new QPushButton(QStringLiteral("Copy All Tags"), content_);
-        copyAll_->setObjectName(QStringLiteral("copyAllTags"));
-        copyAll_->setFlat(true);
-        copyAll_->setIcon(symbols::icon(QStringLiteral("doc.on.doc"), DS::textSecondary(), 12));
-        copyAll_->setFont(weighted(DS::fontCaption(), QFont::Medium));
-        copyAll_->setCursor(Qt::PointingHandCursor);
-        connect(copyAll_, &QPushButton::clicked, this, [this] { model_->copyAllHashtags(); });
-        tags->addWidget(copyAll_, 0, Qt::AlignLeft);
-    }
-
-    // ---- schedule
-    heading(QStringLiteral("calendar.badge.clock"), QStringLiteral("Schedule"), true);
-    {
-        auto* sched = padded(14, 16);
-        calendar_ = new CalendarWeekView(content_);
-        calendar_->setNow([this] { return services_.currentTime(); });
-        connect(calendar_, &CalendarWeekView::dateSelected, this,
-                [this](const QDateTime& d) { model_->setScheduledDate(d); });
-        sched->addWidget(calendar_);
-        auto* pickRow = new QHBoxLayout;
-        pickRow->setSpacing(10);
-        auto* calIcon = new QLabel(content_);
-        calIcon->setPixmap(symbols::pixmap(QStringLiteral("calendar"), DS::accent(), 14));
-        dateTime_ = new QDateTimeEdit(content_);
-        dateTime_->setObjectName(QStringLiteral("scheduleDateTime"));
-        dateTime_->setCalendarPopup(true);
-        dateTime_->setDisplayFormat(postTimeFormat());
-        dateTime_->setFont(DS::fontBody());
-        connect(dateTime_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& d) {
-            if (!syncing_ && model_) model_->setScheduledDate(d);
-        });
-        pickRow->addWidget(calIcon);
-        pickRow->addWidget(dateTime_);
-        pickRow->addStretch(1);
-        sched->addLayout(pickRow);
-        auto* hintRow = new QHBoxLayout;
-        hintRow->setSpacing(6);
-        bestTimeIcon_ = new QLabel(content_);
-        bestTime_ = new QLabel(content_);
-        bestTime_->setObjectName(QStringLiteral("bestTimeHint"));
-        bestTime_->setFont(DS::fontCaption());
-        bestTime_->setWordWrap(true);
-        hintRow->addWidget(bestTimeIcon_, 0, Qt::AlignTop);
-        hintRow->addWidget(bestTime_, 1);
-        sched->addLayout(hintRow);
-        auto* zoneRow = new QHBoxLayout;
-        zoneRow->setSpacing(5);
-        auto* globe = new QLabel(content_);
-        globe->setPixmap(symbols::pixmap(QStringLiteral("globe"), DS::textSecondary(), 12));
-        zoneNote_ = label({}, DS::fontCaption(), DS::textSecondary, content_, true);
-        zoneRow->addWidget(globe, 0, Qt::AlignTop);
-        zoneRow->addWidget(zoneNote_, 1);
-        sched->addLayout(zoneRow);
-    }
-
-    // ---- action bar
-    column->addWidget(makeSeparator(content_));
-    {
-        auto* bar = padded(10, 16);
-        bar->setContentsMargins(16, 16, 16, 16);
-        schedule_ = new QPushButton(content_);
-        schedule_->setObjectName(QStringLiteral("schedulePost"));
-        schedule_->setMinimumHeight(34);
-        schedule_->setCursor(Qt::PointingHandCursor);
-        connect(schedule_, &QPushButton::clicked, this, &SocialTabView::scheduleNow);
-        bar->addWidget(schedule_);
-        scheduleMessage_ = label({}, DS::fontCaption(), DS::danger, content_, true);
-        scheduleMessage_->setObjectName(QStringLiteral("scheduleMessage"));
-        scheduleMessage_->setAlignment(Qt::AlignCenter);
-        bar->addWidget(scheduleMessage_);
-        progressBox_ = new QWidget(content_);
-        auto* pv = new QVBoxLayout(progressBox_);
-        pv->setContentsMargins(0, 6, 0, 6);
-        pv->setSpacing(6);
-        progress_ = new QProgressBar(progressBox_);
-        progress_->setRange(0, 1000);
-        progress_->setTextVisible(false);
-        progress_->setFixedHeight(6);
-        progressText_ = label({}, DS::fontCaption(), DS::textSecondary, progressBox_);
-        progressText_->setAlignment(Qt::AlignCenter);
-        pv->addWidget(progress_);
-        pv->addWidget(progressText_);
-        bar->addWidget(progressBox_);
-        postNow_ = new QPushButton(QStringLiteral("Post Now"), content_);
-        postNow_->setObjectName(QStringLiteral("postNow"));
-        postNow_->setIcon(
-            symbols::icon(QStringLiteral("arrow.up.circle.fill"), DS::textPrimary(), 14));
-        postNow_->setFont(weighted(DS::fontBody(), QFont::DemiBold));
-        postNow_->setMinimumHeight(38);
-        postNow_->setCursor(Qt::PointingHandCursor);
-        ui::bindStyleSheet(postNow_, [] {
-            return QStringLiteral(
-                       "QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                       " border-radius: 6px; padding: 10px; }"
-                       "QPushButton:disabled { color: %4; }")
-                .arg(DS::controlBackground().name(), DS::textPrimary().name(),
-                     DS::separator().name(), DS::textSecondary().name());
-        });
-        connect(postNow_, &QPushButton::clicked, this, &SocialTabView::askToPost);
-        bar->addWidget(postNow_);
-        postNotice_ = label({}, DS::fontCaption(), DS::danger, content_, true);
-        postNotice_->setObjectName(QStringLiteral("postNotice"));
-        postNotice_->setAlignment(Qt::AlignCenter);
-        bar->addWidget(postNotice_);
-        lockNotice_ = label({}, DS::fontCaption(), DS::textSecondary, content_, true);
-        lockNotice_->setObjectName(QStringLiteral("lockNotice"));
-        lockNotice_->setAlignment(Qt::AlignCenter);
-        bar->addWidget(lockNotice_);
-    }
-
-    // ---- queue
-    queueSection_ = new QWidget(content_);
-    queueSection_->setObjectName(QStringLiteral("scheduledQueue"));
-    {
-        auto* q = new QVBoxLayout(queueSection_);
-        q->setContentsMargins(0, 0, 0, 0);
-        q->setSpacing(0);
-        q->addWidget(makeSeparator(queueSection_));
-        q->addWidget(sectionHeading(QStringLiteral("list.bullet.clipboard"),
-                                    QStringLiteral("Scheduled Queue"), queueSection_));
-        auto* rows = new QWidget(queueSection_);
-        queueRows_ = new QVBoxLayout(rows);
-        queueRows_->setContentsMargins(16, 0, 16, 16);
-        queueRows_->setSpacing(8);
-        q->addWidget(rows);
-    }
-    column->addWidget(queueSection_);
+    buildAccountsSection(column);
+    buildPostCopySection(column);
+    buildVideoSettingsSection(column);
+    buildThumbnailSection(column);
+    buildHashtagsSection(column);
+    buildScheduleSection(column);
+    buildActionBar(column);
+    buildQueueSection(column);
     column->addSpacing(40);
     column->addStretch(1);
 
@@ -574,6 +175,417 @@ void SocialTabView::buildContent() {
     });
     m.loadDrafts();
     sync();
+}
+
+QVBoxLayout* SocialTabView::addPaddedBox(QVBoxLayout* column, int spacing, int bottom) {
+    auto* box = new QWidget(content_);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(16, 0, 16, bottom);
+    layout->setSpacing(spacing);
+    column->addWidget(box);
+    return layout;
+}
+
+void SocialTabView::addHeading(QVBoxLayout* column, const QString& symbol, const QString& title,
+                               bool separator) {
+    if (separator) column->addWidget(makeSeparator(content_));
+    column->addWidget(sectionHeading(symbol, title, content_));
+}
+
+void SocialTabView::buildAccountsSection(QVBoxLayout* column) {
+    addHeading(column, QStringLiteral("person.badge.key.fill"),
+               QStringLiteral("Connected Accounts"), false);
+    auto* cards = addPaddedBox(column, 8, 12);
+    youtubeCard_ = new AccountCard(SocialPlatform::youtube, *services_.accounts, false, content_);
+    instagramCard_ =
+        new AccountCard(SocialPlatform::instagram, *services_.accounts, false, content_);
+    cards->addWidget(youtubeCard_);
+    cards->addWidget(instagramCard_);
+    auto* chooser = addPaddedBox(column, 8, 16);
+    chooser->addWidget(fieldLabel(QStringLiteral("Post to"), content_));
+    auto* segments = new SegmentedControl(
+        {QStringLiteral("YouTube"), QStringLiteral("Instagram Reels")}, content_);
+    segments->setObjectName(QStringLiteral("postToPicker"));
+    destYouTube_ = segments->button(0);
+    destInstagram_ = segments->button(1);
+    connect(segments, &SegmentedControl::chosen, this, [this](int index) {
+        model_->setDestination(index == 0 ? SocialPlatform::youtube : SocialPlatform::instagram);
+    });
+    chooser->addWidget(segments);
+    instagramNotice_ = label(
+        QStringLiteral("Testers only until Meta App Review. Reels stay on this computer until "
+                       "Post. Instagram has no unlisted/private API \u2014 published Reels are "
+                       "public."),
+        DS::fontCaption(), DS::textSecondary, content_, true);
+    chooser->addWidget(instagramNotice_);
+}
+
+void SocialTabView::buildPostCopySection(QVBoxLayout* column) {
+    addHeading(column, QStringLiteral("text.bubble.fill"), QStringLiteral("Post Copy"), true);
+    auto* titleBox = addPaddedBox(column, 8, 12);
+    titleLabel_ = fieldLabel(QStringLiteral("Title"), content_);
+    titleBox->addWidget(titleLabel_);
+    titleField_ = new QLineEdit(content_);
+    titleField_->setObjectName(QStringLiteral("socialTitleField"));
+    titleField_->setFont(DS::fontBody());
+    connect(titleField_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_->setTitle(text); });
+    titleBox->addWidget(titleField_);
+    auto* row = new QHBoxLayout;
+    titleMessage_ = label({}, DS::fontCaption(), DS::danger, content_);
+    titleCounter_ = new QLabel(content_);
+    titleCounter_->setFont(DS::fontCaption());
+    row->addWidget(titleMessage_);
+    row->addStretch(1);
+    row->addWidget(titleCounter_);
+    titleBox->addLayout(row);
+
+    auto* descBox = addPaddedBox(column, 10, 16);
+    description_ = new QPlainTextEdit(content_);
+    description_->setObjectName(QStringLiteral("socialDescription"));
+    description_->setFont(DS::fontBody());
+    description_->setMinimumHeight(90);
+    description_->setMaximumHeight(140);
+    connect(description_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!syncing_ && model_) model_->setCaption(description_->toPlainText());
+    });
+    descBox->addWidget(description_);
+    descriptionCounter_ = new QLabel(content_);
+    descriptionCounter_->setFont(DS::fontCaption());
+    descBox->addWidget(descriptionCounter_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    generate_ = new QPushButton(QStringLiteral("Generate with AI"), content_);
+    generate_->setObjectName(QStringLiteral("generateCaption"));
+    generate_->setIcon(symbols::icon(QStringLiteral("sparkles"), DS::accent(), 12));
+    generate_->setFont(weighted(DS::fontCaption(), QFont::Medium));
+    connect(generate_, &QPushButton::clicked, this, [this] { model_->generateCaption(); });
+    generating_ = new QProgressBar(content_);
+    generating_->setRange(0, 0);
+    generating_->setTextVisible(false);
+    generating_->setFixedSize(60, 6);
+    copy_ = new QPushButton(QStringLiteral("Copy"), content_);
+    copy_->setObjectName(QStringLiteral("copyCaption"));
+    copy_->setIcon(symbols::icon(QStringLiteral("doc.on.doc"), DS::textSecondary(), 12));
+    copy_->setFont(weighted(DS::fontCaption(), QFont::Medium));
+    connect(copy_, &QPushButton::clicked, this, [this] { model_->copyCaption(); });
+    buttons->addWidget(generate_);
+    buttons->addWidget(generating_);
+    buttons->addWidget(copy_);
+    buttons->addStretch(1);
+    descBox->addLayout(buttons);
+}
+
+void SocialTabView::buildVideoSettingsSection(QVBoxLayout* column) {
+    addHeading(column, QStringLiteral("slider.horizontal.3"), QStringLiteral("Video Settings"),
+               true);
+    auto* settings = addPaddedBox(column, 12, 16);
+    settings->addWidget(buildYouTubeSettings());
+    settings->addWidget(buildInstagramSettings());
+    auto* aspectRow = new QHBoxLayout;
+    aspectRow->setSpacing(6);
+    aspectIcon_ = new QLabel(content_);
+    aspectNote_ = label({}, DS::fontCaption(), DS::textSecondary, content_, true);
+    aspectNote_->setObjectName(QStringLiteral("aspectNote"));
+    aspectRow->addWidget(aspectIcon_, 0, Qt::AlignTop);
+    aspectRow->addWidget(aspectNote_, 1);
+    settings->addLayout(aspectRow);
+}
+
+QWidget* SocialTabView::buildYouTubeSettings() {
+    youtubeSettings_ = new QWidget(content_);
+    auto* yt = new QVBoxLayout(youtubeSettings_);
+    yt->setContentsMargins(0, 0, 0, 0);
+    yt->setSpacing(12);
+    yt->addWidget(fieldLabel(QStringLiteral("Privacy"), youtubeSettings_));
+    QStringList privacyLabels;
+    for (auto p :
+         {YouTubeAPIService::PrivacyStatus::publicVideo, YouTubeAPIService::PrivacyStatus::unlisted,
+          YouTubeAPIService::PrivacyStatus::privateVideo})
+        privacyLabels << privacyLabel(p);
+    auto* privacy = new SegmentedControl(privacyLabels, youtubeSettings_);
+    privacy->setObjectName(QStringLiteral("privacyPicker"));
+    for (int i = 0; i < 3; ++i) privacyButtons_.push_back(privacy->button(i));
+    connect(privacy, &SegmentedControl::chosen, this, [this](int index) {
+        model_->setPrivacy(static_cast<YouTubeAPIService::PrivacyStatus>(index));
+    });
+    yt->addWidget(privacy);
+    yt->addWidget(fieldLabel(QStringLiteral("Category"), youtubeSettings_));
+    category_ = new QComboBox(youtubeSettings_);
+    category_->setObjectName(QStringLiteral("categoryPicker"));
+    category_->setFont(DS::fontCaption());
+    category_->setMaximumWidth(220);
+    for (const auto& [name, id] : youtubeCategories()) category_->addItem(name, id);
+    connect(category_, &QComboBox::activated, this,
+            [this](int index) { model_->setCategory(category_->itemData(index).toString()); });
+    yt->addWidget(category_);
+    yt->addWidget(fieldLabel(QStringLiteral("Playlist"), youtubeSettings_));
+    auto* playlistRow = new QHBoxLayout;
+    playlistRow->setSpacing(8);
+    playlist_ = new QComboBox(youtubeSettings_);
+    playlist_->setObjectName(QStringLiteral("playlistPicker"));
+    playlist_->setFont(DS::fontCaption());
+    playlist_->setMaximumWidth(260);
+    playlist_->setMinimumWidth(160);
+    connect(playlist_, &QComboBox::activated, this, [this](int index) {
+        model_->setSelectedPlaylistId(playlist_->itemData(index).toString());
+    });
+    playlistLoading_ = new QProgressBar(youtubeSettings_);
+    playlistLoading_->setRange(0, 0);
+    playlistLoading_->setTextVisible(false);
+    playlistLoading_->setFixedSize(40, 6);
+    playlistRow->addWidget(playlist_);
+    playlistRow->addWidget(playlistLoading_);
+    playlistRow->addStretch(1);
+    yt->addLayout(playlistRow);
+    playlistNote_ = new QLabel(youtubeSettings_);
+    playlistNote_->setFont(DS::fontCaption());
+    playlistNote_->setWordWrap(true);
+    yt->addWidget(playlistNote_);
+    madeForKids_ = new QCheckBox(QStringLiteral("Made for kids"), youtubeSettings_);
+    madeForKids_->setObjectName(QStringLiteral("madeForKids"));
+    madeForKids_->setFont(DS::fontBody());
+    connect(madeForKids_, &QCheckBox::toggled, this,
+            [this](bool on) { model_->setMadeForKids(on); });
+    yt->addWidget(madeForKids_);
+    yt->addWidget(label(QStringLiteral("YouTube requires this to be accurate. Most creators "
+                                       "should leave this off."),
+                        DS::fontCaption(), DS::textSecondary, youtubeSettings_, true));
+    return youtubeSettings_;
+}
+
+QWidget* SocialTabView::buildInstagramSettings() {
+    instagramSettings_ = new QWidget(content_);
+    auto* ig = new QVBoxLayout(instagramSettings_);
+    ig->setContentsMargins(0, 0, 0, 0);
+    ig->setSpacing(6);
+    ig->addWidget(fieldLabel(QStringLiteral("Share to Feed"), instagramSettings_));
+    auto* feed = new SegmentedControl(
+        {QStringLiteral("Reels + Feed"), QStringLiteral("Reels only")}, instagramSettings_);
+    feed->setObjectName(QStringLiteral("shareToFeedPicker"));
+    feedButtons_ = {feed->button(0), feed->button(1)};
+    connect(feed, &SegmentedControl::chosen, this,
+            [this](int index) { model_->setShareToFeed(index == 0); });
+    ig->addWidget(feed);
+    ig->addWidget(label(QStringLiteral("Reels only keeps it off the main grid. Instagram may "
+                                       "still choose not to surface it."),
+                        DS::fontCaption(), DS::textSecondary, instagramSettings_, true));
+    ig->addSpacing(6);
+    ig->addWidget(
+        fieldLabel(QStringLiteral("Collaborators (optional, up to 3)"), instagramSettings_));
+    collaborators_ = new QLineEdit(instagramSettings_);
+    collaborators_->setObjectName(QStringLiteral("collaborators"));
+    collaborators_->setPlaceholderText(QStringLiteral("@handle, @handle"));
+    collaborators_->setFont(DS::fontCaption());
+    connect(collaborators_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { model_->setCollaborators(t); });
+    ig->addWidget(collaborators_);
+    ig->addWidget(label(QStringLiteral("Public Professional usernames only. Leave blank to skip."),
+                        DS::fontCaption(), DS::textSecondary, instagramSettings_, true));
+    ig->addSpacing(6);
+    ig->addWidget(fieldLabel(QStringLiteral("Audio name (optional)"), instagramSettings_));
+    audioName_ = new QLineEdit(instagramSettings_);
+    audioName_->setObjectName(QStringLiteral("audioName"));
+    audioName_->setPlaceholderText(QStringLiteral("Original audio"));
+    audioName_->setFont(DS::fontCaption());
+    connect(audioName_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { model_->setAudioName(t); });
+    ig->addWidget(audioName_);
+    return instagramSettings_;
+}
+
+void SocialTabView::buildThumbnailSection(QVBoxLayout* column) {
+    addHeading(column, QStringLiteral("photo"), QStringLiteral("Thumbnail"), true);
+    auto* thumb = addPaddedBox(column, 10, 16);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(fieldLabel(QStringLiteral("Suggested frames"), content_));
+    framesSpinner_ = new QProgressBar(content_);
+    framesSpinner_->setRange(0, 0);
+    framesSpinner_->setTextVisible(false);
+    framesSpinner_->setFixedSize(30, 5);
+    header->addWidget(framesSpinner_);
+    header->addStretch(1);
+    thumb->addLayout(header);
+    framesRow_ = new QWidget(content_);
+    framesRow_->setObjectName(QStringLiteral("suggestedFrames"));
+    auto* frames = new QHBoxLayout(framesRow_);
+    frames->setContentsMargins(0, 0, 0, 0);
+    frames->setSpacing(10);
+    frames->addStretch(1);
+    thumb->addWidget(framesRow_);
+    framesEmpty_ = label({}, DS::fontCaption(), DS::textSecondary, content_, true);
+    thumb->addWidget(framesEmpty_);
+    instagramCoverNote_ = label(
+        QStringLiteral("Instagram uses a frame from the clip as the cover (not a custom JPEG). "
+                       "Vantorel does not upload cover images to a public URL. Pick a "
+                       "suggested frame, or the first frame is used."),
+        DS::fontCaption(), DS::textSecondary, content_, true);
+    thumb->addWidget(instagramCoverNote_);
+    customThumbnail_ = new QWidget(content_);
+    auto* custom = new QVBoxLayout(customThumbnail_);
+    custom->setContentsMargins(0, 0, 0, 0);
+    custom->setSpacing(10);
+    custom->addWidget(fieldLabel(QStringLiteral("Or choose your own"), customThumbnail_));
+    dropZone_ = new ThumbnailDropZone(customThumbnail_);
+    connect(dropZone_, &ThumbnailDropZone::fileDropped, this,
+            [this](const QString& path) { model_->chooseThumbnail(path); });
+    custom->addWidget(dropZone_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    chooseImage_ = new QPushButton(QStringLiteral("Choose Image\u2026"), customThumbnail_);
+    chooseImage_->setObjectName(QStringLiteral("chooseImage"));
+    connect(chooseImage_, &QPushButton::clicked, this, [this] {
+        const QString path = thumbnailChooser ? thumbnailChooser(this) : QString();
+        if (!path.isEmpty() && model_) model_->chooseThumbnail(path);
+    });
+    removeImage_ = new QPushButton(QStringLiteral("Remove"), customThumbnail_);
+    removeImage_->setObjectName(QStringLiteral("removeImage"));
+    ui::bindStyleSheet(removeImage_,
+                       [] { return QStringLiteral("color: %1;").arg(DS::danger().name()); });
+    connect(removeImage_, &QPushButton::clicked, this, [this] { model_->removeThumbnail(); });
+    buttons->addWidget(chooseImage_);
+    buttons->addWidget(removeImage_);
+    buttons->addStretch(1);
+    custom->addLayout(buttons);
+    thumbMessage_ = label({}, DS::fontCaption(), DS::danger, customThumbnail_, true);
+    thumbResolution_ = label({}, DS::fontCaption(), DS::warning, customThumbnail_, true);
+    thumbAspect_ = label({}, DS::fontCaption(), DS::warning, customThumbnail_, true);
+    custom->addWidget(thumbMessage_);
+    custom->addWidget(thumbResolution_);
+    custom->addWidget(thumbAspect_);
+    thumb->addWidget(customThumbnail_);
+}
+
+void SocialTabView::buildHashtagsSection(QVBoxLayout* column) {
+    addHeading(column, QStringLiteral("number"), QStringLiteral("Hashtags"), true);
+    auto* tags = addPaddedBox(column, 8, 16);
+    chips_ = new QWidget(content_);
+    chips_->setObjectName(QStringLiteral("hashtagChips"));
+    new ui::FlowLayout(chips_, 6);
+    tags->addWidget(chips_);
+    copyAll_ = new QPushButton(QStringLiteral("Copy All Tags"), content_);
+    copyAll_->setObjectName(QStringLiteral("copyAllTags"));
+    copyAll_->setFlat(true);
+    copyAll_->setIcon(symbols::icon(QStringLiteral("doc.on.doc"), DS::textSecondary(), 12));
+    copyAll_->setFont(weighted(DS::fontCaption(), QFont::Medium));
+    copyAll_->setCursor(Qt::PointingHandCursor);
+    connect(copyAll_, &QPushButton::clicked, this, [this] { model_->copyAllHashtags(); });
+    tags->addWidget(copyAll_, 0, Qt::AlignLeft);
+}
+
+void SocialTabView::buildScheduleSection(QVBoxLayout* column) {
+    addHeading(column, QStringLiteral("calendar.badge.clock"), QStringLiteral("Schedule"), true);
+    auto* sched = addPaddedBox(column, 14, 16);
+    calendar_ = new CalendarWeekView(content_);
+    calendar_->setNow([this] { return services_.currentTime(); });
+    connect(calendar_, &CalendarWeekView::dateSelected, this,
+            [this](const QDateTime& d) { model_->setScheduledDate(d); });
+    sched->addWidget(calendar_);
+    auto* pickRow = new QHBoxLayout;
+    pickRow->setSpacing(10);
+    auto* calIcon = new QLabel(content_);
+    calIcon->setPixmap(symbols::pixmap(QStringLiteral("calendar"), DS::accent(), 14));
+    dateTime_ = new QDateTimeEdit(content_);
+    dateTime_->setObjectName(QStringLiteral("scheduleDateTime"));
+    dateTime_->setCalendarPopup(true);
+    dateTime_->setDisplayFormat(postTimeFormat());
+    dateTime_->setFont(DS::fontBody());
+    connect(dateTime_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& d) {
+        if (!syncing_ && model_) model_->setScheduledDate(d);
+    });
+    pickRow->addWidget(calIcon);
+    pickRow->addWidget(dateTime_);
+    pickRow->addStretch(1);
+    sched->addLayout(pickRow);
+    auto* hintRow = new QHBoxLayout;
+    hintRow->setSpacing(6);
+    bestTimeIcon_ = new QLabel(content_);
+    bestTime_ = new QLabel(content_);
+    bestTime_->setObjectName(QStringLiteral("bestTimeHint"));
+    bestTime_->setFont(DS::fontCaption());
+    bestTime_->setWordWrap(true);
+    hintRow->addWidget(bestTimeIcon_, 0, Qt::AlignTop);
+    hintRow->addWidget(bestTime_, 1);
+    sched->addLayout(hintRow);
+    auto* zoneRow = new QHBoxLayout;
+    zoneRow->setSpacing(5);
+    auto* globe = new QLabel(content_);
+    globe->setPixmap(symbols::pixmap(QStringLiteral("globe"), DS::textSecondary(), 12));
+    zoneNote_ = label({}, DS::fontCaption(), DS::textSecondary, content_, true);
+    zoneRow->addWidget(globe, 0, Qt::AlignTop);
+    zoneRow->addWidget(zoneNote_, 1);
+    sched->addLayout(zoneRow);
+}
+
+void SocialTabView::buildActionBar(QVBoxLayout* column) {
+    column->addWidget(makeSeparator(content_));
+    auto* bar = addPaddedBox(column, 10, 16);
+    bar->setContentsMargins(16, 16, 16, 16);
+    schedule_ = new QPushButton(content_);
+    schedule_->setObjectName(QStringLiteral("schedulePost"));
+    schedule_->setMinimumHeight(34);
+    schedule_->setCursor(Qt::PointingHandCursor);
+    connect(schedule_, &QPushButton::clicked, this, &SocialTabView::scheduleNow);
+    bar->addWidget(schedule_);
+    scheduleMessage_ = label({}, DS::fontCaption(), DS::danger, content_, true);
+    scheduleMessage_->setObjectName(QStringLiteral("scheduleMessage"));
+    scheduleMessage_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(scheduleMessage_);
+    progressBox_ = new QWidget(content_);
+    auto* pv = new QVBoxLayout(progressBox_);
+    pv->setContentsMargins(0, 6, 0, 6);
+    pv->setSpacing(6);
+    progress_ = new QProgressBar(progressBox_);
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(6);
+    progressText_ = label({}, DS::fontCaption(), DS::textSecondary, progressBox_);
+    progressText_->setAlignment(Qt::AlignCenter);
+    pv->addWidget(progress_);
+    pv->addWidget(progressText_);
+    bar->addWidget(progressBox_);
+    postNow_ = new QPushButton(QStringLiteral("Post Now"), content_);
+    postNow_->setObjectName(QStringLiteral("postNow"));
+    postNow_->setIcon(symbols::icon(QStringLiteral("arrow.up.circle.fill"), DS::textPrimary(), 14));
+    postNow_->setFont(weighted(DS::fontBody(), QFont::DemiBold));
+    postNow_->setMinimumHeight(38);
+    postNow_->setCursor(Qt::PointingHandCursor);
+    ui::bindStyleSheet(postNow_, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                   " border-radius: 6px; padding: 10px; }"
+                   "QPushButton:disabled { color: %4; }")
+            .arg(DS::controlBackground().name(), DS::textPrimary().name(), DS::separator().name(),
+                 DS::textSecondary().name());
+    });
+    connect(postNow_, &QPushButton::clicked, this, &SocialTabView::askToPost);
+    bar->addWidget(postNow_);
+    postNotice_ = label({}, DS::fontCaption(), DS::danger, content_, true);
+    postNotice_->setObjectName(QStringLiteral("postNotice"));
+    postNotice_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(postNotice_);
+    lockNotice_ = label({}, DS::fontCaption(), DS::textSecondary, content_, true);
+    lockNotice_->setObjectName(QStringLiteral("lockNotice"));
+    lockNotice_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(lockNotice_);
+}
+
+void SocialTabView::buildQueueSection(QVBoxLayout* column) {
+    queueSection_ = new QWidget(content_);
+    queueSection_->setObjectName(QStringLiteral("scheduledQueue"));
+    auto* q = new QVBoxLayout(queueSection_);
+    q->setContentsMargins(0, 0, 0, 0);
+    q->setSpacing(0);
+    q->addWidget(makeSeparator(queueSection_));
+    q->addWidget(sectionHeading(QStringLiteral("list.bullet.clipboard"),
+                                QStringLiteral("Scheduled Queue"), queueSection_));
+    auto* rows = new QWidget(queueSection_);
+    queueRows_ = new QVBoxLayout(rows);
+    queueRows_->setContentsMargins(16, 0, 16, 16);
+    queueRows_->setSpacing(8);
+    q->addWidget(rows);
+    column->addWidget(queueSection_);
 }
 
 void SocialTabView::showAlert(const QString& objectName, const QString& title,

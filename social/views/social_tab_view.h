@@ -164,6 +164,20 @@ protected:
 
 private:
     void buildContent();
+    // The sections of the tab, top to bottom; each adds itself to `column`.
+    QVBoxLayout* addPaddedBox(QVBoxLayout* column, int spacing, int bottom);
+    void addHeading(QVBoxLayout* column, const QString& symbol, const QString& title,
+                    bool separator);
+    void buildAccountsSection(QVBoxLayout* column);
+    void buildPostCopySection(QVBoxLayout* column);
+    void buildVideoSettingsSection(QVBoxLayout* column);
+    QWidget* buildYouTubeSettings();
+    QWidget* buildInstagramSettings();
+    void buildThumbnailSection(QVBoxLayout* column);
+    void buildHashtagsSection(QVBoxLayout* column);
+    void buildScheduleSection(QVBoxLayout* column);
+    void buildActionBar(QVBoxLayout* column);
+    void buildQueueSection(QVBoxLayout* column);
     void dropContent();
     void sync();
     void syncFrames();

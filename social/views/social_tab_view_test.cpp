@@ -54,8 +54,11 @@ protected:
         c.startTime = edited.startTime;
         c.endTime = edited.endTime;
         c.effectiveHookText = edited.hookText;
+        c.spokenText = spoken;
         return c;
     }
+    // What the speech engine heard in the clip: no case, no punctuation.
+    QString spoken = QStringLiteral("water your beds at dawn before the sun gets hot");
     QString draft(const char* prefix) const {
         return QSettings()
             .value(QLatin1String(prefix) + edited.id.toString(QUuid::WithoutBraces).toUpper())
@@ -265,6 +268,8 @@ TEST_F(SocialTabTest, GeneratedTextComesFromTheLanguageModelElseTheDescriptionSt
         prompts << prompt;
         return QStringLiteral("\nDawn watering wins. Subscribe for more!\n");
     };
+    edited.aiReason =
+        QStringLiteral("Complete thought with strong semantic coherence and a clear payoff.");
     SocialTabModel model([this] { return context(); }, withModel);
     model.setTitle(QStringLiteral("  Launch day  "));
     model.generateCaption();
@@ -277,7 +282,21 @@ TEST_F(SocialTabTest, GeneratedTextComesFromTheLanguageModelElseTheDescriptionSt
     EXPECT_EQ(lines[0], "Write a YouTube Shorts description for this clip.");
     EXPECT_EQ(lines[1], "Title: Launch day");
     EXPECT_EQ(lines[2], "Hook: Water before the sun does");
+    // The model hears what the clip says, never the scorer's note on why it
+    // was picked, which it would write back as the description.
+    EXPECT_EQ(lines[3],
+              "What is said in the clip: water your beds at dawn before the sun gets hot");
+    EXPECT_FALSE(prompts[0].contains("semantic coherence"));
     EXPECT_EQ(lines[5], "Return only the description text.");
+
+    // A long talk is cut at a word, not mid-word.
+    spoken = QStringLiteral("compost feeds the soil ").repeated(100);
+    const QString longLine = model.captionPrompt().split('\n')[3];
+    EXPECT_LE(longLine.size(), QString("What is said in the clip: ").size() + 1501);
+    EXPECT_TRUE(longLine.endsWith(QStringLiteral("soil\u2026")) ||
+                longLine.endsWith(QStringLiteral("feeds\u2026")) ||
+                longLine.endsWith(QStringLiteral("the\u2026")) ||
+                longLine.endsWith(QStringLiteral("compost\u2026")));
 
     // No model answers, or a blank answer: the description stays as it was.
     for (const bool blank : {false, true}) {
