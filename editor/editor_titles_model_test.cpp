@@ -474,14 +474,24 @@ TEST(ClipEditorTitles, OpeningOffersSuggestionsWithoutEditing) {
         {"stock hook", QStringLiteral("Watch until the end"), true},
         {"own hook", QStringLiteral("Tomatoes hate cold feet"), false},
     };
-    // A stretch of continuous speech: three sentences of the talk.
-    const core::TranscriptSegments segments = world.openModel()->fullTranscriptSegments();
-    ASSERT_GE(segments.size(), 3u);
+    // Five seconds of continuous speech with measured-looking word timings, as
+    // the speech engine gives them (no case, no punctuation inside words).
+    const QStringList said =
+        QStringLiteral("compost feeds the soil for years so beans climb the corn").split(' ');
+    std::vector<core::WordTiming> words;
+    double t = 10.1;
+    for (const QString& word : said) {
+        words.push_back(core::WordTiming::make(word, t, t + 0.28 + 0.01 * word.size()));
+        t += 0.45 + 0.01 * word.size();
+    }
+    world.store.saveTranscriptSegments(
+        world.project.id, {core::TranscriptSegment::make(10.1, t, said.join(' '), 1.0F, words)},
+        "editorEdit", core::TranscriptCacheSource::editorEdit);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         core::Clip clip = *world.store.fetchClip(world.clips.front().id);
-        clip.startTime = segments[0].startTime;
-        clip.endTime = segments[2].endTime;
+        clip.startTime = 10.0;
+        clip.endTime = t + 0.1;
         clip.hookText = c.hook;
         world.store.updateClip(clip);
         world.script.setAnswer({scored("Offered Title", 70), scored("Another Title", 40)});
