@@ -22,6 +22,9 @@ namespace {
 
 // At most one player seek per this many seconds while a drag is under way.
 constexpr double kScrubSeekInterval = 1.0 / 30.0;
+// How long the playback clock trusts the model over the player after a seek
+// it asked for (a restart, the end of a drag).
+constexpr double kQuietWindow = 0.5;
 
 double monotonicSeconds() {
     using namespace std::chrono;
@@ -31,9 +34,6 @@ double monotonicSeconds() {
 }  // namespace
 
 void ClipEditorViewModel::startPlaybackMedia() {
-    // Speakers stored with a split layout were placed; a single-layout clip's
-    // speaker crops are only defaults.
-    speakerPositionsKnown_ = layoutMode_ != core::ReframeLayoutMode::single;
     scrubSeekTimer_.setSingleShot(true);
     connect(&scrubSeekTimer_, &QTimer::timeout, this, &ClipEditorViewModel::issueScrubSeek);
     // A trim that reaches past the drawn stretch loads the waveform again.
@@ -61,6 +61,10 @@ void ClipEditorViewModel::startPlaybackMedia() {
     loadWaveform();
     startProxyGeneration();
     scheduleSplicedPreviewRebuild();
+}
+
+double ClipEditorViewModel::nowSeconds() const {
+    return services_.clock ? services_.clock() : monotonicSeconds();
 }
 
 double ClipEditorViewModel::playerPositionFor(double sourceTime) const {
@@ -137,6 +141,7 @@ void ClipEditorViewModel::endScrub(std::optional<double> sourceTime) {
     pendingScrubTarget_.reset();
     scrubSeekTimer_.stop();
     seek(target);
+    ignorePlaybackEndUntil_ = nowSeconds() + kQuietWindow;
 }
 
 void ClipEditorViewModel::play() {
@@ -149,15 +154,20 @@ void ClipEditorViewModel::play() {
             : startTime_ + std::min_element(keepSegments_.begin(), keepSegments_.end(),
                                             [](auto& a, auto& b) { return a.start < b.start; })
                                ->start;
+    std::optional<double> restartAt;
     if (!keepSegments_.empty()) {
         const auto next = nextKeptSourceTime(keepSegments_, currentTime_, startTime_);
         const double keptEnd = Fillers::maxKeptEnd(keepSegments_, startTime_);
         if (currentTime_ < startTime_ - 0.001 || !next || currentTime_ >= keptEnd - 0.02)
-            seek(firstKept);
+            restartAt = firstKept;
         else if (*next != currentTime_)
-            seek(*next);
+            restartAt = *next;
     } else if (currentTime_ >= endTime_ - 0.02 || currentTime_ < startTime_) {
-        seek(startTime_);
+        restartAt = startTime_;
+    }
+    if (restartAt) {
+        seek(*restartAt);
+        ignorePlaybackEndUntil_ = nowSeconds() + kQuietWindow;
     }
     services_.player->play();
     isPlaying_ = true;
@@ -178,16 +188,29 @@ void ClipEditorViewModel::pause() {
 }
 
 void ClipEditorViewModel::jumpToStart() {
+    pause();
     seek(keepSegments_.empty() ? startTime_ : Fillers::sourceTime(keepSegments_, 0.0, startTime_));
 }
 
 void ClipEditorViewModel::jumpToEnd() {
+    pause();
     if (keepSegments_.empty()) {
         seek(std::max(endTime_ - 0.5, startTime_));
         return;
     }
     const double length = Fillers::keptDuration(keepSegments_);
     seek(Fillers::sourceTime(keepSegments_, std::max(length - 0.5, 0.0), startTime_));
+}
+
+void ClipEditorViewModel::restartLoop(const QString& reason) {
+    seek(keepSegments_.empty() ? startTime_ : Fillers::sourceTime(keepSegments_, 0.0, startTime_));
+    ignorePlaybackEndUntil_ = nowSeconds() + kQuietWindow;
+    if (reason == QStringLiteral("loop") && !(loopsPreview_ && isPlaying_)) return;
+    if (services_.player) services_.player->play();
+    isPlaying_ = true;
+    syncTimer_.start();
+    emit media::EditingMediaNotifier::shared().clipEditorPlaybackRateChanged();
+    emit playbackChanged();
 }
 
 int ClipEditorViewModel::compressedSegmentIndex(double cutTime) const {
@@ -200,9 +223,11 @@ void ClipEditorViewModel::playbackTick() {
     if (!std::isfinite(position)) return;
     const bool wasPlaying = isPlaying_;
     currentTime_ = sourceTimeForPlayerPosition(position);
-    isPlaying_ = services_.player->isPlaying();
-    if (isScrubbing_) {
-        // A drag neither stops nor loops playback, and leaves the crop alone.
+    const bool quiet = nowSeconds() < ignorePlaybackEndUntil_;
+    if (!quiet) isPlaying_ = services_.player->isPlaying();
+    if (isScrubbing_ || quiet) {
+        // A drag neither stops nor loops playback, and leaves the crop alone;
+        // right after a seek the player's word on where it is waits.
         emit playbackChanged();
         return;
     }
@@ -226,9 +251,8 @@ void ClipEditorViewModel::playbackTick() {
         if (!atEnd && *next > currentTime_ + 0.001) seek(*next);
     }
     if (atEnd) {
-        if (loopsPreview_) {
-            jumpToStart();
-            services_.player->play();
+        if (loopsPreview_ && isPlaying_) {
+            restartLoop(QStringLiteral("loop"));
         } else {
             pause();
             return;

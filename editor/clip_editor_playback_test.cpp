@@ -268,8 +268,11 @@ TEST(ClipEditorPlayback, CutClipPlaysAcrossTheCutWithoutSeeking) {
     auto player = std::make_shared<RecordingPlayer>();
     ClipEditorViewModel model(clip, world.project,
                               servicesFor(world.store, world.dir.filePath("work"), player));
+    // The picture is laid out once the splice plays, not on the uncut source.
+    EXPECT_FALSE(model.isPreviewGeometryReady());
     model.seek(13.5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.isSplicedPreviewActive(); }, 60000));
+    EXPECT_TRUE(model.isPreviewGeometryReady());
     const QString spliced = player->source();
     ASSERT_NE(spliced, world.project.sourceVideoURL);
     EXPECT_NEAR(fx::probeDuration(spliced), 4.0, 0.15);
@@ -315,9 +318,10 @@ TEST(ClipEditorPlayback, CutClipPlaysAcrossTheCutWithoutSeeking) {
     EXPECT_DOUBLE_EQ(player->position(), 10.0);
 }
 
-// Choosing a two-speaker layout for a clip whose speakers were never placed
-// finds them; a panel the user moves meanwhile stays where the user put it;
-// placed speakers are not looked for again.
+// Choosing a two-speaker layout finds the speakers, and so does moving to the
+// other split layout (its panels have another shape); choosing the active
+// layout again does not; a panel the user moves meanwhile stays where the
+// user put it.
 TEST(ClipEditorPlayback, TwoSpeakerLayoutFindsTheSpeakers) {
     VideoWorld world;
     ASSERT_TRUE(world.open(treatments::testscenes::twoFacesVideo(world.dir.path()), 0.0, 3.0));
@@ -332,8 +336,11 @@ TEST(ClipEditorPlayback, TwoSpeakerLayoutFindsTheSpeakers) {
     EXPECT_NEAR(centre(model.framing().speakerCropRect(SpeakerLayer::b)), 0.75, 0.06);
     EXPECT_TRUE(model.hasUnsavedChanges());
 
+    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
+    EXPECT_FALSE(model.framing().isDetectingSpeakers()) << "the same layout again";
     model.framing().setReframeLayoutMode(core::ReframeLayoutMode::stackedInterview);
-    EXPECT_FALSE(model.framing().isDetectingSpeakers()) << "placed speakers keep their places";
+    EXPECT_TRUE(model.framing().isDetectingSpeakers()) << "the other split layout";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isDetectingSpeakers(); }, 30000));
     const core::CropRect stacked = model.framing().speakerCropRect(SpeakerLayer::a);
     EXPECT_LE(stacked.x, 0.25);
     EXPECT_GE(stacked.x + stacked.width, 0.25);

@@ -125,6 +125,8 @@ void ClipEditorViewModel::scheduleSplicedPreviewRebuild() {
 }
 
 void ClipEditorViewModel::rebuildSplicedPreview() {
+    // A new cut waits for its preview before the picture is laid out.
+    updatePreviewGeometryReady();
     if (!services_.player) return;
     const QString key = spliceKey();
     if (key.isEmpty()) {
@@ -141,6 +143,8 @@ void ClipEditorViewModel::rebuildSplicedPreview() {
     const core::CancellationToken token = spliceWork_;
     const core::CancellationToken editorWork = backgroundWork_;
     pendingSpliceKey_ = key;
+    splicedPreviewFailed_ = false;
+    updatePreviewGeometryReady();
     const quint64 generation = ++spliceGeneration_;
 
     const QString media = playbackMediaPath();
@@ -164,6 +168,7 @@ void ClipEditorViewModel::rebuildSplicedPreview() {
                         << "[Playback] The cut preview could not be made:" << error;
                     failedSpliceKey_ = key;
                     splicedPreviewFailed_ = true;
+                    updatePreviewGeometryReady();
                     emit splicedPreviewChanged();
                     return;
                 }
@@ -217,6 +222,7 @@ void ClipEditorViewModel::installSplicedPreview(const QString& path, const QStri
         if (old.absoluteFilePath() != file.absoluteFilePath())
             QFile::remove(old.absoluteFilePath());
 
+    updatePreviewGeometryReady();
     emit splicedPreviewChanged();
     emit playbackChanged();
 }
@@ -235,6 +241,7 @@ void ClipEditorViewModel::deactivateSplicedPreview() {
     // Back on the source, at the clip's start.
     seek(startTime_);
     if (wasPlaying && services_.player) services_.player->play();
+    updatePreviewGeometryReady();
     emit splicedPreviewChanged();
 }
 

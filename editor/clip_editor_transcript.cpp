@@ -81,6 +81,7 @@ void ClipEditorViewModel::reloadCaptions() {
     }
     transcript_ = std::move(segments);
     rebuildCaptionsFromTranscript();
+    titles_->autoGenerateMetadata();
 }
 
 void ClipEditorViewModel::rebuildCaptionsFromTranscript() {

@@ -54,6 +54,9 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
     connect(&syncTimer_, &QTimer::timeout, this, &ClipEditorViewModel::playbackTick);
     loopsPreview_ = QSettings().value(kLoopsPreviewKey, false).toBool();
     setupAudioModel();
+    captionStyle_ = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
+    captionStyle_.size = captions::CaptionSize::large;
+    captionsEnabled_ = true;
 
     if (services_.player) {
         setupPlayerSource();
@@ -156,9 +159,9 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     framing_->refitSpeakerMaxSizes();
     std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
 
-    captionStyle_ = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
-    captionStyle_.size = captions::CaptionSize::large;
-    captionsEnabled_ = true;
+    // A clip that stores no look (or one that no longer reads) keeps the look
+    // on screen: clean at large size when the editor opens, and on a revert
+    // whatever the user had chosen, which the next save then stores.
     if (clip.captionStyleJSON) {
         if (auto style = captions::CaptionStyle::decode(*clip.captionStyleJSON)) {
             captionStyle_ = *style;
@@ -204,7 +207,12 @@ void ClipEditorViewModel::updateSourceAspectRatio(double ratio) {
 }
 
 void ClipEditorViewModel::updatePreviewGeometryReady() {
-    const bool ready = hasProbedSourceAspect_;
+    // A cut clip is laid out once its spliced preview plays (or could not be
+    // made, and the jump cut plays instead); without a player there is
+    // nothing to wait for.
+    const bool cutSettled = keepSegments_.empty() || splicedPreviewActive_ ||
+                            splicedPreviewFailed_ || !services_.player;
+    const bool ready = hasProbedSourceAspect_ && cutSettled;
     if (ready == previewGeometryReady_) return;
     previewGeometryReady_ = ready;
     emit framingChanged();

@@ -91,6 +91,14 @@ struct ClipEditorServices {
     int savedBadgeMs = 2000;
     int trackingResumeMs = 50;
     int voiceOverCountdownStepMs = 1000;
+    // Asked when a suggestion found the language model unavailable: it tells
+    // the user why (and what to do) in the application's banner.
+    std::function<void()> checkLanguageModel;
+    // How long a hook-line request to the language model may take.
+    double hookRequestTimeoutSeconds = 45.0;
+    // Seconds on a steady clock, for the playback clock's quiet windows; the
+    // process's steady clock when empty.
+    std::function<double()> clock;
 };
 
 // How a copy to every other clip of the project went.
@@ -252,8 +260,12 @@ public:
     void play();
     void pause();
     void seek(double sourceTime);
+    // Both pause first: a jump is a place to look at, not to play from.
     void jumpToStart();
     void jumpToEnd();
+    // Back to the clip's first kept moment, playing on; a "loop" restart plays
+    // on only while looping is on and playback still runs.
+    void restartLoop(const QString& reason);
     // One step of the playback clock (60 times a second while playing):
     // reads the player, skips cut gaps, stops or loops at the end.
     void playbackTick();
@@ -499,6 +511,11 @@ private:
     bool loopsPreview_ = false;
     quint64 playGeneration_ = 0;
     QTimer syncTimer_;
+    // Until then (steady-clock seconds) the playback clock neither reads the
+    // playing state from the player nor stops or loops at the end: after a
+    // restart or a scrub the player may still report where it was.
+    double ignorePlaybackEndUntil_ = 0.0;
+    double nowSeconds() const;
 
     bool isTranslating_ = false;
     bool isTranscribing_ = false;
@@ -594,7 +611,6 @@ private:
     quint64 spliceGeneration_ = 0;
     core::CancellationToken spliceWork_;
     QTimer spliceCheckTimer_;
-    bool speakerPositionsKnown_ = false;
 };
 
 }  // namespace vantorel::editor

@@ -177,6 +177,39 @@ TEST(ClipEditor, RevertRestoresTheStoredClipWithoutWriting) {
     EXPECT_EQ(world.stored(clip.id), clip);
 }
 
+// A revert reloads the stored look; a clip that stores none keeps the look
+// the user picked (the stored row has nothing to go back to).
+TEST(ClipEditor, RevertKeepsTheLookOfAClipThatStoresNone) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    captions::CaptionStyle stored = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
+    stored.size = captions::CaptionSize::small;
+    const struct {
+        const char* name;
+        std::optional<QString> json;
+        captions::CaptionSize after;
+        bool enabledAfter;
+    } cases[] = {
+        {"no stored look", std::nullopt, captions::CaptionSize::medium, false},
+        {"unreadable stored look", QStringLiteral("{not json"), captions::CaptionSize::medium,
+         false},
+        {"stored look", stored.toJsonText(), captions::CaptionSize::small, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Clip clip = world.clips.front();
+        clip.captionStyleJSON = c.json;
+        ClipEditorViewModel model(clip, world.project, world.services(60000));
+        model.captionLook().updateCaptionStyle(
+            [](captions::CaptionStyle& s) { s.size = captions::CaptionSize::medium; });
+        model.captionLook().setCaptionsEnabled(false);
+        model.revertChanges();
+        EXPECT_EQ(model.captionStyle().size, c.after);
+        EXPECT_EQ(model.isCaptionsEnabled(), c.enabledAfter);
+        EXPECT_FALSE(model.hasUnsavedChanges());
+    }
+}
+
 // An uncropped clip is previewed in the frame its export will have, not in
 // the source's shape (unless the export keeps that shape); a cropped one in
 // its crop's shape whatever the export says.
@@ -688,6 +721,8 @@ TEST(ClipEditor, PlaybackSkipsCutGaps) {
     auto player = std::make_shared<FakePlayer>();
     auto services = world.services(60000);
     services.player = player;
+    double now = 100.0;
+    services.clock = [&now] { return now; };
     ClipEditorViewModel model(clip, world.project, services);
     EXPECT_DOUBLE_EQ(model.effectiveDuration(), 4.0);
     model.seek(13.5);
@@ -697,6 +732,13 @@ TEST(ClipEditor, PlaybackSkipsCutGaps) {
     model.seek(12.4);  // inside the removed gap
     model.play();
     EXPECT_DOUBLE_EQ(player->position(), 13.0);
+    // For half a second after the restart the player's stale word on where
+    // it is neither stops playback nor moves it.
+    player->advanceTo(14.99);
+    model.playbackTick();
+    EXPECT_TRUE(model.isPlaying());
+    EXPECT_DOUBLE_EQ(player->position(), 14.99);
+    now += 0.6;
     player->advanceTo(12.5);
     model.playbackTick();
     EXPECT_DOUBLE_EQ(player->position(), 13.0);
@@ -706,11 +748,43 @@ TEST(ClipEditor, PlaybackSkipsCutGaps) {
     model.setLoopsPreview(true);
     model.play();
     EXPECT_DOUBLE_EQ(player->position(), 10.0);
+    now += 0.6;
     player->advanceTo(15.0);
     model.playbackTick();
     EXPECT_TRUE(model.isPlaying());
+    EXPECT_TRUE(player->playing);
     EXPECT_DOUBLE_EQ(player->position(), 10.0);
     model.setLoopsPreview(false);
+
+    // The end of a drag opens the same window.
+    now += 0.6;
+    model.scrubToSourceTime(14.99);
+    model.endScrub();
+    model.playbackTick();
+    EXPECT_TRUE(model.isPlaying());
+    now += 0.6;
+    model.playbackTick();
+    EXPECT_FALSE(model.isPlaying());
+
+    // Jumps pause, then land on the first kept moment or half a second before
+    // the kept end.
+    const struct {
+        const char* name;
+        void (ClipEditorViewModel::*jump)();
+        double lands;
+    } jumps[] = {{"to end", &ClipEditorViewModel::jumpToEnd, 14.5},
+                 {"to start", &ClipEditorViewModel::jumpToStart, 10.0}};
+    for (const auto& j : jumps) {
+        SCOPED_TRACE(j.name);
+        model.seek(13.5);
+        model.play();
+        ASSERT_TRUE(model.isPlaying());
+        (model.*j.jump)();
+        EXPECT_FALSE(model.isPlaying());
+        EXPECT_FALSE(player->playing);
+        EXPECT_DOUBLE_EQ(model.currentTime(), j.lands);
+        EXPECT_DOUBLE_EQ(player->position(), j.lands);
+    }
 
     treatments::AudioAdjustments loud;
     loud.volume = 2.0;

@@ -245,10 +245,9 @@ void EditorFramingModel::setReframeLayoutMode(core::ReframeLayoutMode mode) {
     }
     emit draft_.framingChanged();
     draft_.markEdited();
-    // The first split layout of a clip whose speakers were never placed
-    // looks for them; placed panels only change shape.
-    if (changed && mode != core::ReframeLayoutMode::single && !draft_.speakerPositionsKnown_)
-        detectSpeakers();
+    // Every move into a split layout (or to the other one) looks for the
+    // speakers in the new panels' shape; the same layout again does not.
+    if (changed && mode != core::ReframeLayoutMode::single) detectSpeakers();
 }
 
 const core::CropRect& EditorFramingModel::speakerCropRect(SpeakerLayer layer) const {
@@ -272,7 +271,6 @@ void EditorFramingModel::setSpeakerColorHex(SpeakerLayer layer, const QString& h
 void EditorFramingModel::setSelectedSpeakerZoom(double zoom) {
     if (!std::isfinite(zoom)) return;
     ++draft_.framingGeneration_;
-    draft_.speakerPositionsKnown_ = true;
     const double z = std::clamp(zoom, 1.0, 5.0);
     const bool a = selectedSpeaker_ == SpeakerLayer::a;
     core::CropRect& crop = a ? draft_.speakerA_ : draft_.speakerB_;
@@ -285,7 +283,6 @@ void EditorFramingModel::setSelectedSpeakerZoom(double zoom) {
 
 void EditorFramingModel::nudgeSelectedSpeakerCrop(double dx, double dy) {
     ++draft_.framingGeneration_;
-    draft_.speakerPositionsKnown_ = true;
     core::CropRect& crop =
         selectedSpeaker_ == SpeakerLayer::a ? draft_.speakerA_ : draft_.speakerB_;
     if (std::isfinite(dx)) crop.x = std::clamp(crop.x + dx, 0.0, std::max(1.0 - crop.width, 0.0));
@@ -294,9 +291,17 @@ void EditorFramingModel::nudgeSelectedSpeakerCrop(double dx, double dy) {
     draft_.markEdited();
 }
 
+void EditorFramingModel::moveSelectedSpeakerCrop(double x, double y) {
+    ++draft_.framingGeneration_;
+    core::CropRect& crop =
+        selectedSpeaker_ == SpeakerLayer::a ? draft_.speakerA_ : draft_.speakerB_;
+    if (std::isfinite(x)) crop.x = std::max(std::min(x, 1.0 - crop.width), 0.0);
+    if (std::isfinite(y)) crop.y = std::max(std::min(y, 1.0 - crop.height), 0.0);
+    emit draft_.framingChanged();
+}
+
 void EditorFramingModel::swapSpeakers() {
     ++draft_.framingGeneration_;
-    draft_.speakerPositionsKnown_ = true;
     std::swap(draft_.speakerA_, draft_.speakerB_);
     std::swap(draft_.speakerAZoom_, draft_.speakerBZoom_);
     std::swap(draft_.speakerAName_, draft_.speakerBName_);
@@ -344,7 +349,6 @@ void EditorFramingModel::detectSpeakers() {
                 // Centred on the speakers, in the panels' shape, at the
                 // zooms the user chose.
                 ++draft_.framingGeneration_;
-                draft_.speakerPositionsKnown_ = true;
                 draft_.speakerA_ =
                     speakerCrop(draft_.speakerMaxWidth_, draft_.speakerMaxHeight_,
                                 draft_.speakerAZoom_, speakers->focusA.x, speakers->focusA.y);

@@ -47,7 +47,12 @@ public:
     const core::CropRect& speakerCropRect(SpeakerLayer layer) const;
     double speakerZoom(SpeakerLayer layer) const;
     void setSelectedSpeakerZoom(double zoom);
+    // Moves the selected panel's crop by a step; an edit.
     void nudgeSelectedSpeakerCrop(double dx, double dy);
+    // Places the selected panel's crop at an origin (kept inside the frame).
+    // Not an edit by itself: a pan calls it on every movement and the view
+    // marks the edit once when the pan ends.
+    void moveSelectedSpeakerCrop(double x, double y);
     void swapSpeakers();
     const QString& speakerColorHex(SpeakerLayer layer) const;
     void setSpeakerColorHex(SpeakerLayer layer, const QString& hex);

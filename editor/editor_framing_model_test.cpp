@@ -17,6 +17,46 @@ using testsupport::EditorWorld;
 using testsupport::FakePlayer;
 using testsupport::waitForAutosave;
 
+// Moving a speaker panel's crop places it inside the frame without counting
+// as an edit (the pan that moves it marks one when it ends); a nudge is an
+// edit of its own. Neither changes the crop's size.
+TEST(EditorFramingModel, SpeakerCropMovesStayInsideAndOnlyNudgesAreEdits) {
+    EditorWorld world;
+    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    core::ClipReframeData framing;
+    framing.layoutMode = core::ReframeLayoutMode::sideBySide;
+    clip.cropRectJSON = framing.toJsonText();
+    ClipEditorViewModel model(clip, world.project, world.services(60000));
+    EditorFramingModel& f = model.framing();
+    f.setSelectedSpeakerLayer(SpeakerLayer::b);
+    const core::CropRect start = f.speakerCropRect(SpeakerLayer::b);
+    const struct {
+        const char* name;
+        double x, y;
+        double wantX, wantY;
+    } moves[] = {
+        {"inside", 0.2, 0.0, 0.2, 0.0},
+        {"past the right edge", 5.0, 0.0, 1.0 - start.width, 0.0},
+        {"past the left edge", -1.0, -1.0, 0.0, 0.0},
+        {"not a number", std::nan(""), 0.0, 0.0, 0.0},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        f.moveSelectedSpeakerCrop(m.x, m.y);
+        const core::CropRect& now = f.speakerCropRect(SpeakerLayer::b);
+        EXPECT_NEAR(now.x, m.wantX, 1e-9);
+        EXPECT_NEAR(now.y, m.wantY, 1e-9);
+        EXPECT_DOUBLE_EQ(now.width, start.width);
+        EXPECT_DOUBLE_EQ(now.height, start.height);
+        EXPECT_FALSE(model.hasUnsavedChanges());
+        EXPECT_FALSE(model.isAutoSavePending());
+    }
+    f.nudgeSelectedSpeakerCrop(0.01, 0.0);
+    EXPECT_NEAR(f.speakerCropRect(SpeakerLayer::b).x, 0.01, 1e-9);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+}
+
 // With per-shot framing the crop follows the shot under the playhead without
 // counting as an edit; locking a shot does.
 TEST(EditorFramingModel, ShotFramingFollowsThePlayhead) {

@@ -1,7 +1,9 @@
 #include "editor/editor_titles_model.h"
 
+#include "captions/caption_timing_checks.h"
 #include "core/background_work.h"
 #include "core/transcript_quality_filter.h"
+#include "core/with_timeout.h"
 #include "editor/clip_editor_view_model.h"
 #include "language/clip_metadata_generator.h"
 #include "language/llm_service.h"
@@ -11,12 +13,14 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace vantorel::editor {
 
 namespace {
 
 const QString kFallbackHook = QStringLiteral("Watch until the end");
+const QString kRuleHooksBanner = QStringLiteral("Hooks generated from your transcript.");
 
 const language::LLMService& offlineLanguageService() {
     // Kept for the life of the process: a title request may outlive its editor.
@@ -62,19 +66,28 @@ void EditorTitlesModel::generateHookOptions() {
     if (context.isEmpty()) context = draft_.hookText_.trimmed();
     if (context.isEmpty()) context = draft_.title_.trimmed();
     const QStringList rules = ruleBasedHooks(context);
+    language::LLMService* llm = draft_.services_.llm;
+    const bool modelAvailable = llm && llm->isAvailable();
 
-    const auto install = [this](QStringList options) {
+    // `source` is the list the options come from; it is compared with the
+    // rule lines to tell the user when the model's lines were not used.
+    const auto install = [this, rules, modelAvailable](const QStringList& source) {
         isGeneratingHook_ = false;
-        if (options.size() > 3) options = options.mid(0, 3);
-        hookOptions_ = options;
+        const QStringList options = source.mid(0, 3);
         if (!options.isEmpty()) {
+            hookOptions_ = options;
             draft_.hookText_ = options.front();
-            draft_.markEdited();
         }
         emit draft_.hookOptionsChanged();
+        if (modelAvailable) {
+            if (source == rules && draft_.services_.showBanner)
+                draft_.services_.showBanner(kRuleHooksBanner);
+        } else if (draft_.services_.checkLanguageModel) {
+            draft_.services_.checkLanguageModel();
+        }
+        if (!options.isEmpty()) draft_.markEdited();
     };
-    language::LLMService* llm = draft_.services_.llm;
-    if (!llm || context.size() <= 10 || !llm->isAvailable()) {
+    if (!modelAvailable || context.size() <= 10) {
         install(rules);
         return;
     }
@@ -83,30 +96,54 @@ void EditorTitlesModel::generateHookOptions() {
     const QString title = draft_.title_;
     const core::ClipCategory category = draft_.clip_.category;
     const core::CancellationToken token = draft_.backgroundWork_;
+    const double limit = draft_.services_.hookRequestTimeoutSeconds;
+    // The model's lines, or none when the request failed or ran out of time.
+    using Answer = std::optional<QStringList>;
     core::runInBackground(
         this,
-        [llm, title, category, context, token] {
+        [llm, title, category, context, token, limit]() -> Answer {
             try {
-                return llm->generateHooks(title, category, context, token);
+                return core::withTimeout(
+                    limit,
+                    [&](const core::CancellationToken& request) {
+                        return llm->generateHooks(title, category, context, request);
+                    },
+                    token);
             } catch (const std::exception& error) {
                 qWarning().noquote()
                     << "[ClipEditor] AI hook generation failed, using rule-based:" << error.what();
-                return QStringList{};
+                return std::nullopt;
             }
         },
-        [install, rules, context, token](const QStringList& lines) {
-            if (token.isCancelled()) return;
+        [this, install, rules, context, token](const Answer& lines) {
+            if (token.isCancelled()) {
+                isGeneratingHook_ = false;
+                return;
+            }
+            if (!lines || lines->isEmpty()) {
+                install(rules);
+                return;
+            }
+            // Lines that all fail the filter give no options: the rule lines
+            // are for a model that gave nothing, not for one that gave junk.
             QStringList usable;
-            for (const QString& line : lines)
-                if (isUsableHook(line, context)) usable << line.trimmed();
-            install(usable.isEmpty() ? rules : usable);
+            for (const QString& line : *lines)
+                if (isUsableHook(line, context)) usable << line;
+            install(usable);
         });
 }
 
 // ---- title suggestions ---------------------------------------------------------------
 
 void EditorTitlesModel::generateTitleSuggestions() {
-    if (isGeneratingTitles_) return;
+    requestTitleSuggestions(true);
+}
+
+void EditorTitlesModel::requestTitleSuggestions(bool adoptBest) {
+    // A request made while the automatic one runs replaces it; any other
+    // request waits for the one under way.
+    if (isGeneratingTitles_ && !automaticTitlesRunning_) return;
+    automaticTitlesRunning_ = !adoptBest;
     // The captions' words; when they are few, the project transcript over the
     // clip's range if it says more; with no words at all, the hook text.
     QString text = captionText(draft_.captions_);
@@ -124,6 +161,8 @@ void EditorTitlesModel::generateTitleSuggestions() {
     titleOptions_.clear();
     const int variant = ++titleVariant_;
     if (text.isEmpty()) {
+        isGeneratingTitles_ = false;
+        automaticTitlesRunning_ = false;
         emit titleSuggestionsChanged();
         return;
     }
@@ -158,8 +197,10 @@ void EditorTitlesModel::generateTitleSuggestions() {
                 return Titles{};
             }
         },
-        [this, token, titleAtRequest](Titles titles) {
+        [this, token, titleAtRequest, variant, adoptBest](Titles titles) {
+            if (variant != titleVariant_) return;  // a newer request replaced this one
             isGeneratingTitles_ = false;
+            automaticTitlesRunning_ = false;
             if (token.isCancelled()) return;
             std::stable_sort(titles.begin(), titles.end(), [](const auto& a, const auto& b) {
                 return a.hookScore > b.hookScore;
@@ -168,7 +209,11 @@ void EditorTitlesModel::generateTitleSuggestions() {
                 seoTitles_ = titles;
                 titleOptions_.clear();
                 for (const auto& title : titles) titleOptions_ << title.text;
-                if (draft_.title_ == titleAtRequest) {
+                if (!adoptBest) {
+                    // Suggestions made on opening only offer: the title
+                    // stays the one the clip has.
+                    selectedTitleIndex_ = int(titleOptions_.indexOf(draft_.title_));
+                } else if (draft_.title_ == titleAtRequest) {
                     selectedTitleIndex_ = 0;
                     if (draft_.title_ != titles.front().text) {
                         draft_.title_ = titles.front().text;
@@ -182,6 +227,56 @@ void EditorTitlesModel::generateTitleSuggestions() {
             }
             emit titleSuggestionsChanged();
         });
+}
+
+// ---- suggestions on opening -----------------------------------------------------------
+
+namespace {
+
+// Word timings a suggestion can trust: enough words over enough of the clip,
+// none held implausibly long.
+bool timingsUsable(const std::vector<core::WordTiming>& words, double duration) {
+    if (!captions::CaptionTimingRepair::timingsCoverDuration(words, duration)) {
+        qInfo().noquote() << "[ClipEditor] No suggestions on opening: the captions' timings "
+                             "do not cover the clip.";
+        return false;
+    }
+    double first = std::numeric_limits<double>::max();
+    double last = std::numeric_limits<double>::lowest();
+    for (const auto& word : words) {
+        if (word.end - word.start > 4.0) {
+            qInfo().noquote() << "[ClipEditor] No suggestions on opening: a caption word lasts "
+                                 "longer than 4 s.";
+            return false;
+        }
+        first = std::min(first, word.start);
+        last = std::max(last, word.end);
+    }
+    return !words.empty() && last - first >= 0.6 * duration;
+}
+
+}  // namespace
+
+void EditorTitlesModel::autoGenerateMetadata() {
+    if (hasAutoGeneratedMetadata_) return;
+    const QString text = captionText(draft_.captions_);
+    if (text.size() < 9 || core::TranscriptQualityFilter::isHallucinationPhrase(text)) return;
+    std::vector<core::WordTiming> words;
+    for (const auto& line : draft_.captions_)
+        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+    if (!timingsUsable(words, std::max(draft_.endTime_ - draft_.startTime_, 0.1))) return;
+    hasAutoGeneratedMetadata_ = true;
+    requestTitleSuggestions(false);
+
+    QStringList hooks;
+    for (const QString& sentence : language::ClipMetadataGenerator::candidateSentences(text, 3))
+        if (isUsableHook(sentence, text)) hooks << sentence.trimmed();
+    if (hooks.isEmpty()) return;
+    hookOptions_ = hooks;
+    // Only an empty or stock hook is replaced; it is saved with the next save.
+    const QString hook = draft_.hookText_.trimmed();
+    if (hook.isEmpty() || hook == kFallbackHook) draft_.hookText_ = hooks.front();
+    emit draft_.hookOptionsChanged();
 }
 
 void EditorTitlesModel::selectTitleOption(int index) {

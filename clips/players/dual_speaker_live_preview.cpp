@@ -204,7 +204,9 @@ void DualSpeakerLivePreview::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void DualSpeakerLivePreview::mouseReleaseEvent(QMouseEvent*) {
+    const auto panel = dragPanel_;
     dragPanel_.reset();
+    if (panel && dragMoved_ && onPanEnded) onPanEnded(*panel);
 }
 
 void DualSpeakerLivePreview::wheelEvent(QWheelEvent* event) {

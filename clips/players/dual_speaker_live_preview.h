@@ -29,6 +29,8 @@ public:
     ~DualSpeakerLivePreview() override;
 
     std::function<void(bool isA, double dx, double dy)> onPan;
+    // A drag that moved a panel has ended.
+    std::function<void(bool isA)> onPanEnded;
     std::function<void(bool isA, double magnification)> onZoom;
     std::function<void(bool isA)> onSelect;
 

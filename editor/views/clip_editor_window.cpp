@@ -97,6 +97,10 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
         services.showBanner = [](const QString& message) {
             ui::AppErrorHandler::shared().showBanner(message);
         };
+    if (!services.checkLanguageModel)
+        services.checkLanguageModel = [] {
+            ui::AppErrorHandler::shared().checkFoundationModelsAvailability();
+        };
     model_ = std::make_unique<ClipEditorViewModel>(clip, project, std::move(services));
 
     auto* root = new QVBoxLayout(this);

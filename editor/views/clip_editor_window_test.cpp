@@ -6,6 +6,7 @@
 #include "clips/players/video_frame_hook.h"
 #include "core/database_service.h"
 #include "editor/views/colour_tab.h"
+#include "editor/views/editor_icons.h"
 #include "editor/views/editor_time.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/reframe_tab.h"
@@ -25,6 +26,7 @@
 #include "treatments/voice_over_service.h"
 #include "ui/appearance.h"
 #include "ui/compact_color_well.h"
+#include "ui/design_tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +207,14 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_NEAR(model.endTime() - model.startTime(), 15.0, 1e-6);
 
-    // Nudges move by half a second.
+    // Nudges move by half a second and say which way; the reset shows the
+    // suggestion's symbol.
+    for (bool inPoint : {true, false}) {
+        EXPECT_EQ(trim->nudgeButton(inPoint, false)->toolTip(), QStringLiteral("Nudge earlier"));
+        EXPECT_EQ(trim->nudgeButton(inPoint, true)->toolTip(), QStringLiteral("Nudge later"));
+    }
+    EXPECT_EQ(trim->resetButton()->icon().pixmap(16).toImage(),
+              icons::icon(QStringLiteral("sparkles"), ui::DS::textPrimary()).pixmap(16).toImage());
     const double before = model.startTime();
     trim->nudgeButton(true, true)->click();
     EXPECT_NEAR(model.startTime(), before + 0.5, 1e-9);
@@ -606,14 +615,27 @@ TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
     const core::CropRect b = model.framing().speakerCropRect(SpeakerLayer::b);
     const QPoint centre(qRound(canvas->width() * (b.x + b.width / 2)),
                         qRound(canvas->height() * (b.y + b.height / 2)));
+    ASSERT_TRUE(model.saveNow());
     QTest::mousePress(canvas, Qt::LeftButton, {}, centre);
     QTest::mouseMove(canvas, centre + QPoint(5, 0));
     EXPECT_EQ(model.framing().speakerCropRect(SpeakerLayer::b), b);
     const QPoint corner(canvas->width(), canvas->height());
     QTest::mouseMove(canvas, corner);
+    EXPECT_FALSE(model.hasUnsavedChanges()) << "a drag is one edit, made when it ends";
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner);
     EXPECT_NEAR(model.framing().speakerCropRect(SpeakerLayer::b).x, 1.0 - b.width, 1e-9);
     EXPECT_NEAR(model.framing().speakerCropRect(SpeakerLayer::b).y, 1.0 - b.height, 1e-9);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+
+    // The same for a pan on the preview: every step moves the crop, the end
+    // of the pan marks the edit.
+    ASSERT_TRUE(model.saveNow());
+    auto* dual = window->previewStage()->dualPreview();
+    const core::CropRect beforePan = model.framing().speakerCropRect(SpeakerLayer::b);
+    dual->onPan(false, -0.05, 0.0);
+    EXPECT_NEAR(model.framing().speakerCropRect(SpeakerLayer::b).x, beforePan.x - 0.05, 1e-9);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    dual->onPanEnded(false);
     EXPECT_TRUE(model.hasUnsavedChanges());
     shot(reframe, QStringLiteral("reframe_speakers"));
 

@@ -2,16 +2,83 @@
 #include "editor/views/reframe_tab.h"
 #include "editor/views/shot_strip.h"
 #include "editor/views/split_layout_controls.h"
+#include "treatments/views/slider_row.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSet>
+#include <QSlider>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
 
 namespace vantorel::editor {
 namespace {
+
+// The slider row's field: shown as stored while unfocused, the bare number
+// while focused; a slider move never overwrites typed text; Return and
+// leaving the field commit it, clamped into the range.
+TEST(SliderRow, TypedValuesAndTheFocusedField) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* percent = new treatments::SliderRow(QStringLiteral("Mix"), 0.0, 1.0, true, 1.0);
+    auto* plain = new treatments::SliderRow(QStringLiteral("Exposure"), -100, 100, false, 0);
+    auto* elsewhere = new QLineEdit;
+    layout->addWidget(percent);
+    layout->addWidget(plain);
+    layout->addWidget(elsewhere);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    percent->setValue(0.75);
+    EXPECT_EQ(percent->field()->text(), QStringLiteral("75.0 %"));
+    percent->field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return percent->field()->hasFocus(); }));
+    EXPECT_EQ(percent->field()->text(), QStringLiteral("75.0"));
+    percent->slider()->setValue(200);
+    EXPECT_NEAR(percent->value(), 0.2, 1e-9);
+    EXPECT_EQ(percent->field()->text(), QStringLiteral("75.0")) << "typing is not overwritten";
+
+    const struct {
+        treatments::SliderRow* row;
+        const char* typed;
+        double stored;
+        const char* shown;
+    } cases[] = {
+        {percent, "150", 1.0, "100.0 %"},  {percent, "-5", 0.0, "0.0 %"},
+        {percent, "75 %", 0.75, "75.0 %"}, {plain, "12,5", 12.5, "12.5"},
+        {plain, "250", 100, "100"},        {plain, "letters", 100, "100"},
+        {plain, "", 100, "100"},           {plain, "nan", -100, "-100"},
+        {plain, "inf", 100, "100"},        {plain, "42%", 42, "42"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.row->field()->setFocus();
+        c.row->field()->setText(QString::fromLatin1(c.typed));
+        QTest::keyClick(c.row->field(), Qt::Key_Return);
+        EXPECT_NEAR(c.row->value(), c.stored, 1e-9);
+        EXPECT_EQ(c.row->field()->text(), QString::fromLatin1(c.shown));
+    }
+
+    // Leaving the field commits what was typed, over a slider move meanwhile.
+    plain->field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain->field()->hasFocus(); }));
+    plain->field()->setText(QStringLiteral("30"));
+    plain->slider()->setValue(0);
+    EXPECT_NEAR(plain->value(), -100, 1e-9);
+    elsewhere->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere->hasFocus(); }));
+    EXPECT_NEAR(plain->value(), 30, 1e-9);
+    EXPECT_EQ(plain->field()->text(), QStringLiteral("30"));
+    // Unfocused, a change from elsewhere shows at once.
+    plain->setValue(-0.03);
+    EXPECT_EQ(plain->field()->text(), QStringLiteral("-0"));
+}
 
 TEST(EditorTime, FormatsWholeSecondsAndHours) {
     const struct {

@@ -202,6 +202,8 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     single_ = new clips::ReframeVideoPreview(surface_);
     dual_ = new clips::DualSpeakerLivePreview(surface_);
     dual_->onPan = [this](bool isA, double dx, double dy) { panSpeakerCrop(isA, dx, dy); };
+    // A pan moves the crop on every step and is one edit when it ends.
+    dual_->onPanEnded = [this](bool) { model_.markEdited(); };
     dual_->onZoom = [this](bool isA, double m) { zoomSpeakerPanel(isA, m); };
     dual_->onSelect = [this](bool isA) {
         model_.framing().setSelectedSpeakerLayer(isA ? SpeakerLayer::a : SpeakerLayer::b);
@@ -387,10 +389,11 @@ bool PreviewStage::eventFilter(QObject* watched, QEvent* event) {
 void PreviewStage::panSpeakerCrop(bool isA, double dx, double dy) {
     const SpeakerLayer layer = isA ? SpeakerLayer::a : SpeakerLayer::b;
     const SpeakerLayer previous = model_.framing().selectedSpeakerLayer();
-    // The model nudges the selected panel; panning does not change the choice.
+    // The model moves the selected panel; panning does not change the choice.
     model_.framing().setSelectedSpeakerLayer(layer);
-    model_.framing().nudgeSelectedSpeakerCrop(std::isfinite(dx) ? dx : 0.0,
-                                              std::isfinite(dy) ? dy : 0.0);
+    const core::CropRect& crop = model_.framing().speakerCropRect(layer);
+    model_.framing().moveSelectedSpeakerCrop(crop.x + (std::isfinite(dx) ? dx : 0.0),
+                                             crop.y + (std::isfinite(dy) ? dy : 0.0));
     model_.framing().setSelectedSpeakerLayer(previous);
     syncSurfaces();
 }

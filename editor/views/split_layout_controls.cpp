@@ -117,9 +117,8 @@ void SpeakerCropCanvas::mouseReleaseEvent(QMouseEvent* event) {
 void SpeakerCropCanvas::moveTo(const QPointF& point) {
     const core::CropRect& c =
         model_.framing().speakerCropRect(model_.framing().selectedSpeakerLayer());
-    const double x = point.x() / width() - c.width * 0.5;
-    const double y = point.y() / height() - c.height * 0.5;
-    model_.framing().nudgeSelectedSpeakerCrop(x - c.x, y - c.y);
+    model_.framing().moveSelectedSpeakerCrop(point.x() / width() - c.width * 0.5,
+                                             point.y() / height() - c.height * 0.5);
 }
 
 // ---- controls ------------------------------------------------------------------------

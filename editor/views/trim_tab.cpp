@@ -111,7 +111,7 @@ TrimTab::TrimTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent),
     layout->addLayout(fineBlock);
 
     reset_ = new QPushButton(QStringLiteral("Reset to AI Suggestion"), this);
-    icons::bindSymbol(reset_, QStringLiteral("arrow.counterclockwise"), DS::textPrimary);
+    icons::bindSymbol(reset_, QStringLiteral("sparkles"), DS::textPrimary);
     reset_->setObjectName(QStringLiteral("resetTrim"));
     stylePill(reset_);
     connect(reset_, &QPushButton::clicked, this, [this] { model_.trim().resetTrim(); });
@@ -154,8 +154,7 @@ QWidget* TrimTab::pointRow(bool inPoint) {
             icons::icon(later ? QStringLiteral("plus") : QStringLiteral("minus"), tint, 14));
         button->setFixedSize(36, 28);
         button->setAutoRaise(true);
-        button->setToolTip(later ? QStringLiteral("Half a second later")
-                                 : QStringLiteral("Half a second earlier"));
+        button->setToolTip(later ? QStringLiteral("Nudge later") : QStringLiteral("Nudge earlier"));
         const double delta = later ? kNudgeStep : -kNudgeStep;
         connect(button, &QToolButton::clicked, this, [this, inPoint, delta] {
             if (inPoint)

@@ -11,8 +11,11 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <QEvent>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vantorel::treatments {
 
@@ -55,17 +58,30 @@ SliderRow::SliderRow(const QString& title, double minimum, double maximum, bool 
     row->addWidget(reset_);
 
     connect(slider_, &QSlider::valueChanged, this,
-            [this](int step) { commit(minimum_ + (maximum_ - minimum_) * step / kSteps); });
+            [this](int step) { commit(minimum_ + (maximum_ - minimum_) * step / kSteps, false); });
     connect(field_, &QLineEdit::editingFinished, this, [this] {
         const auto typed = parseTyped(field_->text(), isPercentage_);
         if (!typed) {
-            showValue();
+            field_->setText(formatValue(value_, isPercentage_));
             return;
         }
-        commit(*typed);
+        commit(*typed, true);
     });
-    connect(reset_, &QToolButton::clicked, this, [this] { commit(default_); });
+    connect(reset_, &QToolButton::clicked, this, [this] { commit(default_, false); });
+    field_->installEventFilter(this);
     showValue();
+}
+
+bool SliderRow::eventFilter(QObject* watched, QEvent* event) {
+    // While typing the number stands alone: a percentage loses its suffix.
+    if (watched == field_ && event->type() == QEvent::FocusIn)
+        field_->setText(editingText(value_, isPercentage_));
+    return QWidget::eventFilter(watched, event);
+}
+
+QString SliderRow::editingText(double value, bool isPercentage) {
+    if (isPercentage) return core::fixed(value * 100.0, 1);
+    return formatValue(value, false);
 }
 
 void SliderRow::setTitleWidth(int width) {
@@ -74,7 +90,7 @@ void SliderRow::setTitleWidth(int width) {
 
 QString SliderRow::formatValue(double value, bool isPercentage) {
     if (isPercentage) return core::fixed(value * 100.0, 1) + QStringLiteral(" %");
-    if (std::abs(value - std::round(value)) < 0.05) return core::fixed(std::round(value), 0);
+    if (std::abs(value - std::round(value)) < 0.05) return core::fixed(value, 0);
     return core::fixed(value, 1);
 }
 
@@ -83,8 +99,22 @@ std::optional<double> SliderRow::parseTyped(const QString& text, bool isPercenta
     cleaned.remove(QLatin1Char('%'));
     cleaned = cleaned.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double v = cleaned.toDouble(&ok);  // locale-free
-    if (!ok || !std::isfinite(v)) return std::nullopt;
+    double v = cleaned.toDouble(&ok);  // locale-free
+    if (!ok) {
+        // The C library's words for the limits: "nan" takes the lower bound
+        // and "inf" the upper one once clamped.
+        const QString word = cleaned.toLower();
+        const QString unsignedWord =
+            word.startsWith('+') || word.startsWith('-') ? word.mid(1) : word;
+        if (unsignedWord == QStringLiteral("nan"))
+            v = std::numeric_limits<double>::quiet_NaN();
+        else if (unsignedWord == QStringLiteral("inf") ||
+                 unsignedWord == QStringLiteral("infinity"))
+            v = word.startsWith('-') ? -std::numeric_limits<double>::infinity()
+                                     : std::numeric_limits<double>::infinity();
+        else
+            return std::nullopt;
+    }
     return isPercentage ? v / 100.0 : v;
 }
 
@@ -93,10 +123,12 @@ void SliderRow::setValue(double value) {
     showValue();
 }
 
-void SliderRow::commit(double value) {
-    const double clamped = std::clamp(value, minimum_, maximum_);
+void SliderRow::commit(double value, bool typed) {
+    const double clamped = std::isnan(value) ? minimum_ : std::clamp(value, minimum_, maximum_);
     value_ = clamped;
     showValue();
+    // A typed number is shown as stored, focused or not.
+    if (typed) field_->setText(formatValue(value_, isPercentage_));
     emit valueEdited(clamped);
 }
 
@@ -104,7 +136,8 @@ void SliderRow::showValue() {
     const QSignalBlocker block(slider_);
     const double span = maximum_ - minimum_;
     slider_->setValue(span > 0 ? int(std::lround((value_ - minimum_) / span * kSteps)) : 0);
-    field_->setText(formatValue(value_, isPercentage_));
+    // Text being typed is never overwritten by the slider or another change.
+    if (!field_->hasFocus()) field_->setText(formatValue(value_, isPercentage_));
     const bool atDefault = std::abs(value_ - default_) < 0.0001;
     reset_->setEnabled(!atDefault);
 }

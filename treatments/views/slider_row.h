@@ -16,7 +16,8 @@ namespace vantorel::treatments {
 // whole number when within 0.05 of one, else one decimal. Typed text loses
 // "%" and white space and takes "," as the decimal point; text that is no
 // number restores the shown value; a number is clamped into the range before
-// it is reported. Reports only values inside the range.
+// it is reported. Reports only values inside the range. While the field has
+// the focus it shows the bare number and nothing but a commit changes its text.
 class SliderRow : public QWidget {
     Q_OBJECT
 public:
@@ -34,14 +35,20 @@ public:
 
     // The text the field shows for a value.
     static QString formatValue(double value, bool isPercentage);
-    // The value typed text stands for (before clamping); nullopt for no number.
+    // The text of a focused field: a percentage without its suffix.
+    static QString editingText(double value, bool isPercentage);
+    // The value typed text stands for (before clamping; "nan" and "inf" are
+    // not a number and infinity); nullopt for no number.
     static std::optional<double> parseTyped(const QString& text, bool isPercentage);
 
 signals:
     void valueEdited(double value);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void commit(double value);
+    void commit(double value, bool typed);
     void showValue();
 
     double minimum_;
