@@ -1,8 +1,8 @@
 #include "app/chapters_wiring.h"
 
 #include "chapters/chapter_export_service.h"
-#include "chapters/chapter_review_sheet.h"
 #include "chapters/chapters_error.h"
+#include "chapters/views/chapter_review_sheet.h"
 #include "core/database_service.h"
 
 #include <QMessageBox>
@@ -57,7 +57,7 @@ void saveChaptersFile(clips::ClipGridView& grid) {
     }
     try {
         const QString path = chapters::ChapterExportService::writeTextFile(
-            *list, project.duration, project.title, chapters::ChapterReviewSheet::defaultFolder());
+            *list, project.duration, project.title, chapters::ChapterExportService::exportFolder());
         showOutcome(&grid, QStringLiteral("Chapters saved to ") + path);
     } catch (const chapters::ChaptersError& e) {
         showOutcome(&grid, QStringLiteral("Export failed: ") + e.userMessage());

@@ -1,7 +1,7 @@
 #include "app/chapters_wiring.h"
 
 #include "chapters/chapter_export_service.h"
-#include "chapters/chapter_review_sheet.h"
+#include "chapters/views/chapter_review_sheet.h"
 #include "core/database_service.h"
 #include "export/model/export_settings.h"
 #include "testing/widget_lookup.h"

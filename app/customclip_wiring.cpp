@@ -18,7 +18,7 @@ namespace {
 // the range is transcribed and scored on the thread pool.
 core::Clip makeClipWhileWaiting(core::DatabaseService& store, const core::Project& project,
                                 double start, double end) {
-    customclip::CustomClipServices services;
+    customclip::CustomClipServices services = customclip::views::presentingReports({});
     services.store = &store;
     QFutureWatcher<void> watcher;
     QEventLoop loop;

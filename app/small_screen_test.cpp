@@ -15,7 +15,7 @@
 #include "app/transcript_wiring.h"
 #include "app/url_router.h"
 
-#include "chapters/chapter_review_sheet.h"
+#include "chapters/views/chapter_review_sheet.h"
 #include "clips/clip_grid_test_support.h"
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_model.h"

@@ -1,8 +1,10 @@
 #include "chapters/chapter_export_service.h"
 
 #include "chapters/chapters_error.h"
+#include "core/app_paths.h"
 #include "core/atomic_file.h"
 #include "core/json.h"
+#include "export/model/export_settings.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -209,6 +211,11 @@ QString chaptersFileName(const QString& title) {
         ++taken;
     }
     return name.left(position) + QStringLiteral("_chapters.txt");
+}
+
+QString exportFolder() {
+    const QString folder = exporting::ExportSettings::load().outputFolder;
+    return folder.isEmpty() ? core::AppPaths::exportsDir() : folder;
 }
 
 QString writeTextFile(const std::vector<Chapter>& chapters, std::optional<double> videoDuration,

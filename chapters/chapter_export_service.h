@@ -94,6 +94,9 @@ QString sourceFingerprint(const core::Project& project);
 // dropped, leading "-", "." and spaces dropped, at most 60 characters, then
 // "_chapters.txt".
 QString chaptersFileName(const QString& title);
+// Where chapter text files go: the user's export folder (the data folder's
+// "exports" until one is chosen), so a video's chapters land beside its clips.
+QString exportFolder();
 // Validates, then writes the description text as UTF-8 into `folder` (created
 // with its parents) under chaptersFileName(title), replacing an earlier file.
 // Returns the path. Throws ChaptersError (invalid, fileFailed); never writes

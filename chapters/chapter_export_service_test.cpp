@@ -1,6 +1,7 @@
 #include "chapters/chapter_export_service.h"
 
 #include "chapters/chapters_error.h"
+#include "export/model/export_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -246,4 +247,15 @@ TEST(ChapterCacheTest, CacheIsCurrentOnlyForTheSameSourceAndValidChapters) {
     auto shortened = project;
     shortened.duration = 15;
     EXPECT_FALSE(currentCachedChapters(shortened));
+}
+
+TEST(ChapterCacheTest, ChapterFilesGoToTheUsersExportFolder) {
+    QTemporaryDir dir;
+    auto settings = exporting::ExportSettings::load();
+    const QString previous = settings.outputFolder;
+    settings.outputFolder = dir.filePath("my exports");
+    settings.save();
+    EXPECT_EQ(ChapterExportService::exportFolder(), dir.filePath("my exports"));
+    settings.outputFolder = previous;
+    settings.save();
 }

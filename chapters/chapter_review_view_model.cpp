@@ -219,8 +219,10 @@ QString ChapterReviewViewModel::chaptersFileName(const QString& title) {
     return ChapterExportService::chaptersFileName(title);
 }
 
-std::optional<QString> ChapterReviewViewModel::saveFile(const QString& folder) {
+std::optional<QString> ChapterReviewViewModel::saveFile() {
     try {
+        const QString folder = dependencies_.exportFolder ? dependencies_.exportFolder()
+                                                          : ChapterExportService::exportFolder();
         const QString path = ChapterExportService::writeTextFile(chapters_, project_.duration,
                                                                  project_.title, folder);
         setStatus(QStringLiteral("Saved to ") + QFileInfo(path).fileName());

@@ -15,7 +15,8 @@
 // The state of the chapter review sheet: finds out on opening whether the
 // project has a transcript, shows the current cached list or generates one,
 // takes title edits and reorders, stores the list 0.4 s after the last change,
-// copies the description text and writes it as a text file.
+// copies the description text and writes it as a text file into the export
+// folder.
 namespace vantorel::chapters {
 
 class ChapterReviewViewModel : public QObject {
@@ -33,6 +34,8 @@ public:
             const core::Project&, bool,
             const std::function<void(ChapterGenerationService::Phase)>&)>
             generate;
+        // The folder "Save File…" writes into; the user's export folder when empty.
+        std::function<QString()> exportFolder;
     };
 
     ChapterReviewViewModel(core::Project project, Dependencies dependencies = {},
@@ -70,9 +73,10 @@ public:
     // Moves the chapter at `from` so that it ends up at row `to`.
     void moveChapter(int from, int to);
     void copyChapters();
-    // Writes the description text into `folder` as "<title>_chapters.txt".
-    // Returns the written path, or nothing (the status message says why).
-    std::optional<QString> saveFile(const QString& folder);
+    // Writes the description text into the export folder (made when missing)
+    // as "<title>_chapters.txt", without asking where. Returns the written
+    // path, or nothing (the status message says why).
+    std::optional<QString> saveFile();
     // The file name for a project title: "/" and ":" as "-", control
     // characters dropped, at most 60 characters, then "_chapters.txt".
     static QString chaptersFileName(const QString& title);

@@ -194,13 +194,33 @@ QString titleSeed(const QString& text, const QString& fallback) {
             if (c == C::Verb) return !isAuxiliary(token.text);
             return c == C::Noun || c == C::Adjective || c == C::Number;
         };
+        // The recogniser's words carry no stops, so the run also ends where the
+        // next clause begins (a conjunction), and on the last thing it names
+        // when it names one: "went to the market and bought" reads as "Went to
+        // the market".
+        const auto isNaming = [&tokens](int i) {
+            using C = platform::LexicalClass;
+            const auto c = tokens[i].lexicalClass;
+            return c == C::Noun || c == C::Adjective || c == C::Number;
+        };
         int first = 0;
         while (first < tokens.size() && !isContent(first)) ++first;
         if (first < tokens.size()) {
             if (first > 0 && tokens[first - 1].lexicalClass == platform::LexicalClass::Determiner)
                 --first;
             int last = std::min<int>(int(tokens.size()), first + kSeedContentWords) - 1;
-            while (last > first && !isContent(last)) --last;
+            for (int i = first + 1; i <= last; ++i) {
+                if (tokens[i].lexicalClass == platform::LexicalClass::Conjunction) {
+                    last = i - 1;
+                    break;
+                }
+            }
+            int named = last;
+            while (named > first && !isNaming(named)) --named;
+            if (isNaming(named))
+                last = named;
+            else
+                while (last > first && !isContent(last)) --last;
             const auto& a = tokens[first];
             const auto& b = tokens[last];
             seed = seed.mid(a.start, b.start + b.length - a.start);

@@ -99,6 +99,31 @@ TEST(ChapterSpeechCuesTest, TextWithoutWordTimingsIsSearchedWithThePattern) {
     EXPECT_EQ(cues[2].kind, Kind::numberedStep);
 }
 
+TEST(ChapterSpeechCuesTest, EngineWordsGiveARunThatEndsOnWhatItNames) {
+    // The recogniser writes lower case without stops: a seed is a run of the
+    // speaker's words, cut where the next clause begins and ending on the last
+    // thing it names, never content words picked out of the sentence.
+    const std::vector<std::pair<QString, QString>> cases{
+        {"and then we went to the market and bought some fresh bread", "Went to the market"},
+        {"okay so the next thing i want to show you is the tripod", "The next thing"},
+        {"alright now let's talk about pricing because that's where most people get it wrong",
+         "Let's talk about pricing"},
+        {"so what are the features you see in ottawa you want to visit",
+         "The features you see in ottawa"},
+        {"i was born in a small town and my father was a carpenter", "Born in a small town"},
+    };
+    for (const auto& [words, seed] : cases) {
+        SCOPED_TRACE(words.toStdString());
+        const QString made = gen::titleSeed(words, "F");
+        EXPECT_EQ(made, seed);
+        EXPECT_TRUE(words.contains(made.toLower())) << made.toStdString();
+    }
+    // The same rule titles a spoken cue from the words after its marker.
+    EXPECT_EQ(
+        gen::speechCues(spoken("moving on to the market and then the bakery")).front().titleSeed,
+        QStringLiteral("The market"));
+}
+
 TEST(ChapterSpeechCuesTest, TitleSeedIsARunOfTheFirstSentencesOwnWords) {
     // Sentences as the transcription gives them: the recogniser's lower-case
     // words with the capitals and stops the transcription adds.

@@ -17,7 +17,6 @@
 #include "media/audio_service.h"
 #include "transcription/core_transcription_service.h"
 #include "transcription/project_transcription_preferences.h"
-#include "ui/app_error_handler.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -84,10 +83,7 @@ void CustomClipService::reportCaptionFailure(const QString& message) const {
     const QString text =
         QStringLiteral("Custom clip saved, but caption transcription failed: ") + message;
     qCWarning(lcCustomClip).noquote() << "[CustomClip]" << text;
-    if (services_.showBanner)
-        services_.showBanner(text);
-    else
-        ui::AppErrorHandler::shared().showBanner(text);
+    if (services_.onCaptionFailure) services_.onCaptionFailure(text);
 }
 
 // ---- Pure helpers -----------------------------------------------------------
@@ -467,18 +463,19 @@ core::Clip CustomClipService::createCustomClip(const core::Project& project, dou
         if (clip.hookText.isEmpty() && !score.hookText.isEmpty()) clip.hookText = score.hookText;
         if (clip.title == kPlaceholderTitle && !score.title.isEmpty())
             clip.title = titleOfItsOwn(clip, score.title, text);
-
-        store().updateClip(clip);
-    } catch (...) {
-        // Nothing half-made stays: a retry must not find a placeholder row.
+    } catch (const core::CancelledError&) {
+        // The user no longer wants the clip: the placeholder row goes with it.
         try {
             store().deleteClip(clip.id);
         } catch (const std::exception& error) {
             qCWarning(lcCustomClip).noquote()
-                << "[CustomClip] Unfinished clip not removed:" << core::userMessage(error);
+                << "[CustomClip] Cancelled clip not removed:" << core::userMessage(error);
         }
         throw;
     }
+    // A failed update is thrown as the store's error; the row keeps the range
+    // as first saved, so the cut itself is not lost.
+    store().updateClip(clip);
     report(QStringLiteral("Clip created"), 1.0);
     return clip;
 }

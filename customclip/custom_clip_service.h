@@ -63,8 +63,10 @@ struct CustomClipServices {
     // The caption and border styles a new clip starts with.
     std::function<std::optional<QString>()> captionStyleJSON;
     std::function<std::optional<QString>()> borderStyleJSON;
-    // A short status line for the user (any thread).
-    std::function<void(const QString& message)> showBanner;
+    // Told, on the working thread, that the clip was saved but its range could
+    // not be transcribed for captions; the screen that asked presents the
+    // message. Without it the failure is only logged.
+    std::function<void(const QString& message)> onCaptionFailure;
     // Where the range audio is written while it is transcribed; empty: the
     // application's temporary folder.
     QString workFolder;
@@ -90,8 +92,9 @@ public:
 
     // The stored clip. Throws CustomClipError for a refused range or when no
     // project library is open, the store's error when saving fails, and
-    // core::CancelledError; on any failure after the row was written the row
-    // is removed again, so nothing half-made stays behind.
+    // core::CancelledError. A failed final update leaves the row as it was
+    // first saved (the clip is kept, untitled and unscored); a cancelled
+    // creation removes it again, as nothing was asked for any more.
     core::Clip createCustomClip(
         const core::Project& project, double start, double end,
         const core::ProgressCallback& progress = {},
@@ -99,8 +102,8 @@ public:
 
     // The project's transcript with the range freshly transcribed (or the
     // cached one when its words already caption the range). Never throws
-    // except core::CancelledError; a failed transcription is reported through
-    // the banner and gives the cached transcript.
+    // except core::CancelledError; a failed transcription is reported back
+    // through onCaptionFailure and gives the cached transcript.
     core::TranscriptSegments transcribeRangeForCaptions(
         const core::Project& project, const core::SourceVideoHandle& handle, double start,
         double end, double duration,

@@ -65,7 +65,7 @@ struct ServiceWorld {
         s.savePreferences = false;
         s.captionStyleJSON = [] { return std::optional<QString>(); };
         s.borderStyleJSON = [] { return std::optional<QString>(); };
-        s.showBanner = [this](const QString& m) { banners << m; };
+        s.onCaptionFailure = [this](const QString& m) { banners << m; };
         s.extractAudio = [this](const QString&, const QString& wav, double start, double length,
                                 const core::CancellationToken&) {
             extractions.emplace_back(start, length);
@@ -259,7 +259,24 @@ TEST(CustomClipServiceTest, FailedCaptionsStillSaveTheClipAndSaySo) {
     EXPECT_TRUE(QDir(world.dir.filePath("work")).entryList(QDir::Files).isEmpty());
 }
 
-TEST(CustomClipServiceTest, AFailureAfterSavingLeavesNoHalfMadeRow) {
+TEST(CustomClipServiceTest, AFailedFinalUpdateKeepsTheRowAsFirstSaved) {
+    ServiceWorld world;
+    world.store.write([](core::SqlConnection& c) {
+        c.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON clip BEGIN SELECT "
+                           "RAISE(ABORT, 'disk is read-only'); END"));
+    });
+    EXPECT_THROW(world.service().createCustomClip(world.project, 3.0, 13.0), core::DatabaseError);
+    const auto rows = world.store.fetchClips(world.project.id);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows.front().isCustom);
+    EXPECT_EQ(rows.front().title, CustomClipService::kPlaceholderTitle);
+    EXPECT_EQ(rows.front().viralityScore, 0);
+    EXPECT_DOUBLE_EQ(rows.front().startTime, 3.0);
+    EXPECT_DOUBLE_EQ(rows.front().endTime, 13.0);
+}
+
+TEST(CustomClipServiceTest, ACancelledCreationLeavesNoRow) {
     ServiceWorld world;
     core::CancellationToken token;
     world.transcribe = [&token](const QString&) -> transcription::TranscriptionJobResult {
@@ -381,7 +398,7 @@ TEST(CustomClipServiceTest, ARangeOfARealTalkBecomesAFinishedClip) {
     services.llm = grid.llm.get();
     services.workFolder = work.path();
     QStringList banners;
-    services.showBanner = [&banners](const QString& m) { banners << m; };
+    services.onCaptionFailure = [&banners](const QString& m) { banners << m; };
     const core::Clip clip = CustomClipService(services).createCustomClip(project, start, end);
     EXPECT_TRUE(banners.isEmpty()) << banners.join(' ').toStdString();
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files).isEmpty());

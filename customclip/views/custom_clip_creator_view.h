@@ -1,6 +1,6 @@
 #pragma once
 
-#include "customclip/custom_clip_creator_view_model.h"
+#include "customclip/views/custom_clip_creator_view_model.h"
 
 #include <QDialog>
 

@@ -5,6 +5,7 @@
 #include "customclip/views/custom_clip_trim_panel.h"
 #include "customclip/views/segmented_picker.h"
 #include "transcript/views/source_range_timeline.h"
+#include "ui/app_error_handler.h"
 #include "ui/marker_timecode_field.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ protected:
         CustomClipServices services;
         services.llm = world.llm.get();
         services.workFolder = work.path();
-        services.showBanner = [this](const QString& m) { banners << m; };
+        services.onCaptionFailure = [this](const QString& m) { banners << m; };
         return services;
     }
 
@@ -248,6 +249,24 @@ struct BareSheet {
         sheet->show();
     }
 };
+
+TEST(CustomClipCreatorViewBareTest, TheScreenPresentsACaptionFailureTheServiceReportsBack) {
+    const QString message =
+        QStringLiteral("Custom clip saved, but caption transcription failed: no recogniser");
+    const CustomClipServices services = presentingReports({});
+    ASSERT_TRUE(services.onCaptionFailure);
+    services.onCaptionFailure(message);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ui::AppErrorHandler::shared().bannerMessage() == message; }, 5000));
+    ui::AppErrorHandler::shared().dismissBanner();
+
+    // A caller that presents the failure itself keeps its own presenter.
+    QStringList heard;
+    CustomClipServices own;
+    own.onCaptionFailure = [&heard](const QString& m) { heard << m; };
+    presentingReports(own).onCaptionFailure(message);
+    EXPECT_EQ(heard, QStringList{message});
+}
 
 TEST(CustomClipCreatorViewBareTest, ReturnCreatesOnceAndAFailureKeepsTheSheetOpen) {
     BareSheet bare(

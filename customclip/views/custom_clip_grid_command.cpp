@@ -3,15 +3,25 @@
 #include "clips/clip_grid_view_model.h"
 #include "core/database_service.h"
 #include "customclip/views/custom_clip_creator_view.h"
+#include "ui/app_error_handler.h"
 
 #include <QPointer>
 
 namespace vantorel::customclip::views {
 
+CustomClipServices presentingReports(CustomClipServices services) {
+    if (!services.onCaptionFailure)
+        services.onCaptionFailure = [](const QString& message) {
+            ui::AppErrorHandler::shared().showBanner(message);  // callable from any thread
+        };
+    return services;
+}
+
 CustomClipCreatorView* openCustomClipCreator(clips::ClipGridView& grid, CreatorTab initialTab,
                                              std::optional<double> initialTime,
                                              CustomClipServices services, CreatorServices creator) {
     clips::ClipGridViewModel& model = grid.viewModel();
+    services = presentingReports(std::move(services));
     if (!services.store) services.store = &model.store();
     if (!creator.loadTranscript) {
         core::DatabaseService* store = services.store;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "clips/clip_grid_view.h"
-#include "customclip/custom_clip_creator_view_model.h"
 #include "customclip/custom_clip_service.h"
+#include "customclip/views/custom_clip_creator_view_model.h"
 
 #include <optional>
 
@@ -17,6 +17,11 @@ inline constexpr const char* kCustomClipCommandName = "clipGrid.customClip";
 // "Clip created".
 clips::ClipGridCommand customClipGridCommand(CustomClipServices services = {},
                                              CreatorServices creator = {});
+
+// The services with the screen presenting what the service reports back: a
+// clip saved without captions shows the application's banner. A presenter the
+// caller set already is kept.
+CustomClipServices presentingReports(CustomClipServices services);
 
 // Opens the creator for the grid's project (window-modal, deleted on close).
 CustomClipCreatorView* openCustomClipCreator(clips::ClipGridView& grid,

@@ -1,6 +1,6 @@
 #include "customclip/views/custom_clip_trim_panel.h"
 
-#include "customclip/custom_clip_creator_view_model.h"
+#include "customclip/views/custom_clip_creator_view_model.h"
 #include "customclip/views/custom_clip_icons.h"
 #include "customclip/views/segmented_picker.h"
 #include "ui/design_tokens.h"

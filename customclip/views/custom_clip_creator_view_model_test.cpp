@@ -1,4 +1,4 @@
-#include "customclip/custom_clip_creator_view_model.h"
+#include "customclip/views/custom_clip_creator_view_model.h"
 
 #include "customclip/custom_clip_test_support.h"
 

@@ -26,13 +26,6 @@ public:
                        QWidget* parent = nullptr);
 
     ChapterReviewViewModel& viewModel() const { return *model_; }
-    // Asks where "Save File…" writes; a folder dialog opened at the export
-    // folder by default. An empty answer cancels the save.
-    void setFolderChooser(std::function<QString(QWidget*)> chooser) {
-        chooseFolder_ = std::move(chooser);
-    }
-    // The export folder the save dialog opens in.
-    static QString defaultFolder();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,10 +33,8 @@ protected:
 private:
     void buildList();
     void sync();
-    void saveFile();
 
     ChapterReviewViewModel* model_ = nullptr;
-    std::function<QString(QWidget*)> chooseFolder_;
     bool loaded_ = false;
 
     QStackedWidget* stack_ = nullptr;

@@ -1,4 +1,4 @@
-#include "chapters/chapter_review_sheet.h"
+#include "chapters/views/chapter_review_sheet.h"
 
 #include "chapters/chapters_error.h"
 
@@ -131,7 +131,8 @@ TEST(ChapterReviewSheetTest, ACurrentCacheOpensWithoutGeneratingAndNamesABrokenR
     sheet.show();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return sheet.viewModel().content() == Content::list; }, 5000));
-    QTest::qWait(50);
+    // The cache is taken while opening: no generation was started.
+    EXPECT_FALSE(sheet.viewModel().isGenerating());
     EXPECT_EQ(f.generations, 0);
     EXPECT_FALSE(sheet.viewModel().statusMessage());
     EXPECT_EQ(child<QLabel>(sheet, "chapters.footerMessage")->text(),
@@ -216,7 +217,7 @@ TEST(ChapterReviewSheetTest, EditsAreStoredOnceAfterAPauseAndOnClosing) {
     EXPECT_EQ(stores, 0);
     EXPECT_TRUE(model->hasPendingStore());
     ASSERT_TRUE(QTest::qWaitFor([&] { return stores > 0; }, 2000));
-    QTest::qWait(ChapterReviewViewModel::kStoreDelayMs + 100);
+    EXPECT_FALSE(model->hasPendingStore());  // no second store is on its way
     EXPECT_EQ(stores, 1);
     EXPECT_EQ(ChapterExportService::decodeCached(f.storedJson())->chapters[1].title,
               QStringLiteral("Sandi"));
@@ -231,7 +232,7 @@ TEST(ChapterReviewSheetTest, EditsAreStoredOnceAfterAPauseAndOnClosing) {
     EXPECT_EQ(ChapterExportService::descriptionText(stored), text);
 }
 
-TEST(ChapterReviewSheetTest, SavedFileNameStaysInTheChosenFolder) {
+TEST(ChapterReviewSheetTest, SaveFileWritesIntoTheExportFolderWithoutAsking) {
     const std::vector<std::pair<QString, QString>> names{
         {"Q&A: 2024/25 recap", "Q&A- 2024-25 recap_chapters.txt"},
         {"../../etc/passwd", "etc-passwd_chapters.txt"},
@@ -252,10 +253,12 @@ TEST(ChapterReviewSheetTest, SavedFileNameStaysInTheChosenFolder) {
 
     Fixture f(true, "Q&A: 2024/25 recap");
     f.project = ChapterExportService::saveCached(threeChapters(), f.project, f.database);
-    ChapterReviewViewModel model(f.project, f.deps({}));
-    model.loadOnAppear();
     const QString folder = f.dir.filePath("exports/new/chapters");
-    const auto path = model.saveFile(folder);
+    auto deps = f.deps({});
+    deps.exportFolder = [folder] { return folder; };
+    ChapterReviewViewModel model(f.project, deps);
+    model.loadOnAppear();
+    const auto path = model.saveFile();
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, QDir(folder).filePath("Q&A- 2024-25 recap_chapters.txt"));
     EXPECT_EQ(model.statusMessage(), QStringLiteral("Saved to Q&A- 2024-25 recap_chapters.txt"));
@@ -263,14 +266,27 @@ TEST(ChapterReviewSheetTest, SavedFileNameStaysInTheChosenFolder) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
               ChapterExportService::descriptionText(threeChapters()));
-    EXPECT_TRUE(model.saveFile(folder));  // a second save replaces the file
+    EXPECT_TRUE(model.saveFile());  // a second save replaces the file
 
     // A link in the folder with the file's name is not written through.
     const QString outside = f.dir.filePath("outside.txt");
     QFile::remove(*path);
     ASSERT_TRUE(QFile::link(outside, *path));
-    EXPECT_FALSE(model.saveFile(folder));
+    EXPECT_FALSE(model.saveFile());
     EXPECT_FALSE(QFile::exists(outside));
+    QFile::remove(*path);
+
+    // The sheet's button writes there at once: no dialog asks for a place.
+    ChapterReviewSheet sheet(f.project, {}, deps);
+    sheet.show();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheet.viewModel().content() == Content::list; }, 5000));
+    QTest::mouseClick(child<QPushButton>(sheet, "chapters.saveFile"), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(*path));
+    EXPECT_EQ(sheet.viewModel().statusMessage(),
+              QStringLiteral("Saved to Q&A- 2024-25 recap_chapters.txt"));
+    EXPECT_TRUE(QApplication::activeModalWidget() == nullptr ||
+                QApplication::activeModalWidget() == &sheet);
 }
 
 TEST(ChapterReviewSheetTest, WhileGeneratingThePhaseIsShownAndGenerateIsOffered) {

@@ -1,12 +1,9 @@
-#include "chapters/chapter_review_sheet.h"
+#include "chapters/views/chapter_review_sheet.h"
 
-#include "core/app_paths.h"
-#include "export/model/export_settings.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/theme_binding.h"
 
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,12 +71,6 @@ QWidget* makeMessagePage(QLabel* symbol, QLabel* text, QPushButton* button, int 
 
 }  // namespace
 
-QString ChapterReviewSheet::defaultFolder() {
-    // Where the user's exports go, so a video's chapters land beside its clips.
-    const QString folder = exporting::ExportSettings::load().outputFolder;
-    return folder.isEmpty() ? core::AppPaths::exportsDir() : folder;
-}
-
 ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
                                        std::function<void(const core::Project&)> onCached,
                                        ChapterReviewViewModel::Dependencies dependencies,
@@ -90,10 +81,6 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
     setMinimumSize(520, 420);
     resize(560, 520);
     ui::bindBackground(this, [] { return ui::DS::windowBackground(); });
-    chooseFolder_ = [](QWidget* parent) {
-        return QFileDialog::getExistingDirectory(parent, QStringLiteral("Save Chapters To"),
-                                                 defaultFolder());
-    };
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +203,9 @@ ChapterReviewSheet::ChapterReviewSheet(const core::Project& project,
     footer->addWidget(footerMessage_, 1);
     saveButton_ = makeButton(QStringLiteral("Save File\u2026"), listPage);
     saveButton_->setObjectName(QStringLiteral("chapters.saveFile"));
-    connect(saveButton_, &QPushButton::clicked, this, &ChapterReviewSheet::saveFile);
+    saveButton_->setToolTip(
+        QStringLiteral("Save the chapters as a text file in the export folder"));
+    connect(saveButton_, &QPushButton::clicked, model_, &ChapterReviewViewModel::saveFile);
     footer->addWidget(saveButton_);
     copyButton_ = makeButton(QStringLiteral("Copy"), listPage, true);
     copyButton_->setObjectName(QStringLiteral("chapters.copy"));
@@ -339,12 +328,6 @@ void ChapterReviewSheet::sync() {
     saveButton_->setEnabled(!problem);
     copyButton_->setEnabled(!problem);
     if (content == Content::list && list_->count() != int(model_->chapters().size())) buildList();
-}
-
-void ChapterReviewSheet::saveFile() {
-    const QString folder = chooseFolder_ ? chooseFolder_(this) : defaultFolder();
-    if (folder.isEmpty()) return;
-    model_->saveFile(folder);
 }
 
 }  // namespace vantorel::chapters
