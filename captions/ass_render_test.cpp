@@ -364,3 +364,47 @@ TEST(AssRender, EffectCopiesLieUnderTheLastWordOfARow) {
         EXPECT_LT(wrong, 10);
     }
 }
+
+// A row that moves as a whole takes the spaces between its words along: a
+// stacked row zooming in is narrower by the zoom's own factor, spaces
+// included, so its words stay as far apart as the preview draws them.
+TEST(AssRender, AZoomingRowScalesItsSpacesWithItsWords) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int w = 720;
+    const int h = 1280;
+    CaptionStyle style;
+    style.animation = CaptionAnimation::wordByWord;
+    style.stackedDuoEnabled = true;
+    style.stackedRowEnterTransition = CaptionRowEnterTransition::zoom;
+    style.textColorHex = "#FFFFFF";
+    style.inactiveTextColorHex = "#FFFFFF";
+    style.shadowEnabled = false;
+    style.size = CaptionSize::large;
+    struct Case {
+        const char* name;
+        CaptionTextEffect effect;
+    };
+    for (const Case c :
+         {Case{"plain", CaptionTextEffect::none}, Case{"neon", CaptionTextEffect::neon},
+          Case{"echo", CaptionTextEffect::echo}}) {
+        SCOPED_TRACE(c.name);
+        style.textEffect = c.effect;
+        // Short words: the spaces make up much of the row.
+        CaptionLine line = lineOf({"i", "a", "i", "a", "o", "u", "o", "u"}, 0.0, 1.0);
+        line.firstLineWordCount = 4;
+        const QString script = textOnly(makeScript({line}, style, w, h, false, std::nullopt, 0));
+        // 40 ms in, the zoom has grown from 78 % a quarter of the way to 104 %.
+        const QImage entering = renderFrame(dir.path(), script, w, h, 0.04);
+        const QImage rest = renderFrame(dir.path(), script, w, h, 0.6);
+        ASSERT_FALSE(entering.isNull());
+        ASSERT_FALSE(rest.isNull());
+        const QRect a = litBox(entering);
+        const QRect b = litBox(rest);
+        ASSERT_TRUE(a.isValid());
+        ASSERT_TRUE(b.isValid());
+        const double factor = 0.78 + (1.04 - 0.78) * 40.0 / 160.0;
+        EXPECT_NEAR(a.width(), b.width() * factor, 3.0)
+            << "entering " << a.width() << " at rest " << b.width();
+    }
+}

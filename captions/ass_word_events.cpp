@@ -96,6 +96,12 @@ QString rowText(const std::vector<core::WordTiming>& words, int activeIndex, int
     const QString offset = shadowOffsetTag(look);
     QString joined;
     bool first = true;
+    // Every span ends in a reset; the space after it is drawn in the row's
+    // own look again, so a zoom or jolt scales and turns the whole row and
+    // not only its words.
+    const QString between = carry.motion + carry.tags;
+    const QString space =
+        between.isEmpty() ? QStringLiteral(" ") : u'{' + between + QStringLiteral("} ");
     to = std::min(to, static_cast<int>(words.size()));
     for (int j = std::max(from, 0); j < to; ++j) {
         const auto& word = words[static_cast<size_t>(j)];
@@ -133,7 +139,7 @@ QString rowText(const std::vector<core::WordTiming>& words, int activeIndex, int
             body = carry.motion + (carry.underlay ? body + carry.tags : carry.tags + body);
         }
         const QString span = u'{' + body + u'}' + text + QStringLiteral("{\\r}");
-        if (!first && !gluesToPrevious(word.word)) joined += u' ';
+        if (!first && !gluesToPrevious(word.word)) joined += space;
         joined += span;
         first = false;
     }

@@ -40,7 +40,7 @@ struct WordRoadContext {
 
 // Tags every span of a row carries besides its own. Each span ends in a
 // reset to the Default style, so a tag meant for the whole row has to be
-// written again in every span.
+// written again in every span and before every space between spans.
 struct SpanCarry {
     QString tags;  // a tag body, without braces
     // The row is a copy drawn beneath the text: `tags` come after the span's

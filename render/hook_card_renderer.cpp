@@ -138,12 +138,9 @@ HookCardLayout hookCardLayout(int width, int height, const QString& text,
     l.padH = 0.07 * W;
     l.padV = 0.035 * H;
     l.wrapWidth = std::max(finiteOr(style.textBoxWidth, 0.88) * W - 2 * l.padH, 1.0);
-    QSizeF textSize = measure(hookCardFont(l.fontPixelSize, style.isBold), l.wrapWidth, text);
-    // A text taller than the frame is set smaller until it fits (never below 8 px).
-    while (textSize.height() + 2 * l.padV > H && l.fontPixelSize > 8.0) {
-        l.fontPixelSize = std::max(l.fontPixelSize * 0.9, 8.0);
-        textSize = measure(hookCardFont(l.fontPixelSize, style.isBold), l.wrapWidth, text);
-    }
+    // The size never depends on the text: a long hook wraps onto more lines
+    // and its panel grows from the centre, past the frame's edges if it must.
+    const QSizeF textSize = measure(hookCardFont(l.fontPixelSize, style.isBold), l.wrapWidth, text);
     const double pw = std::min(textSize.width() + 2 * l.padH, 0.88 * W);
     const double ph = textSize.height() + 2 * l.padV;
     l.panel = QRectF((W - pw) / 2.0, (H - ph) / 2.0, pw, ph);

@@ -30,7 +30,8 @@ struct HookCardLayout {
 // Font size max(0.058 × W, 14) × sizeScale; paddings 0.07 × W and 0.035 × H;
 // the text wraps at textBoxWidth × W less the paddings; the panel hugs the
 // text, at most 0.88 × W wide, centred; corner 12 × W / 1080 × max(corner, 0.15).
-// A text taller than the canvas is set smaller until its panel fits.
+// The font size never depends on the text: a text taller than the canvas
+// keeps its size and its panel runs past the top and bottom edges.
 HookCardLayout hookCardLayout(int width, int height, const QString& text,
                               const brandkit::BrandHeadlineStyle& style);
 

@@ -65,10 +65,22 @@ TEST(HookCard, LayoutFollowsTheCanvas) {
         EXPECT_NEAR(got.cornerRadius, c.radius, 1e-9) << c.width;
     }
 
-    // A text taller than the frame is set smaller until its panel fits.
+    // A text taller than the frame keeps its size: the panel grows up and
+    // down from the centre, past both edges.
     const HookCardLayout tall = hookCardLayout(320, 180, longText.repeated(4), style);
-    EXPECT_LT(tall.fontPixelSize, 14.0);
-    EXPECT_LE(tall.panel.height(), 180.0 + 1e-6);
+    EXPECT_NEAR(tall.fontPixelSize, 18.56, 1e-9);
+    EXPECT_GT(tall.panel.height(), 180.0);
+    EXPECT_LT(tall.panel.top(), 0.0);
+    EXPECT_NEAR(tall.panel.center().y(), 90.0, 1e-6);
+    // Drawn, the panel fills the frame from the top row to the bottom one.
+    const QImage tallCard = drawHookCard(320, 180, longText.repeated(4), style);
+    ASSERT_FALSE(tallCard.isNull());
+    const int x = static_cast<int>(tall.panel.left()) + 4;
+    for (const int y : {0, 179}) {
+        const QRgb p = tallCard.pixel(x, y);
+        EXPECT_GT(qAlpha(p), 240) << y;
+        EXPECT_GT(qGray(p), 50) << y;
+    }
 }
 
 TEST(HookCard, ReadsOnlySixDigitColours) {

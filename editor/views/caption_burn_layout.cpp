@@ -177,13 +177,10 @@ void glitchCopies(const BurnRowPaint& row, double i, double ms,
 // The glitch's jolt at `ms` into the spoken word: the row turns and squashes
 // over its first 180 ms. The burn turns the row about its anchor: the
 // position point of a placed row, else the style's alignment point on the
-// row's edge (`anchorDy` below the row's centre). Glyphs scale about their
-// baseline (`baselineDy` below the centre); the line's box keeps its height
-// when a space between words (drawn in the plain style) holds it, and then
-// stays where it was; a row of one word scales with its box, about the
-// anchor.
-void glitchJolt(double i, double ms, double anchorDy, double baselineDy, bool spaced,
-                BurnRowMotion& motion) {
+// row's edge (`anchorDy` below the row's centre). Every glyph of the row,
+// the spaces between words included, carries the jolt, so the line's box
+// scales with its words and the row scales about the anchor too.
+void glitchJolt(double i, double ms, double anchorDy, BurnRowMotion& motion) {
     const double r = std::round((4.5 * i + 1.5) * 10) / 10;
     const double wide = ass::roundHalfAway(10 * i + 102);
     double turn = 0;  // counter-clockwise, as the script turns
@@ -207,12 +204,12 @@ void glitchJolt(double i, double ms, double anchorDy, double baselineDy, bool sp
     motion.scaleX *= sx / 100.0;
     motion.scaleY *= sy / 100.0;
     // The motion turns and scales about the row's centre; shift it so the
-    // row turns about its anchor and scales about its baseline:
+    // row turns and scales about its anchor:
     // shift = o + R(b − o) − R·S·b, with o the anchor and b the scaling
-    // point, both from the centre.
+    // point (here the anchor as well), both from the centre.
     const double rad = degrees * M_PI / 180.0;
     const double o = anchorDy;
-    const double b = spaced ? baselineDy : anchorDy;
+    const double b = anchorDy;
     auto turned = [&](double down) {  // R applied to (0, down)
         return QPointF(-down * std::sin(rad), down * std::cos(rad));
     };
@@ -227,7 +224,7 @@ void glitchJolt(double i, double ms, double anchorDy, double baselineDy, bool sp
 // in the copy's own look.
 void applyTextEffect(const CaptionStyle& style, BurnRowPaint& row,
                      std::vector<BurnRowPaint>& underlays, bool hasBox, double elapsed,
-                     double anchorDy, double baselineDy) {
+                     double anchorDy) {
     if (row.words.empty()) return;
     const double i = ass::clampedIntensity(style);
     const double n = 1.0 - i;
@@ -241,10 +238,7 @@ void applyTextEffect(const CaptionStyle& style, BurnRowPaint& row,
             blur = std::max(ass::roundHalfAway(4 * i + 1), 1);
             break;
         case captions::CaptionTextEffect::glitch:
-            glitchJolt(i, ms, anchorDy, baselineDy,
-                       std::any_of(row.words.begin() + 1, row.words.end(),
-                                   [](const BurnWordPaint& w) { return w.spaceBefore; }),
-                       row.motion);
+            glitchJolt(i, ms, anchorDy, row.motion);
             break;
         default:
             break;
@@ -499,7 +493,6 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
         return row;
     };
     const double middle = (out.ascent + out.descent) / 2.0 - out.ascent;
-    const double baselineDy = -middle;  // a row's baseline below its centre
     if (stacked) {
         BurnRowPaint top = makeRow(0, split, first, active >= split);
         BurnRowPaint bottom = makeRow(split, count, second, false);
@@ -507,11 +500,11 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
         bottom.rowIndex = 1;
         top.baseline = captions::rowCenterY(0, *box) - middle;
         bottom.baseline = captions::rowCenterY(1, *box) - middle;
-        applyTextEffect(style, top, out.underlays, true, input.activeElapsed, 0, baselineDy);
+        applyTextEffect(style, top, out.underlays, true, input.activeElapsed, 0);
         if (!top.words.empty()) out.rows.push_back(top);
         // The bottom row shows once the spoken word reaches it.
         if (!bottom.words.empty() && active >= split) {
-            applyTextEffect(style, bottom, out.underlays, true, input.activeElapsed, 0, baselineDy);
+            applyTextEffect(style, bottom, out.underlays, true, input.activeElapsed, 0);
             out.rows.push_back(bottom);
         }
     } else {
@@ -529,8 +522,7 @@ BurnCaptionPaint layoutBurnCaption(const CaptionStyle& style, const BurnCaptionI
             if (style.position == CaptionPosition::bottom) anchorDy = half;
             if (style.position == CaptionPosition::top) anchorDy = -half;
         }
-        applyTextEffect(style, row, out.underlays, box.has_value(), input.activeElapsed, anchorDy,
-                        baselineDy);
+        applyTextEffect(style, row, out.underlays, box.has_value(), input.activeElapsed, anchorDy);
         out.rows.push_back(row);
     }
     if (box && style.showsActiveWordPill()) {

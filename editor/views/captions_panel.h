@@ -44,6 +44,8 @@ QString captionSettingsTabTitle(CaptionSettingsTab tab);
 // the clip's caption style, the AI tools (filler words, profanity), the
 // caption actions (style to all clips, templates) and the Advanced group
 // (transcription language, re-transcription, translation, burn-in switch).
+// Each sub-tab and the tools below them live in their own source file
+// (captions_panel_presets, _font, _effects, _tools).
 // Keeps no copy of the style: every control reads the model and writes
 // through updateCaptionStyle, so the live preview redraws at once and the
 // model's autosave stores the change.
@@ -101,6 +103,10 @@ private:
     QWidget* buildAdvanced();
     void updateStyle(const std::function<void(captions::CaptionStyle&)>& change);
     void sync();
+    // Each sub-tab's controls from the style (while syncing_ holds).
+    void syncPresets(const captions::CaptionStyle& s);
+    void syncFont(const captions::CaptionStyle& s);
+    void syncEffects(const captions::CaptionStyle& s);
     void syncTemplates();
     void syncTools();
     void rebuildFamilies();

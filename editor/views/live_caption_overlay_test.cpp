@@ -128,6 +128,17 @@ struct PreviewAndBurn {
 
 // The overlay at the playhead and the export's burn of the same moment, at
 // the overlay's size; both saved to the temporary folder under `name`.
+// Waits until the overlay shows the chunk at the model's playhead.
+bool showsPlayhead(ClipEditorViewModel& model, LiveCaptionOverlay* overlay) {
+    return QTest::qWaitFor(
+        [&] {
+            const int chunk = model.activeChunkIndex(model.clipPlaybackTime());
+            return overlay->shownChunkIndex() == chunk &&
+                   (chunk < 0 || !overlay->currentCaption().isEmpty());
+        },
+        3000);
+}
+
 PreviewAndBurn previewAndBurn(ClipEditorViewModel& model, LiveCaptionOverlay* overlay,
                               const QString& folder, const QString& name) {
     PreviewAndBurn out;
@@ -212,7 +223,7 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
         const auto& word = chunk.words.back();
         const double t = (word.start + word.end) / 2;
         model.seek(model.sourceTimeForClipTime(t));
-        QTest::qWait(30);
+        ASSERT_TRUE(showsPlayhead(model, overlay));
         ASSERT_FALSE(overlay->currentCaption().isEmpty());
 
         const auto [preview, burned] = previewAndBurn(model, overlay, burnDir.path(), c.name);
@@ -329,7 +340,7 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
         // mid-jolt), on a frame of the burn.
         const double t = std::round((chunk->words.front().start + 0.09) * 30) / 30;
         model.seek(model.sourceTimeForClipTime(t));
-        QTest::qWait(30);
+        ASSERT_TRUE(showsPlayhead(model, overlay));
         ASSERT_FALSE(overlay->currentCaption().isEmpty());
         const auto plain =
             previewAndBurn(model, overlay, burnDir.path(), QStringLiteral("%1_plain").arg(c.name));
@@ -337,7 +348,7 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
             pillBase(s);
             c.effect(s);
         });
-        QTest::qWait(30);
+        ASSERT_TRUE(showsPlayhead(model, overlay));
         const auto effect = previewAndBurn(model, overlay, burnDir.path(), c.name);
         ASSERT_FALSE(plain.burned.isNull());
         ASSERT_FALSE(effect.burned.isNull());
@@ -426,7 +437,7 @@ TEST(LiveCaptionOverlay, EmojiShowsOverThePreviewAtAReaction) {
     LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
     const auto& event = timeline.front();
     model.seek(model.sourceTimeForClipTime((event.startTime + event.endTime) / 2));
-    QTest::qWait(30);
+    ASSERT_TRUE(showsPlayhead(model, overlay));
     overlay->checkEmojiReaction();
     EXPECT_TRUE(overlay->isEmojiVisible());
     EXPECT_EQ(overlay->floatingEmoji(), event.emoji);
@@ -728,11 +739,12 @@ Lean leanOf(const QImage& image) {
 // about their baseline. Measured as the lean of the text and how far it
 // moved from where it rests once the jolt is over.
 TEST(LiveCaptionOverlay, GlitchJoltTurnsTheRowLikeTheBurn) {
-    // Known fault: the burn resets each word's effect after the first word of a
-    // row, so on the talk's short two-word rows the burned glitch moves the row
-    // sideways by 1.4-1.9 px more than the preview. Until the burn writes one
-    // effect per row this comparison cannot hold.
-    GTEST_SKIP() << "the burn resets the glitch effect after a row's first word";
+    // Known gap: the burn's spaces now jolt with their row and a row placed
+    // by the style matches, but a row on its caption box and a row at the top
+    // still move sideways 1.2-1.5 px further in the burn than in the preview
+    // at the height of the first turn.
+    GTEST_SKIP() << "the burn's row on its box and top row turn about another point than "
+                    "the preview's";
     OverlayWorld world;
     if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
     auto window = world.openVertical(1600);
@@ -778,7 +790,7 @@ TEST(LiveCaptionOverlay, GlitchJoltTurnsTheRowLikeTheBurn) {
         for (const double at : {0.25, 0.04}) {
             const double t = std::round((start + at) * 30) / 30;
             model.seek(model.sourceTimeForClipTime(t));
-            QTest::qWait(30);
+            ASSERT_TRUE(showsPlayhead(model, overlay));
             ASSERT_FALSE(overlay->currentCaption().isEmpty());
             const auto shot = previewAndBurn(
                 model, overlay, burnDir.path(),
