@@ -1,14 +1,9 @@
 #include "app/customclip_wiring.h"
 
+#include "core/background_work.h"
 #include "customclip/custom_clip_service.h"
 #include "customclip/views/custom_clip_grid_command.h"
 #include "transcript/project_transcript_view_model.h"
-
-#include <QEventLoop>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
 
 namespace vantorel::app {
 
@@ -20,22 +15,9 @@ core::Clip makeClipWhileWaiting(core::DatabaseService& store, const core::Projec
                                 double start, double end) {
     customclip::CustomClipServices services = customclip::views::presentingReports({});
     services.store = &store;
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    core::Clip clip;
-    std::exception_ptr failure;
-    watcher.setFuture(QtConcurrent::run([&] {
-        try {
-            clip = customclip::CustomClipService(services).createCustomClip(project, start, end);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    watcher.waitForFinished();
-    if (failure) std::rethrow_exception(failure);
-    return clip;
+    return core::runWhileWaiting([&] {
+        return customclip::CustomClipService(services).createCustomClip(project, start, end);
+    });
 }
 
 }  // namespace

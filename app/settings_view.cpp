@@ -13,18 +13,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace vantorel::app {
 
@@ -293,30 +292,24 @@ QWidget* SettingsView::buildLanguageModelTab() {
 }
 
 void SettingsView::refreshLanguageModelStatus() {
-    const int request = ++statusRequest_;
     lmStatus_->setText(tr("Looking for a language model…"));
     static_cast<StatusDot*>(lmStatusDot_)->setColor(ui::DS::warning());
-    auto* watcher = new QFutureWatcher<platform::LanguageModelAvailability>(this);
-    QPointer<SettingsView> self(this);
-    connect(
-        watcher, &QFutureWatcher<platform::LanguageModelAvailability>::finished, this,
-        [self, watcher, request] {
-            watcher->deleteLater();
-            if (!self || request != self->statusRequest_) return;
-            const auto availability = watcher->result();
-            // The general description points to Settings; here the
-            // address field is right above the status.
-            self->lmStatus_->setText(
-                availability.reason == platform::LanguageModelAvailability::Reason::serverNotFound
-                    ? tr("No language model server answered. Start llama.cpp's server or "
-                         "Ollama, or enter its address above.")
-                    : availability.description());
-            static_cast<StatusDot*>(self->lmStatusDot_)
-                ->setColor(availability.isAvailable() ? ui::DS::success() : ui::DS::danger());
-        });
     auto backend = platform::LanguageModelBackend::shared();
     backend->invalidateAvailability();
-    watcher->setFuture(QtConcurrent::run([backend] { return backend->availability(); }));
+    // A newer check supersedes an older one still waiting for its answer.
+    statusRequests_.run(
+        [backend] { return backend->availability(); },
+        [this](const platform::LanguageModelAvailability& availability) {
+            // The general description points to Settings; here the
+            // address field is right above the status.
+            lmStatus_->setText(availability.reason ==
+                                       platform::LanguageModelAvailability::Reason::serverNotFound
+                                   ? tr("No language model server answered. Start llama.cpp's "
+                                        "server or Ollama, or enter its address above.")
+                                   : availability.description());
+            static_cast<StatusDot*>(lmStatusDot_)
+                ->setColor(availability.isAvailable() ? ui::DS::success() : ui::DS::danger());
+        });
 }
 
 void SettingsView::syncFromModel() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/background_work.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -88,7 +90,8 @@ private:
     QLineEdit* lmModel_ = nullptr;
     QLabel* lmStatus_ = nullptr;
     QLabel* lmStatusDot_ = nullptr;
-    int statusRequest_ = 0;
+    // Last: its work ends before the labels it reports to go.
+    core::BackgroundRequests statusRequests_{this};
 };
 
 }  // namespace vantorel::app

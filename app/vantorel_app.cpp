@@ -11,17 +11,17 @@
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "core/notification_center.h"
+#include "language/llm_service.h"
+#include "language/offline_title_upgrade_service.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/keyboard_conventions.h"
 #include "ui/scroll_wheel_conventions.h"
 
 #include <QApplication>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
-#include <QtConcurrent>
 
 #ifndef VANTOREL_GIT_REV
 #define VANTOREL_GIT_REV "unknown"
@@ -93,25 +93,22 @@ void VantorelApp::performLaunchTasks() {
         emit launchTasksFinished();
         return;
     }
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        finishDatabaseSetUp(watcher->result());
-    });
     const LaunchOptions options = options_;
-    watcher->setFuture(QtConcurrent::run([options]() -> QString {
-        QString error;
-        try {
-            // The fixture run keeps its own store, away from the user's projects.
-            core::DatabaseService::shared().setUp(
-                options.seedAuditFixtures ? core::DatabaseService::auditFixturesDatabasePath()
-                                          : core::DatabaseService::databasePath());
-        } catch (const std::exception& e) {
-            error = core::userMessage(e);
-        }
-        AuditFixtureSeeder::seedAuditFixturesIfRequested(options);
-        return error;
-    }));
+    launchWork_.run(
+        [options]() -> QString {
+            QString error;
+            try {
+                // The fixture run keeps its own store, away from the user's projects.
+                core::DatabaseService::shared().setUp(
+                    options.seedAuditFixtures ? core::DatabaseService::auditFixturesDatabasePath()
+                                              : core::DatabaseService::databasePath());
+            } catch (const std::exception& e) {
+                error = core::userMessage(e);
+            }
+            AuditFixtureSeeder::seedAuditFixturesIfRequested(options);
+            return error;
+        },
+        [this](const QString& error) { finishDatabaseSetUp(error); });
     if (options_.skipOnboarding)
         QSettings().setValue(QStringLiteral("hasCompletedOnboarding"), true);
 }
@@ -124,6 +121,11 @@ void VantorelApp::finishDatabaseSetUp(const QString& error) {
         ui::AppErrorHandler::shared().showError(ui::AppError::generic(
             tr("Vantorel could not open its project store, so analyses are off until it can.\n\n%1")
                 .arg(error)));
+    } else {
+        // Titles made offline while no model answered get the model's own
+        // titles once it comes up, whether or not their project is open.
+        language::OfflineTitleUpgradeService::upgradeWhenModelAppears(
+            this, core::DatabaseService::shared(), language::LLMService::shared());
     }
     core::NotificationCenter::shared().post(core::Notice::databaseInitialized);
     if (options_.seedAuditFixtures)

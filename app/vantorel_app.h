@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/launch_options.h"
+#include "core/background_work.h"
 
 #include <QObject>
 #include <QStringList>
@@ -44,6 +45,8 @@ private:
     LaunchOptions options_;
     AppDelegate* delegate_ = nullptr;
     std::unique_ptr<MainWindow> window_;
+    // Last: the store's set-up ends before the application goes.
+    core::BackgroundRequests launchWork_{this};
 };
 
 }  // namespace vantorel::app

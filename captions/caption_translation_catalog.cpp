@@ -5,9 +5,7 @@
 #include "platform/speech_engine.h"
 
 #include <QCollator>
-#include <QFutureWatcher>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -82,34 +80,33 @@ void CaptionTranslationCatalog::refresh() {
     if (isRefreshing_) return;
     isRefreshing_ = true;
     const Sources sources = sources_;
-    auto* watcher = new QFutureWatcher<Facts>(this);
-    connect(watcher, &QFutureWatcher<Facts>::finished, this, [this, watcher] {
-        const Facts facts = watcher->result();
-        watcher->deleteLater();
-        languages_ = buildOptions(facts.translation, facts.speech, facts.dictation);
-        emit languagesChanged();
-        if (!isLoaded_) {
-            isLoaded_ = true;
-            emit isLoadedChanged();
-        }
-        QStringList gap;
-        for (const auto& option : languages_)
-            if (!option.isTranscriptionSource) gap << option.code;
-        gap.sort();
-        qCInfo(lcCaptionTranslation).noquote()
-            << QStringLiteral("[SpeechLocale] Translation targets (%1); transcription-only gap=%2")
-                   .arg(languages_.size())
-                   .arg(gap.join(u','));
-        isRefreshing_ = false;
-        emit refreshFinished();
-    });
-    watcher->setFuture(QtConcurrent::run([sources] {
-        Facts facts;
-        if (sources.translationLanguages) facts.translation = sources.translationLanguages();
-        if (sources.speechLocales) facts.speech = sources.speechLocales();
-        if (sources.dictationLocales) facts.dictation = sources.dictationLocales();
-        return facts;
-    }));
+    refreshes_.run(
+        [sources] {
+            Facts facts;
+            if (sources.translationLanguages) facts.translation = sources.translationLanguages();
+            if (sources.speechLocales) facts.speech = sources.speechLocales();
+            if (sources.dictationLocales) facts.dictation = sources.dictationLocales();
+            return facts;
+        },
+        [this](const Facts& facts) {
+            languages_ = buildOptions(facts.translation, facts.speech, facts.dictation);
+            emit languagesChanged();
+            if (!isLoaded_) {
+                isLoaded_ = true;
+                emit isLoadedChanged();
+            }
+            QStringList gap;
+            for (const auto& option : languages_)
+                if (!option.isTranscriptionSource) gap << option.code;
+            gap.sort();
+            qCInfo(lcCaptionTranslation).noquote()
+                << QStringLiteral(
+                       "[SpeechLocale] Translation targets (%1); transcription-only gap=%2")
+                       .arg(languages_.size())
+                       .arg(gap.join(u','));
+            isRefreshing_ = false;
+            emit refreshFinished();
+        });
 }
 
 bool CaptionTranslationCatalog::isTranslationOnly(const QString& code) const {

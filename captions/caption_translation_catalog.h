@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/background_work.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -66,6 +68,8 @@ private:
     QList<LanguageOption> languages_;
     bool isLoaded_ = false;
     bool isRefreshing_ = false;
+    // Last: a refresh asking the sources ends before the catalog goes.
+    core::BackgroundRequests refreshes_{this};
 };
 
 }  // namespace vantorel::captions

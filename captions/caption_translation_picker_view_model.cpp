@@ -1,8 +1,7 @@
 #include "captions/caption_translation_picker_view_model.h"
 
 #include "captions/ass_logging.h"
-
-#include <QFutureWatcher>
+#include "core/background_work.h"
 
 namespace vantorel::captions {
 
@@ -71,12 +70,7 @@ void CaptionTranslationPickerViewModel::startTranslation() {
         finish();
         return;
     }
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, finish] {
-        watcher->deleteLater();
-        finish();
-    });
-    watcher->setFuture(future);
+    core::whenFinished(this, future, finish);
 }
 
 }  // namespace vantorel::captions

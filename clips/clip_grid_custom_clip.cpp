@@ -2,11 +2,8 @@
 // thread, then the grid reloads.
 #include "clips/clip_grid_logging.h"
 #include "clips/clip_grid_view_model.h"
+#include "core/background_work.h"
 #include "core/error.h"
-
-#include <QFutureWatcher>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vantorel::clips {
 
@@ -20,34 +17,34 @@ bool ClipGridViewModel::createCustomClip(double start, double end, CustomClipMak
         QString error;
     };
     const core::Project project = project_;
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this,
-            [this, watcher, done = std::move(done)] {
-                watcher->deleteLater();
-                const Outcome outcome = watcher->result();
-                isCreatingCustomClip_ = false;
-                if (outcome.created) {
-                    // The new clip shows first, whatever order was chosen.
-                    sortOrder_ = SortOrder::dateCreated;
-                    reloadClips();
-                } else {
-                    qCWarning(lcClipGrid).noquote()
-                        << "[ClipGrid] Custom clip failed:" << outcome.error;
-                    reportError(outcome.error);
-                }
-                emit stateChanged();
-                if (done) done(outcome.created);
-            });
-    watcher->setFuture(QtConcurrent::run([maker = std::move(maker), project, start, end] {
-        Outcome outcome;
-        try {
-            maker(project, start, end);
-            outcome.created = true;
-        } catch (const std::exception& error) {
-            outcome.error = core::userMessage(error);
-        }
-        return outcome;
-    }));
+    // The maker saves to the store and touches nothing of the grid; a grid
+    // closed meanwhile does not wait for it.
+    core::runInBackground(
+        this,
+        [maker = std::move(maker), project, start, end] {
+            Outcome outcome;
+            try {
+                maker(project, start, end);
+                outcome.created = true;
+            } catch (const std::exception& error) {
+                outcome.error = core::userMessage(error);
+            }
+            return outcome;
+        },
+        [this, done = std::move(done)](const Outcome& outcome) {
+            isCreatingCustomClip_ = false;
+            if (outcome.created) {
+                // The new clip shows first, whatever order was chosen.
+                sortOrder_ = SortOrder::dateCreated;
+                reloadClips();
+            } else {
+                qCWarning(lcClipGrid).noquote()
+                    << "[ClipGrid] Custom clip failed:" << outcome.error;
+                reportError(outcome.error);
+            }
+            emit stateChanged();
+            if (done) done(outcome.created);
+        });
     return true;
 }
 

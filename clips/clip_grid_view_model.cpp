@@ -8,10 +8,7 @@
 #include "core/notification_center.h"
 #include "core/source_video_access.h"
 #include "language/llm_service.h"
-#include "language/offline_title_upgrade_queue.h"
 #include "language/offline_title_upgrade_service.h"
-#include "language/title_generation.h"
-#include "language/title_slots.h"
 #include "pipeline/analysis_run.h"
 #include "transcription/project_transcription_preferences.h"
 #include "ui/app_error_handler.h"
@@ -374,155 +371,47 @@ void ClipGridViewModel::finishGenerateMore(const pipeline::GenerateMoreOutcome& 
 
 // ---- Offline titles ----------------------------------------------------------------------------
 
-struct ClipGridViewModel::TitlePass {
-    bool available = false;
-    QString projectTitle;
-    core::TranscriptSegments transcript;
-    std::vector<QUuid> candidates;
-    size_t next = 0;
-    QSet<QString> avoid;  // normalised titles
-};
-
 void ClipGridViewModel::upgradeOfflineTitles() {
     ++runningTitlePasses_;
-    auto pass = std::make_shared<TitlePass>();
-    pass->projectTitle = project_.title;
     const language::LLMService* model = &llm();
     core::DatabaseService* db = &store();
     const QUuid projectId = project_.id;
-    struct Facts {
-        bool available = false;
-        core::TranscriptSegments transcript;
-    };
-    core::runInBackground(
-        this,
-        [model, db, projectId] {
-            Facts facts;
-            facts.available = model->isAvailable();
-            facts.transcript = storedTranscript(*db, projectId);
-            return facts;
+    const QString projectTitle = project_.title;
+    const std::vector<core::Clip> shown = clips_;
+    titlePasses_.run(
+        [model, db, projectId, projectTitle, shown](const core::CancellationToken& token) {
+            const core::TranscriptSegments transcript = storedTranscript(*db, projectId);
+            std::vector<language::ShownClipTitle> clips;
+            for (const core::Clip& clip : shown)
+                clips.push_back({clip, clipTranscriptText(clip, transcript)});
+            try {
+                return language::OfflineTitleUpgradeService::upgradeShownTitles(clips, projectTitle,
+                                                                                *db, *model, token);
+            } catch (const core::CancelledError&) {
+                throw;
+            } catch (const std::exception& e) {
+                qCInfo(lcClipGrid).noquote()
+                    << "[Titles] Title pass stopped: " + core::userMessage(e);
+                return std::vector<language::UpgradedTitle>{};
+            }
         },
-        [this, pass](const Facts& facts) {
-            pass->available = facts.available;
-            pass->transcript = facts.transcript;
-            startTitlePass(pass);
+        [this](const std::vector<language::UpgradedTitle>& written) {
+            bool changed = false;
+            for (const language::UpgradedTitle& upgrade : written) {
+                const auto it = std::find_if(
+                    clips_.begin(), clips_.end(),
+                    [&upgrade](const core::Clip& c) { return c.id == upgrade.clipId; });
+                if (it == clips_.end()) continue;
+                it->title = upgrade.title;
+                changed = true;
+            }
+            if (changed) {
+                emit clipsChanged();
+                applyFilters();
+            }
+            --runningTitlePasses_;
+            emit titlePassFinished();
         });
-}
-
-void ClipGridViewModel::startTitlePass(const std::shared_ptr<TitlePass>& pass) {
-    const QSet<QString> queued = language::pendingOfflineTitleUpgradeIDs();
-    for (const core::Clip& clip : clips_) {
-        pass->avoid.insert(language::tokenizeTitleWords(clip.title));
-        const bool placeholder = language::isOfflinePlaceholderTitle(clip.title);
-        const bool isQueued =
-            pass->available && queued.contains(language::canonicalClipIDText(clip.id));
-        if (placeholder || isQueued) pass->candidates.push_back(clip.id);
-    }
-    serveNextTitleCandidate(pass);
-}
-
-void ClipGridViewModel::endTitlePass() {
-    --runningTitlePasses_;
-    emit titlePassFinished();
-}
-
-void ClipGridViewModel::serveNextTitleCandidate(const std::shared_ptr<TitlePass>& pass) {
-    while (pass->next < pass->candidates.size()) {
-        const QUuid id = pass->candidates[pass->next++];
-        const auto it = std::find_if(clips_.begin(), clips_.end(),
-                                     [&id](const core::Clip& c) { return c.id == id; });
-        if (it == clips_.end()) continue;
-        const core::Clip found = *it;
-        const bool placeholder = language::isOfflinePlaceholderTitle(found.title);
-        bool claimed = false;
-        if (pass->available &&
-            language::pendingOfflineTitleUpgradeIDs().contains(language::canonicalClipIDText(id))) {
-            claimed = language::OfflineTitleUpgradeService::claim(id);
-            if (!claimed) continue;
-        } else if (!placeholder) {
-            continue;
-        }
-
-        language::TitleRequest request;
-        request.transcript = clipTranscriptText(found, pass->transcript);
-        request.projectTitle = pass->projectTitle;
-        request.limit = 5;
-        request.rotation = 0;
-        request.siblingTitles = QStringList(pass->avoid.begin(), pass->avoid.end());
-        const language::LLMService* model = &llm();
-        core::runInBackground(
-            this,
-            [request, model]() -> QString {
-                try {
-                    const auto titles =
-                        language::generateTitles(request, *model, core::CancellationToken::none());
-                    return titles.isEmpty() ? QString() : titles.first().text;
-                } catch (const std::exception& e) {
-                    qCInfo(lcClipGrid).noquote() << "[Titles] No title: " + core::userMessage(e);
-                    return QString();
-                }
-            },
-            [this, pass, found, claimed](const QString& title) {
-                finishTitleCandidate(pass, found, claimed, title);
-                serveNextTitleCandidate(pass);
-            });
-        return;
-    }
-    endTitlePass();
-}
-
-void ClipGridViewModel::finishTitleCandidate(const std::shared_ptr<TitlePass>& pass,
-                                             const core::Clip& found, bool claimed,
-                                             const QString& newTitle) {
-    using Service = language::OfflineTitleUpgradeService;
-    if (newTitle.isEmpty()) {
-        if (claimed) Service::putBack(found.id);
-        return;
-    }
-    const auto it = std::find_if(clips_.begin(), clips_.end(),
-                                 [&found](const core::Clip& c) { return c.id == found.id; });
-    const QString current = it != clips_.end() ? it->title : found.title;
-    if (current != found.title) {
-        // Somebody retitled the clip meanwhile; theirs stands.
-        if (claimed) Service::finish(found.id);
-        return;
-    }
-    if (newTitle == current) {
-        if (claimed) {
-            Service::finish(found.id);
-        } else {
-            Service::removeAfterUserEdit(found.id);
-        }
-        return;
-    }
-    core::Clip updated = found;
-    updated.title = newTitle;
-    try {
-        // Only the title: other columns may have been saved since the clip loaded.
-        store().updateClipColumns(updated, {core::Clip::Column::title});
-    } catch (const std::exception& e) {
-        qCInfo(lcClipGrid).noquote() << "[Titles] Title not stored: " + core::userMessage(e);
-        if (claimed) Service::putBack(found.id);
-        return;
-    }
-    const auto again = std::find_if(clips_.begin(), clips_.end(),
-                                    [&found](const core::Clip& c) { return c.id == found.id; });
-    if (again != clips_.end()) {
-        again->title = newTitle;
-        emit clipsChanged();
-        applyFilters();
-    }
-    pass->avoid.insert(language::tokenizeTitleWords(newTitle));
-    if (claimed) {
-        Service::finish(found.id);
-    } else {
-        Service::removeAfterUserEdit(found.id);
-    }
-    qCInfo(lcClipGrid).noquote() << QStringLiteral(
-                                        "[Titles] Grid upgraded \"%1\" → \"%2\" (llm=%3)")
-                                        .arg(found.title, newTitle,
-                                             pass->available ? QStringLiteral("true")
-                                                             : QStringLiteral("false"));
 }
 
 }  // namespace vantorel::clips

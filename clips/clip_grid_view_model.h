@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/clip_grid_logic.h"
+#include "core/background_work.h"
 #include "core/clip.h"
 #include "core/clip_feedback.h"
 #include "core/project.h"
@@ -137,7 +138,6 @@ signals:
 
 private:
     struct GenerateMoreRun;
-    struct TitlePass;
 
     core::ClipFeedbackService& feedback() const;
     void recordFeedback(core::ClipFeedback::EventType type, const core::Clip& clip);
@@ -148,12 +148,6 @@ private:
 
     void setGenerateMoreState(double progress, const QString& status);
     void finishGenerateMore(const pipeline::GenerateMoreOutcome& outcome);
-
-    void startTitlePass(const std::shared_ptr<TitlePass>& pass);
-    void serveNextTitleCandidate(const std::shared_ptr<TitlePass>& pass);
-    void finishTitleCandidate(const std::shared_ptr<TitlePass>& pass, const core::Clip& found,
-                              bool claimed, const QString& newTitle);
-    void endTitlePass();
 
     core::Project project_;
     ClipGridServices services_;
@@ -176,6 +170,8 @@ private:
     bool isCreatingCustomClip_ = false;
 
     QTimer filterTimer_;
+    // Last: a title pass ends (cancelled) before the state it reports to goes.
+    core::BackgroundRequests titlePasses_{this, core::BackgroundRequests::Keep::every};
 };
 
 }  // namespace vantorel::clips

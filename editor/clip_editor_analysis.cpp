@@ -1,12 +1,11 @@
 #include "editor/clip_editor_view_model.h"
 
+#include "core/background_work.h"
 #include "core/database_service.h"
 #include "media/editing_media_service.h"
 #include "treatments/reframing_service.h"
 
 #include <QFile>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -101,31 +100,32 @@ void ClipEditorViewModel::autoGrade(treatments::AutoGradeService::Scope scope) {
     const double to = endTime_;
     const core::CancellationToken token = backgroundWork_;
     using Outcome = std::pair<std::optional<treatments::VideoAdjustments>, QString>;
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, token] {
-        const auto [graded, error] = watcher->result();
-        watcher->deleteLater();
-        if (token.isCancelled()) return;
-        isAutoGrading_ = false;
-        if (graded)
-            setColorAdjustments(*graded);
-        else
-            autoGradeError_ = error;
-        emit analysisChanged();
-    });
-    watcher->setFuture(QtConcurrent::run([=]() -> Outcome {
-        try {
-            return {treatments::AutoGradeService::autoGrade(path, scope, current, from, to, token),
+    core::runInBackground(
+        this,
+        [=]() -> Outcome {
+            try {
+                return {
+                    treatments::AutoGradeService::autoGrade(path, scope, current, from, to, token),
                     {}};
-        } catch (const treatments::AutoGradeService::AutoGradeError& error) {
-            return {std::nullopt,
-                    error.kind() == treatments::AutoGradeService::GradeError::invalidRange
-                        ? QStringLiteral("Clip range is too short to analyze.")
-                        : QStringLiteral("Couldn’t sample frames from this clip.")};
-        } catch (const std::exception& error) {
-            return {std::nullopt, QString::fromUtf8(error.what())};
-        }
-    }));
+            } catch (const treatments::AutoGradeService::AutoGradeError& error) {
+                return {std::nullopt,
+                        error.kind() == treatments::AutoGradeService::GradeError::invalidRange
+                            ? QStringLiteral("Clip range is too short to analyze.")
+                            : QStringLiteral("Couldn’t sample frames from this clip.")};
+            } catch (const std::exception& error) {
+                return {std::nullopt, QString::fromUtf8(error.what())};
+            }
+        },
+        [this, token](const Outcome& outcome) {
+            const auto& [graded, error] = outcome;
+            if (token.isCancelled()) return;
+            isAutoGrading_ = false;
+            if (graded)
+                setColorAdjustments(*graded);
+            else
+                autoGradeError_ = error;
+            emit analysisChanged();
+        });
 }
 
 }  // namespace vantorel::editor

@@ -2,12 +2,11 @@
 
 #include "captions/filler_word_removal_service.h"
 #include "captions/pause_detection.h"
+#include "core/background_work.h"
 #include "media/audio_service.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 
@@ -89,40 +88,39 @@ void ClipEditorViewModel::removeFillers() {
     const QString source = project_.playbackSourcePath();
     const QString wav = clipAudioPath();
     const core::CancellationToken token = backgroundWork_;
-    auto* watcher = new QFutureWatcher<std::vector<TimeRange>>(this);
-    connect(watcher, &QFutureWatcher<std::vector<TimeRange>>::finished, this, [=, this] {
-        const std::vector<TimeRange> quiet = watcher->result();
-        watcher->deleteLater();
-        if (token.isCancelled()) {
+    core::runInBackground(
+        this,
+        [=] {
+            std::vector<TimeRange> quiet;
+            try {
+                media::extractAudio(source, wav, start, duration, token);
+                quiet = Fillers::quietRanges(wav, words, duration, token);
+            } catch (const std::exception& error) {
+                // Without the audio only the filler words are cut.
+                qWarning().noquote()
+                    << "[ClipEditor] Clip audio for pause detection failed:" << error.what();
+            }
+            QFile::remove(wav);
+            return quiet;
+        },
+        [=, this](const std::vector<TimeRange>& quiet) {
+            if (token.isCancelled()) {
+                isRemovingFillers_ = false;
+                emit fillerCutStateChanged();
+                return;
+            }
+            if (generation != fillerCutGeneration_ || captionsAtStart != captionGeneration_ ||
+                start != startTime_ || end != endTime_ ||
+                layoutMode_ != core::ReframeLayoutMode::single) {
+                say(QStringLiteral(
+                    "The clip changed while its pauses were measured. Remove fillers again "
+                    "to cut the current clip."));
+            } else {
+                finishFillerCut(words, quiet, duration);
+            }
             isRemovingFillers_ = false;
             emit fillerCutStateChanged();
-            return;
-        }
-        if (generation != fillerCutGeneration_ || captionsAtStart != captionGeneration_ ||
-            start != startTime_ || end != endTime_ ||
-            layoutMode_ != core::ReframeLayoutMode::single) {
-            say(QStringLiteral(
-                "The clip changed while its pauses were measured. Remove fillers again "
-                "to cut the current clip."));
-        } else {
-            finishFillerCut(words, quiet, duration);
-        }
-        isRemovingFillers_ = false;
-        emit fillerCutStateChanged();
-    });
-    watcher->setFuture(QtConcurrent::run([=] {
-        std::vector<TimeRange> quiet;
-        try {
-            media::extractAudio(source, wav, start, duration, token);
-            quiet = Fillers::quietRanges(wav, words, duration, token);
-        } catch (const std::exception& error) {
-            // Without the audio only the filler words are cut.
-            qWarning().noquote() << "[ClipEditor] Clip audio for pause detection failed:"
-                                 << error.what();
-        }
-        QFile::remove(wav);
-        return quiet;
-    }));
+        });
 }
 
 void ClipEditorViewModel::finishFillerCut(const std::vector<core::WordTiming>& words,

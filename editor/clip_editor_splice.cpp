@@ -2,6 +2,7 @@
 
 #include "captions/filler_word_removal_service.h"
 #include "core/app_paths.h"
+#include "core/background_work.h"
 #include "core/logging.h"
 #include "media/encoder_profile.h"
 #include "media/ffmpeg_runner.h"
@@ -12,8 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -156,43 +155,38 @@ void ClipEditorViewModel::rebuildSplicedPreview() {
         QStringLiteral("splice_%1_").arg(clip_.id.toString(QUuid::WithoutBraces).toUpper());
     const QString output = QDir(splicedPreviewFolder()).filePath(prefix + hash + ".mp4");
 
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this,
-            [this, watcher, generation, key, output, editorWork] {
-                const QString error = watcher->result();
-                watcher->deleteLater();
-                if (editorWork.isCancelled() || generation != spliceGeneration_) return;
-                pendingSpliceKey_.clear();
-                if (!error.isEmpty()) {
-                    qWarning().noquote()
-                        << "[Playback] The cut preview could not be made:" << error;
-                    failedSpliceKey_ = key;
-                    splicedPreviewFailed_ = true;
-                    updatePreviewGeometryReady();
-                    emit splicedPreviewChanged();
-                    return;
-                }
-                // The cut or the media may have changed while this rendered.
-                if (key != spliceKey()) {
-                    scheduleSplicedPreviewRebuild();
-                    return;
-                }
-                installSplicedPreview(output, key);
-            });
-    watcher->setFuture(QtConcurrent::run([=]() -> QString {
-        if (QFileInfo(output).size() > 0) return {};
-        const int link = editorWork.onCancel([token] { token.cancel(); });
-        QString error;
-        try {
-            renderSplicedPreview(media, clipStart, segments, output, token);
-        } catch (const core::CancelledError&) {
-            error = QStringLiteral("cancelled");
-        } catch (const std::exception& failure) {
-            error = QString::fromUtf8(failure.what());
-        }
-        editorWork.removeOnCancel(link);
-        return error;
-    }));
+    core::runInBackground(
+        this,
+        [=]() -> QString {
+            if (QFileInfo(output).size() > 0) return {};
+            const core::CancelHandlerScope link(editorWork, [token] { token.cancel(); });
+            try {
+                renderSplicedPreview(media, clipStart, segments, output, token);
+            } catch (const core::CancelledError&) {
+                return QStringLiteral("cancelled");
+            } catch (const std::exception& failure) {
+                return QString::fromUtf8(failure.what());
+            }
+            return {};
+        },
+        [this, generation, key, output, editorWork](const QString& error) {
+            if (editorWork.isCancelled() || generation != spliceGeneration_) return;
+            pendingSpliceKey_.clear();
+            if (!error.isEmpty()) {
+                qWarning().noquote() << "[Playback] The cut preview could not be made:" << error;
+                failedSpliceKey_ = key;
+                splicedPreviewFailed_ = true;
+                updatePreviewGeometryReady();
+                emit splicedPreviewChanged();
+                return;
+            }
+            // The cut or the media may have changed while this rendered.
+            if (key != spliceKey()) {
+                scheduleSplicedPreviewRebuild();
+                return;
+            }
+            installSplicedPreview(output, key);
+        });
 }
 
 void ClipEditorViewModel::installSplicedPreview(const QString& path, const QString& key) {

@@ -5,6 +5,7 @@
 #include "captions/caption_timing_repair.h"
 #include "captions/export_caption_lines.h"
 #include "captions/filler_word_removal_service.h"
+#include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/text_units.h"
 #include "editor/transcript_merge.h"
@@ -12,9 +13,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -349,48 +348,47 @@ void ClipEditorViewModel::translateCaptions(std::shared_ptr<captions::Translatio
     QStringList texts;
     for (const auto& line : captions_) texts << line.text;
     using Outcome = std::optional<QStringList>;
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, generation] {
-        const Outcome translated = watcher->result();
-        watcher->deleteLater();
-        isTranslating_ = false;
-        // A translation of lines that have since changed would bring them back.
-        const bool current = generation == captionGeneration_;
-        if (!translated || !current || translated->size() != qsizetype(captions_.size())) {
-            emit translationFinished(false);
-            return;
-        }
-        captions::CaptionLines lines = captions_;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            auto& line = lines[i];
-            if (line.text == translated->at(qsizetype(i))) continue;
-            line.text = translated->at(qsizetype(i));
-            // The words of the other language, spread over the line's time.
-            line.wordTimings = Repair::spreadWords(line.text, line.startTime, line.endTime);
-        }
-        setCaptions(std::move(lines));
-        emit translationFinished(true);
-    });
     const core::CancellationToken token = backgroundWork_;
-    watcher->setFuture(QtConcurrent::run([session, texts, token]() -> Outcome {
-        // Blank lines are not sent; the rest go in one request, all or nothing.
-        QStringList asked;
-        for (const QString& text : texts)
-            if (!text.trimmed().isEmpty()) asked << text.trimmed();
-        QStringList answers;
-        try {
-            if (!asked.isEmpty()) answers = session->translate(asked, token);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "Translation error:" << error.what();
-            return std::nullopt;
-        }
-        if (answers.size() != asked.size()) return std::nullopt;
-        QStringList out;
-        qsizetype next = 0;
-        for (const QString& text : texts)
-            out << (text.trimmed().isEmpty() ? text : answers.at(next++));
-        return out;
-    }));
+    core::runInBackground(
+        this,
+        [session, texts, token]() -> Outcome {
+            // Blank lines are not sent; the rest go in one request, all or nothing.
+            QStringList asked;
+            for (const QString& text : texts)
+                if (!text.trimmed().isEmpty()) asked << text.trimmed();
+            QStringList answers;
+            try {
+                if (!asked.isEmpty()) answers = session->translate(asked, token);
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "Translation error:" << error.what();
+                return std::nullopt;
+            }
+            if (answers.size() != asked.size()) return std::nullopt;
+            QStringList out;
+            qsizetype next = 0;
+            for (const QString& text : texts)
+                out << (text.trimmed().isEmpty() ? text : answers.at(next++));
+            return out;
+        },
+        [this, generation](const Outcome& translated) {
+            isTranslating_ = false;
+            // A translation of lines that have since changed would bring them back.
+            const bool current = generation == captionGeneration_;
+            if (!translated || !current || translated->size() != qsizetype(captions_.size())) {
+                emit translationFinished(false);
+                return;
+            }
+            captions::CaptionLines lines = captions_;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                auto& line = lines[i];
+                if (line.text == translated->at(qsizetype(i))) continue;
+                line.text = translated->at(qsizetype(i));
+                // The words of the other language, spread over the line's time.
+                line.wordTimings = Repair::spreadWords(line.text, line.startTime, line.endTime);
+            }
+            setCaptions(std::move(lines));
+            emit translationFinished(true);
+        });
 }
 
 // ---- re-transcription ---------------------------------------------------------------------
@@ -444,58 +442,58 @@ void ClipEditorViewModel::retranscribe(bool userInitiated) {
         bool audioFailed = false;
     };
     QPointer<ClipEditorViewModel> self(this);
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [=, this] {
-        const Outcome outcome = watcher->result();
-        watcher->deleteLater();
-        captionRefreshRunning_ = false;
-        if (userInitiated) isTranscribing_ = false;
-        if (token.isCancelled()) return;
-        if (outcome.audioFailed) {
-            qWarning().noquote() << "[ClipEditor] Clip audio for re-transcription failed:"
-                                 << outcome.error;
-            say(QStringLiteral("Audio extraction failed: %1").arg(outcome.error));
-        } else if (!outcome.error.isEmpty()) {
-            qWarning().noquote() << "[ClipEditor] Precise transcription failed:" << outcome.error;
-            say(QStringLiteral("Transcription failed: %1").arg(outcome.error));
-            if (!userInitiated && services_.showBanner)
-                services_.showBanner(
-                    QStringLiteral("Caption sync failed — showing approximate timings. %1")
-                        .arg(outcome.error));
-        } else if (generation != captionGeneration_ || clipStart != startTime_ ||
-                   clipEnd != endTime_) {
-            say(QStringLiteral("The clip changed while it was transcribed; run it again."));
-        } else {
-            installRetranscription(outcome.segments, clipStart, clipEnd, userInitiated);
-        }
-        emit transcriptionStateChanged();
-    });
-    watcher->setFuture(QtConcurrent::run([=]() -> Outcome {
-        try {
-            QFile::remove(wav);
-            media::extractAudio(source, wav, cutStart, cutLength, token);
-        } catch (const std::exception& error) {
-            return {{}, QString::fromUtf8(error.what()), true};
-        }
-        if (userInitiated) {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, token] {
-                    if (!self || token.isCancelled() || !self->isTranscribing_) return;
-                    self->transcribeStatus_ = QStringLiteral("Transcribing clip audio…");
-                    emit self->transcriptionStateChanged();
-                },
-                Qt::QueuedConnection);
-        }
-        try {
-            const auto fileSegments = transcribe(wav, token);
-            QFile::remove(wav);
-            return {rebasedClipTranscript(fileSegments, cutStart, clipStart, clipEnd), {}};
-        } catch (const std::exception& error) {
-            QFile::remove(wav);
-            return {{}, QString::fromUtf8(error.what())};
-        }
-    }));
+    core::runInBackground(
+        this,
+        [=]() -> Outcome {
+            try {
+                QFile::remove(wav);
+                media::extractAudio(source, wav, cutStart, cutLength, token);
+            } catch (const std::exception& error) {
+                return {{}, QString::fromUtf8(error.what()), true};
+            }
+            if (userInitiated) {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, token] {
+                        if (!self || token.isCancelled() || !self->isTranscribing_) return;
+                        self->transcribeStatus_ = QStringLiteral("Transcribing clip audio…");
+                        emit self->transcriptionStateChanged();
+                    },
+                    Qt::QueuedConnection);
+            }
+            try {
+                const auto fileSegments = transcribe(wav, token);
+                QFile::remove(wav);
+                return {rebasedClipTranscript(fileSegments, cutStart, clipStart, clipEnd), {}};
+            } catch (const std::exception& error) {
+                QFile::remove(wav);
+                return {{}, QString::fromUtf8(error.what())};
+            }
+        },
+        [=, this](const Outcome& outcome) {
+            captionRefreshRunning_ = false;
+            if (userInitiated) isTranscribing_ = false;
+            if (token.isCancelled()) return;
+            if (outcome.audioFailed) {
+                qWarning().noquote()
+                    << "[ClipEditor] Clip audio for re-transcription failed:" << outcome.error;
+                say(QStringLiteral("Audio extraction failed: %1").arg(outcome.error));
+            } else if (!outcome.error.isEmpty()) {
+                qWarning().noquote()
+                    << "[ClipEditor] Precise transcription failed:" << outcome.error;
+                say(QStringLiteral("Transcription failed: %1").arg(outcome.error));
+                if (!userInitiated && services_.showBanner)
+                    services_.showBanner(
+                        QStringLiteral("Caption sync failed — showing approximate timings. %1")
+                            .arg(outcome.error));
+            } else if (generation != captionGeneration_ || clipStart != startTime_ ||
+                       clipEnd != endTime_) {
+                say(QStringLiteral("The clip changed while it was transcribed; run it again."));
+            } else {
+                installRetranscription(outcome.segments, clipStart, clipEnd, userInitiated);
+            }
+            emit transcriptionStateChanged();
+        });
 }
 
 void ClipEditorViewModel::installRetranscription(const core::TranscriptSegments& fresh,

@@ -1,11 +1,9 @@
 #include "editor/clip_editor_view_model.h"
 
+#include "core/background_work.h"
 #include "core/logging.h"
 #include "media/audio_service.h"
 #include "media/media_probes.h"
-
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 
@@ -30,31 +28,29 @@ void ClipEditorViewModel::loadWaveform() {
     const core::CancellationToken token = backgroundWork_;
     waveformLoading_ = true;
 
-    auto* watcher = new QFutureWatcher<std::vector<float>>(this);
-    connect(watcher, &QFutureWatcher<std::vector<float>>::finished, this,
-            [this, watcher, generation, token, from, to] {
-                std::vector<float> peaks = watcher->result();
-                watcher->deleteLater();
-                if (token.isCancelled() || generation != waveformGeneration_) return;
-                waveformLoading_ = false;
-                waveformPeaks_ = std::move(peaks);
-                waveformStart_ = from;
-                waveformEnd_ = to;
-                emit waveformChanged();
-            });
-    watcher->setFuture(QtConcurrent::run([path, from, to, token]() -> std::vector<float> {
-        if (path.isEmpty() || to <= from) return {};
-        try {
-            if (!media::probeMedia(path, token).hasAudio) return {};
-            const QVector<float> peaks =
-                media::extractWaveformSamples(path, kWaveformPeakCount, from, to - from, token);
-            return {peaks.begin(), peaks.end()};
-        } catch (const std::exception& error) {
-            // A silent or unreadable source simply shows no waveform.
-            qInfo().noquote() << "[Waveform] No waveform for the clip:" << error.what();
-            return {};
-        }
-    }));
+    core::runInBackground(
+        this,
+        [path, from, to, token]() -> std::vector<float> {
+            if (path.isEmpty() || to <= from) return {};
+            try {
+                if (!media::probeMedia(path, token).hasAudio) return {};
+                const QVector<float> peaks =
+                    media::extractWaveformSamples(path, kWaveformPeakCount, from, to - from, token);
+                return {peaks.begin(), peaks.end()};
+            } catch (const std::exception& error) {
+                // A silent or unreadable source simply shows no waveform.
+                qInfo().noquote() << "[Waveform] No waveform for the clip:" << error.what();
+                return {};
+            }
+        },
+        [this, generation, token, from, to](std::vector<float> peaks) {
+            if (token.isCancelled() || generation != waveformGeneration_) return;
+            waveformLoading_ = false;
+            waveformPeaks_ = std::move(peaks);
+            waveformStart_ = from;
+            waveformEnd_ = to;
+            emit waveformChanged();
+        });
 }
 
 }  // namespace vantorel::editor

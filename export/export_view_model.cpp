@@ -1,19 +1,15 @@
 #include "export/export_view_model.h"
 
-#include "captions/voice_over_captions.h"
 #include "core/database_service.h"
 #include "core/error.h"
 #include "core/progress.h"
-#include "core/transcript_quality_filter.h"
-#include "treatments/model/voice_over_paths.h"
+#include "export/export_caption_gathering.h"
 
 #include <QDesktopServices>
-#include <QFuture>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -21,22 +17,14 @@ namespace vantorel::exporting {
 
 namespace {
 Q_LOGGING_CATEGORY(lcExportRun, "vantorel.export.run")
-
-QString boolText(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// The captions transcribed from the clip's voice-over take, when it has one
-// inside the voice-overs folder.
-std::optional<captions::CaptionLines> voiceOverCaptions(const core::Clip& clip) {
-    const auto take = treatments::VoiceOverPaths::resolve(clip.voiceOverPath);
-    if (!take) return std::nullopt;
-    return captions::VoiceOverCaptions::read(*take);
-}
 }  // namespace
 
-struct ExportViewModel::Worker {
-    QFuture<void> future;
+// What a run's worker hands back: the service's outcome, or why it stopped
+// before the service answered.
+struct ExportViewModel::RunResult {
+    std::optional<ExportOutcome> outcome;
+    QString error;
+    bool cancelled = false;
 };
 
 ExportViewModel::ExportViewModel(Services services, QObject* parent)
@@ -45,11 +33,9 @@ ExportViewModel::ExportViewModel(Services services, QObject* parent)
     captionStyle_ = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
 }
 
-ExportViewModel::~ExportViewModel() {
-    // A run still going stops; its worker finds this model gone and
-    // reports nowhere.
-    token_.cancel();
-}
+// A run still going stops: its channel cancels it and waits for the worker,
+// which reports nowhere.
+ExportViewModel::~ExportViewModel() = default;
 
 QString ExportViewModel::noClipsToExportMessage() {
     return tr("No clips to export. Add or select clips first.");
@@ -91,15 +77,13 @@ void ExportViewModel::saveSettings() {
 
 double ExportViewModel::captionFrameRate(const ExportSettings& settings,
                                          const core::Project& project) {
-    if (settings.frameRate >= 1) return settings.frameRate;
-    if (project.cfrMasterFrameRate && *project.cfrMasterFrameRate > 0)
-        return *project.cfrMasterFrameRate;
-    return 30.0;
+    return exportCaptionFrameRate(settings, project);
 }
 
 void ExportViewModel::beginRun(int clipCount) {
-    ++generation_;
-    token_ = core::CancellationToken();
+    job_ = std::make_unique<core::Job>(clipCount == 1 ? tr("Exporting 1 clip")
+                                                      : tr("Exporting %1 clips").arg(clipCount));
+    job_->start();
     totalClips_ = clipCount;
     isExporting_ = true;
     isComplete_ = false;
@@ -120,60 +104,16 @@ void ExportViewModel::startExport(const Start& start) {
     const ExportSettings settings = settings_;
     core::DatabaseService* database = &store();
     const captions::CaptionGapFillServices gapFill = services_.gapFill;
+    ExportCaptionSources sources;
+    sources.project = start.project;
+    sources.clips = start.clips;
+    sources.editorCaptions = start.editorCaptions;
+    sources.initialCaptions = start.initialCaptions;
+    sources.sheetFirstClipId = start.sheetFirstClipId;
     launch(start.clips, start.project, start.captionStyle,
-           [=](const core::CancellationToken& token, const ProgressSink& sink) {
-               // The project transcript, read once for every clip; a store
-               // that cannot be read leaves editor lines only.
-               core::TranscriptSegments transcript;
-               try {
-                   transcript = core::TranscriptQualityFilter::cleanTranscriptSegments(
-                       captions::loadCaptionTranscript(*database, start.project));
-               } catch (const std::exception& error) {
-                   qCWarning(lcExportRun).noquote()
-                       << "[Export] The transcript could not be read; captions come from the "
-                          "editor and voice-overs only:"
-                       << core::userMessage(error);
-               }
-               const double frameRate = captionFrameRate(settings, start.project);
-               const bool single = start.clips.size() == 1;
-               const int count = static_cast<int>(start.clips.size());
-               QHash<QUuid, captions::CaptionLines> captionsByClip;
-               for (int i = 0; i < count; ++i) {
-                   token.throwIfCancelled();
-                   const core::Clip& clip = start.clips[static_cast<size_t>(i)];
-                   Progress report;
-                   report.clipIndex = i;
-                   report.totalClips = count;
-                   report.currentClipTitle = clip.title;
-                   report.phaseDetail =
-                       count > 1 ? tr("Loading captions for clip %1 of %2").arg(i + 1).arg(count)
-                                 : tr("Loading captions…");
-                   sink(report);
-                   // Editor and opener lines belong to the sheet's own clip.
-                   std::optional<captions::CaptionLines> editorLines;
-                   if (single && clip.id == start.sheetFirstClipId) {
-                       if (start.editorCaptions)
-                           editorLines = start.editorCaptions;
-                       else if (!start.initialCaptions.empty())
-                           editorLines = start.initialCaptions;
-                   }
-                   // A clip narrated over is captioned with the narration, as
-                   // its editor shows it.
-                   if (!editorLines || editorLines->empty()) editorLines = voiceOverCaptions(clip);
-                   captions::CaptionLines lines =
-                       captions::exportCaptionLines(clip, transcript, editorLines, frameRate);
-                   if (gapFill.extractAudio && gapFill.transcribe)
-                       lines = captions::exportCaptionLinesFillingGaps(
-                           lines, captions::exportCaptionLinesOrigin(editorLines), clip,
-                           start.project, single, frameRate, gapFill);
-                   if (!lines.empty()) captionsByClip.insert(clip.id, lines);
-               }
-               // The user's burn-in switch stands: the lines are gathered for
-               // the sidecars and the hand-off whether or not they are drawn in.
-               qCInfo(lcExportRun).noquote()
-                   << "[Export] Loaded captions for" << captionsByClip.size()
-                   << "clip(s) — burnIn=" + boolText(settings.burnInCaptions);
-               return captionsByClip;
+           [sources, settings, database, gapFill](const core::CancellationToken& token,
+                                                  const ProgressSink& sink) {
+               return gatherExportCaptionLines(sources, settings, *database, gapFill, token, sink);
            });
 }
 
@@ -195,8 +135,8 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
     exportPhaseDetail_ = tr("Loading captions…");
     emit changed();
 
-    const quint64 generation = generation_;
-    const core::CancellationToken token = token_;
+    QPointer<core::Job> job(job_.get());
+    const core::CancellationToken token = job_->token();
     const ExportSettings settings = settings_;
     const Runner run = services_.run
                            ? services_.run
@@ -205,24 +145,18 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
                                  return ExportService::shared().exportClips(request, sink, token);
                              };
     QPointer<ExportViewModel> self(this);
-    // Results reach the model on its own thread, and only while it exists.
-    auto post = [self](std::function<void(ExportViewModel&)> apply) {
-        if (!self) return;
+    // Progress reaches the model on its own thread, while this run is its run.
+    const ProgressSink sink = [self, job](const Progress& progress) {
         QMetaObject::invokeMethod(
             self.data(),
-            [self, apply] {
-                if (self) apply(*self);
+            [self, job, progress] {
+                if (self && job && self->job_.get() == job) self->applyProgress(progress);
             },
             Qt::QueuedConnection);
     };
-    const ProgressSink sink = [post, generation](const Progress& progress) {
-        post([generation, progress](ExportViewModel& vm) {
-            vm.applyProgress(generation, progress);
-        });
-    };
-
-    worker_ = std::make_shared<Worker>();
-    worker_->future = QtConcurrent::run([=] {
+    const auto work = [=](const core::CancellationToken& closing) -> RunResult {
+        // Closing the sheet stops the run as its Cancel button does.
+        const core::CancelHandlerScope link(closing, [token] { token.cancel(); });
         try {
             const QHash<QUuid, captions::CaptionLines> captionsByClip = gather(token, sink);
             token.throwIfCancelled();
@@ -240,26 +174,25 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
                            .arg(count)
                            .arg(clips[static_cast<size_t>(i)].title);
             }
-            const ExportOutcome outcome = run(request, sink, token);
-            post([generation, outcome](ExportViewModel& vm) { vm.finishRun(generation, outcome); });
+            return {run(request, sink, token), {}, false};
         } catch (const core::CancelledError&) {
-            post([generation](ExportViewModel& vm) {
-                vm.failRun(generation, {}, true);
-                emit vm.exportFinished();
-            });
+            return {std::nullopt, {}, true};
         } catch (const std::exception& e) {
-            const QString message = core::userMessage(e);
-            const bool cancelled = token.isCancelled();
-            post([generation, message, cancelled](ExportViewModel& vm) {
-                vm.failRun(generation, message, cancelled);
-                emit vm.exportFinished();
-            });
+            return {std::nullopt, core::userMessage(e), token.isCancelled()};
         }
+    };
+    runs_.run(work, [this](const RunResult& result) {
+        if (result.outcome) return finishRun(*result.outcome);
+        failRun(result.error, result.cancelled);
+        emit exportFinished();
     });
 }
 
-void ExportViewModel::applyProgress(quint64 generation, const Progress& progress) {
-    if (generation != generation_ || !isExporting_) return;
+void ExportViewModel::applyProgress(const Progress& progress) {
+    if (!isExporting_) return;
+    if (job_)
+        job_->report(
+            {rawValue(progress.phase), progress.phaseDetail, progress.overallProgress, false});
     currentClipIndex_ = progress.clipIndex;
     clipPhaseProgress_ = core::clampFraction(progress.clipProgress);
     overallProgress_ = core::clampFraction(progress.overallProgress);
@@ -269,14 +202,17 @@ void ExportViewModel::applyProgress(quint64 generation, const Progress& progress
     emit changed();
 }
 
-void ExportViewModel::finishRun(quint64 generation, const ExportOutcome& outcome) {
-    if (generation != generation_) return;
+void ExportViewModel::finishRun(const ExportOutcome& outcome) {
     if (outcome.status != ExportStatus::completed) {
-        failRun(generation, outcome.errorMessage, outcome.status == ExportStatus::cancelled);
+        failRun(outcome.errorMessage, outcome.status == ExportStatus::cancelled);
         emit exportFinished();
         return;
     }
     qCInfo(lcExportRun).noquote() << "[Export] FFmpeg output:" << outcome.outputPaths.join(", ");
+    if (job_) {
+        for (const QString& path : outcome.outputPaths) job_->appendLog(path);
+        job_->finish(core::Job::State::completed);
+    }
     exportedFiles_ = outcome.outputPaths;
     overallProgress_ = 1.0;
     clipPhaseProgress_ = 1.0;
@@ -289,8 +225,7 @@ void ExportViewModel::finishRun(quint64 generation, const ExportOutcome& outcome
     emit exportFinished();
 }
 
-void ExportViewModel::failRun(quint64 generation, const QString& message, bool cancelled) {
-    if (generation != generation_) return;
+void ExportViewModel::failRun(const QString& message, bool cancelled) {
     isExporting_ = false;
     // Stopped by the user: what the service says of its stopped ffmpeg (a
     // killed process) is no cause worth showing; the cancel is.
@@ -299,13 +234,15 @@ void ExportViewModel::failRun(quint64 generation, const QString& message, bool c
     else
         error_ = message.isEmpty() ? tr("An unknown error occurred.") : message;
     qCInfo(lcExportRun).noquote() << "[Export] Export failed:" << *error_;
+    if (job_)
+        job_->finish(cancelled ? core::Job::State::cancelled : core::Job::State::failed, *error_);
     emit changed();
 }
 
 void ExportViewModel::cancelExport() {
-    // The run's ffmpeg process ends through the token; the worker then ends
-    // as cancelled.
-    token_.cancel();
+    // The run's ffmpeg process ends through the job's token; the worker then
+    // ends as cancelled.
+    if (job_) job_->cancel();
     isExporting_ = false;
     emit changed();
 }
@@ -319,7 +256,7 @@ void ExportViewModel::openOutputFolder() {
 }
 
 void ExportViewModel::waitForRun() {
-    if (worker_) worker_->future.waitForFinished();
+    runs_.waitForIdle();
 }
 
 }  // namespace vantorel::exporting

@@ -3,8 +3,10 @@
 #include "captions/caption_line.h"
 #include "captions/caption_style.h"
 #include "captions/export_caption_lines.h"
+#include "core/background_work.h"
 #include "core/cancellation.h"
 #include "core/clip.h"
+#include "core/job.h"
 #include "core/project.h"
 #include "export/export_service.h"
 #include "export/model/export_progress.h"
@@ -17,6 +19,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -123,6 +126,9 @@ public:
     // project's constant-rate master, else 30.
     static double captionFrameRate(const ExportSettings& settings, const core::Project& project);
 
+    // The current (or last) run as a job; null before the first run.
+    const core::Job* job() const { return job_.get(); }
+
     // Blocks until a run's worker has finished (tests, closing).
     void waitForRun();
 
@@ -142,9 +148,10 @@ private:
     // Starts a run: `gather` builds the caption lines on the worker first.
     void launch(std::vector<core::Clip> clips, const core::Project& project,
                 const captions::CaptionStyle& style, Gather gather);
-    void applyProgress(quint64 generation, const Progress& progress);
-    void finishRun(quint64 generation, const ExportOutcome& outcome);
-    void failRun(quint64 generation, const QString& message, bool cancelled);
+    struct RunResult;
+    void applyProgress(const Progress& progress);
+    void finishRun(const ExportOutcome& outcome);
+    void failRun(const QString& message, bool cancelled);
     void beginRun(int clipCount);
     core::DatabaseService& store() const;
 
@@ -163,10 +170,12 @@ private:
     QString exportPhaseDetail_;
     QStringList exportedFiles_;
 
-    quint64 generation_ = 0;
-    core::CancellationToken token_;
-    struct Worker;
-    std::shared_ptr<Worker> worker_;
+    // The current run as a job (label, progress, token, log); null before
+    // the first run.
+    std::unique_ptr<core::Job> job_;
+    // Last: a run's worker ends before the state it reports to goes. A new
+    // run supersedes one still winding down after a cancel.
+    core::BackgroundRequests runs_{this};
 };
 
 }  // namespace vantorel::exporting

@@ -419,3 +419,45 @@ TEST_F(ExportViewModelTest, LinesGatheredByTheCallerGoToTheServiceUnchanged) {
         << "the transcript is not read again";
     EXPECT_TRUE(model.isComplete());
 }
+
+TEST_F(ExportViewModelTest, EachRunIsOneJobThatEndsAsTheRunDoes) {
+    ExportViewModel model(services());
+    EXPECT_EQ(model.job(), nullptr);
+    ExportViewModel::Start start;
+    start.project = project_;
+    start.clips = {clipOf("First", 0, 5), clipOf("Second", 5, 10)};
+    fake_.reports = {{0, 2, 0.5, 0.4, "First", ExportPhase::encoding, "Rendering clip 1"}};
+
+    model.startExport(start);
+    ASSERT_NE(model.job(), nullptr);
+    EXPECT_EQ(model.job()->label(), QStringLiteral("Exporting 2 clips"));
+    EXPECT_EQ(model.job()->state(), core::Job::State::running);
+    settle(model);
+    EXPECT_EQ(model.job()->state(), core::Job::State::completed);
+    EXPECT_DOUBLE_EQ(model.job()->progress().fraction, 1.0);
+    EXPECT_EQ(model.job()->logLines(), QStringList({"/out/First.mp4", "/out/Second.mp4"}));
+
+    // Cancelled: the job's token is the one the service polls.
+    fake_.hold = true;
+    start.clips = {clipOf("First", 0, 5)};
+    model.startExport(start);
+    const core::Job* cancelled = model.job();
+    EXPECT_EQ(cancelled->label(), QStringLiteral("Exporting 1 clip"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cancelled->progress().message == QStringLiteral("Rendering clip 1"); }));
+    model.cancelExport();
+    EXPECT_TRUE(cancelled->token().isCancelled());
+    settle(model);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cancelled->isActive(); }));
+    EXPECT_EQ(cancelled->state(), core::Job::State::cancelled);
+
+    // Failed: the job carries the service's words.
+    fake_.hold = false;
+    fake_.outcome.status = ExportStatus::failed;
+    fake_.outcome.errorMessage = "Disk full";
+    model.startExport(start);
+    settle(model);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.job()->isActive(); }));
+    EXPECT_EQ(model.job()->state(), core::Job::State::failed);
+    EXPECT_EQ(model.job()->errorMessage(), QStringLiteral("Disk full"));
+}

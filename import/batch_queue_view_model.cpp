@@ -9,9 +9,7 @@
 #include "media/media_probes.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -30,7 +28,8 @@ BatchQueueViewModel::BatchQueueViewModel(pipeline::ProcessingServices services, 
 
 BatchQueueViewModel::~BatchQueueViewModel() {
     preparationToken_.cancel();
-    preparation_.waitForFinished();
+    preparations_.cancel();
+    preparations_.waitForIdle();
     if (pipeline_) {
         // The view model's own destructor stops and waits for its worker.
         disconnect(pipeline_.get(), nullptr, this, nullptr);
@@ -181,17 +180,6 @@ void BatchQueueViewModel::processNext() {
     core::DatabaseService* store =
         services_.store ? services_.store : &core::DatabaseService::shared();
     const core::CancellationToken token = preparationToken_;
-    auto* watcher = new QFutureWatcher<Prepared>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
-        watcher->deleteLater();
-        Prepared prepared = watcher->result();
-        if (currentItemId_ != id) return;
-        if (BatchItem* current = item(id)) current->duration = prepared.duration;
-        if (stopRequested_) return failCurrent(QStringLiteral("Stopped before analysis started."));
-        if (!prepared.project) return failCurrent(prepared.error);
-        if (BatchItem* current = item(id)) current->projectId = prepared.project->id;
-        startPipeline(id, *prepared.project);
-    });
     // The worker names its steps on the GUI thread, while this video still runs.
     QPointer<BatchQueueViewModel> self(this);
     const QString stepPrefix = prefix();
@@ -205,7 +193,9 @@ void BatchQueueViewModel::processNext() {
             },
             Qt::QueuedConnection);
     };
-    const auto future = QtConcurrent::run([path, store, token, report]() -> Prepared {
+    // A stop cancels `token` and still hears back; closing cancels the request.
+    const auto prepare = [path, store, token, report](const core::CancellationToken& request) {
+        const core::CancelHandlerScope closing(request, [token] { token.cancel(); });
         Prepared out;
         report(QStringLiteral("Extracting audio"));
         try {
@@ -232,9 +222,15 @@ void BatchQueueViewModel::processNext() {
             out.error = core::userMessage(error);
         }
         return out;
+    };
+    preparations_.run(prepare, [this, id](const Prepared& prepared) {
+        if (currentItemId_ != id) return;
+        if (BatchItem* current = item(id)) current->duration = prepared.duration;
+        if (stopRequested_) return failCurrent(QStringLiteral("Stopped before analysis started."));
+        if (!prepared.project) return failCurrent(prepared.error);
+        if (BatchItem* current = item(id)) current->projectId = prepared.project->id;
+        startPipeline(id, *prepared.project);
     });
-    preparation_ = QFuture<void>(future);
-    watcher->setFuture(future);
 }
 
 void BatchQueueViewModel::startPipeline(const QUuid& itemId, const core::Project& project) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/background_work.h"
 #include "core/cancellation.h"
 #include "pipeline/processing_view_model.h"
 #include "platform/power_inhibitor.h"
 
 #include <QDateTime>
-#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -109,8 +109,9 @@ private:
     QDateTime batchStartedAt_;
     bool stopRequested_ = false;
     core::CancellationToken preparationToken_;
-    QFuture<void> preparation_;  // waited for on destruction: it uses the store
     std::unique_ptr<pipeline::ProcessingViewModel> pipeline_;
+    // Last: a video's preparation uses the store and reports here.
+    core::BackgroundRequests preparations_{this};
 };
 
 }  // namespace vantorel::importer

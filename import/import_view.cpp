@@ -1,7 +1,6 @@
 #include "import/import_view.h"
 
 #include "core/database_service.h"
-#include "import/yt_dlp_downloader.h"
 #include "transcription/views/transcription_language_picker.h"
 #include "ui/brand_logo_mark.h"
 #include "ui/design_tokens.h"
@@ -15,7 +14,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,13 +23,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 #include <algorithm>
 
 namespace vantorel::importer {
@@ -476,6 +471,7 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     dropOverlay_ = new DropOverlay(this);
 
     connect(&viewModel_, &ImportViewModel::changed, this, &ImportView::refresh);
+    connect(&viewModel_, &ImportViewModel::urlDownloaded, urlField_, &QLineEdit::clear);
     connect(projectsButton_, &QPushButton::clicked, this, [this] {
         if (onOpenProjects_) onOpenProjects_();
     });
@@ -485,9 +481,7 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     refresh();
 }
 
-ImportView::~ImportView() {
-    downloadToken_.cancel();
-}
+ImportView::~ImportView() = default;
 
 QWidget* ImportView::buildIntakeRow() {
     auto* row = new QWidget(this);
@@ -583,13 +577,10 @@ QWidget* ImportView::buildIntakeRow() {
     connect(urlButton_, &QPushButton::clicked, this, &ImportView::startURLImport);
     connect(urlField_, &QLineEdit::returnPressed, this, &ImportView::startURLImport);
     connect(urlField_, &QLineEdit::textChanged, this, [this] {
-        urlError_->clear();
+        viewModel_.clearURLError();
         refresh();
     });
-    connect(dismiss, &QPushButton::clicked, this, [this] {
-        urlError_->clear();
-        refresh();
-    });
+    connect(dismiss, &QPushButton::clicked, &viewModel_, &ImportViewModel::clearURLError);
     return row;
 }
 
@@ -674,8 +665,10 @@ void ImportView::refresh() {
     const auto& metadata = viewModel_.videoMetadata();
     fileCard_->setVisible(metadata.has_value());
     if (metadata) fileCard_->setMetadata(*metadata);
-    urlProgress_->setVisible(isDownloadingURL_ && !urlProgress_->text().isEmpty());
-    urlErrorRow_->setVisible(!urlError_->text().isEmpty());
+    urlProgress_->setText(viewModel_.urlProgress());
+    urlProgress_->setVisible(viewModel_.isDownloadingURL() && !viewModel_.urlProgress().isEmpty());
+    urlError_->setText(viewModel_.urlError());
+    urlErrorRow_->setVisible(!viewModel_.urlError().isEmpty());
     errorBanner_->setVisible(viewModel_.errorMessage().has_value());
     errorText_->setText(viewModel_.errorMessage().value_or(QString()));
     const bool hasDetails =
@@ -693,11 +686,11 @@ void ImportView::refresh() {
     const bool busy = viewModel_.isReadyToAnalyze() && viewModel_.isLoading();
     startButton_->setEnabled(viewModel_.isReadyToAnalyze() && !viewModel_.isLoading());
     startButton_->setText(busy ? tr("Preparing…") : tr("Start Analysis"));
-    urlButton_->setEnabled(!urlField_->text().isEmpty() && !isDownloadingURL_);
+    urlButton_->setEnabled(!urlField_->text().isEmpty() && !viewModel_.isDownloadingURL());
     urlButton_->setProperty("dsStyle", urlField_->text().isEmpty() ? "" : "prominent");
     urlButton_->style()->unpolish(urlButton_);
     urlButton_->style()->polish(urlButton_);
-    urlButton_->setText(isDownloadingURL_ ? tr("Importing…") : tr("Import"));
+    urlButton_->setText(viewModel_.isDownloadingURL() ? tr("Importing…") : tr("Import"));
 }
 
 QWidget* ImportView::uploadArea() const {
@@ -768,53 +761,7 @@ void ImportView::dropEvent(QDropEvent* event) {
 }
 
 void ImportView::startURLImport() {
-    if (isDownloadingURL_) return;
-    static const QRegularExpression blanks(QStringLiteral("^[ \\t]+|[ \\t]+$"));
-    const QString text = urlField_->text().remove(blanks);
-    if (text.isEmpty()) return;
-    if (!YtDlpDownloader::validatedUrl(text)) {
-        urlError_->setText(YtDlpDownloader::invalidUrlMessage());
-        refresh();
-        return;
-    }
-    isDownloadingURL_ = true;
-    urlError_->clear();
-    urlProgress_->setText(tr("Starting download…"));
-    refresh();
-    downloadToken_ = core::CancellationToken();
-    const core::CancellationToken token = downloadToken_;
-    QPointer<ImportView> self(this);
-    auto* watcher = new QFutureWatcher<std::pair<QString, QString>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        const auto [path, error] = watcher->result();
-        isDownloadingURL_ = false;
-        urlProgress_->clear();
-        if (error.isEmpty()) {
-            urlField_->clear();
-            viewModel_.importFile(path);
-        } else {
-            urlError_->setText(error);
-        }
-        refresh();
-    });
-    watcher->setFuture(QtConcurrent::run([text, token, self]() -> std::pair<QString, QString> {
-        try {
-            auto progress = [self](const core::Progress& p) {
-                QMetaObject::invokeMethod(qApp, [self, line = p.message] {
-                    if (self) {
-                        self->urlProgress_->setText(line);
-                        self->refresh();
-                    }
-                });
-            };
-            return {YtDlpDownloader().downloadVideo(text, progress, token), QString()};
-        } catch (const core::CancelledError&) {
-            return {QString(), QStringLiteral("The download was cancelled.")};
-        } catch (const std::exception& error) {
-            return {QString(), core::userMessage(error)};
-        }
-    }));
+    viewModel_.downloadURL(urlField_->text());
 }
 
 void ImportView::startAnalysis(core::DatabaseService* store) {

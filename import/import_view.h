@@ -83,8 +83,6 @@ private:
     void setDragOver(bool over);
 
     ImportViewModel viewModel_;
-    core::CancellationToken downloadToken_;
-    bool isDownloadingURL_ = false;
     bool isDragOver_ = false;
     ClipCount clipCount_ = ClipCount::five;
     ClipLength clipLength_ = ClipLength::auto_;

@@ -12,9 +12,8 @@
 #include "transcription/project_transcription_preferences.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -118,7 +117,8 @@ ImportViewModel::VideoMetadata ImportViewModel::readMetadata(const QString& path
 }
 
 void ImportViewModel::importFile(const QString& path, std::optional<QByteArray> bookmark) {
-    const quint64 generation = ++importGeneration_;
+    // A later import supersedes one still reading.
+    imports_.cancel();
     isLoading_ = true;
     errorMessage_.reset();
     errorDetails_.clear();
@@ -135,26 +135,91 @@ void ImportViewModel::importFile(const QString& path, std::optional<QByteArray> 
         QString error;
         QString details;
     };
-    auto* watcher = new QFutureWatcher<ReadResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, path, bookmark, generation] {
-                watcher->deleteLater();
-                if (generation != importGeneration_) return;  // superseded by a later import
-                ReadResult read = watcher->result();
-                errorDetails_ = read.details;
-                finishImport(path, bookmark, std::move(read.metadata), read.error);
-            });
-    watcher->setFuture(QtConcurrent::run([path]() -> ReadResult {
-        try {
-            return {readMetadata(path), QString(), QString()};
-        } catch (const pipeline::SourceCheckError& error) {
-            // Already one sentence for the user; the tool's lines go to details.
-            return {std::nullopt, error.userMessage(), error.details()};
-        } catch (const std::exception& error) {
-            return {std::nullopt,
-                    QStringLiteral("Failed to read file: ") + core::userMessage(error), QString()};
-        }
-    }));
+    imports_.run(
+        [path]() -> ReadResult {
+            try {
+                return {readMetadata(path), QString(), QString()};
+            } catch (const pipeline::SourceCheckError& error) {
+                // Already one sentence for the user; the tool's lines go to details.
+                return {std::nullopt, error.userMessage(), error.details()};
+            } catch (const std::exception& error) {
+                return {std::nullopt,
+                        QStringLiteral("Failed to read file: ") + core::userMessage(error),
+                        QString()};
+            }
+        },
+        [this, path, bookmark](ReadResult read) {
+            errorDetails_ = read.details;
+            finishImport(path, bookmark, std::move(read.metadata), read.error);
+        });
+}
+
+void ImportViewModel::downloadURL(const QString& text) {
+    if (isDownloadingURL_) return;
+    static const QRegularExpression blanks(QStringLiteral("^[ \\t]+|[ \\t]+$"));
+    const QString address = QString(text).remove(blanks);
+    if (address.isEmpty()) return;
+    if (!YtDlpDownloader::validatedUrl(address)) {
+        urlError_ = YtDlpDownloader::invalidUrlMessage();
+        emit changed();
+        return;
+    }
+    isDownloadingURL_ = true;
+    urlError_.clear();
+    urlProgress_ = tr("Starting download…");
+    emit changed();
+    QPointer<ImportViewModel> self(this);
+    const YtDlpDownloader::Settings settings = downloaderSettings_;
+    struct Outcome {
+        QString path;
+        QString error;
+    };
+    downloads_.run(
+        [address, settings, self](const core::CancellationToken& token) -> Outcome {
+            const auto progress = [self, token](const core::Progress& p) {
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, token, line = p.message] {
+                        if (!self || token.isCancelled() || line.isEmpty()) return;
+                        self->urlProgress_ = line;
+                        emit self->changed();
+                    },
+                    Qt::QueuedConnection);
+            };
+            try {
+                return {YtDlpDownloader(settings).downloadVideo(address, progress, token), {}};
+            } catch (const core::CancelledError&) {
+                return {{}, QStringLiteral("The download was cancelled.")};
+            } catch (const std::exception& error) {
+                return {{}, core::userMessage(error)};
+            }
+        },
+        [this](const Outcome& outcome) { finishDownload(outcome.path, outcome.error); });
+}
+
+void ImportViewModel::finishDownload(const QString& path, const QString& error) {
+    isDownloadingURL_ = false;
+    urlProgress_.clear();
+    urlError_ = error;
+    if (error.isEmpty()) {
+        emit urlDownloaded();
+        importFile(path);
+        return;
+    }
+    qCInfo(lcImport).noquote() << "[Import] Download failed:" << error;
+    emit changed();
+}
+
+void ImportViewModel::cancelDownload() {
+    if (!isDownloadingURL_) return;
+    downloads_.cancel();
+    finishDownload({}, QStringLiteral("The download was cancelled."));
+}
+
+void ImportViewModel::clearURLError() {
+    if (urlError_.isEmpty()) return;
+    urlError_.clear();
+    emit changed();
 }
 
 void ImportViewModel::finishImport(const QString& path, std::optional<QByteArray> bookmark,

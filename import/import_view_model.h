@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/background_work.h"
 #include "core/project.h"
 #include "core/scoring_types.h"
 #include "import/import_choices.h"
+#include "import/yt_dlp_downloader.h"
 #include "pipeline/processing_view_model.h"
 #include "transcription/transcription_types.h"
 
@@ -21,8 +23,9 @@ class DatabaseService;
 namespace vantorel::importer {
 
 // The import screen's state: the chosen file and its metadata, the language,
-// the custom prompt and the export mode. Lives on the GUI thread; reading a
-// file's metadata runs on the thread pool.
+// the custom prompt and the export mode, and the download of a web video's
+// address. Lives on the GUI thread; reading a file's metadata and the
+// download run on the thread pool.
 class ImportViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
@@ -48,6 +51,23 @@ public:
     // throws. A later call supersedes an earlier one still running.
     void importFile(const QString& path, std::optional<QByteArray> bookmark = std::nullopt);
     void clearSelection();
+
+    // Downloads the web video at `text` (blanks around it ignored) with
+    // yt-dlp, then imports the file. An invalid address sets urlError() and
+    // starts nothing; while a download runs another is refused.
+    void downloadURL(const QString& text);
+    // Stops a download under way; it ends with "The download was cancelled.".
+    void cancelDownload();
+    bool isDownloadingURL() const { return isDownloadingURL_; }
+    // The download's last progress line ("Downloading 45.3%"); empty when none.
+    const QString& urlProgress() const { return urlProgress_; }
+    // Why the address could not be imported; empty when nothing failed.
+    const QString& urlError() const { return urlError_; }
+    void clearURLError();
+    // Where downloads go and which yt-dlp runs; defaults when not set (tests).
+    void setDownloaderSettings(const YtDlpDownloader::Settings& settings) {
+        downloaderSettings_ = settings;
+    }
 
     // Reads what the card shows. Throws pipeline::SourceCheckError when the
     // file cannot be analysed, core::Error when it cannot be read.
@@ -93,8 +113,11 @@ signals:
     void changed();
     // An importFile call has ended (accepted or refused).
     void importFinished();
+    // A download has ended with its file handed to importFile.
+    void urlDownloaded();
 
 private:
+    void finishDownload(const QString& path, const QString& error);
     void finishImport(const QString& path, std::optional<QByteArray> bookmark,
                       std::optional<VideoMetadata> metadata, const QString& error);
 
@@ -109,7 +132,13 @@ private:
     bool isReadyToAnalyze_ = false;
     core::ExportMode exportMode_ = core::ExportMode::fullPipeline;
     std::optional<QByteArray> pendingBookmarkData_;
-    quint64 importGeneration_ = 0;
+    bool isDownloadingURL_ = false;
+    QString urlProgress_;
+    QString urlError_;
+    YtDlpDownloader::Settings downloaderSettings_;
+    // Last: their work ends before the state it reports to goes.
+    core::BackgroundRequests imports_{this};
+    core::BackgroundRequests downloads_{this};
 };
 
 }  // namespace vantorel::importer

@@ -2,10 +2,15 @@
 #include "pipeline/source_check.h"
 
 #include "core/database_service.h"
+#include "core/process_runner.h"
 #include "import/import_error.h"
+#include "import/yt_dlp_downloader.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_http_server.h"
 #include "transcription/project_transcription_preferences.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +21,7 @@ using vantorel::core::ExportMode;
 using vantorel::importer::ClipCount;
 using vantorel::importer::ClipLength;
 using vantorel::importer::ImportViewModel;
+using vantorel::importer::YtDlpDownloader;
 namespace fixtures = vantorel::testing;
 
 namespace {
@@ -183,4 +189,47 @@ TEST_F(ImportViewModelTest, CreatesTheProjectRowAndRemembersTheLanguage) {
     EXPECT_NEAR(stored->duration, 1.5, 0.2);
     EXPECT_EQ(vantorel::transcription::ProjectTranscriptionPreferences::savedLanguage(project.id),
               vantorel::transcription::TranscriptionLanguage::french);
+}
+
+TEST_F(ImportViewModelTest, AWebAddressIsDownloadedAndImportedOrRefusedWithItsReason) {
+    const QString video = fixtures::makeVideo(
+        path(QStringLiteral("talk.mp4")), {.seconds = 2.0, .width = 160, .height = 120, .fps = 15});
+    ASSERT_FALSE(video.isEmpty());
+    QFile file(video);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    vantorel::testing::TestHttpServer server(
+        QHash<QString, QByteArray>{{QStringLiteral("/media/talk.mp4"), file.readAll()}});
+    const QString url = server.url(QStringLiteral("/media/talk.mp4"));
+
+    ImportViewModel model;
+    // Not an address: nothing starts.
+    model.downloadURL(QStringLiteral("  file:///etc/passwd "));
+    EXPECT_FALSE(model.isDownloadingURL());
+    EXPECT_EQ(model.urlError(), YtDlpDownloader::invalidUrlMessage());
+    model.clearURLError();
+    EXPECT_TRUE(model.urlError().isEmpty());
+
+    // The tool is missing: its message, and the screen can try again.
+    model.setDownloaderSettings({.executable = path(QStringLiteral("no-such-yt-dlp")),
+                                 .outputFolder = path(QStringLiteral("downloads"))});
+    model.downloadURL(url);
+    EXPECT_TRUE(model.isDownloadingURL());
+    EXPECT_EQ(model.urlProgress(), QStringLiteral("Starting download…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isDownloadingURL(); }, 30000));
+    EXPECT_EQ(model.urlError(), YtDlpDownloader::notInstalledMessage());
+    EXPECT_TRUE(model.urlProgress().isEmpty());
+
+    if (vantorel::core::findExecutable(QStringLiteral("yt-dlp")).isEmpty())
+        GTEST_SKIP() << "yt-dlp missing";
+    model.setDownloaderSettings({.outputFolder = path(QStringLiteral("downloads"))});
+    QSignalSpy downloaded(&model, &ImportViewModel::urlDownloaded);
+    QSignalSpy imported(&model, &ImportViewModel::importFinished);
+    model.downloadURL(QStringLiteral("\t") + url + QStringLiteral(" "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !imported.isEmpty(); }, 60000));
+    EXPECT_EQ(downloaded.count(), 1);
+    EXPECT_TRUE(model.urlError().isEmpty());
+    ASSERT_TRUE(model.importedFileURL().has_value());
+    EXPECT_TRUE(model.importedFileURL()->startsWith(
+        QFileInfo(path(QStringLiteral("downloads"))).canonicalFilePath()));
+    EXPECT_TRUE(model.isReadyToAnalyze());
 }

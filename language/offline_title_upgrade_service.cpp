@@ -1,5 +1,6 @@
 #include "language/offline_title_upgrade_service.h"
 
+#include "core/error.h"
 #include "core/with_timeout.h"
 #include "language/clip_metadata_generator.h"
 #include "language/language_logging.h"
@@ -7,6 +8,7 @@
 #include "language/title_generation.h"
 #include "language/title_quality_gate.h"
 #include "language/title_ranking.h"
+#include "language/title_slots.h"
 #include "language/title_text.h"
 
 #include <QHash>
@@ -331,6 +333,109 @@ int OfflineTitleUpgradeService::upgradeProject(const QUuid& projectID, core::Dat
         }
     }
     return changed;
+}
+
+namespace {
+
+// The first generated title for the request; empty when there is none.
+QString firstTitle(const TitleRequest& request, const LLMService& service,
+                   const core::CancellationToken& token) {
+    try {
+        const auto titles = generateTitles(request, service, token);
+        return titles.isEmpty() ? QString() : titles.first().text;
+    } catch (const core::CancelledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        qCInfo(lcLanguage).noquote() << "[Titles] No title: " + core::userMessage(e);
+        return QString();
+    }
+}
+
+}  // namespace
+
+std::vector<UpgradedTitle> OfflineTitleUpgradeService::upgradeShownTitles(
+    const std::vector<ShownClipTitle>& clips, const QString& projectTitle,
+    core::DatabaseService& store, const LLMService& service, const core::CancellationToken& token) {
+    const bool available = service.isAvailable();
+    QSet<QString> avoid;  // normalised titles
+    std::vector<const ShownClipTitle*> candidates;
+    const QSet<QString> queued = pendingOfflineTitleUpgradeIDs();
+    for (const ShownClipTitle& shown : clips) {
+        avoid.insert(tokenizeTitleWords(shown.clip.title));
+        const bool placeholder = isOfflinePlaceholderTitle(shown.clip.title);
+        const bool isQueued = available && queued.contains(canonicalClipIDText(shown.clip.id));
+        if (placeholder || isQueued) candidates.push_back(&shown);
+    }
+    std::vector<UpgradedTitle> written;
+    for (const ShownClipTitle* candidate : candidates) {
+        const core::Clip& found = candidate->clip;
+        bool claimed = false;
+        if (available && pendingOfflineTitleUpgradeIDs().contains(canonicalClipIDText(found.id))) {
+            claimed = claim(found.id);
+            if (!claimed) continue;
+        } else if (!isOfflinePlaceholderTitle(found.title)) {
+            continue;
+        }
+        TitleRequest request;
+        request.transcript = candidate->transcript;
+        request.projectTitle = projectTitle;
+        request.limit = 5;
+        request.rotation = 0;
+        request.siblingTitles = QStringList(avoid.begin(), avoid.end());
+        QString newTitle;
+        try {
+            newTitle = firstTitle(request, service, token);
+        } catch (const core::CancelledError&) {
+            if (claimed) putBack(found.id);
+            throw;
+        }
+        if (newTitle.isEmpty()) {
+            if (claimed) putBack(found.id);
+            continue;
+        }
+        std::optional<core::Clip> stored;
+        try {
+            stored = store.fetchClip(found.id);
+        } catch (const std::exception& e) {
+            qCInfo(lcLanguage).noquote() << "[Titles] Title not stored: " + core::userMessage(e);
+            if (claimed) putBack(found.id);
+            continue;
+        }
+        const QString current = stored ? stored->title : found.title;
+        if (current != found.title) {
+            // Somebody retitled the clip meanwhile; theirs stands.
+            if (claimed) finish(found.id);
+            continue;
+        }
+        if (newTitle == current) {
+            if (claimed)
+                finish(found.id);
+            else
+                removeAfterUserEdit(found.id);
+            continue;
+        }
+        core::Clip updated = found;
+        updated.title = newTitle;
+        try {
+            // Only the title: other columns may have been saved since the clip loaded.
+            store.updateClipColumns(updated, {core::Clip::Column::title});
+        } catch (const std::exception& e) {
+            qCInfo(lcLanguage).noquote() << "[Titles] Title not stored: " + core::userMessage(e);
+            if (claimed) putBack(found.id);
+            continue;
+        }
+        written.push_back({found.id, newTitle});
+        avoid.insert(tokenizeTitleWords(newTitle));
+        if (claimed)
+            finish(found.id);
+        else
+            removeAfterUserEdit(found.id);
+        qCInfo(lcLanguage).noquote()
+            << QStringLiteral("[Titles] Grid upgraded \"%1\" → \"%2\" (llm=%3)")
+                   .arg(found.title, newTitle,
+                        available ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    return written;
 }
 
 int OfflineTitleUpgradeService::upgradeAllProjects(core::DatabaseService& store,

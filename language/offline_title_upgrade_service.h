@@ -40,6 +40,18 @@ struct TitleBatchOutcome {
     bool claimed = false;  // this generation holds the clip's claim
 };
 
+// A clip a screen shows, with the words of its range, for a title pass.
+struct ShownClipTitle {
+    core::Clip clip;
+    QString transcript;
+};
+
+// A title a pass wrote.
+struct UpgradedTitle {
+    QUuid clipId;
+    QString title;
+};
+
 class OfflineTitleUpgradeService {
 public:
     static constexpr int kEnrichmentConcurrency = 3;
@@ -108,6 +120,21 @@ public:
                                         int concurrency, core::DatabaseService& store,
                                         const LLMService& service,
                                         double limitSeconds = kEnrichmentLimitSeconds);
+
+    // The title pass of a screen showing a project's clips, one clip after
+    // another: a clip still named by an offline placeholder gets a generated
+    // title (rule titles without the model), and when the model is available
+    // a queued clip gets its model title after claiming it. New titles avoid
+    // the words of the others. Only the title column is written, and only
+    // while the stored title is still the one the pass started from (a title
+    // somebody saved meanwhile stands). Returns the titles written, in order.
+    // Throws core::CancelledError when `token` is cancelled (a claim is put
+    // back first).
+    static std::vector<UpgradedTitle> upgradeShownTitles(const std::vector<ShownClipTitle>& clips,
+                                                         const QString& projectTitle,
+                                                         core::DatabaseService& store,
+                                                         const LLMService& service,
+                                                         const core::CancellationToken& token);
 
     // The transcript text of a clip's range, from the project's cached transcript.
     static QString clipTranscript(const core::Clip& clip,

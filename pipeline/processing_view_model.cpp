@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -81,6 +80,7 @@ public:
     }
     void statusMessage(const QString& text) override {
         vm_->post([vm = vm_, text] {
+            vm->job_->appendLog(text);
             vm->pipelineStatusMessage_ = text;
             emit vm->changed();
         });
@@ -145,7 +145,11 @@ ProcessingViewModel::ProcessingViewModel(const core::Project& project, Processin
       services_(std::move(services)),
       adapter_(std::make_unique<Adapter>(this)),
       run_(std::make_unique<AnalysisRun>(project_, options_, services_, adapter_.get())),
-      alive_(std::make_shared<std::atomic<bool>>(false)) {
+      job_(std::make_unique<core::Job>(QStringLiteral("Analyzing %1").arg(project_.title),
+                                       run_->token())) {
+    // A run past its last checkpoint completes: the run decides whether a
+    // cancel still stops it.
+    job_->setCancelHandler([this] { cancelProcessing(); });
     elapsedTimer_.setInterval(1000);
     connect(&elapsedTimer_, &QTimer::timeout, this, [this] {
         if (!analysisStartTime_ || isComplete_) return;
@@ -156,8 +160,9 @@ ProcessingViewModel::ProcessingViewModel(const core::Project& project, Processin
 
 ProcessingViewModel::~ProcessingViewModel() {
     run_->abandon();
-    // The worker posts back to this object; wait until it has stopped.
-    while (alive_->load()) QThread::msleep(10);
+    // The worker uses the run and posts back here: it ends before they go.
+    runs_.cancel();
+    runs_.waitForIdle();
 }
 
 core::DatabaseService& ProcessingViewModel::store() const {
@@ -210,6 +215,7 @@ QString ProcessingViewModel::thumbnailPath(const QUuid& clipId) const {
 }
 
 void ProcessingViewModel::onProgress(const core::Progress& p) {
+    job_->report(p);
     const auto step = stepOf(p.phase);
     if (!step) return;
     reportProgress(*step, p.message.isEmpty() ? std::nullopt : std::optional<QString>(p.message),
@@ -283,14 +289,10 @@ void ProcessingViewModel::startProcessing() {
         projectHadClips_ = false;
     }
     startElapsedTimer();
-    alive_->store(true);
-    auto alive = alive_;
+    job_->start();
     AnalysisRun* run = run_.get();
-    (void)QtConcurrent::run([this, run, alive] {
-        const RunOutcome outcome = run->run();
-        post([this, outcome] { finishRun(outcome); });
-        alive->store(false);
-    });
+    runs_.run([run] { return run->run(); },
+              [this](const RunOutcome& outcome) { finishRun(outcome); });
 }
 
 void ProcessingViewModel::finishRun(const RunOutcome& outcome) {
@@ -299,9 +301,14 @@ void ProcessingViewModel::finishRun(const RunOutcome& outcome) {
         stopElapsedTimer();
         errorMessage_ = outcome.error;
         qCWarning(lcPipeline).noquote() << "[Pipeline] Run failed:" << outcome.error;
+        job_->appendLog(outcome.error);
+        job_->finish(core::Job::State::failed, outcome.error);
     } else if (outcome.kind == RunOutcome::Kind::cancelled) {
         stopElapsedTimer();
         removeRunArtifacts();
+        job_->finish(core::Job::State::cancelled);
+    } else {
+        job_->finish(core::Job::State::completed);
     }
     emit changed();
     emit finished();

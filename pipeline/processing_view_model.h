@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/background_work.h"
+#include "core/job.h"
 #include "pipeline/analysis_run.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,6 +93,10 @@ public:
     const core::TranscriptSegments& transcriptSegments() const { return transcriptSegments_; }
     const std::vector<LongFormSegmentStatus>& longFormSegments() const { return longFormSegments_; }
     const core::Project& project() const { return project_; }
+    // The run as a job (label, progress, token, log); its cancel is
+    // cancelProcessing.
+    core::Job& job() { return *job_; }
+    const core::Job& job() const { return *job_; }
     // Clips saved by this run, in saving order.
     std::vector<core::Clip> savedClips() const;
 
@@ -150,7 +155,9 @@ private:
     bool projectHadClips_ = false;
     std::unique_ptr<Adapter> adapter_;
     std::unique_ptr<AnalysisRun> run_;
-    std::shared_ptr<std::atomic<bool>> alive_;
+    std::unique_ptr<core::Job> job_;
+    // Last: the run's worker ends before the run and this model go.
+    core::BackgroundRequests runs_{this};
 };
 
 }  // namespace vantorel::pipeline

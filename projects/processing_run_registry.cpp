@@ -19,6 +19,12 @@ pipeline::ProcessingViewModel* ProcessingRunRegistry::find(const QUuid& projectI
     return runs_.value(Key{projectId, int(mode)}, nullptr);
 }
 
+QList<core::Job*> ProcessingRunRegistry::jobs() const {
+    QList<core::Job*> out;
+    for (pipeline::ProcessingViewModel* run : runs_) out << &run->job();
+    return out;
+}
+
 pipeline::ProcessingViewModel* ProcessingRunRegistry::runFor(
     const core::Project& project, const pipeline::ProcessingOptions& options,
     const pipeline::ProcessingServices& services) {

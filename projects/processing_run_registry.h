@@ -4,6 +4,7 @@
 #include "pipeline/processing_view_model.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QUuid>
 
@@ -34,6 +35,8 @@ public:
     pipeline::ProcessingViewModel* find(
         const QUuid& projectId, core::ExportMode mode = core::ExportMode::fullPipeline) const;
     int count() const { return int(runs_.size()); }
+    // The jobs of the runs not yet finished, one per run.
+    QList<core::Job*> jobs() const;
 
 signals:
     // A run has finished and left the registry (deleted later).

@@ -1,6 +1,7 @@
 #include "projects/processing_run_registry.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -37,4 +38,43 @@ TEST(ProcessingRunRegistryTest, ARunIsFoundByProjectAndMode) {
     EXPECT_EQ(registry.find(project.id), full);
     EXPECT_EQ(registry.find(project.id, vantorel::core::ExportMode::captionsOnly), captionsRun);
     EXPECT_EQ(registry.count(), 2);
+}
+
+// Each run is one job a screen can list: labelled, stoppable, ending as the
+// run does.
+TEST(ProcessingRunRegistryTest, EveryRunIsAJobThatEndsWithIt) {
+    using vantorel::core::Job;
+    ProcessingRunRegistry registry;
+    const auto failing = vantorel::core::Project::create(QStringLiteral("Garden Talk"),
+                                                         QStringLiteral("/nonexistent.mp4"), 5);
+    const auto stopped = vantorel::core::Project::create(QStringLiteral("Second Talk"),
+                                                         QStringLiteral("/nonexistent.mp4"), 5);
+    auto* failingRun = registry.runFor(failing, {});
+    auto* stoppedRun = registry.runFor(stopped, {});
+    ASSERT_EQ(registry.jobs().size(), 2);
+    Job& failingJob = failingRun->job();
+    EXPECT_EQ(failingJob.label(), QStringLiteral("Analyzing Garden Talk"));
+    EXPECT_EQ(failingJob.state(), Job::State::waiting);
+
+    // The job's stop is the run's own Cancel.
+    stoppedRun->job().cancel();
+    EXPECT_TRUE(stoppedRun->isCancelled());
+    EXPECT_TRUE(stoppedRun->job().token().isCancelled());
+
+    // The run and its job go once it has finished; what the job said last stays here.
+    Job::State endState = Job::State::waiting;
+    QString endError;
+    QString runError;
+    QObject::connect(&failingJob, &Job::stateChanged, [&] {
+        endState = failingJob.state();
+        endError = failingJob.errorMessage();
+        runError = failingRun->errorMessage();
+    });
+    failingRun->startProcessing();  // the missing source fails the run
+    EXPECT_EQ(endState, Job::State::running);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return registry.count() == 1; }, 30000));
+    EXPECT_EQ(endState, Job::State::failed);
+    EXPECT_FALSE(endError.isEmpty());
+    EXPECT_EQ(endError, runError);
+    EXPECT_EQ(registry.jobs().size(), 1);
 }

@@ -12,10 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QMediaPlayer>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +44,7 @@ ClipAudioViewModel::~ClipAudioViewModel() {
         if (const auto take = service_.stopCapture()) QFile::remove(take->pcmPath);
     }
     // A take being saved is written to its end before the model goes, never
-    // behind its back.
-    if (finishWatcher_) finishWatcher_->waitForFinished();
+    // behind its back (the channel waits for it).
 }
 
 void ClipAudioViewModel::load(const AudioAdjustments& adjustments,
@@ -191,36 +188,35 @@ void ClipAudioViewModel::stopVoiceOverRecording() {
     }
     finishing_ = true;
     emit recordingStateChanged();
-    finishWatcher_ = new QFutureWatcher<QString>(this);
-    connect(finishWatcher_, &QFutureWatcher<QString>::finished, this,
-            &ClipAudioViewModel::takeFinished);
     const VoiceOverService::PendingTake pending = *take;
-    finishWatcher_->setFuture(
-        QtConcurrent::run([pending] { return VoiceOverService::finishTake(pending); }));
+    takeFinishing_.run(
+        [pending]() -> TakeOutcome {
+            try {
+                return {VoiceOverService::finishTake(pending), {}};
+            } catch (const std::exception& error) {
+                return {{}, core::userMessage(error)};
+            }
+        },
+        [this](const TakeOutcome& outcome) { takeFinished(outcome); });
 }
 
-void ClipAudioViewModel::takeFinished() {
-    QFutureWatcher<QString>* watcher = finishWatcher_;
-    finishWatcher_ = nullptr;
-    if (!watcher) return;
-    watcher->disconnect(this);
-    watcher->deleteLater();
+void ClipAudioViewModel::takeFinished(const TakeOutcome& outcome) {
     finishing_ = false;
     recording_ = false;
-    try {
-        const QString saved = watcher->result();
-        voiceOverPath_ = saved;
-        storedText_ = VoiceOverPaths::storedPath(saved);
-        takeAttached(saved);
-        markUnsaved();
-        emit voiceOverChanged();
+    if (outcome.error) {
+        qCWarning(lcVoiceOver).noquote() << "Failed to stop VO recording: " + *outcome.error;
+        setError(*outcome.error);
         emit recordingStateChanged();
-        if (transcribeFinishedTake_) transcribeVoiceOver();
-    } catch (const core::Error& error) {
-        qCWarning(lcVoiceOver).noquote() << "Failed to stop VO recording: " + error.userMessage();
-        setError(error.userMessage());
-        emit recordingStateChanged();
+        return;
     }
+    const QString& saved = outcome.saved;
+    voiceOverPath_ = saved;
+    storedText_ = VoiceOverPaths::storedPath(saved);
+    takeAttached(saved);
+    markUnsaved();
+    emit voiceOverChanged();
+    emit recordingStateChanged();
+    if (transcribeFinishedTake_) transcribeVoiceOver();
 }
 
 void ClipAudioViewModel::finishPendingTake() {
@@ -230,10 +226,9 @@ void ClipAudioViewModel::finishPendingTake() {
         emit recordingStateChanged();
     }
     if (recording_ && !finishing_) stopVoiceOverRecording();
-    if (!finishWatcher_) return;
-    finishWatcher_->waitForFinished();
+    if (!takeFinishing_.isBusy()) return;
     transcribeFinishedTake_ = false;
-    takeFinished();
+    takeFinishing_.finishNow();
     transcribeFinishedTake_ = true;
 }
 
@@ -279,24 +274,28 @@ void ClipAudioViewModel::transcribeVoiceOver() {
     transcribing_ = true;
     transcribeStatus_ = QStringLiteral("Starting transcription from Voice Over…");
     emit transcriptionChanged();
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        try {
-            watcher->waitForFinished();
-            transcribeStatus_ = QStringLiteral("Voice Over transcribed successfully.");
-        } catch (const std::exception& error) {
-            transcribeStatus_ =
-                QStringLiteral("Voice Over transcription failed: ") + core::userMessage(error);
-        }
-        transcribing_ = false;
-        emit transcriptionChanged();
-    });
     transcribeStatus_ = QStringLiteral("Transcribing Voice Over…");
     emit transcriptionChanged();
     const QString path = *voiceOverPath_;
     const Transcriber transcriber = transcriber_;
-    watcher->setFuture(QtConcurrent::run([transcriber, path] { transcriber(path); }));
+    // The transcription touches nothing of this model; closing the editor
+    // does not wait for it.
+    core::runInBackground(
+        this,
+        [transcriber, path]() -> std::optional<QString> {
+            try {
+                transcriber(path);
+                return std::nullopt;
+            } catch (const std::exception& error) {
+                return core::userMessage(error);
+            }
+        },
+        [this](const std::optional<QString>& error) {
+            transcribeStatus_ = error ? QStringLiteral("Voice Over transcription failed: ") + *error
+                                      : QStringLiteral("Voice Over transcribed successfully.");
+            transcribing_ = false;
+            emit transcriptionChanged();
+        });
 }
 
 QString ClipAudioViewModel::levelText(double gain) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/background_work.h"
 #include "treatments/audio_capture_backend.h"
 #include "treatments/model/audio_adjustments.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -145,7 +145,11 @@ protected:
 private:
     void countdownTick();
     void beginRecording();
-    void takeFinished();
+    struct TakeOutcome {
+        QString saved;                 // the take's file
+        std::optional<QString> error;  // why it could not be saved
+    };
+    void takeFinished(const TakeOutcome& outcome);
     void setError(const QString& message);
 
     VoiceOverService& service_;
@@ -162,7 +166,6 @@ private:
     std::optional<int> countdown_;
     bool recording_ = false;
     bool finishing_ = false;
-    QPointer<QFutureWatcher<QString>> finishWatcher_;
     bool transcribeFinishedTake_ = true;
     bool transcribing_ = false;
     std::optional<QString> transcribeStatus_;
@@ -170,6 +173,8 @@ private:
     bool showSavedConfirmation_ = false;
     QString lastError_;
     Transcriber transcriber_;
+    // Last: a take being saved is written to its end before the model goes.
+    core::BackgroundRequests takeFinishing_{this};
 };
 
 // The input meter's colour: red above 0.85, yellow above 0.6, green below.

@@ -16,6 +16,17 @@ AppErrorHandler& AppErrorHandler::shared() {
 AppErrorHandler::AppErrorHandler(std::unique_ptr<TimerSource> timers, QObject* parent)
     : QObject(parent), timers_(std::move(timers)) {
     if (!timers_) timers_ = std::make_unique<QtTimerSource>();
+    // The watch runs on this handler's clock (a test's manual one included);
+    // the handler outlives nothing the watch's timers call.
+    TimerSource* timerSource = timers_.get();
+    language::LanguageModelWatch::Clock clock;
+    clock.start = [timerSource](int ms, std::function<void()> fn) {
+        return timerSource->start(ms, std::move(fn));
+    };
+    clock.cancel = [timerSource](quint64 handle) { timerSource->cancel(handle); };
+    watch_ = new language::LanguageModelWatch(std::move(clock), this);
+    connect(watch_, &language::LanguageModelWatch::availabilityAnswered, this,
+            &AppErrorHandler::onAnswer);
     if (QCoreApplication::instance() && !parent)
         moveToThread(QCoreApplication::instance()->thread());
 }
@@ -42,7 +53,7 @@ QString AppErrorHandler::readyMessage() {
 }
 
 void AppErrorHandler::setAvailabilityProbe(AvailabilityProbe probe) {
-    probe_ = std::move(probe);
+    watch_->setAvailabilityProbe(std::move(probe));
 }
 
 void AppErrorHandler::showError(const AppError& error) {
@@ -114,22 +125,25 @@ void AppErrorHandler::applyDismiss() {
     showingBanner_ = false;
     bannerActionTitle_.reset();
     bannerPersists_ = false;
-    stopPolling();
+    watch_->stopReadinessPolling();
     emit bannerChanged();
 }
 
 void AppErrorHandler::checkFoundationModelsAvailability() {
-    if (!probe_) return;
-    QPointer<AppErrorHandler> self(this);
-    probe_([self](LanguageModelAvailability availability) {
-        if (!self) return;
-        QMetaObject::invokeMethod(
-            self,
-            [self, availability] {
-                if (self) self->applyAvailability(availability);
-            },
-            Qt::AutoConnection);
-    });
+    watch_->check();
+}
+
+void AppErrorHandler::onAnswer(LanguageModelAvailability availability,
+                               language::LanguageModelWatch::Question question) {
+    using Question = language::LanguageModelWatch::Question;
+    switch (question) {
+        case Question::check:
+            return applyAvailability(availability);
+        case Question::readinessPoll:
+            return onPollAnswer(availability);
+        case Question::quietProbe:
+            return onWatchAnswer(availability);
+    }
 }
 
 void AppErrorHandler::applyAvailability(LanguageModelAvailability availability) {
@@ -137,8 +151,8 @@ void AppErrorHandler::applyAvailability(LanguageModelAvailability availability) 
         case LanguageModelAvailability::available:
             if (bannerPersists_) applyDismiss();
             didNotifyThisSession_ = false;
-            stopPolling();
-            stopWatching();
+            watch_->stopReadinessPolling();
+            watch_->stopWatching();
             // The model came up since a check found it missing: screens may
             // now upgrade what they made offline (titles).
             if (sawModelMissing_) {
@@ -149,46 +163,25 @@ void AppErrorHandler::applyAvailability(LanguageModelAvailability availability) 
             return;
         case LanguageModelAvailability::notEnabled:
             sawModelMissing_ = true;
-            startWatching();
+            watch_->startWatching();
             if (didNotifyThisSession_) return;
             didNotifyThisSession_ = true;
             applyBanner(notEnabledMessage(), tr("Open Settings"), false);
             return;
         case LanguageModelAvailability::notReady:
             sawModelMissing_ = true;
-            stopWatching();
+            watch_->stopWatching();
             applyBanner(notReadyMessage(), std::nullopt, true);
             startModelReadyPolling();
             return;
         case LanguageModelAvailability::unavailable:
             sawModelMissing_ = true;
-            startWatching();
+            watch_->startWatching();
             if (didNotifyThisSession_) return;
             didNotifyThisSession_ = true;
             applyBanner(unavailableMessage(), std::nullopt, false);
             return;
     }
-}
-
-// While no model answers, a quiet probe every poll interval (no banner of its
-// own) notices a server that starts later.
-void AppErrorHandler::startWatching() {
-    if (watchTimer_) return;
-    QPointer<AppErrorHandler> self(this);
-    watchTimer_ = timers_->start(kModelReadyPollMs, [self] {
-        if (!self) return;
-        self->watchTimer_.reset();
-        if (!self->probe_) return;
-        self->probe_([self](LanguageModelAvailability availability) {
-            if (!self) return;
-            QMetaObject::invokeMethod(
-                self,
-                [self, availability] {
-                    if (self) self->onWatchAnswer(availability);
-                },
-                Qt::AutoConnection);
-        });
-    });
 }
 
 void AppErrorHandler::onWatchAnswer(LanguageModelAvailability availability) {
@@ -197,7 +190,7 @@ void AppErrorHandler::onWatchAnswer(LanguageModelAvailability availability) {
             if (!sawModelMissing_) return;  // a check saw it first and told the screens
             sawModelMissing_ = false;
             didNotifyThisSession_ = false;
-            stopPolling();
+            watch_->stopReadinessPolling();
             applyBanner(readyMessage(), std::nullopt, false);
             core::NotificationCenter::shared().post(core::Notice::foundationModelsBecameAvailable);
             return;
@@ -206,42 +199,17 @@ void AppErrorHandler::onWatchAnswer(LanguageModelAvailability availability) {
             return;
         case LanguageModelAvailability::notEnabled:
         case LanguageModelAvailability::unavailable:
-            if (sawModelMissing_) startWatching();
+            if (sawModelMissing_) watch_->startWatching();
             return;
     }
 }
 
-void AppErrorHandler::stopWatching() {
-    if (watchTimer_) timers_->cancel(*watchTimer_);
-    watchTimer_.reset();
-}
-
 void AppErrorHandler::startModelReadyPolling() {
-    if (pollGeneration_ != 0) return;
-    pollGeneration_ = nextPollGeneration_++;
-    schedulePoll(pollGeneration_);
+    watch_->startReadinessPolling();
 }
 
-void AppErrorHandler::schedulePoll(quint64 generation) {
-    QPointer<AppErrorHandler> self(this);
-    pollTimer_ = timers_->start(kModelReadyPollMs, [self, generation] {
-        if (!self || self->pollGeneration_ != generation) return;
-        self->pollTimer_.reset();
-        if (!self->probe_) return;
-        self->probe_([self, generation](LanguageModelAvailability availability) {
-            if (!self) return;
-            QMetaObject::invokeMethod(
-                self,
-                [self, generation, availability] {
-                    if (self) self->onPollAnswer(generation, availability);
-                },
-                Qt::AutoConnection);
-        });
-    });
-}
-
-void AppErrorHandler::onPollAnswer(quint64 generation, LanguageModelAvailability availability) {
-    if (pollGeneration_ != generation) return;  // dismissed or stopped meanwhile
+// The watch has already ended the poll unless the model is still loading.
+void AppErrorHandler::onPollAnswer(LanguageModelAvailability availability) {
     switch (availability) {
         case LanguageModelAvailability::available:
             applyDismiss();
@@ -256,21 +224,13 @@ void AppErrorHandler::onPollAnswer(quint64 generation, LanguageModelAvailability
             showingBanner_ = true;
             bannerPersists_ = true;
             emit bannerChanged();
-            schedulePoll(generation);
             return;
         case LanguageModelAvailability::notEnabled:
         case LanguageModelAvailability::unavailable:
-            stopPolling();
             didNotifyThisSession_ = false;
             applyAvailability(availability);
             return;
     }
-}
-
-void AppErrorHandler::stopPolling() {
-    if (pollTimer_) timers_->cancel(*pollTimer_);
-    pollTimer_.reset();
-    pollGeneration_ = 0;
 }
 
 }  // namespace vantorel::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language/language_model_watch.h"
 #include "ui/app_error.h"
 #include "ui/timer_source.h"
 
@@ -12,30 +13,24 @@
 
 namespace vantorel::ui {
 
-// What the language-model layer says about the local model.
-enum class LanguageModelAvailability {
-    available,    // the endpoint answers with its model list
-    notEnabled,   // no endpoint is configured
-    notReady,     // the endpoint answers but its model is still loading
-    unavailable,  // unreachable, wrong answer or any other reason
-};
+using LanguageModelAvailability = language::LanguageModelAvailability;
 
 // The one place where failures and short status messages reach the user: an
-// error alert and a banner at the top of the main window. It also watches the
-// local language model and tells the user, once per run, when AI scoring
-// cannot be used; while the model loads it keeps a banner up and polls until
-// the model answers. While no model answers at all it probes quietly, and
-// when one comes up (at a check or at the quiet probe) it posts
-// "foundationModelsBecameAvailable" so screens upgrade their offline work.
+// error alert and a banner at the top of the main window. It also tells the
+// user what its language-model watch hears, once per run, when AI scoring
+// cannot be used; while the model loads it keeps a banner up and has the
+// watch poll until the model answers. While no model answers at all the watch
+// probes quietly, and when one comes up (at a check or at the quiet probe)
+// this posts "foundationModelsBecameAvailable" so screens upgrade their
+// offline work.
 class AppErrorHandler : public QObject {
     Q_OBJECT
 public:
-    using AvailabilityProbe =
-        std::function<void(std::function<void(LanguageModelAvailability)> answer)>;
+    using AvailabilityProbe = language::LanguageModelWatch::AvailabilityProbe;
 
     static constexpr int kBannerTimeoutMs = 5000;
     static constexpr int kBannerWithActionTimeoutMs = 10000;
-    static constexpr int kModelReadyPollMs = 15000;
+    static constexpr int kModelReadyPollMs = language::LanguageModelWatch::kPollIntervalMs;
 
     static AppErrorHandler& shared();
     explicit AppErrorHandler(std::unique_ptr<TimerSource> timers = nullptr,
@@ -69,9 +64,11 @@ public:
     std::optional<QString> bannerActionTitle() const { return bannerActionTitle_; }
     bool bannerPersistsUntilDismissed() const { return bannerPersists_; }
     bool didNotifyFoundationModelsThisSession() const { return didNotifyThisSession_; }
-    bool isPollingModelReadiness() const { return pollGeneration_ != 0; }
+    bool isPollingModelReadiness() const { return watch_->isPollingReadiness(); }
     // A quiet probe runs while no model answers, to notice one that starts.
-    bool isWatchingForModel() const { return watchTimer_.has_value(); }
+    bool isWatchingForModel() const { return watch_->isWatching(); }
+    // The watch asking the local language model.
+    language::LanguageModelWatch& languageModelWatch() { return *watch_; }
 
     static QString notEnabledMessage();
     static QString notReadyMessage();
@@ -89,16 +86,15 @@ private:
     void applyBanner(const QString& message, const std::optional<QString>& actionTitle,
                      bool persist);
     void applyDismiss();
+    void onAnswer(LanguageModelAvailability availability,
+                  language::LanguageModelWatch::Question question);
     void applyAvailability(LanguageModelAvailability availability);
-    void schedulePoll(quint64 generation);
-    void onPollAnswer(quint64 generation, LanguageModelAvailability availability);
-    void stopPolling();
-    void startWatching();
+    void onPollAnswer(LanguageModelAvailability availability);
     void onWatchAnswer(LanguageModelAvailability availability);
-    void stopWatching();
 
     std::unique_ptr<TimerSource> timers_;
-    AvailabilityProbe probe_;
+    // A child: it moves to the GUI thread with the handler.
+    language::LanguageModelWatch* watch_ = nullptr;
 
     bool showingError_ = false;
     std::optional<AppError> currentError_;
@@ -109,12 +105,8 @@ private:
 
     bool didNotifyThisSession_ = false;
     std::optional<quint64> bannerTimeout_;
-    std::optional<quint64> pollTimer_;
-    quint64 pollGeneration_ = 0;  // 0 when no poll runs
-    quint64 nextPollGeneration_ = 1;
     // A check or poll found no usable model since the last one that did.
     bool sawModelMissing_ = false;
-    std::optional<quint64> watchTimer_;
 };
 
 }  // namespace vantorel::ui
