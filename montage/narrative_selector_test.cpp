@@ -2,9 +2,9 @@
 // scripted beats.
 
 #include "montage/narrative_selector.h"
-#include "clips/clip_grid_test_support.h"
 #include "language/llm_service.h"
 #include "platform/language_model_http.h"
+#include "testing/analysed_talk.h"
 #include "testing/language_model_test_server.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +38,8 @@ QJsonObject beat(double s, double e, const char* why) {
 }
 
 TEST(NarrativeSelector, KeepsTheModelsHookFirstOrderUnlessSourceOrderIsAsked) {
-    const auto& talk = clips::testsupport::analysedTalk();
-    if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
     ASSERT_FALSE(talk.transcript.empty());
     const auto& segs = talk.transcript;
     // A late stretch first (the hook), then an early one.
@@ -69,8 +69,8 @@ TEST(NarrativeSelector, KeepsTheModelsHookFirstOrderUnlessSourceOrderIsAsked) {
 }
 
 TEST(NarrativeSelector, FallsBackWithAReasonWhenTheModelFailsOrTheTalkIsThin) {
-    const auto& talk = clips::testsupport::analysedTalk();
-    if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
     Server server([](const Server::Received&) { return Server::Reply{500, "boom", 0, false}; });
     language::LLMService llm(
         std::make_shared<platform::HttpLanguageModelBackend>(configFor(server.baseURL())));
