@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -15,35 +14,6 @@ namespace vantorel::app {
 class AppState : public QObject {
     Q_OBJECT
 public:
-    // A destination of the main window's navigation.
-    class NavigationDestination {
-    public:
-        enum class Kind { clipGrid, clipEditor, processing, projectList };
-
-        static NavigationDestination clipGrid(const QUuid& projectId) {
-            return {Kind::clipGrid, projectId};
-        }
-        static NavigationDestination clipEditor(const QUuid& clipId) {
-            return {Kind::clipEditor, clipId};
-        }
-        static NavigationDestination processing(const QUuid& projectId) {
-            return {Kind::processing, projectId};
-        }
-        static NavigationDestination projectList() { return {Kind::projectList, {}}; }
-
-        Kind kind() const { return kind_; }
-        // The project or clip id; null for projectList.
-        QUuid id() const { return id_; }
-
-        friend bool operator==(const NavigationDestination&,
-                               const NavigationDestination&) = default;
-
-    private:
-        NavigationDestination(Kind kind, QUuid id) : kind_(kind), id_(id) {}
-        Kind kind_;
-        QUuid id_;
-    };
-
     static AppState& shared();
     AppState();
 
@@ -51,13 +21,11 @@ public:
     bool showIntelBlocker() const { return showIntelBlocker_; }
     bool showBatchQueue() const { return showBatchQueue_; }
     std::optional<QUuid> currentProjectId() const { return currentProjectId_; }
-    const QList<NavigationDestination>& navigationPath() const { return navigationPath_; }
 
     void setShowOnboarding(bool value);
     void setShowIntelBlocker(bool value);
     void setShowBatchQueue(bool value);
     void setCurrentProjectId(std::optional<QUuid> id);
-    void setNavigationPath(QList<NavigationDestination> path);
 
     // Whether the project store opened at launch. While false, screens refuse
     // to start analyses (nothing could be saved).
@@ -78,7 +46,6 @@ signals:
     void showIntelBlockerChanged(bool);
     void showBatchQueueChanged(bool);
     void currentProjectIdChanged();
-    void navigationPathChanged();
     void storeAvailableChanged(bool);
     void importFileQueued();
 
@@ -87,13 +54,8 @@ private:
     bool showIntelBlocker_ = false;
     bool showBatchQueue_ = false;
     std::optional<QUuid> currentProjectId_;
-    QList<NavigationDestination> navigationPath_;
     bool storeAvailable_ = true;
     QList<QUrl> importQueue_;
 };
-
-inline size_t qHash(const AppState::NavigationDestination& d, size_t seed = 0) {
-    return qHashMulti(seed, static_cast<int>(d.kind()), d.id());
-}
 
 }  // namespace vantorel::app

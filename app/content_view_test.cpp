@@ -7,6 +7,7 @@
 #include "editor/views/clip_editor_window.h"
 #include "projects/project_list_view_model.h"
 #include "projects/projects_hub_view.h"
+#include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 #include "testing/widget_lookup.h"
 #include "ui/app_error_handler.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -29,8 +31,9 @@ using namespace vantorel::ui;
 namespace {
 const LaunchOptions kNoSplash = LaunchOptions::parse({QStringLiteral("-uitest-skip-splash")});
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QTest::qWait(60);
+// The banner slides and fades in or out; its animations go once they end.
+bool bannerSettled(const ContentView& view) {
+    return view.banner()->findChildren<QPropertyAnimation*>().isEmpty();
 }
 }  // namespace
 
@@ -41,7 +44,7 @@ TEST(ContentView, RootViewInBothAppearances) {
         view.model().setProjectLoader([] { return QList<vantorel::core::Project>{}; });
         view.resize(1100, 820);
         view.show();
-        settle();
+        vantorel::testing::processPendingEvents();
         EXPECT_EQ(view.objectName(), QStringLiteral("vantorel.main"));
         EXPECT_FALSE(view.model().showsClipGrid());
         view.grab().save(QStringLiteral("/tmp/vantorel-root-%1.png").arg(rawValue(pref)));
@@ -57,8 +60,7 @@ TEST(ContentView, BannerFollowsTheHandler) {
     view.show();
     auto& errors = AppErrorHandler::shared();
     errors.showBanner(AppErrorHandler::notEnabledMessage(), QStringLiteral("Open Settings"), false);
-    settle();
-    ASSERT_TRUE(view.banner()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.banner()->isVisible() && bannerSettled(view); }));
     EXPECT_EQ(view.banner()->message(), AppErrorHandler::notEnabledMessage());
     EXPECT_TRUE(view.banner()->actionButton()->isVisible());
     // The screens start below the banner instead of under it.
@@ -75,7 +77,8 @@ TEST(ContentView, BannerFollowsTheHandler) {
     EXPECT_EQ(open.count(), 1);
     EXPECT_TRUE(errors.isShowingBanner());  // the action does not dismiss
     QTest::mouseClick(view.banner()->dismissButton(), Qt::LeftButton);
-    settle();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !view.banner()->isVisible() && bannerSettled(view); }));
     EXPECT_FALSE(errors.isShowingBanner());
     EXPECT_FALSE(view.banner()->isVisible());
     for (QWidget* child : view.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -90,13 +93,11 @@ TEST(ContentView, ErrorAlertShowsAndAcknowledges) {
     view.show();
     auto& errors = AppErrorHandler::shared();
     errors.showError(AppError::exportFailed(QStringLiteral("disk full")));
-    settle();
-    ASSERT_TRUE(view.errorAlert());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.errorAlert() != nullptr; }));
     EXPECT_EQ(view.errorAlert()->windowTitle(), QStringLiteral("Error"));
     EXPECT_EQ(view.errorAlert()->text(), QStringLiteral("Export failed: disk full"));
     view.errorAlert()->button(QMessageBox::Ok)->click();
-    settle();
-    EXPECT_FALSE(errors.isShowingError());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingError(); }));
 }
 
 TEST(ContentView, CaptionsOnlySuccessAndNeedsProjectAlert) {
@@ -107,8 +108,7 @@ TEST(ContentView, CaptionsOnlySuccessAndNeedsProjectAlert) {
     view.resize(1100, 820);
     view.show();
     view.model().requestCaptionsOnlyExport();
-    settle();
-    ASSERT_TRUE(view.needsProjectAlert());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.needsProjectAlert() != nullptr; }));
     const auto buttons = view.needsProjectAlert()->buttons();
     QStringList titles;
     for (auto* b : buttons) titles << b->text();
@@ -116,20 +116,19 @@ TEST(ContentView, CaptionsOnlySuccessAndNeedsProjectAlert) {
     EXPECT_TRUE(titles.contains(QStringLiteral("Open Projects…")));
     EXPECT_TRUE(titles.contains(QStringLiteral("Cancel")));
     view.needsProjectAlert()->reject();
-    settle();
-    EXPECT_FALSE(view.model().showCaptionsOnlyNeedsProjectAlert());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.model().showCaptionsOnlyNeedsProjectAlert(); }));
 
     view.model().handleCaptionsOnlyExportCompleted(
         {{QStringLiteral("path"), QStringLiteral("/home/user/Videos/Keynote 2026.srt")}});
-    settle();
-    ASSERT_TRUE(view.successOverlay());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.successOverlay() != nullptr; }));
+    vantorel::testing::processPendingEvents();
     EXPECT_EQ(view.successOverlay()->objectName(), QStringLiteral("vantorel.captionsOnlySuccess"));
     view.grab().save(QStringLiteral("/tmp/vantorel-captions-success.png"));
     auto* done = view.successOverlay()->findChild<QPushButton*>();
     ASSERT_TRUE(done);
     view.model().dismissCaptionsOnlySuccess();
-    settle();
-    EXPECT_FALSE(view.model().captionsOnlyExportPath().has_value());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !view.model().captionsOnlyExportPath().has_value(); }));
 }
 
 TEST(ContentView, SplashCoversTheImportScreenUntilItEnds) {

@@ -1,11 +1,11 @@
 #include "app/customclip_wiring.h"
 
-#include "clips/clip_grid_test_support.h"
 #include "clips/clip_grid_view.h"
 #include "clips/virality_heatmap_view.h"
 #include "core/database_service.h"
 #include "customclip/views/custom_clip_creator_view.h"
 #include "customclip/views/custom_clip_grid_command.h"
+#include "testing/analysed_talk.h"
 #include "transcript/project_transcript_view_model.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +23,9 @@ namespace {
 class CustomClipWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto& talk = clips::testsupport::analysedTalk();
+        const auto& talk = vantorel::testing::analysedTalk();
         ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
-        ASSERT_TRUE(QFile::copy(talk.dir.filePath("analysis.db"), dir_.filePath("vantorel.db")));
+        ASSERT_TRUE(QFile::copy(talk.storePath(), dir_.filePath("vantorel.db")));
         core::DatabaseService::shared().open(dir_.filePath("vantorel.db"));
     }
     void TearDown() override { core::DatabaseService::shared().close(); }
@@ -42,7 +42,7 @@ TEST_F(CustomClipWiringTest, TheGridGetsTheToolAndTranscriptWordsBecomeFinishedC
     EXPECT_EQ(actions.commands[0].title, QStringLiteral("Custom Clip"));
 
     // The transcript sheet's clip goes through the custom clip service.
-    const core::Project project = clips::testsupport::analysedTalk().project;
+    const core::Project project = vantorel::testing::analysedTalk().project;
     transcript::ProjectTranscriptViewModel model(project, core::DatabaseService::shared());
     model.loadTranscript();
     const auto& words = model.allWordItems();
@@ -67,7 +67,7 @@ TEST_F(CustomClipWiringTest, HeatMapClickOpensTheCustomClipSheetAtThatMoment) {
     clips::ClipGridActions actions;
     actions.onStartNewProject = [] {};
     app::addCustomClipTools(actions);
-    const core::Project project = clips::testsupport::analysedTalk().project;
+    const core::Project project = vantorel::testing::analysedTalk().project;
     clips::ClipGridView grid(project, std::move(actions));
     grid.resize(1180, 860);
     grid.show();

@@ -2,6 +2,8 @@
 
 #include "clips/deleted_clip_thumbnails.h"
 #include "core/database_service.h"
+#include "core/error.h"
+#include "core/logging.h"
 #include "editor/deleted_clip_state.h"
 #include "social/deleted_clip_posts.h"
 
@@ -26,7 +28,10 @@ bool storeHasClip(const QUuid& clipId) {
     if (!store.isOpen()) return true;
     try {
         return store.fetchClip(clipId).has_value();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Unsure means kept: a clip's files go only once the store says it is gone.
+        qCWarning(lcApp).noquote()
+            << "[Vantorel] clip lookup failed, the clip counts as kept:" << core::userMessage(e);
         return true;
     }
 }

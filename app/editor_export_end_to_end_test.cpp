@@ -7,7 +7,7 @@
 #include "brandkit/brand_kit_store.h"
 #include "clips/clip_grid_view.h"
 #include "core/database_service.h"
-#include "editor/mix_player_test_double.h"
+#include "editor/clip_editor_test_support.h"
 #include "editor/views/clip_editor_window.h"
 #include "export/views/export_sheet.h"
 #include "platform/secret_store.h"
@@ -126,7 +126,7 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
     recorder.refreshDevices();
     editor::ClipEditorServices services;
     services.store = &store;
-    services.player = std::make_shared<editor::testsupport::MixPlayer>();
+    services.player = std::make_shared<editor::testsupport::FakePlayer>();
     services.voiceOver = &recorder;
     services.voiceOverCountdownStepMs = 5;
     services.workFolder = dir.filePath("work");

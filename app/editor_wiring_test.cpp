@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "editor/views/clip_editor_window.h"
 #include "export/views/export_sheet.h"
+#include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 #include "testing/widget_lookup.h"
 #include "transcript/word_trim_transcript_view.h"
@@ -65,7 +66,7 @@ TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
     EXPECT_NE(qobject_cast<transcript::WordTrimTranscriptView*>(editor->wordTrimColumn()), nullptr);
     editor->selectTab(editor::EditorTab::trim);
     editor->resize(1280, 760);
-    QTest::qWait(300);
+    vantorel::testing::processPendingEvents();
     editor->grab().save(QDir::temp().filePath(QStringLiteral("editor-with-words.png")));
 
     // Export stores the edit, then opens the export sheet over the editor for it.

@@ -1,10 +1,12 @@
 #include "app/first_open_logger.h"
+#include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -82,9 +84,12 @@ TEST(FirstOpenLogger, SendsOnceWithTheThreeMembersAndHeaders) {
     EXPECT_EQ(body.value("os_version").toString().count(QLatin1Char('.')), 2);
     EXPECT_FALSE(body.value("app_version").toString().isEmpty());
 
-    // A second launch sends nothing.
+    // A second launch sends nothing: a request would be a reply of the
+    // network's from the moment it is made.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return network.findChildren<QNetworkReply*>().isEmpty(); }));
     FirstOpenLogger::logFirstOpenIfNeeded(&network);
-    QTest::qWait(200);
+    EXPECT_TRUE(network.findChildren<QNetworkReply*>().isEmpty());
+    vantorel::testing::processPendingEvents();
     EXPECT_EQ(capture.connections, 1);
 }
 

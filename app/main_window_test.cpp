@@ -13,6 +13,7 @@
 #include "pipeline/analysis_completion_notice.h"
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
+#include "testing/event_loop.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 
@@ -79,7 +80,7 @@ TEST(MainWindow, MenuCommandsPostOneNoticeEach) {
         action->trigger();
         ASSERT_EQ(posted.count(), 1) << c.title;
         EXPECT_EQ(posted.at(0).at(0).toString(), c.notice) << c.title;
-        QTest::qWait(10);
+        vantorel::testing::processPendingEvents();  // what the notice set going, before the next
     }
     EXPECT_EQ(window.menus()->action(QStringLiteral("Import Video…"))->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -245,7 +246,7 @@ TEST(MainWindow, UnsupportedHardwareGetsTheBlockingScreen) {
     AppState::shared().setShowIntelBlocker(true);
     ASSERT_TRUE(window.blocker());
     EXPECT_TRUE(window.blocker()->isVisible());
-    QTest::qWait(50);
+    vantorel::testing::processPendingEvents();
     window.blocker()->grab().save(QStringLiteral("/tmp/vantorel-unsupported.png"));
     AppState::shared().setShowIntelBlocker(false);
 }

@@ -18,8 +18,8 @@ using namespace vantorel;
 namespace {
 
 TEST(MontageWiring, ToolsOpenTheSheetInTheirModesAndSavedMontagesJoinTheGrid) {
-    if (!clips::testsupport::analysedTalk().error.isEmpty())
-        GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(vantorel::testing::analysedTalk().error.isEmpty())
+        << vantorel::testing::analysedTalk().error.toStdString();
     montage::testsupport::TalkWorld world;
     clips::ClipGridActions actions;
     QStringList edited;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
@@ -28,7 +29,9 @@ TEST(OnboardingView, ArrowsDotsAndPages) {
         EXPECT_EQ(view.forwardButton()->isVisible(), pages[page].forward) << page;
         EXPECT_EQ(view.getStartedButton()->isVisible(), pages[page].getStarted) << page;
         EXPECT_EQ(view.highlightedDot(), page);
-        QTest::qWait(400);  // let the page slide in before the picture
+        // The page has slid in before the picture.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view.findChildren<QAbstractAnimation*>().isEmpty(); }));
         view.grab().save(QStringLiteral("/tmp/vantorel-onboarding-%1.png").arg(page));
         if (page < 2) QTest::mouseClick(view.forwardButton(), Qt::LeftButton);
     }

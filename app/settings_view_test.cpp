@@ -6,6 +6,7 @@
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 
+#include "testing/event_loop.h"
 #include "testing/no_language_model.h"
 
 #include <gtest/gtest.h>
@@ -93,13 +94,13 @@ TEST(SettingsView, AppearanceSwitchesThePaletteAndPersists) {
     EXPECT_TRUE(Theme::shared().isDark());
     EXPECT_NE(QApplication::palette().color(QPalette::Window), lightWindow);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), DS::windowBackground());
-    QTest::qWait(50);
+    vantorel::testing::processPendingEvents();
     view.grab().save(QStringLiteral("/tmp/vantorel-settings-dark.png"));
     view.showSection(SettingsView::Section::languageModel);
-    QTest::qWait(50);
+    vantorel::testing::processPendingEvents();
     view.grab().save(QStringLiteral("/tmp/vantorel-settings-language-model.png"));
     view.showSection(SettingsView::Section::models);
-    QTest::qWait(50);
+    vantorel::testing::processPendingEvents();
     view.grab().save(QStringLiteral("/tmp/vantorel-settings-models.png"));
     view.appearancePicker()->setCurrentIndex(1);
     emit view.appearancePicker()->activated(1);

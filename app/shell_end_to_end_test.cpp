@@ -15,6 +15,7 @@
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
 #include "projects/projects_hub_view.h"
+#include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
 #include "testing/widget_lookup.h"
@@ -44,7 +45,7 @@ using NoModel = vantorel::testing::NoLanguageModel;
 constexpr int kRunMs = 360000;
 
 void save(QWidget* widget, const QString& name) {
-    QTest::qWait(50);  // pending layouts first
+    vantorel::testing::processPendingEvents();  // pending layouts first
     widget->grab().save(QStringLiteral("/tmp/") + name);
 }
 

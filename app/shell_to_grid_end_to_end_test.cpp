@@ -18,6 +18,7 @@
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
 #include "projects/projects_hub_view.h"
+#include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 #include "testing/widget_lookup.h"
 #include "ui/app_error_handler.h"
@@ -61,14 +62,14 @@ QImage frame(QWidget* window) {
 
 // The whole window, at the size it has now and at a larger desktop size.
 void save(QWidget* window, const QString& stage) {
-    QTest::qWait(80);  // pending layouts first
+    vantorel::testing::processPendingEvents();  // pending layouts first
     frame(window).save(QStringLiteral("/tmp/e2e_%1.png").arg(stage));
     const QSize before = window->size();
     window->resize(1440, 900);
-    QTest::qWait(80);
+    vantorel::testing::processPendingEvents();
     frame(window).save(QStringLiteral("/tmp/e2e_%1_1440.png").arg(stage));
     window->resize(before);
-    QTest::qWait(80);
+    vantorel::testing::processPendingEvents();
 }
 
 void hover(QWidget* widget) {

@@ -16,7 +16,6 @@
 #include "app/url_router.h"
 
 #include "chapters/views/chapter_review_sheet.h"
-#include "clips/clip_grid_test_support.h"
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_model.h"
 #include "customclip/views/custom_clip_creator_view.h"
@@ -25,6 +24,7 @@
 #include "export/export_view_model.h"
 #include "export/views/export_sheet.h"
 #include "import/import_view.h"
+#include "testing/analysed_talk.h"
 #include "transcript/project_transcript_sheet.h"
 #include "ui/appearance.h"
 
@@ -275,10 +275,9 @@ protected:
     void SetUp() override {
         QSettings().clear();
         QSettings().setValue(QStringLiteral("hasCompletedOnboarding"), true);
-        const auto& talk = clips::testsupport::analysedTalk();
+        const auto& talk = vantorel::testing::analysedTalk();
         ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
-        QFile::copy(talk.dir.filePath(QStringLiteral("analysis.db")),
-                    dir_.filePath(QStringLiteral("vantorel.db")));
+        QFile::copy(talk.storePath(), dir_.filePath(QStringLiteral("vantorel.db")));
         core::DatabaseService::shared().open(dir_.filePath(QStringLiteral("vantorel.db")));
         project_ = *core::DatabaseService::shared().fetchProject(talk.project.id);
         QDir().mkpath(QStringLiteral("/tmp/screens"));

@@ -98,7 +98,7 @@ TEST(VantorelApp, AStoreThatCannotOpenIsShownOnceAndBlocksAnalyses) {
     QSignalSpy errors(&vantorel::ui::AppErrorHandler::shared(), &AppErrorHandler::errorChanged);
     app.start();
     ASSERT_TRUE(launched.wait(20000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppErrorHandler::shared().isShowingError(); }));
     EXPECT_FALSE(AppState::shared().isStoreAvailable());
     EXPECT_FALSE(AppState::shared().canStartAnalysis());
     EXPECT_TRUE(AppErrorHandler::shared().isShowingError());

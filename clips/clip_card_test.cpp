@@ -265,14 +265,15 @@ TEST(ClipCardTest, InlinePlaybackPlaysTheRangeOnOneCardOnly) {
     qint64 highest = 0;
     bool wrapped = false;
     qint64 previous = player->position();
-    for (int i = 0; i < 60 && !wrapped; ++i) {
-        QTest::qWait(50);
-        const qint64 now = player->position();
-        highest = std::max(highest, now);
-        if (now + 300 < previous) wrapped = true;
-        previous = now;
-    }
-    EXPECT_TRUE(wrapped);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qint64 now = player->position();
+            highest = std::max(highest, now);
+            if (now + 300 < previous) wrapped = true;
+            previous = now;
+            return wrapped;
+        },
+        3000));
     EXPECT_LT(highest, 3000);
     EXPECT_TRUE(playing.playbackError().isEmpty());
     auto* frames = playing.findChild<VideoFrameHook*>();

@@ -74,6 +74,8 @@ public:
     }
     // Title passes still running (tests wait for 0).
     int runningTitlePasses() const { return runningTitlePasses_; }
+    // An input changed and the filtered list has not caught up yet.
+    bool isFilterPending() const { return filterTimer_.isActive(); }
 
     // ---- Inputs (filtered again 200 ms after the last change) ------------------
     void setSearchText(const QString& text);

@@ -91,7 +91,7 @@ TEST_F(ClipGridViewModelTest, LoadsFiltersSearchesAndSortsTheAnalysedClips) {
     auto model = makeModel();
     const auto stored = world.store.fetchClips(analysedTalk().project.id);
     ASSERT_EQ(model->clips().size(), stored.size());
-    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    ASSERT_TRUE(waitForFilters(*model));
     EXPECT_EQ(model->filteredClips().size(), stored.size());
     for (size_t i = 1; i < model->filteredClips().size(); ++i)
         EXPECT_GE(model->filteredClips()[i - 1].viralityScore,
@@ -104,7 +104,7 @@ TEST_F(ClipGridViewModelTest, LoadsFiltersSearchesAndSortsTheAnalysedClips) {
     model->setSearchText(QStringLiteral("zz"));
     model->setSortOrder(SortOrder::duration);
     model->setSearchText(word);
-    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 100);
+    ASSERT_TRUE(waitForFilters(*model));
     EXPECT_EQ(filtered.count(), 1);
     EXPECT_EQ(model->filteredClips().size(),
               applyFilters(stored, {}, word, SortOrder::duration).size());
@@ -112,7 +112,7 @@ TEST_F(ClipGridViewModelTest, LoadsFiltersSearchesAndSortsTheAnalysedClips) {
 
     model->setSearchText({});
     model->setSelectedCategories({stored.front().category});
-    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    ASSERT_TRUE(waitForFilters(*model));
     for (const auto& clip : model->filteredClips())
         EXPECT_EQ(clip.category, stored.front().category);
     for (size_t i = 1; i < model->filteredClips().size(); ++i) {
@@ -223,7 +223,7 @@ TEST_F(ClipGridViewModelTest, DeleteRemovesTheRowAndRecordsTheEvent) {
 TEST_F(ClipGridViewModelTest, MetadataUpdatePatchesTitlesInPlaceOrReplaces) {
     auto model = makeModel();
     model->setSortOrder(SortOrder::duration);
-    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    ASSERT_TRUE(waitForFilters(*model));
     const auto before = model->clips();
     core::Clip renamed = before.back();
     renamed.title = QStringLiteral("A better title");

@@ -64,7 +64,7 @@ protected:
         view->resize(1180, 860);
         view->show();
         waitForTitlePasses(view->viewModel());
-        QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+        EXPECT_TRUE(waitForFilters(view->viewModel()));
         return view;
     }
 
@@ -106,20 +106,20 @@ TEST_F(ClipGridViewTest, ShowsCardsFiltersAndSwitchesToTheList) {
         if (p->category() == category) pill = p;
     ASSERT_NE(pill, nullptr);
     QTest::mouseClick(pill, Qt::LeftButton);
-    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    ASSERT_TRUE(waitForFilters(view->viewModel()));
     EXPECT_TRUE(pill->isSelected());
     for (ClipCard* card : view->cards()) EXPECT_EQ(card->clip().category, category);
     QTest::mouseClick(pill, Qt::LeftButton);
-    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    ASSERT_TRUE(waitForFilters(view->viewModel()));
     EXPECT_EQ(size_t(view->cards().size()), count);
 
     // A search nothing matches shows the empty state.
     view->searchField()->setText(QStringLiteral("no such words anywhere"));
-    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    ASSERT_TRUE(waitForFilters(view->viewModel()));
     EXPECT_TRUE(view->cards().isEmpty());
     EXPECT_TRUE(view->isShowingEmptyState());
     view->searchField()->clear();
-    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    ASSERT_TRUE(waitForFilters(view->viewModel()));
 
     QTest::mouseClick(view->listButton(), Qt::LeftButton);
     EXPECT_FALSE(view->viewModel().isGridView());
@@ -485,7 +485,7 @@ TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {
 
     // Export All hands over every clip of the project, whatever the search leaves.
     view->searchField()->setText(first->clip().title);
-    QTest::qWait(ClipGridViewModel::kFilterDebounceMs + 50);
+    ASSERT_TRUE(waitForFilters(view->viewModel()));
     ASSERT_NE(view->exportAllButton(), nullptr);
     view->exportAllButton()->click();
     ASSERT_FALSE(exportedAll.empty());

@@ -1,7 +1,7 @@
 #include "clips/clip_thumbnail_loader.h"
 
-#include "clips/clip_grid_test_support.h"
 #include "media/thumbnail_cache.h"
+#include "testing/analysed_talk.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,9 @@ QHash<QUuid, QImage> loadAll(ClipThumbnailLoader& loader, const std::vector<core
 }  // namespace
 
 TEST(ClipThumbnailLoaderTest, CachedImageElseDecodedFrameElseNothing) {
-    const QString video = testsupport::analysedTalk().video;
-    ASSERT_FALSE(video.isEmpty());
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+    const QString video = talk.video;
     const core::Clip cached = clipAt(0.0);
     QImage red(90, 160, QImage::Format_RGB32);
     red.fill(Qt::red);
@@ -63,7 +64,9 @@ TEST(ClipThumbnailLoaderTest, CachedImageElseDecodedFrameElseNothing) {
 }
 
 TEST(ClipThumbnailLoaderTest, ANewRequestDropsTheUnfinishedOne) {
-    const QString video = testsupport::analysedTalk().video;
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+    const QString video = talk.video;
     ClipThumbnailLoader loader;
     QList<QUuid> delivered;
     QObject::connect(&loader, &ClipThumbnailLoader::thumbnailReady, &loader,

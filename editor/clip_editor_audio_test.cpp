@@ -1,7 +1,6 @@
-#include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
+#include "editor/clip_editor_test_support.h"
 #include "editor/clip_editor_view_model.h"
-#include "editor/mix_player_test_double.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/voice_over_service.h"
 
@@ -14,19 +13,19 @@
 namespace vantorel::editor {
 namespace {
 
-using testsupport::MixPlayer;
+using testsupport::FakePlayer;
 
 struct AudioWorld {
     QTemporaryDir dir;
     core::DatabaseService store;
     core::Project project;
     core::Clip clip;
-    std::shared_ptr<MixPlayer> player = std::make_shared<MixPlayer>();
+    std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
 
     bool open() {
-        const auto& talk = clips::testsupport::analysedTalk();
+        const auto& talk = vantorel::testing::analysedTalk();
         if (!talk.error.isEmpty()) return false;
-        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("audio.db"));
+        QFile::copy(talk.storePath(), dir.filePath("audio.db"));
         store.open(dir.filePath("audio.db"));
         project = *store.fetchProject(talk.project.id);
         clip = store.fetchClips(project.id).front();
@@ -56,7 +55,7 @@ const TrimWordItem* wordInside(const ClipEditorViewModel& model) {
 // stores and a reopened editor shows.
 TEST(ClipEditorAudio, OneMixForEditorAndPanel) {
     AudioWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     treatments::AudioAdjustments edited;
     {
         ClipEditorViewModel model(world.clip, world.project, world.services());
@@ -119,7 +118,7 @@ public:
 // clip does not play, and the clip keeps the take it had.
 TEST(ClipEditorAudio, RecorderThatDoesNotStartIsReported) {
     AudioWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     treatments::VoiceOverService recorder(std::make_unique<DeadMicrophone>());
     recorder.refreshDevices();
     QStringList errors;
@@ -145,7 +144,7 @@ TEST(ClipEditorAudio, RecorderThatDoesNotStartIsReported) {
 // finishes after the clip changed is dropped instead of cutting the new clip.
 TEST(ClipEditorAudio, PausesAreMeasuredOffTheGuiThread) {
     AudioWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     ClipEditorViewModel model(world.clip, world.project, world.services());
     const TrimWordItem* anchor = wordInside(model);
     ASSERT_NE(anchor, nullptr);

@@ -1,8 +1,8 @@
 #include "editor/clip_editor_view_model.h"
 
 #include "captions/filler_word_removal_service.h"
-#include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
+#include "editor/clip_editor_test_support.h"
 #include "media/editing_media_service.h"
 #include "testing/media_fixtures.h"
 #include "treatments/reframe_test_support.h"
@@ -20,35 +20,6 @@ namespace vantorel::editor {
 namespace {
 
 namespace fx = vantorel::testing;
-
-// A player that records what it is told and moves only when told to.
-class RecordingPlayer : public PlayerBackend {
-public:
-    void setSource(const QString& path) override {
-        source_ = path;
-        sources << path;
-    }
-    QString source() const override { return source_; }
-    void play() override { playing = true; }
-    void pause() override { playing = false; }
-    void seek(double seconds) override {
-        position_ = seconds;
-        seeks.push_back(seconds);
-    }
-    double position() const override { return position_; }
-    bool isPlaying() const override { return playing; }
-    void setVolume(double) override {}
-    void setMuted(bool) override {}
-    void advanceTo(double seconds) { position_ = seconds; }
-
-    bool playing = false;
-    QStringList sources;
-    std::vector<double> seeks;
-
-private:
-    QString source_;
-    double position_ = 0;
-};
 
 // The Qt player without sound (the test machine has no sound device), counting seeks.
 class CountingQtPlayer : public QtPlayerBackend {
@@ -105,30 +76,12 @@ struct VideoWorld {
     ~VideoWorld() { core::DatabaseService::shared().close(); }
 };
 
-// The analysed talk's store, copied, with a clip of its video.
-struct TalkWorld {
-    QTemporaryDir dir;
-    core::DatabaseService store;
-    core::Project project;
-    std::vector<core::Clip> clips;
-
-    bool open() {
-        const auto& talk = clips::testsupport::analysedTalk();
-        if (!talk.error.isEmpty()) return false;
-        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
-        store.open(dir.filePath("editor.db"));
-        project = *store.fetchProject(talk.project.id);
-        clips = store.fetchClips(project.id);
-        return !clips.empty();
-    }
-};
-
 // The waveform covers the clip and some surroundings with peaks of the
 // talk's speech; a trim past the covered stretch loads it again; a silent
 // source has none.
 TEST(ClipEditorPlayback, WaveformCoversTheClipRange) {
-    TalkWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    testsupport::EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     const core::Clip clip = world.clips.front();
     ClipEditorViewModel model(clip, world.project,
                               servicesFor(world.store, world.dir.filePath("work")));
@@ -170,7 +123,7 @@ TEST(ClipEditorPlayback, ProxyIsMadeAndSwappedInKeepingThePlayhead) {
     large.width = 1280;
     large.height = 720;
     ASSERT_TRUE(world.open(fx::makeVideo(world.dir.filePath("large.mp4"), large), 0.5, 3.5));
-    auto player = std::make_shared<RecordingPlayer>();
+    auto player = std::make_shared<testsupport::FakePlayer>();
     ClipEditorViewModel model(
         world.clip, world.project,
         servicesFor(core::DatabaseService::shared(), world.dir.filePath("work"), player));
@@ -192,7 +145,7 @@ TEST(ClipEditorPlayback, ProxyIsMadeAndSwappedInKeepingThePlayhead) {
     EXPECT_NEAR(double(size.first) / size.second, 16.0 / 9.0, 0.02);
 
     // A second editor opens straight on the ready proxy and makes no other.
-    auto again = std::make_shared<RecordingPlayer>();
+    auto again = std::make_shared<testsupport::FakePlayer>();
     ClipEditorViewModel reopened(
         world.clip, *core::DatabaseService::shared().fetchProject(world.project.id),
         servicesFor(core::DatabaseService::shared(), world.dir.filePath("work"), again));
@@ -201,7 +154,7 @@ TEST(ClipEditorPlayback, ProxyIsMadeAndSwappedInKeepingThePlayhead) {
     // A small source plays as it is: no proxy is made.
     VideoWorld small;
     ASSERT_TRUE(small.open(fx::makeVideo(small.dir.filePath("small.mp4")), 0.5, 2.5));
-    auto smallPlayer = std::make_shared<RecordingPlayer>();
+    auto smallPlayer = std::make_shared<testsupport::FakePlayer>();
     ClipEditorViewModel plain(
         small.clip, small.project,
         servicesFor(core::DatabaseService::shared(), small.dir.filePath("work"), smallPlayer));
@@ -257,15 +210,15 @@ TEST(ClipEditorPlayback, ScrubbingEndsAtTheLastAskedPosition) {
 // the spliced picture at a cut time is the source's picture at the mapped
 // source time; dropping the cut returns the player to the source at the start.
 TEST(ClipEditorPlayback, CutClipPlaysAcrossTheCutWithoutSeeking) {
-    TalkWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    testsupport::EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
     clip.startTime = 10;
     clip.endTime = 20;
     core::FillerCutPlan plan;
     plan.keepSegments = {{3, 5}, {0, 2}};
     clip.fillerCutJSON = plan.toJsonText();
-    auto player = std::make_shared<RecordingPlayer>();
+    auto player = std::make_shared<testsupport::FakePlayer>();
     ClipEditorViewModel model(clip, world.project,
                               servicesFor(world.store, world.dir.filePath("work"), player));
     // The picture is laid out once the splice plays, not on the uncut source.

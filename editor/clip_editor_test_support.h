@@ -1,30 +1,46 @@
 #pragma once
 
-// For the editor models' tests: a player that only records what it is told,
-// and a private copy of the analysed talk's store with editor services over it.
+// For the editor's tests, its models' and its screens' alike (and the screens
+// above that open an editor): a player that only records what it is told, and
+// a private copy of the analysed talk's store with editor services over it.
 
-#include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/player_backend.h"
+#include "testing/analysed_talk.h"
 
 #include <QFile>
+#include <QMetaObject>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
 namespace vantorel::editor::testsupport {
 
+// Plays nothing and keeps what it is told: the sources, the seeks, play state,
+// volume and mute. Its position moves only by a seek or advanceTo. One that
+// reports its seeks lands each and says so through seekFinished on the next
+// event-loop turn, as the Qt player does once the frame is there.
 class FakePlayer : public PlayerBackend {
 public:
-    void setSource(const QString& path) override { source_ = path; }
+    explicit FakePlayer(bool reportsSeeks = false) : reportsSeeks_(reportsSeeks) {}
+
+    void setSource(const QString& path) override {
+        source_ = path;
+        sources << path;
+    }
     QString source() const override { return source_; }
     void play() override { playing = true; }
     void pause() override { playing = false; }
     void seek(double seconds) override {
         position_ = seconds;
         seeks.push_back(seconds);
+        if (reportsSeeks_)
+            QMetaObject::invokeMethod(
+                this, [this, seconds] { emit seekFinished(seconds); }, Qt::QueuedConnection);
     }
     double position() const override { return position_; }
     bool isPlaying() const override { return playing; }
@@ -36,12 +52,17 @@ public:
     bool playing = false;
     bool muted = false;
     double volume = -1;
+    QStringList sources;
     std::vector<double> seeks;
 
 private:
+    bool reportsSeeks_;
     QString source_;
     double position_ = 0;
 };
+
+// An autosave delay no test waits out: saves happen when the test says so.
+inline constexpr int kSaveOnRequest = 60000;
 
 // A copy of the analysed talk's store, and editors opened on its clips.
 struct EditorWorld {
@@ -51,19 +72,24 @@ struct EditorWorld {
     std::vector<core::Clip> clips;
     QStringList errors;
 
+    // False when the talk could not be analysed or gave no clips;
+    // vantorel::testing::analysedTalk().error says why.
     bool open() {
-        const auto& talk = clips::testsupport::analysedTalk();
+        const auto& talk = vantorel::testing::analysedTalk();
         if (!talk.error.isEmpty()) return false;
-        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
+        QFile::copy(talk.storePath(), dir.filePath("editor.db"));
         store.open(dir.filePath("editor.db"));
         project = *store.fetchProject(talk.project.id);
         clips = store.fetchClips(project.id);
         return !clips.empty();
     }
 
-    ClipEditorServices services(int autoSaveMs = 20) {
+    // Errors land in `errors`; badges and tracking pauses are short. Without
+    // a player the editor plays nothing.
+    ClipEditorServices services(int autoSaveMs = 20, std::shared_ptr<PlayerBackend> player = {}) {
         ClipEditorServices s;
         s.store = &store;
+        s.player = std::move(player);
         s.showError = [this](const QString& message) { errors << message; };
         s.workFolder = dir.filePath("work");
         s.sourceAspectRatio = 160.0 / 120.0;
@@ -71,6 +97,12 @@ struct EditorWorld {
         s.savedBadgeMs = 20;
         s.trackingResumeMs = 1;
         return s;
+    }
+
+    // For an editor window: a player that only records, saves on request.
+    ClipEditorServices servicesWithPlayer(
+        std::shared_ptr<PlayerBackend> player = std::make_shared<FakePlayer>()) {
+        return services(kSaveOnRequest, std::move(player));
     }
 
     core::Clip stored(const QUuid& id) { return *store.fetchClip(id); }

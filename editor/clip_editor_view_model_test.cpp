@@ -1,6 +1,5 @@
 #include "editor/clip_editor_view_model.h"
 #include "brandkit/brand_kit.h"
-#include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
 #include "media/editing_media_service.h"
@@ -42,7 +41,7 @@ const TrimWordItem* wordInside(const ClipEditorViewModel& model, int skip = 0) {
 // lands in the store, and a new editor on the stored clip shows what was saved.
 TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     const core::Clip original = world.clips.front();
     auto player = std::make_shared<FakePlayer>();
     auto services = world.services();
@@ -129,7 +128,7 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
 
 TEST(ClipEditor, FailedSaveStaysUnsavedAndIsReported) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
     model.setTitle(QStringLiteral("Never Stored"));
     world.store.close();
@@ -143,7 +142,7 @@ TEST(ClipEditor, FailedSaveStaysUnsavedAndIsReported) {
 // Closing within the autosave pause writes the edit instead of dropping it.
 TEST(ClipEditor, ClosingFlushesThePendingAutosave) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     const core::Clip clip = world.clips.front();
     {
         ClipEditorViewModel model(clip, world.project, world.services(60000));
@@ -164,7 +163,7 @@ TEST(ClipEditor, ClosingFlushesThePendingAutosave) {
 
 TEST(ClipEditor, RevertRestoresTheStoredClipWithoutWriting) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     const core::Clip clip = world.clips.front();
     ClipEditorViewModel model(clip, world.project, world.services(60000));
     model.setTitle(QStringLiteral("Discard Me"));
@@ -215,7 +214,7 @@ TEST(ClipEditor, RevertKeepsTheLookOfAClipThatStoresNone) {
 // its crop's shape whatever the export says.
 TEST(ClipEditor, UncroppedClipPreviewsInTheExportsFrame) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     using A = exporting::ExportAspectRatio;
     core::Clip uncropped = world.clips.front();
     uncropped.cropRectJSON.reset();
@@ -251,7 +250,7 @@ TEST(ClipEditor, UncroppedClipPreviewsInTheExportsFrame) {
 // Opening keeps the stored framing and title, whatever the source's shape.
 TEST(ClipEditor, OpeningNeverRewritesFramingOrTitle) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
     core::ClipReframeData framing;
     framing.primaryCrop = {0.1, 0.0, 0.6, 1.0};  // 4:5 of the 4:3 talk video
@@ -273,7 +272,7 @@ TEST(ClipEditor, OpeningNeverRewritesFramingOrTitle) {
 // A word edit that cannot be stored leaves everything as it was and says so.
 TEST(ClipEditor, FailedWordEditIsReportedAndUndone) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
     const auto words = model.wordTrimWords();
     const auto lines = lineTexts(model.captions());
@@ -292,7 +291,7 @@ TEST(ClipEditor, FailedWordEditIsReportedAndUndone) {
 
 TEST(ClipEditor, ReplaceAllAndMaskingLiveInTheTranscript) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     const core::Clip clip = world.clips.front();
     ClipEditorViewModel model(clip, world.project, world.services(60000));
     const TrimWordItem* target = wordInside(model);
@@ -324,7 +323,7 @@ TEST(ClipEditor, ReplaceAllAndMaskingLiveInTheTranscript) {
 // how many it wrote.
 TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip other = world.clips.front();
     other.id = QUuid::createUuid();
     other.title = QStringLiteral("Other Clip");
@@ -387,7 +386,7 @@ std::shared_ptr<captions::TranslationSession> sessionOf(
 
 TEST(ClipEditor, TranslationIsAllOrNothingAndStaleResultsAreDropped) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
     const auto before = lineTexts(model.captions());
     ASSERT_GE(before.size(), 2);
@@ -425,7 +424,7 @@ TEST(ClipEditor, TranslationIsAllOrNothingAndStaleResultsAreDropped) {
 // transcript; words of the same cached segments outside the clip stay.
 TEST(ClipEditor, RetranscriptionKeepsWordsOutsideTheClip) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     const core::Clip clip = world.clips.front();
     const auto cached = *world.store.loadLatestTranscript(world.project.id);
     // One segment spanning the whole talk, so it reaches into the clip.
@@ -547,7 +546,7 @@ TEST(ClipEditor, RetranscriptionOutcomesSayWhatHappened) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EditorWorld world;
-        if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+        ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
         core::Clip clip = world.clips.front();
         if (c.fillerCut) {
             core::FillerCutPlan plan;
@@ -612,7 +611,7 @@ TEST(ClipEditor, RetranscriptionOutcomesSayWhatHappened) {
 // rewrite the captions' timing: while one runs the other is refused.
 TEST(ClipEditor, RemoveFillersWaitsForARetranscription) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     auto entered = std::make_shared<std::atomic<bool>>(false);
     auto release = std::make_shared<std::atomic<bool>>(false);
     auto services = world.services(60000);
@@ -640,7 +639,7 @@ TEST(ClipEditor, RemoveFillersWaitsForARetranscription) {
 // banner; the status line belongs to the runs the user asks for.
 TEST(ClipEditor, FailedAutomaticCaptionSyncShowsABanner) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
     clip.hookText = QStringLiteral("Grow more food in less space");
     core::TranscriptSegments outside;
@@ -670,7 +669,7 @@ TEST(ClipEditor, FailedAutomaticCaptionSyncShowsABanner) {
 // once, shortly after opening.
 TEST(ClipEditor, PlaceholderCaptionsAreTranscribedAutomatically) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
     clip.hookText = QStringLiteral("Grow more food in less space");
     // Only speech outside the clip is known.
@@ -711,7 +710,7 @@ TEST(ClipEditor, PlaceholderCaptionsAreTranscribedAutomatically) {
 // Playback of a cut clip skips the removed stretch and stops at the kept end.
 TEST(ClipEditor, PlaybackSkipsCutGaps) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
     clip.startTime = 10;
     clip.endTime = 20;
@@ -801,7 +800,7 @@ TEST(ClipEditor, PlaybackSkipsCutGaps) {
 // up over the words they name, in the preview as in the export.
 TEST(ClipEditor, EmojiReactionsTakeTheClipsSuggestions) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
     std::vector<core::WordTiming> words;
     {
@@ -833,7 +832,7 @@ TEST(ClipEditor, EmojiReactionsTakeTheClipsSuggestions) {
 // row changes only in its editing-media columns.
 TEST(ClipEditor, FailedProxyFallsBackToTheSource) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Project project = world.project;
     const QString source = project.playbackSourcePath();
     const QString proxy = media::EditingMediaService::proxyPath(project.id);

@@ -17,7 +17,7 @@ using testsupport::waitForAutosave;
 // Caption look changes record an edit only when the style changes.
 TEST(EditorCaptionsModel, CaptionLookChanges) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
     model.captionLook().updateCaptionStyle([](captions::CaptionStyle&) {});
     EXPECT_FALSE(model.hasUnsavedChanges());

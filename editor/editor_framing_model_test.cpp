@@ -61,7 +61,7 @@ TEST(EditorFramingModel, SpeakerCropMovesStayInsideAndOnlyNudgesAreEdits) {
 // counting as an edit; locking a shot does.
 TEST(EditorFramingModel, ShotFramingFollowsThePlayhead) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
     clip.startTime = 10;
     clip.endTime = 20;
@@ -118,7 +118,7 @@ core::Clip twoShotClip(core::Clip clip) {
 // lock the shot.
 TEST(EditorFramingModel, ShotFramingEditsSurviveSeeksAndReachTheSavedClip) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     const core::Clip clip = twoShotClip(world.clips.front());
     const core::CropRect right{0.5, 0, 0.421875, 1};
     const struct {
@@ -181,7 +181,7 @@ TEST(EditorFramingModel, ShotFramingEditsSurviveSeeksAndReachTheSavedClip) {
 // again on what it just found, it changes nothing and says so.
 TEST(EditorFramingModel, AutoReframeWithShotsAnalysesThemAgain) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
     const core::CropRect locked{0.0, 0, 0.421875, 1};
     core::ClipReframeData framing;

@@ -1,6 +1,5 @@
 #include "editor/clip_editor_test_support.h"
 #include "editor/clip_editor_view_model.h"
-#include "editor/views/editor_view_test_support.h"
 #include "language/clip_metadata_generator.h"
 #include "language/llm_service.h"
 #include "language/title_scoring.h"
@@ -75,11 +74,11 @@ struct ScriptedTitles {
     }
 };
 
-struct TitleWorld : testsupport::AnalysedTalkStore {
+struct TitleWorld : testsupport::EditorWorld {
     ScriptedTitles script;
 
     std::unique_ptr<ClipEditorViewModel> openModel(bool scripted = true) {
-        auto s = services();
+        auto s = servicesWithPlayer();
         if (scripted) s.generateTitles = script.generator();
         auto model =
             std::make_unique<ClipEditorViewModel>(*store.fetchClip(clips.front().id), project, s);
@@ -92,7 +91,7 @@ struct TitleWorld : testsupport::AnalysedTalkStore {
 
 #define OPEN_TITLE_WORLD(world) \
     TitleWorld world;           \
-    if (!world.openStore()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString()
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString()
 
 bool waitForTitles(ClipEditorViewModel& model) {
     return QTest::qWaitFor([&] { return !model.titles().isGeneratingTitles(); }, 20000);
@@ -268,7 +267,7 @@ TEST(ClipEditorTitles, TitlesAreMadeFromTheClipsWords) {
         clip.startTime = c.start;
         clip.endTime = c.end;
         clip.hookText = c.hook;
-        auto services = world.services();
+        auto services = world.servicesWithPlayer();
         services.generateTitles = world.script.generator();
         world.script.setAnswer({scored("Any Title", 50)});
         ClipEditorViewModel model(clip, world.project, services);
@@ -373,7 +372,7 @@ TEST(ClipEditorTitles, StyleReachesTheLanguageModelPrompt) {
     };
     auto backend = std::make_shared<RecordingModel>();
     language::LLMService llm(backend);
-    auto services = world.services();
+    auto services = world.servicesWithPlayer();
     services.llm = &llm;
     ClipEditorViewModel model(*world.store.fetchClip(world.clips.front().id), world.project,
                               services);
@@ -433,7 +432,7 @@ TEST(ClipEditorTitles, OfflineTitlesAndCloseDuringARequest) {
 // kept.
 TEST(ClipEditorTitles, HookAndTitleSuggestionsOnRequest) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     const core::Clip clip = world.clips.front();
     language::LLMService llm(std::make_shared<testing::NoLanguageModel>(false));
     auto services = world.services(60000);

@@ -17,7 +17,7 @@ using testsupport::FakePlayer;
 // own; clamps keep half a second of clip inside the source.
 TEST(EditorTrimModel, TrimStepsAndClamps) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
     clip.startTime = 10;
     clip.endTime = 20;
@@ -71,7 +71,7 @@ TEST(EditorTrimModel, TrimStepsAndClamps) {
 // that ends where it began leaves no step.
 TEST(EditorTrimModel, LiveTrimIsOneStepOnTheOneStack) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
     clip.startTime = 10;
     clip.endTime = 20;

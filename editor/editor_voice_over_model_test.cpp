@@ -1,5 +1,5 @@
-#include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
+#include "editor/clip_editor_test_support.h"
 #include "editor/clip_editor_view_model.h"
 #include "treatments/audio_capture_backend.h"
 #include "treatments/model/voice_over_paths.h"
@@ -18,22 +18,7 @@ namespace {
 
 using treatments::testsupport::ToneBackend;
 
-class StillPlayer : public PlayerBackend {
-public:
-    void setSource(const QString&) override {}
-    QString source() const override { return {}; }
-    void play() override { playing_ = true; }
-    void pause() override { playing_ = false; }
-    void seek(double s) override { position_ = s; }
-    double position() const override { return position_; }
-    bool isPlaying() const override { return playing_; }
-    void setVolume(double) override {}
-    void setMuted(bool) override {}
-
-private:
-    bool playing_ = false;
-    double position_ = 0;
-};
+using testsupport::FakePlayer;
 
 QStringList words(const captions::CaptionLines& lines) {
     QStringList out;
@@ -46,10 +31,10 @@ QStringList words(const captions::CaptionLines& lines) {
 // the take, and never written into the project's transcript. A take that is
 // discarded leaves no file behind, and the kept one survives.
 TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
-    const auto& talk = clips::testsupport::analysedTalk();
-    if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
     QTemporaryDir dir;
-    QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("vo.db"));
+    QFile::copy(talk.storePath(), dir.filePath("vo.db"));
     core::DatabaseService store;
     store.open(dir.filePath("vo.db"));
     const core::Project project = *store.fetchProject(talk.project.id);
@@ -60,7 +45,7 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
     recorder.refreshDevices();
     ClipEditorServices services;
     services.store = &store;
-    services.player = std::make_shared<StillPlayer>();
+    services.player = std::make_shared<FakePlayer>();
     services.voiceOver = &recorder;
     services.voiceOverCountdownStepMs = 5;
     services.workFolder = dir.filePath("work");

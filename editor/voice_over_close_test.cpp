@@ -1,8 +1,7 @@
-#include "clips/clip_grid_test_support.h"
 #include "core/app_paths.h"
 #include "core/database_service.h"
+#include "editor/clip_editor_test_support.h"
 #include "editor/clip_editor_view_model.h"
-#include "editor/mix_player_test_double.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/model/voice_over_paths.h"
 #include "treatments/tone_microphone_test_support.h"
@@ -39,8 +38,8 @@ QStringList takesOnDisk() {
 // saves every other edit) or is gone from disk with the rest of a discard:
 // no file is left that no clip names, and nothing records afterwards.
 TEST(ClipEditorVoiceOverClose, TakeInFlightIsSavedOrDropped) {
-    const auto& talk = clips::testsupport::analysedTalk();
-    if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
 
     const CloseCase cases[] = {
         {"close while counting down", Stage::countdown, Ending::close, false},
@@ -53,7 +52,7 @@ TEST(ClipEditorVoiceOverClose, TakeInFlightIsSavedOrDropped) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         QDir(core::AppPaths::voiceoversDir()).removeRecursively();
-        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("vo.db"));
+        QFile::copy(talk.storePath(), dir.filePath("vo.db"));
         core::DatabaseService store;
         store.open(dir.filePath("vo.db"));
         const core::Project project = *store.fetchProject(talk.project.id);
@@ -65,7 +64,7 @@ TEST(ClipEditorVoiceOverClose, TakeInFlightIsSavedOrDropped) {
         recorder.refreshDevices();
         ClipEditorServices services;
         services.store = &store;
-        services.player = std::make_shared<testsupport::MixPlayer>();
+        services.player = std::make_shared<testsupport::FakePlayer>();
         services.voiceOver = &recorder;
         services.voiceOverCountdownStepMs = 5;
         services.workFolder = dir.filePath("work");

@@ -242,15 +242,4 @@ double probeFrameRate(const QString& path) {
     return info && info->frameRate > 0 ? info->frameRate : 30.0;
 }
 
-double probeAudioDuration(const QString& path) {
-    try {
-        const auto info = probeIfAvailable(path);
-        if (!info) return 0.0;
-        return info->audioDuration > 0 ? info->audioDuration : info->duration;
-    } catch (const FFmpegError& error) {
-        qCInfo(lcFFmpeg).noquote() << "[FFmpeg] Sound length unknown: " + error.userMessage();
-        return 0.0;
-    }
-}
-
 }  // namespace vantorel::media

@@ -64,10 +64,6 @@ double probeDuration(const QString& path);
 // Nominal frame rate of the first video stream; 30 whenever it cannot be read.
 double probeFrameRate(const QString& path);
 
-// Length of the first sound stream (or the container when the stream does not
-// say), seconds; 0 when unknown, unreadable or ffprobe is absent.
-double probeAudioDuration(const QString& path);
-
 // Reads the size from ffmpeg's input description: only a "Stream ... Video:"
 // line counts. Exposed for tests.
 std::optional<VideoSize> parseStreamSize(const QString& ffmpegDescription);

@@ -1,6 +1,7 @@
 #include "media/thumbnail_generator.h"
 #include "media/frame_grab.h"
 #include "media/thumbnail_cache.h"
+#include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -56,7 +58,9 @@ TEST(Thumbnails, OnlyTheNewestRequestIsShown) {
     generator.generate(video, std::nullopt, 0.0);
     generator.generate(video, std::nullopt, 3.0);
     ASSERT_TRUE(changed.wait(30000));
-    QTest::qWait(1500);  // give a late first result every chance to arrive
+    // Both decodes have ended and anything they posted back has arrived.
+    QThreadPool::globalInstance()->waitForDone();
+    vantorel::testing::processPendingEvents();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(generator.activeRequestKey(), ThumbnailGenerator::cacheKey(video, 3.0));
     EXPECT_EQ(generator.image(), extractThumbnailFrame(video, 5.0));

@@ -37,8 +37,8 @@ bool waitForPhase(MontageSession& session, MontagePhase phase, int ms = 120000) 
 class MontageRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!clips::testsupport::analysedTalk().error.isEmpty())
-            GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+        ASSERT_TRUE(vantorel::testing::analysedTalk().error.isEmpty())
+            << vantorel::testing::analysedTalk().error.toStdString();
     }
 };
 
@@ -107,7 +107,7 @@ TEST_F(MontageRenderTest, BeatSyncedMontageWithASongAndCaptionsJoinsTheGrid) {
 // them.
 TEST_F(MontageRenderTest, CaptionsAreBurnedAndSpeechlessMontagesRenderWithoutThem) {
     ts::TalkWorld world;
-    const auto& talk = clips::testsupport::analysedTalk();
+    const auto& talk = vantorel::testing::analysedTalk();
     MontagePlan plan;
     plan.id = QUuid::createUuid();
     plan.projectId = talk.project.id;
@@ -172,7 +172,7 @@ TEST_F(MontageRenderTest, CaptionsAreBurnedAndSpeechlessMontagesRenderWithoutThe
 }
 
 TEST_F(MontageRenderTest, RefusesAPlanWithoutSegmentsAndReportsFfmpegFailures) {
-    const auto& talk = clips::testsupport::analysedTalk();
+    const auto& talk = vantorel::testing::analysedTalk();
     QTemporaryDir dir;
     MontageRenderRequest request;
     request.source = talk.video;
@@ -192,7 +192,7 @@ TEST_F(MontageRenderTest, RefusesAPlanWithoutSegmentsAndReportsFfmpegFailures) {
 // A brand overlay whose stored position is not one this application writes
 // falls back to its corner instead of reaching the filter graph.
 TEST_F(MontageRenderTest, ForeignOverlayExpressionsFallBackToTheCorner) {
-    const auto& talk = clips::testsupport::analysedTalk();
+    const auto& talk = vantorel::testing::analysedTalk();
     QTemporaryDir dir;
     QImage logo(32, 32, QImage::Format_ARGB32);
     logo.fill(Qt::red);

@@ -56,10 +56,10 @@ struct TalkWorld : vantorel::clips::testsupport::GridWorld {
 
     TalkWorld() {
         seedFromTalk();
-        auto& talk = vantorel::clips::testsupport::analysedTalk();
+        auto& talk = vantorel::testing::analysedTalk();
         {
             core::DatabaseService source;
-            source.open(talk.dir.filePath("analysis.db"));
+            source.open(talk.storePath());
             moments = source.loadMomentPool(talk.project.id);
         }
         if (moments.empty()) {
@@ -74,13 +74,9 @@ struct TalkWorld : vantorel::clips::testsupport::GridWorld {
         store.saveMomentPool(talk.project.id, moments);
     }
 
-    const core::Clip& talkClip() const {
-        return vantorel::clips::testsupport::analysedTalk().clips.front();
-    }
+    const core::Clip& talkClip() const { return vantorel::testing::analysedTalk().clips.front(); }
 
-    const core::Project& project() const {
-        return vantorel::clips::testsupport::analysedTalk().project;
-    }
+    const core::Project& project() const { return vantorel::testing::analysedTalk().project; }
 
     // Services for a small, fast export into this world's own folder.
     MontageServices montageServices(int shortEdge = 360) {

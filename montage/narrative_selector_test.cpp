@@ -2,9 +2,9 @@
 // scripted beats.
 
 #include "montage/narrative_selector.h"
-#include "clips/clip_grid_test_support.h"
 #include "language/llm_service.h"
 #include "platform/language_model_http.h"
+#include "testing/analysed_talk.h"
 #include "testing/language_model_test_server.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ QJsonObject beat(double s, double e, const char* why) {
 // The order line of the prompt follows the switch, but the beats always come
 // back in source order, even from a hook-first answer.
 TEST(NarrativeSelector, ReturnsTheModelsBeatsInSourceOrderWhicheverOrderWasAsked) {
-    const auto& talk = clips::testsupport::analysedTalk();
-    if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
     ASSERT_FALSE(talk.transcript.empty());
     const auto& segs = talk.transcript;
     // A late stretch first (the hook), then an early one.
@@ -93,8 +93,8 @@ TEST(NarrativeSelector, PromptsEndWithTheirIndexHeading) {
 }
 
 TEST(NarrativeSelector, FallsBackWithAReasonWhenTheModelFailsOrTheTalkIsThin) {
-    const auto& talk = clips::testsupport::analysedTalk();
-    if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
     Server server([](const Server::Received&) { return Server::Reply{500, "boom", 0, false}; });
     language::LLMService llm(
         std::make_shared<platform::HttpLanguageModelBackend>(configFor(server.baseURL())));

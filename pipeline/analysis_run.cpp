@@ -66,7 +66,9 @@ AnalysisRun::AnalysisRun(core::Project project, ProcessingOptions options,
       options_(std::move(options)),
       services_(std::move(services)),
       observer_(observer),
-      stages_(token_, [this](const core::Progress& p) { this->observer().progress(p); }) {}
+      stages_(token_, [this](const core::Progress& p) { this->observer().progress(p); }) {
+    if (!options_.settings) options_.settings = RunSettings::stored();
+}
 
 AnalysisRun::~AnalysisRun() {
     if (momentPoolSave_.joinable()) momentPoolSave_.join();
@@ -194,6 +196,7 @@ void AnalysisRun::fullRoad(Source& source) {
     in.maxClips = options_.maxClips;
     in.targetClipDuration = options_.targetClipDuration;
     in.excludeRanges = options_.excludeRanges;
+    in.settings = runSettings();
     in.scanKey = source.project.id.toString(QUuid::WithoutBraces);
     in.knownDuration = source.duration;
     in.token = token_;

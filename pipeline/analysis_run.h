@@ -13,6 +13,7 @@
 #include "core/scoring_types.h"
 #include "core/transcript_segment.h"
 #include "pipeline/clip_generation_service.h"
+#include "pipeline/run_settings.h"
 #include "pipeline/scan_mode.h"
 #include "pipeline/source_segment_planner.h"
 #include "pipeline/stage_runner.h"
@@ -55,6 +56,9 @@ struct ProcessingOptions {
     // import): a cancelled run then takes the project away with it. A run over
     // a project the user already has never removes it.
     bool projectMadeForThisRun = false;
+    // The user's clip lengths and scan switch; empty: read from the settings
+    // once, when the run is made.
+    std::optional<RunSettings> settings;
 };
 
 // The services a run talks to; null members mean the shared instances.
@@ -233,6 +237,7 @@ public:
     };
 
 private:
+    const RunSettings& runSettings() const { return *options_.settings; }
     // ---- Roads.
     void fullRoad(Source& source);
     void longFormRoad(const Source& source, const std::vector<SourceSegmentPlanner::Segment>& plan);

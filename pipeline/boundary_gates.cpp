@@ -3,8 +3,6 @@
 #include "pipeline/pipeline_logging.h"
 #include "transcription/word_timing_helpers.h"
 
-#include <QSettings>
-
 #include <algorithm>
 #include <cmath>
 
@@ -146,8 +144,8 @@ std::vector<ClipResult> ClipGenerationService::snapToSentenceBoundaries(
     return out;
 }
 
-double ClipGenerationService::snapMinimumDuration() {
-    const int value = QSettings().value(QStringLiteral("semanticMinDuration")).toInt();
+double ClipGenerationService::snapMinimumDuration(const RunSettings& settings) {
+    const int value = settings.semanticMinDuration;
     if (value <= 10) return 10.0;
     if (value > 30) return 30.0;
     return double(value);
@@ -155,7 +153,8 @@ double ClipGenerationService::snapMinimumDuration() {
 
 std::vector<ClipResult> ClipGenerationService::snapToContentBoundaries(
     const std::vector<ClipResult>& clips, const core::TranscriptSegments& transcript,
-    const std::vector<core::WordTiming>& words, const std::optional<AudioFeatures>& features) {
+    const std::vector<core::WordTiming>& words, const std::optional<AudioFeatures>& features,
+    const RunSettings& settings) {
     const std::vector<SentenceSpan> sentences = sentencesFor(transcript, words);
     std::vector<double> onsets;
     if (features)
@@ -165,7 +164,7 @@ std::vector<ClipResult> ClipGenerationService::snapToContentBoundaries(
         const double start = clip.startTime;
         const double end = clip.endTime;
         if (!(start < end)) continue;
-        const double m = snapMinimumDuration();
+        const double m = snapMinimumDuration(settings);
         auto keep = [&](double a, double b, const char* description) {
             ClipResult r = landed(clip, a, b);
             r.reason = clip.reason + QLatin1Char(' ') + QLatin1String(description);

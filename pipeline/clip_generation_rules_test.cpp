@@ -214,17 +214,15 @@ TEST(BoundaryGateTest, NeverMovesAnEdgeBeyondItsReach) {
 }
 
 TEST(ContentSnapTest, RawOnsetAndMinimumLength) {
-    QSettings().remove("semanticMinDuration");
     auto out = CGS::snapToContentBoundaries({clip(0, 12)}, {}, {}, std::nullopt);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_TRUE(out[0].reason.endsWith(" Fallback raw boundary."));
-    QSettings().setValue("semanticMinDuration", 15);
-    EXPECT_TRUE(CGS::snapToContentBoundaries({clip(0, 12)}, {}, {}, std::nullopt).empty());
-    QSettings().setValue("semanticMinDuration", 5);
-    EXPECT_EQ(CGS::snapMinimumDuration(), 10.0);
-    QSettings().setValue("semanticMinDuration", 45);
-    EXPECT_EQ(CGS::snapMinimumDuration(), 30.0);
-    QSettings().remove("semanticMinDuration");
+    EXPECT_TRUE(CGS::snapToContentBoundaries({clip(0, 12)}, {}, {}, std::nullopt,
+                                             RunSettings{.semanticMinDuration = 15})
+                    .empty());
+    EXPECT_EQ(CGS::snapMinimumDuration(RunSettings{}), 10.0);
+    EXPECT_EQ(CGS::snapMinimumDuration(RunSettings{.semanticMinDuration = 5}), 10.0);
+    EXPECT_EQ(CGS::snapMinimumDuration(RunSettings{.semanticMinDuration = 45}), 30.0);
 
     AudioFeatures f;
     for (double t : {9.0, 10.5, 12.0, 30.0}) f.onsetEvents.push_back({t, 1.0F});

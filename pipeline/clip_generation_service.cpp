@@ -1,11 +1,10 @@
 #include "pipeline/clip_generation_service.h"
 
+#include "core/error.h"
 #include "language/llm_service.h"
 #include "language/semantic_segment_scoring.h"
 #include "media/media_probes.h"
 #include "pipeline/pipeline_logging.h"
-
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -44,15 +43,15 @@ bool ClipGenerationService::modelAvailable() const {
     }
 }
 
-int ClipGenerationService::semanticMaxSetting() {
-    const int value = QSettings().value(QStringLiteral("semanticMaxDuration")).toInt();
+int ClipGenerationService::semanticMaxSetting(const RunSettings& settings) {
+    const int value = settings.semanticMaxDuration;
     if (value < 31) return 30;
     if (value >= 120) return 120;
     return value;
 }
 
-double ClipGenerationService::semanticMinSetting() {
-    const int value = QSettings().value(QStringLiteral("semanticMinDuration")).toInt();
+double ClipGenerationService::semanticMinSetting(const RunSettings& settings) {
+    const int value = settings.semanticMinDuration;
     if (value < 11) return 10.0;
     if (value >= 30) return 30.0;
     return double(value);
@@ -111,7 +110,7 @@ std::vector<ClipResult> ClipGenerationService::generateClips(const ClipGeneratio
     result = dropExcluded(result, in.excludeRanges);
     // Every surviving moment or window is a candidate: the user picks among
     // them in the grid, so neither the count asked for nor overlaps cut the list.
-    return snapToContentBoundaries(result, in.transcript, in.words, in.audioFeatures);
+    return snapToContentBoundaries(result, in.transcript, in.words, in.audioFeatures, in.settings);
 }
 
 std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGenerationInputs& in) const {
@@ -121,7 +120,10 @@ std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGeneration
     double duration = 0.0;
     try {
         duration = loadDuration(in.videoPath);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcPipeline).noquote()
+            << "[SemanticPack] The video's length could not be read, the known length is used: " +
+                   core::userMessage(e);
         duration = 0.0;
     }
     if (!(duration > 0.0)) duration = in.knownDuration;
@@ -133,7 +135,7 @@ std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGeneration
         else
             duration = in.targetClipDuration * std::max(in.maxClips, 1);
     }
-    const int semMax = semanticMaxSetting();
+    const int semMax = semanticMaxSetting(in.settings);
     const double packMax = packMaximum(duration, in.maxClips, in.targetClipDuration, semMax);
     qCInfo(lcPipeline).noquote()
         << QStringLiteral("[SemanticPack] video=%1s maxClips=%2 target=%3s packMax=%4s")
@@ -148,7 +150,7 @@ std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGeneration
             report(0.10);
             const auto groups = Seg::groupSpansByCohesion(sentences);
             report(0.16);
-            const double minDuration = semanticMinSetting();
+            const double minDuration = semanticMinSetting(in.settings);
             std::vector<analysis::SpanGroup> sized;
             for (const auto& g : groups) {
                 if (g.empty()) continue;

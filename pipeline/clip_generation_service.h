@@ -11,6 +11,7 @@
 #include "core/scoring_types.h"
 #include "core/transcript_segment.h"
 #include "language/llm_schemas.h"
+#include "pipeline/run_settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,8 @@ struct ClipGenerationInputs {
     QString scanKey;
     // Known source duration (seconds); 0 or less: probed.
     double knownDuration = 0.0;
+    // The clip lengths the user chose (the run's settings).
+    RunSettings settings;
     core::ProgressCallback progress;
     core::CancellationToken token = core::CancellationToken::none();
 };
@@ -92,9 +95,12 @@ public:
     std::vector<ClipResult> generateHeuristicClips(const ClipGenerationInputs& in) const;
 
     // ---- Pack settings and sizes.
-    static int semanticMaxSetting();      // "semanticMaxDuration" clamped 30 / 31..119 / 120
-    static double semanticMinSetting();   // "semanticMinDuration" for packing: 10..30
-    static double snapMinimumDuration();  // "semanticMinDuration" for snapping: 10..30
+    // "semanticMaxDuration" clamped 30 / 31..119 / 120.
+    static int semanticMaxSetting(const RunSettings& settings);
+    // "semanticMinDuration" for packing: 10..30.
+    static double semanticMinSetting(const RunSettings& settings);
+    // "semanticMinDuration" for snapping: 10..30.
+    static double snapMinimumDuration(const RunSettings& settings);
     static double packMaximum(double duration, int maxClips, double targetClipDuration, int semMax);
     static double loadDuration(const QString& path);  // throws media errors
 
@@ -118,7 +124,8 @@ public:
         const std::vector<core::WordTiming>& words);
     static std::vector<ClipResult> snapToContentBoundaries(
         const std::vector<ClipResult>& clips, const core::TranscriptSegments& transcript,
-        const std::vector<core::WordTiming>& words, const std::optional<AudioFeatures>& features);
+        const std::vector<core::WordTiming>& words, const std::optional<AudioFeatures>& features,
+        const RunSettings& settings = {});
     // Removes candidates that overlap an excluded range (touching is fine).
     static std::vector<ClipResult> dropExcluded(const std::vector<ClipResult>& clips,
                                                 const std::vector<ExcludeRange>& ranges);

@@ -100,7 +100,7 @@ AnalysisRun::AudioMaster AnalysisRun::extractAudioMaster(const Source& source) {
 // beside them, "Transcription after scans".
 AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
                                                            const AudioMaster& master) {
-    const ScanMode mode = chooseScanMode(services_.hardware);
+    const ScanMode mode = chooseScanMode(runSettings().fastPipeline, services_.hardware);
     // The stage's children run on a pool of their own, so waiting for them
     // never starves the shared pool the run itself is on. The stage token is
     // cancelled with the run's; a failing scan cancels it (and so every child,

@@ -140,6 +140,7 @@ GenerateMoreOutcome AnalysisRun::generateMore(const std::vector<core::Clip>& exi
         in.maxClips = cap;
         in.targetClipDuration = length;
         in.excludeRanges = covered;
+        in.settings = runSettings();
         in.scanKey = forget.key;
         in.knownDuration = source.duration;
         in.token = token_;

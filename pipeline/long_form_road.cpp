@@ -209,6 +209,7 @@ std::vector<ClipResult> AnalysisRun::segmentClips(
     in.maxClips = quota;
     in.targetClipDuration = options_.targetClipDuration;
     in.excludeRanges = options_.excludeRanges;
+    in.settings = runSettings();
     // No scan ran on this road: the scores of another video must not be read
     // for this one.
     in.scanKey = source.project.id.toString(QUuid::WithoutBraces) + QStringLiteral("-longform");

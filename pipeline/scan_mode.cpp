@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -86,8 +85,8 @@ ScanMode chooseScanMode(bool fastPipelineEnabled, const HardwareProfile& hardwar
                                                               : ScanMode::fastSerial;
 }
 
-ScanMode chooseScanMode(const std::optional<HardwareProfile>& hardware) {
-    if (!QSettings().value(kFastPipelineSetting, false).toBool()) return ScanMode::overlapped;
+ScanMode chooseScanMode(bool fastPipelineEnabled, const std::optional<HardwareProfile>& hardware) {
+    if (!fastPipelineEnabled) return ScanMode::overlapped;
     const HardwareProfile p = hardware ? *hardware : HardwareProfile::measure();
     qCInfo(lcPipeline).noquote()
         << QStringLiteral("[TIMER] Hardware Check - Cores: %1, RAM: %2GB, Thermal: %3")

@@ -44,8 +44,8 @@ inline const QString kFastPipelineSetting = QStringLiteral("enable_fast_pipeline
 // nominal thermal state, else serial.
 ScanMode chooseScanMode(bool fastPipelineEnabled, const HardwareProfile& hardware);
 
-// Reads the switch, and only when it is on measures the machine (or takes
-// `hardware`); logs the check and the choice.
-ScanMode chooseScanMode(const std::optional<HardwareProfile>& hardware = std::nullopt);
+// Only when the switch is on measures the machine (or takes `hardware`); logs
+// the check and the choice.
+ScanMode chooseScanMode(bool fastPipelineEnabled, const std::optional<HardwareProfile>& hardware);
 
 }  // namespace vantorel::pipeline

@@ -1,19 +1,13 @@
-#include "pipeline/audio_windows.h"
 #include "pipeline/clip_generation_service.h"
+#include "pipeline/run_settings.h"
 #include "pipeline/scan_mode.h"
-
-#include "core/project.h"
-#include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 
 using namespace vantorel;
 using namespace vantorel::pipeline;
-namespace Phase = transcription::TranscriptionProgressPhase;
 
 namespace {
 
@@ -49,15 +43,20 @@ TEST(ScanModeTest, SwitchHardwareAndThermalStateChooseTheMode) {
             << c.enabled << " " << c.hardware.cores << " " << c.hardware.memoryBytes << " "
             << c.hardware.thermalState;
 
-    const HardwareProfile capable{32, 64000000000ULL, 0};
+    // A run reads the switch from the settings once; off unless stored.
+    const std::optional<HardwareProfile> capable = HardwareProfile{32, 64000000000ULL, 0};
     {
         ScopedFastSetting unset(std::nullopt);
-        EXPECT_EQ(chooseScanMode(capable), ScanMode::overlapped);
+        EXPECT_EQ(chooseScanMode(RunSettings::stored().fastPipeline, capable),
+                  ScanMode::overlapped);
     }
     {
         ScopedFastSetting on(true);
-        EXPECT_EQ(chooseScanMode(capable), ScanMode::fastParallel);
-        EXPECT_EQ(chooseScanMode(HardwareProfile{2, 4000000000ULL, 0}), ScanMode::fastSerial);
+        EXPECT_EQ(chooseScanMode(RunSettings::stored().fastPipeline, capable),
+                  ScanMode::fastParallel);
+        EXPECT_EQ(chooseScanMode(RunSettings::stored().fastPipeline,
+                                 std::optional(HardwareProfile{2, 4000000000ULL, 0})),
+                  ScanMode::fastSerial);
     }
     const HardwareProfile here = HardwareProfile::measure();
     EXPECT_GE(here.cores, 1);
@@ -75,93 +74,6 @@ TEST(ScanModeTest, ThermalStateFromTripPoints) {
     EXPECT_EQ(thermalStateOf(105000, trips), 3);
     EXPECT_EQ(thermalStateOf(90000, {}), 0);
     EXPECT_EQ(thermalStateOf(30000, {{"critical", 0}}), 0);  // placeholder trip
-}
-
-TEST(AudioWindowsTest, PaddedRangeWindows) {
-    struct Case {
-        double start, end, margin, limit;
-        double windowStart, windowLength;
-    };
-    const std::vector<Case> cases{
-        {10, 20, 2, 21, 8, 13},
-        {0, 0.1, 2, 0.2, 0, 0.5},
-        {1, 5, 2, 100, 0, 7},
-        {50, 60, 2, 40, 48, 0.5},  // past the limit: the half-second floor
-    };
-    for (const auto& c : cases) {
-        const auto w = AudioWindows::paddedRangeWindow(c.start, c.end, c.margin, c.limit);
-        EXPECT_DOUBLE_EQ(w.start, c.windowStart) << c.start << "–" << c.end;
-        EXPECT_DOUBLE_EQ(w.length, c.windowLength) << c.start << "–" << c.end;
-    }
-}
-
-TEST(AudioWindowsTest, WindowProgressNeverReportsAFinishedPass) {
-    struct Case {
-        int i, n;
-        double f, expected;
-    };
-    const std::vector<Case> cases{
-        {0, 1, 0.0, 0.102},  {0, 1, 0.5, 0.542},  {0, 1, 1.0, 0.982},
-        {2, 4, 0.5, 0.6355}, {3, 4, 1.0, 0.9955}, {0, 0, 1.0, 0.982},  // n 0 counts as 1
-    };
-    for (const auto& c : cases) {
-        std::vector<std::pair<QString, double>> seen;
-        AudioWindows::windowTranscriptionProgress(c.i, c.n, [&](const core::Progress& p) {
-            seen.emplace_back(p.phase, p.fraction);
-        })({{}, {}, c.f});
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0].first, Phase::transcribing);
-        EXPECT_NEAR(seen[0].second, c.expected, 1e-12) << c.i << "/" << c.n << " at " << c.f;
-    }
-}
-
-TEST(AudioWindowsTest, RangeAndChunkWindowsAreCutFromTheMaster) {
-    QTemporaryDir dir;
-    const QString master =
-        vantorel::testing::makeToneWav(dir.filePath("master.wav"), 12.0, 16000, 1, 440.0);
-    ASSERT_FALSE(master.isEmpty());
-    transcription::TranscriptionPassContext context;
-    context.project = core::Project::create("Windows", master, 12.0);
-    context.windowFolder = dir.filePath("windows");
-    transcription::WindowedTranscription passes(context);
-
-    const std::vector<std::pair<double, double>> ranges{{4.0, 6.0}, {0.0, 11.0}};
-    const auto padded = AudioWindows::extractPaddedRangeAudio(passes, ranges, 0, master, 2.0, 12.0);
-    ASSERT_TRUE(padded.has_value());
-    EXPECT_DOUBLE_EQ(padded->windowStart, 2.0);
-    EXPECT_DOUBLE_EQ(padded->windowLength, 6.0);
-    EXPECT_TRUE(padded->chunk.isTemporary);
-    EXPECT_NEAR(vantorel::testing::probeDuration(padded->chunk.path), 6.0, 0.05);
-    // The whole master is handed out as it is, not copied.
-    const auto whole = AudioWindows::extractPaddedRangeAudio(passes, ranges, 1, master, 2.0, 12.0);
-    ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(whole->chunk.path, master);
-    EXPECT_FALSE(whole->chunk.isTemporary);
-    EXPECT_FALSE(AudioWindows::extractPaddedRangeAudio(passes, ranges, 2, master, 2.0, 12.0));
-    EXPECT_FALSE(AudioWindows::extractPaddedRangeAudio(passes, ranges, -1, master, 2.0, 12.0));
-    // Without a known length, a window at 0 is cut as asked: handing out the
-    // whole master would make it hear the words of every later window too.
-    transcription::TranscriptionPassContext unknown = context;
-    unknown.project.duration = 0.0;
-    transcription::WindowedTranscription unmeasured(unknown);
-    const std::vector<std::pair<double, double>> opening{{0.0, 3.0}};
-    const auto first =
-        AudioWindows::extractPaddedRangeAudio(unmeasured, opening, 0, master, 2.0, 12.0);
-    ASSERT_TRUE(first.has_value());
-    EXPECT_TRUE(first->chunk.isTemporary);
-    EXPECT_NE(first->chunk.path, master);
-    EXPECT_NEAR(vantorel::testing::probeDuration(first->chunk.path), 5.0, 0.05);
-
-    const std::vector<transcription::SpeechActivityDetector::SpeechChunk> chunks{{1.0, 3.5}};
-    const auto chunk = AudioWindows::extractSpeechChunkAudio(passes, chunks, 0, master);
-    ASSERT_TRUE(chunk.has_value());
-    EXPECT_NEAR(vantorel::testing::probeDuration(chunk->path), 2.5, 0.05);
-    EXPECT_FALSE(AudioWindows::extractSpeechChunkAudio(passes, chunks, 1, master));
-    // A source that cannot be read gives no window instead of an error.
-    EXPECT_FALSE(
-        AudioWindows::extractSpeechChunkAudio(passes, chunks, 0, dir.filePath("missing.wav")));
-    EXPECT_FALSE(AudioWindows::extractPaddedRangeAudio(passes, ranges, 0,
-                                                       dir.filePath("missing.mp4"), 2.0, 12.0));
 }
 
 TEST(AdaptiveGateTest, PeakWindowsNudgeTheSelection) {

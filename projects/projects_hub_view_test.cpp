@@ -23,15 +23,29 @@ using vantorel::core::Project;
 using vantorel::projects::ProjectListViewModel;
 using vantorel::projects::ProjectsHubView;
 
+namespace {
+
+// Saves projects of these titles, each a second newer than the one before, so
+// the list's newest-first order is known without waiting for the clock.
+void saveInOrder(vantorel::core::DatabaseService& store, const QTemporaryDir& dir,
+                 std::initializer_list<const char*> titles) {
+    const QDateTime first = QDateTime::currentDateTimeUtc();
+    int index = 0;
+    for (const char* title : titles) {
+        Project project =
+            Project::create(QString::fromUtf8(title), dir.filePath(QStringLiteral("v.mp4")), 60);
+        project.createdAt = project.updatedAt = first.addSecs(index++);
+        store.saveProject(project);
+    }
+}
+
+}  // namespace
+
 TEST(ProjectsHubViewTest, RenamesInPlaceAndDeletesOnlyAfterConfirmation) {
     QTemporaryDir dir;
     vantorel::core::DatabaseService store;
     store.open(dir.filePath(QStringLiteral("store.db")));
-    for (const char* title : {"Keynote", "Podcast 12", "Garden talk"}) {
-        store.saveProject(
-            Project::create(QString::fromUtf8(title), dir.filePath(QStringLiteral("v.mp4")), 60));
-        QTest::qWait(5);
-    }
+    saveInOrder(store, dir, {"Keynote", "Podcast 12", "Garden talk"});
     ProjectListViewModel model(&store);
     QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
     model.loadProjects();
@@ -75,8 +89,8 @@ TEST(ProjectsHubViewTest, FailedProjectOffersARetry) {
     store.open(dir.filePath(QStringLiteral("store.db")));
     const Project done = Project::create("Keynote", dir.filePath("k.mp4"), 60);
     store.saveProject(done);
-    QTest::qWait(5);
-    const Project failed = Project::create("Full disk talk", dir.filePath("f.mp4"), 60);
+    Project failed = Project::create("Full disk talk", dir.filePath("f.mp4"), 60);
+    failed.createdAt = failed.updatedAt = done.updatedAt.addSecs(1);
     store.saveProject(failed);
     store.setProjectAnalysisState(
         failed.id, vantorel::core::ProjectAnalysisState::failed,
@@ -117,11 +131,7 @@ TEST(ProjectsHubViewTest, EnterAndDoubleClickOpenTheSelection) {
     QTemporaryDir dir;
     vantorel::core::DatabaseService store;
     store.open(dir.filePath(QStringLiteral("store.db")));
-    for (const char* title : {"Keynote", "Podcast 12"}) {
-        store.saveProject(
-            Project::create(QString::fromUtf8(title), dir.filePath(QStringLiteral("v.mp4")), 60));
-        QTest::qWait(5);
-    }
+    saveInOrder(store, dir, {"Keynote", "Podcast 12"});
     ProjectListViewModel model(&store);
     QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
     model.loadProjects();

@@ -1,6 +1,7 @@
 #include "transcript/word_trim_transcript_view.h"
 
 #include "clips/clip_grid_test_support.h"
+#include "editor/clip_editor_test_support.h"
 #include "editor/clip_editor_view_model.h"
 #include "ui/design_tokens.h"
 
@@ -138,26 +139,6 @@ TEST(WordTrimRules, FindReplaceStatusLines) {
     EXPECT_NE(WordInsertTarget().id, WordInsertTarget().id);
 }
 
-// A player that only moves when told.
-class StepPlayer : public editor::PlayerBackend {
-public:
-    void setSource(const QString& path) override { source_ = path; }
-    QString source() const override { return source_; }
-    void play() override { playing = true; }
-    void pause() override { playing = false; }
-    void seek(double seconds) override { at = seconds; }
-    double position() const override { return at; }
-    bool isPlaying() const override { return playing; }
-    void setVolume(double) override {}
-    void setMuted(bool) override {}
-
-    bool playing = false;
-    double at = 0;
-
-private:
-    QString source_;
-};
-
 QAction* findAction(QMenu& menu, const QString& text) {
     for (QAction* action : menu.actions()) {
         if (action->text() == text) return action;
@@ -220,7 +201,8 @@ protected:
     GridWorld world;
     core::Clip clip;
     QStringList errors;
-    std::shared_ptr<StepPlayer> player = std::make_shared<StepPlayer>();
+    std::shared_ptr<editor::testsupport::FakePlayer> player =
+        std::make_shared<editor::testsupport::FakePlayer>();
     std::unique_ptr<editor::ClipEditorViewModel> model;
     std::unique_ptr<WordTrimTranscriptView> view;
 };
@@ -301,8 +283,8 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
     // Playing: the word under the playhead is lit and scrolled into view.
     model->seek(words[1].absoluteStart);
     model->play();
-    player->at =
-        (words[std::size_t(late)].absoluteStart + words[std::size_t(late)].absoluteEnd) / 2;
+    player->advanceTo(
+        (words[std::size_t(late)].absoluteStart + words[std::size_t(late)].absoluteEnd) / 2);
     model->playbackTick();
     EXPECT_EQ(view->activeWord(), late);
     EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late); }, 5000));
@@ -312,7 +294,7 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_FALSE(view->isFollowingPlayhead());
     const int held = bar->value();
-    player->at = words[std::size_t(late + 1)].absoluteStart + 0.01;
+    player->advanceTo(words[std::size_t(late + 1)].absoluteStart + 0.01);
     model->playbackTick();
     EXPECT_EQ(view->activeWord(), late + 1);
     QTest::qWait(260);
@@ -322,7 +304,7 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
     model->pause();
     model->play();
     EXPECT_TRUE(view->isFollowingPlayhead());
-    player->at = words[std::size_t(late)].absoluteStart + 0.01;
+    player->advanceTo(words[std::size_t(late)].absoluteStart + 0.01);
     model->playbackTick();
     EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late); }, 5000));
 

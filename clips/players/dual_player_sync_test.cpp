@@ -1,5 +1,6 @@
 #include "clips/players/dual_player_sync.h"
 
+#include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,8 @@ TEST(DualPlayerSyncTest, FollowerKeepsInStepWithARealPrimary) {
 
     sync.detach();
     primary.setPosition(500);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return primary.position() < 1000; }));
+    vantorel::testing::processPendingEvents();
     EXPECT_GT(follower.position(), 2000);  // no longer followed
 }
 

@@ -93,10 +93,13 @@ TEST(DualSpeakerLivePreviewTest, BothPanelsShowTheVideoScreenshot) {
         [&] { return primary.position() > 800 && preview.followerPlayer()->position() > 500; },
         15000));
     primary.pause();
-    QTest::qWait(200);
-    const QImage shot = preview.grab().toImage();
-    EXPECT_NE(shot.pixelColor(90, 80), QColor(Qt::black));
-    EXPECT_NE(shot.pixelColor(90, 240), QColor(Qt::black));
+    // Both speakers' halves draw a picture once the paused frames are in.
+    QImage shot;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        shot = preview.grab().toImage();
+        return shot.pixelColor(90, 80) != QColor(Qt::black) &&
+               shot.pixelColor(90, 240) != QColor(Qt::black);
+    }));
     shot.save(QStringLiteral("/tmp/vantorel-dual-speaker.png"));
 }
 

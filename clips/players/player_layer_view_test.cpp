@@ -47,8 +47,7 @@ TEST(PlayerLayerViewTest, ShowsPlayerFramesGradedLiveAndReattachesOnRevision) {
     player.play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.frameHook().hasFrame(); }, 15000));
     player.pause();
-    QTest::qWait(100);
-    EXPECT_GT(colourfulPixels(view.grab().toImage()), 50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colourfulPixels(view.grab().toImage()) > 50; }));
 
     treatments::VideoAdjustments grey;
     grey.saturation = -100;
@@ -110,9 +109,11 @@ TEST(ReframeVideoPreviewTest, ShowsTheCropRegionAndScreenshot) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return preview.frameHook().hasFrame() && player.position() > 1200; }, 15000));
     player.pause();
-    QTest::qWait(100);
-    const QImage shot = preview.grab().toImage();
-    EXPECT_GT(colourfulPixels(shot), 50);
+    QImage shot;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        shot = preview.grab().toImage();
+        return colourfulPixels(shot) > 50;
+    }));
     shot.save(QStringLiteral("/tmp/vantorel-reframe-preview.png"));
 }
 

@@ -26,7 +26,7 @@ struct Creator {
             core::TranscriptSegments transcript = {}) {
         CreatorServices services;
         services.makePlayer = [this] {
-            auto fake = std::make_unique<FakePlayer>();
+            auto fake = testsupport::makeCreatorPlayer();
             player = fake.get();
             return fake;
         };

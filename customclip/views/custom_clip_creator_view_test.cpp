@@ -34,7 +34,7 @@ QString shot(const QString& name) {
 
 CreatorServices fakePlayerServices() {
     CreatorServices services;
-    services.makePlayer = [] { return std::make_unique<FakePlayer>(); };
+    services.makePlayer = [] { return testsupport::makeCreatorPlayer(); };
     return services;
 }
 

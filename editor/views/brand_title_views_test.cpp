@@ -1,14 +1,13 @@
 #include "brandkit/brand_kit_store.h"
 #include "brandkit/views/brand_template_view.h"
-#include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
+#include "editor/clip_editor_test_support.h"
 #include "editor/views/brand/border_section.h"
 #include "editor/views/brand/brand_logo_preview_overlay.h"
 #include "editor/views/brand/brand_panel.h"
 #include "editor/views/brand/brand_preview_layers.h"
 #include "editor/views/brand/clip_border_preview_overlay.h"
 #include "editor/views/clip_editor_window.h"
-#include "editor/views/editor_view_test_support.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/reframe_tab.h"
 #include "editor/views/titles/hook_frame_editor.h"
@@ -46,12 +45,12 @@ namespace fx = vantorel::testing;
 
 // A copy of the analysed talk's store, editors opened on its first clip, and
 // a brand kit library of two kits.
-struct BrandWorld : testsupport::AnalysedTalkStore {
+struct BrandWorld : testsupport::EditorWorld {
     brandkit::BrandKit personal;
     brandkit::BrandKit studio;
 
     bool open() {
-        if (!openStore()) return false;
+        if (!EditorWorld::open()) return false;
 
         personal.id = QUuid::createUuid();
         personal.name = QStringLiteral("   ");
@@ -82,7 +81,7 @@ struct BrandWorld : testsupport::AnalysedTalkStore {
 
     std::unique_ptr<ClipEditorWindow> openEditor() {
         const core::Clip clip = *store.fetchClip(clips.front().id);  // as last saved
-        auto window = std::make_unique<ClipEditorWindow>(clip, project, services());
+        auto window = std::make_unique<ClipEditorWindow>(clip, project, servicesWithPlayer());
         window->resize(1180, 860);
         window->show();
         // Edits count once the editor has settled.
@@ -94,7 +93,7 @@ struct BrandWorld : testsupport::AnalysedTalkStore {
 
 #define OPEN_WORLD(world) \
     BrandWorld world;     \
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString()
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString()
 
 QString shot(QWidget* widget, const QString& name) {
     QTest::qWait(50);
@@ -427,7 +426,7 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     std::mutex mutex;
     QList<language::TitleGenerationStyle> askedStyles;
     QSemaphore answer;
-    auto services = world.services();
+    auto services = world.servicesWithPlayer();
     services.generateTitles = [&](const language::TitleRequest& request,
                                   const core::CancellationToken&) {
         {
@@ -564,7 +563,7 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
 TEST(BrandViews, ApplyingAKitTakesItsHeadlineDurationWithinOneToTwoSeconds) {
     OPEN_WORLD(world);
     ClipEditorViewModel model(*world.store.fetchClip(world.clips.front().id), world.project,
-                              world.services());
+                              world.servicesWithPlayer());
     struct Case {
         bool headline;
         double duration;

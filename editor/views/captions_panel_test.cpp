@@ -1,11 +1,10 @@
 #include "editor/views/captions_panel.h"
 
 #include "captions/caption_template_store.h"
-#include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
+#include "editor/clip_editor_test_support.h"
 #include "editor/views/caption_style_tiles.h"
 #include "editor/views/clip_editor_window.h"
-#include "editor/views/editor_view_test_support.h"
 #include "transcription/project_transcription_preferences.h"
 #include "transcription/views/transcription_language_picker.h"
 
@@ -29,17 +28,17 @@ namespace {
 
 using namespace captions;
 
-struct PanelWorld : testsupport::AnalysedTalkStore {
+struct PanelWorld : testsupport::EditorWorld {
     std::unique_ptr<ClipEditorWindow> window;
     CaptionsPanel* panel = nullptr;
 
     bool open() {
-        if (!openStore()) return false;
+        if (!EditorWorld::open()) return false;
         core::Clip other = clips.front();
         other.id = QUuid::createUuid();
         store.saveClip(other);
         clips.push_back(other);
-        window = std::make_unique<ClipEditorWindow>(clips.front(), project, services());
+        window = std::make_unique<ClipEditorWindow>(clips.front(), project, servicesWithPlayer());
         window->resize(1180, 900);
         window->show();
         panel = window->panel(EditorTab::captions)->findChild<CaptionsPanel*>();
@@ -70,7 +69,7 @@ struct PanelWorld : testsupport::AnalysedTalkStore {
 
 #define OPEN_PANEL(world) \
     PanelWorld world;     \
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString()
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString()
 
 TEST(CaptionsPanel, PresetsLooksAndTheBurnInSwitch) {
     OPEN_PANEL(w);

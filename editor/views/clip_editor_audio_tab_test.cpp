@@ -1,6 +1,5 @@
-#include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
-#include "editor/mix_player_test_double.h"
+#include "editor/clip_editor_test_support.h"
 #include "editor/views/clip_editor_window.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/tone_microphone_test_support.h"
@@ -29,7 +28,7 @@
 namespace vantorel::editor {
 namespace {
 
-using testsupport::MixPlayer;
+using testsupport::FakePlayer;
 
 void pressReturn(QLineEdit* field, const QString& text) {
     field->setText(text);
@@ -59,10 +58,10 @@ treatments::AudioPanelView* audioTab(ClipEditorWindow& window) {
 // recorded from a generated input and transcribed into the clip's captions,
 // its mix, its preview over the muted clip, then save and reopen.
 TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
-    const auto& talk = clips::testsupport::analysedTalk();
-    if (!talk.error.isEmpty()) GTEST_SKIP() << talk.error.toStdString();
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
     QTemporaryDir dir;
-    QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("audio.db"));
+    QFile::copy(talk.storePath(), dir.filePath("audio.db"));
     core::DatabaseService store;
     store.open(dir.filePath("audio.db"));
     const core::Project project = *store.fetchProject(talk.project.id);
@@ -71,7 +70,7 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
 
     treatments::VoiceOverService recorder(std::make_unique<treatments::testsupport::ToneBackend>());
     recorder.refreshDevices();
-    auto player = std::make_shared<MixPlayer>();
+    auto player = std::make_shared<FakePlayer>();
     QStringList errors;
     ClipEditorServices services;
     services.store = &store;

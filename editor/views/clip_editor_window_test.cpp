@@ -1,10 +1,10 @@
 #include "editor/views/clip_editor_window.h"
 
-#include "clips/clip_grid_test_support.h"
 #include "clips/players/dual_speaker_live_preview.h"
 #include "clips/players/reframe_video_preview.h"
 #include "clips/players/video_frame_hook.h"
 #include "core/database_service.h"
+#include "editor/clip_editor_test_support.h"
 #include "editor/views/colour_tab.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_time.h"
@@ -65,42 +65,13 @@ double secondsPerPixel(const transcript::SourceRangeTimelineView& timeline) {
     return (timeline.timeAt(mid + 100) - timeline.timeAt(mid)) / 100.0;
 }
 
-// A player that only records what it is told.
-class FakePlayer : public PlayerBackend {
-public:
-    void setSource(const QString& path) override { source_ = path; }
-    QString source() const override { return source_; }
-    void play() override { playing = true; }
-    void pause() override { playing = false; }
-    void seek(double seconds) override { position_ = seconds; }
-    double position() const override { return position_; }
-    bool isPlaying() const override { return playing; }
-    void setVolume(double) override {}
-    void setMuted(bool) override {}
-    bool playing = false;
+using testsupport::FakePlayer;
 
-private:
-    QString source_;
-    double position_ = 0;
-};
-
-// A copy of the analysed talk's store and editor windows opened on its clips.
-struct EditorWorld {
-    QTemporaryDir dir;
-    core::DatabaseService store;
-    core::Project project;
-    std::vector<core::Clip> clips;
-    QStringList errors;
-
+// The analysed talk's store with a second clip, for the copies to every other
+// clip and the second editor, and editor windows opened on its clips.
+struct WindowWorld : testsupport::EditorWorld {
     bool open() {
-        const auto& talk = clips::testsupport::analysedTalk();
-        if (!talk.error.isEmpty()) return false;
-        QFile::copy(talk.dir.filePath("analysis.db"), dir.filePath("editor.db"));
-        store.open(dir.filePath("editor.db"));
-        project = *store.fetchProject(talk.project.id);
-        clips = store.fetchClips(project.id);
-        if (clips.empty()) return false;
-        // A second clip for the copies to every other clip and the second editor.
+        if (!EditorWorld::open()) return false;
         core::Clip other = clips.front();
         other.id = QUuid::createUuid();
         other.title = QStringLiteral("Other Clip");
@@ -109,33 +80,18 @@ struct EditorWorld {
         return true;
     }
 
-    ClipEditorServices services(
-        std::shared_ptr<PlayerBackend> player = std::make_shared<FakePlayer>()) {
-        ClipEditorServices s;
-        s.store = &store;
-        s.player = std::move(player);
-        s.showError = [this](const QString& message) { errors << message; };
-        s.workFolder = dir.filePath("work");
-        s.sourceAspectRatio = 160.0 / 120.0;
-        s.autoSaveDelayMs = 60000;  // saves happen when the test says so
-        s.savedBadgeMs = 20;
-        s.trackingResumeMs = 1;
-        return s;
-    }
-
     std::unique_ptr<ClipEditorWindow> openEditor(size_t index = 0) {
-        auto window = std::make_unique<ClipEditorWindow>(clips.at(index), project, services());
+        auto window =
+            std::make_unique<ClipEditorWindow>(clips.at(index), project, servicesWithPlayer());
         window->resize(1180, 800);
         window->show();
         return window;
     }
-
-    core::Clip stored(const QUuid& id) { return *store.fetchClip(id); }
 };
 
 #define OPEN_WORLD(world) \
-    EditorWorld world;    \
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString()
+    WindowWorld world;    \
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString()
 
 QString shot(QWidget* widget, const QString& name) {
     QTest::qWait(50);  // let posted layout requests settle first
@@ -373,7 +329,7 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
         core::Clip clip = world.clips[0];
         clip.startTime = source.start;
         clip.endTime = source.end;
-        ClipEditorViewModel other(clip, project, world.services());
+        ClipEditorViewModel other(clip, project, world.servicesWithPlayer());
         TrimRangeBar bar(other);
         bar.resize(380, bar.sizeHint().height());
         const auto [from, to] = bar.timeline()->window();
@@ -413,7 +369,7 @@ TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
     colour->applyToAllButton()->click();
     button(colour->applyToAllAlert(), "apply")->click();
     EXPECT_EQ(colour->applyToAllButton()->text(), QStringLiteral("Applied to All"));
-    ClipEditorViewModel reopened(world.stored(other), world.project, world.services());
+    ClipEditorViewModel reopened(world.stored(other), world.project, world.servicesWithPlayer());
     EXPECT_EQ(reopened.colorAdjustments(), model.colorAdjustments());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !colour->showsAppliedState(); }));
     EXPECT_EQ(colour->applyToAllButton()->text(), QStringLiteral("Apply to All"));
@@ -757,7 +713,7 @@ TEST(ClipEditorWindow, DiscardAfterTheAutosaveDelayStoresNothing) {
     OPEN_WORLD(world);
     for (const bool cancelFirst : {false, true}) {
         SCOPED_TRACE(cancelFirst ? "cancel, then discard" : "discard");
-        ClipEditorServices services = world.services();
+        ClipEditorServices services = world.servicesWithPlayer();
         services.autoSaveDelayMs = 0;  // any wait for an answer outlasts it
         const core::Clip before = world.stored(world.clips[0].id);
         auto window = std::make_unique<ClipEditorWindow>(world.clips[0], world.project, services);
@@ -815,7 +771,7 @@ TEST(ClipEditorWindow, CloseAsksAboutATakeStillBeingWritten) {
         treatments::VoiceOverService recorder(
             std::make_unique<treatments::testsupport::ToneBackend>());
         recorder.refreshDevices();
-        ClipEditorServices services = world.services();
+        ClipEditorServices services = world.servicesWithPlayer();
         services.voiceOver = &recorder;
         services.voiceOverCountdownStepMs = 5;
         const core::Clip clip = world.stored(world.clips[0].id);
@@ -857,8 +813,8 @@ TEST(ClipEditorWindow, CloseAsksAboutATakeStillBeingWritten) {
 TEST(ClipEditorWindow, KeyboardDrivesPlaybackAndPoints) {
     OPEN_WORLD(world);
     auto player = std::make_shared<FakePlayer>();
-    auto window =
-        std::make_unique<ClipEditorWindow>(world.clips[0], world.project, world.services(player));
+    auto window = std::make_unique<ClipEditorWindow>(world.clips[0], world.project,
+                                                     world.servicesWithPlayer(player));
     window->show();
     ClipEditorViewModel& model = window->model();
     QTest::keyClick(window.get(), Qt::Key_Space);
@@ -890,8 +846,8 @@ TEST(ClipEditorWindow, KeyboardDrivesPlaybackAndPoints) {
 TEST(ClipEditorWindow, KeyboardReachesTheHeaderAndSpaceAlwaysPlays) {
     OPEN_WORLD(world);
     auto player = std::make_shared<FakePlayer>();
-    auto window =
-        std::make_unique<ClipEditorWindow>(world.clips[0], world.project, world.services(player));
+    auto window = std::make_unique<ClipEditorWindow>(world.clips[0], world.project,
+                                                     world.servicesWithPlayer(player));
     int exports = 0;
     window->onExport = [&exports](ClipEditorWindow&) { ++exports; };
     window->resize(1180, 800);
@@ -947,8 +903,8 @@ TEST(ClipEditorWindow, PreviewShowsTheFramedPictureWithOverlays) {
     auto player = std::make_shared<QtPlayerBackend>();
     // The test machine has no sound device; play the picture only.
     player->mediaPlayer()->setAudioOutput(nullptr);
-    auto window =
-        std::make_unique<ClipEditorWindow>(world.clips[0], world.project, world.services(player));
+    auto window = std::make_unique<ClipEditorWindow>(world.clips[0], world.project,
+                                                     world.servicesWithPlayer(player));
     window->resize(1180, 800);
     window->show();
     ClipEditorViewModel& model = window->model();
@@ -1001,7 +957,8 @@ TEST(ClipEditorWindow, UncroppedClipOpensAsItWillBeExported) {
     clip.cropRectJSON.reset();
     auto player = std::make_shared<QtPlayerBackend>();
     player->mediaPlayer()->setAudioOutput(nullptr);
-    auto window = std::make_unique<ClipEditorWindow>(clip, world.project, world.services(player));
+    auto window =
+        std::make_unique<ClipEditorWindow>(clip, world.project, world.servicesWithPlayer(player));
     window->resize(1180, 800);
     window->show();
     ClipEditorViewModel& model = window->model();

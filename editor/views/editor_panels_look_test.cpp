@@ -3,12 +3,11 @@
 // style cards read clearly, and every screen is saved for a look.
 
 #include "brandkit/brand_kit_store.h"
-#include "clips/clip_grid_test_support.h"
+#include "editor/clip_editor_test_support.h"
 #include "editor/views/brand/brand_panel.h"
 #include "editor/views/caption_style_tiles.h"
 #include "editor/views/captions_panel.h"
 #include "editor/views/clip_editor_window.h"
-#include "editor/views/editor_view_test_support.h"
 #include "editor/views/live_caption_overlay.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/titles/hook_frame_editor.h"
@@ -59,12 +58,12 @@ constexpr Look kLooks[] = {{"light", ui::AppearancePreference::light},
                            {"dark", ui::AppearancePreference::dark}};
 const QSize kSizes[] = {{1280, 800}, {1100, 760}};
 
-struct PanelsWorld : testsupport::AnalysedTalkStore {
+struct PanelsWorld : testsupport::EditorWorld {
     brandkit::BrandKit kit;
     std::unique_ptr<ClipEditorWindow> window;
 
     bool open() {
-        if (!openStore()) return false;
+        if (!EditorWorld::open()) return false;
         kit.id = QUuid::createUuid();
         // A long name must not widen the side column.
         kit.name = QStringLiteral("Studio North Seasonal Gardening Campaign");
@@ -79,7 +78,7 @@ struct PanelsWorld : testsupport::AnalysedTalkStore {
         kit.defaultBorderStyle.colorHex = QStringLiteral("#FFD400");
         kit.primaryColorHex = QStringLiteral("#FFD400");
         if (!brandkit::BrandKitStore::shared().saveLibrary({{kit}, kit.id})) return false;
-        window = std::make_unique<ClipEditorWindow>(clips.front(), project, services());
+        window = std::make_unique<ClipEditorWindow>(clips.front(), project, servicesWithPlayer());
         window->resize(kSizes[0]);
         window->show();
         return QTest::qWaitForWindowExposed(window.get());
@@ -103,7 +102,7 @@ struct PanelsWorld : testsupport::AnalysedTalkStore {
 
 #define OPEN_WORLD(world) \
     PanelsWorld world;    \
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString()
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString()
 
 // Every shown control of `panel` lies inside the side column's width and is at
 // least as wide as its content needs, so no text is cut off. Controls inside

@@ -5,11 +5,10 @@
 
 #include "captions/caption_backdrop_renderer.h"
 #include "captions/core_ass_generator.h"
-#include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
+#include "editor/clip_editor_test_support.h"
 #include "editor/views/caption_burn_layout.h"
 #include "editor/views/clip_editor_window.h"
-#include "editor/views/editor_view_test_support.h"
 #include "editor/views/preview_stage.h"
 #include "media/ffmpeg_arguments.h"
 #include "testing/media_fixtures.h"
@@ -32,11 +31,10 @@ namespace {
 
 using captions::CaptionStyle;
 
-struct OverlayWorld : testsupport::AnalysedTalkStore {
-    bool open() { return openStore(); }
-
+struct OverlayWorld : testsupport::EditorWorld {
     std::unique_ptr<ClipEditorWindow> openEditor() {
-        auto window = std::make_unique<ClipEditorWindow>(clips.front(), project, services());
+        auto window =
+            std::make_unique<ClipEditorWindow>(clips.front(), project, servicesWithPlayer());
         window->resize(1180, 800);
         window->show();
         return window;
@@ -166,7 +164,7 @@ PreviewAndBurn previewAndBurn(ClipEditorViewModel& model, LiveCaptionOverlay* ov
 
 TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
     OverlayWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     auto window = world.openVertical();
     ASSERT_TRUE(window);
     ClipEditorViewModel& model = window->model();
@@ -292,7 +290,7 @@ ColourChange colourChange(const QImage& plain, const QImage& effect, const QRect
 // burn.
 TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
     OverlayWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     // A tall window, so the preview is large enough to measure a few pixels
     // of spread.
     auto window = world.openVertical(1600);
@@ -424,7 +422,7 @@ TEST(LiveCaptionOverlay, EmojiReactionsPopOncePerEvent) {
 
 TEST(LiveCaptionOverlay, EmojiShowsOverThePreviewAtAReaction) {
     OverlayWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     auto window = world.openVertical();
     ASSERT_TRUE(window);
     ClipEditorViewModel& model = window->model();
@@ -433,7 +431,7 @@ TEST(LiveCaptionOverlay, EmojiShowsOverThePreviewAtAReaction) {
         s.setActiveWordStyle(captions::ActiveWordStyle::emojiReact);
     });
     const auto timeline = model.emojiReactTimeline();
-    if (timeline.empty()) GTEST_SKIP() << "no reaction in this talk";
+    ASSERT_FALSE(timeline.empty()) << "no word of the talk draws a reaction";
     LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
     const auto& event = timeline.front();
     model.seek(model.sourceTimeForClipTime((event.startTime + event.endTime) / 2));
@@ -549,7 +547,7 @@ struct MotionWorld {
 // and no frame timer runs.
 TEST(LiveCaptionOverlay, ChunkChangeCrossFadesAndRestsOnTheBurnedPicture) {
     MotionWorld m;
-    if (!m.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(m.open()) << vantorel::testing::analysedTalk().error.toStdString();
     m.model().captionLook().setCaptionsEnabled(true);
     m.model().captionLook().updateCaptionStyle([](CaptionStyle& s) {
         s = CaptionStyle::preset(captions::CaptionPreset::bold);
@@ -604,7 +602,7 @@ TEST(LiveCaptionOverlay, ChunkChangeCrossFadesAndRestsOnTheBurnedPicture) {
 // same way.
 TEST(LiveCaptionOverlay, StackedRowsEnterWhenTheSpokenWordReachesThem) {
     MotionWorld m;
-    if (!m.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(m.open()) << vantorel::testing::analysedTalk().error.toStdString();
     m.model().captionLook().setCaptionsEnabled(true);
     using T = captions::CaptionRowEnterTransition;
     struct Case {
@@ -746,7 +744,7 @@ TEST(LiveCaptionOverlay, GlitchJoltTurnsTheRowLikeTheBurn) {
     GTEST_SKIP() << "the burn's row on its box and top row turn about another point than "
                     "the preview's";
     OverlayWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     auto window = world.openVertical(1600);
     ASSERT_TRUE(window);
     ClipEditorViewModel& model = window->model();

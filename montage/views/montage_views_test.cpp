@@ -36,8 +36,8 @@ T* find(QWidget& root, const QString& name) {
 class MontageSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!clips::testsupport::analysedTalk().error.isEmpty())
-            GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+        ASSERT_TRUE(vantorel::testing::analysedTalk().error.isEmpty())
+            << vantorel::testing::analysedTalk().error.toStdString();
     }
 };
 
