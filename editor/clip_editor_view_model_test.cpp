@@ -180,7 +180,7 @@ TEST(ClipEditor, RevertRestoresTheStoredClipWithoutWriting) {
 // the user picked (the stored row has nothing to go back to).
 TEST(ClipEditor, RevertKeepsTheLookOfAClipThatStoresNone) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     captions::CaptionStyle stored = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
     stored.size = captions::CaptionSize::small;
     const struct {

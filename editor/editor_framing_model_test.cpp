@@ -22,7 +22,7 @@ using testsupport::waitForAutosave;
 // edit of its own. Neither changes the crop's size.
 TEST(EditorFramingModel, SpeakerCropMovesStayInsideAndOnlyNudgesAreEdits) {
     EditorWorld world;
-    if (!world.open()) GTEST_SKIP() << clips::testsupport::analysedTalk().error.toStdString();
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
     core::ClipReframeData framing;
     framing.layoutMode = core::ReframeLayoutMode::sideBySide;
