@@ -29,14 +29,18 @@ struct TranscriptionPassFixture {
     TranscriptionPassFixture() {
         engine.speech.locales = {platform::SpeechLocale("en-US")};
         engine.speech.resultsForCall = [](int call) {
-            static const char* topics[] = {"garden", "kitchen", "office",
-                                           "market", "school",  "river"};
+            // As many topics as any test has windows: two windows that end up
+            // side by side in time must never say the same thing, whichever
+            // worker reached the recogniser first.
+            static const char* topics[] = {
+                "garden", "kitchen", "office", "market",  "school", "river",  "harbour", "library",
+                "bakery", "forest",  "museum", "station", "island", "bridge", "valley",  "castle"};
             return std::vector<platform::SpeechResult>{
                 vantorel::testing::timedResult({{"we", 0.1, 0.3},
                                                 {"talked", 0.35, 0.7},
                                                 {"about", 0.8, 1.1},
                                                 {"the", 1.15, 1.25},
-                                                {QString::fromLatin1(topics[call % 6]), 1.3, 1.8},
+                                                {QString::fromLatin1(topics[call % 16]), 1.3, 1.8},
                                                 {"plans", 1.9, 2.4}})};
         };
         store.open(dir.filePath("store.db"));
