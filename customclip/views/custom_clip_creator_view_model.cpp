@@ -1,6 +1,7 @@
 #include "customclip/views/custom_clip_creator_view_model.h"
 
 #include "core/app_paths.h"
+#include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/error.h"
 #include "customclip/custom_clip_logging.h"
@@ -9,9 +10,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -197,24 +196,23 @@ void CustomClipCreatorViewModel::loadWaveform() {
         };
     waveformLoading_ = true;
     const int generation = generation_;
-    auto* watcher = new QFutureWatcher<std::vector<float>>(this);
-    connect(watcher, &QFutureWatcher<std::vector<float>>::finished, this,
-            [this, watcher, generation] {
-                watcher->deleteLater();
-                waveformLoading_ = false;
-                if (generation != generation_) return;
-                waveform_ = watcher->result();
-                emit waveformChanged();
-            });
-    watcher->setFuture(QtConcurrent::run([load, path] {
-        try {
-            return load(path, kWaveformSamples);
-        } catch (const std::exception& error) {
-            qCWarning(lcCustomClip).noquote()
-                << "[CustomClip] Waveform not read:" << core::userMessage(error);
-            return std::vector<float>{};
-        }
-    }));
+    core::runInBackground(
+        this,
+        [load, path] {
+            try {
+                return load(path, kWaveformSamples);
+            } catch (const std::exception& error) {
+                qCWarning(lcCustomClip).noquote()
+                    << "[CustomClip] Waveform not read:" << core::userMessage(error);
+                return std::vector<float>{};
+            }
+        },
+        [this, generation](std::vector<float> waveform) {
+            waveformLoading_ = false;
+            if (generation != generation_) return;
+            waveform_ = std::move(waveform);
+            emit waveformChanged();
+        });
 }
 
 // ---- Playback ---------------------------------------------------------------------
