@@ -10,10 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QSettings>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -186,16 +184,14 @@ void SocialTabModel::regenerateThumbnailCandidates() {
     candidateToken_ = core::CancellationToken();
     const core::CancellationToken token = candidateToken_;
     const quint64 run = candidateRun_;
-    auto* watcher = new QFutureWatcher<std::vector<ThumbnailCandidate>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, token] {
-        watcher->deleteLater();
-        if (token.isCancelled() || run != candidateRun_) return;
-        candidates_ = watcher->result();
-        generatingCandidates_ = false;
-        emit changed();
-    });
-    watcher->setFuture(
-        QtConcurrent::run([input, token] { return makeThumbnailCandidates(input, token); }));
+    core::runInBackground(
+        this, [input, token] { return makeThumbnailCandidates(input, token); },
+        [this, run, token](std::vector<ThumbnailCandidate> candidates) {
+            if (token.isCancelled() || run != candidateRun_) return;
+            candidates_ = std::move(candidates);
+            generatingCandidates_ = false;
+            emit changed();
+        });
     emit changed();
 }
 
