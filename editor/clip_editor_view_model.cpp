@@ -14,9 +14,7 @@
 #include "treatments/voice_over_service.h"
 
 #include <QDir>
-#include <QFutureWatcher>
 #include <QSettings>
-#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -71,31 +69,31 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
     } else {
         // The probe runs off the main thread; its answer only sets the
         // source shape, it never refits or records the stored framing.
-        auto* watcher = new QFutureWatcher<double>(this);
-        connect(watcher, &QFutureWatcher<double>::finished, this, [this, watcher] {
-            const double ratio = watcher->result();
-            watcher->deleteLater();
-            if (ratio > 0.0) updateSourceAspectRatio(ratio);
-        });
         const QString path = playbackMediaPath();
-        watcher->setFuture(QtConcurrent::run([path] {
-            // The picture as shown (turned by its rotation), else the stored size.
-            try {
-                const auto shown = media::probeMedia(path).displaySize();
-                if (shown.width > 1 && shown.height > 1)
-                    return double(shown.width) / double(shown.height);
-            } catch (const std::exception& error) {
-                qWarning().noquote() << "[ClipEditor] Probing the picture's shape failed; using "
-                                        "its stored size:"
-                                     << error.what();
-            }
-            try {
-                const auto size = media::probeVideoSize(path);
-                return size.height > 0 ? double(size.width) / double(size.height) : 0.0;
-            } catch (const std::exception&) {
-                return 0.0;
-            }
-        }));
+        core::runInBackground(
+            this,
+            [path] {
+                // The picture as shown (turned by its rotation), else the stored size.
+                try {
+                    const auto shown = media::probeMedia(path).displaySize();
+                    if (shown.width > 1 && shown.height > 1)
+                        return double(shown.width) / double(shown.height);
+                } catch (const std::exception& error) {
+                    qWarning().noquote()
+                        << "[ClipEditor] Probing the picture's shape failed; using "
+                           "its stored size:"
+                        << error.what();
+                }
+                try {
+                    const auto size = media::probeVideoSize(path);
+                    return size.height > 0 ? double(size.width) / double(size.height) : 0.0;
+                } catch (const std::exception&) {
+                    return 0.0;
+                }
+            },
+            [this](double ratio) {
+                if (ratio > 0.0) updateSourceAspectRatio(ratio);
+            });
     }
     startPlaybackMedia();
     loadInPointFrame();

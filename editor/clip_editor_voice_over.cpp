@@ -15,11 +15,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtConcurrent/QtConcurrent>
 
 namespace vantorel::editor {
 
