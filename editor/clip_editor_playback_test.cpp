@@ -4,6 +4,7 @@
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
 #include "media/editing_media_service.h"
+#include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 #include "treatments/reframe_test_support.h"
 
@@ -13,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <cmath>
 
@@ -158,7 +161,11 @@ TEST(ClipEditorPlayback, ProxyIsMadeAndSwappedInKeepingThePlayhead) {
     ClipEditorViewModel plain(
         small.clip, small.project,
         servicesFor(core::DatabaseService::shared(), small.dir.filePath("work"), smallPlayer));
-    QTest::qWait(1500);
+    // The proxy is decided and made on the shared pool: once it is idle, the
+    // small source has been probed and any proxy would exist.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000));
+    vantorel::testing::processPendingEvents();
     EXPECT_FALSE(QFileInfo::exists(media::EditingMediaService::proxyPath(small.project.id)));
     EXPECT_EQ(smallPlayer->source(), small.project.sourceVideoURL);
 }
@@ -189,7 +196,15 @@ TEST(ClipEditorPlayback, ScrubbingEndsAtTheLastAskedPosition) {
     model.scrubToSourceTime(2.0);
     model.scrubToSourceTime(3.0);  // deferred
     model.seek(1.5);
-    QTest::qWait(200);
+    const int afterExactSeek = player->seekCount;
+    // The deferred step is due within one scrub interval (1/30 s); a timer
+    // started after it with twice that interval fires after it.
+    bool deferredStepDue = false;
+    QTimer::singleShot(67, Qt::PreciseTimer, [&] { deferredStepDue = true; });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return deferredStepDue && std::abs(player->position() - 1.5) < 0.05; }, 5000))
+        << player->position();
+    EXPECT_EQ(player->seekCount, afterExactSeek) << "the dropped step seeks nothing";
     EXPECT_NEAR(player->position(), 1.5, 0.05);
     EXPECT_DOUBLE_EQ(model.currentTime(), 1.5);
 

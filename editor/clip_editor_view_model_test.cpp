@@ -4,12 +4,15 @@
 #include "editor/clip_editor_test_support.h"
 #include "media/editing_media_service.h"
 #include "render/reframe_render_plan.h"
+#include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <cmath>
@@ -703,7 +706,14 @@ TEST(ClipEditor, PlaceholderCaptionsAreTranscribedAutomatically) {
     EXPECT_FALSE(model.transcribeStatusMessage().has_value());
     EXPECT_TRUE(
         QStringList(lineTexts(model.captions())).join(' ').contains("beds", Qt::CaseInsensitive));
-    QTest::qWait(700);
+    // A second automatic run would be asked for by the refresh delay (450 ms),
+    // armed before this timer of twice that, and done on the shared pool.
+    bool refreshDue = false;
+    QTimer::singleShot(900, Qt::PreciseTimer, [&] { refreshDue = true; });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return refreshDue && QThreadPool::globalInstance()->activeThreadCount() == 0; },
+        20000));
+    vantorel::testing::processPendingEvents();
     EXPECT_EQ(runs.load(), 1);
 }
 

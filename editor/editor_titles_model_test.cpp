@@ -3,6 +3,7 @@
 #include "language/clip_metadata_generator.h"
 #include "language/llm_service.h"
 #include "language/title_scoring.h"
+#include "testing/event_loop.h"
 #include "testing/no_language_model.h"
 
 #include <gtest/gtest.h>
@@ -422,7 +423,7 @@ TEST(ClipEditorTitles, OfflineTitlesAndCloseDuringARequest) {
     ASSERT_TRUE(model->close());
     world.script.release.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->titles().isGeneratingTitles(); }, 20000));
-    QTest::qWait(20);
+    vantorel::testing::processPendingEvents();  // a dropped answer would land here
     EXPECT_TRUE(model->titles().titleOptions().isEmpty());
     EXPECT_EQ(model->title(), title);
     EXPECT_EQ(world.store.fetchClip(model->clip().id)->title, title);

@@ -64,13 +64,15 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
             core::TranscriptSegment::make(0.4, 2.5, "narrated garden story today", 1.0F, said)};
     };
 
-    const auto record = [](ClipEditorViewModel& model) {
+    const auto record = [&recorder](ClipEditorViewModel& model) {
         EXPECT_TRUE(model.voiceOver().startVoiceOverRecording());
         EXPECT_FALSE(model.voiceOver().startVoiceOverRecording())
             << "a second start while counting";
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return model.voiceOver().isRecordingVoiceOver(); }, 5000));
-        QTest::qWait(200);
+        // The meter passes 0.55 only after several chunks of the tone: the
+        // take holds most of a second of sound when it stops.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.currentLevel() > 0.55f; }, 5000));
         model.voiceOver().stopVoiceOverRecording();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {

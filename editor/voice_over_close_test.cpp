@@ -2,6 +2,7 @@
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
 #include "editor/clip_editor_view_model.h"
+#include "testing/event_loop.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/model/voice_over_paths.h"
 #include "treatments/tone_microphone_test_support.h"
@@ -77,7 +78,8 @@ TEST(ClipEditorVoiceOverClose, TakeInFlightIsSavedOrDropped) {
         if (c.stage != Stage::countdown) {
             ASSERT_TRUE(
                 QTest::qWaitFor([&] { return model->voiceOver().isRecordingVoiceOver(); }, 5000));
-            QTest::qWait(150);
+            // Several chunks of the tone are in the take before it stops.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.currentLevel() > 0.55f; }, 5000));
         }
         if (c.stage == Stage::finishing) {
             model->voiceOver().stopVoiceOverRecording();
@@ -101,7 +103,9 @@ TEST(ClipEditorVoiceOverClose, TakeInFlightIsSavedOrDropped) {
             EXPECT_FALSE(model->voiceOver().voiceOverCountdown());
         }
         model.reset();
-        QTest::qWait(50);  // a late timer or finished take would land here
+        // The model's end waited for its take's work; a finished take or a
+        // late call it queued would land here.
+        vantorel::testing::processPendingEvents();
         EXPECT_FALSE(recorder.isRecording());
 
         const auto saved = store.fetchClip(clip.id)->voiceOverPath;

@@ -16,6 +16,7 @@
 #include "language/title_scoring.h"
 #include "language/views/seo_title_suggestions_view.h"
 #include "render/clip_render_service.h"
+#include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 #include "ui/appearance.h"
 #include "ui/compact_color_well.h"
@@ -86,7 +87,7 @@ struct BrandWorld : testsupport::EditorWorld {
         window->show();
         // Edits count once the editor has settled.
         (void)QTest::qWaitForWindowExposed(window.get());
-        QTest::qWait(30);
+        vantorel::testing::processPendingEvents();
         return window;
     }
 };
@@ -96,7 +97,7 @@ struct BrandWorld : testsupport::EditorWorld {
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString()
 
 QString shot(QWidget* widget, const QString& name) {
-    QTest::qWait(50);
+    vantorel::testing::processPendingEvents();
     const QString path = QDir::temp().filePath(QStringLiteral("brandhook_%1.png").arg(name));
     widget->grab().save(path);
     return path;
@@ -390,7 +391,8 @@ TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {
         EXPECT_EQ(hook->optionRows().size(), model.titles().hookOptions().size());
         if (model.titles().hookOptions().size() > 1) {
             hook->optionRows().at(1)->click();
-            QTest::qWait(10);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return model.hookText() == model.titles().hookOptions().at(1); }));
             EXPECT_EQ(model.hookText(), model.titles().hookOptions().at(1));
             EXPECT_EQ(hook->selectedIndex(), 1);
         }
@@ -460,7 +462,7 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     window->resize(1180, 860);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QTest::qWait(30);
+    vantorel::testing::processPendingEvents();
     ClipEditorViewModel& model = window->model();
     window->selectTab(EditorTab::title);
     auto* panel = qobject_cast<TitlePanel*>(window->panel(EditorTab::title));
@@ -493,7 +495,7 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     answer.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.titles().isGeneratingTitles(); }, 20000));
     window->selectTab(EditorTab::title);
-    QTest::qWait(20);
+    vantorel::testing::processPendingEvents();
     {
         std::lock_guard lock(mutex);
         EXPECT_EQ(askedStyles, QList{language::TitleGenerationStyle::descriptive});
@@ -512,15 +514,14 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
 
     // Choosing a row makes it the title and the model's choice.
     list->suggestionRows().at(2)->click();
-    QTest::qWait(10);
-    EXPECT_EQ(model.titles().selectedSEOTitleIndex(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.titles().selectedSEOTitleIndex() == 2; }));
     EXPECT_EQ(model.title(), QStringLiteral("Why Tomatoes Need Deep Watering"));
     EXPECT_EQ(field->text(), model.title());
     EXPECT_TRUE(model.hasUnsavedChanges());
     ASSERT_TRUE(model.saveNow());
     // The row already chosen is no new edit.
     list->suggestionRows().at(2)->click();
-    QTest::qWait(10);
+    vantorel::testing::processPendingEvents();
     EXPECT_FALSE(model.hasUnsavedChanges());
 
     // Every keystroke is an edit and is scored through the model.
@@ -542,7 +543,7 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     QTest::keyClicks(field, QStringLiteral(" and seeds"));
     panel->hookEditor()->hookField()->setPlainText(QStringLiteral("Unsaved hook"));
     model.revertChanges();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("Soil"); }));
     EXPECT_EQ(field->text(), QStringLiteral("Soil"));
     EXPECT_EQ(model.hookText(), clip.hookText);
     EXPECT_EQ(panel->hookEditor()->hookField()->toPlainText(), clip.hookText);

@@ -5,6 +5,7 @@
 #include "editor/clip_editor_test_support.h"
 #include "editor/views/caption_style_tiles.h"
 #include "editor/views/clip_editor_window.h"
+#include "testing/event_loop.h"
 #include "transcription/project_transcription_preferences.h"
 #include "transcription/views/transcription_language_picker.h"
 
@@ -57,7 +58,7 @@ struct PanelWorld : testsupport::EditorWorld {
         b->click();
     }
     void shot(const QString& name) {
-        QTest::qWait(50);
+        vantorel::testing::processPendingEvents();
         // The panel fits the side column without being cut off.
         EXPECT_LE(panel->minimumSizeHint().width(), window->panelScrollArea()->viewport()->width())
             << name.toStdString();

@@ -1,6 +1,7 @@
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
 #include "editor/views/clip_editor_window.h"
+#include "testing/event_loop.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/tone_microphone_test_support.h"
 #include "treatments/views/audio_panel_view.h"
@@ -36,7 +37,7 @@ void pressReturn(QLineEdit* field, const QString& text) {
 }
 
 QString shot(QWidget* widget, const QString& name) {
-    QTest::qWait(50);
+    vantorel::testing::processPendingEvents();
     const QString path = QDir::temp().filePath(QStringLiteral("audio_%1.png").arg(name));
     widget->grab().save(path);
     return path;

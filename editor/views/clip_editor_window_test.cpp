@@ -17,6 +17,7 @@
 #include "media/audio_service.h"
 #include "render/clip_render_service.h"
 #include "render/reframe_render_plan.h"
+#include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 #include "transcript/views/source_range_timeline.h"
 #include "treatments/clip_audio_view_model.h"
@@ -48,6 +49,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantorel::editor {
@@ -94,7 +96,7 @@ struct WindowWorld : testsupport::EditorWorld {
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString()
 
 QString shot(QWidget* widget, const QString& name) {
-    QTest::qWait(50);  // let posted layout requests settle first
+    vantorel::testing::processPendingEvents();  // posted layout requests first
     const QString path = QDir::temp().filePath(QStringLiteral("edviews_%1.png").arg(name));
     widget->grab().save(path);
     return path;
@@ -623,7 +625,7 @@ TEST(ClipEditorWindow, EveryTabFitsAtBothSizesAndThemes) {
             for (EditorTab tab : kAllEditorTabs) {
                 SCOPED_TRACE(editorTabTitle(tab).toStdString() + " " + theme.name);
                 window->tabButton(tab)->click();
-                QTest::qWait(20);
+                vantorel::testing::processPendingEvents();
                 EXPECT_FALSE(window->panelScrollArea()->horizontalScrollBar()->isVisible());
                 // Nothing is cut off at the panel's right edge.
                 EXPECT_LE(window->panel(tab)->minimumSizeHint().width(),
@@ -654,7 +656,7 @@ TEST(ClipEditorWindow, CloseFlowAsksAndSavesOnlyWhenStored) {
         QTest::keyClick(clean.get(), Qt::Key_Escape);
         EXPECT_EQ(clean->unsavedChangesDialog(), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return cleanDismissed > 0; }));
-        QTest::qWait(20);
+        vantorel::testing::processPendingEvents();  // a second close would be queued by now
         EXPECT_EQ(cleanDismissed, 1);
     }
 
@@ -677,7 +679,8 @@ TEST(ClipEditorWindow, CloseFlowAsksAndSavesOnlyWhenStored) {
     QTest::keyClick(window.get(), Qt::Key_Escape);
     ASSERT_NE(window->unsavedChangesDialog(), nullptr);
     button(window->unsavedChangesDialog(), "save")->click();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.errors.empty(); }));
+    vantorel::testing::processPendingEvents();  // a wrongly queued close would run here
     EXPECT_FALSE(window->isClosing());
     EXPECT_EQ(dismissed, 0);
     EXPECT_EQ(world.errors.size(), 1);
@@ -701,7 +704,7 @@ TEST(ClipEditorWindow, DiscardRevertsAndClosesOnce) {
     button(window->unsavedChangesDialog(), "discard")->click();
     window->requestClose();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed > 0; }));
-    QTest::qWait(20);
+    vantorel::testing::processPendingEvents();  // a second close would be queued by now
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(world.stored(world.clips[0].id).title, world.clips[0].title);
 }
@@ -785,7 +788,9 @@ TEST(ClipEditorWindow, CloseAsksAboutATakeStillBeingWritten) {
         ASSERT_TRUE(model.voiceOver().startVoiceOverRecording());
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return model.voiceOver().isRecordingVoiceOver(); }, 5000));
-        QTest::qWait(150);
+        // The meter passes 0.55 only after several chunks of the tone: the
+        // take holds most of a second of sound when it stops.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.currentLevel() > 0.55f; }, 5000));
         model.voiceOver().stopVoiceOverRecording();
         ASSERT_TRUE(model.audioModel().isFinishingVO());
         EXPECT_FALSE(model.hasUnsavedChanges());
@@ -922,9 +927,17 @@ TEST(ClipEditorWindow, PreviewShowsTheFramedPictureWithOverlays) {
     // Land on a caption line so one is drawn.
     if (!model.captions().empty())
         model.seek(model.sourceTimeForClipTime(model.captions().front().startTime + 0.2));
-    QTest::qWait(300);
+    auto shownRatio = [&] {
+        return double(stage->surface()->width()) / std::max(1, stage->surface()->height());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::abs(shownRatio() - 9.0 / 16.0) <= 0.02 &&
+                   (model.captions().empty() || !stage->overlay()->shownCaption().isEmpty());
+        },
+        5000));
     EXPECT_TRUE(stage->singlePreview()->isVisible());
-    const double shown = double(stage->surface()->width()) / stage->surface()->height();
+    const double shown = shownRatio();
     EXPECT_NEAR(shown, 9.0 / 16.0, 0.02);
     if (!model.captions().empty()) {
         EXPECT_FALSE(stage->overlay()->shownCaption().isEmpty());

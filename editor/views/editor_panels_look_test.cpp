@@ -12,6 +12,7 @@
 #include "editor/views/preview_stage.h"
 #include "editor/views/titles/hook_frame_editor.h"
 #include "editor/views/titles/title_panel.h"
+#include "testing/event_loop.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/toggle_switch.h"
@@ -95,7 +96,7 @@ struct PanelsWorld : testsupport::EditorWorld {
     QWidget* viewport() const { return window->panelScrollArea()->viewport(); }
 
     void shot(QWidget* widget, const QString& name) const {
-        QTest::qWait(40);
+        vantorel::testing::processPendingEvents();
         widget->grab().save(QDir::temp().filePath(QStringLiteral("panels_%1.png").arg(name)));
     }
 };
@@ -176,7 +177,7 @@ TEST(EditorPanelsLook, CaptionsPanelFitsAndReadsAtEverySizeAndLook) {
                         .arg(size.width());
                 SCOPED_TRACE(name.toStdString());
                 panel->setSettingsTab(tab);
-                QTest::qWait(30);
+                vantorel::testing::processPendingEvents();
                 expectNothingCutOff(panel, w.viewport());
                 stackHeights[tab] = panel->subTabStack()->height();
                 w.shot(w.window.get(), name);
@@ -202,7 +203,7 @@ TEST(EditorPanelsLook, StyleTilesAndCardsStandOutInBothLooks) {
     for (const Look& look : kLooks) {
         SCOPED_TRACE(look.name);
         ui::Theme::shared().apply(look.appearance);
-        QTest::qWait(30);
+        vantorel::testing::processPendingEvents();
         auto* tile = panel->findChild<CaptionStyleThumbnail*>(QStringLiteral("presetTile Bold"));
         auto* lookTile = panel->findChild<CaptionGalleryTile*>();
         ASSERT_NE(tile, nullptr);
@@ -231,7 +232,7 @@ TEST(EditorPanelsLook, StyleTilesAndCardsStandOutInBothLooks) {
 
         // The effects' cards show their outline against the side column.
         panel->setSettingsTab(CaptionSettingsTab::effects);
-        QTest::qWait(30);
+        vantorel::testing::processPendingEvents();
         QWidget* card = nullptr;
         for (QWidget* c : panel->findChildren<QWidget*>(QStringLiteral("captionCard")))
             if (!card && c->isVisible()) card = c;
@@ -244,7 +245,7 @@ TEST(EditorPanelsLook, StyleTilesAndCardsStandOutInBothLooks) {
             << outline.name().toStdString() << " on " << column.name().toStdString();
         // Every padded card of the panel is drawn as a card, whatever its name.
         panel->setSettingsTab(CaptionSettingsTab::font);
-        QTest::qWait(30);
+        vantorel::testing::processPendingEvents();
         const QImage page = panel->grab().toImage();
         for (const char* name : {"fontSection", "captionActions", "advancedCard"}) {
             auto* box = panel->findChild<QWidget*>(QString::fromLatin1(name));
@@ -294,7 +295,7 @@ TEST(EditorPanelsLook, TitleAndBrandPanelsFitAtEverySizeAndLook) {
                         .arg(size.width());
                 SCOPED_TRACE(name.toStdString());
                 w.window->selectTab(tab);
-                QTest::qWait(30);
+                vantorel::testing::processPendingEvents();
                 expectNothingCutOff(w.window->panel(tab), w.viewport());
                 w.shot(w.window.get(), name);
                 w.shot(w.window->panel(tab), name + QStringLiteral("_whole"));
