@@ -77,7 +77,7 @@ protected:
         grid->resize(1180, 860);
         grid->show();
         waitForTitlePasses(grid->viewModel());
-        QTest::qWait(clips::ClipGridViewModel::kFilterDebounceMs + 50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->viewModel().isFilterPending(); }));
         return grid;
     }
 
