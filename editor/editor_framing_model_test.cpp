@@ -57,43 +57,6 @@ TEST(EditorFramingModel, SpeakerCropMovesStayInsideAndOnlyNudgesAreEdits) {
     EXPECT_TRUE(model.hasUnsavedChanges());
 }
 
-// With per-shot framing the crop follows the shot under the playhead without
-// counting as an edit; locking a shot does.
-TEST(EditorFramingModel, ShotFramingFollowsThePlayhead) {
-    EditorWorld world;
-    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
-    core::Clip clip = world.clips.front();
-    clip.startTime = 10;
-    clip.endTime = 20;
-    const core::CropRect left{0.05, 0, 0.42, 1};
-    const core::CropRect right{0.5, 0, 0.42, 1};
-    core::ClipReframeData framing;
-    framing.primaryCrop = left;
-    framing.sceneAwareEnabled = true;
-    framing.timelineSegments = {
-        {QUuid::createUuid(), 10, 13, left, left, false, core::ReframeSegmentTrigger::clipStart,
-         core::ReframeTransitionStyle::hard},
-        {QUuid::createUuid(), 13, 20, right, right, false, core::ReframeSegmentTrigger::hardCut,
-         core::ReframeTransitionStyle::hard}};
-    clip.cropRectJSON = framing.toJsonText();
-    auto services = world.services(60000);
-    services.player = std::make_shared<FakePlayer>();
-    ClipEditorViewModel model(clip, world.project, services);
-    model.seek(11);
-    EXPECT_EQ(model.framing().cropRect(), left);
-    model.seek(15);
-    EXPECT_EQ(model.framing().cropRect(), right);
-    EXPECT_FALSE(model.hasUnsavedChanges());
-    model.framing().toggleCurrentShotLock();
-    EXPECT_TRUE(model.framing().timelineSegments().back().isLocked);
-    EXPECT_FALSE(model.framing().timelineSegments().front().isLocked);
-    EXPECT_TRUE(model.hasUnsavedChanges());
-    model.framing().setSceneAwareFraming(false);
-    EXPECT_EQ(model.framing().cropRect(), left);
-    EXPECT_FALSE(
-        core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
-}
-
 // A clip framed per shot: a left shot from 10 to 13 s and a right one to 20 s.
 core::Clip twoShotClip(core::Clip clip) {
     clip.startTime = 10;
@@ -110,6 +73,32 @@ core::Clip twoShotClip(core::Clip clip) {
          core::ReframeTransitionStyle::hard}};
     clip.cropRectJSON = framing.toJsonText();
     return clip;
+}
+
+// With per-shot framing the crop follows the shot under the playhead without
+// counting as an edit; locking a shot does.
+TEST(EditorFramingModel, ShotFramingFollowsThePlayhead) {
+    EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    const core::Clip clip = twoShotClip(world.clips.front());
+    const core::CropRect left{0.05, 0, 0.421875, 1};
+    const core::CropRect right{0.5, 0, 0.421875, 1};
+    auto services = world.services(60000);
+    services.player = std::make_shared<FakePlayer>();
+    ClipEditorViewModel model(clip, world.project, services);
+    model.seek(11);
+    EXPECT_EQ(model.framing().cropRect(), left);
+    model.seek(15);
+    EXPECT_EQ(model.framing().cropRect(), right);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    model.framing().toggleCurrentShotLock();
+    EXPECT_TRUE(model.framing().timelineSegments().back().isLocked);
+    EXPECT_FALSE(model.framing().timelineSegments().front().isLocked);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    model.framing().setSceneAwareFraming(false);
+    EXPECT_EQ(model.framing().cropRect(), left);
+    EXPECT_FALSE(
+        core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
 }
 
 // With per-shot framing, a zoom or a moved window belongs to the shot under
