@@ -101,6 +101,9 @@ function(_vantorel_pch_host kind out)
     if(kind MATCHES "tests")
       list(APPEND headers ${_VANTOREL_PCH_TESTS})
       list(APPEND modules GTest::gtest)
+      # Built as the test programs are: GCC refuses a header made with other
+      # optimisation or debug-information options than its user's.
+      target_compile_options(${host} PRIVATE ${VANTOREL_TEST_COMPILE_OPTIONS})
       if(kind MATCHES "pthread")
         # GIO's flags carry -pthread, which defines _REENTRANT: tests linking
         # it get a header built the same way.

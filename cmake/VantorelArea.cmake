@@ -97,7 +97,7 @@ function(vantorel_area area)
     endforeach()
     set(exe ${area}_tests)
     add_executable(${exe} ${tests})
-    target_compile_options(${exe} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${exe} PRIVATE -Wall -Wextra -Werror ${VANTOREL_TEST_COMPILE_OPTIONS})
     target_link_libraries(${exe} PRIVATE ${lib} ${views_lib} vantorel_testing ${ARG_TEST_DEPS})
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
