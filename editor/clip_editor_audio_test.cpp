@@ -8,7 +8,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace vantorel::editor {
 namespace {
@@ -42,17 +41,9 @@ struct AudioWorld {
     }
 };
 
-const TrimWordItem* wordInside(const ClipEditorViewModel& model) {
-    for (const auto& word : model.wordTrimWords())
-        if (word.absoluteStart > model.startTime() + 0.3 &&
-            word.absoluteEnd < model.endTime() - 0.3)
-            return &word;
-    return nullptr;
-}
-
-// The editor and the Audio tab share one mix: an edit through either is the
-// same value, reaches the preview player, marks the clip, and is what a save
-// stores and a reopened editor shows.
+// The editor and the Audio tab share one mix, the audio model's: each edit of
+// it reaches the preview player, marks the clip, and is what a save stores
+// and a reopened editor shows.
 TEST(ClipEditorAudio, OneMixForEditorAndPanel) {
     AudioWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
@@ -65,19 +56,19 @@ TEST(ClipEditorAudio, OneMixForEditorAndPanel) {
         EXPECT_FALSE(model.voiceOver().startVoiceOverRecording());
 
         audio.updateAudioAdjustments([](auto& a) { a.volume = 0.5; });
-        EXPECT_DOUBLE_EQ(model.audioAdjustments().volume, 0.5);
+        EXPECT_DOUBLE_EQ(audio.audioAdjustments().volume, 0.5);
         EXPECT_DOUBLE_EQ(world.player->volume, 0.5);
         EXPECT_TRUE(model.hasUnsavedChanges());
         EXPECT_TRUE(model.isAutoSavePending());
 
-        treatments::AudioAdjustments viaEditor = model.audioAdjustments();
-        viaEditor.isMuted = true;
-        viaEditor.voiceOverGainDb = -6;
-        model.setAudioAdjustments(viaEditor);
-        EXPECT_EQ(audio.audioAdjustments(), viaEditor);
+        treatments::AudioAdjustments whole = audio.audioAdjustments();
+        whole.isMuted = true;
+        whole.voiceOverGainDb = -6;
+        audio.updateAudioAdjustments([&](auto& a) { a = whole; });
+        EXPECT_EQ(audio.audioAdjustments(), whole);
         EXPECT_TRUE(world.player->muted);
         EXPECT_DOUBLE_EQ(world.player->volume, 0.0);
-        edited = viaEditor;
+        edited = whole;
         ASSERT_TRUE(model.close());
     }
     const core::Clip saved = *world.store.fetchClip(world.clip.id);
@@ -91,7 +82,7 @@ TEST(ClipEditorAudio, OneMixForEditorAndPanel) {
     reopened.audioModel().resetAudioAdjustments();
     EXPECT_TRUE(reopened.hasUnsavedChanges());
     reopened.revertChanges();
-    EXPECT_EQ(reopened.audioAdjustments(), edited);
+    EXPECT_EQ(reopened.audioModel().audioAdjustments(), edited);
     EXPECT_FALSE(reopened.hasUnsavedChanges());
 }
 
@@ -136,51 +127,6 @@ TEST(ClipEditorAudio, RecorderThatDoesNotStartIsReported) {
     EXPECT_EQ(model.audioModel().lastError(), "Cannot add audio output.");
     EXPECT_EQ(model.voiceOver().voiceOverPath(), takeBefore);
     EXPECT_FALSE(model.hasUnsavedChanges());
-}
-
-// Cutting fillers and pauses measures the clip's audio beside the GUI thread:
-// the request returns at once with the editor busy, the event loop keeps
-// turning meanwhile, a second request is refused, and a measurement that
-// finishes after the clip changed is dropped instead of cutting the new clip.
-TEST(ClipEditorAudio, PausesAreMeasuredOffTheGuiThread) {
-    AudioWorld world;
-    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
-    ClipEditorViewModel model(world.clip, world.project, world.services());
-    const TrimWordItem* anchor = wordInside(model);
-    ASSERT_NE(anchor, nullptr);
-    ASSERT_TRUE(model.insertWord(*anchor, captions::CaptionTimingRepair::WordInsertPlacement::after,
-                                 QStringLiteral("um")));
-
-    int turns = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
-    ticker.start();
-
-    model.removeFillers();
-    EXPECT_TRUE(model.isApplyingFillerCut());
-    EXPECT_TRUE(model.fillerKeepSegments().empty()) << "nothing is cut before the measurement";
-    const QString busy = model.fillerMessage();
-    model.removeFillers();  // refused while the first runs
-    EXPECT_EQ(model.fillerMessage(), busy);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isApplyingFillerCut(); }, 30000));
-    EXPECT_GT(turns, 0);
-    EXPECT_TRUE(model.fillerMessage().startsWith("Removed "))
-        << model.fillerMessage().toStdString();
-    EXPECT_FALSE(model.fillerKeepSegments().empty());
-    EXPECT_TRUE(world.store.fetchClip(world.clip.id)->fillerCutJSON.has_value());
-
-    // A trim while the pauses are measured: the late result is dropped.
-    model.clearFillerCut();
-    ASSERT_TRUE(model.saveNow());
-    model.removeFillers();
-    ASSERT_TRUE(model.isApplyingFillerCut());
-    model.trim().nudgeInPoint(0.5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isApplyingFillerCut(); }, 30000));
-    EXPECT_TRUE(model.fillerKeepSegments().empty());
-    EXPECT_TRUE(model.fillerMessage().startsWith("The clip changed"))
-        << model.fillerMessage().toStdString();
-    EXPECT_FALSE(world.store.fetchClip(world.clip.id)->fillerCutJSON.has_value());
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
         model.voiceOver().stopVoiceOverRecording();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return !model.voiceOver().isRecordingVoiceOver() && !model.isTranscribing() &&
-                       model.transcribeStatusMessage().has_value();
+                return !model.voiceOver().isRecordingVoiceOver() &&
+                       !model.captionText().isTranscribing() &&
+                       model.captionText().transcribeStatusMessage().has_value();
             },
             20000));
     };
@@ -86,7 +87,7 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
     {
         ClipEditorViewModel model(clip, project, services);
         record(model);
-        ASSERT_EQ(model.transcribeStatusMessage(),
+        ASSERT_EQ(model.captionText().transcribeStatusMessage(),
                   QStringLiteral("Voice Over transcribed successfully."));
         ASSERT_TRUE(model.voiceOver().voiceOverPath());
         EXPECT_TRUE(model.voiceOver().voiceOverPath()->startsWith("Vantorel.ai/voiceovers/vo_"));

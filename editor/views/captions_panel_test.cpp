@@ -298,7 +298,7 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     w.click("fillerButton");
     // The cut is measured in the background; the button waits meanwhile.
     EXPECT_FALSE(w.find<QPushButton>("fillerButton")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.model().isApplyingFillerCut(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.model().cuts().isApplyingFillerCut(); }, 30000));
     EXPECT_TRUE(w.find<QPushButton>("fillerButton")->isEnabled());
     EXPECT_FALSE(w.model().fillerKeepSegments().empty());
     if (!w.model().fillerKeepSegments().empty()) {

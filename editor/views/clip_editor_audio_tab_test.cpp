@@ -109,7 +109,7 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
 
         // Levels: the preview follows, the editor is unsaved.
         pressReturn(panel->volumeRow()->field(), QStringLiteral("50"));
-        EXPECT_DOUBLE_EQ(model.audioAdjustments().volume, 0.5);
+        EXPECT_DOUBLE_EQ(model.audioModel().audioAdjustments().volume, 0.5);
         EXPECT_DOUBLE_EQ(player->volume, 0.5);
         EXPECT_EQ(panel->effectiveLabel()->text(), QStringLiteral("50% · -6.0 dB"));
         EXPECT_TRUE(panel->resetButton()->isEnabled());
@@ -129,7 +129,8 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return vo->recordedSection()->isVisible() &&
-                       !model.voiceOver().isRecordingVoiceOver() && !model.isTranscribing();
+                       !model.voiceOver().isRecordingVoiceOver() &&
+                       !model.captionText().isTranscribing();
             },
             20000));
         EXPECT_FALSE(player->playing);
@@ -163,7 +164,7 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
         // sound device, so the take is opened without an output and its clock
         // does not run to its end.)
         model.audioModel().setPreviewAudioDetached(true);
-        model.seek(model.startTime() + 2.0);
+        model.playback().seek(model.startTime() + 2.0);
         QTest::mouseClick(vo->playButton(), Qt::LeftButton);
         EXPECT_TRUE(player->muted);
         EXPECT_TRUE(player->playing);
@@ -180,7 +181,7 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
         EXPECT_TRUE(player->muted);
         take->stop();
         EXPECT_FALSE(player->muted);
-        model.pause();
+        model.playback().pause();
 
         ASSERT_TRUE(model.saveNow());
         saved = *store.fetchClip(clip.id);
@@ -196,7 +197,7 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
     ClipEditorViewModel& model = window.model();
     treatments::AudioPanelView* panel = audioTab(window);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(model.audioAdjustments(),
+    EXPECT_EQ(model.audioModel().audioAdjustments(),
               treatments::AudioAdjustments::fromJSON(saved.audioAdjustmentsJSON));
     EXPECT_DOUBLE_EQ(panel->volumeRow()->value(), 0.5);
     EXPECT_DOUBLE_EQ(panel->voiceOverGainRow()->value(), -6);
