@@ -107,6 +107,17 @@ struct EditorWorld {
         return services(kSaveOnRequest, std::move(player));
     }
 
+    // For voice-overs: `recorder` records, counting down in 5 ms steps, over
+    // a player that only records; saves on request.
+    ClipEditorServices voiceOverServices(
+        treatments::VoiceOverService& recorder,
+        std::shared_ptr<PlayerBackend> player = std::make_shared<FakePlayer>()) {
+        ClipEditorServices s = servicesWithPlayer(std::move(player));
+        s.voiceOver = &recorder;
+        s.voiceOverCountdownStepMs = 5;
+        return s;
+    }
+
     core::Clip stored(const QUuid& id) { return *store.fetchClip(id); }
 };
 
