@@ -58,7 +58,7 @@ TEST(DeletedClipWiring, ClipDeleteClearsEditorAndPostingState) {
         s.clip.voiceOverPath = treatments::VoiceOverPaths::storedPath(s.take);
         store.saveClip(s.clip);
 
-        QSettings().setValue(editor::ClipEditorViewModel::hookFrameSettingsKey(s.clip.id), "{}");
+        QSettings().setValue(editor::EditorBrandModel::hookFrameSettingsKey(s.clip.id), "{}");
         QSettings().setValue(
             QLatin1String(social::SocialTabModel::kTitleDraft) + social::clipKey(s.clip.id),
             "Draft");
@@ -79,9 +79,8 @@ TEST(DeletedClipWiring, ClipDeleteClearsEditorAndPostingState) {
     }
     const auto present = [&](const State& s) {
         return QStringList{
-            QSettings().contains(editor::ClipEditorViewModel::hookFrameSettingsKey(s.clip.id))
-                ? "hook"
-                : "",
+            QSettings().contains(editor::EditorBrandModel::hookFrameSettingsKey(s.clip.id)) ? "hook"
+                                                                                            : "",
             QFile::exists(s.take) ? "take" : "",
             QSettings().contains(QLatin1String(social::SocialTabModel::kTitleDraft) +
                                  social::clipKey(s.clip.id))

@@ -189,7 +189,7 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
     // 1. Captions off, the hook edited and its card on.
     model.captionLook().setCaptionsEnabled(false);
     model.setHookText(QStringLiteral("Stop watering at noon"));
-    model.setHookFrameEnabled(true);
+    model.brand().setHookFrameEnabled(true);
     const QString captionsOff = exportFromEditor(dir.filePath("off"));
     ASSERT_FALSE(captionsOff.isEmpty());
 
@@ -202,12 +202,13 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
     // The take is transcribed when it stops.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return !model.voiceOver().isRecordingVoiceOver() && !model.isTranscribing() &&
-                   model.transcribeStatusMessage() ==
+            return !model.voiceOver().isRecordingVoiceOver() &&
+                   !model.captionText().isTranscribing() &&
+                   model.captionText().transcribeStatusMessage() ==
                        QStringLiteral("Voice Over transcribed successfully.");
         },
         30000))
-        << model.transcribeStatusMessage().value_or(QString()).toStdString();
+        << model.captionText().transcribeStatusMessage().value_or(QString()).toStdString();
     model.captionLook().setCaptionsEnabled(true);
     const QString captionsOn = exportFromEditor(dir.filePath("on"));
     ASSERT_FALSE(captionsOn.isEmpty());

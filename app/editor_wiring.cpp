@@ -21,9 +21,9 @@ exporting::ExportEditorSnapshot editorExportSnapshot(const editor::ClipEditorVie
     snapshot.captionStyle = model.captionStyle();
     snapshot.captionStyle.isEnabled = snapshot.burnInCaptions;
     snapshot.title = model.title();
-    snapshot.hookFrameEnabled = model.hookFrameEnabled();
+    snapshot.hookFrameEnabled = model.brand().hookFrameEnabled();
     snapshot.hookFrameText = model.hookText().trimmed();
-    snapshot.hookFrameDuration = model.hookFrameDuration();
+    snapshot.hookFrameDuration = model.brand().hookFrameDuration();
     return snapshot;
 }
 

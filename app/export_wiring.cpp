@@ -62,7 +62,7 @@ exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
     if (clips.size() == 1) {
         // A single clip exports with the hook card it was edited to open with.
         std::tie(input.initialHookFrameEnabled, input.initialHookFrameDuration) =
-            editor::ClipEditorViewModel::storedHookFrame(clips.front().id);
+            editor::EditorBrandModel::storedHookFrame(clips.front().id);
     }
     return showSheet(grid, std::move(input), std::move(services), over);
 }

@@ -157,7 +157,7 @@ TEST_F(ExportFromGridTest, TheGridOpensTheSheetForOneClipOrEveryClipOfTheProject
     ASSERT_TRUE(actions_.onExportClip);
     ASSERT_TRUE(actions_.onExportClips);
     // The clip was edited to open with its hook card: its export does too.
-    QSettings().setValue(editor::ClipEditorViewModel::hookFrameSettingsKey(clips_.back().id),
+    QSettings().setValue(editor::EditorBrandModel::hookFrameSettingsKey(clips_.back().id),
                          QByteArray(R"({"enabled":true,"duration":1.8})"));
     // An earlier export from an editor whose captions were off stored the
     // switch off; clips from the grid still carry the captions they show.

@@ -589,7 +589,7 @@ TEST_F(SmallScreenCases, TheEditorOpensReadyForThePlaybackKeys) {
     const QString title = window->titleField()->text();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(window->titleField()->text(), title);
-    window->model().pause();
+    window->model().playback().pause();
 }
 
 namespace {

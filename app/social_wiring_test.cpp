@@ -90,7 +90,7 @@ TEST(SocialWiring, EditorSurvivesSwitchingItsTabsOverAndOver) {
     // Qt's player can drop a play that lands while it settles a seek on a busy
     // machine; a user presses Play again, and so does the test.
     const auto advanced = [&] {
-        editor->model().play();
+        editor->model().playback().play();
         return QTest::qWaitFor([&] { return player->position() > start + 0.3; }, 5000);
     };
     ASSERT_TRUE(advanced() || advanced() || advanced())

@@ -172,7 +172,7 @@ DragFigures measureDrag(const QString& path, core::DatabaseService& store) {
         dragClock.start();
         for (int step = 0; step < 59; ++step) {
             target = std::round((from + step * 0.1) * 30.0) / 30.0;
-            model.scrubToSourceTime(target);
+            model.playback().scrubToSourceTime(target);
             ++figures.steps;
             QElapsedTimer pointer;
             pointer.start();
@@ -183,7 +183,7 @@ DragFigures measureDrag(const QString& path, core::DatabaseService& store) {
         QElapsedTimer clock;
         clock.start();
         target = std::round((from + 5.9) * 30.0) / 30.0;
-        model.scrubToSourceTime(target);
+        model.playback().scrubToSourceTime(target);
         ++figures.steps;
         bool reached = false;
         while (clock.elapsed() < kTimeoutMs) {
@@ -196,7 +196,7 @@ DragFigures measureDrag(const QString& path, core::DatabaseService& store) {
         if (!reached && qEnvironmentVariableIsSet("EDITORSEEK_DEBUG"))
             std::fprintf(stderr, "drag: no frame at %.3f (last %.3f, player %.3f)\n", target,
                          lastFrame, player->position());
-        model.endScrub();
+        model.playback().endScrub();
         if (reached)
             times.push_back(double(clock.nsecsElapsed()) / 1e6);
         else
@@ -232,10 +232,10 @@ double measureCutPreview(const QString& path, core::DatabaseService& store) {
     QElapsedTimer clock;
     clock.start();
     editor::ClipEditorViewModel model(clip, project, services);
-    while (!model.isSplicedPreviewActive() && !model.splicedPreviewFailed() &&
+    while (!model.playback().isSplicedPreviewActive() && !model.playback().splicedPreviewFailed() &&
            clock.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return model.isSplicedPreviewActive() ? double(clock.elapsed()) / 1000.0 : -1.0;
+    return model.playback().isSplicedPreviewActive() ? double(clock.elapsed()) / 1000.0 : -1.0;
 }
 
 }  // namespace

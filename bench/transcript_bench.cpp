@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
     services.workFolder = work.path();
     timer.restart();
     editor::ClipEditorViewModel editorModel(clip, project, services);
-    std::printf("editor model with %d words: %.1f ms\n", int(editorModel.wordTrimWords().size()),
-                msSince(timer));
+    std::printf("editor model with %d words: %.1f ms\n",
+                int(editorModel.captionText().wordTrimWords().size()), msSince(timer));
     timer.restart();
     transcript::WordTrimTranscriptView column(editorModel);
     column.resize(transcript::WordTrimTranscriptView::kWidth, 800);
@@ -131,16 +131,16 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     std::printf("word column shown: %.1f ms (list %d px high)\n", msSince(timer),
                 column.flow()->height());
-    const auto& words = editorModel.wordTrimWords();
+    const auto& words = editorModel.captionText().wordTrimWords();
     for (const std::size_t index : {std::size_t(10), words.size() / 2, words.size() - 5}) {
         timer.restart();
-        editorModel.seek(words[index].absoluteStart + 0.01);
+        editorModel.playback().seek(words[index].absoluteStart + 0.01);
         QApplication::processEvents();
         std::printf("playhead to word %zu, lit and scrolled: %.2f ms\n", index, msSince(timer));
     }
     timer.restart();
     for (int i = 0; i < 200; ++i) {
-        editorModel.seek(words[words.size() / 3 + std::size_t(i)].absoluteStart + 0.01);
+        editorModel.playback().seek(words[words.size() / 3 + std::size_t(i)].absoluteStart + 0.01);
         column.flow()->repaint();
     }
     std::printf("200 playhead steps with repaint: %.1f ms\n", msSince(timer));
@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     std::printf("text size change and relayout: %.1f ms\n", msSince(timer));
     timer.restart();
-    const int matches = editorModel.countWordMatches(QStringLiteral("compost"), false);
+    const int matches =
+        editorModel.captionText().countWordMatches(QStringLiteral("compost"), false);
     std::printf("match count (%d) over the hour: %.2f ms\n", matches, msSince(timer));
     return 0;
 }

@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vantorel::editor {
 
 namespace {
@@ -34,7 +37,7 @@ void EditorAudioModel::applyAudioAdjustmentsToPlayer(
     const auto& player = editor_.services_.player;
     if (!player) return;
     const treatments::AudioAdjustments& a = value ? *value : audioAdjustments();
-    player->setVolume(ClipEditorViewModel::playerVolume(a));
+    player->setVolume(playerVolume(a));
     player->setMuted(a.isMuted);
 }
 
@@ -43,11 +46,11 @@ bool EditorAudioModel::hasUnsavedChanges() const {
 }
 
 bool EditorAudioModel::isTranscribing() const {
-    return editor_.isTranscribing();
+    return editor_.captionText().isTranscribing();
 }
 
 std::optional<QString> EditorAudioModel::transcribeStatusMessage() const {
-    return editor_.transcribeStatusMessage();
+    return editor_.captionText().transcribeStatusMessage();
 }
 
 bool EditorAudioModel::canTranscribe() const {
@@ -85,13 +88,19 @@ void EditorAudioModel::releaseTake(const QString&) {
     // The file goes when a save without it succeeds; the clip's own words
     // come back at once.
     editor_.voiceOverCaptions_.clear();
-    editor_.reloadCaptions();
+    editor_.captionText().reloadCaptions();
 }
 
 void EditorAudioModel::muteClipForPreview() {
-    editor_.seek(editor_.startTime());
-    editor_.play();
+    editor_.playback().seek(editor_.startTime());
+    editor_.playback().play();
     if (const auto& player = editor_.services_.player) player->setMuted(true);
+}
+
+double EditorAudioModel::playerVolume(const treatments::AudioAdjustments& a) {
+    if (a.isMuted) return 0.0;
+    const double volume = std::max(a.volume, 0.0) * std::pow(10.0, a.gainDb / 20.0);
+    return std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
 }
 
 // ---- the editor's side ------------------------------------------------------------
@@ -112,7 +121,7 @@ void ClipEditorViewModel::setupAudioModel() {
             &ClipEditorViewModel::voiceOverChanged);
     connect(audio, &treatments::ClipAudioViewModel::recordingStateChanged, this,
             &ClipEditorViewModel::voiceOverChanged);
-    connect(this, &ClipEditorViewModel::transcriptionStateChanged, audio,
+    connect(captionText_.get(), &EditorCaptionTextModel::transcriptionStateChanged, audio,
             &treatments::ClipAudioViewModel::transcriptionChanged);
     connect(this, &ClipEditorViewModel::saveStateChanged, audio,
             &treatments::ClipAudioViewModel::unsavedChangesChanged);
@@ -122,35 +131,24 @@ void ClipEditorViewModel::setupAudioModel() {
     // The narration is spoken over the clip: it plays from its start while
     // recording, and the take ends with the clip.
     connect(audio, &treatments::ClipAudioViewModel::recordingStarted, this, [this] {
-        seek(startTime_);
-        play();
+        playback_->seek(startTime_);
+        playback_->play();
         voStopTimer_.setInterval(100);
         voStopTimer_.start();
     });
     connect(&voStopTimer_, &QTimer::timeout, this, [this] {
-        if (!services_.player || !isPlaying_ || currentTime_ >= endTime_ - 0.02)
+        if (!services_.player || !playback_->isPlaying() ||
+            playback_->currentTime() >= endTime_ - 0.02)
             audio_->stopVoiceOverRecording();
     });
     connect(audio, &treatments::ClipAudioViewModel::recordingStopping, this, [this] {
         voStopTimer_.stop();
-        pause();
+        playback_->pause();
     });
 }
 
 treatments::ClipAudioViewModel& ClipEditorViewModel::audioModel() const {
     return *audio_;
-}
-
-const treatments::AudioAdjustments& ClipEditorViewModel::audioAdjustments() const {
-    return audio_->audioAdjustments();
-}
-
-void ClipEditorViewModel::setAudioAdjustments(const treatments::AudioAdjustments& adjustments) {
-    audio_->updateAudioAdjustments([&](treatments::AudioAdjustments& a) { a = adjustments; });
-}
-
-void ClipEditorViewModel::resetAudioAdjustments() {
-    audio_->resetAudioAdjustments();
 }
 
 void ClipEditorViewModel::applyAudioToPlayer() {

@@ -14,6 +14,10 @@ class EditorAudioModel final : public treatments::ClipAudioViewModel {
 public:
     EditorAudioModel(ClipEditorViewModel& editor, treatments::VoiceOverService& recorder);
 
+    // The player's volume for the settings: 0 when muted, else
+    // min(max(volume, 0) × 10^(gain/20), 1).
+    static double playerVolume(const treatments::AudioAdjustments& adjustments);
+
     void applyAudioAdjustmentsToPlayer(
         const std::optional<treatments::AudioAdjustments>& value = std::nullopt) override;
     bool hasUnsavedChanges() const override;

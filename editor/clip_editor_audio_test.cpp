@@ -6,92 +6,58 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace vantorel::editor {
 namespace {
 
+using testsupport::EditorWorld;
 using testsupport::FakePlayer;
 
-struct AudioWorld {
-    QTemporaryDir dir;
-    core::DatabaseService store;
-    core::Project project;
-    core::Clip clip;
-    std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
-
-    bool open() {
-        const auto& talk = vantorel::testing::analysedTalk();
-        if (!talk.error.isEmpty()) return false;
-        QFile::copy(talk.storePath(), dir.filePath("audio.db"));
-        store.open(dir.filePath("audio.db"));
-        project = *store.fetchProject(talk.project.id);
-        clip = store.fetchClips(project.id).front();
-        return true;
-    }
-    ClipEditorServices services() {
-        ClipEditorServices s;
-        s.store = &store;
-        s.player = player;
-        s.workFolder = dir.filePath("work");
-        s.sourceAspectRatio = 4.0 / 3.0;
-        s.autoSaveDelayMs = 60000;
-        return s;
-    }
-};
-
-const TrimWordItem* wordInside(const ClipEditorViewModel& model) {
-    for (const auto& word : model.wordTrimWords())
-        if (word.absoluteStart > model.startTime() + 0.3 &&
-            word.absoluteEnd < model.endTime() - 0.3)
-            return &word;
-    return nullptr;
-}
-
-// The editor and the Audio tab share one mix: an edit through either is the
-// same value, reaches the preview player, marks the clip, and is what a save
-// stores and a reopened editor shows.
+// The editor and the Audio tab share one mix, the audio model's: each edit of
+// it reaches the preview player, marks the clip, and is what a save stores
+// and a reopened editor shows.
 TEST(ClipEditorAudio, OneMixForEditorAndPanel) {
-    AudioWorld world;
+    EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    const core::Clip clip = world.clips.front();
+    auto player = std::make_shared<FakePlayer>();
     treatments::AudioAdjustments edited;
     {
-        ClipEditorViewModel model(world.clip, world.project, world.services());
+        ClipEditorViewModel model(clip, world.project, world.servicesWithPlayer(player));
         treatments::ClipAudioViewModel& audio = model.audioModel();
         EXPECT_TRUE(audio.audioAdjustments().isDefault());
         EXPECT_FALSE(audio.service().selectedMicrophone()) << "no recorder: nothing to record";
         EXPECT_FALSE(model.voiceOver().startVoiceOverRecording());
 
         audio.updateAudioAdjustments([](auto& a) { a.volume = 0.5; });
-        EXPECT_DOUBLE_EQ(model.audioAdjustments().volume, 0.5);
-        EXPECT_DOUBLE_EQ(world.player->volume, 0.5);
+        EXPECT_DOUBLE_EQ(audio.audioAdjustments().volume, 0.5);
+        EXPECT_DOUBLE_EQ(player->volume, 0.5);
         EXPECT_TRUE(model.hasUnsavedChanges());
         EXPECT_TRUE(model.isAutoSavePending());
 
-        treatments::AudioAdjustments viaEditor = model.audioAdjustments();
-        viaEditor.isMuted = true;
-        viaEditor.voiceOverGainDb = -6;
-        model.setAudioAdjustments(viaEditor);
-        EXPECT_EQ(audio.audioAdjustments(), viaEditor);
-        EXPECT_TRUE(world.player->muted);
-        EXPECT_DOUBLE_EQ(world.player->volume, 0.0);
-        edited = viaEditor;
+        treatments::AudioAdjustments whole = audio.audioAdjustments();
+        whole.isMuted = true;
+        whole.voiceOverGainDb = -6;
+        audio.updateAudioAdjustments([&](auto& a) { a = whole; });
+        EXPECT_EQ(audio.audioAdjustments(), whole);
+        EXPECT_TRUE(player->muted);
+        EXPECT_DOUBLE_EQ(player->volume, 0.0);
+        edited = whole;
         ASSERT_TRUE(model.close());
     }
-    const core::Clip saved = *world.store.fetchClip(world.clip.id);
+    const core::Clip saved = world.stored(clip.id);
     EXPECT_EQ(treatments::AudioAdjustments::fromJSON(saved.audioAdjustmentsJSON), edited);
-    ClipEditorViewModel reopened(saved, world.project, world.services());
+    ClipEditorViewModel reopened(saved, world.project, world.servicesWithPlayer(player));
     EXPECT_EQ(reopened.audioModel().audioAdjustments(), edited);
-    EXPECT_TRUE(world.player->muted);
+    EXPECT_TRUE(player->muted);
     EXPECT_FALSE(reopened.hasUnsavedChanges());
 
     // Reverting brings back the stored mix without marking anything.
     reopened.audioModel().resetAudioAdjustments();
     EXPECT_TRUE(reopened.hasUnsavedChanges());
     reopened.revertChanges();
-    EXPECT_EQ(reopened.audioAdjustments(), edited);
+    EXPECT_EQ(reopened.audioModel().audioAdjustments(), edited);
     EXPECT_FALSE(reopened.hasUnsavedChanges());
 }
 
@@ -117,70 +83,22 @@ public:
 // A recorder that does not start is reported when the countdown ends, the
 // clip does not play, and the clip keeps the take it had.
 TEST(ClipEditorAudio, RecorderThatDoesNotStartIsReported) {
-    AudioWorld world;
+    EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     treatments::VoiceOverService recorder(std::make_unique<DeadMicrophone>());
     recorder.refreshDevices();
-    QStringList errors;
-    ClipEditorServices services = world.services();
-    services.voiceOver = &recorder;
-    services.voiceOverCountdownStepMs = 5;
-    services.showError = [&](const QString& message) { errors << message; };
-    ClipEditorViewModel model(world.clip, world.project, services);
+    auto player = std::make_shared<FakePlayer>();
+    ClipEditorViewModel model(world.clips.front(), world.project,
+                              world.voiceOverServices(recorder, player));
     const auto takeBefore = model.voiceOver().voiceOverPath();
     ASSERT_TRUE(model.voiceOver().startVoiceOverRecording());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.voiceOver().voiceOverCountdown(); }, 5000));
     EXPECT_FALSE(model.voiceOver().isRecordingVoiceOver());
-    EXPECT_FALSE(world.player->playing);
-    EXPECT_EQ(errors, QStringList({"Cannot add audio output."}));
+    EXPECT_FALSE(player->playing);
+    EXPECT_EQ(world.errors, QStringList({"Cannot add audio output."}));
     EXPECT_EQ(model.audioModel().lastError(), "Cannot add audio output.");
     EXPECT_EQ(model.voiceOver().voiceOverPath(), takeBefore);
     EXPECT_FALSE(model.hasUnsavedChanges());
-}
-
-// Cutting fillers and pauses measures the clip's audio beside the GUI thread:
-// the request returns at once with the editor busy, the event loop keeps
-// turning meanwhile, a second request is refused, and a measurement that
-// finishes after the clip changed is dropped instead of cutting the new clip.
-TEST(ClipEditorAudio, PausesAreMeasuredOffTheGuiThread) {
-    AudioWorld world;
-    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
-    ClipEditorViewModel model(world.clip, world.project, world.services());
-    const TrimWordItem* anchor = wordInside(model);
-    ASSERT_NE(anchor, nullptr);
-    ASSERT_TRUE(model.insertWord(*anchor, captions::CaptionTimingRepair::WordInsertPlacement::after,
-                                 QStringLiteral("um")));
-
-    int turns = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
-    ticker.start();
-
-    model.removeFillers();
-    EXPECT_TRUE(model.isApplyingFillerCut());
-    EXPECT_TRUE(model.fillerKeepSegments().empty()) << "nothing is cut before the measurement";
-    const QString busy = model.fillerMessage();
-    model.removeFillers();  // refused while the first runs
-    EXPECT_EQ(model.fillerMessage(), busy);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isApplyingFillerCut(); }, 30000));
-    EXPECT_GT(turns, 0);
-    EXPECT_TRUE(model.fillerMessage().startsWith("Removed "))
-        << model.fillerMessage().toStdString();
-    EXPECT_FALSE(model.fillerKeepSegments().empty());
-    EXPECT_TRUE(world.store.fetchClip(world.clip.id)->fillerCutJSON.has_value());
-
-    // A trim while the pauses are measured: the late result is dropped.
-    model.clearFillerCut();
-    ASSERT_TRUE(model.saveNow());
-    model.removeFillers();
-    ASSERT_TRUE(model.isApplyingFillerCut());
-    model.trim().nudgeInPoint(0.5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isApplyingFillerCut(); }, 30000));
-    EXPECT_TRUE(model.fillerKeepSegments().empty());
-    EXPECT_TRUE(model.fillerMessage().startsWith("The clip changed"))
-        << model.fillerMessage().toStdString();
-    EXPECT_FALSE(world.store.fetchClip(world.clip.id)->fillerCutJSON.has_value());
 }
 
 }  // namespace

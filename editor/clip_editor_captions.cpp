@@ -1,16 +1,49 @@
-// The caption panel's and live caption preview's share of the editor model:
-// the spoken word, the emoji reactions, the transcription language and
-// restoring filler words.
+// The clip's captions as shown: the lines the preview and the export read,
+// their display chunks, the spoken word and the emoji reactions.
 #include "editor/clip_editor_view_model.h"
 
-#include "transcription/project_transcription_preferences.h"
+#include "captions/caption_sync_chunks.h"
 
 #include <algorithm>
 
 namespace vantorel::editor {
 
+namespace Repair = captions::CaptionTimingRepair;
+
+void ClipEditorViewModel::setCaptions(captions::CaptionLines lines) {
+    ++captionGeneration_;
+    captions_ = std::move(lines);
+    buildCaptionChunks();
+    emit captionsChanged();
+}
+
+void ClipEditorViewModel::buildCaptionChunks() {
+    // Always from the lines as shown, so cuts, masks and translations stay
+    // in the preview and its times stay on the playing timeline.
+    std::vector<core::WordTiming> words;
+    for (const auto& line : captions_)
+        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+    std::stable_sort(words.begin(), words.end(),
+                     [](const auto& a, const auto& b) { return a.start < b.start; });
+    const int perRow = int(std::clamp<qint64>(captionStyle_.wordsPerRow, 1, 4));
+    captionChunks_ = Repair::syncChunks(words, perRow, captionStyle_, 1080, effectiveDuration());
+}
+
+int ClipEditorViewModel::activeChunkIndex(double clipTime) const {
+    for (size_t i = 0; i < captionChunks_.size(); ++i)
+        if (clipTime >= captionChunks_[i].visibleStart && clipTime < captionChunks_[i].visibleEnd)
+            return int(i);
+    return -1;
+}
+
+int ClipEditorViewModel::activeCaptionLineIndex(double clipTime) const {
+    for (size_t i = 0; i < captions_.size(); ++i)
+        if (clipTime >= captions_[i].startTime && clipTime < captions_[i].endTime) return int(i);
+    return -1;
+}
+
 int ClipEditorViewModel::currentCaptionWordIndex() const {
-    const double t = clipPlaybackTime();
+    const double t = playback_->clipPlaybackTime();
     const int chunk = activeChunkIndex(t);
     if (chunk < 0 || chunk >= static_cast<int>(captionChunks_.size())) return -1;
     const auto& words = captionChunks_[static_cast<size_t>(chunk)].words;
@@ -29,24 +62,6 @@ std::vector<captions::EmojiTimelineEvent> ClipEditorViewModel::emojiReactTimelin
     const auto rationale = clip_.decodedRationale();
     return captions::emojiReactionsForCaptionLines(captions_,
                                                    rationale ? rationale->llmEmojis : std::nullopt);
-}
-
-transcription::TranscriptionLanguage ClipEditorViewModel::transcriptionLanguage() const {
-    return transcription::ProjectTranscriptionPreferences::savedLanguage(project_.id);
-}
-
-void ClipEditorViewModel::setTranscriptionLanguage(transcription::TranscriptionLanguage language) {
-    if (language == transcriptionLanguage()) return;
-    transcription::ProjectTranscriptionPreferences::saveLanguage(language, project_.id);
-    emit transcriptionStateChanged();
-}
-
-bool ClipEditorViewModel::restoreFillerWords() {
-    if (keepSegments_.empty() && !fillerCutJSON_) return true;
-    clearFillerCut();
-    fillerMessage_.clear();
-    emit fillerMessageChanged();
-    return saveNow();
 }
 
 }  // namespace vantorel::editor

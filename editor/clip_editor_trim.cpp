@@ -1,7 +1,5 @@
 #include "editor/clip_editor_view_model.h"
 
-#include "editor/editor_trim_model.h"
-
 namespace vantorel::editor {
 
 QUndoStack* ClipEditorViewModel::undoStack() {
@@ -25,9 +23,9 @@ void ClipEditorViewModel::rangeDidChange(TrimPlayheadAction playhead) {
     uncutCaptions_.clear();
     // The transcript in memory is the stored one: every word edit reloads it.
     ++captionGeneration_;
-    preciseRefreshTried_ = false;
-    rebuildCaptionsFromTranscript();
-    if (playhead == TrimPlayheadAction::seekToStart) seek(startTime_);
+    captionText_->preciseRefreshTried_ = false;
+    captionText_->rebuildCaptionsFromTranscript();
+    if (playhead == TrimPlayheadAction::seekToStart) playback_->seek(startTime_);
     markEdited();
 }
 

@@ -1,29 +1,21 @@
 #include "editor/clip_editor_view_model.h"
 
-#include "brandkit/brand_kit.h"
 #include "core/app_paths.h"
 #include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "editor/clip_editor_audio.h"
-#include "editor/editor_trim_model.h"
 #include "language/clip_metadata_generator.h"
 #include "language/offline_title_upgrade_queue.h"
-#include "media/frame_grab.h"
 #include "media/media_probes.h"
 #include "treatments/voice_over_service.h"
 
 #include <QDir>
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
 
 namespace vantorel::editor {
-
-namespace {
-const QString kLoopsPreviewKey = QStringLiteral("clipEditor.loopsPreview");
-}
 
 ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Project& project,
                                          ClipEditorServices services, QObject* parent)
@@ -34,8 +26,13 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
       trim_(std::make_unique<EditorTrimModel>(*this)),
       titles_(std::make_unique<EditorTitlesModel>(*this)),
       framing_(std::make_unique<EditorFramingModel>(*this)),
+      captionLook_(std::make_unique<EditorCaptionsModel>(*this)),
+      captionText_(std::make_unique<EditorCaptionTextModel>(*this)),
+      cuts_(std::make_unique<EditorCutsModel>(*this)),
+      colour_(std::make_unique<EditorColourModel>(*this)),
+      brand_(std::make_unique<EditorBrandModel>(*this)),
       voiceOver_(std::make_unique<EditorVoiceOverModel>(*this)),
-      captionLook_(std::make_unique<EditorCaptionsModel>(*this)) {
+      playback_(std::make_unique<EditorPlaybackModel>(*this)) {
     autoSaveTimer_.setSingleShot(true);
     autoSaveTimer_.setInterval(services_.autoSaveDelayMs);
     connect(&autoSaveTimer_, &QTimer::timeout, this, [this] {
@@ -47,29 +44,25 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
         showSavedConfirmation_ = false;
         emit saveStateChanged();
     });
-    syncTimer_.setTimerType(Qt::PreciseTimer);
-    syncTimer_.setInterval(16);
-    connect(&syncTimer_, &QTimer::timeout, this, &ClipEditorViewModel::playbackTick);
-    loopsPreview_ = QSettings().value(kLoopsPreviewKey, false).toBool();
     setupAudioModel();
     captionStyle_ = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
     captionStyle_.size = captions::CaptionSize::large;
     captionsEnabled_ = true;
 
     if (services_.player) {
-        setupPlayerSource();
-        connect(services_.player.get(), &PlayerBackend::failed, this,
-                &ClipEditorViewModel::handlePlaybackFailure);
+        playback_->setupPlayerSource();
+        connect(services_.player.get(), &PlayerBackend::failed, playback_.get(),
+                &EditorPlaybackModel::handlePlaybackFailure);
     }
     loadState(clip_);
-    reloadWordTrimWords();
+    captionText_->reloadWordTrimWords();
 
     if (services_.sourceAspectRatio) {
         updateSourceAspectRatio(*services_.sourceAspectRatio);
     } else {
         // The probe runs off the main thread; its answer only sets the
         // source shape, it never refits or records the stored framing.
-        const QString path = playbackMediaPath();
+        const QString path = playback_->playbackMediaPath();
         core::runInBackground(
             this,
             [path] {
@@ -95,8 +88,8 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
                 if (ratio > 0.0) updateSourceAspectRatio(ratio);
             });
     }
-    startPlaybackMedia();
-    loadInPointFrame();
+    playback_->startPlaybackMedia();
+    playback_->loadInPointFrame();
     editTrackingEnabled_ = true;
 }
 
@@ -128,10 +121,10 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     originalEnd_ = clip.endTime;
     title_ = clip.title;
     hookText_ = clip.hookText;
-    ++fillerCutGeneration_;
+    ++cuts_->fillerCutGeneration_;
     audio_->load(treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON),
                  clip.voiceOverPath);
-    loadHookFrame(clip.id);
+    brand_->loadHookFrame(clip.id);
     loadVoiceOverCaptions();
     colorAdjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
     keepSegments_.clear();
@@ -176,9 +169,8 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
             borderStyle_ = *border;
 
     applyAudioToPlayer();
-    reloadCaptions();
-    currentTime_ = startTime_;
-    if (services_.player) services_.player->seek(startTime_);
+    captionText_->reloadCaptions();
+    playback_->resetToStart();
     updatePreviewGeometryReady();
     emit rangeChanged();
     emit titleChanged();
@@ -208,8 +200,8 @@ void ClipEditorViewModel::updatePreviewGeometryReady() {
     // A cut clip is laid out once its spliced preview plays (or could not be
     // made, and the jump cut plays instead); without a player there is
     // nothing to wait for.
-    const bool cutSettled = keepSegments_.empty() || splicedPreviewActive_ ||
-                            splicedPreviewFailed_ || !services_.player;
+    const bool cutSettled = keepSegments_.empty() || playback_->isSplicedPreviewActive() ||
+                            playback_->splicedPreviewFailed() || !services_.player;
     const bool ready = hasProbedSourceAspect_ && cutSettled;
     if (ready == previewGeometryReady_) return;
     previewGeometryReady_ = ready;
@@ -223,30 +215,6 @@ double ClipEditorViewModel::previewAspectRatio() const {
     if (const auto frame = exportFrameAspect(services_.exportAspectRatio)) return *frame;
     if (!hasProbedSourceAspect_) return 0.5625;
     return std::max(sourceAspect_, 0.05);
-}
-
-void ClipEditorViewModel::loadInPointFrame() {
-    if (!services_.player) return;
-    const QString path = playbackMediaPath();
-    const double at = startTime_;
-    const core::CancellationToken token = backgroundWork_;
-    core::runInBackground(
-        this,
-        [path, at, token] {
-            try {
-                return media::extractThumbnailFrame(path, at, token);
-            } catch (const std::exception& error) {
-                // The preview stays black until the player shows a frame.
-                qWarning().noquote()
-                    << "[ClipEditor] The in-point frame could not be read:" << error.what();
-                return QImage();
-            }
-        },
-        [this, token](const QImage& frame) {
-            if (token.isCancelled() || frame.isNull()) return;
-            inPointFrame_ = frame;
-            emit inPointFrameReady();
-        });
 }
 
 double ClipEditorViewModel::effectiveDuration() const {
@@ -338,7 +306,7 @@ bool ClipEditorViewModel::saveNow() {
     // A title the user wrote is never replaced by a later automatic title.
     if (edited.title != clip_.title) language::removePendingOfflineTitleUpgrade(edited.id);
     clip_ = edited;
-    storeHookFrame();
+    brand_->storeHookFrame(clip_.id);
     dropTakes(previousTake, edited.voiceOverPath);
     setUnsaved(false);
     flashSavedConfirmation();
@@ -356,10 +324,8 @@ bool ClipEditorViewModel::close() {
     const bool saved = flushPendingSave();
     backgroundWork_.cancel();
     backgroundWork_ = core::CancellationToken();
-    syncTimer_.stop();
     savedBadgeTimer_.stop();
-    if (services_.player) services_.player->pause();
-    isPlaying_ = false;
+    playback_->stop();
     return saved;
 }
 
@@ -377,7 +343,7 @@ void ClipEditorViewModel::revertChanges() {
     editTrackingEnabled_ = false;
     suspendEditTracking_ = true;
     loadState(clip_);
-    reloadWordTrimWords();
+    captionText_->reloadWordTrimWords();
     hasUnsavedChanges_ = false;
     showSavedConfirmation_ = false;
     emit saveStateChanged();
@@ -399,112 +365,34 @@ QString ClipEditorViewModel::workFolder() const {
     return folder;
 }
 
-// ---- caption style, border, colour and sound -----------------------------------------
+// ---- copies to the other clips --------------------------------------------------------
 
-void ClipEditorViewModel::setBorderStyle(const captions::ClipBorderStyle& style) {
-    borderStyle_ = style;
-    emit captionStyleChanged();
-    markEdited();
-}
-
-void ClipEditorViewModel::setColorAdjustments(const treatments::VideoAdjustments& adjustments) {
-    colorAdjustments_ = adjustments;
-    emit adjustmentsChanged();
-    markEdited();
-}
-
-void ClipEditorViewModel::resetColorAdjustments() {
-    setColorAdjustments(treatments::VideoAdjustments{});
-}
-
-double ClipEditorViewModel::playerVolume(const treatments::AudioAdjustments& a) {
-    if (a.isMuted) return 0.0;
-    const double volume = std::max(a.volume, 0.0) * std::pow(10.0, a.gainDb / 20.0);
-    return std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
-}
-
-namespace {
-
-// Writes one column of every other clip of the project in one transaction.
-ApplyToAllResult copyColumnToOtherClips(core::DatabaseService* store, const core::Clip& self,
-                                        core::Clip::Column column,
-                                        const std::function<void(core::Clip&)>& set,
-                                        QString* error) {
+ApplyToAllResult ClipEditorViewModel::copyToOtherClips(core::Clip::Column column,
+                                                       const std::function<void(core::Clip&)>& set,
+                                                       const QString& what) {
     ApplyToAllResult result;
-    if (!store) {
-        *error = QStringLiteral("The project store is not open.");
-        return result;
-    }
+    QString error;
     try {
+        if (!services_.store) throw core::Error(QStringLiteral("The project store is not open."));
         std::vector<core::Clip> others;
-        for (auto& other : store->fetchClips(self.projectId))
-            if (other.id != self.id) others.push_back(other);
-        store->write([&](core::SqlConnection&) {
+        for (auto& other : services_.store->fetchClips(clip_.projectId))
+            if (other.id != clip_.id) others.push_back(other);
+        services_.store->write([&](core::SqlConnection&) {
             for (core::Clip& other : others) {
                 set(other);
-                store->updateClipColumns(other, {column});
+                services_.store->updateClipColumns(other, {column});
             }
             return 0;
         });
         result.written = int(others.size());
     } catch (const std::exception& failure) {
-        *error = QString::fromUtf8(failure.what());
+        error = QString::fromUtf8(failure.what());
         result.written = 0;
         result.failed = 1;
     }
-    return result;
-}
-
-}  // namespace
-
-ApplyToAllResult ClipEditorViewModel::applyCaptionStyleToAllClips() {
-    captions::CaptionStyle style = captionStyle_;
-    style.isEnabled = captionsEnabled_;
-    const QString text = style.toJsonText();
-    QString error;
-    const auto result = copyColumnToOtherClips(
-        services_.store, clip_, core::Clip::Column::captionStyleJSON,
-        [&text](core::Clip& other) { other.captionStyleJSON = text; }, &error);
     if (result.failed > 0)
-        reportError(
-            QStringLiteral("Couldn’t apply the caption style to the other clips: %1").arg(error));
+        reportError(QStringLiteral("Couldn’t apply %1 to the other clips: %2").arg(what, error));
     return result;
-}
-
-ApplyToAllResult ClipEditorViewModel::applyColorAdjustmentsToAllClips() {
-    const auto text = colorAdjustments_.toJSONText();
-    QString error;
-    const auto result = copyColumnToOtherClips(
-        services_.store, clip_, core::Clip::Column::colorAdjustmentsJSON,
-        [&text](core::Clip& other) { other.colorAdjustmentsJSON = text; }, &error);
-    if (result.failed > 0)
-        reportError(
-            QStringLiteral("Couldn’t apply the colour settings to the other clips: %1").arg(error));
-    return result;
-}
-
-ApplyToAllResult ClipEditorViewModel::applyReframeToAllClips() {
-    const core::CropRect crop = framing_->makeReframeData().primaryCrop;
-    QString error;
-    const auto result = copyColumnToOtherClips(
-        services_.store, clip_, core::Clip::Column::cropRectJSON,
-        [&crop](core::Clip& other) {
-            auto framing = core::ClipReframeData::fromJSON(other.cropRectJSON);
-            framing.primaryCrop = crop;
-            framing.sceneAwareEnabled = false;
-            framing.timelineSegments.clear();
-            other.cropRectJSON = framing.toJsonText();
-        },
-        &error);
-    if (result.failed > 0)
-        reportError(QStringLiteral("Couldn’t apply the framing to the other clips: %1").arg(error));
-    return result;
-}
-
-void ClipEditorViewModel::setLoopsPreview(bool loops) {
-    loopsPreview_ = loops;
-    QSettings().setValue(kLoopsPreviewKey, loops);
-    emit playbackChanged();
 }
 
 }  // namespace vantorel::editor

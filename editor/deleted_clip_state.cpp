@@ -1,7 +1,7 @@
 #include "editor/deleted_clip_state.h"
 
 #include "core/notification_center.h"
-#include "editor/clip_editor_view_model.h"
+#include "editor/editor_brand_model.h"
 #include "editor/voice_over_take_files.h"
 #include "treatments/model/voice_over_paths.h"
 
@@ -12,7 +12,7 @@ namespace vantorel::editor {
 void forgetDeletedClips(const std::vector<core::DeletedClip>& clips) {
     QSettings settings;
     for (const auto& clip : clips) {
-        settings.remove(ClipEditorViewModel::hookFrameSettingsKey(clip.id));
+        settings.remove(EditorBrandModel::hookFrameSettingsKey(clip.id));
         if (const auto take = treatments::VoiceOverPaths::resolve(clip.voiceOverPath))
             removeVoiceOverTakeFiles(*take);
     }

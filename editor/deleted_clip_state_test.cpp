@@ -55,14 +55,14 @@ TEST(DeletedClipState, ForgetsOnlyTheDeletedClipsOwnState) {
 
     const QUuid kept = QUuid::createUuid();
     const QString keptTake = write(takes.filePath("vo_kept.m4a"));
-    QSettings().setValue(ClipEditorViewModel::hookFrameSettingsKey(kept), "{\"enabled\":true}");
+    QSettings().setValue(EditorBrandModel::hookFrameSettingsKey(kept), "{\"enabled\":true}");
 
     QObject context;
     observeDeletedClips(&context);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const core::DeletedClip clip{QUuid::createUuid(), QUuid::createUuid(), c.storedTake};
-        const QString key = ClipEditorViewModel::hookFrameSettingsKey(clip.id);
+        const QString key = EditorBrandModel::hookFrameSettingsKey(clip.id);
         QSettings().setValue(key, "{\"enabled\":true,\"duration\":1.5}");
         core::postClipsDeleted({clip});
         EXPECT_FALSE(QSettings().contains(key));
@@ -73,7 +73,7 @@ TEST(DeletedClipState, ForgetsOnlyTheDeletedClipsOwnState) {
             EXPECT_TRUE(QFile::exists(c.fileThatMustStay));
         }
     }
-    EXPECT_TRUE(QSettings().contains(ClipEditorViewModel::hookFrameSettingsKey(kept)));
+    EXPECT_TRUE(QSettings().contains(EditorBrandModel::hookFrameSettingsKey(kept)));
     EXPECT_TRUE(QFile::exists(keptTake));
     EXPECT_TRUE(QFile::exists(precious));
 }

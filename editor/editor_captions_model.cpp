@@ -74,6 +74,16 @@ void EditorCaptionsModel::setCaptionEdgeColor(const QString& hex) {
     });
 }
 
+ApplyToAllResult EditorCaptionsModel::applyCaptionStyleToAllClips() {
+    captions::CaptionStyle style = draft_.captionStyle_;
+    style.isEnabled = draft_.captionsEnabled_;
+    const QString text = style.toJsonText();
+    return draft_.copyToOtherClips(
+        core::Clip::Column::captionStyleJSON,
+        [&text](core::Clip& other) { other.captionStyleJSON = text; },
+        QStringLiteral("the caption style"));
+}
+
 void EditorCaptionsModel::applyBrandKitCaptionStyle(const brandkit::BrandKit& kit) {
     updateCaptionStyle(
         [&kit](captions::CaptionStyle& style) { style = kit.makeCaptionStyle(style); });

@@ -14,6 +14,7 @@ struct BrandKit;
 namespace vantorel::editor {
 
 class ClipEditorViewModel;
+struct ApplyToAllResult;
 
 // The Captions tab's edits of the open clip's caption look. The style and
 // whether captions show are the draft's (saved with the clip, read by the
@@ -37,6 +38,9 @@ public:
     // The kit's caption look over the current style (size, position,
     // animation and offset kept); an edit only when it changes something.
     void applyBrandKitCaptionStyle(const brandkit::BrandKit& kit);
+    // Copies the look (and whether captions show) to every other clip of the
+    // project, writing only that column.
+    ApplyToAllResult applyCaptionStyleToAllClips();
 
 private:
     ClipEditorViewModel& draft_;

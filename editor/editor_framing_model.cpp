@@ -48,8 +48,8 @@ void EditorFramingModel::refitSpeakerMaxSizes() {
 
 core::ReframeTimelineSegment* EditorFramingModel::shotUnderPlayhead() {
     if (!draft_.sceneAwareEnabled_ || draft_.timelineSegments_.empty()) return nullptr;
-    const auto shot = treatments::TimelineReframeResolver::segmentAt(draft_.timelineSegments_,
-                                                                     draft_.currentTime_);
+    const auto shot = treatments::TimelineReframeResolver::segmentAt(
+        draft_.timelineSegments_, draft_.playback().currentTime());
     if (!shot) return nullptr;
     for (auto& segment : draft_.timelineSegments_)
         if (segment.id == shot->id) return &segment;
@@ -123,7 +123,7 @@ void EditorFramingModel::applyTimelineCropForPlayhead() {
         draft_.layoutMode_ != core::ReframeLayoutMode::single)
         return;
     const core::CropRect crop = treatments::TimelineReframeResolver::cropAt(
-        draft_.timelineSegments_, draft_.currentTime_, draft_.easeDuration_,
+        draft_.timelineSegments_, draft_.playback().currentTime(), draft_.easeDuration_,
         draft_.staticPrimaryCrop_);
     const auto moved = [](double a, double b) { return std::abs(a - b) > 0.0005; };
     if (!moved(crop.x, draft_.cropRect_.x) && !moved(crop.y, draft_.cropRect_.y) &&
@@ -136,8 +136,8 @@ void EditorFramingModel::applyTimelineCropForPlayhead() {
 }
 
 void EditorFramingModel::toggleCurrentShotLock() {
-    const auto shot = treatments::TimelineReframeResolver::segmentAt(draft_.timelineSegments_,
-                                                                     draft_.currentTime_);
+    const auto shot = treatments::TimelineReframeResolver::segmentAt(
+        draft_.timelineSegments_, draft_.playback().currentTime());
     if (!shot) return;
     for (auto& segment : draft_.timelineSegments_)
         if (segment.id == shot->id) segment.isLocked = !segment.isLocked;
@@ -176,7 +176,7 @@ void EditorFramingModel::analyzeSceneFraming(bool preserveLocked) {
     emit draft_.analysisChanged();
     const quint64 generation = draft_.framingGeneration_;
     treatments::TimelineReframeService::AnalysisRequest request;
-    request.videoPath = draft_.playbackMediaPath();
+    request.videoPath = draft_.playback().playbackMediaPath();
     request.startTime = draft_.startTime_;
     request.endTime = draft_.endTime_;
     request.targetWidth = draft_.targetWidth_;
@@ -316,7 +316,7 @@ void EditorFramingModel::detectSpeakers() {
     const quint64 generation = ++speakerGeneration_;
     const core::ReframeLayoutMode layout = draft_.layoutMode_;
     const double panelHeight = layout == core::ReframeLayoutMode::sideBySide ? 16.0 : 8.0;
-    const QString path = draft_.playbackMediaPath();
+    const QString path = draft_.playback().playbackMediaPath();
     const double from = draft_.startTime_;
     const double to = draft_.endTime_;
     const core::CancellationToken token = draft_.backgroundWork_;
@@ -395,7 +395,7 @@ void EditorFramingModel::autoReframe() {
     setReframeMessage({});
     emit draft_.analysisChanged();
     const quint64 generation = draft_.framingGeneration_;
-    const QString path = draft_.playbackMediaPath();
+    const QString path = draft_.playback().playbackMediaPath();
     const double from = draft_.startTime_;
     const double to = draft_.endTime_;
     const core::ReframeLayoutMode layout = draft_.layoutMode_;
@@ -477,6 +477,20 @@ void EditorFramingModel::autoReframe() {
             }
             emit draft_.analysisChanged();
         });
+}
+
+ApplyToAllResult EditorFramingModel::applyReframeToAllClips() {
+    const core::CropRect crop = makeReframeData().primaryCrop;
+    return draft_.copyToOtherClips(
+        core::Clip::Column::cropRectJSON,
+        [&crop](core::Clip& other) {
+            auto framing = core::ClipReframeData::fromJSON(other.cropRectJSON);
+            framing.primaryCrop = crop;
+            framing.sceneAwareEnabled = false;
+            framing.timelineSegments.clear();
+            other.cropRectJSON = framing.toJsonText();
+        },
+        QStringLiteral("the framing"));
 }
 
 }  // namespace vantorel::editor

@@ -12,6 +12,7 @@
 namespace vantorel::editor {
 
 class ClipEditorViewModel;
+struct ApplyToAllResult;
 
 // The Reframe tab's edits of the open clip's framing: the crop, its shape and
 // zoom, per-shot framing, the two-speaker layouts and Auto-Reframe. The
@@ -58,6 +59,9 @@ public:
     void setSpeakerColorHex(SpeakerLayer layer, const QString& hex);
     // The framing as the clip row stores it.
     core::ClipReframeData makeReframeData() const;
+    // Copies this clip's crop (and so its aspect ratio and zoom) to every other
+    // clip; their per-shot framing, which belongs to their own range, is turned off.
+    ApplyToAllResult applyReframeToAllClips();
 
     // ---- automatic framing ---------------------------------------------------------
     // Frames the subject (or, in a two-speaker layout, each speaker; with

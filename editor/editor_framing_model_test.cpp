@@ -2,6 +2,7 @@
 #include "editor/clip_editor_test_support.h"
 #include "editor/reframe_outcome_text.h"
 #include "render/reframe_render_plan.h"
+#include "treatments/reframe_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@ namespace {
 
 using testsupport::EditorWorld;
 using testsupport::FakePlayer;
+using testsupport::servicesFor;
+using testsupport::VideoWorld;
 using testsupport::waitForAutosave;
 
 // Moving a speaker panel's crop places it inside the frame without counting
@@ -86,9 +89,9 @@ TEST(EditorFramingModel, ShotFramingFollowsThePlayhead) {
     auto services = world.services(60000);
     services.player = std::make_shared<FakePlayer>();
     ClipEditorViewModel model(clip, world.project, services);
-    model.seek(11);
+    model.playback().seek(11);
     EXPECT_EQ(model.framing().cropRect(), left);
-    model.seek(15);
+    model.playback().seek(15);
     EXPECT_EQ(model.framing().cropRect(), right);
     EXPECT_FALSE(model.hasUnsavedChanges());
     model.framing().toggleCurrentShotLock();
@@ -145,12 +148,12 @@ TEST(EditorFramingModel, ShotFramingEditsSurviveSeeksAndReachTheSavedClip) {
         auto services = world.services(60000);
         services.player = std::make_shared<FakePlayer>();
         ClipEditorViewModel model(clip, world.project, services);
-        model.seek(11);
+        model.playback().seek(11);
         c.edit(model);
         EXPECT_TRUE(near(model.framing().cropRect(), c.shown)) << model.framing().cropRect().width;
-        model.seek(15);
+        model.playback().seek(15);
         EXPECT_TRUE(near(model.framing().cropRect(), right));
-        model.seek(11);
+        model.playback().seek(11);
         EXPECT_TRUE(near(model.framing().cropRect(), c.shown)) << model.framing().cropRect().width;
         EXPECT_FALSE(model.framing().timelineSegments().front().isLocked);
 
@@ -206,6 +209,46 @@ TEST(EditorFramingModel, AutoReframeWithShotsAnalysesThemAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isReframing(); }, 60000));
     EXPECT_EQ(model.framing().timelineSegments(), shots);
     EXPECT_EQ(model.framing().reframeMessage(), EditorFramingModel::kFramingUnchangedMessage);
+}
+
+// Choosing a two-speaker layout finds the speakers, and so does moving to the
+// other split layout (its panels have another shape); choosing the active
+// layout again does not; a panel the user moves meanwhile stays where the
+// user put it.
+TEST(EditorFramingModel, TwoSpeakerLayoutFindsTheSpeakers) {
+    VideoWorld world;
+    ASSERT_TRUE(world.open(treatments::testscenes::twoFacesVideo(world.dir.path()), 0.0, 3.0));
+    ClipEditorViewModel model(
+        world.clip, world.project,
+        servicesFor(core::DatabaseService::shared(), world.dir.filePath("work")));
+    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
+    EXPECT_TRUE(model.framing().isDetectingSpeakers());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isDetectingSpeakers(); }, 30000));
+    const auto centre = [](const core::CropRect& c) { return c.x + c.width / 2; };
+    EXPECT_NEAR(centre(model.framing().speakerCropRect(SpeakerLayer::a)), 0.25, 0.06);
+    EXPECT_NEAR(centre(model.framing().speakerCropRect(SpeakerLayer::b)), 0.75, 0.06);
+    EXPECT_TRUE(model.hasUnsavedChanges());
+
+    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
+    EXPECT_FALSE(model.framing().isDetectingSpeakers()) << "the same layout again";
+    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::stackedInterview);
+    EXPECT_TRUE(model.framing().isDetectingSpeakers()) << "the other split layout";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isDetectingSpeakers(); }, 30000));
+    const core::CropRect stacked = model.framing().speakerCropRect(SpeakerLayer::a);
+    EXPECT_LE(stacked.x, 0.25);
+    EXPECT_GE(stacked.x + stacked.width, 0.25);
+
+    ClipEditorViewModel other(
+        world.clip, world.project,
+        servicesFor(core::DatabaseService::shared(), world.dir.filePath("work")));
+    other.framing().setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
+    other.framing().setSelectedSpeakerLayer(SpeakerLayer::a);
+    other.framing().nudgeSelectedSpeakerCrop(-1.0, 0.0);  // to the left edge
+    const core::CropRect placed = other.framing().speakerCropRect(SpeakerLayer::a);
+    const core::CropRect untouched = other.framing().speakerCropRect(SpeakerLayer::b);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !other.framing().isDetectingSpeakers(); }, 30000));
+    EXPECT_EQ(other.framing().speakerCropRect(SpeakerLayer::a), placed);
+    EXPECT_EQ(other.framing().speakerCropRect(SpeakerLayer::b), untouched);
 }
 
 }  // namespace

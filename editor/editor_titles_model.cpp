@@ -149,7 +149,7 @@ void EditorTitlesModel::requestTitleSuggestions(bool adoptBest) {
     QString text = captionText(draft_.captions_);
     if (text.size() <= 14) {
         QStringList spoken;
-        for (const auto& segment : draft_.transcript_)
+        for (const auto& segment : draft_.captionText().fullTranscriptSegments())
             if (segment.startTime < draft_.endTime_ && segment.endTime > draft_.startTime_)
                 spoken << segment.text.trimmed();
         const QString range = spoken.join(' ').trimmed();

@@ -241,7 +241,7 @@ TEST(ClipEditorTitles, WhatARequestLeavesWhenItYieldsNothingOrTheUserTyped) {
 // transcript over the clip's range if it says more; without words, the hook.
 TEST(ClipEditorTitles, TitlesAreMadeFromTheClipsWords) {
     OPEN_TITLE_WORLD(world);
-    core::TranscriptSegments segments = world.openModel()->fullTranscriptSegments();
+    core::TranscriptSegments segments = world.openModel()->captionText().fullTranscriptSegments();
     ASSERT_GE(segments.size(), 2u);
     const core::TranscriptSegment& first = segments[0];
     const double gapStart = first.endTime + 0.2;

@@ -98,7 +98,7 @@ void EditorTrimModel::expandTrimToWord(const TrimWordItem& word) {
     const TrimRange before = range();
     const auto [next, playhead] = rangeExpandedToWord(before, word, draft_.project().duration);
     trimChanged(before, next, QStringLiteral("Expand Trim"), playhead);
-    draft_.seek(word.absoluteStart);
+    draft_.playback().seek(word.absoluteStart);
 }
 
 void EditorTrimModel::resetTrim() {

@@ -21,12 +21,13 @@ namespace vantorel::editor {
 EditorVoiceOverModel::EditorVoiceOverModel(ClipEditorViewModel& draft) : draft_(draft) {
     // A take finished while the captions were being synced in the background
     // is transcribed as soon as that sync ends.
-    connect(&draft_, &ClipEditorViewModel::transcriptionStateChanged, this, [this] {
-        if (!waitingForCaptionSync_ || draft_.captionRefreshRunning_) return;
-        waitingForCaptionSync_ = false;
-        draft_.isTranscribing_ = false;
-        transcribeVoiceOver();
-    });
+    connect(draft_.captionText_.get(), &EditorCaptionTextModel::transcriptionStateChanged, this,
+            [this] {
+                if (!waitingForCaptionSync_ || draft_.captionText_->captionRefreshRunning_) return;
+                waitingForCaptionSync_ = false;
+                draft_.captionText_->isTranscribing_ = false;
+                transcribeVoiceOver();
+            });
 }
 
 const std::optional<QString>& EditorVoiceOverModel::voiceOverPath() const {
@@ -64,15 +65,15 @@ void EditorVoiceOverModel::deleteVoiceOver() {
 
 void EditorVoiceOverModel::transcribeVoiceOver() {
     const auto take = draft_.audio_->voiceOverPath();
-    if (draft_.isTranscribing_ || !take || !draft_.services_.transcribe) return;
-    draft_.isTranscribing_ = true;
-    draft_.transcribeStatus_ = QStringLiteral("Transcribing Voice Over…");
-    if (draft_.captionRefreshRunning_) {
+    if (draft_.captionText_->isTranscribing_ || !take || !draft_.services_.transcribe) return;
+    draft_.captionText_->isTranscribing_ = true;
+    draft_.captionText_->transcribeStatus_ = QStringLiteral("Transcribing Voice Over…");
+    if (draft_.captionText_->captionRefreshRunning_) {
         waitingForCaptionSync_ = true;
-        emit draft_.transcriptionStateChanged();
+        emit draft_.captionText_->transcriptionStateChanged();
         return;
     }
-    emit draft_.transcriptionStateChanged();
+    emit draft_.captionText_->transcriptionStateChanged();
     const double clipStart = draft_.startTime_;
     const double clipEnd = draft_.endTime_;
     const QString wav =
@@ -101,21 +102,21 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
         },
         [=, this](const Outcome& outcome) {
             const auto& [segments, error] = outcome;
-            draft_.isTranscribing_ = false;
+            draft_.captionText_->isTranscribing_ = false;
             if (token.isCancelled()) return;
             const auto& current = draft_.audio_->voiceOverPath();
             if (!error.isEmpty()) {
-                draft_.transcribeStatus_ =
+                draft_.captionText_->transcribeStatus_ =
                     QStringLiteral("Voice Over transcription failed: %1").arg(error);
             } else if (!current || *current != takePath || clipStart != draft_.startTime_ ||
                        clipEnd != draft_.endTime_) {
-                draft_.transcribeStatus_ =
+                draft_.captionText_->transcribeStatus_ =
                     QStringLiteral("The clip changed while the voice-over was transcribed.");
             } else {
                 const auto lines =
                     captions::transcriptCaptionLines(segments, clipStart, clipEnd, 30.0);
                 if (lines.empty()) {
-                    draft_.transcribeStatus_ =
+                    draft_.captionText_->transcribeStatus_ =
                         QStringLiteral("No speech detected in the voice-over.");
                 } else {
                     draft_.voiceOverCaptions_ = lines;
@@ -133,11 +134,11 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
                     draft_.uncutCaptions_ = lines;
                     draft_.setCaptions(lines);
                     draft_.setUnsaved(true);
-                    draft_.transcribeStatus_ =
+                    draft_.captionText_->transcribeStatus_ =
                         QStringLiteral("Voice Over transcribed successfully.");
                 }
             }
-            emit draft_.transcriptionStateChanged();
+            emit draft_.captionText_->transcriptionStateChanged();
         });
 }
 

@@ -12,8 +12,8 @@ class ClipEditorViewModel;
 // The voice-over of the open clip as the Audio tab records it: the take
 // itself lives in the draft's audio model (it is saved with the clip), the
 // countdown and recording run there; this model starts, stops and
-// transcribes takes. The draft's voiceOverChanged and
-// transcriptionStateChanged tell of changes. Main thread only.
+// transcribes takes. The draft's voiceOverChanged and the caption text
+// model's transcriptionStateChanged tell of changes. Main thread only.
 class EditorVoiceOverModel : public QObject {
     Q_OBJECT
 public:

@@ -18,7 +18,7 @@ namespace {
 
 using treatments::testsupport::ToneBackend;
 
-using testsupport::FakePlayer;
+using testsupport::EditorWorld;
 
 QStringList words(const captions::CaptionLines& lines) {
     QStringList out;
@@ -31,26 +31,16 @@ QStringList words(const captions::CaptionLines& lines) {
 // the take, and never written into the project's transcript. A take that is
 // discarded leaves no file behind, and the kept one survives.
 TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
-    const auto& talk = vantorel::testing::analysedTalk();
-    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
-    QTemporaryDir dir;
-    QFile::copy(talk.storePath(), dir.filePath("vo.db"));
-    core::DatabaseService store;
-    store.open(dir.filePath("vo.db"));
-    const core::Project project = *store.fetchProject(talk.project.id);
-    const core::Clip clip = store.fetchClips(project.id).front();
+    EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    const core::Project& project = world.project;
+    const core::Clip clip = world.clips.front();
+    core::DatabaseService& store = world.store;
     const auto transcriptBefore = store.loadLatestTranscript(project.id);
 
     treatments::VoiceOverService recorder(std::make_unique<ToneBackend>());
     recorder.refreshDevices();
-    ClipEditorServices services;
-    services.store = &store;
-    services.player = std::make_shared<FakePlayer>();
-    services.voiceOver = &recorder;
-    services.voiceOverCountdownStepMs = 5;
-    services.workFolder = dir.filePath("work");
-    services.sourceAspectRatio = 4.0 / 3.0;
-    services.autoSaveDelayMs = 60000;
+    ClipEditorServices services = world.voiceOverServices(recorder);
     services.transcribe = [](const QString& audio, const core::CancellationToken&) {
         // The narration is in the take only; the clip's own audio (which the
         // editor may sync its captions to) says none of it.
@@ -76,8 +66,9 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
         model.voiceOver().stopVoiceOverRecording();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return !model.voiceOver().isRecordingVoiceOver() && !model.isTranscribing() &&
-                       model.transcribeStatusMessage().has_value();
+                return !model.voiceOver().isRecordingVoiceOver() &&
+                       !model.captionText().isTranscribing() &&
+                       model.captionText().transcribeStatusMessage().has_value();
             },
             20000));
     };
@@ -86,7 +77,7 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
     {
         ClipEditorViewModel model(clip, project, services);
         record(model);
-        ASSERT_EQ(model.transcribeStatusMessage(),
+        ASSERT_EQ(model.captionText().transcribeStatusMessage(),
                   QStringLiteral("Voice Over transcribed successfully."));
         ASSERT_TRUE(model.voiceOver().voiceOverPath());
         EXPECT_TRUE(model.voiceOver().voiceOverPath()->startsWith("Vantorel.ai/voiceovers/vo_"));
@@ -116,6 +107,7 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
     EXPECT_TRUE(reopened.saveNow());
     EXPECT_FALSE(QFile::exists(firstTake));
     EXPECT_FALSE(store.fetchClip(clip.id)->voiceOverPath);
+    EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
 }
 
 }  // namespace

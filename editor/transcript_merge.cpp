@@ -10,6 +10,10 @@ void rejoinSegmentText(core::TranscriptSegment& segment) {
     segment.text = captions::CaptionTimingRepair::joinedWordText(segment.wordTimings);
 }
 
+QString storedSpelling(const QString& previous, const QString& text) {
+    return previous.startsWith(QLatin1Char(' ')) ? QStringLiteral(" ") + text : text;
+}
+
 namespace {
 
 core::TranscriptSegment pieceOf(const core::TranscriptSegment& segment,

@@ -2,7 +2,8 @@
 
 #include "core/transcript_segment.h"
 
-// Folding a clip's new transcription into the project transcript.
+// Folding a clip's new transcription into the project transcript, and the
+// text rules its word edits share.
 namespace vantorel::editor {
 
 // The cached segments with clipStart...clipEnd replaced by `fresh`: segments
@@ -22,5 +23,9 @@ core::TranscriptSegments rebasedClipTranscript(const core::TranscriptSegments& f
 
 // The segment's text rebuilt from its words.
 void rejoinSegmentText(core::TranscriptSegment& segment);
+
+// The stored spelling of a changed word: one leading space kept when the
+// stored word had one.
+QString storedSpelling(const QString& previous, const QString& text);
 
 }  // namespace vantorel::editor

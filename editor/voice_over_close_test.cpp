@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -51,28 +50,17 @@ TEST(ClipEditorVoiceOverClose, TakeInFlightIsSavedOrDropped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
         QDir(core::AppPaths::voiceoversDir()).removeRecursively();
-        QFile::copy(talk.storePath(), dir.filePath("vo.db"));
-        core::DatabaseService store;
-        store.open(dir.filePath("vo.db"));
-        const core::Project project = *store.fetchProject(talk.project.id);
-        const core::Clip clip = store.fetchClips(project.id).front();
+        testsupport::EditorWorld world;
+        ASSERT_TRUE(world.open());
+        const core::Clip clip = world.clips.front();
         ASSERT_FALSE(clip.voiceOverPath);
 
         treatments::VoiceOverService recorder(
             std::make_unique<treatments::testsupport::ToneBackend>());
         recorder.refreshDevices();
-        ClipEditorServices services;
-        services.store = &store;
-        services.player = std::make_shared<testsupport::FakePlayer>();
-        services.voiceOver = &recorder;
-        services.voiceOverCountdownStepMs = 5;
-        services.workFolder = dir.filePath("work");
-        services.sourceAspectRatio = 4.0 / 3.0;
-        services.autoSaveDelayMs = 60000;
-
-        auto model = std::make_unique<ClipEditorViewModel>(clip, project, services);
+        auto model = std::make_unique<ClipEditorViewModel>(clip, world.project,
+                                                           world.voiceOverServices(recorder));
         if (c.stage == Stage::countdown) model->audioModel().setCountdownInterval(60000);
         ASSERT_TRUE(model->voiceOver().startVoiceOverRecording());
         if (c.stage != Stage::countdown) {
@@ -108,7 +96,7 @@ TEST(ClipEditorVoiceOverClose, TakeInFlightIsSavedOrDropped) {
         vantorel::testing::processPendingEvents();
         EXPECT_FALSE(recorder.isRecording());
 
-        const auto saved = store.fetchClip(clip.id)->voiceOverPath;
+        const auto saved = world.store.fetchClip(clip.id)->voiceOverPath;
         EXPECT_EQ(saved.has_value(), c.takeKept);
         QStringList expected;
         if (saved) {
@@ -118,6 +106,7 @@ TEST(ClipEditorVoiceOverClose, TakeInFlightIsSavedOrDropped) {
             expected << QFileInfo(*take).fileName();
         }
         EXPECT_EQ(takesOnDisk(), expected);
+        EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
     }
 }
 

@@ -56,62 +56,62 @@ bool WordTrimTranscriptView::runEdit(const std::function<bool()>& edit) {
 }
 
 void WordTrimTranscriptView::selectWord(int index) {
-    const auto& words = model_.wordTrimWords();
+    const auto& words = model_.captionText().wordTrimWords();
     if (isSaving() || index < 0 || std::size_t(index) >= words.size()) return;
     followPaused_ = false;
     model_.trim().selectTrimWord(words[std::size_t(index)]);
 }
 
 bool WordTrimTranscriptView::editWord(int index, const QString& text) {
-    const auto& words = model_.wordTrimWords();
+    const auto& words = model_.captionText().wordTrimWords();
     if (index < 0 || std::size_t(index) >= words.size()) return false;
     const editor::TrimWordItem word = words[std::size_t(index)];
     // A blank correction or the same text changes nothing and is no failure.
     const QString corrected = text.trimmed();
     if (corrected.isEmpty() || corrected == word.text) return true;
-    return runEdit([&] { return model_.correctWord(word, corrected); });
+    return runEdit([&] { return model_.captionText().correctWord(word, corrected); });
 }
 
 bool WordTrimTranscriptView::insertWord(int index, bool after, const QString& text) {
-    const auto& words = model_.wordTrimWords();
+    const auto& words = model_.captionText().wordTrimWords();
     if (index < 0 || std::size_t(index) >= words.size()) return false;
     if (text.trimmed().isEmpty()) return true;
     const editor::TrimWordItem word = words[std::size_t(index)];
     return runEdit([&] {
-        return model_.insertWord(word, after ? Placement::after : Placement::before,
-                                 text.trimmed());
+        return model_.captionText().insertWord(word, after ? Placement::after : Placement::before,
+                                               text.trimmed());
     });
 }
 
 bool WordTrimTranscriptView::deleteWord(int index) {
-    const auto& words = model_.wordTrimWords();
+    const auto& words = model_.captionText().wordTrimWords();
     if (index < 0 || std::size_t(index) >= words.size()) return false;
     const editor::TrimWordItem word = words[std::size_t(index)];
-    return runEdit([&] { return model_.deleteWord(word); });
+    return runEdit([&] { return model_.captionText().deleteWord(word); });
 }
 
 bool WordTrimTranscriptView::assignSpeaker(int index, qint64 speaker) {
-    const auto& words = model_.wordTrimWords();
+    const auto& words = model_.captionText().wordTrimWords();
     if (index < 0 || std::size_t(index) >= words.size()) return false;
     const editor::TrimWordItem word = words[std::size_t(index)];
-    return runEdit([&] { return model_.assignSpeaker(word, speaker); });
+    return runEdit([&] { return model_.captionText().assignSpeaker(word, speaker); });
 }
 
 bool WordTrimTranscriptView::assignSpeakerToEntireClip(qint64 speaker) {
-    return runEdit([&] { return model_.assignSpeakerToEntireClip(speaker); });
+    return runEdit([&] { return model_.captionText().assignSpeakerToEntireClip(speaker); });
 }
 
 QMenu* WordTrimTranscriptView::makeWordMenu(int index, QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("wordTrim.wordMenu"));
-    const auto& words = model_.wordTrimWords();
+    const auto& words = model_.captionText().wordTrimWords();
     if (index < 0 || std::size_t(index) >= words.size()) return menu;
     const editor::TrimWordItem word = words[std::size_t(index)];
     QPointer<WordTrimTranscriptView> self(this);
     // Actions find the word again by its id: the list may change before they run.
     const auto indexOf = [self, id = word.id]() -> int {
         if (!self) return -1;
-        const auto& list = self->model_.wordTrimWords();
+        const auto& list = self->model_.captionText().wordTrimWords();
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i].id == id) return int(i);
         return -1;
@@ -149,15 +149,15 @@ QMenu* WordTrimTranscriptView::makeWordMenu(int index, QWidget* parent) {
 }
 
 WordEditSheet* WordTrimTranscriptView::openEditSheet(int index) {
-    const auto& words = model_.wordTrimWords();
+    const auto& words = model_.captionText().wordTrimWords();
     if (index < 0 || std::size_t(index) >= words.size()) return nullptr;
     const editor::TrimWordItem word = words[std::size_t(index)];
     if (editSheet_) editSheet_->close();
-    auto* sheet =
-        new WordEditSheet(word.text, word.text, model_.countWordMatches(word.text, false), this);
+    auto* sheet = new WordEditSheet(word.text, word.text,
+                                    model_.captionText().countWordMatches(word.text, false), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &WordEditSheet::saveRequested, this, [this, id = word.id](const QString& text) {
-        const auto& list = model_.wordTrimWords();
+        const auto& list = model_.captionText().wordTrimWords();
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i].id == id) {
                 editWord(int(i), text);
@@ -175,7 +175,7 @@ WordEditSheet* WordTrimTranscriptView::openEditSheet(int index) {
 }
 
 WordInsertSheet* WordTrimTranscriptView::openInsertSheet(int index, bool after) {
-    const auto& words = model_.wordTrimWords();
+    const auto& words = model_.captionText().wordTrimWords();
     if (index < 0 || std::size_t(index) >= words.size()) return nullptr;
     WordInsertTarget target;
     target.item = words[std::size_t(index)];
@@ -184,7 +184,7 @@ WordInsertSheet* WordTrimTranscriptView::openInsertSheet(int index, bool after) 
     auto* sheet = new WordInsertSheet(target.item.text, after, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &WordInsertSheet::insertRequested, this, [this, target](const QString& text) {
-        const auto& list = model_.wordTrimWords();
+        const auto& list = model_.captionText().wordTrimWords();
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i].id == target.item.id) {
                 insertWord(int(i), target.isAfter(), text);
@@ -202,15 +202,16 @@ FindReplaceAllSheet* WordTrimTranscriptView::openFindReplace(const QString& find
     QPointer<WordTrimTranscriptView> self(this);
     auto* sheet = new FindReplaceAllSheet(
         [self](const QString& text, bool matchCase) {
-            return self ? self->model_.countWordMatches(text, matchCase) : 0;
+            return self ? self->model_.captionText().countWordMatches(text, matchCase) : 0;
         },
         [self](const QString& text, const QString& replacement, bool matchCase) {
             if (!self || text.trimmed() == replacement.trimmed()) return 0;
             // The answer is how many words matched, not how many needed a
             // change: matches that already read as the replacement are done.
-            const int matched = self->model_.countWordMatches(text, matchCase);
+            const int matched = self->model_.captionText().countWordMatches(text, matchCase);
             const bool ok = self->runEdit([&] {
-                const int replaced = self->model_.replaceAllWords(text, replacement, matchCase);
+                const int replaced =
+                    self->model_.captionText().replaceAllWords(text, replacement, matchCase);
                 return replaced > 0 || self->editFailure_.isEmpty();
             });
             if (!ok && self->findSheet_) self->findSheet_->setFailure(self->editFailure_);

@@ -154,7 +154,7 @@ public:
         if (width != placedWidth_) {
             placed_ = layOut(width);
             placedWidth_ = width;
-            wordSlot_.assign(model_.wordTrimWords().size(), -1);
+            wordSlot_.assign(model_.captionText().wordTrimWords().size(), -1);
             for (std::size_t i = 0; i < placed_.size(); ++i)
                 if (placed_[i].item.wordIndex >= 0)
                     wordSlot_[std::size_t(placed_[i].item.wordIndex)] = int(i);
@@ -200,8 +200,9 @@ protected:
             if (index >= 0)
                 QToolTip::showText(
                     help->globalPos(),
-                    wordTimeText(model_.wordTrimWords()[std::size_t(index)].absoluteStart), this,
-                    wordRect(index));
+                    wordTimeText(
+                        model_.captionText().wordTrimWords()[std::size_t(index)].absoluteStart),
+                    this, wordRect(index));
             else
                 QToolTip::hideText();
             return true;
@@ -212,10 +213,10 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const auto& words = model_.wordTrimWords();
+        const auto& words = model_.captionText().wordTrimWords();
         const double f = view_.fontSize();
         const WordChipMetrics m = wordChipMetrics(f);
-        const double playhead = model_.currentTime();
+        const double playhead = model_.playback().currentTime();
         const QRectF dirty = event->rect();
         const auto& all = placed(width());
         // Rows run down the list, so the first chip that can show is found by halving.
@@ -294,7 +295,7 @@ protected:
 
 private:
     std::vector<Placed> layOut(int width) const {
-        const auto& words = model_.wordTrimWords();
+        const auto& words = model_.captionText().wordTrimWords();
         const double f = view_.fontSize();
         const WordChipMetrics m = wordChipMetrics(f);
         const QFontMetricsF chipMetrics(chipFont(f, QFont::DemiBold));
@@ -401,9 +402,9 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     buildFooter(column);
 
     connectModel();
-    wasPlaying_ = model_.isPlaying();
-    lastPlayhead_ = model_.currentTime();
-    active_ = activeWordIndex(model_.wordTrimWords(), lastPlayhead_);
+    wasPlaying_ = model_.playback().isPlaying();
+    lastPlayhead_ = model_.playback().currentTime();
+    active_ = activeWordIndex(model_.captionText().wordTrimWords(), lastPlayhead_);
     syncFont();
     sync();
 }
@@ -641,15 +642,16 @@ void WordTrimTranscriptView::buildFooter(QVBoxLayout* column) {
 }
 
 void WordTrimTranscriptView::connectModel() {
-    connect(&model_, &editor::ClipEditorViewModel::wordTrimWordsChanged, this, [this] {
-        asFlow(flow_)->invalidate();
-        sync();
-    });
+    connect(&model_.captionText(), &editor::EditorCaptionTextModel::wordTrimWordsChanged, this,
+            [this] {
+                asFlow(flow_)->invalidate();
+                sync();
+            });
     connect(&model_, &editor::ClipEditorViewModel::rangeChanged, this, [this] {
         flow_->update();
         sync();
     });
-    connect(&model_, &editor::ClipEditorViewModel::playbackChanged, this,
+    connect(&model_.playback(), &editor::EditorPlaybackModel::playbackChanged, this,
             &WordTrimTranscriptView::onPlaybackChanged);
     connect(&model_, &editor::ClipEditorViewModel::errorOccurred, this, [this](const QString& m) {
         // Only the failures of this column's own edits are reported here.
@@ -662,7 +664,7 @@ bool WordTrimTranscriptView::isInClip(const editor::TrimWordItem& word) const {
 }
 
 bool WordTrimTranscriptView::isSaving() const {
-    return saving_ || model_.isProcessingEdit();
+    return saving_ || model_.captionText().isProcessingEdit();
 }
 
 QRect WordTrimTranscriptView::wordRect(int index) const {
@@ -699,7 +701,7 @@ void WordTrimTranscriptView::showError(const QString& message) {
 // ---- list state -------------------------------------------------------------------
 
 void WordTrimTranscriptView::sync() {
-    const bool hasWords = !model_.wordTrimWords().empty();
+    const bool hasWords = !model_.captionText().wordTrimWords().empty();
     empty_->setVisible(!hasWords);
     scroll_->setVisible(hasWords);
     findReplace_->setEnabled(hasWords);
@@ -719,16 +721,17 @@ void WordTrimTranscriptView::sync() {
 
     if (hasWords && !flowVisible_) {
         flowVisible_ = true;
-        wordCount_ = model_.wordTrimWords().size();
+        wordCount_ = model_.captionText().wordTrimWords().size();
         if (isVisible()) flowShown();
     } else if (!hasWords) {
         flowVisible_ = false;
         wordCount_ = 0;
-    } else if (model_.wordTrimWords().size() != wordCount_) {
-        wordCount_ = model_.wordTrimWords().size();
+    } else if (model_.captionText().wordTrimWords().size() != wordCount_) {
+        wordCount_ = model_.captionText().wordTrimWords().size();
         scrollToClipWords(!hasScrolledToClipWords_);
     }
-    const auto active = activeWordIndex(model_.wordTrimWords(), model_.currentTime());
+    const auto active =
+        activeWordIndex(model_.captionText().wordTrimWords(), model_.playback().currentTime());
     if (active != active_) active_ = active;
 }
 
@@ -750,9 +753,9 @@ void WordTrimTranscriptView::scrollToClipWords(bool animated) {
     QPointer<WordTrimTranscriptView> self(this);
     QTimer::singleShot(0, this, [self, animated] {
         if (!self || !self->flowVisible_) return;
-        const auto target =
-            clipWordsScrollTarget(self->model_.wordTrimWords(), self->model_.startTime(),
-                                  self->model_.endTime(), self->model_.currentTime());
+        const auto target = clipWordsScrollTarget(self->model_.captionText().wordTrimWords(),
+                                                  self->model_.startTime(), self->model_.endTime(),
+                                                  self->model_.playback().currentTime());
         if (!target) return;
         self->scrollToWord(*target, 0.35, animated ? 250 : 0);
         self->hasScrolledToClipWords_ = true;
@@ -784,13 +787,13 @@ void WordTrimTranscriptView::scrollToWord(int index, double anchor, int duration
 }
 
 void WordTrimTranscriptView::onPlaybackChanged() {
-    const double playhead = model_.currentTime();
-    const bool playing = model_.isPlaying();
+    const double playhead = model_.playback().currentTime();
+    const bool playing = model_.playback().isPlaying();
     // Following resumes when playback starts or the playhead is moved by hand.
     if ((playing && !wasPlaying_) || (!playing && playhead != lastPlayhead_)) followPaused_ = false;
     wasPlaying_ = playing;
     lastPlayhead_ = playhead;
-    const auto active = activeWordIndex(model_.wordTrimWords(), playhead);
+    const auto active = activeWordIndex(model_.captionText().wordTrimWords(), playhead);
     if (active == active_) return;
     auto* flow = asFlow(flow_);
     flow->repaintWord(active_);

@@ -170,7 +170,7 @@ protected:
     }
 
     int indexOf(const std::function<bool(const TrimWordItem&)>& test) const {
-        const auto& words = model->wordTrimWords();
+        const auto& words = model->captionText().wordTrimWords();
         for (std::size_t i = 0; i < words.size(); ++i)
             if (test(words[i])) return int(i);
         return -1;
@@ -208,33 +208,35 @@ protected:
 };
 
 TEST_F(WordTrimViewTest, TrimsAtWordsInBothModes) {
-    ASSERT_GE(model->wordTrimWords().size(), 6u);
+    ASSERT_GE(model->captionText().wordTrimWords().size(), 6u);
     const int first = indexOf([&](const TrimWordItem& w) { return view->isInClip(w); });
     ASSERT_GE(first, 0);
-    const TrimWordItem second = model->wordTrimWords()[std::size_t(first + 1)];
+    const TrimWordItem second = model->captionText().wordTrimWords()[std::size_t(first + 1)];
     ASSERT_TRUE(view->isInClip(second));
 
     view->setInButton()->click();
     QTest::mouseClick(view->flow(), Qt::LeftButton, {}, view->wordRect(first + 1).center());
     EXPECT_NEAR(model->startTime(), second.absoluteStart, 1e-6);
-    EXPECT_NEAR(model->currentTime(), second.absoluteStart, 1e-6);  // playhead to the new in point
+    EXPECT_NEAR(model->playback().currentTime(), second.absoluteStart,
+                1e-6);  // playhead to the new in point
 
     // Set Out on the last in-clip word but one.
     int last = -1;
-    for (std::size_t i = 0; i < model->wordTrimWords().size(); ++i)
-        if (view->isInClip(model->wordTrimWords()[i])) last = int(i);
+    for (std::size_t i = 0; i < model->captionText().wordTrimWords().size(); ++i)
+        if (view->isInClip(model->captionText().wordTrimWords()[i])) last = int(i);
     ASSERT_GT(last - 1, first + 1);
-    const TrimWordItem out = model->wordTrimWords()[std::size_t(last - 1)];
+    const TrimWordItem out = model->captionText().wordTrimWords()[std::size_t(last - 1)];
     view->setOutButton()->click();
     EXPECT_EQ(model->trim().wordTrimMode(), editor::WordTrimMode::setEnd);
     QTest::mouseClick(view->flow(), Qt::LeftButton, {}, view->wordRect(last - 1).center());
     EXPECT_NEAR(model->endTime(), out.absoluteEnd, 1e-6);
-    EXPECT_FALSE(view->isInClip(model->wordTrimWords()[std::size_t(last)]));
+    EXPECT_FALSE(view->isInClip(model->captionText().wordTrimWords()[std::size_t(last)]));
 
     // A word past the clip widens it; the in point stays.
     const double in = model->startTime();
     QTest::mouseClick(view->flow(), Qt::LeftButton, {}, view->wordRect(last).center());
-    EXPECT_NEAR(model->endTime(), model->wordTrimWords()[std::size_t(last)].absoluteEnd, 1e-6);
+    EXPECT_NEAR(model->endTime(),
+                model->captionText().wordTrimWords()[std::size_t(last)].absoluteEnd, 1e-6);
     EXPECT_NEAR(model->startTime(), in, 1e-6);
     QTest::qWait(50);
     view->grab().save(QDir::temp().filePath("word-trim-column.png"));
@@ -274,18 +276,18 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
     QTest::qWait(150);
     auto* bar = view->scrollArea()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the list must be longer than the column";
-    const auto& words = model->wordTrimWords();
+    const auto& words = model->captionText().wordTrimWords();
     const int late = int(words.size()) - 2;
     // The whole talk is the clip, so playback runs over every word.
     model->trim().setInPoint(0.0);
     model->trim().setOutPoint(analysedTalk().project.duration);
 
     // Playing: the word under the playhead is lit and scrolled into view.
-    model->seek(words[1].absoluteStart);
-    model->play();
+    model->playback().seek(words[1].absoluteStart);
+    model->playback().play();
     player->advanceTo(
         (words[std::size_t(late)].absoluteStart + words[std::size_t(late)].absoluteEnd) / 2);
-    model->playbackTick();
+    model->playback().playbackTick();
     EXPECT_EQ(view->activeWord(), late);
     EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late); }, 5000));
     view->grab().save(QDir::temp().filePath("word-trim-active.png"));
@@ -295,22 +297,22 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
     EXPECT_FALSE(view->isFollowingPlayhead());
     const int held = bar->value();
     player->advanceTo(words[std::size_t(late + 1)].absoluteStart + 0.01);
-    model->playbackTick();
+    model->playback().playbackTick();
     EXPECT_EQ(view->activeWord(), late + 1);
     QTest::qWait(260);
     EXPECT_EQ(bar->value(), held);
 
     // Starting playback again follows again.
-    model->pause();
-    model->play();
+    model->playback().pause();
+    model->playback().play();
     EXPECT_TRUE(view->isFollowingPlayhead());
     player->advanceTo(words[std::size_t(late)].absoluteStart + 0.01);
-    model->playbackTick();
+    model->playback().playbackTick();
     EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late); }, 5000));
 
     // A pause between words lights nothing.
-    model->pause();
-    model->seek(words.back().absoluteEnd + 0.5);
+    model->playback().pause();
+    model->playback().seek(words.back().absoluteEnd + 0.5);
     EXPECT_EQ(view->activeWord(), std::nullopt);
 }
 
@@ -318,13 +320,13 @@ TEST_F(WordTrimViewTest, ShowingTheColumnBringsTheClipWordsIntoView) {
     view->hide();
     view->resize(WordTrimTranscriptView::kWidth, 360);
     view->setFontSize(22);
-    const auto& words = model->wordTrimWords();
+    const auto& words = model->captionText().wordTrimWords();
     const int late = int(words.size()) * 3 / 4;
     const int outside = 2;
     // A clip late in the talk, the playhead on one of its words.
     model->trim().setOutPoint(words.back().absoluteEnd);
     model->trim().setInPoint(words[std::size_t(late - 3)].absoluteStart);
-    model->seek(words[std::size_t(late)].absoluteStart + 0.01);
+    model->playback().seek(words[std::size_t(late)].absoluteStart + 0.01);
     auto* bar = view->scrollArea()->verticalScrollBar();
     bar->setValue(0);
     view->show();
@@ -337,7 +339,7 @@ TEST_F(WordTrimViewTest, ShowingTheColumnBringsTheClipWordsIntoView) {
 
     // With the playhead outside the clip, the word at the in point.
     view->hide();
-    model->seek(words[std::size_t(outside)].absoluteStart + 0.01);
+    model->playback().seek(words[std::size_t(outside)].absoluteStart + 0.01);
     bar->setValue(0);
     view->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late - 3); }, 2000));
@@ -346,7 +348,7 @@ TEST_F(WordTrimViewTest, ShowingTheColumnBringsTheClipWordsIntoView) {
 TEST_F(WordTrimViewTest, EditSheetCorrectsAWordUnderTheSavingBadge) {
     const int target = indexOf([&](const TrimWordItem& w) { return view->isInClip(w); });
     ASSERT_GE(target, 0);
-    const TrimWordItem word = model->wordTrimWords()[std::size_t(target)];
+    const TrimWordItem word = model->captionText().wordTrimWords()[std::size_t(target)];
     auto menu = menuFor(target);
     findAction(*menu, QStringLiteral("Edit Word…"))->trigger();
     QPointer<WordEditSheet> sheet = view->editSheet();
@@ -360,19 +362,20 @@ TEST_F(WordTrimViewTest, EditSheetCorrectsAWordUnderTheSavingBadge) {
     // While the change is written the list is locked under the badge.
     bool badgeShown = false;
     bool flowLocked = false;
-    const auto during = QObject::connect(
-        model.get(), &editor::ClipEditorViewModel::wordTrimWordsChanged, view.get(), [&] {
-            badgeShown = view->savingBadge()->isVisible();
-            flowLocked = !view->flow()->isEnabled();
-            view->grab().save(QDir::temp().filePath("word-trim-saving.png"));
-        });
+    const auto during =
+        QObject::connect(&model->captionText(),
+                         &editor::EditorCaptionTextModel::wordTrimWordsChanged, view.get(), [&] {
+                             badgeShown = view->savingBadge()->isVisible();
+                             flowLocked = !view->flow()->isEnabled();
+                             view->grab().save(QDir::temp().filePath("word-trim-saving.png"));
+                         });
     sheet->saveButton()->click();
     QObject::disconnect(during);
     EXPECT_TRUE(badgeShown);
     EXPECT_TRUE(flowLocked);
     EXPECT_FALSE(view->savingBadge()->isVisible());
     EXPECT_TRUE(view->flow()->isEnabled());
-    EXPECT_EQ(model->wordTrimWords()[std::size_t(indexOfId(word.id))].text,
+    EXPECT_EQ(model->captionText().wordTrimWords()[std::size_t(indexOfId(word.id))].text,
               QStringLiteral("tomatoes"));
 
     // Blank text: Save is off, Return still closes without a change.
@@ -384,7 +387,7 @@ TEST_F(WordTrimViewTest, EditSheetCorrectsAWordUnderTheSavingBadge) {
     EXPECT_FALSE(sheet->saveButton()->isEnabled());
     QTest::keyClick(sheet->field(), Qt::Key_Return);
     EXPECT_TRUE(!sheet || !sheet->isVisible());
-    EXPECT_EQ(model->wordTrimWords()[std::size_t(indexOfId(word.id))].text,
+    EXPECT_EQ(model->captionText().wordTrimWords()[std::size_t(indexOfId(word.id))].text,
               QStringLiteral("tomatoes"));
     EXPECT_TRUE(view->errorLabel()->isHidden());
 }
@@ -392,11 +395,13 @@ TEST_F(WordTrimViewTest, EditSheetCorrectsAWordUnderTheSavingBadge) {
 TEST_F(WordTrimViewTest, EditSheetHandsRepeatedWordsToReplaceAll) {
     // A word the talk says more than once.
     int repeated = -1;
-    for (std::size_t i = 0; i < model->wordTrimWords().size() && repeated < 0; ++i)
-        if (model->countWordMatches(model->wordTrimWords()[i].text, false) >= 2) repeated = int(i);
+    for (std::size_t i = 0; i < model->captionText().wordTrimWords().size() && repeated < 0; ++i)
+        if (model->captionText().countWordMatches(model->captionText().wordTrimWords()[i].text,
+                                                  false) >= 2)
+            repeated = int(i);
     ASSERT_GE(repeated, 0);
-    const QString text = model->wordTrimWords()[std::size_t(repeated)].text;
-    const int count = model->countWordMatches(text, false);
+    const QString text = model->captionText().wordTrimWords()[std::size_t(repeated)].text;
+    const int count = model->captionText().countWordMatches(text, false);
     QPointer<WordEditSheet> sheet = view->openEditSheet(repeated);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->occurrencesLabel()->isVisible());
@@ -413,8 +418,8 @@ TEST_F(WordTrimViewTest, EditSheetHandsRepeatedWordsToReplaceAll) {
     EXPECT_EQ(find->focusWidget(), find->replaceField());
     find->replaceButton()->click();
     EXPECT_TRUE(!find || !find->isVisible());
-    EXPECT_EQ(model->countWordMatches(QStringLiteral("Tomorrow"), true), count);
-    EXPECT_EQ(model->countWordMatches(text, false), 0);
+    EXPECT_EQ(model->captionText().countWordMatches(QStringLiteral("Tomorrow"), true), count);
+    EXPECT_EQ(model->captionText().countWordMatches(text, false), 0);
 }
 
 TEST_F(WordTrimViewTest, ReplaceAllSaysWhyNothingChanged) {
@@ -428,10 +433,10 @@ TEST_F(WordTrimViewTest, ReplaceAllSaysWhyNothingChanged) {
     // A word written the same way wherever it occurs.
     QString word;
     int count = 0;
-    for (const auto& w : model->wordTrimWords()) {
-        const int all = model->countWordMatches(w.text, false);
-        if (all == model->countWordMatches(w.text, true) && w.text == w.text.toLower() &&
-            w.text != w.text.toUpper()) {
+    for (const auto& w : model->captionText().wordTrimWords()) {
+        const int all = model->captionText().countWordMatches(w.text, false);
+        if (all == model->captionText().countWordMatches(w.text, true) &&
+            w.text == w.text.toLower() && w.text != w.text.toUpper()) {
             word = w.text;
             count = all;
             break;
@@ -487,8 +492,8 @@ TEST_F(WordTrimViewTest, ReplaceAllSaysWhyNothingChanged) {
 TEST_F(WordTrimViewTest, InsertsAndDeletesWords) {
     const int anchor = indexOf([&](const TrimWordItem& w) { return view->isInClip(w); });
     ASSERT_GE(anchor, 0);
-    const TrimWordItem word = model->wordTrimWords()[std::size_t(anchor)];
-    const std::size_t before = model->wordTrimWords().size();
+    const TrimWordItem word = model->captionText().wordTrimWords()[std::size_t(anchor)];
+    const std::size_t before = model->captionText().wordTrimWords().size();
     findAction(*menuFor(anchor), QStringLiteral("Insert Word After…"))->trigger();
     QPointer<WordInsertSheet> sheet = view->insertSheet();
     ASSERT_TRUE(sheet);
@@ -499,16 +504,16 @@ TEST_F(WordTrimViewTest, InsertsAndDeletesWords) {
     QTest::qWait(30);
     sheet->grab().save(QDir::temp().filePath("word-trim-insert-sheet.png"));
     sheet->insertButton()->click();
-    ASSERT_EQ(model->wordTrimWords().size(), before + 1);
+    ASSERT_EQ(model->captionText().wordTrimWords().size(), before + 1);
     const int inserted = indexOf([](const TrimWordItem& w) { return w.text == "really"; });
     ASSERT_GE(inserted, 0);
-    const TrimWordItem added = model->wordTrimWords()[std::size_t(inserted)];
+    const TrimWordItem added = model->captionText().wordTrimWords()[std::size_t(inserted)];
     EXPECT_GE(added.absoluteStart,
-              model->wordTrimWords()[std::size_t(indexOfId(word.id))].absoluteStart);
-    EXPECT_NEAR(model->currentTime(), added.absoluteStart, 1e-6);
+              model->captionText().wordTrimWords()[std::size_t(indexOfId(word.id))].absoluteStart);
+    EXPECT_NEAR(model->playback().currentTime(), added.absoluteStart, 1e-6);
 
     findAction(*menuFor(inserted), QStringLiteral("Delete Word"))->trigger();
-    EXPECT_EQ(model->wordTrimWords().size(), before);
+    EXPECT_EQ(model->captionText().wordTrimWords().size(), before);
     EXPECT_EQ(indexOfId(added.id), -1);
 }
 
@@ -522,14 +527,14 @@ TEST_F(WordTrimViewTest, AssignsSpeakersToAWordAndToTheClip) {
     EXPECT_FALSE(findAction(*menuFor(outside), QStringLiteral("Speaker 3 (Entire Clip)")));
     EXPECT_TRUE(findAction(*menuFor(outside), QStringLiteral("Speaker 5")));
 
-    const QUuid lone = model->wordTrimWords()[std::size_t(outside)].id;
+    const QUuid lone = model->captionText().wordTrimWords()[std::size_t(outside)].id;
     findAction(*menuFor(outside), QStringLiteral("Speaker 2"))->trigger();
-    EXPECT_EQ(model->wordTrimWords()[std::size_t(indexOfId(lone))].speakerID, 2);
+    EXPECT_EQ(model->captionText().wordTrimWords()[std::size_t(indexOfId(lone))].speakerID, 2);
     EXPECT_EQ(storedSpeaker(lone), 2);
 
     findAction(*menuFor(inside), QStringLiteral("Speaker 3 (Entire Clip)"))->trigger();
     int inClip = 0;
-    for (const auto& w : model->wordTrimWords()) {
+    for (const auto& w : model->captionText().wordTrimWords()) {
         if (!view->isInClip(w)) continue;
         ++inClip;
         EXPECT_EQ(w.speakerID, 3);
@@ -537,7 +542,7 @@ TEST_F(WordTrimViewTest, AssignsSpeakersToAWordAndToTheClip) {
     }
     EXPECT_GT(inClip, 0);
     EXPECT_EQ(storedSpeaker(lone), 2);
-    const auto turns = speakerTurns(model->wordTrimWords());
+    const auto turns = speakerTurns(model->captionText().wordTrimWords());
     EXPECT_GE(std::count_if(turns.begin(), turns.end(), [](const auto& t) { return t.speaker; }),
               2);
     QTest::qWait(50);
@@ -545,13 +550,13 @@ TEST_F(WordTrimViewTest, AssignsSpeakersToAWordAndToTheClip) {
 }
 
 TEST_F(WordTrimViewTest, FailedWordEditsAreShown) {
-    ASSERT_FALSE(model->wordTrimWords().empty());
-    const QString before = model->wordTrimWords().front().text;
+    ASSERT_FALSE(model->captionText().wordTrimWords().empty());
+    const QString before = model->captionText().wordTrimWords().front().text;
     world.store.close();
     EXPECT_FALSE(view->editWord(0, QStringLiteral("changed")));
     EXPECT_FALSE(view->errorLabel()->isHidden());
     EXPECT_TRUE(view->errorLabel()->text().contains(QStringLiteral("transcript")));
-    EXPECT_EQ(model->wordTrimWords().front().text, before);
+    EXPECT_EQ(model->captionText().wordTrimWords().front().text, before);
     EXPECT_FALSE(view->savingBadge()->isVisible());
     EXPECT_TRUE(view->flow()->isEnabled());
 

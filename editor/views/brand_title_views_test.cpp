@@ -299,8 +299,8 @@ TEST(BrandViews, BrandPanelChoosesAppliesResetsAndSwitchesTheLogo) {
     panel->applyButton()->click();
     EXPECT_EQ(model.captionStyle().textColorHex, QStringLiteral("#FFD400"));
     EXPECT_TRUE(model.borderStyle().isEnabled);
-    EXPECT_TRUE(model.hookFrameEnabled());
-    EXPECT_DOUBLE_EQ(model.hookFrameDuration(), 1.0);  // 0.5 s is raised to the 1 s minimum
+    EXPECT_TRUE(model.brand().hookFrameEnabled());
+    EXPECT_DOUBLE_EQ(model.brand().hookFrameDuration(), 1.0);  // 0.5 s is raised to the 1 s minimum
     EXPECT_TRUE(model.hasUnsavedChanges());
     shot(window.get(), QStringLiteral("brand_panel_applied"));
 
@@ -310,8 +310,8 @@ TEST(BrandViews, BrandPanelChoosesAppliesResetsAndSwitchesTheLogo) {
     EXPECT_EQ(model.captionStyle().size, captions::CaptionSize::large);
     EXPECT_TRUE(model.isCaptionsEnabled());
     EXPECT_EQ(model.borderStyle(), captions::ClipBorderStyle{});
-    EXPECT_FALSE(model.hookFrameEnabled());
-    EXPECT_DOUBLE_EQ(model.hookFrameDuration(), 1.0);
+    EXPECT_FALSE(model.brand().hookFrameEnabled());
+    EXPECT_DOUBLE_EQ(model.brand().hookFrameDuration(), 1.0);
 
     // The logo switch belongs to the kit: stored, and the preview follows.
     panel->reloadBrandSnapshots();
@@ -352,8 +352,8 @@ TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {
         clipId = model.clip().id;
         // Earlier tests in the same process may have left the clip's hook
         // frame on; this one starts from off.
-        if (model.hookFrameEnabled()) {
-            model.setHookFrameEnabled(false);
+        if (model.brand().hookFrameEnabled()) {
+            model.brand().setHookFrameEnabled(false);
             ASSERT_TRUE(model.saveNow());
         }
         window->selectTab(EditorTab::title);
@@ -373,13 +373,13 @@ TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {
         HookFrameEditor* hook = panel->hookEditor();
         EXPECT_FALSE(hook->hookField()->isVisible());
         hook->frameSwitch()->click();
-        EXPECT_TRUE(model.hookFrameEnabled());
+        EXPECT_TRUE(model.brand().hookFrameEnabled());
         EXPECT_TRUE(model.hasUnsavedChanges());
         EXPECT_TRUE(hook->hookField()->isVisible());
         EXPECT_EQ(hook->durationSlider()->minimum(), 10);
         EXPECT_EQ(hook->durationSlider()->maximum(), 20);
         hook->durationSlider()->setValue(18);
-        EXPECT_DOUBLE_EQ(model.hookFrameDuration(), 1.8);
+        EXPECT_DOUBLE_EQ(model.brand().hookFrameDuration(), 1.8);
         EXPECT_EQ(hook->durationLabel()->text(), QStringLiteral("1.8s"));
 
         // Generated lines (by the rules here): the first becomes the hook.
@@ -402,21 +402,21 @@ TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {
 
         // The preview shows the card until the duration, not after.
         HookFramePreviewOverlay* card = window->previewStage()->brandLayers()->hookOverlay();
-        model.seek(model.startTime());
+        model.playback().seek(model.startTime());
         EXPECT_TRUE(card->isCardShown());
         shot(window->previewStage()->card(), QStringLiteral("preview_hook_card"));
-        model.seek(model.startTime() + 1.9);
+        model.playback().seek(model.startTime() + 1.9);
         EXPECT_FALSE(card->isCardShown());
         ASSERT_TRUE(model.saveNow());
         window->requestClose();
     }
     // Reopened, the clip still opens with its hook card.
-    const auto [enabled, duration] = ClipEditorViewModel::storedHookFrame(clipId);
+    const auto [enabled, duration] = EditorBrandModel::storedHookFrame(clipId);
     EXPECT_TRUE(enabled);
     EXPECT_DOUBLE_EQ(duration, 1.8);
     auto again = world.openEditor();
-    EXPECT_TRUE(again->model().hookFrameEnabled());
-    EXPECT_DOUBLE_EQ(again->model().hookFrameDuration(), 1.8);
+    EXPECT_TRUE(again->model().brand().hookFrameEnabled());
+    EXPECT_DOUBLE_EQ(again->model().brand().hookFrameDuration(), 1.8);
     EXPECT_EQ(again->model().hookText(), QStringLiteral("Stop <i>watering</i> at noon"));
 }
 
@@ -561,31 +561,6 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     ui::Theme::shared().apply(ui::AppearancePreference::light);
 }
 
-TEST(BrandViews, ApplyingAKitTakesItsHeadlineDurationWithinOneToTwoSeconds) {
-    OPEN_WORLD(world);
-    ClipEditorViewModel model(*world.store.fetchClip(world.clips.front().id), world.project,
-                              world.servicesWithPlayer());
-    struct Case {
-        bool headline;
-        double duration;
-        bool enabled;
-        double expected;
-    };
-    for (const Case& c :
-         {Case{true, 0.5, true, 1.0}, Case{true, 1.5, true, 1.5}, Case{true, 4.0, true, 2.0},
-          Case{true, std::nan(""), true, 1.0}, Case{false, 1.2, false, 1.5}}) {
-        model.resetClipBranding();
-        model.setHookFrameDuration(1.5);
-        brandkit::BrandKit kit = world.studio;
-        kit.autoHeadlineEnabled = c.headline;
-        kit.headlineStyle.duration = c.duration;
-        model.applyBrandKit(kit);
-        EXPECT_EQ(model.hookFrameEnabled(), c.enabled) << c.duration;
-        EXPECT_DOUBLE_EQ(model.hookFrameDuration(), c.expected) << c.duration;
-        EXPECT_EQ(model.borderStyle(), kit.defaultBorderStyle);
-    }
-}
-
 TEST(TitleViews, HookCardShowsUpToItsDuration) {
     struct Case {
         QString text;
@@ -611,7 +586,7 @@ TEST(BrandViews, PreviewStacksLogoBorderAndHookCard) {
     ASSERT_TRUE(panel);
     panel->applyButton()->click();
     model.setHookText(QStringLiteral("The one habit that saves your garden"));
-    model.seek(model.startTime() + 0.2);
+    model.playback().seek(model.startTime() + 0.2);
     BrandPreviewLayers* layers = window->previewStage()->brandLayers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return layers->logoOverlay()->showsLogo(); }, 2000));
     EXPECT_TRUE(layers->hookOverlay()->isCardShown());

@@ -120,10 +120,12 @@ CaptionsPanel::CaptionsPanel(ClipEditorViewModel& model, QWidget* parent)
     layout->addStretch(1);
 
     connect(&model_, &ClipEditorViewModel::captionStyleChanged, this, &CaptionsPanel::sync);
-    connect(&model_, &ClipEditorViewModel::fillerMessageChanged, this, &CaptionsPanel::syncTools);
-    connect(&model_, &ClipEditorViewModel::fillerCutStateChanged, this, &CaptionsPanel::syncTools);
+    connect(&model_.cuts(), &EditorCutsModel::fillerMessageChanged, this,
+            &CaptionsPanel::syncTools);
+    connect(&model_.cuts(), &EditorCutsModel::fillerCutStateChanged, this,
+            &CaptionsPanel::syncTools);
     connect(&model_, &ClipEditorViewModel::captionsChanged, this, &CaptionsPanel::syncTools);
-    connect(&model_, &ClipEditorViewModel::transcriptionStateChanged, this,
+    connect(&model_.captionText(), &EditorCaptionTextModel::transcriptionStateChanged, this,
             &CaptionsPanel::syncTools);
     connect(&model_, &ClipEditorViewModel::framingChanged, this,
             &CaptionsPanel::previewAspectRatioChanged);

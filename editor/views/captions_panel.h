@@ -1,6 +1,7 @@
 #pragma once
 
 #include "brandkit/brand_kit.h"
+#include "brandkit/caption_font_choice.h"
 #include "captions/caption_gallery_look.h"
 #include "captions/caption_style.h"
 #include "captions/caption_template_store.h"
@@ -133,6 +134,8 @@ private:
     std::vector<CaptionGalleryTile*> lookTiles_;
 
     QComboBox* family_ = nullptr;
+    // What each row of the Family menu names, in the menu's order.
+    std::vector<brandkit::CaptionFontChoice> families_;
     ui::CompactColorWell* fontColorWell_ = nullptr;
     QButtonGroup* sizeGroup_ = nullptr;
     QComboBox* weight_ = nullptr;

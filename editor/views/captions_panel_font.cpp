@@ -44,9 +44,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <algorithm>
-#include <cmath>
-
 namespace vantorel::editor {
 
 namespace DS = ui::DS;
@@ -64,24 +61,21 @@ QWidget* CaptionsPanel::buildFont() {
     family_->setFixedWidth(150);
     l->addWidget(labelledRow(page, QStringLiteral("Family"), family_));
     connect(family_, &QComboBox::activated, this, [this](int index) {
-        const QVariant data = family_->itemData(index);
-        if (data.userType() == QMetaType::Int) {
-            const auto font = static_cast<CaptionFont>(data.toInt());
-            updateStyle([font](CaptionStyle& s) { s.applyBuiltinFont(font); });
-            return;
-        }
-        const QUuid id = data.toUuid();
+        if (index < 0 || index >= static_cast<int>(families_.size())) return;
+        const brandkit::CaptionFontChoice choice = families_[static_cast<size_t>(index)];
+        // A kit's font is looked up in the whole library, which holds the file
+        // it was registered from; one no longer there falls back to the default.
         std::vector<brandkit::BrandCustomFont> fonts;
-        try {
-            fonts = brandkit::BrandKitStore::shared().load().allCustomFonts();
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "[CaptionsPanel] The brand kit's fonts could not be read:"
-                                 << error.what();
+        if (!choice.isBuiltin()) {
+            try {
+                fonts = brandkit::BrandKitStore::shared().load().allCustomFonts();
+            } catch (const std::exception& error) {
+                qWarning().noquote()
+                    << "[CaptionsPanel] The brand kit's fonts could not be read:" << error.what();
+            }
         }
-        std::optional<CaptionCustomFontRef> ref;
-        for (const auto& f : fonts)
-            if (f.id == id) ref = CaptionCustomFontRef{f.id, f.displayName, f.familyName};
-        updateStyle([ref](CaptionStyle& s) { s.applyCustomFont(ref); });
+        updateStyle(
+            [choice, fonts](CaptionStyle& s) { brandkit::applyBrandFont(s, choice, fonts); });
     });
     rebuildFamilies();
 
@@ -189,24 +183,23 @@ void CaptionsPanel::rebuildFamilies() {
     const bool was = syncing_;
     syncing_ = true;
     family_->clear();
+    families_.clear();
+    const auto add = [this](const QString& name, brandkit::CaptionFontChoice choice) {
+        family_->addItem(name, choice.id());
+        families_.push_back(std::move(choice));
+    };
     for (CaptionFont f : allCases<CaptionFont>())
-        family_->addItem(captions::displayName(f), static_cast<int>(f));
-    for (const auto& f : brandKit_.customFonts) family_->addItem(f.displayName, f.id);
+        add(captions::displayName(f), brandkit::CaptionFontChoice::builtin(f));
+    for (const auto& f : brandKit_.customFonts)
+        add(f.displayName, brandkit::CaptionFontChoice::custom(f.id));
     syncing_ = was;
 }
 
 void CaptionsPanel::syncFont(const CaptionStyle& s) {
-    int familyIndex = -1;
-    for (int i = 0; i < family_->count(); ++i) {
-        const QVariant d = family_->itemData(i);
-        if (s.customFontId
-                ? d.toUuid() == *s.customFontId
-                : (d.userType() == QMetaType::Int && d.toInt() == static_cast<int>(s.fontName))) {
-            familyIndex = i;
-            break;
-        }
-    }
-    family_->setCurrentIndex(familyIndex);
+    const auto shown =
+        std::find(families_.begin(), families_.end(), brandkit::CaptionFontChoice::of(s));
+    family_->setCurrentIndex(
+        shown == families_.end() ? -1 : static_cast<int>(shown - families_.begin()));
     fontColorWell_->setHex(s.textColorHex);
     check(sizeGroup_, static_cast<int>(s.size));
     weight_->setCurrentIndex(s.isFontBold ? 1 : 0);

@@ -1,5 +1,7 @@
 #include "editor/views/captions_panel.h"
 
+#include "brandkit/brand_kit_store.h"
+#include "captions/caption_font.h"
 #include "captions/caption_template_store.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
@@ -233,6 +235,54 @@ TEST(CaptionsPanel, FontAndEffectsWriteTheStyle) {
     w.shot("panel_effects");
 }
 
+// The Family menu lists the built-in fonts, then the kit's own. A choice puts
+// that font into the style (a kit font the library no longer holds falls back
+// to the default font), and the menu shows the font the style then holds.
+TEST(CaptionsPanel, FamilyMenuOffersBuiltInAndKitFonts) {
+    OPEN_PANEL(w);
+    const brandkit::BrandCustomFont house{QUuid::createUuid(), QStringLiteral("House Sans"),
+                                          w.dir.filePath("house.ttf"), QStringLiteral("HouseSans"),
+                                          false};
+    const brandkit::BrandCustomFont lost{QUuid::createUuid(), QStringLiteral("Lost Serif"),
+                                         w.dir.filePath("lost.ttf"), QStringLiteral("LostSerif"),
+                                         false};
+    brandkit::BrandKit kit;
+    kit.id = QUuid::createUuid();
+    kit.name = QStringLiteral("Studio");
+    kit.customFonts = {house};
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().saveLibrary({{kit}, kit.id}));
+    kit.customFonts.push_back(lost);  // shown by the kit, gone from the library
+    w.panel->setBrandKit(kit);
+
+    auto* family = w.find<QComboBox>("fontFamily");
+    const int builtins = static_cast<int>(allCases<CaptionFont>().size());
+    ASSERT_EQ(family->count(), builtins + 2);
+    EXPECT_EQ(family->itemText(builtins), QStringLiteral("House Sans"));
+    EXPECT_EQ(family->itemText(builtins + 1), QStringLiteral("Lost Serif"));
+    const int fallback = family->findText(captions::displayName(CaptionFont::sfProBold));
+    const struct {
+        const char* name;
+        int row;
+        CaptionFont font;
+        std::optional<QString> family;
+        int shown;
+    } cases[] = {
+        {"the kit's font", builtins, CaptionFont::sfProBold, QStringLiteral("HouseSans"), builtins},
+        {"a built-in font", 3, CaptionFont::bebasNeue, std::nullopt, 3},
+        {"a kit font the library lost", builtins + 1, CaptionFont::sfProBold, std::nullopt,
+         fallback},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        family->setCurrentIndex(c.row);
+        emit family->activated(c.row);
+        EXPECT_EQ(w.style().fontName, c.font);
+        EXPECT_EQ(w.style().customFontFamilyName, c.family);
+        EXPECT_EQ(w.style().customFontId.has_value(), c.family.has_value());
+        EXPECT_EQ(family->currentIndex(), c.shown);
+    }
+}
+
 TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     OPEN_PANEL(w);
     QSettings().remove(CaptionTemplateStore::kSettingsKey);
@@ -298,7 +348,7 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     w.click("fillerButton");
     // The cut is measured in the background; the button waits meanwhile.
     EXPECT_FALSE(w.find<QPushButton>("fillerButton")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.model().isApplyingFillerCut(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.model().cuts().isApplyingFillerCut(); }, 30000));
     EXPECT_TRUE(w.find<QPushButton>("fillerButton")->isEnabled());
     EXPECT_FALSE(w.model().fillerKeepSegments().empty());
     if (!w.model().fillerKeepSegments().empty()) {

@@ -81,18 +81,18 @@ QWidget* CaptionsPanel::buildAITools() {
     l->addWidget(fillerStatus_);
     censor_ = actionButton(QStringLiteral("censorProfanity"), QStringLiteral("mouth.fill"),
                            QStringLiteral("Censor Profanity"), false, block);
-    connect(censor_, &QPushButton::clicked, this, [this] { model_.censorProfanity(); });
+    connect(censor_, &QPushButton::clicked, this, [this] { model_.cuts().censorProfanity(); });
     l->addWidget(censor_);
     return block;
 }
 
 void CaptionsPanel::toggleFillerRemoval() {
     if (!model_.fillerKeepSegments().empty()) {
-        model_.restoreFillerWords();
+        model_.cuts().restoreFillerWords();
     } else {
         filler_->setEnabled(false);
         filler_->setText(QStringLiteral("Removing Fillers…"));
-        model_.removeFillers();
+        model_.cuts().removeFillers();
     }
     syncTools();
 }
@@ -212,7 +212,7 @@ QWidget* CaptionsPanel::buildCaptionActions() {
 }
 
 void CaptionsPanel::confirmApplyStyleToAllClips() {
-    const ApplyToAllResult result = model_.applyCaptionStyleToAllClips();
+    const ApplyToAllResult result = model_.captionLook().applyCaptionStyleToAllClips();
     QPalette palette = applyAllBadge_->palette();
     if (result.failed == 0) {
         applyAllBadge_->setText(QStringLiteral("✓ Applied to all clips"));
@@ -339,10 +339,10 @@ QWidget* CaptionsPanel::buildAdvanced() {
         transcription::SpeechLocaleCatalog::shared(), true, transcription);
     language_->setObjectName(QStringLiteral("transcriptionLanguage"));
     language_->setFixedWidth(150);
-    language_->setSelection(model_.transcriptionLanguage());
+    language_->setSelection(model_.captionText().transcriptionLanguage());
     connect(language_, &transcription::TranscriptionLanguagePicker::selectionChanged, this,
             [this](transcription::TranscriptionLanguage language) {
-                model_.setTranscriptionLanguage(language);
+                model_.captionText().setTranscriptionLanguage(language);
             });
     auto* langRow = new QHBoxLayout;
     auto* langLabel = smallLabel(QStringLiteral("Language"), transcription);
@@ -357,7 +357,8 @@ QWidget* CaptionsPanel::buildAdvanced() {
     re->setSpacing(10);
     retranscribe_ = actionButton(QStringLiteral("retranscribe"), QStringLiteral("waveform"),
                                  QStringLiteral("Re-transcribe Clip"), false, transcription);
-    connect(retranscribe_, &QPushButton::clicked, this, [this] { model_.retranscribeClip(); });
+    connect(retranscribe_, &QPushButton::clicked, this,
+            [this] { model_.captionText().retranscribeClip(); });
     re->addWidget(retranscribe_);
     transcribeStatus_ = new QLabel(transcription);
     transcribeStatus_->setObjectName(QStringLiteral("transcribeStatus"));
@@ -370,7 +371,7 @@ QWidget* CaptionsPanel::buildAdvanced() {
     l->addWidget(transcription);
 
     const QString source = [this] {
-        const QString code = transcription::rawValue(model_.transcriptionLanguage());
+        const QString code = transcription::rawValue(model_.captionText().transcriptionLanguage());
         return code == QStringLiteral("auto") ? QStringLiteral("en") : code;
     }();
     auto* translate = new captions::CaptionTranslationPicker(
@@ -381,13 +382,14 @@ QWidget* CaptionsPanel::buildAdvanced() {
             QFuture<void> future = promise->future();
             promise->start();
             auto connection = std::make_shared<QMetaObject::Connection>();
-            *connection = QObject::connect(model, &ClipEditorViewModel::translationFinished, model,
+            *connection = QObject::connect(&model->captionText(),
+                                           &EditorCaptionTextModel::translationFinished, model,
                                            [promise, connection](bool) {
                                                QObject::disconnect(*connection);
                                                promise->finish();
                                            });
-            model->translateCaptions(std::move(session));
-            if (!model->isTranslating() && future.isRunning()) {
+            model->captionText().translateCaptions(std::move(session));
+            if (!model->captionText().isTranslating() && future.isRunning()) {
                 QObject::disconnect(*connection);
                 promise->finish();
             }
@@ -409,17 +411,17 @@ QWidget* CaptionsPanel::buildAdvanced() {
 void CaptionsPanel::syncTools() {
     const bool cut = !model_.fillerKeepSegments().empty();
     // The clip's audio is measured in the background: the button waits for it.
-    const bool cutting = model_.isApplyingFillerCut();
+    const bool cutting = model_.cuts().isApplyingFillerCut();
     filler_->setEnabled(!cutting);
     filler_->setText(cutting ? QStringLiteral("Removing Fillers…")
                      : cut   ? QStringLiteral("Restore Filler Words")
                              : QStringLiteral("Remove Filler Words (Korvane)"));
     filler_->setIcon(icons::icon(
         cut ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("scissors"), Qt::white, 14));
-    fillerStatus_->setText(model_.fillerMessage());
-    fillerStatus_->setVisible(!model_.fillerMessage().isEmpty());
-    const bool busy = model_.isTranscribing();
-    const auto language = model_.transcriptionLanguage();
+    fillerStatus_->setText(model_.cuts().fillerMessage());
+    fillerStatus_->setVisible(!model_.cuts().fillerMessage().isEmpty());
+    const bool busy = model_.captionText().isTranscribing();
+    const auto language = model_.captionText().transcriptionLanguage();
     const auto& catalog = transcription::SpeechLocaleCatalog::shared();
     const bool unavailable = catalog.isLoaded() && !catalog.isAvailable(language);
     retranscribe_->setEnabled(!busy && !unavailable);
@@ -431,11 +433,11 @@ void CaptionsPanel::syncTools() {
                                   ? transcription::displayName(language) +
                                         QStringLiteral(" isn’t available on this computer.")
                                   : QStringLiteral("Re-run on-device transcription for this clip"));
-    const auto& status = model_.transcribeStatusMessage();
+    const auto& status = model_.captionText().transcribeStatusMessage();
     transcribeStatus_->setText(status.value_or(QString()));
     transcribeStatus_->setVisible(status.has_value());
-    if (language_->selection() != model_.transcriptionLanguage())
-        language_->setSelection(model_.transcriptionLanguage());
+    if (language_->selection() != model_.captionText().transcriptionLanguage())
+        language_->setSelection(model_.captionText().transcriptionLanguage());
 }
 
 }  // namespace vantorel::editor

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -59,29 +58,17 @@ treatments::AudioPanelView* audioTab(ClipEditorWindow& window) {
 // recorded from a generated input and transcribed into the clip's captions,
 // its mix, its preview over the muted clip, then save and reopen.
 TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
-    const auto& talk = vantorel::testing::analysedTalk();
-    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
-    QTemporaryDir dir;
-    QFile::copy(talk.storePath(), dir.filePath("audio.db"));
-    core::DatabaseService store;
-    store.open(dir.filePath("audio.db"));
-    const core::Project project = *store.fetchProject(talk.project.id);
-    const core::Clip clip = store.fetchClips(project.id).front();
+    testsupport::EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    core::DatabaseService& store = world.store;
+    const core::Project& project = world.project;
+    const core::Clip clip = world.clips.front();
     const auto transcriptBefore = store.loadLatestTranscript(project.id);
 
     treatments::VoiceOverService recorder(std::make_unique<treatments::testsupport::ToneBackend>());
     recorder.refreshDevices();
     auto player = std::make_shared<FakePlayer>();
-    QStringList errors;
-    ClipEditorServices services;
-    services.store = &store;
-    services.player = player;
-    services.voiceOver = &recorder;
-    services.voiceOverCountdownStepMs = 5;
-    services.showError = [&](const QString& message) { errors << message; };
-    services.workFolder = dir.filePath("work");
-    services.sourceAspectRatio = 4.0 / 3.0;
-    services.autoSaveDelayMs = 60000;
+    ClipEditorServices services = world.voiceOverServices(recorder, player);
     // The narration is heard in the take; the clip's own audio, which the
     // editor may sync its captions to meanwhile, gives no new words.
     services.transcribe = [](const QString& audio, const core::CancellationToken&) {
@@ -109,7 +96,7 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
 
         // Levels: the preview follows, the editor is unsaved.
         pressReturn(panel->volumeRow()->field(), QStringLiteral("50"));
-        EXPECT_DOUBLE_EQ(model.audioAdjustments().volume, 0.5);
+        EXPECT_DOUBLE_EQ(model.audioModel().audioAdjustments().volume, 0.5);
         EXPECT_DOUBLE_EQ(player->volume, 0.5);
         EXPECT_EQ(panel->effectiveLabel()->text(), QStringLiteral("50% · -6.0 dB"));
         EXPECT_TRUE(panel->resetButton()->isEnabled());
@@ -129,7 +116,8 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return vo->recordedSection()->isVisible() &&
-                       !model.voiceOver().isRecordingVoiceOver() && !model.isTranscribing();
+                       !model.voiceOver().isRecordingVoiceOver() &&
+                       !model.captionText().isTranscribing();
             },
             20000));
         EXPECT_FALSE(player->playing);
@@ -163,7 +151,7 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
         // sound device, so the take is opened without an output and its clock
         // does not run to its end.)
         model.audioModel().setPreviewAudioDetached(true);
-        model.seek(model.startTime() + 2.0);
+        model.playback().seek(model.startTime() + 2.0);
         QTest::mouseClick(vo->playButton(), Qt::LeftButton);
         EXPECT_TRUE(player->muted);
         EXPECT_TRUE(player->playing);
@@ -180,7 +168,7 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
         EXPECT_TRUE(player->muted);
         take->stop();
         EXPECT_FALSE(player->muted);
-        model.pause();
+        model.playback().pause();
 
         ASSERT_TRUE(model.saveNow());
         saved = *store.fetchClip(clip.id);
@@ -196,7 +184,7 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
     ClipEditorViewModel& model = window.model();
     treatments::AudioPanelView* panel = audioTab(window);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(model.audioAdjustments(),
+    EXPECT_EQ(model.audioModel().audioAdjustments(),
               treatments::AudioAdjustments::fromJSON(saved.audioAdjustmentsJSON));
     EXPECT_DOUBLE_EQ(panel->volumeRow()->value(), 0.5);
     EXPECT_DOUBLE_EQ(panel->voiceOverGainRow()->value(), -6);
@@ -215,7 +203,7 @@ TEST(ClipEditorAudioTab, LevelsVoiceOverPreviewSaveAndReopen) {
     EXPECT_FALSE(panel->voiceOverMixSection()->isVisible());
     EXPECT_NE(words(model.captions()), QStringList({"narrated", "garden", "story"}));
     EXPECT_TRUE(model.hasUnsavedChanges());
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
 }
 
 }  // namespace

@@ -165,10 +165,10 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     auto* playPause = new QShortcut(QKeySequence(Qt::Key_Space), this);
     playPause->setContext(Qt::WidgetWithChildrenShortcut);
     connect(playPause, &QShortcut::activated, this, [this] {
-        if (model_->isPlaying())
-            model_->pause();
+        if (model_->playback().isPlaying())
+            model_->playback().pause();
         else
-            model_->play();
+            model_->playback().play();
     });
     auto* renameKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
     renameKey->setContext(Qt::WidgetWithChildrenShortcut);
@@ -502,7 +502,7 @@ void ClipEditorWindow::refreshBrandKit() {
 }
 
 void ClipEditorWindow::openExport() {
-    model_->pause();
+    model_->playback().pause();
     if (!onExport) return;
     QTimer::singleShot(0, this, [this] {
         if (onExport && !isClosing_) onExport(*this);
@@ -608,43 +608,44 @@ void ClipEditorWindow::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
+    EditorPlaybackModel& playback = m.playback();
     switch (event->key()) {
         case Qt::Key_Escape:
             requestClose();
             return;
         case Qt::Key_Space:
-            if (m.isPlaying())
-                m.pause();
+            if (playback.isPlaying())
+                playback.pause();
             else
-                m.play();
+                playback.play();
             return;
         case Qt::Key_K:
-            m.pause();
+            playback.pause();
             return;
         case Qt::Key_L:
-            if (!m.isPlaying()) m.play();
+            if (!playback.isPlaying()) playback.play();
             return;
         case Qt::Key_J:
-            m.pause();
-            m.seek(std::max(m.startTime(), m.currentTime() - kStepBack));
+            playback.pause();
+            playback.seek(std::max(m.startTime(), playback.currentTime() - kStepBack));
             return;
         case Qt::Key_Left:
-            m.seek(std::max(m.startTime(), m.currentTime() - kArrowStep));
+            playback.seek(std::max(m.startTime(), playback.currentTime() - kArrowStep));
             return;
         case Qt::Key_Right:
-            m.seek(std::min(m.endTime(), m.currentTime() + kArrowStep));
+            playback.seek(std::min(m.endTime(), playback.currentTime() + kArrowStep));
             return;
         case Qt::Key_Home:
-            m.jumpToStart();
+            playback.jumpToStart();
             return;
         case Qt::Key_End:
-            m.jumpToEnd();
+            playback.jumpToEnd();
             return;
         case Qt::Key_I:
-            m.trim().setInPoint(m.currentTime());
+            m.trim().setInPoint(playback.currentTime());
             return;
         case Qt::Key_O:
-            m.trim().setOutPoint(m.currentTime());
+            m.trim().setOutPoint(playback.currentTime());
             return;
         default:
             QWidget::keyPressEvent(event);

@@ -211,7 +211,7 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     const double in = model.startTime();
     const double out = model.endTime();
     const int steps = model.undoStack()->count();
-    model.seek(in);  // the playhead lies on top of the handles: keep it off the out one
+    model.playback().seek(in);  // the playhead lies on top of the handles: keep it off the out one
     const QPoint outHandle(handleX(*timeline, out), kTrackY);
     QTest::mousePress(timeline, Qt::LeftButton, {}, outHandle);
     QTest::mouseRelease(timeline, Qt::LeftButton, {}, outHandle);
@@ -272,7 +272,7 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     // The in handle follows the pointer while it is held; the release makes one step.
     const double in = model.startTime();
     const double out = model.endTime();
-    model.seek(out);  // the playhead lies on top: keep it off the in handle
+    model.playback().seek(out);  // the playhead lies on top: keep it off the in handle
     const int steps = model.undoStack()->count();
     const QPoint inHandle(handleX(*timeline, in), kTrackY);
     const QPoint earlier(inHandle.x() - 40, kTrackY);
@@ -288,7 +288,7 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
 
     // Sliding the band keeps the length; undo walks back one slide at a time.
     const double slidIn = model.startTime();
-    model.seek(0.0);
+    model.playback().seek(0.0);
     const QPoint body(qRound((timeline->xAt(slidIn) + timeline->xAt(out)) / 2), kTrackY);
     QTest::mousePress(timeline, Qt::LeftButton, {}, body);
     QTest::mouseMove(timeline, body + QPoint(10, 0));  // the slide starts here, without a jump
@@ -303,7 +303,7 @@ TEST(ClipEditorWindow, TrimRangeBarDragsLiveOverTheSourceSound) {
     EXPECT_DOUBLE_EQ(model.startTime(), in);
 
     // The endpoints are joined: the in handle stops a second before the out.
-    model.seek(0.0);
+    model.playback().seek(0.0);
     const QPoint again(handleX(*timeline, in), kTrackY);
     QTest::mousePress(timeline, Qt::LeftButton, {}, again);
     QTest::mouseMove(timeline, QPoint(timeline->width() - 2, kTrackY));
@@ -378,15 +378,16 @@ TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
 
     // While the grade runs its buttons and Reset wait; the sliders do not.
     colour->gradeButton()->click();
-    EXPECT_TRUE(model.isAutoGrading());
+    EXPECT_TRUE(model.colour().isAutoGrading());
     EXPECT_EQ(colour->gradeButton()->text(), QStringLiteral("Analyzing…"));
     EXPECT_FALSE(colour->resetButton()->isEnabled());
     EXPECT_FALSE(colour->scopedGradeButton(true)->isEnabled());
     EXPECT_TRUE(colour->row(QStringLiteral("Contrast"))->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isAutoGrading(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.colour().isAutoGrading(); }, 30000));
     EXPECT_EQ(colour->gradeButton()->text(), QStringLiteral("AI Grade"));
     EXPECT_TRUE(colour->resetButton()->isEnabled());
-    EXPECT_EQ(colour->gradeErrorLabel()->isVisibleTo(colour), model.autoGradeError().has_value());
+    EXPECT_EQ(colour->gradeErrorLabel()->isVisibleTo(colour),
+              model.colour().autoGradeError().has_value());
 
     colour->resetButton()->click();
     EXPECT_TRUE(model.colorAdjustments().isDefault());
@@ -511,7 +512,7 @@ TEST(ClipEditorWindow, ReframeShotsAndTwoSpeakerControls) {
 
     // Locking the shot under the playhead changes its bar, not its crop.
     const auto first = shots.front();
-    model.seek((first.startTime + first.endTime) / 2);
+    model.playback().seek((first.startTime + first.endTime) / 2);
     ASSERT_TRUE(reframe->lockShotButton()->isEnabled());
     EXPECT_EQ(reframe->lockShotButton()->text(), QStringLiteral("Lock Shot"));
     reframe->lockShotButton()->click();
@@ -726,7 +727,7 @@ TEST(ClipEditorWindow, DiscardAfterTheAutosaveDelayStoresNothing) {
         ClipEditorViewModel& model = window->model();
         treatments::VideoAdjustments contrast = model.colorAdjustments();
         contrast.contrast = 40;
-        model.setColorAdjustments(contrast);
+        model.colour().setColorAdjustments(contrast);
         window->doneButton()->click();
         QMessageBox* dialog = window->unsavedChangesDialog();
         ASSERT_NE(dialog, nullptr);
@@ -745,10 +746,10 @@ TEST(ClipEditorWindow, DiscardAfterTheAutosaveDelayStoresNothing) {
                             .contrast,
                         40, 1e-9);
             // Back to what it was, and asked about again.
-            model.setColorAdjustments(
+            model.colour().setColorAdjustments(
                 treatments::VideoAdjustments::fromJSON(before.colorAdjustmentsJSON));
             ASSERT_TRUE(QTest::qWaitFor([&] { return !model.hasUnsavedChanges(); }));
-            model.setColorAdjustments(contrast);
+            model.colour().setColorAdjustments(contrast);
             window->doneButton()->click();
             dialog = window->unsavedChangesDialog();
             ASSERT_NE(dialog, nullptr);
@@ -823,26 +824,26 @@ TEST(ClipEditorWindow, KeyboardDrivesPlaybackAndPoints) {
     window->show();
     ClipEditorViewModel& model = window->model();
     QTest::keyClick(window.get(), Qt::Key_Space);
-    EXPECT_TRUE(model.isPlaying());
+    EXPECT_TRUE(model.playback().isPlaying());
     QTest::keyClick(window.get(), Qt::Key_K);
-    EXPECT_FALSE(model.isPlaying());
+    EXPECT_FALSE(model.playback().isPlaying());
     QTest::keyClick(window.get(), Qt::Key_L);
-    EXPECT_TRUE(model.isPlaying());
+    EXPECT_TRUE(model.playback().isPlaying());
     QTest::keyClick(window.get(), Qt::Key_K);
 
     const double start = model.startTime();
-    model.seek(start + 2.0);
+    model.playback().seek(start + 2.0);
     QTest::keyClick(window.get(), Qt::Key_I);
     EXPECT_NEAR(model.startTime(), start + 2.0, 1e-6);
-    model.seek(model.startTime() + 3.0);
+    model.playback().seek(model.startTime() + 3.0);
     QTest::keyClick(window.get(), Qt::Key_O);
     EXPECT_NEAR(model.endTime(), start + 5.0, 1e-6);
     QTest::keyClick(window.get(), Qt::Key_J);
-    EXPECT_NEAR(model.currentTime(), model.startTime(), 1e-6);
+    EXPECT_NEAR(model.playback().currentTime(), model.startTime(), 1e-6);
 
     // Typing a space in the title is text, not a play command.
     QTest::keyClick(window->titleField(), Qt::Key_Space);
-    EXPECT_FALSE(model.isPlaying());
+    EXPECT_FALSE(model.playback().isPlaying());
 }
 
 // The editor opens ready for the playback keys; Tab reaches Done, Export and
@@ -862,10 +863,10 @@ TEST(ClipEditorWindow, KeyboardReachesTheHeaderAndSpaceAlwaysPlays) {
     ClipEditorViewModel& model = window->model();
     EXPECT_NE(QApplication::focusWidget(), window->titleField());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_TRUE(model.isPlaying()) << "Space on opening plays";
+    EXPECT_TRUE(model.playback().isPlaying()) << "Space on opening plays";
     EXPECT_EQ(window->titleField()->text(), world.clips[0].title);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_FALSE(model.isPlaying());
+    EXPECT_FALSE(model.playback().isPlaying());
 
     QSet<QWidget*> reached;
     for (int step = 0; step < 300 && window->isVisible(); ++step) {
@@ -879,9 +880,9 @@ TEST(ClipEditorWindow, KeyboardReachesTheHeaderAndSpaceAlwaysPlays) {
                             focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit");
         if (typing) continue;
         SCOPED_TRACE(focus->objectName().toStdString() + " " + focus->metaObject()->className());
-        const bool wasPlaying = model.isPlaying();
+        const bool wasPlaying = model.playback().isPlaying();
         QTest::keyClick(focus, Qt::Key_Space);
-        EXPECT_NE(model.isPlaying(), wasPlaying) << "Space plays or pauses";
+        EXPECT_NE(model.playback().isPlaying(), wasPlaying) << "Space plays or pauses";
     }
     EXPECT_TRUE(window->isVisible()) << "Space pressed no Done";
     EXPECT_TRUE(reached.contains(window->doneButton()));
@@ -900,7 +901,7 @@ TEST(ClipEditorWindow, KeyboardReachesTheHeaderAndSpaceAlwaysPlays) {
     window->setFocus();
     QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return exports == 1; }));
-    model.pause();
+    model.playback().pause();
 }
 
 TEST(ClipEditorWindow, PreviewShowsTheFramedPictureWithOverlays) {
@@ -916,17 +917,18 @@ TEST(ClipEditorWindow, PreviewShowsTheFramedPictureWithOverlays) {
     captions::ClipBorderStyle border = model.borderStyle();
     border.isEnabled = true;
     border.colorHex = QStringLiteral("#FFCC00");
-    model.setBorderStyle(border);
+    model.brand().setBorderStyle(border);
     model.framing().applyAspectRatio(9, 16);
     PreviewStage* stage = window->previewStage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
-    model.play();
+    model.playback().play();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return stage->singlePreview()->frameHook().hasFrame(); }, 15000));
-    model.pause();
+    model.playback().pause();
     // Land on a caption line so one is drawn.
     if (!model.captions().empty())
-        model.seek(model.sourceTimeForClipTime(model.captions().front().startTime + 0.2));
+        model.playback().seek(
+            model.playback().sourceTimeForClipTime(model.captions().front().startTime + 0.2));
     auto shownRatio = [&] {
         return double(stage->surface()->width()) / std::max(1, stage->surface()->height());
     };
@@ -979,9 +981,9 @@ TEST(ClipEditorWindow, UncroppedClipOpensAsItWillBeExported) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return stage->singlePreview()->frameHook().hasFrame(); }, 15000));
-    EXPECT_FALSE(model.isPlaying());
+    EXPECT_FALSE(model.playback().isPlaying());
     EXPECT_EQ(stage->singlePreview()->frameHook().currentFrame().size(),
-              model.inPointFrame().size());
+              model.playback().inPointFrame().size());
     QCoreApplication::processEvents();
     const double shown = double(stage->surface()->width()) / stage->surface()->height();
     EXPECT_NEAR(shown, 9.0 / 16.0, 0.02);

@@ -82,7 +82,7 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
                        "exposure, tonal, and white-balance targets."));
     stylePill(grade_);
     connect(grade_, &QPushButton::clicked, this,
-            [this] { model_.autoGrade(treatments::AutoGradeService::Scope::all); });
+            [this] { model_.colour().autoGrade(treatments::AutoGradeService::Scope::all); });
     top->addWidget(grade_);
     top->addStretch(1);
     reset_ = new QPushButton(QStringLiteral("Reset"), this);
@@ -95,7 +95,8 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
         return QStringLiteral("QPushButton { color: %1; border: none; padding: 4px; }")
             .arg(DS::textSecondary().name());
     });
-    connect(reset_, &QPushButton::clicked, this, [this] { model_.resetColorAdjustments(); });
+    connect(reset_, &QPushButton::clicked, this,
+            [this] { model_.colour().resetColorAdjustments(); });
     top->addWidget(reset_);
     layout->addLayout(top);
     gradeError_ = new QLabel(this);
@@ -117,7 +118,8 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
                        "QToolButton { background: %1; border: none; border-radius: 6px; }")
                 .arg(DS::controlBackground().darker(104).name());
         });
-        connect(button, &QToolButton::clicked, this, [this, scope] { model_.autoGrade(scope); });
+        connect(button, &QToolButton::clicked, this,
+                [this, scope] { model_.colour().autoGrade(scope); });
         return button;
     };
     gradeLight_ =
@@ -145,7 +147,7 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
             connect(row, &SliderRow::valueEdited, this, [this, field](double value) {
                 VideoAdjustments adjustments = model_.colorAdjustments();
                 adjustments.*field = value;
-                model_.setColorAdjustments(adjustments);
+                model_.colour().setColorAdjustments(adjustments);
             });
             rows_.push_back(row);
             box->addWidget(row);
@@ -189,7 +191,7 @@ void ColourTab::refresh() {
 }
 
 void ColourTab::syncGrading() {
-    const bool grading = model_.isAutoGrading();
+    const bool grading = model_.colour().isAutoGrading();
     grade_->setText(grading ? QStringLiteral("Analyzing…") : QStringLiteral("AI Grade"));
     grade_->setIcon(
         icons::icon(grading ? QStringLiteral("hourglass") : QStringLiteral("wand.and.stars"),
@@ -202,7 +204,7 @@ void ColourTab::syncGrading() {
         button->setIcon(
             icons::icon(grading ? QStringLiteral("hourglass") : QStringLiteral("wand.and.stars"),
                         DS::textSecondary(), 13));
-    const auto& error = model_.autoGradeError();
+    const auto& error = model_.colour().autoGradeError();
     gradeError_->setText(error.value_or(QString()));
     gradeError_->setVisible(error.has_value());
 }
@@ -231,7 +233,7 @@ void ColourTab::askApplyToAll() {
     connect(alert_, &QMessageBox::buttonClicked, this, [this, apply](QAbstractButton* button) {
         alert_ = nullptr;
         if (button != apply) return;
-        model_.applyColorAdjustmentsToAllClips();
+        model_.colour().applyColorAdjustmentsToAllClips();
         setApplied(true);
         appliedTimer_->start();
     });

@@ -90,7 +90,7 @@ struct PanelsWorld : testsupport::EditorWorld {
     ~PanelsWorld() {
         window.reset();
         if (!clips.empty())
-            QSettings().remove(ClipEditorViewModel::hookFrameSettingsKey(clips.front().id));
+            QSettings().remove(EditorBrandModel::hookFrameSettingsKey(clips.front().id));
     }
 
     QWidget* viewport() const { return window->panelScrollArea()->viewport(); }
@@ -276,12 +276,12 @@ TEST(EditorPanelsLook, TitleAndBrandPanelsFitAtEverySizeAndLook) {
     w.window->selectTab(EditorTab::title);
     auto* title = qobject_cast<TitlePanel*>(w.window->panel(EditorTab::title));
     ASSERT_NE(title, nullptr);
-    if (!model.hookFrameEnabled()) title->hookEditor()->frameSwitch()->click();
+    if (!model.brand().hookFrameEnabled()) title->hookEditor()->frameSwitch()->click();
     // Generated hook lines (by the rules here) show as options under the field.
     title->hookEditor()->generateButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.titles().isGeneratingHook(); }, 5000));
     model.setHookText(QStringLiteral("The one habit that saves your garden"));
-    model.seek(model.startTime() + 0.4);
+    model.playback().seek(model.startTime() + 0.4);
 
     const EditorTab tabs[] = {EditorTab::title, EditorTab::brand, EditorTab::reframe};
     for (const Look& look : kLooks) {
@@ -311,7 +311,7 @@ TEST(EditorPanelsLook, TitleAndBrandPanelsFitAtEverySizeAndLook) {
     const auto events = model.emojiReactTimeline();
     ASSERT_FALSE(events.empty());
     w.window->resize(kSizes[0]);
-    model.seek(model.startTime() + events.front().startTime + 0.4);
+    model.playback().seek(model.startTime() + events.front().startTime + 0.4);
     LiveCaptionOverlay* overlay = w.window->previewStage()->captionOverlay();
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isEmojiVisible(); }, 3000));
     EXPECT_TRUE(QRectF(overlay->rect()).contains(overlay->emojiRect()));

@@ -49,7 +49,7 @@ LiveCaptionOverlay::LiveCaptionOverlay(ClipEditorViewModel& model, QWidget* pare
         }
         update();
     });
-    connect(&model_, &ClipEditorViewModel::playbackChanged, this,
+    connect(&model_.playback(), &EditorPlaybackModel::playbackChanged, this,
             &LiveCaptionOverlay::syncPlayhead);
     connect(&model_, &ClipEditorViewModel::rangeChanged, this, &LiveCaptionOverlay::syncPlayhead);
     connect(&model_, &ClipEditorViewModel::captionsChanged, this, [this] {
@@ -65,7 +65,7 @@ LiveCaptionOverlay::LiveCaptionOverlay(ClipEditorViewModel& model, QWidget* pare
         update();
     });
     refreshTimeline();
-    chunkIndex_ = model_.activeChunkIndex(model_.clipPlaybackTime());
+    chunkIndex_ = model_.activeChunkIndex(model_.playback().clipPlaybackTime());
     wordIndex_ = model_.currentCaptionWordIndex();
     refreshEmphasis(true);
     if (model_.captionStyle().emojiReactEnabled) checkEmojiReaction();
@@ -73,7 +73,7 @@ LiveCaptionOverlay::LiveCaptionOverlay(ClipEditorViewModel& model, QWidget* pare
 }
 
 void LiveCaptionOverlay::syncPlayhead() {
-    const int chunk = model_.activeChunkIndex(model_.clipPlaybackTime());
+    const int chunk = model_.activeChunkIndex(model_.playback().clipPlaybackTime());
     const int word = model_.currentCaptionWordIndex();
     const bool emoji = model_.captionStyle().emojiReactEnabled;
     if (chunk != chunkIndex_) {
@@ -319,8 +319,8 @@ BurnCaptionPaint LiveCaptionOverlay::currentCaption() const {
     input.text = texts.join(u' ');
     input.activeWord = wordIndex_;
     if (wordIndex_ >= 0 && wordIndex_ < static_cast<int>(chunk.words.size()))
-        input.activeElapsed =
-            model_.clipPlaybackTime() - chunk.words[static_cast<size_t>(wordIndex_)].start;
+        input.activeElapsed = model_.playback().clipPlaybackTime() -
+                              chunk.words[static_cast<size_t>(wordIndex_)].start;
     input.firstLineWordCount = chunk.firstLineWordCount;
     if (style.smartEmphasisEnabled) input.emphasised = emphasis_;
     const double aspect = height() > 0 ? double(width()) / height() : model_.previewAspectRatio();
@@ -435,7 +435,7 @@ void LiveCaptionOverlay::checkEmojiReaction() {
     if (chunkIndex_ < 0 || chunkIndex_ >= static_cast<int>(chunks.size())) return;
     const auto& words = chunks[static_cast<size_t>(chunkIndex_)].words;
     if (words.empty()) return;
-    const double t = model_.clipPlaybackTime();
+    const double t = model_.playback().clipPlaybackTime();
     int trigger = -1;
     for (size_t i = 0; i < words.size(); ++i) {
         if (words[i].start - 0.38 <= t && t < words[i].end + 0.15) {

@@ -130,7 +130,7 @@ struct PreviewAndBurn {
 bool showsPlayhead(ClipEditorViewModel& model, LiveCaptionOverlay* overlay) {
     return QTest::qWaitFor(
         [&] {
-            const int chunk = model.activeChunkIndex(model.clipPlaybackTime());
+            const int chunk = model.activeChunkIndex(model.playback().clipPlaybackTime());
             return overlay->shownChunkIndex() == chunk &&
                    (chunk < 0 || !overlay->currentCaption().isEmpty());
         },
@@ -154,7 +154,7 @@ PreviewAndBurn previewAndBurn(ClipEditorViewModel& model, LiveCaptionOverlay* ov
               : std::vector<captions::CaptionBackdropEvent>{};
     const QString script = captions::CoreASSGenerator::makeScript(
         lines, style, playRes.width(), playRes.height(), !pills, std::nullopt, 0);
-    out.burned = burnFrame(folder, script, playRes, model.clipPlaybackTime(), backdrops)
+    out.burned = burnFrame(folder, script, playRes, model.playback().clipPlaybackTime(), backdrops)
                      .scaled(overlay->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     captions::removeCaptionBackdropImages(backdrops);
     out.preview.save(QDir::temp().filePath(QStringLiteral("captions_preview_%1.png").arg(name)));
@@ -220,7 +220,7 @@ TEST(LiveCaptionOverlay, DrawsTheCaptionWhereAndHowTheExportBurnsIt) {
         ASSERT_FALSE(chunk.words.empty());
         const auto& word = chunk.words.back();
         const double t = (word.start + word.end) / 2;
-        model.seek(model.sourceTimeForClipTime(t));
+        model.playback().seek(model.playback().sourceTimeForClipTime(t));
         ASSERT_TRUE(showsPlayhead(model, overlay));
         ASSERT_FALSE(overlay->currentCaption().isEmpty());
 
@@ -337,7 +337,7 @@ TEST(LiveCaptionOverlay, WordEffectsSpreadTheCaptionLikeTheBurn) {
         // 90 ms into the chunk's first word (the height of a pop, the glitch
         // mid-jolt), on a frame of the burn.
         const double t = std::round((chunk->words.front().start + 0.09) * 30) / 30;
-        model.seek(model.sourceTimeForClipTime(t));
+        model.playback().seek(model.playback().sourceTimeForClipTime(t));
         ASSERT_TRUE(showsPlayhead(model, overlay));
         ASSERT_FALSE(overlay->currentCaption().isEmpty());
         const auto plain =
@@ -434,7 +434,8 @@ TEST(LiveCaptionOverlay, EmojiShowsOverThePreviewAtAReaction) {
     ASSERT_FALSE(timeline.empty()) << "no word of the talk draws a reaction";
     LiveCaptionOverlay* overlay = window->previewStage()->captionOverlay();
     const auto& event = timeline.front();
-    model.seek(model.sourceTimeForClipTime((event.startTime + event.endTime) / 2));
+    model.playback().seek(
+        model.playback().sourceTimeForClipTime((event.startTime + event.endTime) / 2));
     ASSERT_TRUE(showsPlayhead(model, overlay));
     overlay->checkEmojiReaction();
     EXPECT_TRUE(overlay->isEmojiVisible());
@@ -526,7 +527,7 @@ struct MotionWorld {
     void seekInto(int chunk, int word) {
         const auto& w =
             model().captionChunks()[static_cast<size_t>(chunk)].words[static_cast<size_t>(word)];
-        model().seek(model().sourceTimeForClipTime((w.start + w.end) / 2));
+        model().playback().seek(model().playback().sourceTimeForClipTime((w.start + w.end) / 2));
     }
     // Lets every movement finish; false when the frame timer keeps running.
     // Each look moves the clock on a second, so an entry deferred to a later
@@ -787,7 +788,7 @@ TEST(LiveCaptionOverlay, GlitchJoltTurnsTheRowLikeTheBurn) {
         Lean jolt[2];
         for (const double at : {0.25, 0.04}) {
             const double t = std::round((start + at) * 30) / 30;
-            model.seek(model.sourceTimeForClipTime(t));
+            model.playback().seek(model.playback().sourceTimeForClipTime(t));
             ASSERT_TRUE(showsPlayhead(model, overlay));
             ASSERT_FALSE(overlay->currentCaption().isEmpty());
             const auto shot = previewAndBurn(

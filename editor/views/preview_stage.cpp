@@ -96,14 +96,14 @@ private:
         const double g = width() > 0 ? std::clamp(lx / width(), 0.0, 1.0) : 0.0;
         double source;
         if (!model_.fillerKeepSegments().empty())
-            source = model_.sourceTimeForClipTime(g * model_.effectiveDuration());
+            source = model_.playback().sourceTimeForClipTime(g * model_.effectiveDuration());
         else
             source = model_.startTime() + g * (model_.endTime() - model_.startTime());
         // Dragging seeks at the player's pace; letting go lands exactly.
         if (ended)
-            model_.endScrub(source);
+            model_.playback().endScrub(source);
         else
-            model_.scrubToSourceTime(source);
+            model_.playback().scrubToSourceTime(source);
         if (auto* bar = qobject_cast<ScrubBar*>(parentWidget())) bar->refresh();
     }
     ClipEditorViewModel& model_;
@@ -149,9 +149,9 @@ ScrubBar::ScrubBar(ClipEditorViewModel& model, QWidget* parent) : QWidget(parent
 double ScrubBar::playheadOffsetInClip(const ClipEditorViewModel& model, double limit) {
     double p = 0.0;
     if (!model.fillerKeepSegments().empty())
-        p = std::min(model.clipPlaybackTime(), limit);
+        p = std::min(model.playback().clipPlaybackTime(), limit);
     else if (model.endTime() > model.startTime())
-        p = std::min(model.currentTime() - model.startTime(), limit);
+        p = std::min(model.playback().currentTime() - model.startTime(), limit);
     return std::isfinite(p) ? std::max(p, 0.0) : 0.0;
 }
 
@@ -176,7 +176,7 @@ PreviewOverlay::PreviewOverlay(ClipEditorViewModel& model, QWidget* parent)
 
 QString PreviewOverlay::shownCaption() const {
     if (!model_.isCaptionsEnabled() || !model_.isPreviewGeometryReady()) return {};
-    const int index = model_.activeCaptionLineIndex(model_.clipPlaybackTime());
+    const int index = model_.activeCaptionLineIndex(model_.playback().clipPlaybackTime());
     const auto& lines = model_.captions();
     if (index < 0 || index >= static_cast<int>(lines.size())) return {};
     return lines[static_cast<size_t>(index)].text;
@@ -260,35 +260,37 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     rangeBar_->hide();
     // The source's sound under the trim range, loaded when the editor opens.
     auto showWaveform = [this] {
-        rangeBar_->setWaveform(model_.waveformPeaks(), model_.waveformStart(),
-                               model_.waveformEnd());
+        rangeBar_->setWaveform(model_.playback().waveformPeaks(), model_.playback().waveformStart(),
+                               model_.playback().waveformEnd());
     };
-    connect(&model_, &ClipEditorViewModel::waveformChanged, rangeBar_, showWaveform);
+    connect(&model_.playback(), &EditorPlaybackModel::waveformChanged, rangeBar_, showWaveform);
     showWaveform();
     scrubBox->addWidget(rangeBar_);
     column->addLayout(scrubBox);
 
-    connect(jumpStart_, &QToolButton::clicked, &model_, &ClipEditorViewModel::jumpToStart);
-    connect(jumpEnd_, &QToolButton::clicked, &model_, &ClipEditorViewModel::jumpToEnd);
+    connect(jumpStart_, &QToolButton::clicked, &model_.playback(),
+            &EditorPlaybackModel::jumpToStart);
+    connect(jumpEnd_, &QToolButton::clicked, &model_.playback(), &EditorPlaybackModel::jumpToEnd);
     connect(play_, &QToolButton::clicked, this, [this] {
-        if (model_.isPlaying())
-            model_.pause();
+        if (model_.playback().isPlaying())
+            model_.playback().pause();
         else
-            model_.play();
+            model_.playback().play();
     });
     connect(loop_, &QToolButton::clicked, this,
-            [this] { model_.setLoopsPreview(!model_.loopsPreview()); });
+            [this] { model_.playback().setLoopsPreview(!model_.playback().loopsPreview()); });
 
-    connect(&model_, &ClipEditorViewModel::playbackChanged, this, &PreviewStage::syncTransport);
+    connect(&model_.playback(), &EditorPlaybackModel::playbackChanged, this,
+            &PreviewStage::syncTransport);
     connect(&ui::Theme::shared(), &ui::Theme::changed, this, &PreviewStage::syncTransport);
     connect(&model_, &ClipEditorViewModel::rangeChanged, this, &PreviewStage::syncTransport);
     // A player that has not played yet shows nothing: until it does, the
     // preview shows the picture at the in point.
     const auto showInPoint = [this] {
-        if (!model_.inPointFrame().isNull() && !single_->frameHook().hasFrame())
-            single_->frameHook().present(model_.inPointFrame());
+        if (!model_.playback().inPointFrame().isNull() && !single_->frameHook().hasFrame())
+            single_->frameHook().present(model_.playback().inPointFrame());
     };
-    connect(&model_, &ClipEditorViewModel::inPointFrameReady, this, showInPoint);
+    connect(&model_.playback(), &EditorPlaybackModel::inPointFrameReady, this, showInPoint);
     showInPoint();
     connect(&model_, &ClipEditorViewModel::framingChanged, this, &PreviewStage::syncSurfaces);
     connect(&model_, &ClipEditorViewModel::adjustmentsChanged, this, &PreviewStage::syncSurfaces);
@@ -342,15 +344,15 @@ void PreviewStage::syncSurfaces() {
 
 void PreviewStage::syncTransport() {
     const double total = model_.effectiveDuration();
-    const double elapsed = std::max(0.0, std::min(model_.clipPlaybackTime(), total));
+    const double elapsed = std::max(0.0, std::min(model_.playback().clipPlaybackTime(), total));
     elapsedTotal_[0]->setText(formatTime(elapsed));
     elapsedTotal_[1]->setText(formatTime(total));
-    const bool playing = model_.isPlaying();
+    const bool playing = model_.playback().isPlaying();
     play_->setIcon(icons::icon(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
                                DS::textPrimary(), 16));
     play_->setIconSize(QSize(16, 16));
     play_->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
-    const bool loops = model_.loopsPreview();
+    const bool loops = model_.playback().loopsPreview();
     loop_->setChecked(loops);
     loop_->setIcon(
         icons::icon(QStringLiteral("repeat"), loops ? DS::accent() : DS::textSecondary()));
@@ -359,7 +361,8 @@ void PreviewStage::syncTransport() {
     loop_->setAccessibleDescription(loops ? QStringLiteral("On") : QStringLiteral("Off"));
     scrub_->refresh();
     overlay_->update();
-    if (single_->isVisible() && player_ == nullptr) single_->showTime(model_.currentTime());
+    if (single_->isVisible() && player_ == nullptr)
+        single_->showTime(model_.playback().currentTime());
 }
 
 void PreviewStage::layoutSurface() {

@@ -406,7 +406,7 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     connect(&ui::Theme::shared(), &ui::Theme::changed, this, &ReframeTab::refresh);
     connect(&model_, &ClipEditorViewModel::captionStyleChanged, this, &ReframeTab::refresh);
     connect(&model_, &ClipEditorViewModel::analysisChanged, this, &ReframeTab::refresh);
-    connect(&model_, &ClipEditorViewModel::playbackChanged, this, [this] {
+    connect(&model_.playback(), &EditorPlaybackModel::playbackChanged, this, [this] {
         if (model_.framing().isSceneAwareFraming()) refresh();
     });
     refresh();
@@ -488,9 +488,10 @@ void ReframeTab::refresh() {
     shotStrip_->setVisible(perShot);
     shotStrip_->update();
     shotCount_->setText(shotCountText(int(model_.framing().timelineSegments().size())));
-    const auto shot = perShot ? treatments::TimelineReframeResolver::segmentAt(
-                                    model_.framing().timelineSegments(), model_.currentTime())
-                              : std::nullopt;
+    const auto shot =
+        perShot ? treatments::TimelineReframeResolver::segmentAt(
+                      model_.framing().timelineSegments(), model_.playback().currentTime())
+                : std::nullopt;
     lockShot_->setEnabled(shot.has_value());
     const bool locked = shot && shot->isLocked;
     lockShot_->setText(locked ? QStringLiteral("Unlock Shot") : QStringLiteral("Lock Shot"));
@@ -518,7 +519,7 @@ void ReframeTab::askApplyToAll() {
     alert_->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert_, &QMessageBox::buttonClicked, this, [this, apply](QAbstractButton* button) {
         alert_ = nullptr;
-        if (button == apply) model_.applyReframeToAllClips();
+        if (button == apply) model_.framing().applyReframeToAllClips();
     });
     connect(alert_, &QObject::destroyed, this, [this] { alert_ = nullptr; });
     alert_->open();

@@ -36,13 +36,14 @@ ShotStrip::ShotStrip(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     setFixedHeight(14);
     setMinimumWidth(60);
     connect(&model_, &ClipEditorViewModel::framingChanged, this, qOverload<>(&QWidget::update));
-    connect(&model_, &ClipEditorViewModel::playbackChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_.playback(), &EditorPlaybackModel::playbackChanged, this,
+            qOverload<>(&QWidget::update));
     connect(&model_, &ClipEditorViewModel::rangeChanged, this, qOverload<>(&QWidget::update));
 }
 
 ShotStripGeometry ShotStrip::geometryNow() const {
     return shotStripGeometry(model_.framing().timelineSegments(), model_.startTime(),
-                             model_.endTime(), model_.currentTime(), width());
+                             model_.endTime(), model_.playback().currentTime(), width());
 }
 
 void ShotStrip::paintEvent(QPaintEvent*) {

@@ -26,17 +26,17 @@ TrimRangeBar::TrimRangeBar(ClipEditorViewModel& model, QWidget* parent)
     timeline_->onRangeChanged = [this](double previousIn, double previousOut) {
         model_.trim().finishTrimRangeLive({previousIn, previousOut});
     };
-    timeline_->onSeek = [this](double time) { model_.scrubToSourceTime(time); };
-    const auto endScrub = [this] { model_.endScrub(); };
+    timeline_->onSeek = [this](double time) { model_.playback().scrubToSourceTime(time); };
+    const auto endScrub = [this] { model_.playback().endScrub(); };
     timeline_->onSeekEnded = endScrub;
     timeline_->onInHandleReleased = endScrub;
     timeline_->onOutHandleReleased = endScrub;
 
     connect(&model_, &ClipEditorViewModel::rangeChanged, this, &TrimRangeBar::syncFromModel);
-    connect(&model_, &ClipEditorViewModel::playbackChanged, this,
-            [this] { timeline_->setPlayheadTime(model_.currentTime()); });
+    connect(&model_.playback(), &EditorPlaybackModel::playbackChanged, this,
+            [this] { timeline_->setPlayheadTime(model_.playback().currentTime()); });
     syncFromModel();
-    timeline_->setPlayheadTime(model_.currentTime());
+    timeline_->setPlayheadTime(model_.playback().currentTime());
 }
 
 double TrimRangeBar::totalDuration() const {

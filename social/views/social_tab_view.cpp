@@ -63,10 +63,10 @@ SocialClipContext editorContext(editor::ClipEditorViewModel& editor) {
     ctx.startTime = editor.startTime();
     ctx.endTime = editor.endTime();
     ctx.cropRect = editor.framing().cropRect();
-    ctx.hookFrameEnabled = editor.hookFrameEnabled();
+    ctx.hookFrameEnabled = editor.brand().hookFrameEnabled();
     ctx.effectiveHookText = editor.effectiveHookText();
     QStringList spoken;
-    for (const core::TranscriptSegment& segment : editor.fullTranscriptSegments())
+    for (const core::TranscriptSegment& segment : editor.captionText().fullTranscriptSegments())
         if (segment.endTime > ctx.startTime && segment.startTime < ctx.endTime)
             spoken << segment.text.trimmed();
     ctx.spokenText = spoken.join(QLatin1Char(' ')).trimmed();
@@ -79,7 +79,7 @@ SocialTabView::SocialTabView(editor::ClipEditorViewModel& editor, SocialServices
                              QWidget* parent)
     : SocialTabView([&editor] { return editorContext(editor); }, std::move(services), parent) {
     // The suggested frames include the hook card while the clip opens with one.
-    connect(&editor, &editor::ClipEditorViewModel::hookFrameChanged, this, [this] {
+    connect(&editor.brand(), &editor::EditorBrandModel::hookFrameChanged, this, [this] {
         if (model_) model_->regenerateThumbnailCandidates();
     });
 }

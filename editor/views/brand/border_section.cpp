@@ -178,7 +178,7 @@ void BorderSection::write(const std::function<void(captions::ClipBorderStyle&)>&
     captions::ClipBorderStyle next = model_.borderStyle();
     change(next);
     if (next == model_.borderStyle()) return;
-    model_.setBorderStyle(next);
+    model_.brand().setBorderStyle(next);
 }
 
 void BorderSection::sync() {

@@ -335,11 +335,11 @@ void BrandPanel::applyActiveBrandKit() {
     const auto library = brandkit::BrandKitStore::shared().load();
     for (const auto& stored : library.kits)
         if (stored.id == kit_.id) kit = stored;
-    model_.applyBrandKit(kit);
+    model_.brand().applyBrandKit(kit);
 }
 
 void BrandPanel::resetClipBranding() {
-    model_.resetClipBranding();
+    model_.brand().resetClipBranding();
 }
 
 void BrandPanel::setBrandLogoEnabled(bool enabled) {

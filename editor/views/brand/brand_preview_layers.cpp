@@ -21,11 +21,12 @@ BrandPreviewLayers::BrandPreviewLayers(ClipEditorViewModel& model, QWidget* pict
     hook_ = new HookFramePreviewOverlay(this);
     picture->installEventFilter(this);
     connect(&model_, &ClipEditorViewModel::captionStyleChanged, this, &BrandPreviewLayers::sync);
-    connect(&model_, &ClipEditorViewModel::hookFrameChanged, this, &BrandPreviewLayers::sync);
+    connect(&model_.brand(), &EditorBrandModel::hookFrameChanged, this, &BrandPreviewLayers::sync);
     connect(&model_, &ClipEditorViewModel::hookOptionsChanged, this, &BrandPreviewLayers::sync);
     connect(&model_, &ClipEditorViewModel::captionsChanged, this, &BrandPreviewLayers::sync);
     connect(&model_, &ClipEditorViewModel::titleChanged, this, &BrandPreviewLayers::sync);
-    connect(&model_, &ClipEditorViewModel::playbackChanged, this, &BrandPreviewLayers::sync);
+    connect(&model_.playback(), &EditorPlaybackModel::playbackChanged, this,
+            &BrandPreviewLayers::sync);
     connect(&model_, &ClipEditorViewModel::rangeChanged, this, &BrandPreviewLayers::sync);
     fitParent();
     sync();
@@ -39,10 +40,10 @@ void BrandPreviewLayers::setBrandKit(const brandkit::BrandKit& kit) {
 
 void BrandPreviewLayers::sync() {
     border_->setStyle(model_.borderStyle());
-    hook_->setVisible(model_.hookFrameEnabled());
-    if (model_.hookFrameEnabled()) {
-        const double duration = std::min(model_.hookFrameDuration(), 2.0);
-        const double time = model_.clipPlaybackTime();
+    hook_->setVisible(model_.brand().hookFrameEnabled());
+    if (model_.brand().hookFrameEnabled()) {
+        const double duration = std::min(model_.brand().hookFrameDuration(), 2.0);
+        const double time = model_.playback().clipPlaybackTime();
         // The hook text is worked out only while the card can show.
         const QString text = time <= duration ? model_.effectiveHookText() : hook_->text();
         hook_->setCard(text, duration, time, kit_.headlineStyle);

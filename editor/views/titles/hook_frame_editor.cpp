@@ -122,7 +122,7 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
     switchRow->addWidget(switchLabel, 1);
     switchRow->addWidget(switch_);
     column->addLayout(switchRow);
-    connect(switch_, &QCheckBox::toggled, &model_, &ClipEditorViewModel::setHookFrameEnabled);
+    connect(switch_, &QCheckBox::toggled, &model_.brand(), &EditorBrandModel::setHookFrameEnabled);
 
     // Rows shown while the frame is on.
     details_ = new QWidget(this);
@@ -144,7 +144,7 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
     duration_->setPageStep(1);
     details->addWidget(duration_);
     connect(duration_, &QSlider::valueChanged, this,
-            [this](int tenths) { model_.setHookFrameDuration(tenths / 10.0); });
+            [this](int tenths) { model_.brand().setHookFrameDuration(tenths / 10.0); });
 
     field_ = new QPlainTextEdit(details_);
     field_->setObjectName(QStringLiteral("hookText"));
@@ -198,7 +198,7 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
     details->addWidget(optionsBox_);
     column->addWidget(details_);
 
-    connect(&model_, &ClipEditorViewModel::hookFrameChanged, this, &HookFrameEditor::sync);
+    connect(&model_.brand(), &EditorBrandModel::hookFrameChanged, this, &HookFrameEditor::sync);
     connect(&model_, &ClipEditorViewModel::hookOptionsChanged, this, &HookFrameEditor::sync);
     // The card, its outline and the option rows take the look's colours.
     connect(&ui::Theme::shared(), &ui::Theme::changed, this, [this] {
@@ -213,20 +213,21 @@ void HookFrameEditor::styleCard() {
     edge.setAlphaF(0.45f);
     setStyleSheet(QStringLiteral("#hookFrameEditor { background: %1; border: 1px solid %2;"
                                  " border-radius: 8px; }")
-                      .arg(DS::controlBackground().name(), model_.hookFrameEnabled()
+                      .arg(DS::controlBackground().name(), model_.brand().hookFrameEnabled()
                                                                ? edge.name(QColor::HexArgb)
                                                                : DS::separator().name()));
 }
 
 void HookFrameEditor::sync() {
-    const bool on = model_.hookFrameEnabled();
+    const bool on = model_.brand().hookFrameEnabled();
     const bool loading = model_.titles().isGeneratingHook();
     {
         const QSignalBlocker b1(switch_), b2(duration_);
         switch_->setChecked(on);
-        duration_->setValue(static_cast<int>(std::lround(model_.hookFrameDuration() * 10.0)));
+        duration_->setValue(
+            static_cast<int>(std::lround(model_.brand().hookFrameDuration() * 10.0)));
     }
-    durationValue_->setText(durationText(model_.hookFrameDuration()));
+    durationValue_->setText(durationText(model_.brand().hookFrameDuration()));
     if (field_->toPlainText() != model_.hookText()) {
         const QSignalBlocker blocker(field_);
         field_->setPlainText(model_.hookText());

@@ -1,3 +1,5 @@
+#include "editor/editor_brand_model.h"
+
 #include "brandkit/brand_kit.h"
 #include "editor/clip_editor_view_model.h"
 
@@ -8,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-// The clip's hook card choices and the brand kit's application to the clip.
 namespace vantorel::editor {
 
 namespace {
@@ -23,12 +24,14 @@ double clampHookDuration(double seconds) {
 
 }  // namespace
 
-QString ClipEditorViewModel::hookFrameSettingsKey(const QUuid& clipId) {
+EditorBrandModel::EditorBrandModel(ClipEditorViewModel& draft) : draft_(draft) {}
+
+QString EditorBrandModel::hookFrameSettingsKey(const QUuid& clipId) {
     return QStringLiteral("vantorel.clip.hookFrame.") +
            clipId.toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::pair<bool, double> ClipEditorViewModel::storedHookFrame(const QUuid& clipId) {
+std::pair<bool, double> EditorBrandModel::storedHookFrame(const QUuid& clipId) {
     const QByteArray data = QSettings().value(hookFrameSettingsKey(clipId)).toByteArray();
     const QJsonObject o = QJsonDocument::fromJson(data).object();
     const bool enabled = o.value(QStringLiteral("enabled")).toBool(false);
@@ -37,36 +40,42 @@ std::pair<bool, double> ClipEditorViewModel::storedHookFrame(const QUuid& clipId
     return {enabled, duration};
 }
 
-void ClipEditorViewModel::loadHookFrame(const QUuid& clipId) {
+void EditorBrandModel::loadHookFrame(const QUuid& clipId) {
     std::tie(hookFrameEnabled_, hookFrameDuration_) = storedHookFrame(clipId);
     emit hookFrameChanged();
 }
 
-void ClipEditorViewModel::storeHookFrame() const {
+void EditorBrandModel::storeHookFrame(const QUuid& clipId) const {
     const QJsonObject o{{QStringLiteral("enabled"), hookFrameEnabled_},
                         {QStringLiteral("duration"), hookFrameDuration_}};
-    QSettings().setValue(hookFrameSettingsKey(clip_.id),
+    QSettings().setValue(hookFrameSettingsKey(clipId),
                          QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-void ClipEditorViewModel::setHookFrameEnabled(bool enabled) {
+void EditorBrandModel::setHookFrameEnabled(bool enabled) {
     if (hookFrameEnabled_ == enabled) return;
     hookFrameEnabled_ = enabled;
     emit hookFrameChanged();
-    markEdited();
+    draft_.markEdited();
 }
 
-void ClipEditorViewModel::setHookFrameDuration(double seconds) {
+void EditorBrandModel::setHookFrameDuration(double seconds) {
     const double duration = clampHookDuration(seconds);
     if (duration == hookFrameDuration_) return;
     hookFrameDuration_ = duration;
     emit hookFrameChanged();
-    markEdited();
+    draft_.markEdited();
 }
 
-void ClipEditorViewModel::applyBrandKit(const brandkit::BrandKit& kit) {
-    captionLook_->applyBrandKitCaptionStyle(kit);
-    if (!(borderStyle_ == kit.defaultBorderStyle)) setBorderStyle(kit.defaultBorderStyle);
+void EditorBrandModel::setBorderStyle(const captions::ClipBorderStyle& style) {
+    draft_.borderStyle_ = style;
+    emit draft_.captionStyleChanged();
+    draft_.markEdited();
+}
+
+void EditorBrandModel::applyBrandKit(const brandkit::BrandKit& kit) {
+    draft_.captionLook().applyBrandKitCaptionStyle(kit);
+    if (!(draft_.borderStyle_ == kit.defaultBorderStyle)) setBorderStyle(kit.defaultBorderStyle);
     if (kit.autoHeadlineEnabled) {
         const double d = kit.headlineStyle.duration;
         setHookFrameEnabled(true);
@@ -74,16 +83,17 @@ void ClipEditorViewModel::applyBrandKit(const brandkit::BrandKit& kit) {
     }
 }
 
-void ClipEditorViewModel::resetClipBranding() {
+void EditorBrandModel::resetClipBranding() {
+    EditorCaptionsModel& look = draft_.captionLook();
     // Through the style update, so the caption rows, emphasis and emoji
     // timeline follow the new look and the edit is recorded.
-    captionLook_->updateCaptionStyle([](captions::CaptionStyle& style) {
+    look.updateCaptionStyle([](captions::CaptionStyle& style) {
         style = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
         style.size = captions::CaptionSize::large;
     });
-    if (!captionsEnabled_) captionLook_->setCaptionsEnabled(true);
+    if (!draft_.captionsEnabled_) look.setCaptionsEnabled(true);
     const captions::ClipBorderStyle plain;
-    if (!(borderStyle_ == plain)) setBorderStyle(plain);
+    if (!(draft_.borderStyle_ == plain)) setBorderStyle(plain);
     setHookFrameEnabled(false);
 }
 

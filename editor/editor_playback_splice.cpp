@@ -1,9 +1,10 @@
-#include "editor/clip_editor_view_model.h"
+#include "editor/editor_playback_model.h"
 
 #include "captions/filler_word_removal_service.h"
 #include "core/app_paths.h"
 #include "core/background_work.h"
 #include "core/logging.h"
+#include "editor/clip_editor_view_model.h"
 #include "media/encoder_profile.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
@@ -105,28 +106,29 @@ void renderSplicedPreview(const QString& media, double clipStart,
 
 }  // namespace
 
-QString ClipEditorViewModel::spliceKey() const {
-    if (keepSegments_.empty()) return {};
+QString EditorPlaybackModel::spliceKey() const {
+    const auto& kept = draft_.keepSegments_;
+    if (kept.empty()) return {};
     const QString media = playbackMediaPath();
     const QFileInfo file(media);
     QString key = QStringLiteral("%1|%2|%3|%4")
                       .arg(media)
                       .arg(file.size())
                       .arg(file.lastModified().toMSecsSinceEpoch())
-                      .arg(startTime_, 0, 'f', 4);
-    for (const TimeRange& s : keptSorted(keepSegments_))
+                      .arg(draft_.startTime_, 0, 'f', 4);
+    for (const TimeRange& s : keptSorted(kept))
         key += QStringLiteral("|%1-%2").arg(s.start, 0, 'f', 4).arg(s.end, 0, 'f', 4);
     return key;
 }
 
-void ClipEditorViewModel::scheduleSplicedPreviewRebuild() {
+void EditorPlaybackModel::scheduleSplicedPreviewRebuild() {
     if (!spliceCheckTimer_.isActive()) spliceCheckTimer_.start(0);
 }
 
-void ClipEditorViewModel::rebuildSplicedPreview() {
+void EditorPlaybackModel::rebuildSplicedPreview() {
     // A new cut waits for its preview before the picture is laid out.
-    updatePreviewGeometryReady();
-    if (!services_.player) return;
+    draft_.updatePreviewGeometryReady();
+    if (!draft_.services_.player) return;
     const QString key = spliceKey();
     if (key.isEmpty()) {
         spliceWork_.cancel();
@@ -140,19 +142,19 @@ void ClipEditorViewModel::rebuildSplicedPreview() {
     spliceWork_.cancel();
     spliceWork_ = core::CancellationToken();
     const core::CancellationToken token = spliceWork_;
-    const core::CancellationToken editorWork = backgroundWork_;
+    const core::CancellationToken editorWork = draft_.backgroundWork_;
     pendingSpliceKey_ = key;
     splicedPreviewFailed_ = false;
-    updatePreviewGeometryReady();
+    draft_.updatePreviewGeometryReady();
     const quint64 generation = ++spliceGeneration_;
 
     const QString media = playbackMediaPath();
-    const double clipStart = startTime_;
-    const auto segments = keptSorted(keepSegments_);
+    const double clipStart = draft_.startTime_;
+    const auto segments = keptSorted(draft_.keepSegments_);
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     const QString prefix =
-        QStringLiteral("splice_%1_").arg(clip_.id.toString(QUuid::WithoutBraces).toUpper());
+        QStringLiteral("splice_%1_").arg(draft_.clip_.id.toString(QUuid::WithoutBraces).toUpper());
     const QString output = QDir(splicedPreviewFolder()).filePath(prefix + hash + ".mp4");
 
     core::runInBackground(
@@ -176,7 +178,7 @@ void ClipEditorViewModel::rebuildSplicedPreview() {
                 qWarning().noquote() << "[Playback] The cut preview could not be made:" << error;
                 failedSpliceKey_ = key;
                 splicedPreviewFailed_ = true;
-                updatePreviewGeometryReady();
+                draft_.updatePreviewGeometryReady();
                 emit splicedPreviewChanged();
                 return;
             }
@@ -189,24 +191,26 @@ void ClipEditorViewModel::rebuildSplicedPreview() {
         });
 }
 
-void ClipEditorViewModel::installSplicedPreview(const QString& path, const QString& key) {
-    if (!services_.player) return;
+void EditorPlaybackModel::installSplicedPreview(const QString& path, const QString& key) {
+    const auto& player = draft_.services_.player;
+    if (!player) return;
+    const auto& kept = draft_.keepSegments_;
     const bool wasPlaying = isPlaying_;
-    const double length = Fillers::keptDuration(keepSegments_);
-    const double cut = Fillers::cutTimelineTime(keepSegments_, currentTime_, startTime_);
+    const double length = Fillers::keptDuration(kept);
+    const double cut = Fillers::cutTimelineTime(kept, currentTime_, draft_.startTime_);
     const double landing = std::clamp(cut, 0.0, std::max(length - 0.01, 0.0));
 
-    services_.player->pause();
-    services_.player->setSource(path);
+    player->pause();
+    player->setSource(path);
     splicedPreviewActive_ = true;
     splicedPreviewFailed_ = false;
     splicedPreviewPath_ = path;
     activeSpliceKey_ = key;
     failedSpliceKey_.clear();
-    currentTime_ = Fillers::sourceTime(keepSegments_, landing, startTime_);
+    currentTime_ = Fillers::sourceTime(kept, landing, draft_.startTime_);
     seekPlayer(currentTime_);
-    applyAudioToPlayer();
-    if (wasPlaying) services_.player->play();
+    draft_.applyAudioToPlayer();
+    if (wasPlaying) player->play();
 
     // Earlier previews of this clip are of no further use.
     const QFileInfo file(path);
@@ -216,26 +220,27 @@ void ClipEditorViewModel::installSplicedPreview(const QString& path, const QStri
         if (old.absoluteFilePath() != file.absoluteFilePath())
             QFile::remove(old.absoluteFilePath());
 
-    updatePreviewGeometryReady();
+    draft_.updatePreviewGeometryReady();
     emit splicedPreviewChanged();
     emit playbackChanged();
 }
 
-void ClipEditorViewModel::deactivateSplicedPreview() {
+void EditorPlaybackModel::deactivateSplicedPreview() {
     failedSpliceKey_.clear();
     if (!splicedPreviewActive_) return;
     splicedPreviewActive_ = false;
     activeSpliceKey_.clear();
     splicedPreviewPath_.clear();
     const bool wasPlaying = isPlaying_;
-    if (services_.player) {
-        services_.player->setSource(playbackMediaPath());
-        applyAudioToPlayer();
+    const auto& player = draft_.services_.player;
+    if (player) {
+        player->setSource(playbackMediaPath());
+        draft_.applyAudioToPlayer();
     }
     // Back on the source, at the clip's start.
-    seek(startTime_);
-    if (wasPlaying && services_.player) services_.player->play();
-    updatePreviewGeometryReady();
+    seek(draft_.startTime_);
+    if (wasPlaying && player) player->play();
+    draft_.updatePreviewGeometryReady();
     emit splicedPreviewChanged();
 }
 

@@ -1,7 +1,8 @@
-#include "editor/clip_editor_view_model.h"
+#include "editor/editor_playback_model.h"
 
 #include "core/background_work.h"
 #include "core/logging.h"
+#include "editor/clip_editor_view_model.h"
 #include "media/audio_service.h"
 #include "media/media_probes.h"
 
@@ -17,15 +18,18 @@ constexpr int kWaveformPeakCount = 600;
 constexpr double kWaveformMinimumMargin = 5.0;
 }  // namespace
 
-void ClipEditorViewModel::loadWaveform() {
-    const double length = std::max(endTime_ - startTime_, 0.0);
+void EditorPlaybackModel::loadWaveform() {
+    const double start = draft_.startTime_;
+    const double end = draft_.endTime_;
+    const double length = std::max(end - start, 0.0);
     const double margin = std::max(length, kWaveformMinimumMargin);
-    const double sourceEnd = project_.duration > 0.0 ? project_.duration : endTime_ + margin;
-    const double from = std::max(startTime_ - margin, 0.0);
-    const double to = std::max(std::min(endTime_ + margin, sourceEnd), from);
-    const QString path = project_.playbackSourcePath();
+    const double duration = draft_.project_.duration;
+    const double sourceEnd = duration > 0.0 ? duration : end + margin;
+    const double from = std::max(start - margin, 0.0);
+    const double to = std::max(std::min(end + margin, sourceEnd), from);
+    const QString path = draft_.project_.playbackSourcePath();
     const quint64 generation = ++waveformGeneration_;
-    const core::CancellationToken token = backgroundWork_;
+    const core::CancellationToken token = draft_.backgroundWork_;
     waveformLoading_ = true;
 
     core::runInBackground(

@@ -1,12 +1,11 @@
-#include "editor/clip_editor_view_model.h"
-
+#include "editor/editor_playback_model.h"
 #include "captions/filler_word_removal_service.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
 #include "media/editing_media_service.h"
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
-#include "treatments/reframe_test_support.h"
+#include "treatments/clip_audio_view_model.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +22,10 @@ namespace vantorel::editor {
 namespace {
 
 namespace fx = vantorel::testing;
+
+using testsupport::FakePlayer;
+using testsupport::servicesFor;
+using testsupport::VideoWorld;
 
 // The Qt player without sound (the test machine has no sound device), counting seeks.
 class CountingQtPlayer : public QtPlayerBackend {
@@ -43,66 +46,31 @@ public:
     int seekCount = 0;
 };
 
-ClipEditorServices servicesFor(core::DatabaseService& store, const QString& work,
-                               std::shared_ptr<PlayerBackend> player = {}) {
-    ClipEditorServices s;
-    s.store = &store;
-    s.player = std::move(player);
-    s.workFolder = work;
-    s.sourceAspectRatio = 16.0 / 9.0;
-    s.autoSaveDelayMs = 60000;
-    return s;
-}
-
-// A project of one generated video in the application's shared store, and a
-// clip of it.
-struct VideoWorld {
-    QTemporaryDir dir;
-    core::Project project;
-    core::Clip clip;
-
-    bool open(const QString& video, double start, double end) {
-        if (video.isEmpty()) return false;
-        core::DatabaseService::shared().open(dir.filePath("store.db"));
-        project =
-            core::Project::create(QStringLiteral("Generated"), video, fx::probeDuration(video));
-        core::DatabaseService::shared().saveProject(project);
-        clip.id = QUuid::createUuid();
-        clip.projectId = project.id;
-        clip.title = QStringLiteral("Generated clip");
-        clip.startTime = start;
-        clip.endTime = end;
-        clip.createdAt = QDateTime::currentDateTimeUtc();
-        core::DatabaseService::shared().saveClips({clip});
-        return true;
-    }
-    ~VideoWorld() { core::DatabaseService::shared().close(); }
-};
-
 // The waveform covers the clip and some surroundings with peaks of the
 // talk's speech; a trim past the covered stretch loads it again; a silent
 // source has none.
-TEST(ClipEditorPlayback, WaveformCoversTheClipRange) {
+TEST(EditorPlaybackModel, WaveformCoversTheClipRange) {
     testsupport::EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     const core::Clip clip = world.clips.front();
     ClipEditorViewModel model(clip, world.project,
                               servicesFor(world.store, world.dir.filePath("work")));
-    QSignalSpy changed(&model, &ClipEditorViewModel::waveformChanged);
+    QSignalSpy changed(&model.playback(), &EditorPlaybackModel::waveformChanged);
     ASSERT_TRUE(changed.wait(20000));
-    const auto& peaks = model.waveformPeaks();
+    const auto& peaks = model.playback().waveformPeaks();
     ASSERT_FALSE(peaks.empty());
-    EXPECT_LE(model.waveformStart(), clip.startTime);
-    EXPECT_GE(model.waveformEnd(), std::min(clip.endTime, world.project.duration) - 0.01);
+    EXPECT_LE(model.playback().waveformStart(), clip.startTime);
+    EXPECT_GE(model.playback().waveformEnd(),
+              std::min(clip.endTime, world.project.duration) - 0.01);
     EXPECT_TRUE(std::all_of(peaks.begin(), peaks.end(), [](float p) { return p >= 0 && p <= 1; }));
     EXPECT_GT(*std::max_element(peaks.begin(), peaks.end()), 0.5f) << "speech, not silence";
 
     // Reaching the source's start with the in point leaves the covered stretch
     // only when it started later; either way the waveform covers the new range.
-    if (model.waveformStart() > 0.5) {
+    if (model.playback().waveformStart() > 0.5) {
         model.trim().setInPoint(0.0);
         ASSERT_TRUE(changed.wait(20000));
-        EXPECT_LE(model.waveformStart(), model.startTime());
+        EXPECT_LE(model.playback().waveformStart(), model.startTime());
     }
 
     QTemporaryDir dir;
@@ -112,14 +80,14 @@ TEST(ClipEditorPlayback, WaveformCoversTheClipRange) {
     ASSERT_TRUE(quiet.open(fx::makeVideo(dir.filePath("silent.mp4"), silent), 0.5, 2.5));
     ClipEditorViewModel mute(quiet.clip, quiet.project,
                              servicesFor(core::DatabaseService::shared(), dir.filePath("w")));
-    QSignalSpy muteChanged(&mute, &ClipEditorViewModel::waveformChanged);
+    QSignalSpy muteChanged(&mute.playback(), &EditorPlaybackModel::waveformChanged);
     ASSERT_TRUE(muteChanged.wait(20000));
-    EXPECT_TRUE(mute.waveformPeaks().empty());
+    EXPECT_TRUE(mute.playback().waveformPeaks().empty());
 }
 
 // A large source gets its proxy in the background. Announced while the clip
 // plays, it waits; on pause the player moves to it keeping the playhead.
-TEST(ClipEditorPlayback, ProxyIsMadeAndSwappedInKeepingThePlayhead) {
+TEST(EditorPlaybackModel, ProxyIsMadeAndSwappedInKeepingThePlayhead) {
     VideoWorld world;
     fx::VideoFixture large;
     large.seconds = 4.0;
@@ -130,19 +98,19 @@ TEST(ClipEditorPlayback, ProxyIsMadeAndSwappedInKeepingThePlayhead) {
     ClipEditorViewModel model(
         world.clip, world.project,
         servicesFor(core::DatabaseService::shared(), world.dir.filePath("work"), player));
-    EXPECT_EQ(model.currentPlaybackMediaType(), "original");
-    model.seek(2.25);
-    model.play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isProxySwapPending(); }, 60000));
+    EXPECT_EQ(model.playback().currentPlaybackMediaType(), "original");
+    model.playback().seek(2.25);
+    model.playback().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.playback().isProxySwapPending(); }, 60000));
     EXPECT_EQ(player->source(), world.project.sourceVideoURL) << "no swap while playing";
 
-    model.pause();
+    model.playback().pause();
     const QString proxy = media::EditingMediaService::proxyPath(world.project.id);
     EXPECT_EQ(player->source(), proxy);
-    EXPECT_EQ(model.currentPlaybackMediaType(), "proxy");
-    EXPECT_FALSE(model.isProxySwapPending());
+    EXPECT_EQ(model.playback().currentPlaybackMediaType(), "proxy");
+    EXPECT_FALSE(model.playback().isProxySwapPending());
     EXPECT_DOUBLE_EQ(player->position(), 2.25);
-    EXPECT_DOUBLE_EQ(model.currentTime(), 2.25);
+    EXPECT_DOUBLE_EQ(model.playback().currentTime(), 2.25);
     const auto size = fx::probeVideoSize(proxy);
     EXPECT_LE(size.first, 854);
     EXPECT_NEAR(double(size.first) / size.second, 16.0 / 9.0, 0.02);
@@ -173,7 +141,7 @@ TEST(ClipEditorPlayback, ProxyIsMadeAndSwappedInKeepingThePlayhead) {
 // Many drag steps reach the real player as few seeks, and the drag ends on
 // the last position asked for; an exact seek made during a drag is never
 // undone by the drag's deferred seek.
-TEST(ClipEditorPlayback, ScrubbingEndsAtTheLastAskedPosition) {
+TEST(EditorPlaybackModel, ScrubbingEndsAtTheLastAskedPosition) {
     VideoWorld world;
     fx::VideoFixture spec;
     spec.seconds = 6.0;
@@ -186,16 +154,16 @@ TEST(ClipEditorPlayback, ScrubbingEndsAtTheLastAskedPosition) {
     ASSERT_TRUE(player->waitLoaded());
     const int before = player->seekCount;
     const int steps = 90;
-    for (int i = 1; i <= steps; ++i) model.scrubToSourceTime(1.0 + 3.0 * i / steps);
-    EXPECT_TRUE(model.isScrubbing());
-    EXPECT_DOUBLE_EQ(model.currentTime(), 4.0);
+    for (int i = 1; i <= steps; ++i) model.playback().scrubToSourceTime(1.0 + 3.0 * i / steps);
+    EXPECT_TRUE(model.playback().isScrubbing());
+    EXPECT_DOUBLE_EQ(model.playback().currentTime(), 4.0);
     EXPECT_LT(player->seekCount - before, steps / 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(player->position() - 4.0) < 0.05; }, 5000))
         << player->position();
 
-    model.scrubToSourceTime(2.0);
-    model.scrubToSourceTime(3.0);  // deferred
-    model.seek(1.5);
+    model.playback().scrubToSourceTime(2.0);
+    model.playback().scrubToSourceTime(3.0);  // deferred
+    model.playback().seek(1.5);
     const int afterExactSeek = player->seekCount;
     // The deferred step is due within one scrub interval (1/30 s); a timer
     // started after it with twice that interval fires after it.
@@ -206,25 +174,25 @@ TEST(ClipEditorPlayback, ScrubbingEndsAtTheLastAskedPosition) {
         << player->position();
     EXPECT_EQ(player->seekCount, afterExactSeek) << "the dropped step seeks nothing";
     EXPECT_NEAR(player->position(), 1.5, 0.05);
-    EXPECT_DOUBLE_EQ(model.currentTime(), 1.5);
+    EXPECT_DOUBLE_EQ(model.playback().currentTime(), 1.5);
 
-    model.scrubToClipOffset(5.0);
-    model.endScrub();
-    EXPECT_FALSE(model.isScrubbing());
+    model.playback().scrubToClipOffset(5.0);
+    model.playback().endScrub();
+    EXPECT_FALSE(model.playback().isScrubbing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(player->position() - 5.0) < 0.05; }, 5000));
     // The first step of a new drag seeks at once.
     const int settled = player->seekCount;
-    model.scrubToSourceTime(0.5);
+    model.playback().scrubToSourceTime(0.5);
     EXPECT_EQ(player->seekCount, settled + 1);
-    model.endScrub(0.75);
-    EXPECT_DOUBLE_EQ(model.currentTime(), 0.75);
+    model.playback().endScrub(0.75);
+    EXPECT_DOUBLE_EQ(model.playback().currentTime(), 0.75);
 }
 
 // A cut clip plays its rendered splice: the player runs on without a seek
 // across the cut while the playhead (a source time) jumps the removed gap;
 // the spliced picture at a cut time is the source's picture at the mapped
 // source time; dropping the cut returns the player to the source at the start.
-TEST(ClipEditorPlayback, CutClipPlaysAcrossTheCutWithoutSeeking) {
+TEST(EditorPlaybackModel, CutClipPlaysAcrossTheCutWithoutSeeking) {
     testsupport::EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     core::Clip clip = world.clips.front();
@@ -238,18 +206,18 @@ TEST(ClipEditorPlayback, CutClipPlaysAcrossTheCutWithoutSeeking) {
                               servicesFor(world.store, world.dir.filePath("work"), player));
     // The picture is laid out once the splice plays, not on the uncut source.
     EXPECT_FALSE(model.isPreviewGeometryReady());
-    model.seek(13.5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isSplicedPreviewActive(); }, 60000));
+    model.playback().seek(13.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.playback().isSplicedPreviewActive(); }, 60000));
     EXPECT_TRUE(model.isPreviewGeometryReady());
     const QString spliced = player->source();
     ASSERT_NE(spliced, world.project.sourceVideoURL);
     EXPECT_NEAR(fx::probeDuration(spliced), 4.0, 0.15);
     EXPECT_DOUBLE_EQ(player->position(), 2.5) << "the playhead keeps its source moment";
-    EXPECT_DOUBLE_EQ(model.currentTime(), 13.5);
-    EXPECT_EQ(model.compressedSegmentIndex(1.9), 0);
-    EXPECT_EQ(model.compressedSegmentIndex(2.0005), 0);
-    EXPECT_EQ(model.compressedSegmentIndex(2.5), 1);
-    EXPECT_EQ(model.compressedSegmentIndex(10), 1);
+    EXPECT_DOUBLE_EQ(model.playback().currentTime(), 13.5);
+    EXPECT_EQ(model.playback().compressedSegmentIndex(1.9), 0);
+    EXPECT_EQ(model.playback().compressedSegmentIndex(2.0005), 0);
+    EXPECT_EQ(model.playback().compressedSegmentIndex(2.5), 1);
+    EXPECT_EQ(model.playback().compressedSegmentIndex(10), 1);
 
     // The same picture: the splice at cut time 2.5 and the source at 13.5.
     const QImage cutFrame = fx::grabFrame(spliced, 2.5);
@@ -264,66 +232,150 @@ TEST(ClipEditorPlayback, CutClipPlaysAcrossTheCutWithoutSeeking) {
                   std::abs(a.blue() - b.blue()),
               40);
 
-    model.seek(10.5);
-    model.play();
+    model.playback().seek(10.5);
+    model.playback().play();
     const size_t seeks = player->seeks.size();
     player->advanceTo(1.9);
-    model.playbackTick();
-    EXPECT_NEAR(model.currentTime(), 11.9, 1e-9);
+    model.playback().playbackTick();
+    EXPECT_NEAR(model.playback().currentTime(), 11.9, 1e-9);
     player->advanceTo(2.1);
-    model.playbackTick();
-    EXPECT_NEAR(model.currentTime(), 13.1, 1e-9) << "across the removed gap";
+    model.playback().playbackTick();
+    EXPECT_NEAR(model.playback().currentTime(), 13.1, 1e-9) << "across the removed gap";
     EXPECT_EQ(player->seeks.size(), seeks) << "no seek at the cut";
-    EXPECT_TRUE(model.isPlaying());
+    EXPECT_TRUE(model.playback().isPlaying());
     player->advanceTo(3.99);
-    model.playbackTick();
-    EXPECT_FALSE(model.isPlaying()) << "the splice's end is the clip's end";
+    model.playback().playbackTick();
+    EXPECT_FALSE(model.playback().isPlaying()) << "the splice's end is the clip's end";
 
-    model.clearFillerCut();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isSplicedPreviewActive(); }, 5000));
+    model.cuts().clearFillerCut();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.playback().isSplicedPreviewActive(); }, 5000));
     EXPECT_EQ(player->source(), world.project.sourceVideoURL);
-    EXPECT_DOUBLE_EQ(model.currentTime(), 10.0);
+    EXPECT_DOUBLE_EQ(model.playback().currentTime(), 10.0);
     EXPECT_DOUBLE_EQ(player->position(), 10.0);
 }
 
-// Choosing a two-speaker layout finds the speakers, and so does moving to the
-// other split layout (its panels have another shape); choosing the active
-// layout again does not; a panel the user moves meanwhile stays where the
-// user put it.
-TEST(ClipEditorPlayback, TwoSpeakerLayoutFindsTheSpeakers) {
-    VideoWorld world;
-    ASSERT_TRUE(world.open(treatments::testscenes::twoFacesVideo(world.dir.path()), 0.0, 3.0));
-    ClipEditorViewModel model(
-        world.clip, world.project,
-        servicesFor(core::DatabaseService::shared(), world.dir.filePath("work")));
-    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
-    EXPECT_TRUE(model.framing().isDetectingSpeakers());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isDetectingSpeakers(); }, 30000));
-    const auto centre = [](const core::CropRect& c) { return c.x + c.width / 2; };
-    EXPECT_NEAR(centre(model.framing().speakerCropRect(SpeakerLayer::a)), 0.25, 0.06);
-    EXPECT_NEAR(centre(model.framing().speakerCropRect(SpeakerLayer::b)), 0.75, 0.06);
-    EXPECT_TRUE(model.hasUnsavedChanges());
+// Playback of a cut clip skips the removed stretch and stops at the kept end.
+TEST(EditorPlaybackModel, PlaybackSkipsCutGaps) {
+    testsupport::EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    core::FillerCutPlan plan;
+    plan.keepSegments = {{0, 2}, {3, 5}};
+    clip.fillerCutJSON = plan.toJsonText();
+    auto player = std::make_shared<FakePlayer>();
+    auto services = world.services(60000);
+    services.player = player;
+    double now = 100.0;
+    services.clock = [&now] { return now; };
+    ClipEditorViewModel model(clip, world.project, services);
+    EXPECT_DOUBLE_EQ(model.effectiveDuration(), 4.0);
+    model.playback().seek(13.5);
+    EXPECT_DOUBLE_EQ(model.playback().clipPlaybackTime(), 2.5);
+    EXPECT_DOUBLE_EQ(model.playback().sourceTimeForClipTime(2.5), 13.5);
 
-    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
-    EXPECT_FALSE(model.framing().isDetectingSpeakers()) << "the same layout again";
-    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::stackedInterview);
-    EXPECT_TRUE(model.framing().isDetectingSpeakers()) << "the other split layout";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isDetectingSpeakers(); }, 30000));
-    const core::CropRect stacked = model.framing().speakerCropRect(SpeakerLayer::a);
-    EXPECT_LE(stacked.x, 0.25);
-    EXPECT_GE(stacked.x + stacked.width, 0.25);
+    model.playback().seek(12.4);  // inside the removed gap
+    model.playback().play();
+    EXPECT_DOUBLE_EQ(player->position(), 13.0);
+    // For half a second after the restart the player's stale word on where
+    // it is neither stops playback nor moves it.
+    player->advanceTo(14.99);
+    model.playback().playbackTick();
+    EXPECT_TRUE(model.playback().isPlaying());
+    EXPECT_DOUBLE_EQ(player->position(), 14.99);
+    now += 0.6;
+    player->advanceTo(12.5);
+    model.playback().playbackTick();
+    EXPECT_DOUBLE_EQ(player->position(), 13.0);
+    player->advanceTo(14.99);
+    model.playback().playbackTick();
+    EXPECT_FALSE(model.playback().isPlaying());
+    model.playback().setLoopsPreview(true);
+    model.playback().play();
+    EXPECT_DOUBLE_EQ(player->position(), 10.0);
+    now += 0.6;
+    player->advanceTo(15.0);
+    model.playback().playbackTick();
+    EXPECT_TRUE(model.playback().isPlaying());
+    EXPECT_TRUE(player->playing);
+    EXPECT_DOUBLE_EQ(player->position(), 10.0);
+    model.playback().setLoopsPreview(false);
 
-    ClipEditorViewModel other(
-        world.clip, world.project,
-        servicesFor(core::DatabaseService::shared(), world.dir.filePath("work")));
-    other.framing().setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
-    other.framing().setSelectedSpeakerLayer(SpeakerLayer::a);
-    other.framing().nudgeSelectedSpeakerCrop(-1.0, 0.0);  // to the left edge
-    const core::CropRect placed = other.framing().speakerCropRect(SpeakerLayer::a);
-    const core::CropRect untouched = other.framing().speakerCropRect(SpeakerLayer::b);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !other.framing().isDetectingSpeakers(); }, 30000));
-    EXPECT_EQ(other.framing().speakerCropRect(SpeakerLayer::a), placed);
-    EXPECT_EQ(other.framing().speakerCropRect(SpeakerLayer::b), untouched);
+    // The end of a drag opens the same window.
+    now += 0.6;
+    model.playback().scrubToSourceTime(14.99);
+    model.playback().endScrub();
+    model.playback().playbackTick();
+    EXPECT_TRUE(model.playback().isPlaying());
+    now += 0.6;
+    model.playback().playbackTick();
+    EXPECT_FALSE(model.playback().isPlaying());
+
+    // Jumps pause, then land on the first kept moment or half a second before
+    // the kept end.
+    const struct {
+        const char* name;
+        void (EditorPlaybackModel::*jump)();
+        double lands;
+    } jumps[] = {{"to end", &EditorPlaybackModel::jumpToEnd, 14.5},
+                 {"to start", &EditorPlaybackModel::jumpToStart, 10.0}};
+    for (const auto& j : jumps) {
+        SCOPED_TRACE(j.name);
+        model.playback().seek(13.5);
+        model.playback().play();
+        ASSERT_TRUE(model.playback().isPlaying());
+        (model.playback().*j.jump)();
+        EXPECT_FALSE(model.playback().isPlaying());
+        EXPECT_FALSE(player->playing);
+        EXPECT_DOUBLE_EQ(model.playback().currentTime(), j.lands);
+        EXPECT_DOUBLE_EQ(player->position(), j.lands);
+    }
+
+    treatments::AudioAdjustments loud;
+    loud.volume = 2.0;
+    loud.gainDb = 6;
+    model.audioModel().updateAudioAdjustments([&](auto& a) { a = loud; });
+    EXPECT_DOUBLE_EQ(player->volume, 1.0);
+    loud.isMuted = true;
+    model.audioModel().updateAudioAdjustments([&](auto& a) { a = loud; });
+    EXPECT_DOUBLE_EQ(player->volume, 0.0);
+    EXPECT_TRUE(player->muted);
+}
+
+// A proxy the player cannot decode is dropped for the source; the project
+// row changes only in its editing-media columns.
+TEST(EditorPlaybackModel, FailedProxyFallsBackToTheSource) {
+    testsupport::EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    core::Project project = world.project;
+    const QString source = project.playbackSourcePath();
+    const QString proxy = media::EditingMediaService::proxyPath(project.id);
+    ASSERT_TRUE(QFile::copy(source, proxy));
+    project.editingMediaStatus = QStringLiteral("ready");
+    project.editingMediaURL = proxy;
+    project.editingMediaSourceFingerprint = media::EditingMediaService::sourceFingerprint(source);
+    world.store.saveProject(project);
+
+    auto player = std::make_shared<FakePlayer>();
+    auto services = world.services(60000);
+    services.player = player;
+    ClipEditorViewModel model(world.clips.front(), project, services);
+    EXPECT_EQ(model.playback().currentPlaybackMediaType(), QStringLiteral("proxy"));
+    EXPECT_EQ(player->source(), proxy);
+    world.store.updateProjectTitle(project.id, QStringLiteral("Renamed In The Hub"),
+                                   QDateTime::currentDateTimeUtc());
+
+    emit player->failed(QStringLiteral("decoder error"));
+    EXPECT_EQ(model.playback().currentPlaybackMediaType(), QStringLiteral("original"));
+    EXPECT_EQ(player->source(), source);
+    EXPECT_FALSE(QFile::exists(proxy));
+    const core::Project stored = *world.store.fetchProject(project.id);
+    EXPECT_EQ(stored.title, QStringLiteral("Renamed In The Hub"));
+    EXPECT_EQ(stored.editingMediaStatus, QStringLiteral("failed"));
+    // A failure of the source itself changes nothing more.
+    emit player->failed(QStringLiteral("again"));
+    EXPECT_EQ(player->source(), source);
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+#include "editor/editor_caption_text_model.h"
+
+#include "captions/caption_timing_checks.h"
+#include "captions/caption_timing_repair.h"
+#include "core/background_work.h"
+#include "core/database_service.h"
+#include "editor/clip_editor_view_model.h"
+#include "editor/transcript_merge.h"
+#include "media/audio_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+#include <algorithm>
+
+// Transcribing the clip's audio again: asked for by the user, or once by
+// itself when the captions' timings do not cover the clip.
+namespace vantorel::editor {
+
+namespace Repair = captions::CaptionTimingRepair;
+
+void EditorCaptionTextModel::schedulePreciseCaptionRefresh() {
+    preciseRefreshTimer_.stop();
+    if (!draft_.services_.transcribe || preciseRefreshTried_) return;
+    std::vector<core::WordTiming> words;
+    for (const auto& line : draft_.uncutCaptions_)
+        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+    if (!draft_.captionsArePlaceholder_ &&
+        Repair::timingsCoverDuration(words, std::max(draft_.endTime_ - draft_.startTime_, 0.1)))
+        return;
+    preciseRefreshGeneration_ = draft_.captionGeneration_;
+    preciseRefreshTimer_.setSingleShot(true);
+    preciseRefreshTimer_.setInterval(450);
+    preciseRefreshTimer_.disconnect(this);
+    connect(&preciseRefreshTimer_, &QTimer::timeout, this, [this] {
+        if (preciseRefreshGeneration_ != draft_.captionGeneration_) return;
+        // Another job on the clip's audio or captions goes first.
+        if (isTranscribing_ || captionRefreshRunning_ || draft_.cuts_->isRemovingFillers_) {
+            preciseRefreshTimer_.start();
+            return;
+        }
+        preciseRefreshTried_ = true;
+        retranscribe(false);
+    });
+    preciseRefreshTimer_.start();
+}
+
+void EditorCaptionTextModel::retranscribe(bool userInitiated) {
+    // Only a run the user asked for speaks in the status line.
+    const auto say = [this, userInitiated](const QString& message) {
+        if (!userInitiated) return;
+        transcribeStatus_ = message;
+        emit transcriptionStateChanged();
+    };
+    if (isTranscribing_) return;
+    if (captionRefreshRunning_) {
+        say(
+            QStringLiteral("The captions are being synced to the clip’s audio; try again when "
+                           "that finishes."));
+        return;
+    }
+    if (!draft_.services_.transcribe) {
+        say(QStringLiteral("Transcription is not available."));
+        return;
+    }
+    // Both cut the clip's audio and both rewrite the captions' timing.
+    if (draft_.cuts_->isRemovingFillers_) {
+        say(QStringLiteral("Wait for Remove Fillers to finish, then re-transcribe."));
+        return;
+    }
+    captionRefreshRunning_ = true;
+    if (userInitiated) isTranscribing_ = true;
+    say(QStringLiteral("Starting transcription…"));
+
+    const double clipStart = draft_.startTime_;
+    const double clipEnd = draft_.endTime_;
+    const quint64 generation = draft_.captionGeneration_;
+    const double cutStart = std::max(clipStart - 2.0, 0.0);
+    const double cutLength = std::max(clipEnd + 2.0 - cutStart, 0.5);
+    const QString wav =
+        QDir(draft_.workFolder())
+            .filePath(QStringLiteral("%1_clip_%2_%3_%4.wav")
+                          .arg(draft_.project_.id.toString(QUuid::WithoutBraces).toUpper(),
+                               draft_.clip_.id.toString(QUuid::WithoutBraces).toUpper())
+                          .arg(qint64(clipStart))
+                          .arg(qint64(clipEnd)));
+    const QString source = draft_.project_.playbackSourcePath();
+    const auto transcribe = draft_.services_.transcribe;
+    const core::CancellationToken token = draft_.backgroundWork_;
+    say(QStringLiteral("Extracting clip audio…"));
+
+    struct Outcome {
+        core::TranscriptSegments segments;
+        QString error;
+        bool audioFailed = false;
+    };
+    QPointer<EditorCaptionTextModel> self(this);
+    core::runInBackground(
+        this,
+        [=]() -> Outcome {
+            try {
+                QFile::remove(wav);
+                media::extractAudio(source, wav, cutStart, cutLength, token);
+            } catch (const std::exception& error) {
+                return {{}, QString::fromUtf8(error.what()), true};
+            }
+            if (userInitiated) {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, token] {
+                        if (!self || token.isCancelled() || !self->isTranscribing_) return;
+                        self->transcribeStatus_ = QStringLiteral("Transcribing clip audio…");
+                        emit self->transcriptionStateChanged();
+                    },
+                    Qt::QueuedConnection);
+            }
+            try {
+                const auto fileSegments = transcribe(wav, token);
+                QFile::remove(wav);
+                return {rebasedClipTranscript(fileSegments, cutStart, clipStart, clipEnd), {}};
+            } catch (const std::exception& error) {
+                QFile::remove(wav);
+                return {{}, QString::fromUtf8(error.what())};
+            }
+        },
+        [=, this](const Outcome& outcome) {
+            captionRefreshRunning_ = false;
+            if (userInitiated) isTranscribing_ = false;
+            if (token.isCancelled()) return;
+            if (outcome.audioFailed) {
+                qWarning().noquote()
+                    << "[ClipEditor] Clip audio for re-transcription failed:" << outcome.error;
+                say(QStringLiteral("Audio extraction failed: %1").arg(outcome.error));
+            } else if (!outcome.error.isEmpty()) {
+                qWarning().noquote()
+                    << "[ClipEditor] Precise transcription failed:" << outcome.error;
+                say(QStringLiteral("Transcription failed: %1").arg(outcome.error));
+                if (!userInitiated && draft_.services_.showBanner)
+                    draft_.services_.showBanner(
+                        QStringLiteral("Caption sync failed — showing approximate timings. %1")
+                            .arg(outcome.error));
+            } else if (generation != draft_.captionGeneration_ || clipStart != draft_.startTime_ ||
+                       clipEnd != draft_.endTime_) {
+                say(QStringLiteral("The clip changed while it was transcribed; run it again."));
+            } else {
+                installRetranscription(outcome.segments, clipStart, clipEnd, userInitiated);
+            }
+            emit transcriptionStateChanged();
+        });
+}
+
+void EditorCaptionTextModel::installRetranscription(const core::TranscriptSegments& fresh,
+                                                    double clipStart, double clipEnd,
+                                                    bool userInitiated) {
+    const auto say = [this, userInitiated](const QString& message) {
+        if (!userInitiated) return;
+        transcribeStatus_ = message;
+        emit transcriptionStateChanged();
+    };
+    auto lines = Repair::captionLinesForClip(fresh, clipStart, clipEnd, kCaptionFrameRate);
+    std::vector<core::WordTiming> words;
+    for (const auto& line : lines)
+        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+    // Whether the engine measured its words is read from its own timings: the
+    // caption lines are snapped to frames, and evenly spread words that start
+    // between frames come out of that snapping looking measured.
+    std::vector<core::WordTiming> heard;
+    for (const auto& segment : fresh)
+        heard.insert(heard.end(), segment.wordTimings.begin(), segment.wordTimings.end());
+    const bool precise = Repair::hasNaturalTimings(heard);
+    qInfo().noquote() << "[CHUNK SOURCE] preciseRetranscribe captionLines=" << lines.size()
+                      << " totalWordTimings=" << words.size()
+                      << " hasPrecise=" << (precise ? "true" : "false");
+    if (lines.empty()) {
+        say(QStringLiteral("No speech detected in this clip."));
+        return;
+    }
+
+    // Only words with measured timings go into the project transcript, and
+    // only when the cache takes them; otherwise they are shown for this
+    // session and the transcript stays as it was.
+    bool stored = false;
+    core::TranscriptSegments merged;
+    if (!precise) {
+        qInfo().noquote() << "[ClipEditor] Precise re-transcribe lacked token timings — keeping "
+                             "preview timings only (not caching spread).";
+    } else {
+        try {
+            if (!draft_.services_.store)
+                throw core::Error(QStringLiteral("The project store is not open."));
+            const auto cached = draft_.services_.store->loadLatestTranscript(draft_.project_.id);
+            merged = mergeClipTranscript(cached.value_or(transcript_), fresh, clipStart, clipEnd);
+            if (core::DatabaseService::transcriptPassesGuard(
+                    merged, core::TranscriptCacheSource::whisperPrecise)) {
+                draft_.services_.store->saveTranscriptSegments(
+                    draft_.project_.id, merged, QStringLiteral("pocketsphinx-en-us"),
+                    core::TranscriptCacheSource::whisperPrecise);
+                stored = true;
+            } else {
+                qInfo().noquote() << "[ClipEditor] The transcript cache refused the "
+                                     "re-transcribed words; they are shown for this session only.";
+            }
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[ClipEditor] Re-transcribed words not stored:" << error.what();
+        }
+    }
+
+    const bool hadFillerCut = !draft_.keepSegments_.empty() || draft_.fillerCutJSON_.has_value();
+    draft_.keepSegments_.clear();
+    draft_.fillerCutJSON_.reset();
+    if (stored) {
+        transcript_ = merged;
+        rebuildCaptionsFromTranscript();
+        reloadWordTrimWords();
+    } else if (draft_.voiceOverCaptions_.empty()) {
+        draft_.captionsArePlaceholder_ = false;
+        draft_.uncutCaptions_ = lines;
+        draft_.setCaptions(std::move(lines));
+    }
+    draft_.playback().scheduleSplicedPreviewRebuild();
+    if (hadFillerCut) {
+        draft_.cuts_->say(
+            QStringLiteral("Re-transcribe cleared filler cuts. Tap Remove Fillers to re-apply."));
+    }
+    if (stored)
+        say(QStringLiteral("Retranscription complete!"));
+    else if (!precise)
+        say(QStringLiteral("Captions ready (approximate word sync)."));
+    else
+        say(
+            QStringLiteral("Captions ready for this session only — the project transcript could "
+                           "not be updated."));
+}
+
+}  // namespace vantorel::editor

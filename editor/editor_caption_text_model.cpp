@@ -1,0 +1,352 @@
+#include "editor/editor_caption_text_model.h"
+
+#include "captions/caption_timing_checks.h"
+#include "captions/caption_timing_repair.h"
+#include "captions/export_caption_lines.h"
+#include "core/background_work.h"
+#include "core/database_service.h"
+#include "core/text_units.h"
+#include "editor/clip_editor_view_model.h"
+#include "editor/transcript_merge.h"
+#include "transcription/project_transcription_preferences.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel::editor {
+
+namespace Repair = captions::CaptionTimingRepair;
+
+namespace {
+
+struct WordRef {
+    size_t segment = 0;
+    size_t word = 0;
+};
+
+std::optional<WordRef> findWord(const core::TranscriptSegments& segments, const QUuid& id) {
+    for (size_t s = 0; s < segments.size(); ++s)
+        for (size_t w = 0; w < segments[s].wordTimings.size(); ++w)
+            if (segments[s].wordTimings[w].id == id) return WordRef{s, w};
+    return std::nullopt;
+}
+
+// Every word in time order (stable), as references.
+std::vector<WordRef> wordsInTimeOrder(const core::TranscriptSegments& segments) {
+    std::vector<WordRef> refs;
+    for (size_t s = 0; s < segments.size(); ++s)
+        for (size_t w = 0; w < segments[s].wordTimings.size(); ++w) refs.push_back({s, w});
+    std::stable_sort(refs.begin(), refs.end(), [&](const WordRef& a, const WordRef& b) {
+        return segments[a.segment].wordTimings[a.word].start <
+               segments[b.segment].wordTimings[b.word].start;
+    });
+    return refs;
+}
+
+void widenToWords(core::TranscriptSegment& segment) {
+    for (const auto& word : segment.wordTimings) {
+        segment.startTime = std::min(segment.startTime, word.start);
+        segment.endTime = std::max(segment.endTime, word.end);
+    }
+}
+
+// Sets the speaker of every stored word whose id is listed; true when one changed.
+bool labelWords(core::TranscriptSegments& segments, const QSet<QUuid>& ids, qint64 speaker) {
+    bool changed = false;
+    for (auto& segment : segments)
+        for (auto& word : segment.wordTimings) {
+            if (!ids.contains(word.id) || word.speakerID == speaker) continue;
+            word.speakerID = speaker;
+            changed = true;
+        }
+    return changed;
+}
+
+}  // namespace
+
+EditorCaptionTextModel::EditorCaptionTextModel(ClipEditorViewModel& draft) : draft_(draft) {}
+
+// ---- captions from the transcript ------------------------------------------------
+
+void EditorCaptionTextModel::reloadCaptions() {
+    ++draft_.captionGeneration_;
+    core::TranscriptSegments segments;
+    if (draft_.services_.store) {
+        try {
+            segments = captions::loadCaptionTranscript(*draft_.services_.store, draft_.project_);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[ClipEditor] Reading the transcript failed:" << error.what();
+        }
+    }
+    transcript_ = std::move(segments);
+    rebuildCaptionsFromTranscript();
+    draft_.titles().autoGenerateMetadata();
+}
+
+void EditorCaptionTextModel::rebuildCaptionsFromTranscript() {
+    captions::CaptionLines lines =
+        draft_.voiceOverCaptions_.empty()
+            ? captions::transcriptCaptionLines(transcript_, draft_.startTime_, draft_.endTime_,
+                                               kCaptionFrameRate)
+            : draft_.voiceOverCaptions_;
+    draft_.captionsArePlaceholder_ = false;
+    if (lines.empty() && !rangeHasTranscript(transcript_, draft_.startTime_, draft_.endTime_)) {
+        // No speech known here: the hook stands in so the caption look can be
+        // judged; it is never stored as transcript.
+        const QString hook = draft_.hookText_.trimmed();
+        if (!hook.isEmpty()) {
+            const double length = std::max(draft_.endTime_ - draft_.startTime_, 0.25);
+            auto words = Repair::spreadWords(hook, 0.0, length);
+            if (!words.empty()) {
+                lines.push_back(captions::CaptionLine::make(hook, 0.0, length, words));
+                draft_.captionsArePlaceholder_ = true;
+            }
+        }
+    }
+    draft_.uncutCaptions_ = lines;
+    draft_.setCaptions(std::move(lines));
+    draft_.cuts_->restoreFillerCut();
+    if (draft_.voiceOverCaptions_.empty()) schedulePreciseCaptionRefresh();
+}
+
+// ---- the word-trim list -------------------------------------------------------------
+
+void EditorCaptionTextModel::reloadWordTrimWords() {
+    std::vector<TrimWordItem> items;
+    const double duration = draft_.project_.duration;
+    for (const auto& segment : transcript_) {
+        if (duration > 0.0 && (segment.endTime < 0.0 || segment.startTime > duration)) continue;
+        for (const auto& word : segment.wordTimings) {
+            const QString trimmed = word.word.trimmed();
+            items.push_back({word.id, trimmed.isEmpty() ? word.word : trimmed, word.start, word.end,
+                             word.speakerID});
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return a.absoluteStart < b.absoluteStart;
+    });
+    wordTrimWords_ = std::move(items);
+    emit wordTrimWordsChanged();
+}
+
+// ---- word edits ------------------------------------------------------------------------
+
+bool EditorCaptionTextModel::storeTranscriptEdit(
+    const std::function<bool(core::TranscriptSegments&)>& change) {
+    // Edits run one at a time on this thread, each reading the stored
+    // transcript afresh, so no edit can write over another.
+    if (isProcessingEdit_) return false;
+    isProcessingEdit_ = true;
+    const auto finish = qScopeGuard([this] { isProcessingEdit_ = false; });
+    core::TranscriptSegments segments;
+    try {
+        if (!draft_.services_.store)
+            throw core::Error(QStringLiteral("The project store is not open."));
+        segments =
+            draft_.services_.store->loadLatestTranscript(draft_.project_.id).value_or(transcript_);
+        if (!change(segments)) return true;
+        draft_.services_.store->saveTranscriptSegments(
+            draft_.project_.id, segments, core::rawValue(core::TranscriptCacheSource::editorEdit),
+            core::TranscriptCacheSource::editorEdit);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[ClipEditor] Word edit failed:" << error.what();
+        draft_.reportError(QStringLiteral("Couldn’t save the transcript change: %1")
+                               .arg(QString::fromUtf8(error.what())));
+        return false;
+    }
+    reloadCaptions();
+    reloadWordTrimWords();
+    draft_.markEdited();
+    return true;
+}
+
+bool EditorCaptionTextModel::correctWord(const TrimWordItem& item, const QString& text) {
+    const QString corrected = text.trimmed();
+    if (corrected.isEmpty()) return false;
+    return storeTranscriptEdit([&](core::TranscriptSegments& segments) {
+        const auto ref = findWord(segments, item.id);
+        if (!ref) return false;
+        auto& word = segments[ref->segment].wordTimings[ref->word];
+        if (word.word.trimmed() == corrected) return false;
+        word.word = storedSpelling(word.word, corrected);
+        rejoinSegmentText(segments[ref->segment]);
+        return true;
+    });
+}
+
+bool EditorCaptionTextModel::insertWord(const TrimWordItem& anchorItem,
+                                        Repair::WordInsertPlacement placement,
+                                        const QString& text) {
+    const QString inserted = text.trimmed();
+    if (inserted.isEmpty()) return false;
+    const double duration =
+        std::clamp(double(core::text::characterCount(inserted)) * 0.055, 0.12, 0.45);
+    std::optional<double> newWordStart;
+    const bool stored = storeTranscriptEdit([&](core::TranscriptSegments& segments) {
+        const auto order = wordsInTimeOrder(segments);
+        const auto at = std::find_if(order.begin(), order.end(), [&](const WordRef& r) {
+            return segments[r.segment].wordTimings[r.word].id == anchorItem.id;
+        });
+        if (at == order.end()) return false;
+        const WordRef anchorRef = *at;
+        auto wordAt = [&segments](const WordRef& r) -> core::WordTiming& {
+            return segments[r.segment].wordTimings[r.word];
+        };
+        core::WordTiming anchor = wordAt(anchorRef);
+        std::optional<WordRef> neighbourRef;
+        if (placement == Repair::WordInsertPlacement::before && at != order.begin())
+            neighbourRef = *(at - 1);
+        if (placement == Repair::WordInsertPlacement::after && at + 1 != order.end())
+            neighbourRef = *(at + 1);
+        std::optional<core::WordTiming> neighbour;
+        if (neighbourRef) neighbour = wordAt(*neighbourRef);
+        const core::WordTiming word =
+            placement == Repair::WordInsertPlacement::before
+                ? Repair::insertWordBefore(inserted, neighbour, anchor, duration)
+                : Repair::insertWordAfter(inserted, anchor, neighbour, duration);
+        wordAt(anchorRef) = anchor;
+        if (neighbourRef && neighbour) {
+            wordAt(*neighbourRef) = *neighbour;
+            widenToWords(segments[neighbourRef->segment]);
+            rejoinSegmentText(segments[neighbourRef->segment]);
+        }
+        auto& words = segments[anchorRef.segment].wordTimings;
+        const size_t index =
+            anchorRef.word + (placement == Repair::WordInsertPlacement::after ? 1 : 0);
+        words.insert(words.begin() + qsizetype(index), word);
+        widenToWords(segments[anchorRef.segment]);
+        rejoinSegmentText(segments[anchorRef.segment]);
+        newWordStart = word.start;
+        return true;
+    });
+    if (stored && newWordStart) draft_.playback().seek(*newWordStart);
+    return stored;
+}
+
+bool EditorCaptionTextModel::deleteWord(const TrimWordItem& item) {
+    return storeTranscriptEdit([&](core::TranscriptSegments& segments) {
+        const auto ref = findWord(segments, item.id);
+        if (!ref) return false;
+        auto& words = segments[ref->segment].wordTimings;
+        words.erase(words.begin() + qsizetype(ref->word));
+        rejoinSegmentText(segments[ref->segment]);
+        return true;
+    });
+}
+
+int EditorCaptionTextModel::countWordMatches(const QString& search, bool caseSensitive) const {
+    return int(std::count_if(wordTrimWords_.begin(), wordTrimWords_.end(), [&](const auto& w) {
+        return replacementForWord(w.text, search, QString(), caseSensitive).has_value();
+    }));
+}
+
+int EditorCaptionTextModel::replaceAllWords(const QString& search, const QString& replacement,
+                                            bool caseSensitive) {
+    int changed = 0;
+    const bool stored = storeTranscriptEdit([&](core::TranscriptSegments& segments) {
+        for (auto& segment : segments) {
+            bool touched = false;
+            for (auto& word : segment.wordTimings) {
+                const auto next =
+                    replacementForWord(word.word, search, replacement.trimmed(), caseSensitive);
+                if (!next || *next == word.word.trimmed()) continue;
+                word.word = storedSpelling(word.word, *next);
+                touched = true;
+                ++changed;
+            }
+            if (touched) rejoinSegmentText(segment);
+        }
+        return changed > 0;
+    });
+    return stored ? changed : 0;
+}
+
+// ---- speaker labels ------------------------------------------------------------------------
+
+bool EditorCaptionTextModel::assignSpeaker(const TrimWordItem& word, qint64 speaker) {
+    return storeTranscriptEdit([&](core::TranscriptSegments& segments) {
+        return labelWords(segments, {word.id}, speaker);
+    });
+}
+
+bool EditorCaptionTextModel::assignSpeakerToEntireClip(qint64 speaker) {
+    // The clip's words as they are at the moment of the request.
+    QSet<QUuid> ids;
+    for (const auto& word : wordTrimWords_)
+        if (draft_.startTime_ < word.absoluteEnd && draft_.endTime_ > word.absoluteStart)
+            ids.insert(word.id);
+    if (ids.isEmpty()) return true;
+    return storeTranscriptEdit(
+        [&](core::TranscriptSegments& segments) { return labelWords(segments, ids, speaker); });
+}
+
+// ---- the transcription language -------------------------------------------------------------
+
+transcription::TranscriptionLanguage EditorCaptionTextModel::transcriptionLanguage() const {
+    return transcription::ProjectTranscriptionPreferences::savedLanguage(draft_.project_.id);
+}
+
+void EditorCaptionTextModel::setTranscriptionLanguage(
+    transcription::TranscriptionLanguage language) {
+    if (language == transcriptionLanguage()) return;
+    transcription::ProjectTranscriptionPreferences::saveLanguage(language, draft_.project_.id);
+    emit transcriptionStateChanged();
+}
+
+// ---- translation -------------------------------------------------------------------------
+
+void EditorCaptionTextModel::translateCaptions(
+    std::shared_ptr<captions::TranslationSession> session) {
+    if (isTranslating_ || !session || draft_.captions_.empty()) return;
+    isTranslating_ = true;
+    const quint64 generation = draft_.captionGeneration_;
+    QStringList texts;
+    for (const auto& line : draft_.captions_) texts << line.text;
+    using Outcome = std::optional<QStringList>;
+    const core::CancellationToken token = draft_.backgroundWork_;
+    core::runInBackground(
+        this,
+        [session, texts, token]() -> Outcome {
+            // Blank lines are not sent; the rest go in one request, all or nothing.
+            QStringList asked;
+            for (const QString& text : texts)
+                if (!text.trimmed().isEmpty()) asked << text.trimmed();
+            QStringList answers;
+            try {
+                if (!asked.isEmpty()) answers = session->translate(asked, token);
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "Translation error:" << error.what();
+                return std::nullopt;
+            }
+            if (answers.size() != asked.size()) return std::nullopt;
+            QStringList out;
+            qsizetype next = 0;
+            for (const QString& text : texts)
+                out << (text.trimmed().isEmpty() ? text : answers.at(next++));
+            return out;
+        },
+        [this, generation](const Outcome& translated) {
+            isTranslating_ = false;
+            // A translation of lines that have since changed would bring them back.
+            const bool current = generation == draft_.captionGeneration_;
+            if (!translated || !current ||
+                translated->size() != qsizetype(draft_.captions_.size())) {
+                emit translationFinished(false);
+                return;
+            }
+            captions::CaptionLines lines = draft_.captions_;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                auto& line = lines[i];
+                if (line.text == translated->at(qsizetype(i))) continue;
+                line.text = translated->at(qsizetype(i));
+                // The words of the other language, spread over the line's time.
+                line.wordTimings = Repair::spreadWords(line.text, line.startTime, line.endTime);
+            }
+            draft_.setCaptions(std::move(lines));
+            emit translationFinished(true);
+        });
+}
+
+}  // namespace vantorel::editor

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "captions/translation_provider.h"
+#include "captions/word_insertion_timing.h"
+#include "core/transcript_segment.h"
+#include "editor/editor_values.h"
+#include "transcription/transcription_types.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vantorel::editor {
+
+class ClipEditorViewModel;
+
+// The words of the open clip's captions: read from the project transcript,
+// corrected, inserted, deleted, replaced and given speakers there (for every
+// clip of the stretch), translated for the session, and transcribed again
+// from the clip's audio. The captions they make are the draft's (its
+// captionsChanged tells of new ones). Main thread only.
+class EditorCaptionTextModel : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorCaptionTextModel(ClipEditorViewModel& draft);
+
+    // ---- captions from the project transcript --------------------------------------
+    const core::TranscriptSegments& fullTranscriptSegments() const { return transcript_; }
+    // Rebuilds the clip's captions from the project transcript.
+    void reloadCaptions();
+
+    // ---- word edits of the project transcript --------------------------------------
+    // Every word of the transcript in time order, for the word-trim list.
+    const std::vector<TrimWordItem>& wordTrimWords() const { return wordTrimWords_; }
+    bool isProcessingEdit() const { return isProcessingEdit_; }
+    // Each returns false (state unchanged, error reported) when the edit could
+    // not be stored.
+    bool correctWord(const TrimWordItem& word, const QString& text);
+    bool insertWord(const TrimWordItem& anchor,
+                    captions::CaptionTimingRepair::WordInsertPlacement placement,
+                    const QString& text);
+    bool deleteWord(const TrimWordItem& word);
+    int countWordMatches(const QString& search, bool caseSensitive) const;
+    // Number of words changed (0 when nothing matched or the write failed).
+    int replaceAllWords(const QString& search, const QString& replacement, bool caseSensitive);
+    // Gives one word the speaker number; false (error reported) when the
+    // change could not be stored.
+    bool assignSpeaker(const TrimWordItem& word, qint64 speaker);
+    // Gives every word that overlaps the clip's range the speaker number.
+    bool assignSpeakerToEntireClip(qint64 speaker);
+
+    // ---- translation and re-transcription ------------------------------------------
+    // Translates every caption line; applied only when the captions did not
+    // change meanwhile. Editor-only: not stored with the clip.
+    void translateCaptions(std::shared_ptr<captions::TranslationSession> session);
+    bool isTranslating() const { return isTranslating_; }
+    // Transcribes the clip's audio again and merges the words into the project
+    // transcript.
+    void retranscribeClip() { retranscribe(true); }
+    // A transcription the user asked for (of the clip or of its voice-over)
+    // is running; the status line says how the last one went.
+    bool isTranscribing() const { return isTranscribing_; }
+    const std::optional<QString>& transcribeStatusMessage() const { return transcribeStatus_; }
+    // The project's transcription language, stored for the project at once.
+    transcription::TranscriptionLanguage transcriptionLanguage() const;
+    void setTranscriptionLanguage(transcription::TranscriptionLanguage language);
+
+signals:
+    void wordTrimWordsChanged();
+    void transcriptionStateChanged();
+    void translationFinished(bool applied);
+
+private:
+    friend class ClipEditorViewModel;
+    friend class EditorCutsModel;
+    friend class EditorVoiceOverModel;
+    // The frame rate caption lines are snapped to.
+    static constexpr double kCaptionFrameRate = 30.0;
+    // The captions for the range, from the voice-over's words when the clip
+    // has a transcribed take, else from the transcript in memory.
+    void rebuildCaptionsFromTranscript();
+    void reloadWordTrimWords();
+    // Applies `change` to the stored transcript (read afresh) and stores it;
+    // the change returns false when it changed nothing.
+    bool storeTranscriptEdit(const std::function<bool(core::TranscriptSegments&)>& change);
+    void retranscribe(bool userInitiated);
+    // Shows a re-transcription's words: stored into the project transcript
+    // when their timings are measured and the cache takes them, else shown
+    // for this session only. Either way the filler cut goes.
+    void installRetranscription(const core::TranscriptSegments& fresh, double clipStart,
+                                double clipEnd, bool userInitiated);
+    // When the captions' word timings do not cover the clip (or are a
+    // placeholder), transcribes the clip once, shortly after, unless the
+    // captions changed again meanwhile.
+    void schedulePreciseCaptionRefresh();
+
+    ClipEditorViewModel& draft_;
+    core::TranscriptSegments transcript_;
+    std::vector<TrimWordItem> wordTrimWords_;
+    bool isProcessingEdit_ = false;
+    bool isTranslating_ = false;
+    bool isTranscribing_ = false;
+    // A re-transcription (asked for or automatic) is running.
+    bool captionRefreshRunning_ = false;
+    std::optional<QString> transcribeStatus_;
+    QTimer preciseRefreshTimer_;
+    quint64 preciseRefreshGeneration_ = 0;
+    bool preciseRefreshTried_ = false;
+};
+
+}  // namespace vantorel::editor

@@ -1,0 +1,185 @@
+#include "editor/editor_cuts_model.h"
+
+#include "captions/filler_word_removal_service.h"
+#include "captions/pause_detection.h"
+#include "core/background_work.h"
+#include "editor/clip_editor_view_model.h"
+#include "editor/transcript_merge.h"
+#include "media/audio_service.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace vantorel::editor {
+
+namespace Fillers = captions::FillerWordRemovalService;
+
+EditorCutsModel::EditorCutsModel(ClipEditorViewModel& draft) : draft_(draft) {}
+
+void EditorCutsModel::say(const QString& message) {
+    fillerMessage_ = message;
+    emit fillerMessageChanged();
+}
+
+QString EditorCutsModel::clipAudioPath() const {
+    return QDir(draft_.workFolder())
+        .filePath(QStringLiteral("%1_pauses_%2_%3_%4.wav")
+                      .arg(draft_.project_.id.toString(QUuid::WithoutBraces).toUpper(),
+                           draft_.clip_.id.toString(QUuid::WithoutBraces).toUpper())
+                      .arg(qint64(draft_.startTime_))
+                      .arg(qint64(draft_.endTime_)));
+}
+
+void EditorCutsModel::storeFillerCutPlan(const std::optional<core::FillerCutPlan>& plan) {
+    if (plan && !plan->keepSegments.empty()) {
+        draft_.keepSegments_ = plan->keepSegments;
+        draft_.fillerCutJSON_ = plan->toJsonText();
+    } else {
+        draft_.keepSegments_.clear();
+        draft_.fillerCutJSON_.reset();
+    }
+}
+
+void EditorCutsModel::restoreFillerCut() {
+    const auto plan = Fillers::decodePlan(draft_.fillerCutJSON_);
+    if (!plan || plan->keepSegments.empty()) return;
+    draft_.keepSegments_ = plan->keepSegments;
+    const auto cleaned = Fillers::removeFillerWords(draft_.uncutCaptions_, plan->usesEditorLexicon);
+    draft_.setCaptions(Fillers::remapCaptionLines(cleaned.lines, draft_.keepSegments_));
+}
+
+void EditorCutsModel::clearFillerCut() {
+    if (draft_.keepSegments_.empty() && !draft_.fillerCutJSON_) return;
+    storeFillerCutPlan(std::nullopt);
+    draft_.setCaptions(draft_.uncutCaptions_);
+    draft_.markEdited();
+}
+
+bool EditorCutsModel::restoreFillerWords() {
+    if (draft_.keepSegments_.empty() && !draft_.fillerCutJSON_) return true;
+    clearFillerCut();
+    fillerMessage_.clear();
+    emit fillerMessageChanged();
+    return draft_.saveNow();
+}
+
+void EditorCutsModel::removeFillers() {
+    if (isRemovingFillers_) return;
+    if (draft_.layoutMode_ != core::ReframeLayoutMode::single) {
+        say(QStringLiteral("Turn off dual-speaker mode before removing fillers."));
+        return;
+    }
+    // A re-transcription replaces the words this cut would be planned on.
+    if (draft_.captionText().captionRefreshRunning_) {
+        say(QStringLiteral("Wait for the re-transcription to finish, then remove fillers."));
+        return;
+    }
+    // Always planned from the uncut words and lines, so a second run replaces
+    // the first plan instead of cutting the cut timeline again.
+    std::vector<core::WordTiming> words;
+    for (const auto& line : draft_.uncutCaptions_)
+        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+    std::stable_sort(words.begin(), words.end(),
+                     [](const auto& a, const auto& b) { return a.start < b.start; });
+    if (words.empty() || draft_.captionsArePlaceholder_) {
+        say(QStringLiteral("Transcribe this clip first."));
+        return;
+    }
+    isRemovingFillers_ = true;
+    const quint64 generation = ++fillerCutGeneration_;
+    const quint64 captionsAtStart = draft_.captionGeneration_;
+    const double start = draft_.startTime_;
+    const double end = draft_.endTime_;
+    const double duration = std::max(end - start, 0.1);
+    say(QStringLiteral("Finding filler words and pauses…"));
+    emit fillerCutStateChanged();
+
+    // The clip's audio is cut and measured off the GUI thread; the result is
+    // used only if the clip is still as it was when the measuring began.
+    const QString source = draft_.project_.playbackSourcePath();
+    const QString wav = clipAudioPath();
+    const core::CancellationToken token = draft_.backgroundWork_;
+    core::runInBackground(
+        this,
+        [=] {
+            std::vector<TimeRange> quiet;
+            try {
+                media::extractAudio(source, wav, start, duration, token);
+                quiet = Fillers::quietRanges(wav, words, duration, token);
+            } catch (const std::exception& error) {
+                // Without the audio only the filler words are cut.
+                qWarning().noquote()
+                    << "[ClipEditor] Clip audio for pause detection failed:" << error.what();
+            }
+            QFile::remove(wav);
+            return quiet;
+        },
+        [=, this](const std::vector<TimeRange>& quiet) {
+            if (token.isCancelled()) {
+                isRemovingFillers_ = false;
+                emit fillerCutStateChanged();
+                return;
+            }
+            if (generation != fillerCutGeneration_ ||
+                captionsAtStart != draft_.captionGeneration_ || start != draft_.startTime_ ||
+                end != draft_.endTime_ || draft_.layoutMode_ != core::ReframeLayoutMode::single) {
+                say(QStringLiteral(
+                    "The clip changed while its pauses were measured. Remove fillers again "
+                    "to cut the current clip."));
+            } else {
+                finishFillerCut(words, quiet, duration);
+            }
+            isRemovingFillers_ = false;
+            emit fillerCutStateChanged();
+        });
+}
+
+void EditorCutsModel::finishFillerCut(const std::vector<core::WordTiming>& words,
+                                      const std::vector<TimeRange>& quiet, double duration) {
+    const auto plan = Fillers::planCuts(words, quiet, duration);
+    if (plan) {
+        storeFillerCutPlan(plan);
+        const auto cleaned =
+            Fillers::removeFillerWords(draft_.uncutCaptions_, plan->usesEditorLexicon);
+        draft_.setCaptions(Fillers::remapCaptionLines(cleaned.lines, draft_.keepSegments_));
+        const double kept = Fillers::keptDuration(draft_.keepSegments_);
+        say(fillerCutSummary(duration - kept, kept));
+    } else {
+        storeFillerCutPlan(std::nullopt);
+        draft_.setCaptions(Fillers::removeFillerWordsEditorLexicon(draft_.uncutCaptions_).lines);
+        say(QStringLiteral("No filler words or pauses found to cut."));
+    }
+    draft_.markEdited();
+    const auto& kept = draft_.keepSegments_;
+    draft_.playback().seek(draft_.startTime_ + (kept.empty() ? 0.0 : kept.front().start));
+    draft_.saveNow();
+}
+
+int EditorCutsModel::censorProfanity() {
+    int masked = 0;
+    const double from = draft_.startTime_;
+    const double to = draft_.endTime_;
+    // Stored as transcript edits, so the masks survive reloads and reach
+    // every export of this stretch.
+    const bool stored =
+        draft_.captionText().storeTranscriptEdit([&](core::TranscriptSegments& segments) {
+            for (auto& segment : segments) {
+                bool touched = false;
+                for (auto& word : segment.wordTimings) {
+                    if (!(word.start < to && word.end > from) || !isMaskedProfanity(word.word))
+                        continue;
+                    word = core::WordTiming::make(storedSpelling(word.word, kBleep), word.start,
+                                                  word.end, word.isWordStart, word.speakerID);
+                    touched = true;
+                    ++masked;
+                }
+                if (touched) rejoinSegmentText(segment);
+            }
+            return masked > 0;
+        });
+    return stored ? masked : 0;
+}
+
+}  // namespace vantorel::editor

@@ -1,0 +1,155 @@
+#include "editor/editor_playback_model.h"
+
+#include "core/database_service.h"
+#include "core/logging.h"
+#include "editor/clip_editor_view_model.h"
+#include "media/editing_media_service.h"
+#include "media/media_probes.h"
+
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrent>
+
+// The media the player is given. The editing proxy is a small copy of a large
+// source that the editor plays instead, made in the background the first
+// time a clip of the project is opened. The media engine keeps one per
+// project in its proxies folder, tied to the source's size and modification
+// time; the editor swaps to it when it is announced ready and falls back to
+// the source when it fails.
+
+namespace vantorel::editor {
+
+namespace {
+
+// A source no larger than the proxy's own frame plays as it is.
+constexpr qint64 kProxyFramePixels = 854LL * 480LL;
+
+bool needsProxy(const QString& source, const core::CancellationToken& token) {
+    const media::MediaInfo info = media::probeMedia(source, token);
+    return info.hasVideo && qint64(info.width) * qint64(info.height) > kProxyFramePixels;
+}
+
+}  // namespace
+
+QString EditorPlaybackModel::playbackMediaPath() const {
+    const core::Project& project = draft_.project_;
+    const QString source = project.playbackSourcePath();
+    if (mediaPreference_ != PlaybackMediaPreference::original &&
+        media::EditingMediaService::isProxyUsable(project, source))
+        return project.editingMediaURL.value_or(media::EditingMediaService::proxyPath(project.id));
+    return source;
+}
+
+void EditorPlaybackModel::setupPlayerSource() {
+    const QString path = playbackMediaPath();
+    const QString type = path == draft_.project_.playbackSourcePath() ? QStringLiteral("original")
+                                                                      : QStringLiteral("proxy");
+    if (type != mediaType_) {
+        mediaType_ = type;
+        if (type == QStringLiteral("proxy"))
+            qInfo().noquote() << "[Playback] Force-using existing proxy:" << path;
+        else
+            qInfo().noquote() << "[Playback] Using original source media for playback.";
+    }
+    const auto& player = draft_.services_.player;
+    if (!player) return;
+    if (splicedPreviewActive_) {
+        // The cut preview is made again from the new media.
+        splicedPreviewActive_ = false;
+        activeSpliceKey_.clear();
+        scheduleSplicedPreviewRebuild();
+    }
+    player->setSource(path);
+    seekPlayer(currentTime_ > 0.0 ? currentTime_ : draft_.startTime_);
+    draft_.applyAudioToPlayer();
+}
+
+void EditorPlaybackModel::setPlaybackMediaPreference(PlaybackMediaPreference preference) {
+    if (preference == mediaPreference_) return;
+    mediaPreference_ = preference;
+    setupPlayerSource();
+    emit playbackChanged();
+}
+
+void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
+    qWarning().noquote() << "[ClipEditor] Playback failed:" << message;
+    if (splicedPreviewActive_) {
+        // The rendered cut preview failed, not the media: play the media.
+        failedSpliceKey_ = activeSpliceKey_;
+        splicedPreviewFailed_ = true;
+        splicedPreviewActive_ = false;
+        activeSpliceKey_.clear();
+        setupPlayerSource();
+        emit splicedPreviewChanged();
+        emit playbackChanged();
+        return;
+    }
+    if (mediaType_ != QStringLiteral("proxy")) return;
+    core::Project& project = draft_.project_;
+    media::EditingMediaService::deleteProxy(project.id);
+    project.editingMediaStatus = QStringLiteral("failed");
+    project.editingMediaError = QStringLiteral("Playback decoding failed: %1").arg(message);
+    if (draft_.services_.store) {
+        try {
+            // Only the editing-media columns: the rest of the row may have
+            // changed since the editor opened.
+            draft_.services_.store->updateProjectEditingMedia(project);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[ClipEditor] Could not mark the proxy failed:" << error.what();
+        }
+    }
+    mediaPreference_ = PlaybackMediaPreference::original;
+    setupPlayerSource();
+    // A new proxy is made in the background; this editor stays on the source.
+    proxyGenerationStarted_ = false;
+    startProxyGeneration();
+    emit playbackChanged();
+}
+
+void EditorPlaybackModel::startProxyGeneration() {
+    if (!draft_.services_.player || proxyGenerationStarted_) return;
+    if (QFileInfo::exists(media::EditingMediaService::proxyPath(draft_.project_.id))) return;
+    proxyGenerationStarted_ = true;
+    const core::Project project = draft_.project_;
+    const core::CancellationToken token = draft_.backgroundWork_;
+    // Detached: the editor learns of the result through the ready signal.
+    (void)QtConcurrent::run([project, token] {
+        try {
+            const QString source = project.playbackSourcePath();
+            if (source.isEmpty() || !needsProxy(source, token)) return;
+            media::EditingMediaService::prepareEditingProxy(project, token);
+            qInfo().noquote() << "[Proxy] On-open proxy generation succeeded.";
+        } catch (const core::CancelledError&) {
+        } catch (const std::exception& error) {
+            // The editor goes on playing the source.
+            qWarning().noquote() << "[Proxy] On-open proxy generation failed:" << error.what();
+        }
+    });
+}
+
+void EditorPlaybackModel::reloadPlayerForReadyProxy() {
+    if (!draft_.services_.store) return;
+    std::optional<core::Project> row;
+    try {
+        row = draft_.services_.store->fetchProject(draft_.project_.id);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[Player] Could not read the project for the proxy:"
+                             << error.what();
+        return;
+    }
+    if (!row) return;
+    draft_.project_ = *row;
+    if (isPlaying_) {
+        pendingProxyReload_ = true;
+        qInfo().noquote() << "[Player] Proxy ready — deferring swap until pause.";
+        emit playbackChanged();
+        return;
+    }
+    pendingProxyReload_ = false;
+    // The player moves to the proxy keeping the playhead; a cut preview is
+    // rendered again from it and keeps playing until the new one is ready.
+    if (!splicedPreviewActive_) setupPlayerSource();
+    if (!draft_.keepSegments_.empty() || splicedPreviewActive_) scheduleSplicedPreviewRebuild();
+    emit playbackChanged();
+}
+
+}  // namespace vantorel::editor
