@@ -359,9 +359,13 @@ TEST_F(SocialTabTest, APostStartedInTheExportSheetRaisesNoAlertInTheTab) {
     posting->postToYouTube(post);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !posting->isPosting(); }, 60000));
     EXPECT_EQ(posting->lastPostedVideoURL(), "https://youtu.be/vid1");
-    QTest::qWait(20);
+    // Whatever the end of the post queued has run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(succeeded.count(), 0);
     EXPECT_FALSE(dialogNamed("postedAlert"));
+    EXPECT_FALSE(tab->model()->ownPostRunning());
+    EXPECT_EQ(tab->model()->job(), nullptr);  // the sheet's upload is not the tab's
 }
 
 // The editor drops the tab's content each time it shows another tab. Shown
