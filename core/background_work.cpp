@@ -18,6 +18,11 @@ void logEscapedUnknownFailure() {
         << "[Background] Work failed with an unknown error and delivers nothing";
 }
 
+const Error& unknownFailure() {
+    static const Error unknown(QStringLiteral("An unknown error occurred."));
+    return unknown;
+}
+
 }  // namespace background_detail
 
 BackgroundRequests::BackgroundRequests(QObject* receiver, Keep keep)

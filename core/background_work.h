@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancellation.h"
+#include "core/error.h"
 
 #include <QEventLoop>
 #include <QFuture>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -42,21 +44,28 @@ decltype(auto) invokeWork(Work& work, const CancellationToken& token) {
         return work();
 }
 
-// Where a result waits between the pool thread and the receiver's thread.
+// Where a result waits between the pool thread and the receiver's thread,
+// or the exception that escaped the work instead.
 template <typename Result>
 struct Slot {
     std::optional<Result> value;
+    std::exception_ptr failure;
 };
 template <>
 struct Slot<void> {
     std::optional<bool> value;
+    std::exception_ptr failure;
 };
 
 void logEscapedFailure(const std::exception& error);
 void logEscapedUnknownFailure();
+// What a `failed` handler receives for a thrown value that is no std::exception.
+const Error& unknownFailure();
 
-// Runs the work into the slot; a cancel or an escaped failure leaves it empty.
-template <typename Work, typename Result>
+// Runs the work into the slot. An exception that escapes it is kept for the
+// requester when `KeepFailure`, else logged (a cancel is never logged); either
+// way the slot then holds no value.
+template <bool KeepFailure, typename Work, typename Result>
 void fill(Work& work, const CancellationToken& token, Slot<Result>& slot) {
     try {
         if constexpr (std::is_void_v<Result>) {
@@ -67,10 +76,17 @@ void fill(Work& work, const CancellationToken& token, Slot<Result>& slot) {
         }
     } catch (const CancelledError&) {
         // A cancelled request delivers nothing; whoever cancelled knows.
+        if constexpr (KeepFailure) slot.failure = std::current_exception();
     } catch (const std::exception& error) {
-        logEscapedFailure(error);
+        if constexpr (KeepFailure)
+            slot.failure = std::current_exception();
+        else
+            logEscapedFailure(error);
     } catch (...) {
-        logEscapedUnknownFailure();
+        if constexpr (KeepFailure)
+            slot.failure = std::current_exception();
+        else
+            logEscapedUnknownFailure();
     }
 }
 
@@ -81,6 +97,19 @@ void deliver(Done& done, Slot<Result>& slot) {
         done();
     else
         done(std::move(*slot.value));
+}
+
+// Hands the kept exception to `failed` as a std::exception; anything else
+// thrown arrives as a core::Error saying the error is unknown.
+template <typename Failed>
+void deliverFailure(Failed& failed, const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        failed(error);
+    } catch (...) {
+        failed(unknownFailure());
+    }
 }
 
 }  // namespace background_detail
@@ -96,11 +125,14 @@ void deliver(Done& done, Slot<Result>& slot) {
 // did. With `Keep::every` each request delivers.
 //
 // Work is `Result()` or `Result(const CancellationToken&)`; it should poll the
-// token between steps (or throw CancelledError through throwIfCancelled). It
-// reports its own failures in its result: an exception that escapes it is
-// logged and nothing is delivered. Its `done` is `void(Result)` (`void()` for
-// void work). Work must not wait for the receiver's thread (a blocking queued
-// call), since destruction waits for the work there.
+// token between steps (or throw CancelledError through throwIfCancelled). Its
+// `done` is `void(Result)` (`void()` for void work). Work may fail by
+// throwing: given a `failed` handler, `void(const std::exception&)`, the
+// exception reaches it on the receiver's thread under the same rules as a
+// result (the request is still wanted), and a CancelledError of a token other
+// than the request's own is such a failure too; without one, the exception is
+// logged and nothing is delivered. Work must not wait for the receiver's
+// thread (a blocking queued call), since destruction waits for the work there.
 // GUI thread (the receiver's thread) only, except for the work itself.
 class BackgroundRequests {
 public:
@@ -113,6 +145,8 @@ public:
 
     template <typename Work, typename Done>
     void run(Work work, Done done);
+    template <typename Work, typename Done, typename Failed>
+    void run(Work work, Done done, Failed failed);
 
     // Cancels every pending request: none of them delivers.
     void cancel();
@@ -137,6 +171,9 @@ private:
         std::function<void()> deliver;
     };
 
+    // `failed` is std::nullptr_t when the requester takes no failures.
+    template <typename Work, typename Done, typename Failed>
+    void start(Work work, Done done, Failed failed);
     quint64 begin(const CancellationToken& token, std::function<void()> deliver);
     void watch(quint64 id, QFuture<void> future, QFutureWatcher<void>* watcher);
     // On the receiver's thread once the work of `id` has ended: forgets the
@@ -152,12 +189,26 @@ private:
 
 template <typename Work, typename Done>
 void BackgroundRequests::run(Work work, Done done) {
+    start(std::move(work), std::move(done), nullptr);
+}
+
+template <typename Work, typename Done, typename Failed>
+void BackgroundRequests::run(Work work, Done done, Failed failed) {
+    start(std::move(work), std::move(done), std::move(failed));
+}
+
+template <typename Work, typename Done, typename Failed>
+void BackgroundRequests::start(Work work, Done done, Failed failed) {
     using Result = typename background_detail::WorkResult<Work>::type;
+    constexpr bool keepFailure = !std::is_same_v<Failed, std::nullptr_t>;
     const CancellationToken token;
     auto slot = std::make_shared<background_detail::Slot<Result>>();
-    const quint64 id = begin(token, [slot, done = std::move(done)]() mutable {
-        background_detail::deliver(done, *slot);
-    });
+    const quint64 id =
+        begin(token, [slot, done = std::move(done), failed = std::move(failed)]() mutable {
+            if (slot->value) return background_detail::deliver(done, *slot);
+            if constexpr (keepFailure)
+                if (slot->failure) background_detail::deliverFailure(failed, slot->failure);
+        });
     auto* watcher = new QFutureWatcher<void>(context_.get());
     QObject::connect(watcher, &QFutureWatcher<void>::finished, context_.get(), [this, id, watcher] {
         watcher->deleteLater();
@@ -165,7 +216,7 @@ void BackgroundRequests::run(Work work, Done done) {
     });
     QFuture<void> future = QtConcurrent::run([work = std::move(work), token, slot]() mutable {
         if (token.isCancelled()) return;
-        background_detail::fill(work, token, *slot);
+        background_detail::fill<keepFailure>(work, token, *slot);
     });
     watch(id, future, watcher);
 }
@@ -173,20 +224,21 @@ void BackgroundRequests::run(Work work, Done done) {
 // Runs `work` on the thread pool and `done` with its result on `context`'s
 // thread, unless `context` is gone by then. Nothing waits for the work or
 // cancels it: use it only for work that touches nothing `context` owns, and
-// a BackgroundRequests member for anything else.
+// a BackgroundRequests member for anything else. An exception that escapes
+// the work is logged and nothing is delivered.
 template <typename Work, typename Done>
 void runInBackground(QObject* context, Work work, Done done) {
     using Result = decltype(work());
-    auto* watcher = new QFutureWatcher<Result>(context);
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, context,
-                     [watcher, done = std::move(done)]() mutable {
+    auto slot = std::make_shared<background_detail::Slot<Result>>();
+    auto* watcher = new QFutureWatcher<void>(context);
+    QObject::connect(watcher, &QFutureWatcher<void>::finished, context,
+                     [watcher, slot, done = std::move(done)]() mutable {
                          watcher->deleteLater();
-                         if constexpr (std::is_void_v<Result>)
-                             done();
-                         else
-                             done(watcher->result());
+                         background_detail::deliver(done, *slot);
                      });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run([work = std::move(work), slot]() mutable {
+        background_detail::fill<false>(work, CancellationToken::none(), *slot);
+    }));
 }
 
 // Runs `done` on `context`'s thread once `future` (work somebody else

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -145,6 +146,90 @@ TEST(BackgroundRequests, CancelledOrFailedWorkDeliversNothing) {
     EXPECT_FALSE(failedDelivered);
 }
 
+TEST(BackgroundRequests, FailuresReachTheFailedHandlerOnTheReceiversThread) {
+    CancellationToken elsewhere;
+    elsewhere.cancel();
+    const struct {
+        const char* name;
+        std::function<int()> work;
+        QString message;
+    } cases[] = {
+        {"an error", []() -> int { throw std::runtime_error("broken pipe"); }, "broken pipe"},
+        {"an area's error", []() -> int { throw Error(QStringLiteral("The disk is full.")); },
+         "The disk is full."},
+        // Work stopped by a token of its own (a job's Cancel) is no dropped
+        // request: its owner hears that it ended.
+        {"another token's cancel",
+         [elsewhere]() -> int {
+             elsewhere.throwIfCancelled();
+             return 1;
+         },
+         "Cancelled"},
+        {"no std::exception", []() -> int { throw 42; }, "An unknown error occurred."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Receiver receiver(BackgroundRequests::Keep::every);
+        bool delivered = false;
+        QString failure;
+        QThread* failedOn = nullptr;
+        receiver.requests.run(
+            c.work, [&](int) { delivered = true; },
+            [&](const std::exception& error) {
+                failure = userMessage(error);
+                failedOn = QThread::currentThread();
+            });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !failure.isEmpty(); }));
+        EXPECT_EQ(failure, c.message);
+        EXPECT_EQ(failedOn, receiver.thread());
+        EXPECT_FALSE(delivered);
+        EXPECT_FALSE(receiver.requests.isBusy());
+    }
+}
+
+TEST(BackgroundRequests, FailuresOfRequestsNoLongerWantedAreDropped) {
+    Receiver receiver;
+    int failures = 0;
+    const auto countFailure = [&failures](const std::exception&) { ++failures; };
+
+    // Superseded: its work ends in an error once told to stop.
+    Gate superseded;
+    receiver.requests.run(
+        [&superseded](const CancellationToken& token) -> int {
+            superseded.waitAt(token);
+            throw std::runtime_error("stopped half way");
+        },
+        [](int) {}, countFailure);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return superseded.entered.load() == 1; }));
+    bool newestDelivered = false;
+    receiver.requests.run([] { return 2; }, [&](int) { newestDelivered = true; }, countFailure);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newestDelivered; }));
+
+    // Cancelled: its work throws its own token's cancel.
+    Gate cancelled;
+    receiver.requests.run(
+        [&cancelled](const CancellationToken& token) -> int {
+            cancelled.waitAt(token);
+            token.throwIfCancelled();
+            return 3;
+        },
+        [](int) {}, countFailure);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.entered.load() == 1; }));
+    receiver.requests.cancel();
+    receiver.requests.waitForIdle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures, 0);
+
+    // finishNow hands a failure over at once, as it does a result.
+    QString failure;
+    receiver.requests.run([]() -> int { throw std::runtime_error("no disk"); }, [](int) {},
+                          [&](const std::exception& error) { failure = error.what(); });
+    receiver.requests.finishNow();
+    EXPECT_EQ(failure, QStringLiteral("no disk"));
+    EXPECT_FALSE(receiver.requests.isBusy());
+}
+
 TEST(BackgroundRequests, CurrentTokenFollowsTheNewestRequest) {
     Receiver receiver;
     EXPECT_TRUE(receiver.requests.currentToken().isCancelled());
@@ -164,6 +249,22 @@ TEST(RunWhileWaiting, ReturnsTheResultOrRethrowsTheFailure) {
     bool ran = false;
     runWhileWaiting([&ran] { ran = true; });
     EXPECT_TRUE(ran);
+}
+
+TEST(RunInBackground, AFailureThatEscapesTheWorkDeliversNothing) {
+    QObject context;
+    bool delivered = false;
+    runInBackground(
+        &context, []() -> int { throw std::runtime_error("no disk"); },
+        [&delivered](int) { delivered = true; });
+    // The helper's watcher is gone once the end of the work has been handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context.children().isEmpty(); }));
+    EXPECT_FALSE(delivered);
+
+    int value = 0;
+    runInBackground(
+        &context, [] { return 5; }, [&value](int v) { value = v; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return value == 5; }));
 }
 
 TEST(Job, ReportsFromWorkersArriveOnItsThreadAndEndOnce) {

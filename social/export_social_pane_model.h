@@ -6,6 +6,7 @@
 #include "core/project.h"
 #include "export/model/export_settings.h"
 #include "social/clip_schedule_service.h"
+#include "social/posting_session.h"
 #include "social/posting_texts.h"
 #include "social/social_posting_context.h"
 #include "social/youtube_api.h"
@@ -46,14 +47,14 @@ public:
 
     const ExportSocialPaneInput& input() const { return input_; }
     const std::vector<core::Clip>& clips() const { return input_.clips; }
-    const SocialServices& services() const { return services_; }
+    const SocialServices& services() const { return session_.services(); }
 
     // Seeds the titles, loads the queue, picks Instagram when only it is
     // connected and loads the playlists.
     void appear();
 
-    SocialPlatform platform() const { return platform_; }
-    void setPlatform(SocialPlatform platform);
+    SocialPlatform platform() const { return session_.platform(); }
+    void setPlatform(SocialPlatform platform) { session_.setPlatform(platform); }
     QString titleFor(const core::Clip& clip) const;
     void setTitle(const QUuid& clipId, const QString& title);
     QStringList resolvedTitles() const;
@@ -61,32 +62,35 @@ public:
     void setYouTubeDescription(const QString& text);
     QString instagramBody() const { return instagramBody_; }
     void setInstagramBody(const QString& text);
-    Privacy privacy() const { return privacy_; }
-    void setPrivacy(Privacy privacy);
-    QString category() const { return category_; }
-    void setCategory(const QString& id);
-    bool madeForKids() const { return madeForKids_; }
-    void setMadeForKids(bool on);
-    QString selectedPlaylistId() const { return playlistId_; }
-    void setSelectedPlaylistId(const QString& id);
+    Privacy privacy() const { return session_.privacy(); }
+    void setPrivacy(Privacy privacy) { session_.setPrivacy(privacy); }
+    QString category() const { return session_.category(); }
+    void setCategory(const QString& id) { session_.setCategory(id); }
+    bool madeForKids() const { return session_.madeForKids(); }
+    void setMadeForKids(bool on) { session_.setMadeForKids(on); }
+    QString selectedPlaylistId() const { return session_.selectedPlaylistId(); }
+    void setSelectedPlaylistId(const QString& id) { session_.setSelectedPlaylistId(id); }
     QString thumbnailPath() const { return thumbnailPath_; }
     void setThumbnailPath(const QString& path);
-    bool shareToFeed() const { return shareToFeed_; }
-    void setShareToFeed(bool on);
-    QString collaborators() const { return collaborators_; }
-    void setCollaborators(const QString& text);
-    QString audioName() const { return audioName_; }
-    void setAudioName(const QString& text);
+    bool shareToFeed() const { return session_.shareToFeed(); }
+    void setShareToFeed(bool on) { session_.setShareToFeed(on); }
+    QString collaborators() const { return session_.collaborators(); }
+    void setCollaborators(const QString& text) { session_.setCollaborators(text); }
+    QString audioName() const { return session_.audioName(); }
+    void setAudioName(const QString& text) { session_.setAudioName(text); }
     double coverSeconds() const { return coverSeconds_; }
     void setCoverSeconds(double seconds);
     double coverMaximum() const;
-    QDateTime scheduledDate() const { return scheduledDate_; }
-    void setScheduledDate(const QDateTime& date);
-    bool scheduleSaved() const { return scheduleSaved_; }
-    bool isLoadingPlaylists() const { return loadingPlaylists_; }
-    const std::vector<ClipScheduleService::Schedule>& queue() const { return queue_; }
+    QDateTime scheduledDate() const { return session_.scheduledDate(); }
+    void setScheduledDate(const QDateTime& date) { session_.setScheduledDate(date); }
+    bool scheduleSaved() const { return session_.scheduleSaved(); }
+    bool isLoadingPlaylists() const { return session_.isLoadingPlaylists(); }
+    const std::vector<ClipScheduleService::Schedule>& queue() const { return session_.queue(); }
     int postedCount() const { return postedCount_; }
     bool isRunning() const { return running_; }
+    // The upload of the clip being posted now, else of the last one this
+    // pane posted, while the posting service keeps it; null before the first.
+    const core::Job* job() const { return session_.job(); }
 
     bool isConnected() const;
     bool isPosting() const;
@@ -123,33 +127,20 @@ signals:
 
 private:
     void postNext(size_t index);
-    void loadPlaylists(bool force);
-    void onAccountsChanged();
+    void onPostEnded(bool success, const QString& error);
 
     ExportSocialPaneInput input_;
-    SocialServices services_;
-    SocialPlatform platform_ = SocialPlatform::youtube;
+    PostingSession session_;
     QHash<QUuid, QString> titles_;
     QString youtubeDescription_;
     QString instagramBody_;
-    Privacy privacy_ = Privacy::unlisted;
-    QString category_ = QStringLiteral("22");
-    bool madeForKids_ = false;
-    QString playlistId_;
     QString thumbnailPath_;
-    bool shareToFeed_ = true;
-    QString collaborators_;
-    QString audioName_;
     double coverSeconds_ = 0.0;
     int postedCount_ = 0;
     bool running_ = false;
-    bool loadingPlaylists_ = false;
-    QDateTime scheduledDate_;
+    size_t postingIndex_ = 0;
     QDateTime scheduledStart_;
     int scheduledClips_ = 0;
-    bool scheduleSaved_ = false;
-    std::vector<ClipScheduleService::Schedule> queue_;
-    bool youtubeConnected_ = false;
 };
 
 }  // namespace vantorel::social

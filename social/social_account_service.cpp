@@ -1,6 +1,5 @@
 #include "social/social_account_service.h"
 
-#include "social/future_result.h"
 #include "social/instagram_api.h"
 #include "social/loopback_redirect_listener.h"
 #include "social/oauth.h"
@@ -8,11 +7,19 @@
 
 #include <QDebug>
 #include <QDesktopServices>
-#include <QFutureWatcher>
 #include <QTimer>
-#include <QtConcurrent>
 
 namespace vantorel::social {
+
+namespace {
+
+// What a sign-in shows for a failed code exchange or account lookup.
+QString signInFailureText(const std::exception& error) {
+    if (const auto* social = dynamic_cast<const SocialError*>(&error)) return social->signInText();
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace
 
 SocialAccountService::SocialAccountService(platform::SecretStore& store, SocialSettings settings,
                                            QObject* parent)
@@ -126,6 +133,7 @@ void SocialAccountService::connectYouTube() {
 
 void SocialAccountService::cancelYouTubeSignIn() {
     if (!isConnecting_) return;
+    youtubeExchange_.cancel();
     if (listener_) listener_->deleteLater();
     listener_ = nullptr;
     ++youtubeAttempt_;
@@ -156,46 +164,38 @@ void SocialAccountService::handleYouTubeRedirect(quint64 attempt, const QUrl& ur
 
     const SocialSettings settings = settings_;
     const Clock now = now_;
-    auto* watcher = new QFutureWatcher<YouTubeAccount>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, attempt] {
-        watcher->deleteLater();
-        if (attempt != youtubeAttempt_) return;
-        YouTubeAccount account;
-        try {
-            account = futureResult(watcher->future());
-        } catch (const SocialError& error) {
-            return failYouTube(error.signInText());
-        } catch (const std::exception& error) {
-            return failYouTube(QString::fromUtf8(error.what()));
-        }
-        std::optional<QString> failure;
-        {
-            std::lock_guard record(youtubeRecordMutex_);
-            failure = store(kYouTubeItem, encodeAccount(account));
-            std::lock_guard lock(mutex_);
-            if (!failure) youtube_ = account;
-        }
-        if (failure) return failYouTube(*failure);
-        isConnecting_ = false;
-        emit changed();
-        emit connectedAlert(QStringLiteral("Connected to YouTube"),
-                            youtubeConnectedMessage(account.channelTitle));
-    });
-    watcher->setFuture(QtConcurrent::run([settings, now, code = *code, verifier, redirectURI] {
-        const YouTubeAPIService api(settings);
-        const auto grant =
-            api.exchangeCode(code, verifier, redirectURI, core::CancellationToken::none());
-        const auto channel =
-            api.fetchOwnChannel(grant.accessToken, core::CancellationToken::none());
-        YouTubeAccount account;
-        account.channelId = channel.id;
-        account.channelTitle = channel.title;
-        account.thumbnailURL = channel.thumbnailURL;
-        account.accessToken = grant.accessToken;
-        account.refreshToken = grant.refreshToken.value_or(QString());
-        account.expiresAt = now().addSecs(grant.expiresIn);
-        return account;
-    }));
+    youtubeExchange_.run(
+        [settings, now, code = *code, verifier, redirectURI](const core::CancellationToken& token) {
+            const YouTubeAPIService api(settings);
+            const auto grant = api.exchangeCode(code, verifier, redirectURI, token);
+            const auto channel = api.fetchOwnChannel(grant.accessToken, token);
+            YouTubeAccount account;
+            account.channelId = channel.id;
+            account.channelTitle = channel.title;
+            account.thumbnailURL = channel.thumbnailURL;
+            account.accessToken = grant.accessToken;
+            account.refreshToken = grant.refreshToken.value_or(QString());
+            account.expiresAt = now().addSecs(grant.expiresIn);
+            return account;
+        },
+        [this, attempt](const YouTubeAccount& account) {
+            if (attempt != youtubeAttempt_) return;
+            std::optional<QString> failure;
+            {
+                std::lock_guard record(youtubeRecordMutex_);
+                failure = store(kYouTubeItem, encodeAccount(account));
+                std::lock_guard lock(mutex_);
+                if (!failure) youtube_ = account;
+            }
+            if (failure) return failYouTube(*failure);
+            isConnecting_ = false;
+            emit changed();
+            emit connectedAlert(QStringLiteral("Connected to YouTube"),
+                                youtubeConnectedMessage(account.channelTitle));
+        },
+        [this, attempt](const std::exception& error) {
+            if (attempt == youtubeAttempt_) failYouTube(signInFailureText(error));
+        });
 }
 
 void SocialAccountService::setSettings(const SocialSettings& settings) {
@@ -323,35 +323,28 @@ void SocialAccountService::completeInstagramSignIn(const QUrl& url) {
         return finishInstagram(error.signInText());
     }
     const SocialSettings settings = settings_;
-    auto* watcher = new QFutureWatcher<InstagramAccount>(this);
     const quint64 attempt = pending.attempt;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, attempt] {
-        watcher->deleteLater();
-        if (attempt != instagramAttempt_) return;
-        InstagramAccount account;
-        try {
-            account = futureResult(watcher->future());
-        } catch (const SocialError& error) {
-            return finishInstagram(error.signInText());
-        } catch (const std::exception& error) {
-            return finishInstagram(QString::fromUtf8(error.what()));
-        }
-        if (const auto failure = store(kInstagramItem, encodeAccount(account)))
-            return finishInstagram(*failure);
-        {
-            std::lock_guard lock(mutex_);
-            instagram_ = account;
-        }
-        finishInstagram({});
-        emit connectedAlert(QStringLiteral("Connected to Instagram"),
-                            instagramConnectedMessage(account.displayHandle()));
-    });
-    watcher->setFuture(QtConcurrent::run([settings, code, verifier = pending.verifier] {
-        const InstagramAPIService api(settings);
-        const auto grant = api.exchangeCode(code, verifier, core::CancellationToken::none());
-        return api.discoverInstagramAccount(grant.accessToken, grant.expiresIn,
-                                            core::CancellationToken::none());
-    }));
+    instagramExchange_.run(
+        [settings, code, verifier = pending.verifier](const core::CancellationToken& token) {
+            const InstagramAPIService api(settings);
+            const auto grant = api.exchangeCode(code, verifier, token);
+            return api.discoverInstagramAccount(grant.accessToken, grant.expiresIn, token);
+        },
+        [this, attempt](const InstagramAccount& account) {
+            if (attempt != instagramAttempt_) return;
+            if (const auto failure = store(kInstagramItem, encodeAccount(account)))
+                return finishInstagram(*failure);
+            {
+                std::lock_guard lock(mutex_);
+                instagram_ = account;
+            }
+            finishInstagram({});
+            emit connectedAlert(QStringLiteral("Connected to Instagram"),
+                                instagramConnectedMessage(account.displayHandle()));
+        },
+        [this, attempt](const std::exception& error) {
+            if (attempt == instagramAttempt_) finishInstagram(signInFailureText(error));
+        });
 }
 
 SocialAccountService::InstagramCredentials SocialAccountService::validInstagramAccount() const {

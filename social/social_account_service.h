@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background_work.h"
 #include "core/cancellation.h"
 #include "platform/secret_store.h"
 #include "social/social_accounts.h"
@@ -131,6 +132,10 @@ private:
         QString state;
     };
     std::optional<PendingInstagram> instagramPending_;
+
+    // Last: a code exchange ends before the state it writes to goes.
+    core::BackgroundRequests youtubeExchange_{this};
+    core::BackgroundRequests instagramExchange_{this};
 };
 
 }  // namespace vantorel::social

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -26,11 +27,17 @@ using vantorel::testing::TestHttpServer;
 // Google's token and channel endpoints and the Graph API, as the sign-ins use them.
 struct Accounts {
     std::atomic<bool> refuseRefresh{false};
+    std::atomic<bool> grantWithoutRefreshToken{false};
+    std::atomic<bool> refuseInstagramCode{false};
     HttpResponse answer(const HttpRequest& r) {
         if (r.path == "/token") {
             const QUrlQuery form(QString::fromUtf8(r.body));
             if (form.queryItemValue("grant_type") == "authorization_code")
-                return {200, R"({"access_token":"at1","refresh_token":"rt1","expires_in":3599})"};
+                return grantWithoutRefreshToken
+                           ? HttpResponse{200, R"({"access_token":"at1","expires_in":3599})"}
+                           : HttpResponse{
+                                 200,
+                                 R"({"access_token":"at1","refresh_token":"rt1","expires_in":3599})"};
             if (refuseRefresh)
                 return {
                     400,
@@ -39,7 +46,12 @@ struct Accounts {
         }
         if (r.path == "/youtube/v3/channels")
             return {200, R"({"items":[{"id":"UC1","snippet":{"title":" Garden Talks "}}]})"};
-        if (r.path == "/v22.0/oauth/access_token") return {200, R"({"access_token":"user-token"})"};
+        if (r.path == "/v22.0/oauth/access_token")
+            return refuseInstagramCode
+                       ? HttpResponse{400,
+                                      R"({"error":{"message":"Invalid verification code format.",
+                                     "type":"OAuthException","code":100}})"}
+                       : HttpResponse{200, R"({"access_token":"user-token"})"};
         if (r.path == "/v22.0/me/accounts")
             return {200, R"({"data":[{"id":"P1","name":"Studio","access_token":"page-token",
                      "instagram_business_account":{"id":"IG1","username":"studio.reels"}}]})"};
@@ -150,6 +162,40 @@ TEST_F(AccountServiceTest, YouTubeRedirectsAreReadByTheirFirstErrorAndCode) {
                       c.exchangedCode);
         }
     }
+}
+
+// A sign-in whose code exchange (on a worker) fails ends with the reason the
+// platform gave, and stores nothing.
+TEST_F(AccountServiceTest, SignInsEndWithTheReasonTheirCodeExchangeFailed) {
+    accounts.grantWithoutRefreshToken = true;
+    auto youtube = makeService();
+    QNetworkAccessManager browser;
+    youtube->setBrowserOpener([&](const QUrl& url) {
+        const QUrlQuery q(url);
+        browser.get(QNetworkRequest(QUrl(q.queryItemValue("redirect_uri", QUrl::FullyDecoded) +
+                                         "?code=c&state=" + q.queryItemValue("state"))));
+        return true;
+    });
+    youtube->connectYouTube();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !youtube->isConnecting(); }, 10000));
+    EXPECT_EQ(youtube->connectionError(),
+              "Google did not return a refresh token. Make sure 'offline' access is requested.");
+    EXPECT_FALSE(youtube->youtubeAccount());
+    EXPECT_FALSE(store.items.contains(SocialAccountService::kYouTubeItem));
+
+    accounts.refuseInstagramCode = true;
+    auto instagram = makeService();
+    QUrl dialog;
+    instagram->setBrowserOpener([&](const QUrl& url) { return dialog = url, true; });
+    instagram->connectInstagram();
+    const QString state = QUrlQuery(dialog).queryItemValue("state");
+    instagram->completeInstagramSignIn(QUrl("vantorel://oauth/instagram?code=c1&state=" + state));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !instagram->isConnectingInstagram(); }, 10000));
+    EXPECT_EQ(instagram->instagramConnectionError(),
+              "Couldn\u2019t connect Instagram. Try again, or use a Professional account linked "
+              "to a Facebook Page.");
+    EXPECT_FALSE(instagram->instagramAccount());
+    EXPECT_FALSE(store.items.contains(SocialAccountService::kInstagramItem));
 }
 
 TEST_F(AccountServiceTest, SignInSaysSoWhenNoSecretStoreRunsOrTheWriteFails) {
@@ -310,7 +356,10 @@ TEST_F(AccountServiceTest, AnEarlierAttemptsTimeOutCannotEndANewerSignIn) {
     EXPECT_EQ(service->instagramConnectionError(), "Sign-in was cancelled.");
     service->setSignInTimeoutMs(60000);
     service->connectInstagram();
-    QTest::qWait(300);  // the first attempt's timer has fired by now
+    // A timer as long, started after the first attempt's, fires after it.
+    bool firstTimeOutPassed = false;
+    QTimer::singleShot(100, [&firstTimeOutPassed] { firstTimeOutPassed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstTimeOutPassed; }));
     EXPECT_TRUE(service->isInstagramSignInWaiting());
     EXPECT_EQ(service->instagramConnectionError(), "");
 

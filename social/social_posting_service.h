@@ -1,17 +1,19 @@
 #pragma once
 
+#include "core/background_work.h"
 #include "core/cancellation.h"
+#include "core/job.h"
 #include "render/clip_render_request.h"
 #include "social/instagram_api.h"
 #include "social/posting_notifications.h"
 #include "social/youtube_api.h"
 
-#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,8 +24,9 @@ class ClipScheduleService;
 
 // Renders a clip into a private temporary MP4 and posts it to YouTube or
 // Instagram, one post at a time, publishing progress, warnings and the link
-// of the post. The work runs on a worker thread; the published values change
-// on the main thread.
+// of the post. Each post is a job (label, progress, cancel, log) that the
+// posting screens show. The work runs on a worker thread; the published
+// values change on the main thread.
 class SocialPostingService : public QObject {
     Q_OBJECT
 public:
@@ -51,9 +54,14 @@ public:
 
     static SocialPostingService& shared();
 
-    bool isPosting() const { return isPosting_; }
-    double uploadProgress() const { return uploadProgress_; }
-    QString postingError() const { return postingError_; }
+    bool isPosting() const { return job_ && job_->isActive(); }
+    // The running (or last) post's fraction done.
+    double uploadProgress() const { return job_ ? job_->progress().fraction : 0.0; }
+    // Why the last post failed; empty when it posted or was cancelled.
+    QString postingError() const;
+    // The running post, else the last one, as a job; null before the first.
+    // It stays until the next post starts.
+    const core::Job* job() const { return job_.get(); }
     QString lastPostedVideoURL() const { return lastPostedVideoURL_; }
     QString thumbnailWarning() const { return thumbnailWarning_; }
     QString playlistWarning() const { return playlistWarning_; }
@@ -63,6 +71,7 @@ public:
     // A request while a post runs is dropped.
     void postToYouTube(const YouTubePost& post);
     void postToInstagram(const InstagramPost& post);
+    // Stops the running post; it ends as cancelled once its work has stopped.
     void cancel();
     // Loads the channel's playlists once a session unless forced.
     void loadPlaylists(bool force = false);
@@ -92,10 +101,12 @@ private:
         QString displayHandle;  // Instagram
     };
     QString renderToTemp(render::ClipRenderRequest request, const QString& clipTitle,
-                         const core::CancellationToken& token) const;
+                         core::Job& job) const;
+    // Starts `work` as this post's job; it reports to the job and polls its token.
     void run(const QString& platform, const QString& clipTitle,
-             std::function<Outcome(const core::CancellationToken&)> work);
-    void reportProgress(double value);
+             std::function<Outcome(core::Job&)> work);
+    void finishPost(const QString& platform, const QString& clipTitle, const Outcome& outcome);
+    void failPost(const QString& platform, const QString& clipTitle, const std::exception& error);
     YouTubeAPIService youtubeAPI() const;
 
     SocialAccountService& accounts_;
@@ -105,13 +116,8 @@ private:
     Renderer render_;
     Sleeper sleep_ = interruptibleSleep;
     QString resumeStatePath_ = YouTubeAPIService::defaultResumeStatePath();
-    core::CancellationToken token_;
-    QFuture<Outcome> running_;
-    QFuture<std::vector<YouTubeAPIService::Playlist>> loadingPlaylists_;
+    std::unique_ptr<core::Job> job_;
 
-    bool isPosting_ = false;
-    double uploadProgress_ = 0.0;
-    QString postingError_;
     QString lastPostedVideoURL_;
     QString thumbnailWarning_;
     QString playlistWarning_;
@@ -119,6 +125,11 @@ private:
     QString playlistsLoadError_;
     bool playlistsFetchedThisSession_ = false;
     bool playlistsLoading_ = false;
+
+    // Last: a post's or a playlist load's work ends before the state it
+    // reports to goes (closing stops a running post as its cancel does).
+    core::BackgroundRequests playlistLoads_{this};
+    core::BackgroundRequests posts_{this, core::BackgroundRequests::Keep::every};
 };
 
 }  // namespace vantorel::social

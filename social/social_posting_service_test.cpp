@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 namespace vantorel::social {
 namespace {
@@ -107,6 +109,16 @@ protected:
                 QFile::copy(source, r.outputPath);
             });
     }
+    // Holds each post in its render until the post's token is cancelled.
+    void holdRenderUntilCancelled() {
+        posting->setRenderer(
+            [this](const render::ClipRenderRequest&, const core::CancellationToken& token) {
+                ++rendersStarted;
+                while (!token.isCancelled()) std::this_thread::yield();
+                ++rendersEnded;
+                token.throwIfCancelled();
+            });
+    }
     bool waitForPost() {
         return QTest::qWaitFor([&] { return !posting->isPosting(); }, 60000);
     }
@@ -124,6 +136,8 @@ protected:
     QList<PostingNotifications::Content> shown;
     std::vector<int> waits;
     QString source;
+    std::atomic<int> rendersStarted{0};
+    std::atomic<int> rendersEnded{0};
 };
 
 TEST_F(PostingTest, SignedInAccountUploadsARenderedClipAndMarksItsSchedulePosted) {
@@ -276,6 +290,114 @@ TEST_F(PostingTest, PlaylistsLoadOncePerSessionAndAFailedReloadKeepsTheList) {
     EXPECT_EQ(posting->playlistsLoadError(),
               "Couldn\u2019t load your YouTube playlists: backend error.");
     EXPECT_EQ(posting->playlists().size(), 1u);
+}
+
+TEST_F(PostingTest, EachPostIsOneJobThatEndsAsThePostDoes) {
+    EXPECT_EQ(posting->job(), nullptr);
+    SocialPostingService::YouTubePost youtube;
+    youtube.render = clipRender();
+    youtube.clipTitle = "Garden";
+    SocialPostingService::InstagramPost reel;
+    reel.render = clipRender();
+    reel.clipTitle = "Garden";
+    const struct {
+        const char* name;
+        std::function<void()> start;
+        std::function<void()> whileRunning;
+        QString label;
+        core::Job::State state;
+        QString error;
+        QString lastLogLine;
+    } cases[] = {
+        {"posted",
+         [&] {
+             copyInsteadOfRendering();
+             posting->postToYouTube(youtube);
+         },
+         {},
+         "Posting \u201CGarden\u201D to YouTube",
+         core::Job::State::completed,
+         "",
+         "Posted: https://youtu.be/vidE2E"},
+        {"refused by the platform",
+         [&] {
+             platforms.quotaUsed = 100;
+             posting->postToInstagram(reel);
+         },
+         {},
+         "Posting \u201CGarden\u201D to Instagram",
+         core::Job::State::failed,
+         "Upload failed: Instagram\u2019s posting limit for this account is used up for the next "
+         "24 hours. Try again later.",
+         "Upload failed: Instagram\u2019s posting limit for this account is used up for the next "
+         "24 hours. Try again later."},
+        // The job's token is the one the running render polls.
+        {"cancelled",
+         [&] {
+             holdRenderUntilCancelled();
+             posting->postToYouTube(youtube);
+         },
+         [&] {
+             ASSERT_TRUE(QTest::qWaitFor([&] { return rendersStarted.load() == 1; }));
+             posting->cancel();
+             EXPECT_TRUE(posting->job()->token().isCancelled());
+         },
+         "Posting \u201CGarden\u201D to YouTube", core::Job::State::cancelled, "", "Cancelled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        const core::Job* job = posting->job();
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(job->label(), c.label);
+        EXPECT_EQ(job->state(), core::Job::State::running);
+        EXPECT_TRUE(posting->isPosting());
+        if (c.whileRunning) c.whileRunning();
+        ASSERT_TRUE(waitForPost());
+        EXPECT_EQ(posting->job(), job);
+        EXPECT_EQ(job->state(), c.state);
+        EXPECT_EQ(job->errorMessage(), c.error);
+        EXPECT_EQ(posting->postingError(), c.error);
+        ASSERT_FALSE(job->logLines().isEmpty());
+        EXPECT_EQ(job->logLines().last(), c.lastLogLine);
+        if (c.state == core::Job::State::completed) {
+            EXPECT_DOUBLE_EQ(job->progress().fraction, 1.0);
+            EXPECT_DOUBLE_EQ(posting->uploadProgress(), 1.0);
+        }
+    }
+    // The posted and the failed post told the user; the cancelled one did not.
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].title, "Instagram post failed");
+}
+
+TEST_F(PostingTest, ACancelledPostLeavesThePlaylistsLoadable) {
+    holdRenderUntilCancelled();
+    SocialPostingService::YouTubePost post;
+    post.render = clipRender();
+    post.clipTitle = "Garden";
+    posting->postToYouTube(post);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rendersStarted.load() == 1; }));
+    posting->cancel();
+    ASSERT_TRUE(waitForPost());
+
+    posting->loadPlaylists(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posting->isLoadingPlaylists(); }, 10000));
+    EXPECT_EQ(posting->playlistsLoadError(), "");
+    ASSERT_EQ(posting->playlists().size(), 1u);
+    EXPECT_EQ(posting->playlists()[0].id, "PL1");
+}
+
+TEST_F(PostingTest, ClosingTheServiceStopsARunningPostAndWaitsForIt) {
+    holdRenderUntilCancelled();
+    SocialPostingService::YouTubePost post;
+    post.render = clipRender();
+    post.clipTitle = "Garden";
+    posting->postToYouTube(post);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rendersStarted.load() == 1; }));
+    posting.reset();  // only the close's cancel ends the render
+    EXPECT_EQ(rendersEnded.load(), 1);
+    EXPECT_TRUE(server->requestsTo("/upload/youtube/v3/videos").isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 TEST(SocialTransport, FailedRequestsNeverShowTheAddressOrToken) {

@@ -4,8 +4,6 @@
 #include "language/clip_metadata_generator.h"
 
 #include "social/post_render_request.h"
-#include "social/social_account_service.h"
-#include "social/social_error.h"
 #include "social/social_posting_service.h"
 
 #include <QDir>
@@ -43,22 +41,20 @@ std::optional<QUrl> openableLink(const QString& text) {
 
 SocialTabModel::SocialTabModel(std::function<SocialClipContext()> context, SocialServices services,
                                QObject* parent)
-    : QObject(parent), context_(std::move(context)), services_(std::move(services)) {
+    : QObject(parent), context_(std::move(context)), session_(std::move(services)) {
     clipId_ = context_().clip.id;
-    scheduledDate_ = services_.currentTime().addSecs(3600);
-    youtubeConnected_ = isYouTubeConnected();
-    if (services_.posting) {
-        wasPosting_ = services_.posting->isPosting();
-        connect(services_.posting, &SocialPostingService::changed, this,
-                &SocialTabModel::onPostingChanged);
-    }
-    if (services_.accounts)
-        connect(services_.accounts, &SocialAccountService::changed, this,
-                &SocialTabModel::onAccountsChanged);
+    connect(&session_, &PostingSession::changed, this, &SocialTabModel::changed);
+    connect(&session_, &PostingSession::postEnded, this, &SocialTabModel::onPostEnded);
+    connect(&session_, &PostingSession::playlistsRefreshed, this,
+            &SocialTabModel::dropMissingPlaylist);
+    connect(&session_, &PostingSession::youtubeDisconnected, this, [this] {
+        // The disconnected channel's playlists are not offered again.
+        if (SocialPostingService* posting = session_.services().posting) posting->resetPlaylists();
+        session_.setSelectedPlaylistId(QString());
+    });
 }
 
 SocialTabModel::~SocialTabModel() {
-    *alive_ = false;
     cancelThumbnailCandidates();
 }
 
@@ -75,8 +71,8 @@ void SocialTabModel::removeDraft(const char* prefix) {
 }
 
 QString SocialTabModel::draftsFolder() const {
-    return services_.thumbnailDraftsFolder.isEmpty() ? social::thumbnailDraftsFolder()
-                                                     : services_.thumbnailDraftsFolder;
+    return services().thumbnailDraftsFolder.isEmpty() ? social::thumbnailDraftsFolder()
+                                                      : services().thumbnailDraftsFolder;
 }
 
 // ---- appearance ---------------------------------------------------------------------
@@ -84,19 +80,19 @@ QString SocialTabModel::draftsFolder() const {
 void SocialTabModel::loadDrafts() {
     const SocialClipContext ctx = context_();
     std::optional<ClipScheduleService::Schedule> stored;
-    if (services_.schedules) {
-        for (const auto& s : services_.schedules->loadAll())
+    if (services().schedules) {
+        for (const auto& s : services().schedules->loadAll())
             if (s.clipId == ctx.clip.id) {
                 stored = s;
                 break;
             }
     }
     if (stored) {
-        scheduledDate_ = stored->scheduledAt.toLocalTime();
+        setScheduledDate(stored->scheduledAt.toLocalTime());
         setTitle(stored->title);
         setCaption(stored->caption);
         for (Privacy p : kPrivacies)
-            if (YouTubeAPIService::privacyRaw(p) == stored->privacyRaw) privacy_ = p;
+            if (YouTubeAPIService::privacyRaw(p) == stored->privacyRaw) setPrivacy(p);
     } else {
         if (title_.isEmpty()) {
             const QString draft = QSettings().value(draftKey(kTitleDraft)).toString();
@@ -116,44 +112,21 @@ void SocialTabModel::loadDrafts() {
     else
         clearThumbnail();
 
-    playlistId_ = QSettings().value(draftKey(kPlaylistDraft)).toString();
-    QPointer<SocialTabModel> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self) self->refreshPlaylists(false);
-    });
+    session_.setSelectedPlaylistId(QSettings().value(draftKey(kPlaylistDraft)).toString());
+    QTimer::singleShot(0, this, [this] { refreshPlaylists(false); });
     regenerateThumbnailCandidates();
-    if (isInstagramConnected() && !isYouTubeConnected()) destination_ = SocialPlatform::instagram;
+    session_.preferConnectedPlatform();
     emit changed();
 }
 
-void SocialTabModel::refreshPlaylists(bool force) {
-    if (!isYouTubeConnected() || !services_.posting) return;
-    SocialPostingService* posting = services_.posting;
-    ++loadingPlaylists_;
-    emit changed();
-    // The service answers through its changed signal; one answer ends this refresh.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    auto done = std::make_shared<bool>(false);
-    const auto finish = [this, connection, done] {
-        if (*done) return;
-        *done = true;
-        QObject::disconnect(*connection);
-        loadingPlaylists_ = std::max(0, loadingPlaylists_ - 1);
-        // A saved playlist the channel no longer lists is dropped, also when
-        // the list is empty because the request failed.
-        if (!playlistId_.isEmpty()) {
-            bool found = false;
-            for (const auto& p : services_.posting->playlists())
-                if (p.id == playlistId_) found = true;
-            if (!found) setSelectedPlaylistId(QString());
-        }
-        emit changed();
-    };
-    *connection = connect(posting, &SocialPostingService::changed, this, [posting, finish] {
-        if (!posting->isLoadingPlaylists()) finish();
-    });
-    posting->loadPlaylists(force);
-    if (!posting->isLoadingPlaylists()) finish();
+void SocialTabModel::dropMissingPlaylist() {
+    // A saved playlist the channel no longer lists is dropped, also when the
+    // list is empty because the request failed.
+    const QString& chosen = selectedPlaylistId();
+    if (chosen.isEmpty() || !services().posting) return;
+    for (const auto& p : services().posting->playlists())
+        if (p.id == chosen) return;
+    setSelectedPlaylistId(QString());
 }
 
 void SocialTabModel::cancelThumbnailCandidates() {
@@ -179,8 +152,8 @@ void SocialTabModel::regenerateThumbnailCandidates() {
     input.hookOn = ctx.hookFrameEnabled;
     input.hookText = ctx.effectiveHookText;
     input.viralityScore = ctx.clip.viralityScore;
-    if (!services_.candidatesFolder.isEmpty())
-        input.folder = QDir(services_.candidatesFolder).filePath(clipKey(ctx.clip.id));
+    if (!services().candidatesFolder.isEmpty())
+        input.folder = QDir(services().candidatesFolder).filePath(clipKey(ctx.clip.id));
     candidateToken_ = core::CancellationToken();
     const core::CancellationToken token = candidateToken_;
     const quint64 run = candidateRun_;
@@ -197,12 +170,6 @@ void SocialTabModel::regenerateThumbnailCandidates() {
 
 // ---- state ------------------------------------------------------------------------------
 
-void SocialTabModel::setDestination(SocialPlatform destination) {
-    if (destination_ == destination) return;
-    destination_ = destination;
-    emit changed();
-}
-
 void SocialTabModel::setTitle(const QString& title) {
     if (title_ == title) return;
     title_ = title;
@@ -216,69 +183,22 @@ void SocialTabModel::setCaption(const QString& caption) {
     emit changed();
 }
 
-void SocialTabModel::setPrivacy(Privacy privacy) {
-    privacy_ = privacy;
-    emit changed();
-}
-
-void SocialTabModel::setCategory(const QString& id) {
-    category_ = id;
-    emit changed();
-}
-
 void SocialTabModel::setMadeForKids(bool on) {
-    if (madeForKids_ == on) return;
-    madeForKids_ = on;
+    if (madeForKids() == on) return;
+    session_.setMadeForKids(on);
     writeDraft(kMadeForKidsDraft, on);
-    emit changed();
 }
 
 void SocialTabModel::setSelectedPlaylistId(const QString& id) {
-    if (playlistId_ == id) return;
-    playlistId_ = id;
+    if (selectedPlaylistId() == id) return;
+    session_.setSelectedPlaylistId(id);
     if (id.isEmpty())
         removeDraft(kPlaylistDraft);
     else
         writeDraft(kPlaylistDraft, id);
-    emit changed();
-}
-
-void SocialTabModel::setShareToFeed(bool on) {
-    shareToFeed_ = on;
-    emit changed();
-}
-
-void SocialTabModel::setCollaborators(const QString& text) {
-    collaborators_ = text;
-    emit changed();
-}
-
-void SocialTabModel::setAudioName(const QString& text) {
-    audioName_ = text;
-    emit changed();
-}
-
-void SocialTabModel::setScheduledDate(const QDateTime& date) {
-    if (!date.isValid() || scheduledDate_ == date) return;
-    scheduledDate_ = date;
-    emit changed();
-}
-
-void SocialTabModel::reloadQueue() {
-    queue_ = services_.schedules ? services_.schedules->upcoming()
-                                 : std::vector<ClipScheduleService::Schedule>{};
-    emit changed();
 }
 
 // ---- derived ----------------------------------------------------------------------------
-
-bool SocialTabModel::isYouTubeConnected() const {
-    return services_.accounts && services_.accounts->youtubeAccount().has_value();
-}
-
-bool SocialTabModel::isInstagramConnected() const {
-    return services_.accounts && services_.accounts->instagramAccount().has_value();
-}
 
 bool SocialTabModel::isTitleValid() const {
     return !youtubeTitleError(title_).has_value();
@@ -293,7 +213,7 @@ QString SocialTabModel::instagramCaptionText() const {
 }
 
 bool SocialTabModel::canPost() const {
-    if (destination_ == SocialPlatform::instagram) {
+    if (destination() == SocialPlatform::instagram) {
         const int n = characterCount(instagramCaptionText());
         return isInstagramConnected() && n >= 1 && n <= kInstagramCaptionLimit;
     }
@@ -301,15 +221,15 @@ bool SocialTabModel::canPost() const {
 }
 
 std::optional<QString> SocialTabModel::postNotice() const {
-    if (destination_ == SocialPlatform::instagram)
+    if (destination() == SocialPlatform::instagram)
         return instagramCaptionError(instagramCaptionText());
     return titleValidationMessage();
 }
 
 std::optional<QString> SocialTabModel::lockNotice() const {
-    if (destination_ == SocialPlatform::youtube && !isYouTubeConnected())
+    if (destination() == SocialPlatform::youtube && !isYouTubeConnected())
         return QStringLiteral("Connect YouTube above to schedule or post");
-    if (destination_ == SocialPlatform::instagram && !isInstagramConnected())
+    if (destination() == SocialPlatform::instagram && !isInstagramConnected())
         return QStringLiteral("Connect Instagram above to schedule or post");
     return std::nullopt;
 }
@@ -323,7 +243,7 @@ bool SocialTabModel::titleCounterOverLimit() const {
 }
 
 QString SocialTabModel::descriptionCounterText() const {
-    if (destination_ == SocialPlatform::instagram)
+    if (destination() == SocialPlatform::instagram)
         return QStringLiteral("%1 / %2")
             .arg(characterCount(instagramCaptionText()))
             .arg(kInstagramCaptionLimit);
@@ -331,7 +251,7 @@ QString SocialTabModel::descriptionCounterText() const {
 }
 
 bool SocialTabModel::descriptionCounterOverLimit() const {
-    if (destination_ == SocialPlatform::instagram)
+    if (destination() == SocialPlatform::instagram)
         return characterCount(instagramCaptionText()) > kInstagramCaptionLimit;
     return characterCount(caption_) > kYouTubeDescriptionLimit;
 }
@@ -343,7 +263,7 @@ bool SocialTabModel::isClipVertical() const {
 
 QString SocialTabModel::aspectNote() const {
     const double r = context_().previewAspectRatio;
-    if (destination_ == SocialPlatform::instagram && r >= 0.95)
+    if (destination() == SocialPlatform::instagram && r >= 0.95)
         return QStringLiteral("Instagram Reels work best at 9:16. This clip is ") +
                clipAspectLabel(r) + QStringLiteral(" \u2014 export may letterbox.");
     return clipAspectNote(r);
@@ -354,43 +274,38 @@ QString SocialTabModel::recommendedSizeText() const {
 }
 
 QString SocialTabModel::progressText() const {
-    const double p = services_.posting ? services_.posting->uploadProgress() : 0.0;
-    const int percent = static_cast<int>(std::clamp(p, 0.0, 1.0) * 100.0);
-    return QStringLiteral("Uploading to %1\u2026 %2%").arg(displayName(destination_)).arg(percent);
+    return QStringLiteral("Uploading to %1\u2026 %2%")
+        .arg(displayName(destination()))
+        .arg(session_.uploadPercent());
 }
 
 QString SocialTabModel::confirmationTitle() const {
-    if (destination_ == SocialPlatform::instagram)
+    if (destination() == SocialPlatform::instagram)
         return QStringLiteral("Post this Reel to Instagram now?");
     return QStringLiteral("Post '") + trimmedText(title_) + QStringLiteral("' to YouTube now?");
 }
 
 QString SocialTabModel::confirmationMessage() const {
-    if (destination_ == SocialPlatform::instagram)
+    if (destination() == SocialPlatform::instagram)
         return QStringLiteral(
             "The clip will be exported on this computer and uploaded to Instagram Reels. "
             "Professional testers only until Meta App Review.");
     return QStringLiteral("The clip will be exported and uploaded immediately. Privacy: ") +
-           privacyLabel(privacy_) + QStringLiteral(".");
+           privacyLabel(privacy()) + QStringLiteral(".");
 }
 
 QString SocialTabModel::postSuccessMessage() const {
-    if (destination_ == SocialPlatform::instagram) {
+    if (destination() == SocialPlatform::instagram) {
         QString t = trimmedText(title_);
         if (t.isEmpty()) t = context_().clip.title;
-        const auto account = services_.accounts ? services_.accounts->instagramAccount()
-                                                : std::optional<InstagramAccount>{};
-        const QString handle = account ? account->displayHandle() : QStringLiteral("Instagram");
-        return QStringLiteral("'") + t + QStringLiteral("' was published to ") + handle +
-               QStringLiteral(".");
+        return QStringLiteral("'") + t + QStringLiteral("' was published to ") +
+               session_.instagramHandle() + QStringLiteral(".");
     }
     const QString t = trimmedText(title_);
     QStringList lines{QStringLiteral("'") + t + QStringLiteral("' was uploaded to YouTube.")};
-    if (services_.posting) {
-        if (!services_.posting->thumbnailWarning().isEmpty())
-            lines << services_.posting->thumbnailWarning();
-        if (!services_.posting->playlistWarning().isEmpty())
-            lines << services_.posting->playlistWarning();
+    if (const SocialPostingService* posting = services().posting) {
+        if (!posting->thumbnailWarning().isEmpty()) lines << posting->thumbnailWarning();
+        if (!posting->playlistWarning().isEmpty()) lines << posting->playlistWarning();
     }
     if (lines.size() > 1) return lines.join(QStringLiteral("\n\n"));
     return QStringLiteral("'") + t + QStringLiteral("' was successfully uploaded to YouTube.");
@@ -398,8 +313,8 @@ QString SocialTabModel::postSuccessMessage() const {
 
 std::optional<QString> SocialTabModel::playlistNote() const {
     if (!isYouTubeConnected()) return QStringLiteral("Connect YouTube to choose a playlist.");
-    if (services_.posting && !services_.posting->playlistsLoadError().isEmpty())
-        return services_.posting->playlistsLoadError();
+    if (services().posting && !services().posting->playlistsLoadError().isEmpty())
+        return services().posting->playlistsLoadError();
     return std::nullopt;
 }
 
@@ -408,36 +323,6 @@ QStringList SocialTabModel::hashtags() const {
 }
 
 // ---- posting -----------------------------------------------------------------------------
-
-void SocialTabModel::confirmPost() {
-    if (destination_ == SocialPlatform::instagram) {
-        if (!canPost()) return;
-        InstagramReelMetadata metadata;
-        metadata.caption = instagramCaptionText();
-        metadata.shareToFeed = shareToFeed_;
-        metadata.thumbOffsetMs = coverOffsetMs_;
-        metadata.collaborators = InstagramAPIService::parseCollaborators(collaborators_);
-        metadata.audioName = audioName_;
-        runInstagramPost(metadata);
-        return;
-    }
-    if (!isTitleValid()) return;
-    YouTubeAPIService::UploadMetadata metadata;
-    metadata.title = trimmedText(title_);
-    metadata.description = caption_;
-    metadata.tags = hashtags();
-    metadata.privacyStatus = privacy_;
-    metadata.categoryId = category_;
-    metadata.madeForKids = madeForKids_;
-    writeDraft(kTitleDraft, metadata.title);
-    writeDraft(kMadeForKidsDraft, madeForKids_);
-    if (playlistId_.isEmpty())
-        removeDraft(kPlaylistDraft);
-    else
-        writeDraft(kPlaylistDraft, playlistId_);
-    if (!thumbnailPath_.isEmpty()) writeDraft(kThumbnailDraft, thumbnailPath_);
-    runYouTubePost(metadata, playlistId_);
-}
 
 namespace {
 
@@ -453,9 +338,27 @@ exporting::ExportSettings postSettings(const SocialClipContext& ctx) {
 
 }  // namespace
 
+void SocialTabModel::confirmPost() {
+    if (destination() == SocialPlatform::instagram) {
+        if (!canPost()) return;
+        runInstagramPost(session_.instagramMetadata(instagramCaptionText(), coverOffsetMs_));
+        return;
+    }
+    if (!isTitleValid()) return;
+    const auto metadata = session_.youtubeMetadata(title_, caption_, hashtags());
+    writeDraft(kTitleDraft, metadata.title);
+    writeDraft(kMadeForKidsDraft, madeForKids());
+    if (selectedPlaylistId().isEmpty())
+        removeDraft(kPlaylistDraft);
+    else
+        writeDraft(kPlaylistDraft, selectedPlaylistId());
+    if (!thumbnailPath_.isEmpty()) writeDraft(kThumbnailDraft, thumbnailPath_);
+    runYouTubePost(metadata, selectedPlaylistId());
+}
+
 void SocialTabModel::runYouTubePost(const YouTubeAPIService::UploadMetadata& metadata,
                                     const QString& playlistId) {
-    if (!services_.posting || services_.posting->isPosting()) return;
+    if (session_.isPosting()) return;
     const SocialClipContext ctx = context_();
     SocialPostingService::YouTubePost post;
     post.render =
@@ -464,61 +367,34 @@ void SocialTabModel::runYouTubePost(const YouTubeAPIService::UploadMetadata& met
     post.metadata = metadata;
     post.thumbnailPath = thumbnailPath_;
     post.playlistId = playlistId;
-    if (services_.schedules &&
-        services_.schedules->findSchedule(ctx.clip.id, QStringLiteral("YouTube")))
+    if (services().schedules &&
+        services().schedules->findSchedule(ctx.clip.id, QStringLiteral("YouTube")))
         post.scheduledClipId = ctx.clip.id;
-    ownPost_ = true;
-    services_.posting->postToYouTube(post);
-    if (!services_.posting->isPosting()) ownPost_ = false;
+    session_.post(post);
 }
 
 void SocialTabModel::runInstagramPost(const InstagramReelMetadata& metadata) {
-    if (!services_.posting || services_.posting->isPosting()) return;
+    if (session_.isPosting()) return;
     const SocialClipContext ctx = context_();
     SocialPostingService::InstagramPost post;
     post.render =
         postRenderRequest(ctx.clip, ctx.project, postSettings(ctx), {}, postCaptionStyle());
     post.clipTitle = ctx.clip.title;
     post.metadata = metadata;
-    if (services_.schedules &&
-        services_.schedules->findSchedule(ctx.clip.id, QStringLiteral("Instagram")))
+    if (services().schedules &&
+        services().schedules->findSchedule(ctx.clip.id, QStringLiteral("Instagram")))
         post.scheduledClipId = ctx.clip.id;
-    ownPost_ = true;
-    services_.posting->postToInstagram(post);
-    if (!services_.posting->isPosting()) ownPost_ = false;
+    session_.post(post);
 }
 
-void SocialTabModel::onPostingChanged() {
-    const bool posting = services_.posting->isPosting();
-    const bool ended = wasPosting_ && !posting;
-    wasPosting_ = posting;
+void SocialTabModel::onPostEnded(bool success, const QString& error) {
     // Only the tab's own posts raise its alerts; a run of the export sheet
-    // reports in the sheet.
-    if (ended && ownPost_) {
-        ownPost_ = false;
-        if (!services_.posting->postingError().isEmpty()) {
-            emit postFailed(services_.posting->postingError());
-        } else if (!services_.posting->lastPostedVideoURL().isEmpty()) {
-            reloadQueue();
-            emit postSucceeded();
-        }
-    }
-    emit changed();
-}
-
-void SocialTabModel::onAccountsChanged() {
-    const bool connected = isYouTubeConnected();
-    if (connected != youtubeConnected_) {
-        youtubeConnected_ = connected;
-        if (connected) {
-            QPointer<SocialTabModel> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self) self->refreshPlaylists(true);
-            });
-        } else {
-            if (services_.posting) services_.posting->resetPlaylists();
-            playlistId_.clear();
-        }
+    // reports in the sheet, and a cancelled post needs no alert.
+    if (success) {
+        reloadQueue();
+        emit postSucceeded();
+    } else if (!error.isEmpty()) {
+        emit postFailed(error);
     }
     emit changed();
 }
@@ -562,7 +438,7 @@ void SocialTabModel::removeThumbnail() {
 }
 
 std::vector<ThumbnailCandidate> SocialTabModel::visibleThumbnailCandidates() const {
-    if (destination_ == SocialPlatform::youtube) return candidates_;
+    if (destination() == SocialPlatform::youtube) return candidates_;
     std::vector<ThumbnailCandidate> shown;
     for (const auto& c : candidates_)
         if (!c.includesHookOverlay) shown.push_back(c);
@@ -592,17 +468,17 @@ void SocialTabModel::tapHashtag(const QString& tag) {
         if (!text.isEmpty()) text += QLatin1Char(' ');
         setCaption(text + h);
     }
-    if (services_.copyText) services_.copyText(h);
+    if (services().copyText) services().copyText(h);
 }
 
 void SocialTabModel::copyAllHashtags() {
     QStringList tags;
     for (const QString& t : hashtags()) tags << QStringLiteral("#") + t;
-    if (services_.copyText) services_.copyText(tags.join(QLatin1Char(' ')));
+    if (services().copyText) services().copyText(tags.join(QLatin1Char(' ')));
 }
 
 void SocialTabModel::copyCaption() {
-    if (services_.copyText) services_.copyText(caption_);
+    if (services().copyText) services().copyText(caption_);
 }
 
 namespace {
@@ -616,7 +492,7 @@ QString SocialTabModel::captionPrompt() const {
     QString t = trimmedText(title_);
     if (t.isEmpty()) t = ctx.title;
     QStringList lines;
-    if (destination_ == SocialPlatform::instagram) {
+    if (destination() == SocialPlatform::instagram) {
         lines << QStringLiteral("Write an Instagram Reels caption for this clip.");
     } else {
         lines << QStringLiteral("Write a YouTube Shorts description for this clip.");
@@ -630,7 +506,7 @@ QString SocialTabModel::captionPrompt() const {
                  QStringLiteral("\u2026");
     lines << QStringLiteral("Title: ") + t << QStringLiteral("Hook: ") + ctx.clip.hookText
           << QStringLiteral("What is said in the clip: ") + spoken;
-    if (destination_ == SocialPlatform::instagram) {
+    if (destination() == SocialPlatform::instagram) {
         lines << QStringLiteral(
                      "Requirements: 2 short sentences, then 3\u20135 hashtags, conversational, "
                      "keep under 300 characters.")
@@ -658,7 +534,7 @@ void SocialTabModel::generateCaption() {
     generatingCaption_ = true;
     emit changed();
     const QString prompt = captionPrompt();
-    const auto generate = services_.generateText;
+    const auto generate = services().generateText;
     core::runInBackground(
         this,
         [generate, prompt]() -> std::optional<QString> {
@@ -684,63 +560,30 @@ void SocialTabModel::generateCaption() {
 // ---- schedule -----------------------------------------------------------------------------------
 
 std::optional<QString> SocialTabModel::scheduleCurrentClip() {
-    if (!services_.schedules) return QStringLiteral("Scheduling is not available.");
+    if (!services().schedules) return QStringLiteral("Scheduling is not available.");
     if (!canPost()) return postNotice().value_or(lockNotice().value_or(QString()));
     const SocialClipContext ctx = context_();
-    if (scheduledDate_ <= services_.currentTime())
-        return QStringLiteral("That time has already passed. Pick a time in the future.");
-    const bool instagram = destination_ == SocialPlatform::instagram;
-    ClipScheduleService::Schedule s;
-    s.clipId = ctx.clip.id;
-    s.projectId = ctx.project.id;
-    s.platform = displayName(destination_);
-    s.scheduledAt = scheduledDate_;
-    s.title = trimmedText(title_).isEmpty() ? ctx.title : trimmedText(title_);
-    s.caption = instagram ? instagramCaptionText() : caption_;
-    s.privacyRaw = YouTubeAPIService::privacyRaw(privacy_);
-    s.tagsJSON = tagsJSON(hashtags());
-    s.status = ClipScheduleService::PostStatus::pending;
-    s.notificationID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (instagram)
-        s.extraJSON = instagramExtraJSON(shareToFeed_, coverOffsetMs_, collaborators_, audioName_);
-    try {
-        services_.schedules->upsert(s);
-    } catch (const SocialError& error) {
-        return error.detail().isEmpty() ? error.userMessage() : error.detail();
-    }
+    if (const auto refusal = session_.pastTimeRefusal()) return refusal;
+    const bool instagram = destination() == SocialPlatform::instagram;
+    const QString title = trimmedText(title_).isEmpty() ? ctx.title : trimmedText(title_);
+    const auto s = session_.makeSchedule(ctx.clip, ctx.project.id, scheduledDate(), title,
+                                         instagram ? instagramCaptionText() : caption_, hashtags(),
+                                         coverOffsetMs_);
+    if (const auto refusal = session_.storeSchedule(s)) return refusal;
     writeDraft(kTitleDraft, s.title);
-    writeDraft(kMadeForKidsDraft, madeForKids_);
-    if (playlistId_.isEmpty())
+    writeDraft(kMadeForKidsDraft, madeForKids());
+    if (selectedPlaylistId().isEmpty())
         removeDraft(kPlaylistDraft);
     else
-        writeDraft(kPlaylistDraft, playlistId_);
+        writeDraft(kPlaylistDraft, selectedPlaylistId());
     if (!thumbnailPath_.isEmpty()) writeDraft(kThumbnailDraft, thumbnailPath_);
-
-    const QString folder = services_.scheduleFolder.isEmpty()
-                               ? exporting::ExportSettings::load().outputFolder
-                               : services_.scheduleFolder;
-    if (const auto stored = services_.schedules->findSchedule(s.clipId, s.platform)) {
-        try {
-            ClipScheduleService::writeScheduleFile(*stored, folder, stored->title);
-        } catch (const std::exception&) {
-            // The schedule and its reminder stand without the file.
-        }
-    }
-    scheduleSaved_ = true;
-    reloadQueue();
-    QPointer<SocialTabModel> self(this);
-    QTimer::singleShot(services_.savedBadgeMs, this, [self] {
-        if (!self) return;
-        self->scheduleSaved_ = false;
-        emit self->changed();
-    });
-    emit changed();
+    session_.confirmScheduleSaved();
     return std::nullopt;
 }
 
 void SocialTabModel::removeQueued(const ClipScheduleService::Schedule& schedule) {
-    if (!services_.schedules) return;
-    services_.schedules->remove(schedule.clipId, schedule.platform);
+    if (!services().schedules) return;
+    services().schedules->remove(schedule.clipId, schedule.platform);
     reloadQueue();
 }
 

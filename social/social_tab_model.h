@@ -3,6 +3,7 @@
 #include "core/cancellation.h"
 #include "social/clip_schedule_service.h"
 #include "social/instagram_api.h"
+#include "social/posting_session.h"
 #include "social/posting_texts.h"
 #include "social/social_posting_context.h"
 #include "social/social_thumbnails.h"
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUuid>
 
@@ -42,49 +42,49 @@ public:
     ~SocialTabModel() override;
 
     SocialClipContext context() const { return context_(); }
-    const SocialServices& services() const { return services_; }
+    const SocialServices& services() const { return session_.services(); }
 
     // ---- appearance ----------------------------------------------------------
     // Restores the clip's schedule or drafts, the queue, the thumbnail and the
     // playlist, starts the playlist refresh and the suggested frames.
     void loadDrafts();
-    void refreshPlaylists(bool force);
+    void refreshPlaylists(bool force) { session_.refreshPlaylists(force); }
     void regenerateThumbnailCandidates();
     void cancelThumbnailCandidates();
 
     // ---- state ---------------------------------------------------------------
-    SocialPlatform destination() const { return destination_; }
-    void setDestination(SocialPlatform destination);
+    SocialPlatform destination() const { return session_.platform(); }
+    void setDestination(SocialPlatform destination) { session_.setPlatform(destination); }
     const QString& title() const { return title_; }
     void setTitle(const QString& title);
     const QString& caption() const { return caption_; }
     void setCaption(const QString& caption);
-    Privacy privacy() const { return privacy_; }
-    void setPrivacy(Privacy privacy);
-    const QString& category() const { return category_; }
-    void setCategory(const QString& id);
-    bool madeForKids() const { return madeForKids_; }
+    Privacy privacy() const { return session_.privacy(); }
+    void setPrivacy(Privacy privacy) { session_.setPrivacy(privacy); }
+    const QString& category() const { return session_.category(); }
+    void setCategory(const QString& id) { session_.setCategory(id); }
+    bool madeForKids() const { return session_.madeForKids(); }
     void setMadeForKids(bool on);
-    const QString& selectedPlaylistId() const { return playlistId_; }
+    const QString& selectedPlaylistId() const { return session_.selectedPlaylistId(); }
     void setSelectedPlaylistId(const QString& id);
-    bool isLoadingPlaylists() const { return loadingPlaylists_ > 0; }
-    bool shareToFeed() const { return shareToFeed_; }
-    void setShareToFeed(bool on);
-    const QString& collaborators() const { return collaborators_; }
-    void setCollaborators(const QString& text);
-    const QString& audioName() const { return audioName_; }
-    void setAudioName(const QString& text);
+    bool isLoadingPlaylists() const { return session_.isLoadingPlaylists(); }
+    bool shareToFeed() const { return session_.shareToFeed(); }
+    void setShareToFeed(bool on) { session_.setShareToFeed(on); }
+    const QString& collaborators() const { return session_.collaborators(); }
+    void setCollaborators(const QString& text) { session_.setCollaborators(text); }
+    const QString& audioName() const { return session_.audioName(); }
+    void setAudioName(const QString& text) { session_.setAudioName(text); }
     int coverOffsetMs() const { return coverOffsetMs_; }
-    QDateTime scheduledDate() const { return scheduledDate_; }
-    void setScheduledDate(const QDateTime& date);
-    bool scheduleSaved() const { return scheduleSaved_; }
+    QDateTime scheduledDate() const { return session_.scheduledDate(); }
+    void setScheduledDate(const QDateTime& date) { session_.setScheduledDate(date); }
+    bool scheduleSaved() const { return session_.scheduleSaved(); }
     bool isGeneratingCaption() const { return generatingCaption_; }
-    const std::vector<ClipScheduleService::Schedule>& queue() const { return queue_; }
-    void reloadQueue();
+    const std::vector<ClipScheduleService::Schedule>& queue() const { return session_.queue(); }
+    void reloadQueue() { session_.reloadQueue(); }
 
     // ---- derived ---------------------------------------------------------------
-    bool isYouTubeConnected() const;
-    bool isInstagramConnected() const;
+    bool isYouTubeConnected() const { return session_.isYouTubeConnected(); }
+    bool isInstagramConnected() const { return session_.isInstagramConnected(); }
     bool isTitleValid() const;
     std::optional<QString> titleValidationMessage() const;
     QString instagramCaptionText() const;
@@ -110,7 +110,10 @@ public:
     // ---- posting -----------------------------------------------------------------
     // Starts the post the user confirmed (nothing when the rules fail).
     void confirmPost();
-    bool ownPostRunning() const { return ownPost_; }
+    bool ownPostRunning() const { return session_.ownPostRunning(); }
+    // The upload this tab started last, while the posting service keeps it;
+    // null before the first.
+    const core::Job* job() const { return session_.job(); }
 
     // ---- thumbnail ----------------------------------------------------------------
     const QImage& thumbnailImage() const { return thumbnailImage_; }
@@ -157,28 +160,19 @@ private:
     void removeDraft(const char* prefix);
     void applyThumbnailCheck(const ThumbnailCheck& check);
     void clearThumbnail();
-    void onPostingChanged();
-    void onAccountsChanged();
+    void onPostEnded(bool success, const QString& error);
+    void dropMissingPlaylist();
     void runYouTubePost(const YouTubeAPIService::UploadMetadata& metadata,
                         const QString& playlistId);
     void runInstagramPost(const InstagramReelMetadata& metadata);
     QString draftsFolder() const;
 
     std::function<SocialClipContext()> context_;
-    SocialServices services_;
+    PostingSession session_;
     QUuid clipId_;
 
     QString title_;
     QString caption_;
-    Privacy privacy_ = Privacy::unlisted;
-    QString category_ = QStringLiteral("22");
-    bool madeForKids_ = false;
-    QString playlistId_;
-    int loadingPlaylists_ = 0;
-    SocialPlatform destination_ = SocialPlatform::youtube;
-    bool shareToFeed_ = true;
-    QString collaborators_;
-    QString audioName_;
     int coverOffsetMs_ = 0;
     QImage thumbnailImage_;
     QString thumbnailPath_;
@@ -190,14 +184,7 @@ private:
     bool generatingCandidates_ = false;
     core::CancellationToken candidateToken_;
     quint64 candidateRun_ = 0;
-    QDateTime scheduledDate_;
-    bool scheduleSaved_ = false;
     bool generatingCaption_ = false;
-    std::vector<ClipScheduleService::Schedule> queue_;
-    bool ownPost_ = false;
-    bool wasPosting_ = false;
-    bool youtubeConnected_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vantorel::social

@@ -3,11 +3,13 @@
 #include "brandkit/brand_headline_style.h"
 #include "core/app_paths.h"
 #include "core/atomic_file.h"
+#include "core/error.h"
 #include "media/frame_grab.h"
 #include "render/hook_card_renderer.h"
 #include "social/posting_texts.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -216,7 +218,10 @@ std::vector<ThumbnailCandidate> makeThumbnailCandidates(const ThumbnailCandidate
             frame = media::extractThumbnailFrame(input.sourcePath, points[i].time, token);
         } catch (const core::CancelledError&) {
             return candidates;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // One unreadable moment leaves the other suggestions.
+            qInfo().noquote() << "[Social] No suggested frame at" << points[i].time
+                              << "s:" << core::userMessage(error);
             continue;
         }
         if (frame.isNull()) continue;

@@ -126,6 +126,12 @@ TEST_F(ExportPaneTest, PostsClipsInTurnAndStopsAtTheFirstFailure) {
     EXPECT_FALSE(failed->text().isEmpty());
     EXPECT_EQ(pane->model().postedCount(), 1);
     EXPECT_EQ(platforms.uploads.load(), 2);  // the third clip is not tried
+    // Each clip's upload is a job of its own: the pane holds the second's.
+    const core::Job* job = pane->model().job();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->label(), "Posting \u201CWater at dawn\u201D to YouTube");
+    EXPECT_EQ(job->state(), core::Job::State::failed);
+    EXPECT_EQ(job->errorMessage(), posting->postingError());
     EXPECT_FALSE(pane->isShowingProgress());
     click(failed, "doneButton");
     EXPECT_EQ(dismissed, 0);

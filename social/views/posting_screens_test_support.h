@@ -167,8 +167,9 @@ protected:
     }
     static QString screenshot(QWidget& widget, const QString& name) {
         const QString path = QDir::temp().filePath(name);
+        // Pending layouts settle before the picture is taken.
+        if (!QTest::qWaitForWindowExposed(widget.window())) return {};
         QCoreApplication::processEvents();
-        QTest::qWait(20);
         widget.grab().save(path);
         return path;
     }

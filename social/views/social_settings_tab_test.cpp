@@ -3,6 +3,7 @@
 #include "social/social_account_service.h"
 #include "social/views/account_cards.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -32,7 +33,8 @@ protected:
     void shoot(QWidget& w, const QString& name) {
         w.resize(640, 720);
         w.show();
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
         w.grab().save(QDir::temp().filePath(name));
     }
 

@@ -19,6 +19,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <thread>
+
 namespace vantorel::social::views {
 namespace {
 
@@ -359,9 +362,45 @@ TEST_F(SocialTabTest, APostStartedInTheExportSheetRaisesNoAlertInTheTab) {
     posting->postToYouTube(post);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !posting->isPosting(); }, 60000));
     EXPECT_EQ(posting->lastPostedVideoURL(), "https://youtu.be/vid1");
-    QTest::qWait(20);
+    // Whatever the end of the post queued has run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(succeeded.count(), 0);
     EXPECT_FALSE(dialogNamed("postedAlert"));
+    EXPECT_FALSE(tab->model()->ownPostRunning());
+    EXPECT_EQ(tab->model()->job(), nullptr);  // the sheet's upload is not the tab's
+}
+
+// Success is the post's own outcome: a post stopped after an earlier one went
+// up raises neither alert.
+TEST_F(SocialTabTest, ACancelledPostRaisesNoAlert) {
+    connectYouTube();
+    restartAccounts();
+    auto window = openTab();
+    SocialTabModel* m = tab->model();
+    QSignalSpy succeeded(m, &SocialTabModel::postSucceeded);
+    QSignalSpy failed(m, &SocialTabModel::postFailed);
+    m->setTitle("Water at dawn");
+    m->confirmPost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return succeeded.count() == 1; }, 60000));
+    ASSERT_FALSE(posting->lastPostedVideoURL().isEmpty());
+
+    std::atomic<bool> rendering{false};
+    posting->setRenderer(
+        [&rendering](const render::ClipRenderRequest&, const core::CancellationToken& token) {
+            rendering = true;
+            while (!token.isCancelled()) std::this_thread::yield();
+            token.throwIfCancelled();
+        });
+    m->confirmPost();
+    ASSERT_TRUE(m->ownPostRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rendering.load(); }));
+    posting->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m->ownPostRunning(); }, 10000));
+    ASSERT_TRUE(m->job());
+    EXPECT_EQ(m->job()->state(), core::Job::State::cancelled);
+    EXPECT_EQ(succeeded.count(), 1);
+    EXPECT_EQ(failed.count(), 0);
 }
 
 // The editor drops the tab's content each time it shows another tab. Shown
