@@ -34,9 +34,6 @@ inline const QString foundationModelsBecameAvailable =
 // An analysis is about to score with the language model: the application
 // checks the model's availability (and tells the user when it cannot be used).
 inline const QString languageModelCheckRequested = QStringLiteral("languageModelCheckRequested");
-// Clip rows were deleted (one clip, or a project with its clips); the user
-// info is read with core::deletedClipsFrom (core/deleted_clips.h).
-inline const QString clipsDeleted = QStringLiteral("clipsDeleted");
 }  // namespace Notice
 
 // The one application-wide notice board. Posting is allowed from any thread;
