@@ -33,14 +33,11 @@ VantorelApp::VantorelApp(const LaunchOptions& options, QObject* parent)
     : QObject(parent), options_(options) {
     delegate_ = new AppDelegate(this);
     AppState::shared();
+    // The probe of the application's language-model watch, which an analysis
+    // about to score also asks: the banner tells a user without a model that
+    // AI scoring is off, and a model that came up since is announced so
+    // offline titles are upgraded.
     ui::AppErrorHandler::shared().setAvailabilityProbe(languageModelAvailabilityProbe());
-    // An analysis about to score asks again: the banner tells a user without
-    // a model that AI scoring is off, and a model that came up since is
-    // announced so offline titles are upgraded.
-    core::NotificationCenter::shared().observe(
-        core::Notice::languageModelCheckRequested, this, [](const QVariantMap&, const QVariant&) {
-            ui::AppErrorHandler::shared().checkFoundationModelsAvailability();
-        });
     ui::Theme::shared().applyStored();
     ui::installKeyboardConventions();
     ui::installScrollWheelConventions();
