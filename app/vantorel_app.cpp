@@ -12,7 +12,7 @@
 #include "core/logging.h"
 #include "core/notification_center.h"
 #include "language/llm_service.h"
-#include "language/offline_title_upgrade_service.h"
+#include "language/offline_title_upgrade_runner.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/keyboard_conventions.h"
@@ -121,8 +121,9 @@ void VantorelApp::finishDatabaseSetUp(const QString& error) {
     } else {
         // Titles made offline while no model answered get the model's own
         // titles once it comes up, whether or not their project is open.
-        language::OfflineTitleUpgradeService::upgradeWhenModelAppears(
-            this, core::DatabaseService::shared(), language::LLMService::shared());
+        if (!titleUpgrades_)
+            titleUpgrades_ = std::make_unique<language::OfflineTitleUpgradeRunner>(
+                core::DatabaseService::shared(), language::LLMService::shared());
     }
     core::NotificationCenter::shared().post(core::Notice::databaseInitialized);
     if (options_.seedAuditFixtures)
