@@ -9,6 +9,7 @@
 #include "brandkit/brand_fonts.h"
 #include "brandkit/brand_kit_store.h"
 #include "core/app_paths.h"
+#include "core/database_service.h"
 #include "core/logging.h"
 #include "platform/notifier.h"
 
@@ -64,7 +65,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     registerBrandKitFonts();
     installExportSettingsTab();
     installSocial(*router_);
-    installDeletedClipCleanup();
+    installDeletedClipCleanup(core::DatabaseService::shared());
     FirstOpenLogger::logFirstOpenIfNeeded(network_);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (!window) return;

@@ -8,19 +8,24 @@
 #include "social/deleted_clip_posts.h"
 
 #include <QCoreApplication>
-#include <QSet>
+
+#include <set>
+#include <utility>
 
 namespace vantorel::app {
 
-void installDeletedClipCleanup(QObject* context) {
+void installDeletedClipCleanup(core::DatabaseService& store, QObject* context) {
     QObject* owner = context ? context : QCoreApplication::instance();
-    static QSet<QObject*> installed;
-    if (!owner || installed.contains(owner)) return;
-    installed.insert(owner);
-    QObject::connect(owner, &QObject::destroyed, [owner] { installed.remove(owner); });
-    clips::observeDeletedClipThumbnails(owner);
-    editor::observeDeletedClips(owner);
-    social::observeDeletedClipPosts(owner);
+    static std::set<std::pair<QObject*, core::DatabaseService*>> installed;
+    const std::pair key{owner, &store};
+    if (!owner || installed.count(key)) return;
+    installed.insert(key);
+    // Either going ends the handlers, and a later install may add them again.
+    QObject::connect(owner, &QObject::destroyed, [key] { installed.erase(key); });
+    QObject::connect(&store, &QObject::destroyed, owner, [key] { installed.erase(key); });
+    clips::observeDeletedClipThumbnails(store, owner);
+    editor::observeDeletedClips(store, owner);
+    social::observeDeletedClipPosts(store, owner);
 }
 
 bool storeHasClip(const QUuid& clipId) {

@@ -23,13 +23,12 @@ namespace {
 // the hook card setting, its voice-over take, its title draft, its thumbnail
 // draft and its scheduled post with the reminder. The other clip keeps all.
 TEST(DeletedClipWiring, ClipDeleteClearsEditorAndPostingState) {
-    QObject context;
-    installDeletedClipCleanup(&context);
-    installDeletedClipCleanup(&context);  // installing twice is harmless
-
     QTemporaryDir dir;
     core::DatabaseService store;
     store.open(dir.filePath("wiring.db"));
+    QObject context;
+    installDeletedClipCleanup(store, &context);
+    installDeletedClipCleanup(store, &context);  // installing twice is harmless
     auto project = core::Project::create("Talk", "/videos/a.mp4", 300);
     store.saveProject(project);
     social::ClipScheduleService schedules(&social::ReminderScheduler::shared());

@@ -8,7 +8,6 @@
 #include "app/onboarding_view.h"
 #include "app/settings_view.h"
 #include "app/update_checker.h"
-#include "core/notification_center.h"
 #include "import/batch_queue_view.h"
 #include "import/batch_queue_view_model.h"
 #include "import/import_logging.h"
@@ -57,15 +56,13 @@ MainWindow::MainWindow(const LaunchOptions& options, QWidget* parent)
     // A finished analysis the desktop could not announce: the banner keeps
     // it until dismissed, and the task bar marks the window until it is
     // active again (the window manager's urgency hint).
-    core::NotificationCenter::shared().observe(
-        pipeline::kAnalysisCompleteInWindowNotice, this,
-        [this](const QVariantMap& info, const QVariant&) {
-            ui::AppErrorHandler::shared().showBanner(
-                info.value(QStringLiteral("title")).toString() + QStringLiteral(" — ") +
-                    info.value(QStringLiteral("body")).toString(),
-                std::nullopt, true);
-            QApplication::alert(this);
-        });
+    connect(&pipeline::InWindowCompletionNotices::shared(),
+            &pipeline::InWindowCompletionNotices::arrived, this,
+            [this](const QUuid&, const QString& title, const QString& body, int) {
+                ui::AppErrorHandler::shared().showBanner(title + QStringLiteral(" — ") + body,
+                                                         std::nullopt, true);
+                QApplication::alert(this);
+            });
     connect(&AppState::shared(), &AppState::showIntelBlockerChanged, this,
             &MainWindow::showBlockerIfNeeded);
     connect(&AppState::shared(), &AppState::showBatchQueueChanged, this,

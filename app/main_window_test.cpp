@@ -134,11 +134,8 @@ TEST(MainWindow, ShowsTheCompletionNoticeTheDesktopCouldNot) {
     errors.dismissBanner();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingBanner(); }, 5000));
     const QString body = QStringLiteral("Found 1 of 5 clips \"Talk\"");
-    vantorel::core::NotificationCenter::shared().post(
-        vantorel::pipeline::kAnalysisCompleteInWindowNotice,
-        {{QStringLiteral("title"), QStringLiteral("✅ Clip Analysis Complete")},
-         {QStringLiteral("body"), body},
-         {QStringLiteral("clipCount"), 1}});
+    vantorel::pipeline::InWindowCompletionNotices::shared().announce(
+        QUuid::createUuid(), QStringLiteral("✅ Clip Analysis Complete"), body, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingBanner(); }, 5000));
     ASSERT_TRUE(errors.bannerMessage().has_value());
     EXPECT_TRUE(errors.bannerMessage()->startsWith(QStringLiteral("✅ Clip Analysis Complete")));

@@ -6,6 +6,7 @@
 #include "app/content_view.h"
 #include "app/content_view_model.h"
 #include "app/main_window.h"
+#include "clips/clip_grid_view.h"
 #include "core/database_service.h"
 #include "core/notification_center.h"
 #include "import/batch_queue_view.h"
@@ -35,6 +36,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vantorel;
 
@@ -319,4 +322,52 @@ TEST_F(ShellEndToEnd, FailedRunShowsInTheHubAndRetriesFromThere) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }, 5000));
     // The retried project is the user's: a failed retry keeps it.
     EXPECT_TRUE(core::DatabaseService::shared().fetchProject(projectId).has_value());
+}
+
+// A long video's first clips open its clip grid while the run goes on. The
+// run announces the early results once, and only after the root has opened
+// the grid, so the grid hears them (its long-run banner, the new clips).
+TEST_F(ShellEndToEnd, EarlyResultsOfALongRunReachTheGridTheyOpen) {
+    const QStringList& talk = vantorel::testing::gardenTalkSentences();
+    const QString video = vantorel::testing::makeSceneTalkVideo(
+        path(QStringLiteral("long talk.mp4")), {talk[0], talk[1], talk[2], talk[3]}, 1.2, 12.0);
+    ASSERT_FALSE(video.isEmpty());
+    // A stored length just past one segment sends the run down the long road.
+    const auto project = core::Project::create(QStringLiteral("long talk"), video, 1800.5);
+    core::DatabaseService::shared().saveProject(project);
+    pipeline::ProcessingOptions options;
+    options.language = transcription::TranscriptionLanguage::english;
+    options.maxClips = 2;
+    options.targetClipDuration = 15;
+
+    // Each notice with whether the project's grid was up when it came.
+    std::vector<std::pair<QString, bool>> heard;
+    QObject context;
+    QObject::connect(&core::NotificationCenter::shared(), &core::NotificationCenter::posted,
+                     &context, [&](const QString& name) {
+                         auto* grid =
+                             qobject_cast<clips::ClipGridView*>(window_->content()->baseWidget());
+                         heard.emplace_back(name, grid && grid->project().id == project.id);
+                     });
+    screen_->startProcessing(project, options);
+    const auto named = [&](const QString& name) {
+        std::vector<bool> gridUp;
+        for (const auto& [n, up] : heard)
+            if (n == name) gridUp.push_back(up);
+        return gridUp;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !named(core::Notice::longFormProcessingFinished).empty(); }, kRunMs));
+    EXPECT_FALSE(ui::AppErrorHandler::shared().isShowingError())
+        << ui::AppErrorHandler::shared().alertMessage().toStdString();
+    EXPECT_EQ(named(core::Notice::projectPartialResultsReady), std::vector<bool>{true});
+    // The grid was opened by the early results, not by the end of the run.
+    const auto first = [&](const QString& name) {
+        return std::find_if(heard.begin(), heard.end(),
+                            [&](const auto& notice) { return notice.first == name; }) -
+               heard.begin();
+    };
+    EXPECT_LT(first(core::Notice::projectProcessingCompleted),
+              first(core::Notice::projectPartialResultsReady));
+    EXPECT_FALSE(core::DatabaseService::shared().fetchClips(project.id).empty());
 }

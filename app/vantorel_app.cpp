@@ -12,7 +12,7 @@
 #include "core/logging.h"
 #include "core/notification_center.h"
 #include "language/llm_service.h"
-#include "language/offline_title_upgrade_service.h"
+#include "language/offline_title_upgrade_runner.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/keyboard_conventions.h"
@@ -33,14 +33,11 @@ VantorelApp::VantorelApp(const LaunchOptions& options, QObject* parent)
     : QObject(parent), options_(options) {
     delegate_ = new AppDelegate(this);
     AppState::shared();
+    // The probe of the application's language-model watch, which an analysis
+    // about to score also asks: the banner tells a user without a model that
+    // AI scoring is off, and a model that came up since is announced so
+    // offline titles are upgraded.
     ui::AppErrorHandler::shared().setAvailabilityProbe(languageModelAvailabilityProbe());
-    // An analysis about to score asks again: the banner tells a user without
-    // a model that AI scoring is off, and a model that came up since is
-    // announced so offline titles are upgraded.
-    core::NotificationCenter::shared().observe(
-        core::Notice::languageModelCheckRequested, this, [](const QVariantMap&, const QVariant&) {
-            ui::AppErrorHandler::shared().checkFoundationModelsAvailability();
-        });
     ui::Theme::shared().applyStored();
     ui::installKeyboardConventions();
     ui::installScrollWheelConventions();
@@ -124,8 +121,9 @@ void VantorelApp::finishDatabaseSetUp(const QString& error) {
     } else {
         // Titles made offline while no model answered get the model's own
         // titles once it comes up, whether or not their project is open.
-        language::OfflineTitleUpgradeService::upgradeWhenModelAppears(
-            this, core::DatabaseService::shared(), language::LLMService::shared());
+        if (!titleUpgrades_)
+            titleUpgrades_ = std::make_unique<language::OfflineTitleUpgradeRunner>(
+                core::DatabaseService::shared(), language::LLMService::shared());
     }
     core::NotificationCenter::shared().post(core::Notice::databaseInitialized);
     if (options_.seedAuditFixtures)

@@ -8,6 +8,7 @@
 #include "core/notification_center.h"
 #include "import/import_view.h"
 #include "import/import_view_model.h"
+#include "language/language_model_watch.h"
 #include "platform/single_instance.h"
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
@@ -110,8 +111,8 @@ TEST(VantorelApp, AStoreThatCannotOpenIsShownOnceAndBlocksAnalyses) {
 }
 
 // The language model is checked at launch and whenever an analysis is about
-// to score, so the banner can tell a user without a model that AI scoring is
-// off.
+// to score (the run asks the application's watch), so the banner can tell a
+// user without a model that AI scoring is off.
 TEST(VantorelApp, LanguageModelIsCheckedAtLaunchAndBeforeScoring) {
     const QStringList args{QStringLiteral("-uitest-skip-onboarding"),
                            QStringLiteral("-uitest-skip-splash")};
@@ -128,8 +129,7 @@ TEST(VantorelApp, LanguageModelIsCheckedAtLaunchAndBeforeScoring) {
     EXPECT_TRUE(AppErrorHandler::shared().didNotifyFoundationModelsThisSession());
     EXPECT_EQ(AppErrorHandler::shared().bannerMessage(), AppErrorHandler::notEnabledMessage());
     const int atLaunch = probes;
-    vantorel::core::NotificationCenter::shared().post(
-        vantorel::core::Notice::languageModelCheckRequested);
+    vantorel::language::LanguageModelWatch::shared().requestCheck();
     ASSERT_TRUE(QTest::qWaitFor([&] { return probes == atLaunch + 1; }, 5000));
     AppErrorHandler::shared().setAvailabilityProbe({});
 }

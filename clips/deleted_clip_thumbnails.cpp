@@ -1,6 +1,6 @@
 #include "clips/deleted_clip_thumbnails.h"
 
-#include "core/notification_center.h"
+#include "core/database_service.h"
 #include "media/thumbnail_cache.h"
 
 #include <QFile>
@@ -16,11 +16,10 @@ void forgetDeletedClipThumbnails(const std::vector<core::DeletedClip>& clips) {
     }
 }
 
-QMetaObject::Connection observeDeletedClipThumbnails(QObject* context) {
-    return core::NotificationCenter::shared().observe(
-        core::Notice::clipsDeleted, context, [](const QVariantMap& info, const QVariant&) {
-            forgetDeletedClipThumbnails(core::deletedClipsFrom(info));
-        });
+QMetaObject::Connection observeDeletedClipThumbnails(core::DatabaseService& store,
+                                                     QObject* context) {
+    return QObject::connect(&store, &core::DatabaseService::clipsDeleted, context,
+                            &forgetDeletedClipThumbnails);
 }
 
 }  // namespace vantorel::clips

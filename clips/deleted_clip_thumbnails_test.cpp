@@ -16,11 +16,11 @@ namespace {
 // a project removes its clips' ones; other clips keep theirs, and a link in
 // the thumbnails folder is removed without touching what it points at.
 TEST(DeletedClipThumbnails, GoWithTheirClipsOnly) {
-    QObject context;
-    observeDeletedClipThumbnails(&context);
     QTemporaryDir dir;
     core::DatabaseService store;
     store.open(dir.filePath("thumbs.db"));
+    QObject context;
+    observeDeletedClipThumbnails(store, &context);
     auto project = core::Project::create("Talk", "/videos/a.mp4", 300);
     auto other = core::Project::create("Other", "/videos/b.mp4", 300);
     store.saveProject(project);

@@ -154,7 +154,6 @@ void DatabaseService::saveTranscriptSegments(const QUuid& projectId,
                 {storedUuid(QUuid::createUuid()), storedUuid(projectId), payload, modelUsed, now});
         }
     });
-    emit transcriptChanged(projectId);
 }
 
 std::optional<TranscriptSegments> DatabaseService::loadLatestTranscript(const QUuid& projectId) {
@@ -239,9 +238,7 @@ void DatabaseService::saveMomentPool(const QUuid& projectId,
         // A full disk is the caller's to report; otherwise the previous pool stays.
         if (error.isDiskFull()) throw;
         qCWarning(lcDb).noquote() << "[DB] moment pool not saved:" << error.userMessage();
-        return;
     }
-    emit momentPoolChanged(projectId);
 }
 
 std::vector<ScoredMoment> DatabaseService::loadMomentPool(const QUuid& projectId) {

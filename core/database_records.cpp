@@ -233,7 +233,7 @@ const QString kFeedbackColumns = QStringLiteral(
     "commentCount, retentionRate, scoreAtEvent, contentType");
 
 // The clips a delete is about to remove, read leniently: a row that cannot be
-// read is still deleted, only left out of the notice.
+// read is still deleted, only left out of clipsDeleted.
 std::vector<DeletedClip> clipsAboutToGo(SqlConnection& c, const QString& column, const QUuid& key) {
     std::vector<DeletedClip> clips;
     try {
@@ -252,13 +252,13 @@ std::vector<DeletedClip> clipsAboutToGo(SqlConnection& c, const QString& column,
             }
         }
     } catch (const DatabaseError& error) {
-        // The delete itself goes ahead; only the notice is shorter.
+        // The delete itself goes ahead; only the list of deleted clips is shorter.
         qCWarning(lcDb).noquote() << "[DB] deleted clips not listed:" << error.userMessage();
     }
     return clips;
 }
 
-// After the delete: a take another clip still names stays out of the notice,
+// After the delete: a take another clip still names stays out of the list,
 // so nobody removes a file that is still in use.
 void forgetSharedTakes(SqlConnection& c, std::vector<DeletedClip>& clips) {
     for (auto& clip : clips) {
@@ -418,7 +418,7 @@ bool DatabaseService::deleteProject(const QUuid& id) {
     });
     if (!deleted) return false;
     emit projectDeleted(id);
-    postClipsDeleted(gone);
+    if (!gone.empty()) emit clipsDeleted(gone);
     return true;
 }
 
@@ -504,18 +504,12 @@ std::optional<Clip> DatabaseService::fetchClip(const QUuid& id) {
 
 void DatabaseService::saveClip(const Clip& clip) {
     write([&](SqlConnection& c) { saveClipRow(c, clip); });
-    emit clipsChanged(clip.projectId);
 }
 
 void DatabaseService::saveClips(const std::vector<Clip>& clips) {
     write([&](SqlConnection& c) {
         for (const auto& clip : clips) saveClipRow(c, clip);
     });
-    QList<QUuid> projects;
-    for (const auto& clip : clips) {
-        if (!projects.contains(clip.projectId)) projects << clip.projectId;
-    }
-    for (const auto& id : projects) emit clipsChanged(id);
 }
 
 void DatabaseService::updateClip(const Clip& clip) {
@@ -525,22 +519,15 @@ void DatabaseService::updateClip(const Clip& clip) {
 
 bool DatabaseService::deleteClip(const QUuid& id) {
     std::vector<DeletedClip> gone;
-    const auto projectId = write([&](SqlConnection& c) -> std::optional<QUuid> {
-        std::optional<QUuid> owner;
-        {
-            auto cursor = c.query(QStringLiteral("SELECT projectId FROM clip WHERE id = ?"),
-                                  {storedUuid(id)});
-            if (cursor.next()) owner = rows::uuid(cursor, 0, "projectId");
-        }
+    const bool deleted = write([&](SqlConnection& c) {
         gone = clipsAboutToGo(c, QStringLiteral("id"), id);
         c.execute(QStringLiteral("DELETE FROM clip WHERE id = ?"), {storedUuid(id)});
-        if (c.changes() == 0) return std::nullopt;
+        if (c.changes() == 0) return false;
         forgetSharedTakes(c, gone);
-        return owner;
+        return true;
     });
-    if (!projectId) return false;
-    emit clipsChanged(*projectId);
-    postClipsDeleted(gone);
+    if (!deleted) return false;
+    if (!gone.empty()) emit clipsDeleted(gone);
     return true;
 }
 
@@ -550,15 +537,11 @@ void DatabaseService::updateClipColumns(const Clip& clip,
     for (const auto column : columns) {
         if (column != CC::id) changed.push_back(column);
     }
-    const auto projectId = write([&](SqlConnection& c) {
+    write([&](SqlConnection& c) {
         if (!updateColumns(c, Clip::tableName(), clip, changed, clipValue)) {
             throw DatabaseError(kNotFound.arg(QStringLiteral("clip")));
         }
-        auto cursor = c.query(QStringLiteral("SELECT projectId FROM clip WHERE id = ?"),
-                              {storedUuid(clip.id)});
-        return cursor.next() ? rows::uuid(cursor, 0, "projectId") : clip.projectId;
     });
-    emit clipsChanged(projectId);
 }
 
 void DatabaseService::updateClipFavorite(const QUuid& id, bool isFavorite) {
@@ -615,7 +598,6 @@ std::vector<ClipFeedback> DatabaseService::fetchAllClipFeedback(SqlConnection& c
 
 void DatabaseService::insertClipFeedback(const ClipFeedback& feedback) {
     write([&](SqlConnection& c) { insertClipFeedback(c, feedback); });
-    emit clipFeedbackAdded(feedback.projectId);
 }
 
 std::vector<ClipFeedback> DatabaseService::fetchAllClipFeedback() {

@@ -240,7 +240,6 @@ void DatabaseService::open(const QString& path, const DatabaseOpenOptions& optio
         std::lock_guard lock(mutex_);
         connection_.reset();
         writeDepth_ = 0;
-        pendingTables_.clear();
         std::unique_ptr<SqlConnection> connection;
         try {
             connection = SqlConnection::open(path);
@@ -260,9 +259,6 @@ void DatabaseService::open(const QString& path, const DatabaseOpenOptions& optio
                 storeReadFailureMessage(error.resultCode(), path, error.userMessage()),
                 error.resultCode());
         }
-        connection->setChangeHook([this](const QString& table) {
-            if (writeDepth_ > 0 && !pendingTables_.contains(table)) pendingTables_ << table;
-        });
         // Stored before the migrations run: a failed migration leaves the
         // store open with the schema reached so far.
         connection_ = std::move(connection);
@@ -291,7 +287,6 @@ void DatabaseService::close() {
     std::lock_guard lock(mutex_);
     connection_.reset();
     writeDepth_ = 0;
-    pendingTables_.clear();
 }
 
 bool DatabaseService::isOpen() const {
@@ -325,7 +320,6 @@ void DatabaseService::requireOpenForWrite() const {
 
 void DatabaseService::beginWrite() {
     if (writeDepth_ == 0) {
-        pendingTables_.clear();
         connection_->execute(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         connection_->executeScript(QStringLiteral("SAVEPOINT ") + savepointName(writeDepth_));
@@ -333,33 +327,24 @@ void DatabaseService::beginWrite() {
     ++writeDepth_;
 }
 
-QStringList DatabaseService::endWrite(bool commit) {
+void DatabaseService::endWrite(bool commit) {
     --writeDepth_;
     if (writeDepth_ > 0) {
         const QString name = savepointName(writeDepth_);
         if (!commit) connection_->executeScript(QStringLiteral("ROLLBACK TO ") + name);
         connection_->executeScript(QStringLiteral("RELEASE ") + name);
-        return {};
+        return;
     }
     if (!commit) {
         connection_->rollbackQuietly();
-        pendingTables_.clear();
-        return {};
+        return;
     }
     try {
         connection_->execute(QStringLiteral("COMMIT"));
     } catch (...) {
         connection_->rollbackQuietly();
-        pendingTables_.clear();
         throw;
     }
-    QStringList changed = pendingTables_;
-    pendingTables_.clear();
-    return changed;
-}
-
-void DatabaseService::emitChanges(const QStringList& tables) {
-    for (const auto& table : tables) emit tableChanged(table);
 }
 
 }  // namespace vantorel::core

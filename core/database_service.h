@@ -2,6 +2,7 @@
 
 #include "core/clip.h"
 #include "core/clip_feedback.h"
+#include "core/deleted_clips.h"
 #include "core/error.h"
 #include "core/project.h"
 #include "core/project_analysis_state.h"
@@ -92,8 +93,8 @@ public:
     std::vector<Project> fetchAllProjects();  // newest createdAt first
     std::optional<Project> fetchProject(const QUuid& id);
     // Deletes the row and, through the foreign keys, its clips, transcript,
-    // feedback and moment pool. True when a row was deleted; then the notice
-    // "clipsDeleted" names the clips that went with it (core/deleted_clips.h).
+    // feedback and moment pool. True when a row was deleted; then
+    // clipsDeleted names the clips that went with it.
     bool deleteProject(const QUuid& id);
     // Writes only the named columns, taking their values from `project`, so a
     // stale copy cannot undo other fields saved meanwhile. Throws DatabaseError
@@ -117,7 +118,7 @@ public:
     void saveClips(const std::vector<Clip>& clips);
     // Throws DatabaseError (record not found) when the clip has no row.
     void updateClip(const Clip& clip);
-    // True when the row was deleted; then the notice "clipsDeleted" names it.
+    // True when the row was deleted; then clipsDeleted names it.
     bool deleteClip(const QUuid& id);
     // Writes only the named columns; throws when the clip has no row.
     void updateClipColumns(const Clip& clip, const std::vector<Clip::Column>& columns);
@@ -175,31 +176,27 @@ public:
     static SqlValue storedDate(const QDateTime& date);
 
 signals:
-    // Emitted after each committed write, once per table it changed.
-    void tableChanged(const QString& table);
-    // Emitted by the typed operations after their write commits.
+    // Emitted by the typed operations after their write, on the thread that
+    // wrote (a receiver on another thread hears it queued). Inside a caller's
+    // own write() they come before that write commits.
     void projectChanged(const QUuid& projectId);
     void projectDeleted(const QUuid& projectId);
-    void clipsChanged(const QUuid& projectId);
-    void transcriptChanged(const QUuid& projectId);
-    void momentPoolChanged(const QUuid& projectId);
-    void clipFeedbackAdded(const QUuid& projectId);
+    // Clip rows are gone (one clip, or a project with its clips): whoever
+    // keeps per-clip state beside the store forgets it. Never empty.
+    void clipsDeleted(const vantorel::core::DeletedClips& clips);
 
 private:
     SqlConnection& connectionLocked();
     void beginWrite();
-    // Commits (or rolls back) the innermost write level; gives the tables
-    // changed when the outermost write commits. A failed commit rolls back and
-    // throws.
-    QStringList endWrite(bool commit);
+    // Commits (or rolls back) the innermost write level. A failed commit
+    // rolls back and throws.
+    void endWrite(bool commit);
     void requireOpenForWrite() const;
-    void emitChanges(const QStringList& tables);
 
     mutable std::recursive_mutex mutex_;
     std::unique_ptr<SqlConnection> connection_;
     std::optional<QString> setUpError_;
     int writeDepth_ = 0;
-    QStringList pendingTables_;
 };
 
 template <typename Work>
@@ -211,7 +208,7 @@ auto DatabaseService::read(Work&& work) -> decltype(work(std::declval<SqlConnect
 template <typename Work>
 auto DatabaseService::write(Work&& work) -> decltype(work(std::declval<SqlConnection&>())) {
     using Result = decltype(work(std::declval<SqlConnection&>()));
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     requireOpenForWrite();
     beginWrite();
     if constexpr (std::is_void_v<Result>) {
@@ -221,9 +218,7 @@ auto DatabaseService::write(Work&& work) -> decltype(work(std::declval<SqlConnec
             endWrite(false);
             throw;
         }
-        const QStringList changed = endWrite(true);
-        lock.unlock();
-        emitChanges(changed);
+        endWrite(true);
     } else {
         std::optional<Result> result;
         try {
@@ -232,9 +227,7 @@ auto DatabaseService::write(Work&& work) -> decltype(work(std::declval<SqlConnec
             endWrite(false);
             throw;
         }
-        const QStringList changed = endWrite(true);
-        lock.unlock();
-        emitChanges(changed);
+        endWrite(true);
         return std::move(*result);
     }
 }

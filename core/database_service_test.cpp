@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -831,25 +832,59 @@ TEST_F(StoreTest, ManyThreadsWriteAndReadThroughTheService) {
     EXPECT_EQ(count("transcriptCache"), 1);
 }
 
+// Only a write that committed is announced: a write the store refuses is
+// rolled back, throws and tells nobody.
 TEST_F(StoreTest, ObserversHearCommittedChangesOnly) {
     openStore();
-    QSignalSpy tables(&db, &DatabaseService::tableChanged);
-    QSignalSpy clips(&db, &DatabaseService::clipsChanged);
+    QSignalSpy changed(&db, &DatabaseService::projectChanged);
+    QSignalSpy removed(&db, &DatabaseService::projectDeleted);
+    QSignalSpy clipsGone(&db, &DatabaseService::clipsDeleted);
     const auto p = addProject();
-    db.saveClips({makeClip(p.id, 1), makeClip(p.id, 2)});
-    ASSERT_EQ(clips.count(), 1);
-    EXPECT_EQ(clips.at(0).at(0).value<QUuid>(), p.id);
-    QStringList changed;
-    for (const auto& args : tables) changed << args.at(0).toString();
-    EXPECT_EQ(changed, QStringList({"project", "clip"}));
-    tables.clear();
-    EXPECT_THROW(db.write([&](SqlConnection& c) {
-        c.execute(QStringLiteral("DELETE FROM clip"));
-        throw DatabaseError(QStringLiteral("abandon"));
-    }),
-                 DatabaseError);
-    EXPECT_EQ(tables.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QUuid>(), p.id);
+    const Clip first = makeClip(p.id, 1), second = makeClip(p.id, 40);
+    db.saveClips({first, second});
+
+    db.write([](SqlConnection& c) {
+        c.executeScript(
+            QStringLiteral("CREATE TRIGGER refuseClipDelete BEFORE DELETE ON clip "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END; "
+                           "CREATE TRIGGER refuseProjectUpdate BEFORE UPDATE ON project "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case refused[] = {
+        {"rename",
+         [&] { db.updateProjectTitle(p.id, "Renamed", QDateTime::currentDateTimeUtc()); }},
+        {"clip delete", [&] { db.deleteClip(first.id); }},
+        {"project delete", [&] { db.deleteProject(p.id); }},
+    };
+    changed.clear();
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(c.write(), DatabaseError);
+        EXPECT_EQ(changed.count() + removed.count() + clipsGone.count(), 0);
+    }
+    EXPECT_EQ(db.fetchProject(p.id)->title, QStringLiteral("Talk"));
     EXPECT_EQ(db.fetchClips(p.id).size(), 2U);  // rolled back
+
+    db.write([](SqlConnection& c) {
+        c.executeScript(
+            QStringLiteral("DROP TRIGGER refuseClipDelete; DROP TRIGGER refuseProjectUpdate;"));
+    });
+    ASSERT_TRUE(db.deleteClip(first.id));
+    ASSERT_EQ(clipsGone.count(), 1);
+    EXPECT_EQ(clipsGone.at(0).at(0).value<DeletedClips>(),
+              (DeletedClips{{first.id, p.id, std::nullopt}}));
+    ASSERT_TRUE(db.deleteProject(p.id));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).value<QUuid>(), p.id);
+    ASSERT_EQ(clipsGone.count(), 2);
+    EXPECT_EQ(clipsGone.at(1).at(0).value<DeletedClips>(),
+              (DeletedClips{{second.id, p.id, std::nullopt}}));
 }
 
 // ---- Analysis state ---------------------------------------------------------------------

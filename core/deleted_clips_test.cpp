@@ -1,26 +1,26 @@
 #include "core/deleted_clips.h"
 #include "core/database_service.h"
-#include "core/notification_center.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
+#include <thread>
 
 using namespace vantorel::core;
 
 namespace {
 
-// Collects the clips named by every "clipsDeleted" notice while it lives.
+// Collects the clips named by every clipsDeleted of a store while it lives,
+// heard on this thread.
 struct DeletedClipsLog {
     QObject context;
-    std::vector<std::vector<DeletedClip>> notices;
-    DeletedClipsLog() {
-        NotificationCenter::shared().observe(Notice::clipsDeleted, &context,
-                                             [this](const QVariantMap& info, const QVariant&) {
-                                                 notices.push_back(deletedClipsFrom(info));
-                                             });
+    std::vector<DeletedClips> notices;
+    explicit DeletedClipsLog(DatabaseService& store) {
+        QObject::connect(&store, &DatabaseService::clipsDeleted, &context,
+                         [this](const DeletedClips& clips) { notices.push_back(clips); });
     }
 };
 
@@ -52,30 +52,10 @@ protected:
     DatabaseService db;
 };
 
-TEST(DeletedClipsInfo, RoundTripsAndSkipsEntriesWithoutAnId) {
-    const std::vector<DeletedClip> clips = {
-        {QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("Vantorel.ai/voiceovers/a.m4a")},
-        {QUuid::createUuid(), QUuid::createUuid(), std::nullopt}};
-    EXPECT_EQ(deletedClipsFrom(deletedClipsInfo(clips)), clips);
-
-    QVariantMap odd = deletedClipsInfo(clips);
-    QVariantList list = odd.value(QStringLiteral("clips")).toList();
-    list << QVariantMap{{QStringLiteral("projectId"), QUuid::createUuid()}} << QStringLiteral("x");
-    QVariantMap asText{{QStringLiteral("clipId"), clips[0].id.toString()},
-                       {QStringLiteral("voiceOverPath"), 7}};
-    list << asText;
-    odd.insert(QStringLiteral("clips"), list);
-    const auto read = deletedClipsFrom(odd);
-    ASSERT_EQ(read.size(), 3U);
-    EXPECT_EQ(read[2].id, clips[0].id);
-    EXPECT_FALSE(read[2].voiceOverPath) << "a take that is not text is no take";
-    EXPECT_TRUE(deletedClipsFrom({}).empty());
-}
-
-// One notice per delete that removed rows, naming exactly the clips that
+// One signal per delete that removed rows, naming exactly the clips that
 // went; a take still named by a remaining clip is left out.
 TEST_F(DeletedClipsTest, DeletesNameTheirClipsAndOnlyUnsharedTakes) {
-    DeletedClipsLog log;
+    DeletedClipsLog log(db);
     const auto p = addProject();
     const auto other = addProject();
     const QString shared = QStringLiteral("Vantorel.ai/voiceovers/vo_shared.m4a");
@@ -86,7 +66,7 @@ TEST_F(DeletedClipsTest, DeletesNameTheirClipsAndOnlyUnsharedTakes) {
 
     ASSERT_TRUE(db.deleteClip(lone.id));
     ASSERT_EQ(log.notices.size(), 1U);
-    EXPECT_EQ(log.notices[0], (std::vector<DeletedClip>{{lone.id, p.id, lone.voiceOverPath}}));
+    EXPECT_EQ(log.notices[0], (DeletedClips{{lone.id, p.id, lone.voiceOverPath}}));
 
     EXPECT_FALSE(db.deleteClip(lone.id));
     EXPECT_FALSE(db.deleteProject(QUuid::createUuid()));
@@ -97,21 +77,20 @@ TEST_F(DeletedClipsTest, DeletesNameTheirClipsAndOnlyUnsharedTakes) {
     auto gone = log.notices[1];
     std::sort(gone.begin(), gone.end(),
               [](const auto& a, const auto& b) { return a.id.toString() < b.id.toString(); });
-    std::vector<DeletedClip> expected = {{sharing.id, p.id, std::nullopt},
-                                         {plain.id, p.id, std::nullopt}};
+    DeletedClips expected = {{sharing.id, p.id, std::nullopt}, {plain.id, p.id, std::nullopt}};
     std::sort(expected.begin(), expected.end(),
               [](const auto& a, const auto& b) { return a.id.toString() < b.id.toString(); });
     EXPECT_EQ(gone, expected) << "the shared take is still the other project's";
 
     ASSERT_TRUE(db.deleteClip(keeper.id));
     ASSERT_EQ(log.notices.size(), 3U);
-    EXPECT_EQ(log.notices[2], (std::vector<DeletedClip>{{keeper.id, other.id, shared}}));
+    EXPECT_EQ(log.notices[2], (DeletedClips{{keeper.id, other.id, shared}}));
 }
 
-// A store whose clip rows cannot be listed still deletes; the notice is
+// A store whose clip rows cannot be listed still deletes; the signal is
 // only shorter.
 TEST_F(DeletedClipsTest, UnlistableClipsDoNotStopTheDelete) {
-    DeletedClipsLog log;
+    DeletedClipsLog log(db);
     const auto p = addProject();
     const auto clip = addClip(p.id);
     db.write([](SqlConnection& c) {
@@ -120,6 +99,20 @@ TEST_F(DeletedClipsTest, UnlistableClipsDoNotStopTheDelete) {
     EXPECT_TRUE(db.deleteClip(clip.id));
     EXPECT_TRUE(db.deleteProject(p.id));
     EXPECT_TRUE(log.notices.empty());
+}
+
+// Deletes made off this thread (a worker's) reach a receiver here, queued,
+// with their clips intact.
+TEST_F(DeletedClipsTest, DeletesOnAnotherThreadReachReceiversOnTheirOwnThread) {
+    DeletedClipsLog log(db);
+    const auto p = addProject();
+    const auto clip = addClip(p.id, QStringLiteral("Vantorel.ai/voiceovers/vo_worker.m4a"));
+    std::thread worker([&] { EXPECT_TRUE(db.deleteClip(clip.id)); });
+    worker.join();
+    EXPECT_TRUE(log.notices.empty()) << "delivered by this thread's event loop, not the worker";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.notices.empty(); }, 5000));
+    ASSERT_EQ(log.notices.size(), 1U);
+    EXPECT_EQ(log.notices[0], (DeletedClips{{clip.id, p.id, clip.voiceOverPath}}));
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace vantorel::core {
 // Names of the application-wide notices. Components that do not hold each
 // other signal through these; payloads travel as the object or as user-info
 // entries under short lower-case keys ("url", "path", "projectId", "clipId",
-// "videoURL").
+// "videoURL"). An event with an owner to connect to (a run's outcome, a store
+// change, a language-model check) travels as that owner's typed signal instead.
 namespace Notice {
 inline const QString triggerVideoImport = QStringLiteral("triggerVideoImport");
 inline const QString exportCaptionsOnlyRequested = QStringLiteral("exportCaptionsOnlyRequested");
@@ -31,12 +32,6 @@ inline const QString captionsOnlyExportCompleted = QStringLiteral("captionsOnlyE
 inline const QString longFormProcessingFinished = QStringLiteral("longFormProcessingFinished");
 inline const QString foundationModelsBecameAvailable =
     QStringLiteral("foundationModelsBecameAvailable");
-// An analysis is about to score with the language model: the application
-// checks the model's availability (and tells the user when it cannot be used).
-inline const QString languageModelCheckRequested = QStringLiteral("languageModelCheckRequested");
-// Clip rows were deleted (one clip, or a project with its clips); the user
-// info is read with core::deletedClipsFrom (core/deleted_clips.h).
-inline const QString clipsDeleted = QStringLiteral("clipsDeleted");
 }  // namespace Notice
 
 // The one application-wide notice board. Posting is allowed from any thread;

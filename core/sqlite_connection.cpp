@@ -129,7 +129,6 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path) {
     std::unique_ptr<SqlConnection> connection(new SqlConnection(db, path));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_update_hook(db, &SqlConnection::updateHook, connection.get());
     connection->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     return connection;
 }
@@ -227,15 +226,6 @@ QStringList SqlConnection::tableNames() {
         query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
     while (cursor.next()) names << cursor.text(0);
     return names;
-}
-
-void SqlConnection::setChangeHook(std::function<void(const QString&)> hook) {
-    changeHook_ = std::move(hook);
-}
-
-void SqlConnection::updateHook(void* self, int, const char*, const char* table, long long) {
-    auto* connection = static_cast<SqlConnection*>(self);
-    if (connection->changeHook_) connection->changeHook_(QString::fromUtf8(table));
 }
 
 }  // namespace vantorel::core

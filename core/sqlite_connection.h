@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -85,24 +84,18 @@ public:
     QStringList columnNames(const QString& table);
     QStringList tableNames();
 
-    // Called with the table name of every row change (insert, update, delete).
-    void setChangeHook(std::function<void(const QString& table)> hook);
-
     [[noreturn]] void throwError(const QString& what) const;
     QString path() const { return path_; }
 
 private:
     SqlConnection(sqlite3* db, QString path);
     sqlite3_stmt* prepareCached(const QString& sql);
-    static void updateHook(void* self, int op, const char* database, const char* table,
-                           long long rowid);
 
     sqlite3* db_;
     QString path_;
     // Keyed by the text as the callers hold it, so a cached statement is found
     // without converting the text to UTF-8 again.
     QHash<QString, sqlite3_stmt*> statements_;
-    std::function<void(const QString&)> changeHook_;
 };
 
 // Binds parameters to a statement (1-based positions in order).

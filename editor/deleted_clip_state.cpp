@@ -1,6 +1,6 @@
 #include "editor/deleted_clip_state.h"
 
-#include "core/notification_center.h"
+#include "core/database_service.h"
 #include "editor/editor_brand_model.h"
 #include "editor/voice_over_take_files.h"
 #include "treatments/model/voice_over_paths.h"
@@ -18,11 +18,9 @@ void forgetDeletedClips(const std::vector<core::DeletedClip>& clips) {
     }
 }
 
-QMetaObject::Connection observeDeletedClips(QObject* context) {
-    return core::NotificationCenter::shared().observe(
-        core::Notice::clipsDeleted, context, [](const QVariantMap& info, const QVariant&) {
-            forgetDeletedClips(core::deletedClipsFrom(info));
-        });
+QMetaObject::Connection observeDeletedClips(core::DatabaseService& store, QObject* context) {
+    return QObject::connect(&store, &core::DatabaseService::clipsDeleted, context,
+                            &forgetDeletedClips);
 }
 
 }  // namespace vantorel::editor

@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace vantorel::core {
+class DatabaseService;
+}
+
 // What the editor keeps for a clip outside its row, forgotten when the clip
 // is deleted: the hook card choice in the settings and the recorded
 // voice-over take (with its captions) in the voice-overs folder.
@@ -17,7 +21,7 @@ namespace vantorel::editor {
 // a stored path that points anywhere else is left alone.
 void forgetDeletedClips(const std::vector<core::DeletedClip>& clips);
 
-// Calls forgetDeletedClips for every "clipsDeleted" notice while `context` lives.
-QMetaObject::Connection observeDeletedClips(QObject* context);
+// Calls forgetDeletedClips for every delete `store` announces while `context` lives.
+QMetaObject::Connection observeDeletedClips(core::DatabaseService& store, QObject* context);
 
 }  // namespace vantorel::editor

@@ -1,7 +1,7 @@
 #include "editor/deleted_clip_state.h"
 
 #include "core/app_paths.h"
-#include "core/notification_center.h"
+#include "core/database_service.h"
 #include "editor/clip_editor_view_model.h"
 #include "editor/voice_over_take_files.h"
 #include "treatments/model/voice_over_paths.h"
@@ -57,14 +57,15 @@ TEST(DeletedClipState, ForgetsOnlyTheDeletedClipsOwnState) {
     const QString keptTake = write(takes.filePath("vo_kept.m4a"));
     QSettings().setValue(EditorBrandModel::hookFrameSettingsKey(kept), "{\"enabled\":true}");
 
+    core::DatabaseService store;
     QObject context;
-    observeDeletedClips(&context);
+    observeDeletedClips(store, &context);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const core::DeletedClip clip{QUuid::createUuid(), QUuid::createUuid(), c.storedTake};
         const QString key = EditorBrandModel::hookFrameSettingsKey(clip.id);
         QSettings().setValue(key, "{\"enabled\":true,\"duration\":1.5}");
-        core::postClipsDeleted({clip});
+        emit store.clipsDeleted({clip});
         EXPECT_FALSE(QSettings().contains(key));
         if (c.fileThatMustStay.isEmpty() && c.storedTake) {
             EXPECT_FALSE(QFile::exists(own));

@@ -1,5 +1,6 @@
 #include "language/language_model_watch.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
@@ -39,6 +40,16 @@ LanguageModelWatch::Clock qtClock(QObject* owner) {
 
 }  // namespace
 
+LanguageModelWatch& LanguageModelWatch::shared() {
+    static LanguageModelWatch* instance = [] {
+        auto* watch = new LanguageModelWatch();  // lives for the application
+        if (QCoreApplication::instance())
+            watch->moveToThread(QCoreApplication::instance()->thread());
+        return watch;
+    }();
+    return *instance;
+}
+
 LanguageModelWatch::LanguageModelWatch(Clock clock, QObject* parent)
     : QObject(parent), clock_(std::move(clock)) {
     if (!clock_.start || !clock_.cancel) clock_ = qtClock(this);
@@ -71,6 +82,10 @@ void LanguageModelWatch::check() {
     ask([this](LanguageModelAvailability availability) {
         announce(availability, Question::check);
     });
+}
+
+void LanguageModelWatch::requestCheck() {
+    QMetaObject::invokeMethod(this, &LanguageModelWatch::check, Qt::AutoConnection);
 }
 
 void LanguageModelWatch::startReadinessPolling() {

@@ -20,7 +20,8 @@ enum class LanguageModelAvailability {
 // until it answers otherwise or is stopped), and a quiet probe that notices a
 // server starting later. Every answer arrives on the watch's thread as one
 // typed signal saying which question it answers; what to tell the user is up
-// to whoever listens.
+// to whoever listens. The application's watch is shared(): an analysis about
+// to score asks it for a check, and the error handler tells the user.
 class LanguageModelWatch : public QObject {
     Q_OBJECT
 public:
@@ -38,14 +39,19 @@ public:
 
     static constexpr int kPollIntervalMs = 15000;
 
+    // The application's watch, on the application's thread.
+    static LanguageModelWatch& shared();
+
     explicit LanguageModelWatch(Clock clock = {}, QObject* parent = nullptr);
     ~LanguageModelWatch() override;
 
     void setAvailabilityProbe(AvailabilityProbe probe) { probe_ = std::move(probe); }
     bool hasProbe() const { return bool(probe_); }
 
-    // Asks once now (nothing without a probe).
+    // Asks once now (nothing without a probe). Watch's thread only.
     void check();
+    // Asks for a check from any thread: it runs on the watch's thread.
+    void requestCheck();
     // Asks every interval until stopped; a "not ready" answer keeps the poll
     // going, any other ends it before it is told. Repeat calls keep the one poll.
     void startReadinessPolling();

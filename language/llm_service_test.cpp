@@ -2,6 +2,7 @@
 #include "core/json.h"
 #include "language/language_test_support.h"
 #include "language/offline_title_upgrade_queue.h"
+#include "language/offline_title_upgrade_runner.h"
 #include "language/offline_title_upgrade_service.h"
 #include "language/scoring_result_mapping.h"
 #include "language/title_generation.h"
@@ -13,10 +14,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 using namespace vantorel;
@@ -430,50 +433,103 @@ TEST(OfflineTitleUpgrade, ClipSavedWithoutModelGetsTitleAndIsUpgradedLater) {
     EXPECT_FALSE(OfflineTitleUpgradeService::isInFlight(clip.id));
 }
 
-TEST(OfflineTitleUpgrade, ModelAppearingStartsTheUpgrade) {
-    QSettings().remove(kPendingOfflineTitleUpgradeIDsKey);
+namespace {
+
+// A project with one clip queued for its title upgrade, and a server whose
+// model is not loaded yet.
+struct QueuedTitleWorld {
     QTemporaryDir dir;
     core::DatabaseService store;
-    store.open(dir.filePath("vantorel.db"));
     core::Project project;
-    project.id = QUuid::createUuid();
-    project.title = "Boot Care";
-    project.createdAt = project.updatedAt = QDateTime::currentDateTimeUtc();
-    store.saveProject(project);
-    const QString transcript =
-        "Leather boots crack when you skip conditioner. Rub conditioner into leather boots every "
-        "month and the leather boots stay soft for years.";
-    store.saveTranscriptSegments(project.id, {core::TranscriptSegment::make(0, 10, transcript)},
-                                 "test", core::TranscriptCacheSource::editorEdit);
+    core::Clip clip;
     TitleOptionsOutput options{"angle", "Why Leather Boots Crack Without Conditioner", "", "", "",
                                ""};
-    Server server([&](const Server::Received&) {
+    Server server{[this](const Server::Received&) {
         return Server::chat(QString::fromUtf8(QJsonDocument(options.toGenerated()).toJson()));
+    }};
+    std::shared_ptr<platform::HttpLanguageModelBackend> backend;
+    std::unique_ptr<LLMService> service;
+
+    QueuedTitleWorld() {
+        QSettings().remove(kPendingOfflineTitleUpgradeIDsKey);
+        store.open(dir.filePath("vantorel.db"));
+        project.id = QUuid::createUuid();
+        project.title = "Boot Care";
+        project.createdAt = project.updatedAt = QDateTime::currentDateTimeUtc();
+        store.saveProject(project);
+        const QString transcript =
+            "Leather boots crack when you skip conditioner. Rub conditioner into leather boots "
+            "every month and the leather boots stay soft for years.";
+        store.saveTranscriptSegments(project.id, {core::TranscriptSegment::make(0, 10, transcript)},
+                                     "test", core::TranscriptCacheSource::editorEdit);
+        server.setModelsReply(Server::models({}));  // the server runs but has no model yet
+        backend = std::make_shared<platform::HttpLanguageModelBackend>(configFor(server.baseURL()));
+        service = std::make_unique<LLMService>(backend);
+        clip.id = QUuid::createUuid();
+        clip.projectId = project.id;
+        clip.startTime = 0;
+        clip.endTime = 10;
+        clip.createdAt = QDateTime::currentDateTimeUtc();
+        EXPECT_TRUE(OfflineTitleUpgradeService::titleClipOffline(
+            clip, transcript, project.title, offGui([&] { return service->isAvailable(); })));
+        store.saveClip(clip);
+    }
+
+    // The server's model loads (or unloads) and a probe notices.
+    void setModelLoaded(bool loaded) {
+        server.setModelsReply(loaded ? std::nullopt : std::optional(Server::models({})));
+        backend->invalidateAvailability();
+        EXPECT_EQ(offGui([&] { return service->isAvailable(); }), loaded);
+    }
+};
+
+}  // namespace
+
+TEST(OfflineTitleUpgrade, ModelAppearingStartsTheUpgrade) {
+    QueuedTitleWorld world;
+    OfflineTitleUpgradeRunner runner(world.store, *world.service);
+    QSignalSpy passes(&runner, &OfflineTitleUpgradeRunner::passFinished);
+    world.setModelLoaded(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes.size() == 1; }, 10000));
+    EXPECT_EQ(passes[0].at(0).toInt(), 1);
+    EXPECT_EQ(world.store.fetchClip(world.clip.id)->title,
+              "Why Leather Boots Crack Without Conditioner");
+}
+
+// A model that goes away and comes back while a pass runs gets one more pass
+// after it, never a second one beside it.
+TEST(OfflineTitleUpgrade, AModelBackDuringAPassGetsOnePassAfterIt) {
+    QueuedTitleWorld world;
+    OfflineTitleUpgradeRunner runner(world.store, *world.service);
+    QSignalSpy passes(&runner, &OfflineTitleUpgradeRunner::passFinished);
+
+    // The store stays busy with another write until released, so the first
+    // pass cannot get past its first read.
+    std::promise<void> release;
+    std::atomic<bool> holding{false};
+    std::thread writer([&, gate = release.get_future()]() mutable {
+        world.store.write([&](core::SqlConnection&) {
+            holding = true;
+            gate.wait();
+        });
     });
-    server.setModelsReply(Server::models({}));  // the server runs but has no model yet
-    auto backend =
-        std::make_shared<platform::HttpLanguageModelBackend>(configFor(server.baseURL()));
-    LLMService service(backend);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holding.load(); }, 5000));
 
-    core::Clip clip;
-    clip.id = QUuid::createUuid();
-    clip.projectId = project.id;
-    clip.startTime = 0;
-    clip.endTime = 10;
-    clip.createdAt = QDateTime::currentDateTimeUtc();
-    EXPECT_TRUE(OfflineTitleUpgradeService::titleClipOffline(
-        clip, transcript, project.title, offGui([&] { return service.isAvailable(); })));
-    store.saveClip(clip);
+    world.setModelLoaded(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.isUpgrading(); }, 5000));
+    world.setModelLoaded(false);
+    world.setModelLoaded(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.hasPassWaiting(); }, 5000));
+    EXPECT_TRUE(passes.isEmpty());
 
-    QObject context;
-    std::atomic<int> changed{-1};
-    OfflineTitleUpgradeService::upgradeWhenModelAppears(&context, store, service,
-                                                        [&](int n) { changed = n; });
-    server.setModelsReply(std::nullopt);  // the model is loaded
-    backend->invalidateAvailability();
-    EXPECT_TRUE(offGui([&] { return service.isAvailable(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.load() == 1; }, 10000));
-    EXPECT_EQ(store.fetchClip(clip.id)->title, "Why Leather Boots Crack Without Conditioner");
+    release.set_value();
+    writer.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes.size() == 2; }, 20000));
+    EXPECT_EQ(passes[0].at(0).toInt(), 1) << "the first pass wrote the title";
+    EXPECT_EQ(passes[1].at(0).toInt(), 0) << "the one after found nothing left";
+    EXPECT_FALSE(runner.isUpgrading());
+    EXPECT_EQ(world.store.fetchClip(world.clip.id)->title,
+              "Why Leather Boots Crack Without Conditioner");
 }
 
 TEST(OfflineTitleUpgrade, ClaimsAreExclusive) {

@@ -13,7 +13,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QThreadPool>
 
 #include <future>
 #include <mutex>
@@ -445,26 +444,6 @@ int OfflineTitleUpgradeService::upgradeAllProjects(core::DatabaseService& store,
     for (const core::Project& project : store.fetchAllProjects())
         changed += upgradeProject(project.id, store, service, token);
     return changed;
-}
-
-QMetaObject::Connection OfflineTitleUpgradeService::upgradeWhenModelAppears(
-    QObject* context, core::DatabaseService& store, LLMService& service,
-    std::function<void(int)> done) {
-    return QObject::connect(
-        &service.backend(), &platform::LanguageModelBackend::availabilityChanged, context,
-        [&store, &service, done](bool available) {
-            if (!available) return;
-            QThreadPool::globalInstance()->start([&store, &service, done] {
-                int changed = 0;
-                try {
-                    changed = upgradeAllProjects(store, service, core::CancellationToken::none());
-                } catch (const std::exception& e) {
-                    qCWarning(lcLanguage).noquote()
-                        << "[TitleUpgrade] upgrade pass stopped: " + core::userMessage(e);
-                }
-                if (done) done(changed);
-            });
-        });
 }
 
 }  // namespace vantorel::language

@@ -9,12 +9,8 @@
 #include <QStringList>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
 #include <vector>
-
-#include <QMetaObject>
-#include <QObject>
 
 // Offline titles for freshly saved clips, and their later upgrade to model
 // titles. The queue itself lives in the user defaults (see
@@ -88,17 +84,10 @@ public:
     static int upgradeProject(const QUuid& projectID, core::DatabaseService& store,
                               const LLMService& service, const core::CancellationToken& token);
 
-    // Upgrades every project's queued clips (see upgradeProject).
+    // Upgrades every project's queued clips (see upgradeProject). The
+    // application runs it whenever the model appears (OfflineTitleUpgradeRunner).
     static int upgradeAllProjects(core::DatabaseService& store, const LLMService& service,
                                   const core::CancellationToken& token);
-
-    // Runs upgradeAllProjects on the thread pool each time the service's model
-    // becomes available; `done` (optional) gets the number of changed titles on
-    // the pool thread. The connection lives as long as `context`.
-    static QMetaObject::Connection upgradeWhenModelAppears(QObject* context,
-                                                           core::DatabaseService& store,
-                                                           LLMService& service,
-                                                           std::function<void(int)> done = {});
 
     // Claims the item's clip and asks the model for its titles within
     // `limitSeconds`, keeping the grounded ones. Not claimed: nothing asked.

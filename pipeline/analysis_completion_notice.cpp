@@ -37,8 +37,10 @@ void AnalysisRun::sendAnalysisCompleteNotification(const QString& projectTitle, 
     if (!app) return;
     QMetaObject::invokeMethod(
         app,
-        [title, body, clipCount] {
-            deliverAnalysisCompleteNotice(title, body, clipCount, sessionDesktopNotices());
+        [projectId = project_.id, title, body, clipCount] {
+            deliverAnalysisCompleteNotice(projectId, title, body, clipCount,
+                                          sessionDesktopNotices(),
+                                          InWindowCompletionNotices::shared());
         },
         Qt::QueuedConnection);
 }
@@ -60,8 +62,24 @@ DesktopNotices& sessionDesktopNotices() {
     return notices;
 }
 
-bool deliverAnalysisCompleteNotice(const QString& title, const QString& body, int clipCount,
-                                   DesktopNotices& desktop) {
+InWindowCompletionNotices& InWindowCompletionNotices::shared() {
+    static InWindowCompletionNotices* instance = [] {
+        auto* notices = new InWindowCompletionNotices();  // lives for the application
+        if (QCoreApplication::instance())
+            notices->moveToThread(QCoreApplication::instance()->thread());
+        return notices;
+    }();
+    return *instance;
+}
+
+void InWindowCompletionNotices::announce(const QUuid& projectId, const QString& title,
+                                         const QString& body, int clipCount) {
+    emit arrived(projectId, title, body, clipCount);
+}
+
+bool deliverAnalysisCompleteNotice(const QUuid& projectId, const QString& title,
+                                   const QString& body, int clipCount, DesktopNotices& desktop,
+                                   InWindowCompletionNotices& inWindow) {
     const bool available = desktop.isAvailable();
     qCInfo(lcPipeline).noquote() << "[Vantorel] Notification service available: " +
                                         QString::fromLatin1(available ? "true" : "false");
@@ -73,10 +91,7 @@ bool deliverAnalysisCompleteNotice(const QString& title, const QString& body, in
     // The user may be in another application: the window keeps the notice
     // until dismissed and asks for attention.
     qCInfo(lcPipeline).noquote() << "[Vantorel] Analysis complete, shown in the window: " + body;
-    core::NotificationCenter::shared().post(kAnalysisCompleteInWindowNotice,
-                                            {{QStringLiteral("title"), title},
-                                             {QStringLiteral("body"), body},
-                                             {QStringLiteral("clipCount"), clipCount}});
+    inWindow.announce(projectId, title, body, clipCount);
     return false;
 }
 

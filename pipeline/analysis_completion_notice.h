@@ -1,16 +1,28 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QUuid>
 
 // The notice of a finished analysis, on the desktop or, when the desktop
 // cannot show it, in the application's own window.
 namespace vantorel::pipeline {
 
-// Posted on the application's notice board when the desktop could not show
-// a finished analysis's notice: the main window shows it and asks for the
-// user's attention. User info: "title" (the notice's title), "body",
-// "clipCount".
-inline const QString kAnalysisCompleteInWindowNotice = QStringLiteral("analysisCompleteInWindow");
+// The finished analyses whose notice the desktop could not show: the main
+// window shows each one and asks for the user's attention. GUI thread.
+class InWindowCompletionNotices : public QObject {
+    Q_OBJECT
+public:
+    static InWindowCompletionNotices& shared();
+    using QObject::QObject;
+
+    void announce(const QUuid& projectId, const QString& title, const QString& body, int clipCount);
+
+signals:
+    // The analysis of `projectId` finished; `title` and `body` are the
+    // notice's text as the desktop would have shown it.
+    void arrived(const QUuid& projectId, const QString& title, const QString& body, int clipCount);
+};
 
 // The desktop's notification service, as the completion notice uses it.
 class DesktopNotices {
@@ -25,9 +37,10 @@ public:
 DesktopNotices& sessionDesktopNotices();
 
 // Shows the notice on the desktop; when no service answers or it refuses the
-// notice, posts kAnalysisCompleteInWindowNotice instead. Returns whether the
-// desktop took it.
-bool deliverAnalysisCompleteNotice(const QString& title, const QString& body, int clipCount,
-                                   DesktopNotices& desktop);
+// notice, announces it to `inWindow` instead. Returns whether the desktop
+// took it.
+bool deliverAnalysisCompleteNotice(const QUuid& projectId, const QString& title,
+                                   const QString& body, int clipCount, DesktopNotices& desktop,
+                                   InWindowCompletionNotices& inWindow);
 
 }  // namespace vantorel::pipeline

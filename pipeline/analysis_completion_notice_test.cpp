@@ -1,12 +1,12 @@
 #include "pipeline/analysis_completion_notice.h"
 
-#include "core/notification_center.h"
 #include "language/clip_metadata_generator.h"
 #include "pipeline/analysis_run.h"
 
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QSignalSpy>
 
 #include <optional>
 #include <vector>
@@ -49,27 +49,27 @@ TEST(AnalysisCompletionNoticeTest, TheWindowShowsWhatTheDesktopCannot) {
     const QString title = QStringLiteral("✅ Clip Analysis Complete");
     const QString body = analysisCompleteBody(QStringLiteral("Talk"), 1, 5);
     ASSERT_TRUE(body.startsWith(language::ClipMetadataGenerator::clipCountMessage(1, 5)));
+    const QUuid projectId = QUuid::createUuid();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeDesktop desktop;
         desktop.available = c.available;
         desktop.accepts = c.accepts;
-        std::vector<QVariantMap> inWindow;
-        QObject context;
-        core::NotificationCenter::shared().observe(
-            kAnalysisCompleteInWindowNotice, &context,
-            [&](const QVariantMap& info, const QVariant&) { inWindow.push_back(info); });
+        InWindowCompletionNotices window;
+        QSignalSpy inWindow(&window, &InWindowCompletionNotices::arrived);
 
-        EXPECT_EQ(deliverAnalysisCompleteNotice(title, body, 1, desktop), c.onDesktop);
+        EXPECT_EQ(deliverAnalysisCompleteNotice(projectId, title, body, 1, desktop, window),
+                  c.onDesktop);
 
         EXPECT_EQ(desktop.shown.size(), c.onDesktop ? 1u : 0u);
         if (c.onDesktop) {
-            EXPECT_TRUE(inWindow.empty());
+            EXPECT_TRUE(inWindow.isEmpty());
             continue;
         }
-        ASSERT_EQ(inWindow.size(), 1u);
-        EXPECT_EQ(inWindow[0].value("title").toString(), title);
-        EXPECT_EQ(inWindow[0].value("body").toString(), body);
-        EXPECT_EQ(inWindow[0].value("clipCount").toInt(), 1);
+        ASSERT_EQ(inWindow.size(), 1);
+        EXPECT_EQ(inWindow[0].at(0).toUuid(), projectId);
+        EXPECT_EQ(inWindow[0].at(1).toString(), title);
+        EXPECT_EQ(inWindow[0].at(2).toString(), body);
+        EXPECT_EQ(inWindow[0].at(3).toInt(), 1);
     }
 }

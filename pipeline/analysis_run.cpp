@@ -3,9 +3,9 @@
 #include "core/app_paths.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
-#include "core/notification_center.h"
 #include "core/source_video_access.h"
 #include "language/clip_metadata_generator.h"
+#include "language/language_model_watch.h"
 #include "language/llm_service.h"
 #include "media/editing_media_service.h"
 #include "media/media_probes.h"
@@ -238,10 +238,13 @@ void AnalysisRun::fullRoad(Source& source) {
     finishCompletedRun(source, int(results.size()));
 }
 
-// The application checks the language model's availability before scoring
-// (and tells the user when AI scoring is off).
+// The language model's watch checks its availability before scoring (and
+// the user is told when AI scoring is off).
 void AnalysisRun::requestLanguageModelCheck() {
-    core::NotificationCenter::shared().post(core::Notice::languageModelCheckRequested);
+    language::LanguageModelWatch& watch = services_.languageModelWatch
+                                              ? *services_.languageModelWatch
+                                              : language::LanguageModelWatch::shared();
+    watch.requestCheck();
 }
 
 // A stored length of 0 means "not measured": measure it rather than planning

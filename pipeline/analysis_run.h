@@ -35,6 +35,9 @@ class QThreadPool;
 namespace vantorel::core {
 class DatabaseService;
 }
+namespace vantorel::language {
+class LanguageModelWatch;
+}
 namespace vantorel::transcription {
 class CoreTranscriptionService;
 }
@@ -66,6 +69,9 @@ struct ProcessingServices {
     core::DatabaseService* store = nullptr;
     const language::LLMService* llm = nullptr;
     transcription::CoreTranscriptionService* transcription = nullptr;
+    // Asked for a check before the run scores with the language model, so the
+    // user hears when AI scoring is off (and a model that came up since is noticed).
+    language::LanguageModelWatch* languageModelWatch = nullptr;
     bool prepareEditingProxy = true;   // start the editing proxy when a run completes
     bool sendCompletionNotice = true;  // desktop notification at the end
     QString thumbnailFolder;           // empty: the application's thumbnails folder

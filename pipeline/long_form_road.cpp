@@ -228,8 +228,12 @@ std::vector<ClipResult> AnalysisRun::segmentClips(
 }
 
 // Unlocks the clips found so far; the first segment with clips tells the
-// grid that partial results are ready.
+// grid that partial results are ready. The watcher hears of the unlocked clips
+// first: a screen that hands the run over to the project's clip grid on early
+// results has built that grid by the time the notice arrives (both reach the
+// GUI thread in this order).
 void AnalysisRun::segmentDone(const Source& source, int j, int n, int total) {
+    observer().clipsUnlocked(total);
     if (total > 0 && !partialResultsPosted_) {
         partialResultsPosted_ = true;
         core::NotificationCenter::shared().post(core::Notice::projectPartialResultsReady,
@@ -238,7 +242,6 @@ void AnalysisRun::segmentDone(const Source& source, int j, int n, int total) {
                                                  {QStringLiteral("segmentIndex"), j}},
                                                 QVariant::fromValue(source.project));
     }
-    observer().clipsUnlocked(total);
     observer().overallProgress(std::min(double(j + 1) / n, 0.97));
     observer().statusMessage(QStringLiteral("Segment %1/%2 done — %3 clip%4 ready")
                                  .arg(j + 1)

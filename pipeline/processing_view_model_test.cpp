@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/hardware_resource_coordinator.h"
 #include "core/notification_center.h"
+#include "language/language_model_watch.h"
 #include "language/llm_service.h"
 #include "pipeline/generate_more_rules.h"
 #include "pipeline/new_clip_styles.h"
@@ -70,12 +71,20 @@ struct PipelineRun {
     core::DatabaseService store;
     std::shared_ptr<NoModel> backend = std::make_shared<NoModel>();
     std::unique_ptr<language::LLMService> llm;
+    // The run's language-model watch, counting the checks it is asked for.
+    language::LanguageModelWatch watch;
+    int languageModelChecks = 0;
     core::Project project;
     ProcessingServices services;
 
     explicit PipelineRun(const QString& video, double duration = 0.0) {
         store.open(dir.filePath("store.db"));
         llm = std::make_unique<language::LLMService>(backend);
+        watch.setAvailabilityProbe([this](auto answer) {
+            ++languageModelChecks;
+            answer(language::LanguageModelAvailability::notEnabled);
+        });
+        services.languageModelWatch = &watch;
         project = core::Project::create(QStringLiteral("Garden Talk"), video, duration);
         store.saveProject(project);
         services.store = &store;
@@ -335,9 +344,8 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     options.maxClips = 4;
     options.targetClipDuration = 30;
     const int mastersBefore = masterFiles();
-    NoticeLog notices({core::Notice::analysisCompleteInApp,
-                       core::Notice::languageModelCheckRequested,
-                       core::Notice::longFormProcessingFinished});
+    NoticeLog notices(
+        {core::Notice::analysisCompleteInApp, core::Notice::longFormProcessingFinished});
     ProcessingViewModel vm(run.project, options, run.services);
     StatusLog status(vm);
     vm.startProcessing();
@@ -415,8 +423,8 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     EXPECT_EQ(complete[0].value("clipCount").toInt(), int(clips.size()));
     EXPECT_EQ(complete[0].value("requestedCount").toInt(), 4);
     EXPECT_EQ(complete[0].value("messagingTarget").toInt(), 4);
-    // Before scoring, the application was asked to check the language model.
-    EXPECT_EQ(notices.named(core::Notice::languageModelCheckRequested).size(), 1u);
+    // Before scoring, the language model's watch was asked for a check.
+    EXPECT_EQ(run.languageModelChecks, 1);
     // The project was stored without a length: the source is measured, not
     // planned as six hours of segments.
     EXPECT_EQ(run.project.duration, 0.0);
@@ -690,8 +698,7 @@ TEST(ProcessingEndToEndTest, LongFormRoadPostsItsNotices) {
     options.targetClipDuration = 15;
     NoticeLog notices(
         {core::Notice::clipMetadataDidUpdate, core::Notice::projectPartialResultsReady,
-         core::Notice::longFormProcessingFinished, core::Notice::analysisCompleteInApp,
-         core::Notice::languageModelCheckRequested});
+         core::Notice::longFormProcessingFinished, core::Notice::analysisCompleteInApp});
     ProcessingViewModel vm(run.project, options, run.services);
     StatusLog status(vm);
     vm.startProcessing();
@@ -732,11 +739,10 @@ TEST(ProcessingEndToEndTest, LongFormRoadPostsItsNotices) {
             EXPECT_EQ(notices.objects[i].value<core::Project>().id, run.project.id);
         }
     // One language-model check, before the first segment is scored.
-    EXPECT_EQ(notices.named(core::Notice::languageModelCheckRequested).size(), 1u);
+    EXPECT_EQ(run.languageModelChecks, 1);
     // Order at the end: metadata, completion, finished.
     QStringList order;
-    for (const auto& [name, info] : notices.notices)
-        if (name != core::Notice::languageModelCheckRequested) order << name;
+    for (const auto& [name, info] : notices.notices) order << name;
     EXPECT_EQ(order.back(), core::Notice::longFormProcessingFinished);
     EXPECT_EQ(order[order.size() - 2], core::Notice::analysisCompleteInApp);
     EXPECT_EQ(order[order.size() - 3], core::Notice::clipMetadataDidUpdate);

@@ -11,7 +11,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
-#include <QTimer>
 
 namespace vantorel::projects {
 
@@ -126,17 +125,13 @@ void ImportScreen::runCompleted(const core::Project& project) {
                                             QVariant::fromValue(stored.value_or(project)));
 }
 
+// The root opens the project's clip grid at once; the run's own
+// "projectPartialResultsReady" reaches that grid right after this.
 void ImportScreen::earlyResultsReady(const core::Project& project) {
     if (import_->viewModel().exportMode() == core::ExportMode::captionsOnly) return;
     leaveImport();
-    auto& center = core::NotificationCenter::shared();
-    center.post(core::Notice::projectProcessingCompleted, {}, QVariant::fromValue(project));
-    // After the root has switched to the clip grid, so the grid hears this one.
-    QTimer::singleShot(0, &center, [project] {
-        core::NotificationCenter::shared().post(core::Notice::projectPartialResultsReady,
-                                                {{QStringLiteral("projectId"), project.id}},
-                                                QVariant::fromValue(project));
-    });
+    core::NotificationCenter::shared().post(core::Notice::projectProcessingCompleted, {},
+                                            QVariant::fromValue(project));
 }
 
 }  // namespace vantorel::projects

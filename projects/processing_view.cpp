@@ -1,8 +1,6 @@
 #include "projects/processing_view.h"
 
-#include "core/notification_center.h"
 #include "import/time_remaining_format.h"
-#include "language/clip_metadata_generator.h"
 #include "projects/processing_run_registry.h"
 #include "projects/projects_logging.h"
 #include "ui/app_error.h"
@@ -135,7 +133,6 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
     setAttribute(Qt::WA_OpaquePaintEvent);
     Q_ASSERT(viewModel);
     project_ = viewModel->project();
-    options_ = options;
     captionsOnly_ = options.exportMode == core::ExportMode::captionsOnly;
 
     auto* outer = new QVBoxLayout(this);
@@ -293,21 +290,9 @@ ProcessingView::ProcessingView(pipeline::ProcessingViewModel* viewModel,
         viewModel_->cancelProcessing();
         if (viewModel_ && viewModel_->isCancelled()) cancel_->setText(tr("Stopping…"));
     });
-    // The run announces its own results; this screen stands in only for the
-    // notices a run did not post.
-    auto& notices = core::NotificationCenter::shared();
-    notices.observe(core::Notice::analysisCompleteInApp, this,
-                    [this](const QVariantMap& info, const QVariant&) {
-                        if (info.value(QStringLiteral("title")).toString() == project_.title)
-                            runPostedComplete_ = true;
-                    });
-    notices.observe(core::Notice::captionsOnlyExportCompleted, this,
-                    [this](const QVariantMap&, const QVariant&) { runPostedCaptions_ = true; });
-    notices.observe(core::Notice::projectPartialResultsReady, this,
-                    [this](const QVariantMap& info, const QVariant&) {
-                        if (info.value(QStringLiteral("projectId")).toUuid() == project_.id)
-                            runPostedPartial_ = true;
-                    });
+    // What this screen shows of the run's end comes from its own run, never
+    // from the application's notices (which the run posts itself for the
+    // rest of the application).
     connect(viewModel, &pipeline::ProcessingViewModel::changed, this, &ProcessingView::sync);
     connect(viewModel, &pipeline::ProcessingViewModel::finished, this,
             &ProcessingView::onRunFinished);
@@ -428,18 +413,7 @@ void ProcessingView::sync() {
 
     if (vm.partialResultsAvailable() && !partialReported_) {
         partialReported_ = true;
-        if (onPartialReady_) {
-            onPartialReady_();  // the owner announces the early results in its own order
-        } else {
-            const int unlocked = vm.unlockedClipCount();
-            QTimer::singleShot(0, this, [this, unlocked] {
-                if (runPostedPartial_) return;
-                core::NotificationCenter::shared().post(core::Notice::projectPartialResultsReady,
-                                                        {{QStringLiteral("projectId"), project_.id},
-                                                         {QStringLiteral("clipCount"), unlocked}},
-                                                        QVariant::fromValue(project_));
-            });
-        }
+        if (onPartialReady_) onPartialReady_();
     }
 }
 
@@ -504,20 +478,6 @@ void ProcessingView::onRunFinished() {
     if (vm.isComplete()) {
         const int clipCount = int(vm.savedClips().size());
         qCInfo(lcProjects).noquote() << "[Projects] Analysis complete with" << clipCount << "clips";
-        if (captionsOnly_) {
-            const QString path = vm.captionsOnlyOutputPath();
-            if (!path.isEmpty() && !runPostedCaptions_)
-                core::NotificationCenter::shared().post(core::Notice::captionsOnlyExportCompleted,
-                                                        {{QStringLiteral("path"), path}});
-        } else if (!runPostedComplete_) {
-            const int target = language::ClipMetadataGenerator::notificationClipTarget(
-                options_.maxClips, options_.isMaxRequest, project_.duration);
-            core::NotificationCenter::shared().post(core::Notice::analysisCompleteInApp,
-                                                    {{QStringLiteral("title"), project_.title},
-                                                     {QStringLiteral("clipCount"), clipCount},
-                                                     {QStringLiteral("requestedCount"), target},
-                                                     {QStringLiteral("messagingTarget"), target}});
-        }
         showFinale(clipCount);
         QPointer<ProcessingView> self(this);
         QTimer::singleShot(kFinaleMs, this, [self] {

@@ -31,11 +31,10 @@ public:
 
     // `viewModel` is the run to show (owned by the run registry), made from
     // `options`. `onComplete` runs once after a successful run and its closing
-    // card; `onPartialReady` runs once when the run reports early results
-    // (without one, "projectPartialResultsReady" is posted for the project).
-    // A completed run announces "analysisCompleteInApp" (or, for captions
-    // only, "captionsOnlyExportCompleted" with the file's path); the screen
-    // posts these itself only when the run has not.
+    // card; `onPartialReady` runs once when the run reports early results.
+    // The screen follows its own run only; the run itself posts what the rest
+    // of the application hears ("analysisCompleteInApp",
+    // "captionsOnlyExportCompleted", "projectPartialResultsReady").
     ProcessingView(pipeline::ProcessingViewModel* viewModel,
                    const pipeline::ProcessingOptions& options, std::function<void()> onComplete,
                    std::function<void()> onPartialReady = {}, QWidget* parent = nullptr);
@@ -90,12 +89,8 @@ private:
     std::function<void()> onComplete_;
     std::function<void()> onPartialReady_;
     core::Project project_;
-    pipeline::ProcessingOptions options_;
     bool captionsOnly_ = false;
     bool partialReported_ = false;
-    bool runPostedComplete_ = false;
-    bool runPostedCaptions_ = false;
-    bool runPostedPartial_ = false;
     bool ended_ = false;
 
     QStackedWidget* pages_ = nullptr;

@@ -1,6 +1,13 @@
 #include "projects/processing_view.h"
 
+#include "core/database_service.h"
+#include "core/notification_center.h"
+#include "language/language_model_watch.h"
+#include "language/llm_service.h"
 #include "pipeline/processing_view_model.h"
+#include "testing/media_fixtures.h"
+#include "testing/no_language_model.h"
+#include "ui/app_error_handler.h"
 #include "ui/design_tokens.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +15,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 using vantorel::projects::ProcessingView;
 
@@ -84,4 +94,67 @@ TEST(ProcessingViewScreen, OverlappingStepsShowTogether) {
         vantorel::pipeline::ProcessingViewModel::title(Step::scanningHeuristics) +
         QStringLiteral(" · ") + vantorel::pipeline::ProcessingViewModel::title(Step::transcribing);
     EXPECT_TRUE(texts.contains(header)) << texts.join(QLatin1Char('|')).toStdString();
+}
+
+// Two screens over runs of two projects with the same title: each follows
+// its own run. The captions run completes on its screen alone, the other
+// project's failure ends only its own screen, and the only notice is the one
+// the captions run posts itself.
+TEST(ProcessingViewScreen, FollowsItsOwnRunNotAnotherProjectOfTheSameTitle) {
+    namespace core = vantorel::core;
+    namespace pipeline = vantorel::pipeline;
+    QTemporaryDir dir;
+    const QString video = vantorel::testing::makeSceneTalkVideo(
+        dir.filePath("talk.mp4"), {vantorel::testing::gardenTalkSentences().front()}, 0.5);
+    ASSERT_FALSE(video.isEmpty());
+    core::DatabaseService store;
+    store.open(dir.filePath("store.db"));
+    vantorel::language::LLMService llm(std::make_shared<vantorel::testing::NoLanguageModel>());
+    vantorel::language::LanguageModelWatch watch;
+    pipeline::ProcessingServices services;
+    services.store = &store;
+    services.llm = &llm;
+    services.languageModelWatch = &watch;
+    services.prepareEditingProxy = false;
+    services.sendCompletionNotice = false;
+    services.thumbnailFolder = dir.filePath("thumbs");
+    services.exportsFolder = dir.filePath("exports");
+    const auto captioned = core::Project::create("Talk", video, 0);
+    const auto missing = core::Project::create("Talk", dir.filePath("gone.mp4"), 60);
+    store.saveProject(captioned);
+    store.saveProject(missing);
+    pipeline::ProcessingOptions captionsOnly;
+    captionsOnly.exportMode = core::ExportMode::captionsOnly;
+
+    struct Screen {
+        int completed = 0;
+        int ended = 0;
+    } shownCaptions, shownMissing;
+    QSignalSpy notices(&core::NotificationCenter::shared(), &core::NotificationCenter::posted);
+    pipeline::ProcessingViewModel captionsRun(captioned, captionsOnly, services);
+    pipeline::ProcessingViewModel missingRun(missing, {}, services);
+    ProcessingView captionsView(&captionsRun, captionsOnly, [&] { ++shownCaptions.completed; });
+    ProcessingView missingView(&missingRun, {}, [&] { ++shownMissing.completed; });
+    captionsView.onEnded = [&] { ++shownCaptions.ended; };
+    missingView.onEnded = [&] { ++shownMissing.ended; };
+    missingView.show();
+    captionsView.show();  // each starts its own run
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownMissing.ended == 1; }, 30000));
+    EXPECT_EQ(shownCaptions.ended, 0) << "another project's failure";
+    EXPECT_FALSE(captionsView.showsFinale());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCaptions.completed == 1; }, 300000))
+        << captionsRun.errorMessage().toStdString();
+    EXPECT_TRUE(captionsView.showsFinale());
+    EXPECT_EQ(captionsView.finaleLabel()->text(), QStringLiteral("Captions ready"));
+    EXPECT_EQ(shownMissing.completed, 0);
+    EXPECT_FALSE(missingView.showsFinale());
+
+    QStringList posted;
+    for (const auto& notice : notices) posted << notice.at(0).toString();
+    EXPECT_EQ(posted, QStringList{core::Notice::captionsOnlyExportCompleted});
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.front().at(1).toMap().value("path").toString(),
+              captionsRun.captionsOnlyOutputPath());
+    vantorel::ui::AppErrorHandler::shared().acknowledgeError();  // the missing source's alert
 }

@@ -1,6 +1,6 @@
 #include "social/deleted_clip_posts.h"
 
-#include "core/notification_center.h"
+#include "core/database_service.h"
 #include "social/clip_schedule_service.h"
 #include "social/social_tab_model.h"
 #include "social/social_thumbnails.h"
@@ -27,12 +27,12 @@ void forgetDeletedClipPosts(const std::vector<core::DeletedClip>& clips,
     }
 }
 
-QMetaObject::Connection observeDeletedClipPosts(QObject* context) {
-    return core::NotificationCenter::shared().observe(
-        core::Notice::clipsDeleted, context, [](const QVariantMap& info, const QVariant&) {
-            ClipScheduleService schedules(&ReminderScheduler::shared());
-            forgetDeletedClipPosts(core::deletedClipsFrom(info), schedules);
-        });
+QMetaObject::Connection observeDeletedClipPosts(core::DatabaseService& store, QObject* context) {
+    return QObject::connect(&store, &core::DatabaseService::clipsDeleted, context,
+                            [](const core::DeletedClips& clips) {
+                                ClipScheduleService schedules(&ReminderScheduler::shared());
+                                forgetDeletedClipPosts(clips, schedules);
+                            });
 }
 
 bool reminderStillWanted(const ReminderScheduler::Reminder& reminder,

@@ -15,6 +15,10 @@
 // deleted: the Social tab's drafts (title, made-for-kids, playlist, custom
 // thumbnail), the thumbnail draft files and suggested frames, and the clip's
 // scheduled posts with their reminders.
+namespace vantorel::core {
+class DatabaseService;
+}
+
 namespace vantorel::social {
 
 class ClipScheduleService;
@@ -29,9 +33,9 @@ struct PostingFolders {
 void forgetDeletedClipPosts(const std::vector<core::DeletedClip>& clips,
                             ClipScheduleService& schedules, const PostingFolders& folders = {});
 
-// Calls forgetDeletedClipPosts for every "clipsDeleted" notice while
+// Calls forgetDeletedClipPosts for every delete `store` announces while
 // `context` lives, on the stored schedules and the application's reminders.
-QMetaObject::Connection observeDeletedClipPosts(QObject* context);
+QMetaObject::Connection observeDeletedClipPosts(core::DatabaseService& store, QObject* context);
 
 // Whether a reminder that came due is still to be shown: a reminder of a clip
 // that no longer exists has its clip's schedules dropped instead, so nobody is

@@ -77,7 +77,7 @@ TEST(DeletedClipPosts, StoreDeletesForgetTheClipsPostingState) {
     store.open(dir.filePath("posts.db"));
     ClipScheduleService schedules(&ReminderScheduler::shared());
     QObject context;
-    observeDeletedClipPosts(&context);
+    observeDeletedClipPosts(store, &context);
 
     std::vector<core::Clip> clips;
     std::vector<ClipPosts> posts;

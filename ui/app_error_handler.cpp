@@ -9,22 +9,26 @@
 namespace vantorel::ui {
 
 AppErrorHandler& AppErrorHandler::shared() {
-    static AppErrorHandler* instance = new AppErrorHandler();
+    static AppErrorHandler* instance =
+        new AppErrorHandler(nullptr, nullptr, &language::LanguageModelWatch::shared());
     return *instance;
 }
 
-AppErrorHandler::AppErrorHandler(std::unique_ptr<TimerSource> timers, QObject* parent)
-    : QObject(parent), timers_(std::move(timers)) {
+AppErrorHandler::AppErrorHandler(std::unique_ptr<TimerSource> timers, QObject* parent,
+                                 language::LanguageModelWatch* watch)
+    : QObject(parent), timers_(std::move(timers)), watch_(watch) {
     if (!timers_) timers_ = std::make_unique<QtTimerSource>();
-    // The watch runs on this handler's clock (a test's manual one included);
-    // the handler outlives nothing the watch's timers call.
-    TimerSource* timerSource = timers_.get();
-    language::LanguageModelWatch::Clock clock;
-    clock.start = [timerSource](int ms, std::function<void()> fn) {
-        return timerSource->start(ms, std::move(fn));
-    };
-    clock.cancel = [timerSource](quint64 handle) { timerSource->cancel(handle); };
-    watch_ = new language::LanguageModelWatch(std::move(clock), this);
+    if (!watch_) {
+        // The watch runs on this handler's clock (a test's manual one
+        // included); the handler outlives nothing the watch's timers call.
+        TimerSource* timerSource = timers_.get();
+        language::LanguageModelWatch::Clock clock;
+        clock.start = [timerSource](int ms, std::function<void()> fn) {
+            return timerSource->start(ms, std::move(fn));
+        };
+        clock.cancel = [timerSource](quint64 handle) { timerSource->cancel(handle); };
+        watch_ = new language::LanguageModelWatch(std::move(clock), this);
+    }
     connect(watch_, &language::LanguageModelWatch::availabilityAnswered, this,
             &AppErrorHandler::onAnswer);
     if (QCoreApplication::instance() && !parent)

@@ -32,9 +32,14 @@ public:
     static constexpr int kBannerWithActionTimeoutMs = 10000;
     static constexpr int kModelReadyPollMs = language::LanguageModelWatch::kPollIntervalMs;
 
+    // Listens to the application's language-model watch
+    // (language::LanguageModelWatch::shared()).
     static AppErrorHandler& shared();
+    // `watch`: the language-model watch to listen to; none: one of its own,
+    // on this handler's clock.
     explicit AppErrorHandler(std::unique_ptr<TimerSource> timers = nullptr,
-                             QObject* parent = nullptr);
+                             QObject* parent = nullptr,
+                             language::LanguageModelWatch* watch = nullptr);
     ~AppErrorHandler() override;
 
     // The probe behind checkFoundationModelsAvailability; it may answer later.
@@ -93,7 +98,7 @@ private:
     void onWatchAnswer(LanguageModelAvailability availability);
 
     std::unique_ptr<TimerSource> timers_;
-    // A child: it moves to the GUI thread with the handler.
+    // Its own is a child, which moves to the GUI thread with the handler.
     language::LanguageModelWatch* watch_ = nullptr;
 
     bool showingError_ = false;
