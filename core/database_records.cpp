@@ -248,7 +248,9 @@ std::vector<DeletedClip> clipsAboutToGo(SqlConnection& c, const QString& column,
                 clip.projectId = rows::uuid(cursor, 1, "projectId");
                 clip.voiceOverPath = rows::optText(cursor, 2, "voiceOverPath");
                 clips.push_back(std::move(clip));
-            } catch (const DatabaseError&) {
+            } catch (const DatabaseError& error) {
+                qCWarning(lcDb).noquote()
+                    << "[DB] a deleted clip row could not be read:" << error.userMessage();
             }
         }
     } catch (const DatabaseError& error) {
