@@ -1,5 +1,4 @@
 #include "social/social_tab_model.h"
-#include "core/background_work.h"
 
 #include "language/clip_metadata_generator.h"
 
@@ -54,9 +53,7 @@ SocialTabModel::SocialTabModel(std::function<SocialClipContext()> context, Socia
     });
 }
 
-SocialTabModel::~SocialTabModel() {
-    cancelThumbnailCandidates();
-}
+SocialTabModel::~SocialTabModel() = default;
 
 QString SocialTabModel::draftKey(const char* prefix) const {
     return QLatin1String(prefix) + clipKey(clipId_);
@@ -130,8 +127,7 @@ void SocialTabModel::dropMissingPlaylist() {
 }
 
 void SocialTabModel::cancelThumbnailCandidates() {
-    candidateToken_.cancel();
-    ++candidateRun_;
+    candidateRequests_.cancel();
 }
 
 void SocialTabModel::regenerateThumbnailCandidates() {
@@ -154,13 +150,12 @@ void SocialTabModel::regenerateThumbnailCandidates() {
     input.viralityScore = ctx.clip.viralityScore;
     if (!services().candidatesFolder.isEmpty())
         input.folder = QDir(services().candidatesFolder).filePath(clipKey(ctx.clip.id));
-    candidateToken_ = core::CancellationToken();
-    const core::CancellationToken token = candidateToken_;
-    const quint64 run = candidateRun_;
-    core::runInBackground(
-        this, [input, token] { return makeThumbnailCandidates(input, token); },
-        [this, run, token](std::vector<ThumbnailCandidate> candidates) {
-            if (token.isCancelled() || run != candidateRun_) return;
+    // A newer run supersedes this one: its frames are dropped, not shown.
+    candidateRequests_.run(
+        [input](const core::CancellationToken& token) {
+            return makeThumbnailCandidates(input, token);
+        },
+        [this](std::vector<ThumbnailCandidate> candidates) {
             candidates_ = std::move(candidates);
             generatingCandidates_ = false;
             emit changed();
