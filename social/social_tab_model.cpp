@@ -46,11 +46,10 @@ SocialTabModel::SocialTabModel(std::function<SocialClipContext()> context, Socia
     connect(&session_, &PostingSession::postEnded, this, &SocialTabModel::onPostEnded);
     connect(&session_, &PostingSession::playlistsRefreshed, this,
             &SocialTabModel::dropMissingPlaylist);
-    connect(&session_, &PostingSession::youtubeDisconnected, this, [this] {
-        // The disconnected channel's playlists are not offered again.
-        if (SocialPostingService* posting = session_.services().posting) posting->resetPlaylists();
-        session_.setSelectedPlaylistId(QString());
-    });
+    // The posting service forgets the disconnected channel's playlists; its
+    // playlist is not offered again either.
+    connect(&session_, &PostingSession::youtubeDisconnected, this,
+            [this] { session_.setSelectedPlaylistId(QString()); });
 }
 
 SocialTabModel::~SocialTabModel() = default;
