@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -117,6 +118,33 @@ TEST(ClipSchedules, UnreadableEntriesAreSkippedButNeverErased) {
     store.upsert(f.entry(clip, "Instagram", 5, "R5"));
     EXPECT_EQ(f.backup, QByteArray("{broken"));
     EXPECT_EQ(store.loadAll().size(), 1);
+}
+
+// The posting service, the posting screens and the reminder handler each hold
+// their own service over the application settings and the one reminder
+// scheduler: whatever one of them writes, the others see, and a clip never has
+// two reminders.
+TEST(ClipSchedules, ServicesOverTheSameSettingsShareOneListAndOneSetOfReminders) {
+    QSettings().remove(QStringLiteral("vantorel.clip.schedules.v2"));
+    ReminderScheduler reminders;
+    ClipScheduleService posting(&reminders), screen(&reminders);
+    Fixture f;
+    f.now = QDateTime::currentDateTimeUtc();
+    const QUuid clip = QUuid::createUuid();
+
+    screen.upsert(f.entry(clip, "YouTube", 60, "R1"));
+    ASSERT_TRUE(posting.findSchedule(clip, QString("YouTube")));
+    // Rescheduled through the other one: its reminder replaces the first.
+    posting.upsert(f.entry(clip, "YouTube", 90, "R2"));
+    EXPECT_EQ(reminders.pendingIdentifiers(), QStringList{"R2"});
+    ASSERT_EQ(screen.upcoming().size(), 1u);
+    EXPECT_EQ(screen.upcoming()[0].notificationID, "R2");
+
+    posting.markPosted(clip, "vid", QString("YouTube"));
+    EXPECT_TRUE(reminders.pendingIdentifiers().isEmpty());
+    EXPECT_EQ(screen.findSchedule(clip)->status, ClipScheduleService::PostStatus::posted);
+    EXPECT_TRUE(ClipScheduleService(&reminders).upcoming().empty());
+    QSettings().remove(QStringLiteral("vantorel.clip.schedules.v2"));
 }
 
 TEST(ClipSchedules, ScheduleFilesAreNamedFromTheTitle) {

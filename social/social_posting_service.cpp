@@ -35,6 +35,14 @@ SocialPostingService::SocialPostingService(SocialAccountService& accounts,
     render_ = [](const render::ClipRenderRequest& request, const core::CancellationToken& token) {
         exporting::ExportService::shared().renderDescribed(request, token);
     };
+    // A disconnected channel's playlists are gone at once, also those of a
+    // load still under way, whichever screen is open.
+    connect(&accounts_, &SocialAccountService::changed, this, [this] {
+        if (accounts_.youtubeAccount()) return;
+        if (playlistsLoading_ || playlistsFetchedThisSession_ || !playlists_.empty() ||
+            !playlistsLoadError_.isEmpty())
+            resetPlaylists();
+    });
 }
 
 // The request channels go first: a running post is stopped and its work
@@ -299,6 +307,9 @@ void SocialPostingService::loadPlaylists(bool force) {
 }
 
 void SocialPostingService::resetPlaylists() {
+    // A load still under way asked for the old channel's playlists.
+    playlistLoads_.cancel();
+    playlistsLoading_ = false;
     playlists_.clear();
     playlistsLoadError_.clear();
     playlistsFetchedThisSession_ = false;

@@ -76,7 +76,8 @@ public:
     // Loads the channel's playlists once a session unless forced.
     void loadPlaylists(bool force = false);
     bool isLoadingPlaylists() const { return playlistsLoading_; }
-    // Forgets the playlists of a channel that was disconnected.
+    // Forgets the playlists of a channel that was disconnected, and drops a
+    // load still under way. A YouTube disconnect does it by itself.
     void resetPlaylists();
 
     // The private folder of rendered posts.

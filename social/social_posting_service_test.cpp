@@ -7,6 +7,7 @@
 #include "social/social_settings_test_support.h"
 #include "testing/media_fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +39,15 @@ struct Platforms {
     std::atomic<int> quotaUsed{3};
     std::atomic<int> statusQueries{0};
     std::atomic<bool> playlistsFail{false};
+    // While set, a playlists request waits in the server until it is cleared.
+    std::atomic<bool> holdPlaylists{false};
+    std::atomic<int> playlistsAsked{0};
     QUrl base;
     HttpResponse answer(const HttpRequest& r) {
+        if (r.path == "/youtube/v3/playlists") {
+            ++playlistsAsked;
+            while (holdPlaylists) std::this_thread::yield();
+        }
         const QByteArray self = base.toString().toUtf8();
         if (r.path == "/upload/youtube/v3/videos")
             return {200, "{}", {{"Location", self + "/yt-session"}}};
@@ -290,6 +299,30 @@ TEST_F(PostingTest, PlaylistsLoadOncePerSessionAndAFailedReloadKeepsTheList) {
     EXPECT_EQ(posting->playlistsLoadError(),
               "Couldn\u2019t load your YouTube playlists: backend error.");
     EXPECT_EQ(posting->playlists().size(), 1u);
+}
+
+TEST_F(PostingTest, ADisconnectDropsThePlaylistsOfALoadStillUnderWay) {
+    // Both ways the channel goes: a screen forgetting the playlists of the
+    // channel it saw disconnected, and the account itself (last, as it stays gone).
+    const std::vector<std::pair<const char*, std::function<void()>>> disconnects = {
+        {"playlists reset", [&] { posting->resetPlaylists(); }},
+        {"account disconnected", [&] { accounts->disconnectYouTube(); }},
+    };
+    for (const auto& [name, disconnect] : disconnects) {
+        SCOPED_TRACE(name);
+        platforms.playlistsAsked = 0;
+        platforms.holdPlaylists = true;
+        posting->loadPlaylists(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platforms.playlistsAsked.load() == 1; }, 10000));
+        disconnect();
+        platforms.holdPlaylists = false;
+        // Once the load's work has ended, its answer would be the next event.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(posting->isLoadingPlaylists());
+        EXPECT_TRUE(posting->playlists().empty());
+        EXPECT_EQ(posting->playlistsLoadError(), "");
+    }
 }
 
 TEST_F(PostingTest, EachPostIsOneJobThatEndsAsThePostDoes) {

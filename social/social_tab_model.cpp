@@ -1,5 +1,4 @@
 #include "social/social_tab_model.h"
-#include "core/background_work.h"
 
 #include "language/clip_metadata_generator.h"
 
@@ -47,16 +46,13 @@ SocialTabModel::SocialTabModel(std::function<SocialClipContext()> context, Socia
     connect(&session_, &PostingSession::postEnded, this, &SocialTabModel::onPostEnded);
     connect(&session_, &PostingSession::playlistsRefreshed, this,
             &SocialTabModel::dropMissingPlaylist);
-    connect(&session_, &PostingSession::youtubeDisconnected, this, [this] {
-        // The disconnected channel's playlists are not offered again.
-        if (SocialPostingService* posting = session_.services().posting) posting->resetPlaylists();
-        session_.setSelectedPlaylistId(QString());
-    });
+    // The posting service forgets the disconnected channel's playlists; its
+    // playlist is not offered again either.
+    connect(&session_, &PostingSession::youtubeDisconnected, this,
+            [this] { session_.setSelectedPlaylistId(QString()); });
 }
 
-SocialTabModel::~SocialTabModel() {
-    cancelThumbnailCandidates();
-}
+SocialTabModel::~SocialTabModel() = default;
 
 QString SocialTabModel::draftKey(const char* prefix) const {
     return QLatin1String(prefix) + clipKey(clipId_);
@@ -130,8 +126,7 @@ void SocialTabModel::dropMissingPlaylist() {
 }
 
 void SocialTabModel::cancelThumbnailCandidates() {
-    candidateToken_.cancel();
-    ++candidateRun_;
+    candidateRequests_.cancel();
 }
 
 void SocialTabModel::regenerateThumbnailCandidates() {
@@ -154,13 +149,12 @@ void SocialTabModel::regenerateThumbnailCandidates() {
     input.viralityScore = ctx.clip.viralityScore;
     if (!services().candidatesFolder.isEmpty())
         input.folder = QDir(services().candidatesFolder).filePath(clipKey(ctx.clip.id));
-    candidateToken_ = core::CancellationToken();
-    const core::CancellationToken token = candidateToken_;
-    const quint64 run = candidateRun_;
-    core::runInBackground(
-        this, [input, token] { return makeThumbnailCandidates(input, token); },
-        [this, run, token](std::vector<ThumbnailCandidate> candidates) {
-            if (token.isCancelled() || run != candidateRun_) return;
+    // A newer run supersedes this one: its frames are dropped, not shown.
+    candidateRequests_.run(
+        [input](const core::CancellationToken& token) {
+            return makeThumbnailCandidates(input, token);
+        },
+        [this](std::vector<ThumbnailCandidate> candidates) {
             candidates_ = std::move(candidates);
             generatingCandidates_ = false;
             emit changed();

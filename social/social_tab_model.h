@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cancellation.h"
+#include "core/background_work.h"
 #include "social/clip_schedule_service.h"
 #include "social/instagram_api.h"
 #include "social/posting_session.h"
@@ -182,9 +182,10 @@ private:
     std::vector<ThumbnailCandidate> candidates_;
     std::optional<QUuid> selectedCandidate_;
     bool generatingCandidates_ = false;
-    core::CancellationToken candidateToken_;
-    quint64 candidateRun_ = 0;
     bool generatingCaption_ = false;
+    // Last, so it goes first: its destructor cancels the suggested frames
+    // still being made and waits for them before what they fill is gone.
+    core::BackgroundRequests candidateRequests_{this};
 };
 
 }  // namespace vantorel::social
