@@ -21,6 +21,8 @@
 #include <set>
 #include <thread>
 
+#include <sched.h>
+
 using namespace vantorel;
 using namespace vantorel::transcription;
 namespace SAD = vantorel::transcription::SpeechActivityDetector;
@@ -244,6 +246,51 @@ TEST(WindowedTranscriptionTest, CoresSetAsideHoldWorkersBack) {
         for (size_t i = 0; i < list.size(); ++i)
             EXPECT_NEAR(list[i].startTime, 10.0 * double(i) + 0.1, 1e-9);
         EXPECT_LE(maxRunning.load(), c.mostAtOnce);
+    }
+}
+
+// A process kept to a few cores (a container, taskset) runs one window worker
+// per core it may use, not one per core of the machine: each worker loads a
+// speech decoder of its own.
+TEST(WindowedTranscriptionTest, WorkersFollowTheCoresTheProcessMayRunOn) {
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+    std::vector<int> usable;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) usable.push_back(cpu);
+    struct Case {
+        const char* name;
+        std::size_t cores;
+    };
+    const std::vector<Case> cases = {{"one core", 1}, {"two cores", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (usable.size() <= c.cores) continue;  // the machine has no more to leave out
+        cpu_set_t few;
+        CPU_ZERO(&few);
+        for (std::size_t i = 0; i < c.cores; ++i) CPU_SET(usable[i], &few);
+        // Only this thread is kept to them; the workers it starts inherit that.
+        ASSERT_EQ(sched_setaffinity(0, sizeof(few), &few), 0);
+        PassFixture f;
+        const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
+        std::mutex mutex;
+        std::set<std::thread::id> workers;
+        f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
+            {
+                std::lock_guard lock(mutex);
+                workers.insert(std::this_thread::get_id());
+            }
+            // Long enough for every started worker to reach a window.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        };
+        std::vector<SpeechChunk> chunks;
+        for (int i = 0; i < 8; ++i) chunks.push_back({10.0 * i, 10.0 * i + 5.0});
+        const auto list =
+            WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
+        ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
+        EXPECT_EQ(list.size(), 8u);
+        EXPECT_LE(workers.size(), c.cores);
     }
 }
 

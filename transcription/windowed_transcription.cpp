@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
@@ -342,10 +343,18 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
             report(TranscriptionProgressPhase::transcribing, double(finished) / d);
         }
     };
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // The cores this process may run on, not every core of the machine: a
+    // process kept to a few of them (a container, taskset) would otherwise load
+    // a decoder per core it cannot use and share its few cores among them all.
+    const int cores = std::max(1, QThread::idealThreadCount());
     workers = std::min<size_t>(n, context_.workerThreads > 0 ? context_.workerThreads : cores);
+    // The workers a hold keeps back right now are never started: a thread that
+    // only got going after the hold ended would otherwise load a decoder the
+    // job was meant to do without.
+    const size_t heldNow = size_t(std::max(0, CoresSetAside::heldBack()));
+    const size_t starting = workers - std::min(heldNow, workers - 1);
     std::vector<std::thread> threads;
-    for (size_t t = 1; t < workers; ++t) threads.emplace_back(worker, t);
+    for (size_t t = 1; t < starting; ++t) threads.emplace_back(worker, t);
     worker(0);
     for (auto& thread : threads) thread.join();
     recognizers.clear();

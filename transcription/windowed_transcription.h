@@ -39,7 +39,8 @@ struct TranscriptionPassContext {
     // Null: the shared instances.
     CoreTranscriptionService* service = nullptr;
     core::DatabaseService* database = nullptr;
-    // Windows transcribed at once within one job; 0: one per processor core.
+    // Windows transcribed at once within one job; 0: one per core this
+    // process may run on.
     int workerThreads = 0;
     // Where window files are written; empty: the application's temp folder.
     QString windowFolder;
