@@ -145,6 +145,36 @@ TEST(WindowPlanningTest, SplitsLongChunksAtTheQuietestPause) {
     EXPECT_EQ(WindowedTranscription::splitAtPauses({{0, 80}}, levels, 60.0).size(), 1u);
 }
 
+// Workers that would only wait while the last windows finish are not
+// started: the fewest that end (nearly) as early as all of them would.
+TEST(WindowPlanningTest, StartsOnlyTheWorkersTheWindowsKeepBusy) {
+    struct Case {
+        const char* name;
+        std::vector<double> seconds;
+        std::size_t available;
+        std::size_t workers;
+    };
+    const std::vector<double> twenty(20, 24.0);
+    std::vector<double> oneLongAndShortOnes{60.0};
+    oneLongAndShortOnes.insert(oneLongAndShortOnes.end(), 6, 10.0);
+    const std::vector<Case> cases = {
+        {"twenty equal windows on fifteen cores: two rounds on ten", twenty, 15, 10},
+        {"twenty equal windows on eight cores: three rounds on seven", twenty, 8, 7},
+        {"twenty equal windows on twenty cores: one round", twenty, 20, 20},
+        {"one long window: the short ones share one worker", oneLongAndShortOnes, 7, 2},
+        {"fewer windows than cores", {30.0, 30.0, 30.0}, 8, 3},
+        {"two nearly equal windows need two", {100.0, 99.0}, 4, 2},
+        {"a window that ends just later is fine", {50.0, 50.0, 50.0, 0.5}, 4, 3},
+        {"one window", {42.0}, 8, 1},
+        {"no window", {}, 8, 1},
+        {"one core", twenty, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowedTranscription::plannedWorkers(c.seconds, c.available), c.workers);
+    }
+}
+
 TEST(WindowedTranscriptionTest, RebasesOntoTheSourceTimeline) {
     auto word = core::WordTiming::make("hi", 12.4, 12.8);
     word.speakerID = 2;
@@ -292,6 +322,29 @@ TEST(WindowedTranscriptionTest, WorkersFollowTheCoresTheProcessMayRunOn) {
         EXPECT_EQ(list.size(), 8u);
         EXPECT_LE(workers.size(), c.cores);
     }
+}
+
+// The loop starts only the workers its windows keep busy: one long window
+// and short ones beside it need two, whatever the cores.
+TEST(WindowedTranscriptionTest, OnlyThePlannedWorkersLoadADecoder) {
+    PassFixture f;
+    f.context.workerThreads = 6;
+    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
+    std::mutex mutex;
+    std::set<std::thread::id> workers;
+    f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
+        {
+            std::lock_guard lock(mutex);
+            workers.insert(std::this_thread::get_id());
+        }
+        // Long enough for every started worker to reach a window.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    };
+    std::vector<SpeechChunk> chunks = {{0.0, 30.0}};
+    for (int i = 0; i < 6; ++i) chunks.push_back({31.0 + 6.0 * i, 36.0 + 6.0 * i});
+    const auto list = WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
+    EXPECT_EQ(list.size(), 7u);
+    EXPECT_LE(workers.size(), 2u);
 }
 
 // A job begun while cores are set aside keeps to its fewer workers after the
