@@ -12,9 +12,11 @@
 // Shows only the cards, as opening a project does: in the application's
 // window, already on screen (or, with --own-window, in a new window each
 // time, which adds the window's first paint). First the first grid of the
-// process (cold: first fonts, glyphs and paints), then `rounds` more (warm, 5
-// by default), each one closed before its thumbnails come in; prints each
-// time and the median.
+// process (cold: the first use of the grid's fonts, glyphs and paints; the
+// system's font list has been read, as the application's first window does),
+// then `rounds` more (warm, 5 by default), each one closed before its
+// thumbnails come in; prints each time and the median. The project is as an
+// analysis leaves it, its moment pool stored beside its clips.
 //
 //   clipgrid_bench --inline-export [seconds]
 //
@@ -24,6 +26,7 @@
 // loop was held up.
 
 #include "clips/clip_card.h"
+#include "clips/clip_grid_logic.h"
 #include "clips/clip_grid_view.h"
 #include "clips/clip_thumbnail_loader.h"
 #include "clips/players/video_frame_hook.h"
@@ -43,6 +46,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QStackedWidget>
@@ -439,6 +443,10 @@ int main(int argc, char** argv) {
         clips.push_back(clip);
     }
     store.saveClips(clips);
+    // As an analysis leaves a project: its scored moments stored beside its
+    // clips, so the grid reads them rather than working them out and writing
+    // them on its first opening.
+    store.saveMomentPool(project.id, clips::momentsFromClips(clips));
 
     clips::ClipGridServices services = gridServices(store, feedback, llm);
 
@@ -447,6 +455,11 @@ int main(int argc, char** argv) {
     if (cardsOnly) {
         std::unique_ptr<HostWindow> host;
         if (!ownWindow) host = std::make_unique<HostWindow>();
+        // The application has drawn text (its first window) long before a
+        // project can open, so the system's font list is read by then: a
+        // grid in a window of its own must not count that once-per-process
+        // read as its own. (The open window above reads it for its label.)
+        (void)QFontDatabase::families();
         std::printf("  cards shown %s\n",
                     ownWindow ? "in a new window each time" : "in the open application window");
         const auto cold = showCards(project, services, host.get());

@@ -25,9 +25,12 @@
 //                   analysis), with the same figures.
 //
 // After the run, the speech of the same video is transcribed once more on its
-// own, on as many threads as the run's transcription used (one per core), and
-// printed beside the whole analysis: the rest of the road should add little
-// to that.
+// own, as the run's transcription does it (one worker per core the process may
+// run on, as many as its windows keep busy), and printed beside the whole
+// analysis: the rest of the road should add little to that. Both print how
+// many workers took windows, and the end names the aims: the whole at most
+// 1.25 x the transcription alone, and the peak memory under 900 MB on eight
+// cores (run under `taskset -c 0-7` on a larger machine).
 //
 // The scan mode defaults to what the settings and this machine choose
 // (overlapped unless the fast modes are switched on); naming one forces it.
@@ -54,6 +57,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 
 #include <sys/resource.h>
@@ -288,6 +292,34 @@ std::optional<TranscriptionAlone> transcribeAlone(const QString& video, double d
     return alone;
 }
 
+// The window loops' "[Transcription] N window(s) on M of K worker(s)" lines,
+// kept as they are logged (from any thread) and passed on.
+struct WorkerLines {
+    std::mutex mutex;
+    QStringList lines;
+    QtMessageHandler passOn = nullptr;
+
+    static WorkerLines& shared() {
+        static WorkerLines instance;
+        return instance;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        WorkerLines& self = shared();
+        if (text.contains(QLatin1String(" worker(s)"))) {
+            std::lock_guard lock(self.mutex);
+            self.lines << text.section(QLatin1String("] "), 1);
+        }
+        if (self.passOn) self.passOn(type, context, text);
+    }
+    // The lines logged since the last call.
+    QString take() {
+        std::lock_guard lock(mutex);
+        const QString joined = lines.join(QLatin1String("; "));
+        lines.clear();
+        return joined.isEmpty() ? QStringLiteral("no window loop logged") : joined;
+    }
+};
+
 QString loadAverage() {
     QFile file(QStringLiteral("/proc/loadavg"));
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
@@ -331,6 +363,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
     QGuiApplication app(argc, argv);
+    WorkerLines::shared().passOn = qInstallMessageHandler(&WorkerLines::handle);
     if (positional.isEmpty() && talkMinutes == 0) {
         std::fprintf(stderr,
                      "usage: %s [--keep DIR] [--talk-minutes N] [--generate-more | "
@@ -453,7 +486,10 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &self);
     // A child's own peak is not told apart from the memory it was forked
     // with, so only this process's peak is printed.
-    std::printf("peak memory: %.0f MB\n", megabytes(self.ru_maxrss));
+    const double peak = megabytes(self.ru_maxrss);
+    std::printf("peak memory: %.0f MB\n", peak);
+    const QString runWorkers = WorkerLines::shared().take();
+    std::printf("transcription in the run: %s\n", qPrintable(runWorkers));
     const auto clips = store.fetchClips(project.id);
     std::printf("\n%zu clip(s), transcript segments: %zu\n", clips.size(), printer.heard.size());
     for (const auto& c : clips)
@@ -461,7 +497,7 @@ int main(int argc, char** argv) {
                     c.startTime, c.endTime, qPrintable(c.title));
     if (const auto alone = transcribeAlone(video, duration, work)) {
         std::printf(
-            "\ntranscription alone (%d threads, %zu segments): %.2f s wall, %.2f cpu s "
+            "\ntranscription alone (%d cores, %zu segments): %.2f s wall, %.2f cpu s "
             "(from an audio master made in %.2f s)\n",
             std::max(1, QThread::idealThreadCount()), alone->segments, alone->wall, alone->cpu,
             alone->masterSeconds);
@@ -469,7 +505,13 @@ int main(int argc, char** argv) {
                     total / std::max(alone->wall, 1e-9), cpu / std::max(alone->cpu, 1e-9));
         std::printf("whole analysis / (audio master + transcription alone): %.2f (wall)\n",
                     total / std::max(alone->wall + alone->masterSeconds, 1e-9));
+        std::printf("transcription alone: %s\n", qPrintable(WorkerLines::shared().take()));
+        const double ratio = total / std::max(alone->wall, 1e-9);
+        std::printf("\naim: whole analysis at most 1.25 x the transcription alone: %.2f (%s)\n",
+                    ratio, ratio <= 1.25 ? "met" : "NOT met");
     }
+    std::printf("aim: peak memory under 900 MB on eight cores: %.0f MB on %d core(s) (%s)\n", peak,
+                std::max(1, QThread::idealThreadCount()), peak < 900.0 ? "under" : "NOT under");
     std::printf("load average after: %s\n", qPrintable(loadAverage()));
     if (!keep.isEmpty()) {
         QFile text(work.filePath("transcript.txt"));

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
-#include <thread>
 
 #include <sys/resource.h>
 
@@ -214,9 +214,13 @@ int main(int argc, char** argv) {
     std::vector<TranscriptionWindow> windows;
     for (const auto& chunk : WindowedTranscription::splitAtPauses(chunks, levels))
         windows.push_back({chunk.start, chunk.end, chunk.start});
-    const int cores = std::max(1u, std::thread::hardware_concurrency());
+    const int cores = std::max(1, QThread::idealThreadCount());
+    std::vector<double> lengths;
+    for (const auto& window : windows) lengths.push_back(window.end - window.start);
     std::printf("audio: %.1f s, %zu speech chunk(s), %zu window(s), %d core(s), load average %s\n",
                 duration, chunks.size(), windows.size(), cores, qPrintable(loadAverage()));
+    std::printf("workers taking windows when %d are asked for: %zu\n", manyThreads,
+                WindowedTranscription::plannedWorkers(lengths, std::size_t(manyThreads)));
     const QString windowFolder = dir.filePath("windows");
 
     double load = 0.0;

@@ -19,8 +19,9 @@ QImage loadThumbnail(const core::Clip& clip, const QString& videoPath,
     if (auto cached = media::loadCachedThumbnail(clip.id)) return *cached;
     if (token.isCancelled() || !QFileInfo::exists(videoPath)) return {};
     try {
-        const QImage frame = media::extractThumbnailFrame(
-            videoPath, clip.startTime + ClipThumbnailLoader::kFrameOffsetSeconds, token);
+        const QImage frame = media::extractPreviewFrame(
+            videoPath, clip.startTime + ClipThumbnailLoader::kFrameOffsetSeconds,
+            media::kClipThumbnailHeight, token);
         if (!frame.isNull()) media::storeThumbnail(frame, clip.id);
         return frame;
     } catch (const std::exception& e) {

@@ -10,6 +10,10 @@
 // layer in front. Safe to call from any thread.
 namespace vantorel::media {
 
+// The height clip thumbnails are grabbed at: a clip card's 9:16 picture,
+// filled from a landscape frame, on a screen of twice the usual density.
+inline constexpr int kClipThumbnailHeight = 720;
+
 // The thumbnails folder, created on each call (the system temp folder when
 // the data folder cannot be made).
 QString thumbnailCacheDirectory();

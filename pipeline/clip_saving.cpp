@@ -183,8 +183,9 @@ void AnalysisRun::generateClipThumbnails(const std::vector<core::Clip>& clips,
     if (project_.cfrMasterStatus == QLatin1String("ready") && project_.cfrMasterURL &&
         QFile::exists(*project_.cfrMasterURL))
         source = *project_.cfrMasterURL;
-    // Each thumbnail is its own short seek and decode: they run side by side
-    // and the progress follows them in the clips' order.
+    // Each thumbnail is its own short seek and decode on one thread: they run
+    // side by side, one per core, and the progress follows them in the clips'
+    // order.
     std::atomic_bool cancelled = false;
     const QString folder = services_.thumbnailFolder.isEmpty() ? media::thumbnailCacheDirectory()
                                                                : services_.thumbnailFolder;
@@ -194,7 +195,8 @@ void AnalysisRun::generateClipThumbnails(const std::vector<core::Clip>& clips,
         if (media::loadCachedThumbnail(clip.id, folder)) return;
         const QString path = thumbnailPath(clip.id);
         try {
-            const QImage frame = media::extractThumbnailFrame(source, clip.startTime + 2.0, token_);
+            const QImage frame = media::extractPreviewFrame(source, clip.startTime + 2.0,
+                                                            media::kClipThumbnailHeight, token_);
             if (frame.isNull()) return;
             QDir().mkpath(folder);
             media::storeThumbnail(frame, clip.id, folder);

@@ -21,6 +21,8 @@
 #include <set>
 #include <thread>
 
+#include <sched.h>
+
 using namespace vantorel;
 using namespace vantorel::transcription;
 namespace SAD = vantorel::transcription::SpeechActivityDetector;
@@ -143,6 +145,36 @@ TEST(WindowPlanningTest, SplitsLongChunksAtTheQuietestPause) {
     EXPECT_EQ(WindowedTranscription::splitAtPauses({{0, 80}}, levels, 60.0).size(), 1u);
 }
 
+// Workers that would only wait while the last windows finish are not
+// started: the fewest that end (nearly) as early as all of them would.
+TEST(WindowPlanningTest, StartsOnlyTheWorkersTheWindowsKeepBusy) {
+    struct Case {
+        const char* name;
+        std::vector<double> seconds;
+        std::size_t available;
+        std::size_t workers;
+    };
+    const std::vector<double> twenty(20, 24.0);
+    std::vector<double> oneLongAndShortOnes{60.0};
+    oneLongAndShortOnes.insert(oneLongAndShortOnes.end(), 6, 10.0);
+    const std::vector<Case> cases = {
+        {"twenty equal windows on fifteen cores: two rounds on ten", twenty, 15, 10},
+        {"twenty equal windows on eight cores: three rounds on seven", twenty, 8, 7},
+        {"twenty equal windows on twenty cores: one round", twenty, 20, 20},
+        {"one long window: the short ones share one worker", oneLongAndShortOnes, 7, 2},
+        {"fewer windows than cores", {30.0, 30.0, 30.0}, 8, 3},
+        {"two nearly equal windows need two", {100.0, 99.0}, 4, 2},
+        {"a window that ends just later is fine", {50.0, 50.0, 50.0, 0.5}, 4, 3},
+        {"one window", {42.0}, 8, 1},
+        {"no window", {}, 8, 1},
+        {"one core", twenty, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowedTranscription::plannedWorkers(c.seconds, c.available), c.workers);
+    }
+}
+
 TEST(WindowedTranscriptionTest, RebasesOntoTheSourceTimeline) {
     auto word = core::WordTiming::make("hi", 12.4, 12.8);
     word.speakerID = 2;
@@ -245,6 +277,74 @@ TEST(WindowedTranscriptionTest, CoresSetAsideHoldWorkersBack) {
             EXPECT_NEAR(list[i].startTime, 10.0 * double(i) + 0.1, 1e-9);
         EXPECT_LE(maxRunning.load(), c.mostAtOnce);
     }
+}
+
+// A process kept to a few cores (a container, taskset) runs one window worker
+// per core it may use, not one per core of the machine: each worker loads a
+// speech decoder of its own.
+TEST(WindowedTranscriptionTest, WorkersFollowTheCoresTheProcessMayRunOn) {
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+    std::vector<int> usable;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) usable.push_back(cpu);
+    struct Case {
+        const char* name;
+        std::size_t cores;
+    };
+    const std::vector<Case> cases = {{"one core", 1}, {"two cores", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (usable.size() <= c.cores) continue;  // the machine has no more to leave out
+        cpu_set_t few;
+        CPU_ZERO(&few);
+        for (std::size_t i = 0; i < c.cores; ++i) CPU_SET(usable[i], &few);
+        // Only this thread is kept to them; the workers it starts inherit that.
+        ASSERT_EQ(sched_setaffinity(0, sizeof(few), &few), 0);
+        PassFixture f;
+        const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
+        std::mutex mutex;
+        std::set<std::thread::id> workers;
+        f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
+            {
+                std::lock_guard lock(mutex);
+                workers.insert(std::this_thread::get_id());
+            }
+            // Long enough for every started worker to reach a window.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        };
+        std::vector<SpeechChunk> chunks;
+        for (int i = 0; i < 8; ++i) chunks.push_back({10.0 * i, 10.0 * i + 5.0});
+        const auto list =
+            WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
+        ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
+        EXPECT_EQ(list.size(), 8u);
+        EXPECT_LE(workers.size(), c.cores);
+    }
+}
+
+// The loop starts only the workers its windows keep busy: one long window
+// and short ones beside it need two, whatever the cores.
+TEST(WindowedTranscriptionTest, OnlyThePlannedWorkersLoadADecoder) {
+    PassFixture f;
+    f.context.workerThreads = 6;
+    const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
+    std::mutex mutex;
+    std::set<std::thread::id> workers;
+    f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
+        {
+            std::lock_guard lock(mutex);
+            workers.insert(std::this_thread::get_id());
+        }
+        // Long enough for every started worker to reach a window.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    };
+    std::vector<SpeechChunk> chunks = {{0.0, 30.0}};
+    for (int i = 0; i < 6; ++i) chunks.push_back({31.0 + 6.0 * i, 36.0 + 6.0 * i});
+    const auto list = WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
+    EXPECT_EQ(list.size(), 7u);
+    EXPECT_LE(workers.size(), 2u);
 }
 
 // A job begun while cores are set aside keeps to its fewer workers after the

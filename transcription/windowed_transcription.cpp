@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
@@ -219,6 +220,33 @@ std::vector<SpeechActivityDetector::SpeechChunk> WindowedTranscription::splitAtP
     return out;
 }
 
+namespace {
+
+// When the last of `workers` finishes, each taking the longest window left
+// (`seconds` sorted longest first) as soon as it is free.
+double finishingTime(const std::vector<double>& seconds, std::size_t workers) {
+    std::vector<double> busyUntil(workers, 0.0);
+    for (double length : seconds) {
+        auto first = std::min_element(busyUntil.begin(), busyUntil.end());
+        *first += length;
+    }
+    return *std::max_element(busyUntil.begin(), busyUntil.end());
+}
+
+}  // namespace
+
+std::size_t WindowedTranscription::plannedWorkers(const std::vector<double>& seconds,
+                                                  std::size_t available) {
+    const std::size_t most = std::min(available, seconds.size());
+    if (most <= 1) return std::max<std::size_t>(most, 1);
+    std::vector<double> longestFirst = seconds;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(), std::greater<>());
+    const double best = finishingTime(longestFirst, most);
+    for (std::size_t workers = 1; workers < most; ++workers)
+        if (finishingTime(longestFirst, workers) <= best * (1.0 + kWorkerPlanSlack)) return workers;
+    return most;
+}
+
 std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
     const QString& audioPath, const std::vector<TranscriptionWindow>& windows,
     const core::ProgressCallback& reporter, const LoopLabels& labels,
@@ -342,10 +370,27 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
             report(TranscriptionProgressPhase::transcribing, double(finished) / d);
         }
     };
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // The cores this process may run on, not every core of the machine: a
+    // process kept to a few of them (a container, taskset) would otherwise load
+    // a decoder per core it cannot use and share its few cores among them all.
+    const int cores = std::max(1, QThread::idealThreadCount());
     workers = std::min<size_t>(n, context_.workerThreads > 0 ? context_.workerThreads : cores);
+    // The workers a hold keeps back right now are never started: a thread that
+    // only got going after the hold ended would otherwise load a decoder the
+    // job was meant to do without. Of the others, only as many start as the
+    // windows keep busy to the end.
+    const size_t heldNow = size_t(std::max(0, CoresSetAside::heldBack()));
+    std::vector<double> lengths;
+    lengths.reserve(n);
+    for (const TranscriptionWindow& window : windows) lengths.push_back(window.end - window.start);
+    const size_t starting = plannedWorkers(lengths, workers - std::min(heldNow, workers - 1));
+    qCInfo(lcTranscription).noquote()
+        << QStringLiteral("[Transcription] %1 window(s) on %2 of %3 worker(s)")
+               .arg(n)
+               .arg(starting)
+               .arg(workers);
     std::vector<std::thread> threads;
-    for (size_t t = 1; t < workers; ++t) threads.emplace_back(worker, t);
+    for (size_t t = 1; t < starting; ++t) threads.emplace_back(worker, t);
     worker(0);
     for (auto& thread : threads) thread.join();
     recognizers.clear();

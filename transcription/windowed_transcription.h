@@ -39,7 +39,8 @@ struct TranscriptionPassContext {
     // Null: the shared instances.
     CoreTranscriptionService* service = nullptr;
     core::DatabaseService* database = nullptr;
-    // Windows transcribed at once within one job; 0: one per processor core.
+    // Windows transcribed at once within one job; 0: one per core this
+    // process may run on.
     int workerThreads = 0;
     // Where window files are written; empty: the application's temp folder.
     QString windowFolder;
@@ -131,6 +132,14 @@ public:
     static std::vector<SpeechActivityDetector::SpeechChunk> splitAtPauses(
         const std::vector<SpeechActivityDetector::SpeechChunk>& chunks,
         const SpeechActivityDetector::EnergyLevels& levels, double targetSeconds = 30.0);
+
+    // How many of `available` workers a job of windows `seconds` long needs:
+    // the fewest that, each taking the longest window left when it is free,
+    // finish no more than kWorkerPlanSlack later than all of them would. A
+    // worker that would only wait at the end never loads its decoder, and
+    // its core is left to the work beside the transcription.
+    static constexpr double kWorkerPlanSlack = 0.02;
+    static std::size_t plannedWorkers(const std::vector<double>& seconds, std::size_t available);
 
     // Moves segments and words by `offset`, with fresh ids and no speaker ids.
     static std::vector<core::TranscriptSegment> rebase(
