@@ -276,11 +276,6 @@ QString phaseSubtitle(MontagePhase phase) {
     return {};
 }
 
-QString formatMinutesSeconds(double seconds) {
-    const qint64 t = seconds > 0 && std::isfinite(seconds) ? qint64(seconds) : 0;
-    return QString::asprintf("%lld:%02lld", t / 60, t % 60);
-}
-
 QString masterFileName(const QString& planTitle) {
     QString name = planTitle;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));

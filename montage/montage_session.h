@@ -53,8 +53,6 @@ double durationSeconds(TargetDurationChoice choice);
 NarrativeTemplate narrativeTemplateFor(MontageMode mode, bool chronological);
 // Subtitle of the sheet's header for a phase.
 QString phaseSubtitle(MontagePhase phase);
-// "%d:%02d" of a whole-second truncated length.
-QString formatMinutesSeconds(double seconds);
 
 struct AnalysisStep {
     enum class Status { pending, running, done, failed };

@@ -1,6 +1,7 @@
 #include "montage/narrative_selector.h"
 
 #include "analysis/semantic_segmentation.h"
+#include "core/clock_text.h"
 #include "language/llm_service.h"
 #include "language/timed_request.h"
 #include "montage/montage_logging.h"
@@ -106,10 +107,7 @@ QString shortenToWords(const QString& text, int count) {
 }
 
 QString formatIndexTime(double seconds) {
-    const qint64 s = seconds > 0 && std::isfinite(seconds) ? qint64(seconds) : 0;
-    return QStringLiteral("%1:%2")
-        .arg(s / 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
+    return core::clockText(seconds, core::ClockForm::paddedMinutes);
 }
 
 QString renderIndex(const std::vector<IndexEntry>& entries) {

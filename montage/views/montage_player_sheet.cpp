@@ -1,5 +1,6 @@
 #include "montage/views/montage_player_sheet.h"
 
+#include "core/clock_text.h"
 #include "media/preview_player.h"
 #include "montage/montage_session.h"
 #include "platform/desktop.h"
@@ -63,7 +64,7 @@ MontagePlayerSheet::MontagePlayerSheet(core::Clip clip, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(label(clip_.title, DS::fontBody(), "white", header, true));
-    texts->addWidget(label(formatMinutesSeconds(clip_.endTime - clip_.startTime), DS::fontMono(),
+    texts->addWidget(label(core::clockText(clip_.endTime - clip_.startTime), DS::fontMono(),
                            grey(0.45), header));
     row->addLayout(texts);
     row->addStretch(1);
