@@ -5,6 +5,7 @@
 #include "language/llm_service.h"
 #include "language/timed_request.h"
 #include "montage/montage_logging.h"
+#include "pipeline/run_settings.h"
 #include "transcription/word_timing_helpers.h"
 
 #include <QElapsedTimer>
@@ -273,7 +274,9 @@ NarrativeSelectionResult MontageNarrativeSelector::selectBeats(
     using namespace narrative;
     if (transcript.empty())
         return NarrativeSelectionResult::fallback(QStringLiteral("No transcript available"));
-    if (!seg::isSpeechRich(transcript)) return NarrativeSelectionResult::fallback(kNotSpeechRich);
+    const analysis::SegmentationChoices choices = pipeline::RunSettings::stored().segmentation();
+    if (!seg::isSpeechRich(transcript, choices))
+        return NarrativeSelectionResult::fallback(kNotSpeechRich);
     std::vector<core::WordTiming> words;
     for (const auto& s : transcript)
         words.insert(words.end(), s.wordTimings.begin(), s.wordTimings.end());
@@ -282,7 +285,7 @@ NarrativeSelectionResult MontageNarrativeSelector::selectBeats(
                            : transcription::WordTimingHelpers::splitIntoSentences(words);
     if (spans.empty()) return NarrativeSelectionResult::fallback(kNotSpeechRich);
     std::vector<analysis::SpanGroup> groups;
-    for (const auto& g : seg::groupSpansByCohesion(spans)) {
+    for (const auto& g : seg::groupSpansByCohesion(spans, choices)) {
         if (g.empty()) continue;
         if (g.back().endTime - g.front().startTime <= 12.0) {
             groups.push_back(g);
