@@ -4,7 +4,6 @@
 #include "core/clip_rationale.h"
 
 #include <QSet>
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -32,10 +31,9 @@ bool onSentenceEdges(const std::vector<SentenceSpan>& spans, double start, doubl
 
 }  // namespace
 
-NudgeSettings currentSettings() {
+NudgeSettings nudgeSettings(const SegmentationChoices& choices) {
     NudgeSettings settings;
-    const int stored = QSettings().value(QStringLiteral("semanticMaxDuration")).toInt();
-    settings.maximumClipLength = stored < 31 ? 30.0 : double(std::min(stored, 120));
+    settings.maximumClipLength = SemanticSegmentation::settingsMaximumDuration(choices);
     return settings;
 }
 
@@ -163,9 +161,9 @@ std::vector<core::ClipResult> resolveClipOverlaps(std::vector<core::ClipResult> 
 std::vector<core::ClipResult> enrichWithActionPeaks(const std::vector<core::ClipResult>& candidates,
                                                     const std::vector<core::ScoredTimeRange>& peaks,
                                                     const std::vector<SentenceSpan>& spans,
-                                                    double duration) {
+                                                    double duration,
+                                                    const NudgeSettings& settings) {
     if (candidates.empty() || peaks.empty()) return candidates;
-    const NudgeSettings settings = currentSettings();
     std::vector<std::size_t> order(candidates.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

@@ -28,15 +28,15 @@ struct NudgeResult {
     std::optional<core::ScoredTimeRange> peak;
 };
 
-// Settings with the maximum clip length read from "semanticMaxDuration".
-NudgeSettings currentSettings();
+// Settings with the maximum clip length of the user's choices.
+NudgeSettings nudgeSettings(const SegmentationChoices& choices);
 double peakStrength(const core::ScoredTimeRange& peak);
 int peakKey(const core::ScoredTimeRange& peak);
 
 std::vector<core::ClipResult> enrichWithActionPeaks(const std::vector<core::ClipResult>& candidates,
                                                     const std::vector<core::ScoredTimeRange>& peaks,
                                                     const std::vector<SentenceSpan>& spans,
-                                                    double duration);
+                                                    double duration, const NudgeSettings& settings);
 
 NudgeResult nudgeTowardPeak(double start, double end,
                             const std::vector<core::ScoredTimeRange>& freePeaks,

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
-
 using namespace vantorel::analysis;
 namespace APE = vantorel::analysis::ActionPeakEnrichment;
 using vantorel::core::ClipResult;
@@ -55,22 +53,20 @@ TEST(ActionPeaks, StrengthAndKeys) {
 
 TEST(ActionPeaks, LengthCapFollowsTheSetting) {
     for (const auto& [stored, cap] :
-         std::vector<std::pair<int, double>>{{45, 45}, {10, 30}, {500, 120}}) {
-        QSettings().setValue(QStringLiteral("semanticMaxDuration"), stored);
-        EXPECT_DOUBLE_EQ(APE::currentSettings().maximumClipLength, cap) << stored;
+         std::vector<std::pair<int, double>>{{45, 45}, {10, 30}, {500, 120}, {0, 30}}) {
+        EXPECT_DOUBLE_EQ(APE::nudgeSettings({.maximumDuration = stored}).maximumClipLength, cap)
+            << stored;
     }
-    QSettings().remove(QStringLiteral("semanticMaxDuration"));
-    EXPECT_DOUBLE_EQ(APE::currentSettings().maximumClipLength, 30.0);
 }
 
 TEST(ActionPeaks, EnrichmentRewritesTheNudgedCandidateOnce) {
-    EXPECT_EQ(APE::enrichWithActionPeaks({clip(50, 70), clip(0, 20)}, {}, {}, 600)[0].startTime,
+    EXPECT_EQ(APE::enrichWithActionPeaks({clip(50, 70), clip(0, 20)}, {}, {}, 600, {})[0].startTime,
               50.0);
 
     auto first = clip(100, 120, 90);
     auto second = clip(130, 150, 40);
     const auto enriched =
-        APE::enrichWithActionPeaks({second, first}, {peak(100.5, 101.5)}, {}, 600);
+        APE::enrichWithActionPeaks({second, first}, {peak(100.5, 101.5)}, {}, 600, {});
     ASSERT_EQ(enriched.size(), 2u);
     EXPECT_NEAR(enriched[0].startTime, 96.4,
                 1e-9);  // ordered by start; the better one took the peak
@@ -89,7 +85,7 @@ TEST(ActionPeaks, EnrichmentRewritesTheNudgedCandidateOnce) {
     auto again = enriched[0];
     again.startTime = 200;
     again.endTime = 220;
-    const auto twice = APE::enrichWithActionPeaks({again}, {peak(200.5, 201.5)}, {}, 600);
+    const auto twice = APE::enrichWithActionPeaks({again}, {peak(200.5, 201.5)}, {}, 600, {});
     EXPECT_EQ(twice[0].reason.count(QStringLiteral("Action peak enrichment")), 1);
     const auto speech = vantorel::core::ClipRationale::fromJSON(twice[0].rationaleJSON);
     ASSERT_TRUE(speech);
@@ -101,7 +97,8 @@ TEST(ActionPeaks, SpeechRationaleBecomesMixed) {
     vantorel::core::ClipRationale rationale;
     rationale.contentType = vantorel::core::ClipRationale::ContentType::speech;
     candidate.rationaleJSON = rationale.toJsonText();
-    const auto enriched = APE::enrichWithActionPeaks({candidate}, {peak(100.5, 101.5)}, {}, 600);
+    const auto enriched =
+        APE::enrichWithActionPeaks({candidate}, {peak(100.5, 101.5)}, {}, 600, {});
     EXPECT_EQ(vantorel::core::ClipRationale::fromJSON(enriched[0].rationaleJSON)->contentType,
               vantorel::core::ClipRationale::ContentType::mixed);
 }

@@ -40,11 +40,11 @@ TEST(FacelessProfile, FaceSamplingOnDrawnFaces) {
     EXPECT_THROW(FacelessVoiceOver::sampleFaceHitRate(QDir(dir.path()).filePath("missing.mp4"), 3),
                  AnalysisError);
 
-    EXPECT_EQ(FacelessVoiceOver::classifyFacelessProfile(wall, richTranscript(), {}, {}),
+    EXPECT_EQ(FacelessVoiceOver::classifyFacelessProfile(wall, richTranscript(), {}, {}, {}),
               FacelessProfile::facelessWithVO);
     // A failed sample is the safe talking head.
     EXPECT_EQ(FacelessVoiceOver::classifyFacelessProfile(QDir(dir.path()).filePath("missing.mp4"),
-                                                         richTranscript(), {}, {}),
+                                                         richTranscript(), {}, {}, {}),
               FacelessProfile::talkingHead);
 }
 
@@ -71,14 +71,15 @@ TEST(FacelessProfile, RulesOnGivenSamples) {
             features = ASMRAudioAnalyzer::zeroFeatures(3);
             features->isLikelyMusicBed = true;
         }
-        EXPECT_EQ(FacelessVoiceOver::classifyFacelessProfile("unused", rich, c.backdrop, features,
-                                                             c.sample),
+        EXPECT_EQ(FacelessVoiceOver::classifyFacelessProfile("unused", rich, {}, c.backdrop,
+                                                             features, c.sample),
                   c.expected)
             << c.sample.faces << "/" << c.sample.sampled;
     }
     // Thin speech: quiet content whatever the faces.
-    EXPECT_EQ(FacelessVoiceOver::classifyFacelessProfile("unused", {}, {}, {}, FaceSample{10, 10}),
-              FacelessProfile::silentOrASMR);
+    EXPECT_EQ(
+        FacelessVoiceOver::classifyFacelessProfile("unused", {}, {}, {}, {}, FaceSample{10, 10}),
+        FacelessProfile::silentOrASMR);
 }
 
 TEST(VisualUnderstanding, LabelsAndPrints) {

@@ -47,10 +47,11 @@ FaceSample sampleFaceHitRate(const QString& path, int count, const core::Cancell
 
 FacelessProfile classifyFacelessProfile(
     const QString& path, const core::TranscriptSegments& transcript,
-    const std::optional<AudioBackdrop>& backdrop,
+    const SegmentationChoices& choices, const std::optional<AudioBackdrop>& backdrop,
     const std::optional<ASMRAudioAnalyzer::AudioFeatures>& features,
     std::optional<FaceSample> faceSample, const core::CancellationToken& token) {
-    if (!SemanticSegmentation::isSpeechRich(transcript)) return FacelessProfile::silentOrASMR;
+    if (!SemanticSegmentation::isSpeechRich(transcript, choices))
+        return FacelessProfile::silentOrASMR;
     if (!faceSample) {
         try {
             faceSample = sampleFaceHitRate(path, kDefaultFrames, token);

@@ -2,6 +2,7 @@
 
 #include "analysis/asmr_audio_analyzer.h"
 #include "analysis/audio_event_scanner.h"
+#include "analysis/semantic_segmentation.h"
 #include "core/cancellation.h"
 #include "core/transcript_segment.h"
 #include "platform/image_frame.h"
@@ -46,7 +47,7 @@ bool frameHasFace(const platform::ImageFrame& frame);
 // Never throws (a failed sample gives the safe talkingHead).
 FacelessProfile classifyFacelessProfile(
     const QString& path, const core::TranscriptSegments& transcript,
-    const std::optional<AudioBackdrop>& backdrop,
+    const SegmentationChoices& choices, const std::optional<AudioBackdrop>& backdrop,
     const std::optional<ASMRAudioAnalyzer::AudioFeatures>& features,
     std::optional<FaceSample> faceSample = std::nullopt,
     const core::CancellationToken& token = core::CancellationToken::none());

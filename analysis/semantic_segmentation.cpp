@@ -3,7 +3,6 @@
 #include "platform/word_tagger.h"
 
 #include <QSet>
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +21,6 @@ double similarity(const SentenceEmbedding& embedding, const QString& a, const QS
     return std::max(0.0, 1.0 - *d);
 }
 
-int settingInt(const char* key) {
-    return QSettings().value(QLatin1String(key)).toInt();
-}
-
 }  // namespace
 
 const SentenceEmbedding* platformEmbedding() {
@@ -42,35 +37,35 @@ QString groupText(const SpanGroup& group) {
     return texts.join(QLatin1Char(' '));
 }
 
-int speechRichnessWordThreshold() {
-    const int value = settingInt("speechRichnessWordThreshold");
+int speechRichnessWordThreshold(const SegmentationChoices& choices) {
+    const int value = choices.speechRichnessWordThreshold;
     return value <= 0 ? 30 : std::clamp(value, 10, 200);
 }
 
-double cohesionThreshold() {
-    const double value = QSettings().value(QStringLiteral("semanticCohesionThreshold")).toDouble();
+double cohesionThreshold(const SegmentationChoices& choices) {
+    const double value = choices.cohesionThreshold;
     if (!(value > 0.25)) return 0.25;
     return value > 0.75 ? 0.75 : value;
 }
 
-double settingsMaximumDuration() {
-    const int value = settingInt("semanticMaxDuration");
+double settingsMaximumDuration(const SegmentationChoices& choices) {
+    const int value = choices.maximumDuration;
     return value < 31 ? 30.0 : double(std::min(value, 120));
 }
 
-double settingsMinimumDuration() {
-    const int value = settingInt("semanticMinDuration");
+double settingsMinimumDuration(const SegmentationChoices& choices) {
+    const int value = choices.minimumDuration;
     return value < 11 ? 10.0 : double(std::min(value, 30));
 }
 
-bool isSpeechRich(const core::TranscriptSegments& segments) {
+bool isSpeechRich(const core::TranscriptSegments& segments, const SegmentationChoices& choices) {
     int count = 0;
     for (const auto& segment : segments) {
         for (const QString& piece : segment.text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (piece.toLower().size() >= 3) ++count;
         }
     }
-    return count >= speechRichnessWordThreshold();
+    return count >= speechRichnessWordThreshold(choices);
 }
 
 std::vector<SentenceSpan> makeSentenceSpans(const core::TranscriptSegments& segments) {
@@ -100,15 +95,17 @@ std::vector<SpanGroup> groupSpansByPause(const std::vector<SentenceSpan>& spans)
 }
 
 std::vector<SpanGroup> groupSpansByCohesion(const std::vector<SentenceSpan>& spans,
+                                            const SegmentationChoices& choices,
                                             const SentenceEmbedding* embedding) {
     if (spans.empty()) return {};
     if (!embedding) return groupSpansByPause(spans);
+    const double threshold = cohesionThreshold(choices);
     std::vector<SpanGroup> groups;
     SpanGroup current{spans.front()};
     for (std::size_t i = 1; i < spans.size(); ++i) {
         const double sim = similarity(*embedding, spans[i - 1].text, spans[i].text);
         const double gap = spans[i].startTime - spans[i - 1].endTime;
-        if (sim < cohesionThreshold() || gap >= kCohesionGap) {
+        if (sim < threshold || gap >= kCohesionGap) {
             groups.push_back(std::move(current));
             current = {spans[i]};
         } else {
@@ -278,8 +275,10 @@ SemanticSegment makeSemanticSegment(const SpanGroup& group, double maximumDurati
     return segment;
 }
 
-SemanticSegment makeSemanticSegmentWithSettings(const SpanGroup& group) {
-    return makeSemanticSegment(group, settingsMaximumDuration(), settingsMinimumDuration());
+SemanticSegment makeSemanticSegmentWithSettings(const SpanGroup& group,
+                                                const SegmentationChoices& choices) {
+    return makeSemanticSegment(group, settingsMaximumDuration(choices),
+                               settingsMinimumDuration(choices));
 }
 
 }  // namespace vantorel::analysis::SemanticSegmentation

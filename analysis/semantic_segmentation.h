@@ -22,6 +22,18 @@ struct PauseProfile {
     bool operator==(const PauseProfile&) const = default;
 };
 
+// The user's choices that shape the segments, as the settings hold them (0
+// where unset, then the built-in value applies). A run hands in the choices
+// it was made with; the functions below read no settings themselves.
+struct SegmentationChoices {
+    int speechRichnessWordThreshold = 0;  // "speechRichnessWordThreshold"
+    double cohesionThreshold = 0.0;       // "semanticCohesionThreshold"
+    int maximumDuration = 0;              // "semanticMaxDuration"
+    int minimumDuration = 0;              // "semanticMinDuration"
+
+    bool operator==(const SegmentationChoices&) const = default;
+};
+
 // One candidate segment: consecutive sentences that hold one train of thought.
 struct SemanticSegment {
     double startTime = 0.0;
@@ -46,17 +58,17 @@ public:
 };
 
 // Cuts a transcript into sentence-based candidate segments. Pure functions
-// (settings are read from the user defaults); safe on any thread.
+// (the user's choices come in as SegmentationChoices); safe on any thread.
 namespace SemanticSegmentation {
 
 // The English sentence embedding of the platform: none here.
 const SentenceEmbedding* platformEmbedding();
 
-bool isSpeechRich(const core::TranscriptSegments& segments);
+bool isSpeechRich(const core::TranscriptSegments& segments, const SegmentationChoices& choices);
 std::vector<SentenceSpan> makeSentenceSpans(const core::TranscriptSegments& segments);
 std::vector<SpanGroup> groupSpansByPause(const std::vector<SentenceSpan>& spans);
 std::vector<SpanGroup> groupSpansByCohesion(
-    const std::vector<SentenceSpan>& spans,
+    const std::vector<SentenceSpan>& spans, const SegmentationChoices& choices,
     const SentenceEmbedding* embedding = platformEmbedding());
 std::vector<SpanGroup> splitSpansByDuration(const SpanGroup& group, double maximumDuration);
 std::vector<SpanGroup> packGroupsIntoSegments(
@@ -69,13 +81,15 @@ PauseProfile makePauseProfile(const SpanGroup& group);
 SemanticSegment makeSemanticSegment(const SpanGroup& group, double maximumDuration,
                                     double minimumDuration,
                                     const SentenceEmbedding* embedding = platformEmbedding());
-SemanticSegment makeSemanticSegmentWithSettings(const SpanGroup& group);
+SemanticSegment makeSemanticSegmentWithSettings(const SpanGroup& group,
+                                                const SegmentationChoices& choices);
 
-// Settings as the functions read them.
-int speechRichnessWordThreshold();
-double cohesionThreshold();
-double settingsMaximumDuration();
-double settingsMinimumDuration();
+// The choices as the functions use them: unset and out-of-range values
+// replaced and clamped.
+int speechRichnessWordThreshold(const SegmentationChoices& choices);
+double cohesionThreshold(const SegmentationChoices& choices);
+double settingsMaximumDuration(const SegmentationChoices& choices);
+double settingsMinimumDuration(const SegmentationChoices& choices);
 
 double groupDuration(const SpanGroup& group);
 QString groupText(const SpanGroup& group);

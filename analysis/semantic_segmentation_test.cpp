@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
-
 #include <functional>
 
 using namespace vantorel::analysis;
@@ -23,17 +21,6 @@ public:
     }
 };
 
-class ScopedSetting {
-public:
-    ScopedSetting(const QString& key, const QVariant& value) : key_(key) {
-        QSettings().setValue(key, value);
-    }
-    ~ScopedSetting() { QSettings().remove(key_); }
-
-private:
-    QString key_;
-};
-
 vantorel::core::TranscriptSegments words(int count, const QString& word = QStringLiteral("word")) {
     QStringList list;
     for (int i = 0; i < count; ++i) list << word;
@@ -43,26 +30,24 @@ vantorel::core::TranscriptSegments words(int count, const QString& word = QStrin
 }  // namespace
 
 TEST(SemanticSegmentation, SpeechRichnessThresholds) {
-    EXPECT_FALSE(Seg::isSpeechRich({}));
-    EXPECT_TRUE(Seg::isSpeechRich(words(30)));
-    EXPECT_FALSE(Seg::isSpeechRich(words(29)));
-    EXPECT_TRUE(Seg::isSpeechRich(words(30, QStringLiteral("cat"))));
-    EXPECT_FALSE(Seg::isSpeechRich(words(100, QStringLiteral("ok"))));
-    ScopedSetting five(QStringLiteral("speechRichnessWordThreshold"), 5);
-    EXPECT_EQ(Seg::speechRichnessWordThreshold(), 10);
-    EXPECT_TRUE(Seg::isSpeechRich(words(10)));
+    const SegmentationChoices unset;
+    EXPECT_FALSE(Seg::isSpeechRich({}, unset));
+    EXPECT_TRUE(Seg::isSpeechRich(words(30), unset));
+    EXPECT_FALSE(Seg::isSpeechRich(words(29), unset));
+    EXPECT_TRUE(Seg::isSpeechRich(words(30, QStringLiteral("cat")), unset));
+    EXPECT_FALSE(Seg::isSpeechRich(words(100, QStringLiteral("ok")), unset));
+    const SegmentationChoices five{.speechRichnessWordThreshold = 5};
+    EXPECT_EQ(Seg::speechRichnessWordThreshold(five), 10);
+    EXPECT_TRUE(Seg::isSpeechRich(words(10), five));
+    EXPECT_FALSE(Seg::isSpeechRich(words(10), unset));
+    EXPECT_EQ(Seg::speechRichnessWordThreshold({.speechRichnessWordThreshold = 500}), 200);
 }
 
 TEST(SemanticSegmentation, SettingsClamp) {
-    EXPECT_DOUBLE_EQ(Seg::cohesionThreshold(), 0.25);
-    {
-        ScopedSetting high(QStringLiteral("semanticCohesionThreshold"), 0.9);
-        EXPECT_DOUBLE_EQ(Seg::cohesionThreshold(), 0.75);
-    }
-    {
-        ScopedSetting low(QStringLiteral("semanticCohesionThreshold"), 0.1);
-        EXPECT_DOUBLE_EQ(Seg::cohesionThreshold(), 0.25);
-    }
+    EXPECT_DOUBLE_EQ(Seg::cohesionThreshold({}), 0.25);
+    EXPECT_DOUBLE_EQ(Seg::cohesionThreshold({.cohesionThreshold = 0.9}), 0.75);
+    EXPECT_DOUBLE_EQ(Seg::cohesionThreshold({.cohesionThreshold = 0.1}), 0.25);
+    EXPECT_DOUBLE_EQ(Seg::cohesionThreshold({.cohesionThreshold = 0.6}), 0.6);
     struct Case {
         int stored;
         double maximum;
@@ -70,10 +55,9 @@ TEST(SemanticSegmentation, SettingsClamp) {
     };
     for (const Case c : {Case{0, 30, 10}, Case{10, 30, 10}, Case{45, 45, 30}, Case{500, 120, 30},
                          Case{20, 30, 20}}) {
-        ScopedSetting max(QStringLiteral("semanticMaxDuration"), c.stored);
-        ScopedSetting min(QStringLiteral("semanticMinDuration"), c.stored);
-        EXPECT_DOUBLE_EQ(Seg::settingsMaximumDuration(), c.maximum) << c.stored;
-        EXPECT_DOUBLE_EQ(Seg::settingsMinimumDuration(), c.minimum) << c.stored;
+        const SegmentationChoices choices{.maximumDuration = c.stored, .minimumDuration = c.stored};
+        EXPECT_DOUBLE_EQ(Seg::settingsMaximumDuration(choices), c.maximum) << c.stored;
+        EXPECT_DOUBLE_EQ(Seg::settingsMinimumDuration(choices), c.minimum) << c.stored;
     }
 }
 
@@ -92,14 +76,14 @@ TEST(SemanticSegmentation, GroupingByPauseAndCohesion) {
     // Without an embedding: pauses of 1.5 s split, 1.49 s does not.
     const std::vector<SentenceSpan> spans{span("a one", 0, 1), span("a two", 2.5, 3),
                                           span("a three", 4.49, 5)};
-    EXPECT_EQ(Seg::groupSpansByCohesion(spans).size(), 2u);
-    EXPECT_TRUE(Seg::groupSpansByCohesion({}).empty());
+    EXPECT_EQ(Seg::groupSpansByCohesion(spans, {}).size(), 2u);
+    EXPECT_TRUE(Seg::groupSpansByCohesion({}, {}).empty());
 
     const FirstLetterEmbedding embedding;
     const std::vector<SpanGroup> byMeaning =
         Seg::groupSpansByCohesion({span("a one", 0, 1), span("a two", 2.79, 3),
                                    span("a three", 4.8, 5), span("b four", 5, 6)},
-                                  &embedding);
+                                  {}, &embedding);
     // 1.79 s joins, 1.8 s splits, a change of meaning splits.
     ASSERT_EQ(byMeaning.size(), 3u);
     EXPECT_EQ(byMeaning[0].size(), 2u);

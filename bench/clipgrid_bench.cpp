@@ -29,7 +29,6 @@
 #include "clips/clip_grid_logic.h"
 #include "clips/clip_grid_view.h"
 #include "clips/clip_thumbnail_loader.h"
-#include "clips/players/video_frame_hook.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
 #include "language/llm_service.h"
@@ -37,6 +36,7 @@
 #include "media/media_probes.h"
 #include "media/thumbnail_cache.h"
 #include "platform/language_model.h"
+#include "players/video_frame_hook.h"
 #include "render/clip_render_service.h"
 #include "testing/no_language_model.h"
 #include "treatments/model/video_adjustments.h"
@@ -316,7 +316,7 @@ int inlinePlaybackWhileExporting(const QTemporaryDir& work, double seconds) {
     }
     clips::ClipCard* card = view.cards().front();
     view.beginInlinePlayback(card->clip().id);
-    auto* hook = card->findChild<clips::VideoFrameHook*>();
+    auto* hook = card->findChild<players::VideoFrameHook*>();
     if (!hook) {
         std::fprintf(stderr, "the card does not play: %s\n", qPrintable(card->playbackError()));
         return 1;

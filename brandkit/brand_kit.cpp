@@ -270,10 +270,7 @@ namespace vantorel::core {
 template <>
 std::optional<brandkit::BrandAutoTransition> fromRawValue<brandkit::BrandAutoTransition>(
     const QString& text) {
-    for (auto value : brandkit::allBrandAutoTransitions()) {
-        if (brandkit::rawValue(value) == text) return value;
-    }
-    return std::nullopt;
+    return caseWithRawValue(brandkit::allBrandAutoTransitions(), text);
 }
 
 }  // namespace vantorel::core

@@ -113,18 +113,12 @@ namespace vantorel::core {
 template <>
 std::optional<brandkit::WatermarkPosition> fromRawValue<brandkit::WatermarkPosition>(
     const QString& text) {
-    for (auto p : brandkit::allWatermarkPositions()) {
-        if (brandkit::rawValue(p) == text) return p;
-    }
-    return std::nullopt;
+    return caseWithRawValue(brandkit::allWatermarkPositions(), text);
 }
 
 template <>
 std::optional<brandkit::WatermarkSize> fromRawValue<brandkit::WatermarkSize>(const QString& text) {
-    for (auto s : brandkit::allWatermarkSizes()) {
-        if (brandkit::rawValue(s) == text) return s;
-    }
-    return std::nullopt;
+    return caseWithRawValue(brandkit::allWatermarkSizes(), text);
 }
 
 }  // namespace vantorel::core

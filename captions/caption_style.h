@@ -86,10 +86,7 @@ const std::vector<E>& allCases();
 // core::fromRawValue<E> is specialised with it for every enumeration here.
 template <typename E>
 std::optional<E> caseFromRawValue(const QString& text) {
-    for (E value : allCases<E>()) {
-        if (rawValue(value) == text) return value;
-    }
-    return std::nullopt;
+    return core::caseWithRawValue(allCases<E>(), text);
 }
 
 // Short label a preset tile draws ("VIRAL", "CYAN", "😂 LOL", ...).

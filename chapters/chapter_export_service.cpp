@@ -3,6 +3,7 @@
 #include "chapters/chapters_error.h"
 #include "core/app_paths.h"
 #include "core/atomic_file.h"
+#include "core/clock_text.h"
 #include "core/json.h"
 #include "export/model/export_settings.h"
 
@@ -149,15 +150,7 @@ std::optional<ValidationError> validate(const std::vector<Chapter>& chapters,
 }
 
 QString formatTimestamp(double seconds) {
-    if (!std::isfinite(seconds)) return QStringLiteral("0:00");
-    const double rounded = std::round(seconds);
-    const qint64 total = rounded < 0 ? 0 : qint64(std::min(rounded, 9.0e15));
-    if (rounded < 3600)
-        return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2:%3")
-        .arg(total / 3600)
-        .arg((total / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(total % 60, 2, 10, QLatin1Char('0'));
+    return core::clockText(seconds, core::ClockForm::hours, core::ClockRounding::nearest);
 }
 
 QString descriptionText(const std::vector<Chapter>& chapters) {

@@ -2,6 +2,7 @@
 
 #include "analysis/semantic_segmentation.h"
 #include "core/text_units.h"
+#include "pipeline/run_settings.h"
 #include "platform/word_tagger.h"
 #include "transcription/word_timing_helpers.h"
 
@@ -320,7 +321,8 @@ std::vector<ChapterSpeechCue> speechCues(const core::TranscriptSegments& segment
 std::vector<ChapterSpeechCue> topicShiftCues(const core::TranscriptSegments& segments,
                                              double duration) {
     namespace seg = analysis::SemanticSegmentation;
-    if (!seg::isSpeechRich(segments)) return {};
+    const analysis::SegmentationChoices choices = pipeline::RunSettings::stored().segmentation();
+    if (!seg::isSpeechRich(segments, choices)) return {};
     const auto words = transcriptWords(segments);
     int target = int(std::round(duration / kSecondsPerTopic));
     if (target < 4) target = kFewestTopics;
@@ -332,7 +334,7 @@ std::vector<ChapterSpeechCue> topicShiftCues(const core::TranscriptSegments& seg
                                : transcription::WordTimingHelpers::splitIntoSentences(words);
     if (sentences.empty()) return {};
     std::vector<analysis::SpanGroup> groups;
-    for (auto& group : seg::groupSpansByCohesion(sentences)) {
+    for (auto& group : seg::groupSpansByCohesion(sentences, choices)) {
         if (!group.empty() && group.back().endTime - group.front().startTime > kLongestSegment) {
             for (auto& chunk : seg::splitSpansByDuration(group, kLongestSegment))
                 groups.push_back(std::move(chunk));

@@ -1,5 +1,6 @@
 #include "clips/card_format.h"
 
+#include "core/clock_text.h"
 #include "ui/design_tokens.h"
 
 #include <cmath>
@@ -9,15 +10,15 @@ namespace vantorel::clips {
 QString formatCardDuration(double seconds) {
     if (!std::isfinite(seconds) || std::abs(seconds) > 1e15)
         seconds = 0;  // callers pass finite times
+    if (seconds >= 0) return core::clockText(seconds);
+    // A length below zero (a row whose end lies before its start) is shown
+    // truncated toward zero with its sign on the seconds, not hidden as 0:00.
     const auto whole = static_cast<long long>(std::trunc(seconds));
-    const long long minutes = whole / 60;
-    const long long rest = whole % 60;
-    return QString::asprintf("%lld:%02lld", minutes, rest);
+    return QString::asprintf("%lld:%02lld", whole / 60, whole % 60);
 }
 
 QString formatTimecode(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-    return formatCardDuration(seconds);
+    return core::clockText(seconds);
 }
 
 QColor scoreColor(qint64 score) {

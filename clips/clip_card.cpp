@@ -2,9 +2,9 @@
 
 #include "clips/card_format.h"
 #include "clips/clip_card_glyphs.h"
-#include "clips/players/video_frame_hook.h"
 #include "clips/score_ring.h"
 #include "media/preview_player.h"
+#include "players/video_frame_hook.h"
 #include "ui/appearance.h"
 #include "ui/category_pill.h"
 #include "ui/design_tokens.h"
@@ -179,8 +179,8 @@ public:
         bool isExported = false;
         bool hovered = false;
         bool playing = false;
-        const VideoFrameHook* frames = nullptr;  // the inline player's picture
-        double progress = -1;                    // share of the range played, when playing
+        const players::VideoFrameHook* frames = nullptr;  // the inline player's picture
+        double progress = -1;                             // share of the range played, when playing
         qint64 score = 0;
         bool focused = false;  // the card has the keyboard focus
     };
@@ -241,7 +241,7 @@ private:
 
     void paintPicture(QPainter& p, const QRectF& r) {
         if (state.frames && state.frames->hasFrame()) {
-            drawAspectFill(p, r, state.frames->currentFrame());
+            players::drawAspectFill(p, r, state.frames->currentFrame());
             return;
         }
         if (!state.image.isNull()) {
@@ -756,10 +756,10 @@ void ClipCard::startPlayer() {
     userPaused_ = false;
     // Frames are drawn by the picture area itself, so the score, badges and
     // actions stay on top of the playing video.
-    frames_ = new VideoFrameHook(this);
+    frames_ = new players::VideoFrameHook(this);
     frames_->setAdjustments(treatments::VideoAdjustments::fromJSON(clip_.colorAdjustmentsJSON));
     frames_->attach(player_);
-    connect(frames_, &VideoFrameHook::frameChanged, thumb_, qOverload<>(&QWidget::update));
+    connect(frames_, &players::VideoFrameHook::frameChanged, thumb_, qOverload<>(&QWidget::update));
     thumb_->state.frames = frames_;
 
     connect(player_, &QMediaPlayer::positionChanged, this, &ClipCard::onPlayerPosition);
@@ -829,7 +829,7 @@ void ClipCard::stopPlayer() {
 void ClipCard::failPlayback(const QString& message) {
     // Leave the slot handlers first; the player is torn down on the next turn.
     QMediaPlayer* player = player_;
-    VideoFrameHook* frames = frames_;
+    players::VideoFrameHook* frames = frames_;
     QAudioOutput* audio = audio_;
     if (player) player->disconnect(this);
     player_ = nullptr;

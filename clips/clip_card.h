@@ -14,12 +14,15 @@ class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
 
+namespace vantorel::players {
+class VideoFrameHook;
+}
+
 namespace vantorel::clips {
 
 class CardActionButton;
 class CardSeekLine;
 class CardThumbnail;
-class VideoFrameHook;
 
 struct ClipCardActions {  // an empty action hides its button
     std::function<void()> onBeginInlinePlayback, onEdit, onExport, onToggleStar, onDelete,
@@ -131,7 +134,7 @@ private:
 
     QMediaPlayer* player_ = nullptr;
     QAudioOutput* audio_ = nullptr;
-    VideoFrameHook* frames_ = nullptr;
+    players::VideoFrameHook* frames_ = nullptr;
 };
 
 }  // namespace vantorel::clips

@@ -1,6 +1,6 @@
 #include "clips/clip_card.h"
 
-#include "clips/players/video_frame_hook.h"
+#include "players/video_frame_hook.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +185,7 @@ TEST(ClipCardTest, InlinePlayerDrawsFramesAndPausesMutesAndSeeks) {
     card.setInlinePlaying(true);
     ASSERT_TRUE(card.isInlinePlaying()) << card.playbackError().toStdString();
     QMediaPlayer* player = card.mediaPlayer();
-    auto* frames = card.findChild<VideoFrameHook*>();
+    auto* frames = card.findChild<players::VideoFrameHook*>();
     ASSERT_NE(frames, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return player->playbackState() == QMediaPlayer::PlayingState && frames->hasFrame(); },
@@ -276,7 +276,7 @@ TEST(ClipCardTest, InlinePlaybackPlaysTheRangeOnOneCardOnly) {
         3000));
     EXPECT_LT(highest, 3000);
     EXPECT_TRUE(playing.playbackError().isEmpty());
-    auto* frames = playing.findChild<VideoFrameHook*>();
+    auto* frames = playing.findChild<players::VideoFrameHook*>();
     ASSERT_NE(frames, nullptr);
     EXPECT_TRUE(frames->hasFrame());  // the picture area draws the playing video
     playing.grab().save(QStringLiteral("/tmp/vantorel-clip-card-playing.png"));
@@ -284,7 +284,7 @@ TEST(ClipCardTest, InlinePlaybackPlaysTheRangeOnOneCardOnly) {
     playing.setInlinePlaying(false);
     EXPECT_FALSE(playing.isInlinePlaying());
     EXPECT_EQ(playing.findChild<QMediaPlayer*>(), nullptr);
-    EXPECT_EQ(playing.findChild<VideoFrameHook*>(), nullptr);
+    EXPECT_EQ(playing.findChild<players::VideoFrameHook*>(), nullptr);
 }
 
 // While the card plays, the window is held up (as by a sheet's work) long
@@ -307,7 +307,7 @@ TEST(ClipCardTest, PlayingInlineConvertsOneFrameAtATimeAndDropsTheRest) {
     card.show();
     card.setInlinePlaying(true);
     ASSERT_TRUE(card.isInlinePlaying()) << card.playbackError().toStdString();
-    auto* frames = card.findChild<VideoFrameHook*>();
+    auto* frames = card.findChild<players::VideoFrameHook*>();
     ASSERT_NE(frames, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames->hasFrame(); }, 15000))
         << card.playbackError().toStdString();
@@ -348,7 +348,7 @@ TEST(ClipCardTest, ExportOfAPlayingCardAnswersTheFirstClick) {
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     card.setInlinePlaying(true);
-    auto* frames = card.findChild<VideoFrameHook*>();
+    auto* frames = card.findChild<players::VideoFrameHook*>();
     ASSERT_NE(frames, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames->hasFrame(); }, 15000))
         << card.playbackError().toStdString();

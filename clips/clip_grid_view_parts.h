@@ -11,6 +11,7 @@
 #include "clips/clip_thumbnail_loader.h"
 #include "clips/virality_heatmap_view.h"
 #include "clips/why_this_clip_card.h"
+#include "core/clock_text.h"
 #include "core/notification_center.h"
 #include "language/clip_metadata_generator.h"
 #include "projects/processing_view.h"
@@ -116,8 +117,7 @@ public:
 };
 
 inline QString durationText(const core::Clip& clip) {
-    const int seconds = int(std::max(0.0, clip.endTime - clip.startTime));
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return core::clockText(clip.endTime - clip.startTime);
 }
 
 inline QToolButton* segmentButton(const QString& text, QWidget* parent) {

@@ -1,6 +1,7 @@
 #include "clips/virality_heatmap_view.h"
 
 #include "clips/card_format.h"
+#include "media/thumbnail_generator.h"
 #include "ui/design_tokens.h"
 
 #include <QMouseEvent>
@@ -32,7 +33,12 @@ constexpr Band kBands[] = {{80, "80+"}, {60, "60+"}, {40, "40+"}, {0, "<40"}};
 ViralityHeatmapView::ViralityHeatmapView(std::vector<core::Clip> clips, double videoDuration,
                                          std::vector<double> heatmapScores, QString videoPath,
                                          std::function<void(double)> onSeekTo, QWidget* parent)
-    : QWidget(parent), videoPath_(std::move(videoPath)), onSeekTo_(std::move(onSeekTo)) {
+    : QWidget(parent),
+      videoPath_(std::move(videoPath)),
+      onSeekTo_(std::move(onSeekTo)),
+      hoverFrames_(new media::ThumbnailGenerator(this)) {
+    connect(hoverFrames_, &media::ThumbnailGenerator::imageChanged, this,
+            qOverload<>(&QWidget::update));
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -134,6 +140,35 @@ QRectF ViralityHeatmapView::legendRect() const {
     return QRectF((width() - w) / 2.0, 0, w, kTopPadding - 4);
 }
 
+QImage ViralityHeatmapView::hoverFrame() const {
+    return hoverX_ ? hoverFrames_->image() : QImage();
+}
+
+QRectF ViralityHeatmapView::hoverFrameRect() const {
+    const QImage frame = hoverFrame();
+    if (frame.isNull() || !hoverX_) return {};
+    const QRectF graph = graphRect().adjusted(0, 2, 0, -2);
+    const double height = graph.height();
+    const double width =
+        std::min(graph.width(), height * double(frame.width()) / std::max(1, frame.height()));
+    const double left = std::clamp(*hoverX_ - width / 2, graph.left(), graph.right() - width);
+    return QRectF(left, graph.top(), width, height);
+}
+
+void ViralityHeatmapView::paintHoverFrame(QPainter& p) {
+    const QRectF area = hoverFrameRect();
+    if (area.isEmpty()) return;
+    QPainterPath frame;
+    frame.addRoundedRect(area, 4, 4);
+    p.save();
+    p.setClipPath(frame);
+    p.drawImage(area, hoverFrame());
+    p.restore();
+    p.setPen(QPen(DS::textPrimary(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(frame);
+}
+
 void ViralityHeatmapView::paintLegend(QPainter& p) {
     const QRectF area = legendRect();
     const QFontMetricsF metrics(DS::fontCaption());
@@ -183,6 +218,7 @@ void ViralityHeatmapView::paintEvent(QPaintEvent*) {
         const double x = std::clamp(*hoverX_, graph.left(), graph.right());
         p.setPen(QPen(DS::textPrimary(), 1));
         p.drawLine(QPointF(x, graph.top()), QPointF(x, graph.bottom()));
+        paintHoverFrame(p);
     }
 }
 
@@ -246,6 +282,7 @@ void ViralityHeatmapView::mouseMoveEvent(QMouseEvent* event) {
     const QString tip = hoverText(t) + QLatin1Char('\n') + legendText();
     QToolTip::showText(event->globalPosition().toPoint(), tip, this);
     setToolTip(tip);
+    if (!videoPath_.isEmpty()) hoverFrames_->generate(videoPath_, std::nullopt, t);
     update();
 }
 
@@ -256,6 +293,7 @@ void ViralityHeatmapView::mouseReleaseEvent(QMouseEvent* event) {
 
 void ViralityHeatmapView::leaveEvent(QEvent*) {
     hoverX_.reset();
+    hoverFrames_->cancel();
     QToolTip::hideText();
     setToolTip(legendText());
     update();

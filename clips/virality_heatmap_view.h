@@ -2,18 +2,24 @@
 
 #include "core/clip.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
+namespace vantorel::media {
+class ThumbnailGenerator;
+}
+
 namespace vantorel::clips {
 
 // The highlight graph of a whole source video: each clip is a peak over its
 // range, as high as its virality score and coloured by it; optional sampled
 // scores draw a curve behind. A small key explains the colours; hover shows
-// the time and score under the pointer; a click reports that time.
+// the time and score under the pointer and the video's frame there; a click
+// reports that time.
 class ViralityHeatmapView : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +47,11 @@ public:
     static QString legendText();
     // Where the small colour key is drawn, in the header row.
     QRectF legendRect() const;
+    // The frame of the video under the pointer while the pointer is over the
+    // graph and a frame has arrived; null otherwise.
+    QImage hoverFrame() const;
+    // Where that frame is drawn: over the graph, centred on the pointer.
+    QRectF hoverFrameRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -58,6 +69,7 @@ private:
     void paintClips(QPainter& painter, const QRectF& graph);
     void paintAxis(QPainter& painter, const QRectF& graph);
     void paintLegend(QPainter& painter);
+    void paintHoverFrame(QPainter& painter);
 
     std::vector<core::Clip> clips_;
     double duration_ = 1.0;
@@ -65,6 +77,9 @@ private:
     QString videoPath_;
     std::function<void(double)> onSeekTo_;
     std::optional<double> hoverX_;
+    // Frames under the pointer, taken in the background; nearby positions
+    // share one frame.
+    media::ThumbnailGenerator* hoverFrames_;
 };
 
 }  // namespace vantorel::clips

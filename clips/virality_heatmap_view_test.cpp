@@ -1,9 +1,12 @@
 #include "clips/virality_heatmap_view.h"
 
 #include "clips/card_format.h"
+#include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <QEvent>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -74,6 +77,53 @@ TEST(ViralityHeatmapViewTest, Screenshot) {
     const QImage shot = view.grab().toImage();
     EXPECT_FALSE(shot.isNull());
     shot.save(QStringLiteral("/tmp/vantorel-heatmap.png"));
+}
+
+// Hovering shows the video's frame under the pointer (taken 2 s after that
+// moment) over the graph; leaving takes it away.
+TEST(ViralityHeatmapViewTest, HoverShowsTheFrameUnderThePointer) {
+    QTemporaryDir dir;
+    // Red for the first 4 s, blue after: a hover at 1 s shows the frame of 3 s,
+    // one at 5 s the frame of 7 s.
+    const QString video = vantorel::testing::makeSceneVideo(dir.filePath("scenes.mp4"),
+                                                            {"red", "blue"}, 4.0, 160, 90);
+    ASSERT_FALSE(video.isEmpty());
+    ViralityHeatmapView view({clipAt(0, 8, 70)}, 8.0, {}, video);
+    view.resize(416, 84);  // graph 400 px wide from x = 8: 50 px a second
+    view.show();
+    EXPECT_TRUE(view.hoverFrame().isNull());
+
+    // The colour in the middle of the hover frame; invalid while none is shown.
+    const auto frameColour = [&]() -> QColor {
+        const QRectF area = view.hoverFrameRect();
+        if (area.isEmpty()) return {};
+        return view.grab().toImage().pixelColor(area.center().toPoint());
+    };
+    const struct {
+        int x;
+        bool red;
+    } hovers[] = {{58, true}, {258, false}};
+    for (const auto& h : hovers) {
+        SCOPED_TRACE(h.x);
+        QTest::mouseMove(&view, QPoint(h.x, 50));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QColor c = frameColour();
+                return c.isValid() &&
+                       (h.red ? c.red() > 180 && c.blue() < 80 : c.blue() > 180 && c.red() < 80);
+            },
+            20000));
+        const QRectF area = view.hoverFrameRect();
+        EXPECT_LE(area.left(), h.x);
+        EXPECT_GE(area.right(), h.x);
+        EXPECT_TRUE(view.graphRect().contains(area));
+    }
+    view.grab().save(QStringLiteral("/tmp/vantorel-heatmap-hover.png"));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view, &leave);
+    EXPECT_TRUE(view.hoverFrame().isNull());
+    EXPECT_TRUE(view.hoverFrameRect().isEmpty());
 }
 
 TEST(ViralityHeatmapViewTest, AKeyAndTheTooltipExplainTheColours) {

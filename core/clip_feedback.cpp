@@ -6,7 +6,7 @@ namespace vantorel::core {
 
 namespace {
 using EventType = ClipFeedback::EventType;
-constexpr std::array<std::pair<EventType, const char*>, 7> kEvents{{
+constexpr RawValueTable<EventType, 7> kEvents{{
     {EventType::viewed, "viewed"},
     {EventType::kept, "kept"},
     {EventType::exported, "exported"},
@@ -18,18 +18,12 @@ constexpr std::array<std::pair<EventType, const char*>, 7> kEvents{{
 }  // namespace
 
 QString rawValue(ClipFeedback::EventType value) {
-    for (const auto& [e, raw] : kEvents) {
-        if (e == value) return QString::fromLatin1(raw);
-    }
-    return {};
+    return rawValueIn(kEvents, value);
 }
 
 template <>
 std::optional<ClipFeedback::EventType> fromRawValue<ClipFeedback::EventType>(const QString& text) {
-    for (const auto& [e, raw] : kEvents) {
-        if (text == QLatin1String(raw)) return e;
-    }
-    return std::nullopt;
+    return caseIn(kEvents, text);
 }
 
 const std::vector<ClipFeedback::EventType>& allClipFeedbackEventTypes() {

@@ -15,37 +15,21 @@ namespace vantorel::core {
 
 namespace {
 
-constexpr std::array<std::pair<ReframeLayoutMode, const char*>, 3> kLayouts{{
+constexpr RawValueTable<ReframeLayoutMode, 3> kLayouts{{
     {ReframeLayoutMode::single, "single"},
     {ReframeLayoutMode::sideBySide, "sideBySide"},
     {ReframeLayoutMode::stackedInterview, "stackedInterview"},
 }};
-constexpr std::array<std::pair<ReframeSegmentTrigger, const char*>, 4> kTriggers{{
+constexpr RawValueTable<ReframeSegmentTrigger, 4> kTriggers{{
     {ReframeSegmentTrigger::clipStart, "clipStart"},
     {ReframeSegmentTrigger::hardCut, "hardCut"},
     {ReframeSegmentTrigger::faceChange, "faceChange"},
     {ReframeSegmentTrigger::subjectMotion, "subjectMotion"},
 }};
-constexpr std::array<std::pair<ReframeTransitionStyle, const char*>, 2> kTransitions{{
+constexpr RawValueTable<ReframeTransitionStyle, 2> kTransitions{{
     {ReframeTransitionStyle::hard, "hard"},
     {ReframeTransitionStyle::ease, "ease"},
 }};
-
-template <typename E, size_t N>
-QString rawOf(const std::array<std::pair<E, const char*>, N>& table, E value) {
-    for (const auto& [e, raw] : table) {
-        if (e == value) return QString::fromLatin1(raw);
-    }
-    return {};
-}
-template <typename E, size_t N>
-std::optional<E> caseOf(const std::array<std::pair<E, const char*>, N>& table,
-                        const QString& text) {
-    for (const auto& [e, raw] : table) {
-        if (text == QLatin1String(raw)) return e;
-    }
-    return std::nullopt;
-}
 
 double clampNumber(double value, double low, double high) {
     if (std::isnan(value)) return low;
@@ -243,26 +227,26 @@ QString parseHexColor(const std::optional<QString>& text, const QString& fallbac
 }
 
 QString rawValue(ReframeLayoutMode value) {
-    return rawOf(kLayouts, value);
+    return rawValueIn(kLayouts, value);
 }
 QString rawValue(ReframeSegmentTrigger value) {
-    return rawOf(kTriggers, value);
+    return rawValueIn(kTriggers, value);
 }
 QString rawValue(ReframeTransitionStyle value) {
-    return rawOf(kTransitions, value);
+    return rawValueIn(kTransitions, value);
 }
 
 template <>
 std::optional<ReframeLayoutMode> fromRawValue<ReframeLayoutMode>(const QString& text) {
-    return caseOf(kLayouts, text);
+    return caseIn(kLayouts, text);
 }
 template <>
 std::optional<ReframeSegmentTrigger> fromRawValue<ReframeSegmentTrigger>(const QString& text) {
-    return caseOf(kTriggers, text);
+    return caseIn(kTriggers, text);
 }
 template <>
 std::optional<ReframeTransitionStyle> fromRawValue<ReframeTransitionStyle>(const QString& text) {
-    return caseOf(kTransitions, text);
+    return caseIn(kTransitions, text);
 }
 
 const std::vector<ReframeLayoutMode>& allReframeLayoutModes() {

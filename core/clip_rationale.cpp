@@ -24,7 +24,7 @@ double productKey(const ClipRationale::Signal& s) {
 
 using ContentType = ClipRationale::ContentType;
 
-constexpr std::array<std::pair<ContentType, const char*>, 7> kContentTypes{{
+constexpr RawValueTable<ContentType, 7> kContentTypes{{
     {ContentType::speech, "speech"},
     {ContentType::asmr, "asmr"},
     {ContentType::action, "action"},
@@ -258,19 +258,13 @@ bool ClipRationale::operator==(const ClipRationale& o) const {
 }
 
 QString rawValue(ClipRationale::ContentType value) {
-    for (const auto& [e, raw] : kContentTypes) {
-        if (e == value) return QString::fromLatin1(raw);
-    }
-    return {};
+    return rawValueIn(kContentTypes, value);
 }
 
 template <>
 std::optional<ClipRationale::ContentType> fromRawValue<ClipRationale::ContentType>(
     const QString& text) {
-    for (const auto& [e, raw] : kContentTypes) {
-        if (text == QLatin1String(raw)) return e;
-    }
-    return std::nullopt;
+    return caseIn(kContentTypes, text);
 }
 
 const std::vector<ClipRationale::ContentType>& allContentTypes() {

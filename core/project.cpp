@@ -1,5 +1,6 @@
 #include "core/project.h"
 
+#include "core/clock_text.h"
 #include "core/record_coding.h"
 
 #include <QFileInfo>
@@ -182,12 +183,7 @@ size_t qHash(const Project& p, size_t seed) {
 }
 
 QString formatMinutesSeconds(double seconds) {
-    if (!std::isfinite(seconds)) return QStringLiteral("0:00");
-    double rounded = std::round(seconds);  // halves away from zero
-    if (rounded < 0) rounded = 0;
-    if (rounded > 9.0e15) rounded = 9.0e15;
-    const auto whole = static_cast<qint64>(rounded);
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return clockText(seconds, ClockForm::minutes, ClockRounding::nearest);
 }
 
 void sortProjectsByUpdatedAt(std::vector<Project>& projects) {

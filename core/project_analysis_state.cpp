@@ -19,10 +19,9 @@ QString rawValue(ProjectAnalysisState value) {
 
 template <>
 std::optional<ProjectAnalysisState> fromRawValue<ProjectAnalysisState>(const QString& text) {
-    for (auto s : {ProjectAnalysisState::running, ProjectAnalysisState::failed,
-                   ProjectAnalysisState::complete})
-        if (rawValue(s) == text) return s;
-    return std::nullopt;
+    return caseWithRawValue(std::array{ProjectAnalysisState::running, ProjectAnalysisState::failed,
+                                       ProjectAnalysisState::complete},
+                            text);
 }
 
 // ---- The store's side --------------------------------------------------------------------

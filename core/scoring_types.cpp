@@ -9,24 +9,7 @@ namespace vantorel::core {
 
 namespace {
 
-template <typename E, size_t N>
-QString lookupRaw(const std::array<std::pair<E, const char*>, N>& table, E value) {
-    for (const auto& [e, raw] : table) {
-        if (e == value) return QString::fromUtf8(raw);
-    }
-    return {};
-}
-
-template <typename E, size_t N>
-std::optional<E> lookupCase(const std::array<std::pair<E, const char*>, N>& table,
-                            const QString& text) {
-    for (const auto& [e, raw] : table) {
-        if (text == QString::fromUtf8(raw)) return e;
-    }
-    return std::nullopt;
-}
-
-constexpr std::array<std::pair<ClipCategory, const char*>, 5> kCategories{{
+constexpr RawValueTable<ClipCategory, 5> kCategories{{
     {ClipCategory::insight, "insight"},
     {ClipCategory::story, "story"},
     {ClipCategory::controversy, "controversy"},
@@ -34,18 +17,18 @@ constexpr std::array<std::pair<ClipCategory, const char*>, 5> kCategories{{
     {ClipCategory::emotion, "emotion"},
 }};
 
-constexpr std::array<std::pair<ExportMode, const char*>, 2> kModes{{
+constexpr RawValueTable<ExportMode, 2> kModes{{
     {ExportMode::fullPipeline, "fullPipeline"},
     {ExportMode::captionsOnly, "captionsOnly"},
 }};
 
-constexpr std::array<std::pair<ExportQuality, const char*>, 3> kQualities{{
+constexpr RawValueTable<ExportQuality, 3> kQualities{{
     {ExportQuality::high, "High"},
     {ExportQuality::medium, "Medium"},
     {ExportQuality::low, "Low (Smaller File)"},
 }};
 
-constexpr std::array<std::pair<FilenamePattern, const char*>, 4> kPatterns{{
+constexpr RawValueTable<FilenamePattern, 4> kPatterns{{
     {FilenamePattern::projectNumberTitle, "{project}_{number}_{title}"},
     {FilenamePattern::projectNumber, "{project}_{number}"},
     {FilenamePattern::titleScore, "{title}_{score}"},
@@ -55,33 +38,33 @@ constexpr std::array<std::pair<FilenamePattern, const char*>, 4> kPatterns{{
 }  // namespace
 
 QString rawValue(ClipCategory value) {
-    return lookupRaw(kCategories, value);
+    return rawValueIn(kCategories, value);
 }
 QString rawValue(ExportMode value) {
-    return lookupRaw(kModes, value);
+    return rawValueIn(kModes, value);
 }
 QString rawValue(ExportQuality value) {
-    return lookupRaw(kQualities, value);
+    return rawValueIn(kQualities, value);
 }
 QString rawValue(FilenamePattern value) {
-    return lookupRaw(kPatterns, value);
+    return rawValueIn(kPatterns, value);
 }
 
 template <>
 std::optional<ClipCategory> fromRawValue<ClipCategory>(const QString& text) {
-    return lookupCase(kCategories, text);
+    return caseIn(kCategories, text);
 }
 template <>
 std::optional<ExportMode> fromRawValue<ExportMode>(const QString& text) {
-    return lookupCase(kModes, text);
+    return caseIn(kModes, text);
 }
 template <>
 std::optional<ExportQuality> fromRawValue<ExportQuality>(const QString& text) {
-    return lookupCase(kQualities, text);
+    return caseIn(kQualities, text);
 }
 template <>
 std::optional<FilenamePattern> fromRawValue<FilenamePattern>(const QString& text) {
-    return lookupCase(kPatterns, text);
+    return caseIn(kPatterns, text);
 }
 
 const std::vector<ClipCategory>& allClipCategories() {

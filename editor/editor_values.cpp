@@ -1,6 +1,7 @@
 #include "editor/editor_values.h"
 
 #include "captions/filler_word_removal_service.h"
+#include "core/clock_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -241,14 +242,9 @@ std::optional<double> nextKeptSourceTime(const std::vector<TimeRange>& keepSegme
     return std::nullopt;
 }
 
-QString minutesSeconds(double seconds) {
-    const qint64 whole = std::isfinite(seconds) ? std::max<qint64>(qint64(seconds), 0) : 0;
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString fillerCutSummary(double removedSeconds, double newLength) {
     return QStringLiteral("Removed %1s of filler/pauses · new length %2")
-        .arg(QString::number(removedSeconds, 'f', 1), minutesSeconds(newLength));
+        .arg(QString::number(removedSeconds, 'f', 1), core::clockText(newLength));
 }
 
 bool isMaskedProfanity(const QString& word) {

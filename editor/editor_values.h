@@ -125,8 +125,6 @@ int compressedSegmentIndex(const std::vector<TimeRange>& keepSegments, double cu
 std::optional<double> nextKeptSourceTime(const std::vector<TimeRange>& keepSegments,
                                          double sourceTime, double clipStart);
 
-// "m:ss" of whole seconds (truncated, never negative).
-QString minutesSeconds(double seconds);
 // "Removed 3.5s of filler/pauses · new length 0:42".
 QString fillerCutSummary(double removedSeconds, double newLength);
 

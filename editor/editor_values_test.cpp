@@ -171,9 +171,10 @@ TEST(EditorFillerSummary, LengthText) {
               QStringLiteral("Removed 3.5s of filler/pauses · new length 0:42"));
     EXPECT_EQ(fillerCutSummary(12, 75),
               QStringLiteral("Removed 12.0s of filler/pauses · new length 1:15"));
-    EXPECT_EQ(minutesSeconds(60), QStringLiteral("1:00"));
-    EXPECT_EQ(minutesSeconds(59.9), QStringLiteral("0:59"));
-    EXPECT_EQ(minutesSeconds(-3), QStringLiteral("0:00"));
+    // The new length is truncated to whole seconds and never negative.
+    EXPECT_TRUE(fillerCutSummary(0, 60).endsWith(QStringLiteral(" 1:00")));
+    EXPECT_TRUE(fillerCutSummary(0, 59.9).endsWith(QStringLiteral(" 0:59")));
+    EXPECT_TRUE(fillerCutSummary(0, -3).endsWith(QStringLiteral(" 0:00")));
 }
 
 TEST(EditorProfanity, WholeWordsOnly) {

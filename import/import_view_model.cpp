@@ -1,5 +1,6 @@
 #include "import/import_view_model.h"
 
+#include "core/clock_text.h"
 #include "core/database_service.h"
 #include "core/number_format.h"
 #include "import/import_error.h"
@@ -56,14 +57,7 @@ QString ImportViewModel::fileDialogFilter() {
 }
 
 QString ImportViewModel::formattedDuration(double seconds) {
-    const qint64 total = std::isfinite(seconds) && seconds > 0 ? static_cast<qint64>(seconds) : 0;
-    const qint64 h = total / 3600, m = (total % 3600) / 60, s = total % 60;
-    if (total < 3600)
-        return QStringLiteral("%1:%2").arg(total / 60).arg(s, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2:%3")
-        .arg(h)
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(s, 2, 10, QLatin1Char('0'));
+    return core::clockText(seconds, core::ClockForm::hours);
 }
 
 QString ImportViewModel::formattedFileSize(qint64 bytes) {

@@ -1,5 +1,6 @@
 #include "language/llm_service.h"
 
+#include "core/clock_text.h"
 #include "core/json.h"
 #include "language/clip_content_analysis.h"
 #include "language/clip_metadata_generator.h"
@@ -116,11 +117,8 @@ std::optional<QString> timedIndexLine(const core::TranscriptSegment& segment) {
     const QString body = words.size() > 28
                              ? words.mid(0, 28).join(QLatin1Char(' ')) + QStringLiteral("…")
                              : words.join(QLatin1Char(' '));
-    const qint64 s = segment.startTime > 0 ? qint64(segment.startTime) : 0;
-    return QStringLiteral("[%1:%2] ")
-               .arg(s / 60, 2, 10, QLatin1Char('0'))
-               .arg(s % 60, 2, 10, QLatin1Char('0')) +
-           body;
+    return QLatin1Char('[') + core::clockText(segment.startTime, core::ClockForm::paddedMinutes) +
+           QStringLiteral("] ") + body;
 }
 
 QStringList buildTimedTranscriptIndex(const std::vector<core::TranscriptSegment>& segments) {

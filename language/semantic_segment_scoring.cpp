@@ -1,13 +1,6 @@
 #include "language/semantic_segment_scoring.h"
 
-#include <QSettings>
-
 namespace vantorel::language {
-
-int semanticMaxDurationSeconds() {
-    const int v = QSettings().value(QLatin1String(kSemanticMaxDurationKey), 0).toInt();
-    return v <= 30 ? 30 : std::min(v, 120);
-}
 
 bool isBoundaryMovingFinding(const QString& kind) {
     return kind == QLatin1String("backfilledOpening") ||

@@ -25,15 +25,10 @@
 // functions take them as template parameters. A Segment has `startTime`,
 // `endTime`, `fullText` (QString) and `themeKeywords` (QStringList); a Sentence
 // has `text`, `startTime` and `endTime`. The context-completeness guard is
-// passed in as a callable:
-//   (clip sentences, window sentences, max duration seconds)
+// passed in as a callable, holding the longest clip the user allows:
+//   (clip sentences, window sentences)
 //       -> std::pair<std::vector<Sentence>, QStringList /* finding kinds */>
 namespace vantorel::language {
-
-inline constexpr const char* kSemanticMaxDurationKey = "semanticMaxDuration";
-
-// The "semanticMaxDuration" setting: 30 when 30 or less (or unset), capped at 120.
-int semanticMaxDurationSeconds();
 
 ModelPrompt buildSemanticScoringPrompt(const QString& fullText, const QStringList& themeKeywords,
                                        const std::optional<QString>& focus,
@@ -93,7 +88,7 @@ RefinedBoundaries refineBoundaries(const Segment& segment,
     if (window->first >= size || last < window->first) return own;
     std::vector<Sentence> clip(window->sentences.begin() + window->first,
                                window->sentences.begin() + last + 1);
-    const auto [repaired, findings] = guard(clip, window->sentences, semanticMaxDurationSeconds());
+    const auto [repaired, findings] = guard(clip, window->sentences);
     if (repaired.empty() || !(repaired.front().startTime < repaired.back().endTime)) return own;
     RefinedBoundaries out;
     out.startTime = repaired.front().startTime;

@@ -34,7 +34,7 @@ std::vector<Sentence> sentences() {
 }
 
 // A guard that changes nothing.
-auto keepAll = [](const std::vector<Sentence>& clip, const std::vector<Sentence>&, int) {
+auto keepAll = [](const std::vector<Sentence>& clip, const std::vector<Sentence>&) {
     return std::make_pair(clip, QStringList{});
 };
 
@@ -69,20 +69,6 @@ TEST(SemanticScoring, RefinedBoundariesSnapToSentences) {
     EXPECT_EQ(b.text, "Four.");
     const auto own = refineBoundaries(seg, std::optional<SentenceWindow<Sentence>>{}, keepAll);
     EXPECT_EQ(own.text, "own text");
-}
-
-TEST(SemanticScoring, MaxDurationSetting) {
-    const std::pair<QVariant, int> cases[] = {{QVariant(), 30}, {0, 30},  {25, 30},
-                                              {30, 30},         {45, 45}, {300, 120}};
-    for (const auto& [value, expected] : cases) {
-        QSettings settings;
-        if (value.isValid())
-            settings.setValue(kSemanticMaxDurationKey, value);
-        else
-            settings.remove(kSemanticMaxDurationKey);
-        EXPECT_EQ(semanticMaxDurationSeconds(), expected);
-    }
-    QSettings().remove(kSemanticMaxDurationKey);
 }
 
 TEST(SemanticScoring, PromptKeepsTheLineBreakWithoutKeywords) {

@@ -135,14 +135,10 @@ namespace vantorel::core {
 template <>
 std::optional<montage::NarrativeTemplate> fromRawValue<montage::NarrativeTemplate>(
     const QString& text) {
-    for (auto t : montage::allNarrativeTemplates())
-        if (montage::rawValue(t) == text) return t;
-    return std::nullopt;
+    return caseWithRawValue(montage::allNarrativeTemplates(), text);
 }
 template <>
 std::optional<montage::Transition> fromRawValue<montage::Transition>(const QString& text) {
-    for (auto t : montage::allTransitions())
-        if (montage::rawValue(t) == text) return t;
-    return std::nullopt;
+    return caseWithRawValue(montage::allTransitions(), text);
 }
 }  // namespace vantorel::core

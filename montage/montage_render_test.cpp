@@ -218,6 +218,75 @@ TEST_F(MontageRenderTest, ForeignOverlayExpressionsFallBackToTheCorner) {
     EXPECT_LT(corner.green(), 90);
 }
 
+// Every render, the preview's and the master's, is one job that ends as the
+// render does; stopping the job stops the render and leaves no file behind,
+// and closing the session stops the render it has under way.
+TEST_F(MontageRenderTest, EveryRenderIsAJobThatEndsWithIt) {
+    using core::Job;
+    ts::TalkWorld world;
+    auto session = std::make_unique<MontageSession>(
+        world.project(), world.moments, MontageMode::processShowcase, world.montageServices(160));
+    session->setTargetDuration(TargetDurationChoice::seconds15);
+    EXPECT_EQ(session->job(), nullptr);
+    session->runAnalysis();
+    ASSERT_TRUE(waitForPhase(*session, MontagePhase::review));
+    const QString title = session->plan()->title;
+    const QDir exports(world.dir.filePath("exports"));
+    const auto masters = [&] {
+        return QDir(exports).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    };
+
+    // The preview: a job that completes with the file it wrote.
+    session->previewMasterEdit();
+    ASSERT_NE(session->job(), nullptr);
+    const Job* preview = session->job();
+    EXPECT_EQ(preview->label(), QStringLiteral("Preparing the preview of \"%1\"").arg(title));
+    EXPECT_EQ(preview->state(), Job::State::running);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->isPreparingPreview(); }, 120000));
+    EXPECT_EQ(preview->state(), Job::State::completed);
+    EXPECT_EQ(preview->logLines(), QStringList{session->previewPath()});
+
+    // The master, stopped through its job: back to the review, nothing saved
+    // and no master file.
+    session->exportMasterEdit();
+    Job* stopped = session->job();
+    ASSERT_NE(stopped, preview);
+    EXPECT_EQ(stopped->label(), QStringLiteral("Exporting \"%1\"").arg(title));
+    EXPECT_EQ(stopped->state(), Job::State::running);
+    stopped->cancel();
+    EXPECT_TRUE(stopped->token().isCancelled());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session->phase() != MontagePhase::exporting; }, 120000));
+    EXPECT_EQ(session->phase(), MontagePhase::review);
+    EXPECT_EQ(stopped->state(), Job::State::cancelled);
+    EXPECT_FALSE(session->exportError());
+    EXPECT_FALSE(session->savedClip());
+    EXPECT_TRUE(masters().isEmpty()) << masters().join(", ").toStdString();
+
+    // The master to its end: the job completes with the master's path and
+    // the render's own progress.
+    session->exportMasterEdit();
+    const Job* master = session->job();
+    double lastFraction = 0.0;
+    QObject::connect(master, &Job::progressChanged,
+                     [&] { lastFraction = std::max(lastFraction, master->progress().fraction); });
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session->phase() != MontagePhase::exporting; }, 240000));
+    ASSERT_EQ(session->phase(), MontagePhase::done)
+        << session->exportError().value_or(QString()).toStdString();
+    EXPECT_EQ(master->state(), Job::State::completed);
+    EXPECT_EQ(master->logLines(), QStringList{session->masterPath()});
+    EXPECT_GT(lastFraction, 0.0);
+    EXPECT_DOUBLE_EQ(master->progress().fraction, 1.0);
+
+    // Closing the session while a master renders stops the render: no second
+    // master is written.
+    session->exportMasterEdit();
+    ASSERT_EQ(session->phase(), MontagePhase::exporting);
+    session.reset();
+    EXPECT_EQ(masters().size(), 1) << masters().join(", ").toStdString();
+}
+
 // A master that rendered but could not be saved as a clip is reported, not
 // shown as done, and the file stays.
 TEST_F(MontageRenderTest, AFailedClipInsertIsReported) {
@@ -237,6 +306,9 @@ TEST_F(MontageRenderTest, AFailedClipInsertIsReported) {
     EXPECT_TRUE(session.exportError()->contains("could not be added to the project's clips"));
     EXPECT_TRUE(QFileInfo::exists(session.masterPath()));
     EXPECT_FALSE(session.savedClip());
+    ASSERT_NE(session.job(), nullptr);
+    EXPECT_EQ(session.job()->state(), core::Job::State::failed);
+    EXPECT_EQ(session.job()->errorMessage(), *session.exportError());
 }
 
 // The master is rendered with the export settings as the user stored them:

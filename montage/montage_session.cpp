@@ -276,11 +276,6 @@ QString phaseSubtitle(MontagePhase phase) {
     return {};
 }
 
-QString formatMinutesSeconds(double seconds) {
-    const qint64 t = seconds > 0 && std::isfinite(seconds) ? qint64(seconds) : 0;
-    return QString::asprintf("%lld:%02lld", t / 60, t % 60);
-}
-
 QString masterFileName(const QString& planTitle) {
     QString name = planTitle;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
@@ -347,6 +342,7 @@ MontageSession::MontageSession(core::Project project, std::vector<core::ScoredMo
 }
 
 MontageSession::~MontageSession() {
+    stopRender();
     stopPreview();
 }
 
@@ -417,6 +413,7 @@ double MontageSession::totalDuration() const {
 }
 
 void MontageSession::runAnalysis() {
+    stopRender();
     stopPreview();
     const int generation = ++generation_;
     setPhase(MontagePhase::analyzing);
@@ -613,6 +610,7 @@ void MontageSession::finishAnalysis() {
 }
 
 void MontageSession::resetToConfigure() {
+    stopRender();
     stopPreview();
     ++generation_;
     setPhase(MontagePhase::configure);
@@ -625,6 +623,7 @@ void MontageSession::resetToConfigure() {
 }
 
 void MontageSession::makeAnother() {
+    stopRender();
     stopPreview();
     ++generation_;
     setPhase(MontagePhase::configure);
@@ -678,9 +677,69 @@ core::Clip MontageSession::montageClip(const QString& renderedPath) const {
     return clip;
 }
 
+void MontageSession::beginRender(const QString& label) {
+    stopRender();
+    ++renderId_;
+    job_ = std::make_unique<core::Job>(label);
+    job_->start();
+}
+
+void MontageSession::render(const MontageRenderRequest& request, const QString& scratchFolder,
+                            std::function<void(const RenderOutcome&)> done) {
+    const core::CancellationToken token = job_->token();
+    // The work never outlives the session (its requests wait for it), so it
+    // may post to it; only this render's job takes the news.
+    const quint64 id = renderId_;
+    const core::ProgressCallback progress = [this, id](const core::Progress& p) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, p] {
+                if (id == renderId_ && job_) job_->report(p);
+            },
+            Qt::QueuedConnection);
+    };
+    const auto work = [request, scratchFolder, token,
+                       progress](const core::CancellationToken& closing) -> RenderOutcome {
+        // A superseded or closing request stops the render as the job's stop does.
+        const core::CancelHandlerScope link(closing, [token] { token.cancel(); });
+        RenderOutcome outcome;
+        try {
+            outcome.path = exportMontage(request, progress, token).outputPath;
+        } catch (const core::CancelledError&) {
+            outcome.cancelled = true;
+        } catch (const core::Error& e) {
+            outcome.error = e.userMessage();
+        } catch (const std::exception& e) {
+            outcome.error = QString::fromUtf8(e.what());
+        }
+        // Stopped, even after the last frame: what was written is not wanted.
+        outcome.cancelled = outcome.cancelled || token.isCancelled();
+        if (!outcome.cancelled) return outcome;
+        if (!scratchFolder.isEmpty())
+            QDir(scratchFolder).removeRecursively();
+        else if (!outcome.path.isEmpty())
+            QFile::remove(outcome.path);  // a fresh name, which nothing points to yet
+        outcome.path.clear();
+        return outcome;
+    };
+    renders_.run(work, std::move(done));
+}
+
+void MontageSession::stopRender() {
+    renders_.cancel();
+    exportTicker_->stop();
+    if (!job_ || !job_->isActive()) return;
+    job_->cancel();
+    job_->finish(core::Job::State::cancelled);
+}
+
 void MontageSession::stopPreview() {
-    previewToken_.cancel();
-    ++previewGeneration_;
+    if (previewing_) {
+        stopRender();
+        // The render may have ended before the stop reached it.
+        if (!previewFolder_.isEmpty()) QDir(previewFolder_).removeRecursively();
+    }
+    previewFolder_.clear();
     previewing_ = false;
     previewError_.reset();
     if (!previewPath_.isEmpty()) {
@@ -697,8 +756,6 @@ void MontageSession::previewMasterEdit() {
     if (!plan_ || isContentInsufficient() || phase_ != MontagePhase::review || previewing_) return;
     stopPreview();
     previewing_ = true;
-    previewToken_ = core::CancellationToken();
-    const int generation = previewGeneration_;
     // The preview is the master's render, small and quick, in the scratch
     // folder: what plays is what the export will make.
     exporting::ExportSettings settings = services_.exportSettings();
@@ -706,57 +763,39 @@ void MontageSession::previewMasterEdit() {
         std::min(settings.maxOutputShortEdge.value_or(kPreviewShortEdge), kPreviewShortEdge);
     settings.quality = core::ExportQuality::low;
     exportCaptionJSON_ = services_.captionStyleJSON();
-    const QString folder = core::AppPaths::scratchPath(
+    previewFolder_ = core::AppPaths::scratchPath(
         QStringLiteral("montage_preview_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const MontageRenderRequest request =
-        renderRequest(settings, QDir(folder).filePath(QStringLiteral("preview.mp4")));
+        renderRequest(settings, QDir(previewFolder_).filePath(QStringLiteral("preview.mp4")));
+    beginRender(QStringLiteral("Preparing the preview of \"%1\"").arg(plan_->title));
     emit changed();
-
-    QPointer<MontageSession> self(this);
-    const core::CancellationToken token = previewToken_;
-    (void)QtConcurrent::run([request, self, generation, token, folder] {
-        QString error;
-        QString path;
-        try {
-            path = exportMontage(request, {}, token).outputPath;
-        } catch (const core::CancelledError&) {
-            QDir(folder).removeRecursively();
-            return;
-        } catch (const core::Error& e) {
-            error = e.userMessage();
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, error, generation, path, folder] {
-                if (!self || generation != self->previewGeneration_) {
-                    QDir(folder).removeRecursively();
-                    return;
-                }
-                self->finishPreview(error, path);
-            },
-            Qt::QueuedConnection);
-    });
+    render(request, previewFolder_,
+           [this](const RenderOutcome& outcome) { finishPreview(outcome); });
 }
 
-void MontageSession::finishPreview(const QString& error, const QString& path) {
+void MontageSession::finishPreview(const RenderOutcome& outcome) {
     previewing_ = false;
-    if (!error.isEmpty()) {
-        qCWarning(lcMontage).noquote() << "[Montage] The preview could not be made: " + error;
-        previewError_ = QStringLiteral("The preview could not be made: ") + error;
+    previewFolder_.clear();
+    if (!outcome.error.isEmpty()) {
+        qCWarning(lcMontage).noquote()
+            << "[Montage] The preview could not be made: " + outcome.error;
+        previewError_ = QStringLiteral("The preview could not be made: ") + outcome.error;
+        job_->finish(core::Job::State::failed, *previewError_);
         emit changed();
         return;
     }
-    previewPath_ = path;
+    previewPath_ = outcome.path;
+    job_->appendLog(outcome.path);
+    job_->finish(core::Job::State::completed);
     emit changed();
-    emit previewReady(montageClip(path));
+    emit previewReady(montageClip(outcome.path));
 }
 
 void MontageSession::exportMasterEdit() {
     if (!plan_ || isContentInsufficient() || phase_ == MontagePhase::exporting) return;
     stopPreview();
-    const int generation = ++generation_;
+    ++generation_;
+    beginRender(QStringLiteral("Exporting \"%1\"").arg(plan_->title));
     setPhase(MontagePhase::exporting);
     exportProgress_ = 0.0;
     exportError_.reset();
@@ -766,35 +805,16 @@ void MontageSession::exportMasterEdit() {
     const exporting::ExportSettings settings = services_.exportSettings();
     const QString folder = settings.outputFolder;
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        finishExport(QStringLiteral("The export folder \"%1\" could not be created.").arg(folder),
-                     {});
+        finishExport(
+            {{}, QStringLiteral("The export folder \"%1\" could not be created.").arg(folder)});
         return;
     }
     masterPath_ = chooseMasterPath(folder, masterFileName(plan_->title), services_.store);
     exportCaptionJSON_ = services_.captionStyleJSON();
     exportTicks_ = 0;
     exportTicker_->start();
-
-    const MontageRenderRequest request = renderRequest(settings, masterPath_);
-    QPointer<MontageSession> self(this);
-    (void)QtConcurrent::run([request, self, generation] {
-        QString error;
-        QString saved;
-        try {
-            saved = exportMontage(request).outputPath;
-        } catch (const core::Error& e) {
-            error = e.userMessage();
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, error, generation, saved] {
-                if (!self || generation != self->generation_) return;
-                self->finishExport(error, saved);
-            },
-            Qt::QueuedConnection);
-    });
+    render(renderRequest(settings, masterPath_), {},
+           [this](const RenderOutcome& outcome) { finishExport(outcome); });
 }
 
 void MontageSession::tickExportProgress() {
@@ -808,15 +828,25 @@ void MontageSession::tickExportProgress() {
     emit changed();
 }
 
-void MontageSession::finishExport(const QString& error, const QString& path) {
+void MontageSession::finishExport(const RenderOutcome& outcome) {
     exportTicker_->stop();
+    const QString& path = outcome.path;
     if (!path.isEmpty()) masterPath_ = path;
-    if (!error.isEmpty()) {
-        exportError_ = error;
+    if (outcome.cancelled) {
+        // Stopped through the job: nothing was written or saved.
+        job_->finish(core::Job::State::cancelled);
         setPhase(MontagePhase::review);
         emit changed();
         return;
     }
+    if (!outcome.error.isEmpty()) {
+        exportError_ = outcome.error;
+        job_->finish(core::Job::State::failed, outcome.error);
+        setPhase(MontagePhase::review);
+        emit changed();
+        return;
+    }
+    job_->appendLog(path);
     services_.revealFile(path);
     core::Clip clip = montageClip(path);
     clip.borderStyleJSON = services_.borderStyleJSON();
@@ -838,12 +868,14 @@ void MontageSession::finishExport(const QString& error, const QString& path) {
                            "The master edit was saved to \"%1\", but it could not be "
                            "added to the project's clips: %2")
                            .arg(path, saveError);
+        job_->finish(core::Job::State::failed, *exportError_);
         setPhase(MontagePhase::review);
         emit changed();
         return;
     }
     savedClip_ = clip;
     exportProgress_ = 1.0;
+    job_->finish(core::Job::State::completed);
     setPhase(MontagePhase::done);
     emit changed();
     emit montageSaved(clip);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "brandkit/brand_kit.h"
+#include "core/background_work.h"
 #include "core/clip.h"
+#include "core/job.h"
 #include "core/project.h"
 #include "core/scored_moment.h"
 #include "export/model/export_settings.h"
@@ -15,6 +17,7 @@
 class QTimer;
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,8 +56,6 @@ double durationSeconds(TargetDurationChoice choice);
 NarrativeTemplate narrativeTemplateFor(MontageMode mode, bool chronological);
 // Subtitle of the sheet's header for a phase.
 QString phaseSubtitle(MontagePhase phase);
-// "%d:%02d" of a whole-second truncated length.
-QString formatMinutesSeconds(double seconds);
 
 struct AnalysisStep {
     enum class Status { pending, running, done, failed };
@@ -145,6 +146,13 @@ public:
     const std::optional<QString>& previewError() const { return previewError_; }
     const QString& previewPath() const { return previewPath_; }
 
+    // The newest render (the master's export or the preview) as a job: its
+    // label, the render's progress, the token that stops it and the file it
+    // wrote. None before the first render. A stopped export returns to the
+    // review without saving anything.
+    const core::Job* job() const { return job_.get(); }
+    core::Job* job() { return job_.get(); }
+
 public slots:
     void runAnalysis();
     void resetToConfigure();
@@ -162,6 +170,20 @@ signals:
 
 private:
     struct Work;
+    // What a render's work hands back: the file it wrote, or why not.
+    struct RenderOutcome {
+        QString path;
+        QString error;
+        bool cancelled = false;
+    };
+    void beginRender(const QString& label);
+    // Renders on the pool under the job's token; `done` runs here unless the
+    // render was stopped first. A stopped render takes `scratchFolder` (when
+    // given) away with it.
+    void render(const MontageRenderRequest& request, const QString& scratchFolder,
+                std::function<void(const RenderOutcome&)> done);
+    // Stops the render under way: its job ends as cancelled and it delivers nothing.
+    void stopRender();
     void advanceStep(int index);
     void tickStep(int index, int tick, double from);
     void startPlanWork(int index);
@@ -172,8 +194,8 @@ private:
     MontageRenderRequest renderRequest(const exporting::ExportSettings& settings,
                                        const QString& output) const;
     core::Clip montageClip(const QString& renderedPath) const;
-    void finishExport(const QString& error, const QString& path);
-    void finishPreview(const QString& error, const QString& path);
+    void finishExport(const RenderOutcome& outcome);
+    void finishPreview(const RenderOutcome& outcome);
     void stopPreview();
     void tickExportProgress();
     void setPhase(MontagePhase phase);
@@ -205,8 +227,11 @@ private:
     bool previewing_ = false;
     std::optional<QString> previewError_;
     QString previewPath_;
-    core::CancellationToken previewToken_;
-    int previewGeneration_ = 0;
+    QString previewFolder_;  // of the preview being made
+    std::unique_ptr<core::Job> job_;
+    quint64 renderId_ = 0;  // which render job_ stands for
+    // Last: its destructor stops the render and waits for it to end.
+    core::BackgroundRequests renders_{this};
 };
 
 }  // namespace vantorel::montage

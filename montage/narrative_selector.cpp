@@ -1,9 +1,11 @@
 #include "montage/narrative_selector.h"
 
 #include "analysis/semantic_segmentation.h"
+#include "core/clock_text.h"
 #include "language/llm_service.h"
 #include "language/timed_request.h"
 #include "montage/montage_logging.h"
+#include "pipeline/run_settings.h"
 #include "transcription/word_timing_helpers.h"
 
 #include <QElapsedTimer>
@@ -106,10 +108,7 @@ QString shortenToWords(const QString& text, int count) {
 }
 
 QString formatIndexTime(double seconds) {
-    const qint64 s = seconds > 0 && std::isfinite(seconds) ? qint64(seconds) : 0;
-    return QStringLiteral("%1:%2")
-        .arg(s / 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
+    return core::clockText(seconds, core::ClockForm::paddedMinutes);
 }
 
 QString renderIndex(const std::vector<IndexEntry>& entries) {
@@ -275,7 +274,9 @@ NarrativeSelectionResult MontageNarrativeSelector::selectBeats(
     using namespace narrative;
     if (transcript.empty())
         return NarrativeSelectionResult::fallback(QStringLiteral("No transcript available"));
-    if (!seg::isSpeechRich(transcript)) return NarrativeSelectionResult::fallback(kNotSpeechRich);
+    const analysis::SegmentationChoices choices = pipeline::RunSettings::stored().segmentation();
+    if (!seg::isSpeechRich(transcript, choices))
+        return NarrativeSelectionResult::fallback(kNotSpeechRich);
     std::vector<core::WordTiming> words;
     for (const auto& s : transcript)
         words.insert(words.end(), s.wordTimings.begin(), s.wordTimings.end());
@@ -284,7 +285,7 @@ NarrativeSelectionResult MontageNarrativeSelector::selectBeats(
                            : transcription::WordTimingHelpers::splitIntoSentences(words);
     if (spans.empty()) return NarrativeSelectionResult::fallback(kNotSpeechRich);
     std::vector<analysis::SpanGroup> groups;
-    for (const auto& g : seg::groupSpansByCohesion(spans)) {
+    for (const auto& g : seg::groupSpansByCohesion(spans, choices)) {
         if (g.empty()) continue;
         if (g.back().endTime - g.front().startTime <= 12.0) {
             groups.push_back(g);

@@ -1,6 +1,7 @@
 #include "montage/narrative_templates.h"
 
 #include "analysis/semantic_segmentation.h"
+#include "pipeline/run_settings.h"
 #include "transcription/word_timing_helpers.h"
 
 #include <algorithm>
@@ -62,7 +63,8 @@ std::vector<ScoredBeat> windowBeats(const core::ScoredMoment& moment, double max
 std::vector<ScoredBeat> extractBeats(const std::vector<core::ScoredMoment>& moments,
                                      const std::optional<core::TranscriptSegments>& transcript,
                                      double max) {
-    if (transcript && !transcript->empty() && seg::isSpeechRich(*transcript)) {
+    const analysis::SegmentationChoices choices = pipeline::RunSettings::stored().segmentation();
+    if (transcript && !transcript->empty() && seg::isSpeechRich(*transcript, choices)) {
         std::vector<core::WordTiming> words;
         for (const auto& s : *transcript)
             words.insert(words.end(), s.wordTimings.begin(), s.wordTimings.end());
@@ -71,7 +73,7 @@ std::vector<ScoredBeat> extractBeats(const std::vector<core::ScoredMoment>& mome
                                : transcription::WordTimingHelpers::splitIntoSentences(words);
         if (spans.empty()) return {};
         std::vector<analysis::SpanGroup> groups;
-        for (const auto& group : seg::groupSpansByCohesion(spans)) {
+        for (const auto& group : seg::groupSpansByCohesion(spans, choices)) {
             if (group.empty()) continue;
             if (group.back().endTime - group.front().startTime > max) {
                 for (auto& part : seg::splitSpansByDuration(group, max)) groups.push_back(part);

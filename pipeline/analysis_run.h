@@ -59,7 +59,7 @@ struct ProcessingOptions {
     // import): a cancelled run then takes the project away with it. A run over
     // a project the user already has never removes it.
     bool projectMadeForThisRun = false;
-    // The user's clip lengths and scan switch; empty: read from the settings
+    // The user's clip lengths, segmentation and scan choices; empty: read from the settings
     // once, when the run is made.
     std::optional<RunSettings> settings;
 };

@@ -44,17 +44,11 @@ bool ClipGenerationService::modelAvailable() const {
 }
 
 int ClipGenerationService::semanticMaxSetting(const RunSettings& settings) {
-    const int value = settings.semanticMaxDuration;
-    if (value < 31) return 30;
-    if (value >= 120) return 120;
-    return value;
+    return int(Seg::settingsMaximumDuration(settings.segmentation()));
 }
 
 double ClipGenerationService::semanticMinSetting(const RunSettings& settings) {
-    const int value = settings.semanticMinDuration;
-    if (value < 11) return 10.0;
-    if (value >= 30) return 30.0;
-    return double(value);
+    return Seg::settingsMinimumDuration(settings.segmentation());
 }
 
 double ClipGenerationService::packMaximum(double duration, int maxClips, double targetClipDuration,
@@ -72,7 +66,7 @@ double ClipGenerationService::loadDuration(const QString& path) {
 
 std::vector<ClipResult> ClipGenerationService::generateClips(const ClipGenerationInputs& in) const {
     in.token.throwIfCancelled();
-    const bool speechRich = Seg::isSpeechRich(in.transcript);
+    const bool speechRich = Seg::isSpeechRich(in.transcript, in.settings.segmentation());
     const bool asmr = in.audioFeatures && in.audioFeatures->isLikelyASMR;
     if (speechRich && !asmr) {
         ClipGenerationInputs semantic = in;
@@ -148,7 +142,7 @@ std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGeneration
         report(0.07);
         if (!sentences.empty()) {
             report(0.10);
-            const auto groups = Seg::groupSpansByCohesion(sentences);
+            const auto groups = Seg::groupSpansByCohesion(sentences, in.settings.segmentation());
             report(0.16);
             const double minDuration = semanticMinSetting(in.settings);
             std::vector<analysis::SpanGroup> sized;
@@ -189,7 +183,8 @@ std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGeneration
     for (auto& segment : segments) {
         const auto repaired = Guard::repair(segment.sentences, sentences, packMax);
         if (!repaired.sentences.empty() && repaired.sentences.size() != segment.sentences.size())
-            segment = Seg::makeSemanticSegmentWithSettings(repaired.sentences);
+            segment = Seg::makeSemanticSegmentWithSettings(repaired.sentences,
+                                                           in.settings.segmentation());
         table[completenessKey(segment.startTime)] = {repaired.findings, repaired.completenessScore};
     }
     report(0.30);
@@ -197,9 +192,10 @@ std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGeneration
     bool scored = false;
     if (modelAvailable()) {
         try {
-            auto guard = [](const std::vector<SentenceSpan>& clip,
-                            const std::vector<SentenceSpan>& window, int maxSeconds) {
-                const auto r = Guard::repair(clip, window, double(maxSeconds));
+            // Bounds the model moves are held to the longest clip the user allows.
+            auto guard = [semMax](const std::vector<SentenceSpan>& clip,
+                                  const std::vector<SentenceSpan>& window) {
+                const auto r = Guard::repair(clip, window, double(semMax));
                 QStringList kinds;
                 for (const auto& f : r.findings) kinds << Guard::rawValue(f.kind);
                 return std::make_pair(r.sentences, kinds);
@@ -228,7 +224,7 @@ std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGeneration
     report(0.80);
     return applyAdaptiveGate(candidates, duration, in.maxClips, in.targetClipDuration,
                              in.excludeRanges, in.customPrompt, in.topicSummary, in.peakWindows,
-                             sentences, in.words, in.progress);
+                             sentences, in.words, in.progress, in.settings);
 }
 
 std::vector<TranscriptChunk> ClipGenerationService::transcriptChunks(

@@ -112,13 +112,13 @@ public:
         const std::optional<language::TopicSummary>& topicSummary,
         const std::vector<core::ScoredTimeRange>& peakWindows,
         const std::vector<SentenceSpan>& sentences, const std::vector<core::WordTiming>& words,
-        const core::ProgressCallback& progress = {});
+        const core::ProgressCallback& progress = {}, const RunSettings& settings = {});
     // Moves the gate's selection (in time order) toward the strongest nearby
     // action peaks; `duration` 0 or less: capped at the selection's end.
     static std::vector<ClipResult> nudgeTowardPeaks(
         const std::vector<ClipResult>& selection, double duration, double targetClipDuration,
         const std::vector<core::ScoredTimeRange>& peakWindows,
-        const std::vector<SentenceSpan>& sentences);
+        const std::vector<SentenceSpan>& sentences, const RunSettings& settings = {});
     static std::vector<ClipResult> snapToSentenceBoundaries(
         const std::vector<ClipResult>& clips, const std::vector<SentenceSpan>& sentences,
         const std::vector<core::WordTiming>& words);

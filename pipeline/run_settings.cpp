@@ -11,8 +11,21 @@ RunSettings RunSettings::stored() {
     RunSettings out;
     out.semanticMaxDuration = settings.value(QStringLiteral("semanticMaxDuration")).toInt();
     out.semanticMinDuration = settings.value(QStringLiteral("semanticMinDuration")).toInt();
+    out.speechRichnessWordThreshold =
+        settings.value(QStringLiteral("speechRichnessWordThreshold")).toInt();
+    out.semanticCohesionThreshold =
+        settings.value(QStringLiteral("semanticCohesionThreshold")).toDouble();
     out.fastPipeline = settings.value(kFastPipelineSetting, false).toBool();
     return out;
+}
+
+analysis::SegmentationChoices RunSettings::segmentation() const {
+    analysis::SegmentationChoices choices;
+    choices.speechRichnessWordThreshold = speechRichnessWordThreshold;
+    choices.cohesionThreshold = semanticCohesionThreshold;
+    choices.maximumDuration = semanticMaxDuration;
+    choices.minimumDuration = semanticMinDuration;
+    return choices;
 }
 
 }  // namespace vantorel::pipeline

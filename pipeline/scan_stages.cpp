@@ -255,8 +255,9 @@ AnalysisRun::PeakRouting AnalysisRun::facelessVoiceOverPeaks(
             << "[ASMR] Lazy loading ASMRAudioAnalyzer for FacelessVO check";
         routing.features = audioFeaturesFor(run, token_);
     }
-    const auto profile = FVO::classifyFacelessProfile(run.path, transcript, sounds.backdrop,
-                                                      routing.features, faces, token_);
+    const auto profile =
+        FVO::classifyFacelessProfile(run.path, transcript, runSettings().segmentation(),
+                                     sounds.backdrop, routing.features, faces, token_);
     if (profile != analysis::FacelessProfile::facelessWithVO) {
         qCInfo(lcPipeline).noquote()
             << "[FacelessVO] profile=" + profileName(profile) + " — skipping peak enrichment";

@@ -262,7 +262,7 @@ ClipResult ClipGenerationService::refineScoredSegment(
 std::vector<ClipResult> ClipGenerationService::nudgeTowardPeaks(
     const std::vector<ClipResult>& selection, double duration, double targetClipDuration,
     const std::vector<core::ScoredTimeRange>& peakWindows,
-    const std::vector<SentenceSpan>& sentences) {
+    const std::vector<SentenceSpan>& sentences, const RunSettings& settings) {
     double cap = duration;
     if (!(cap > 0.0)) {
         cap = targetClipDuration;
@@ -271,8 +271,9 @@ std::vector<ClipResult> ClipGenerationService::nudgeTowardPeaks(
             for (const auto& c : selection) cap = std::max(cap, c.endTime);
         }
     }
-    auto nudged = analysis::ActionPeakEnrichment::enrichWithActionPeaks(selection, peakWindows,
-                                                                        sentences, cap);
+    namespace APE = analysis::ActionPeakEnrichment;
+    auto nudged = APE::enrichWithActionPeaks(selection, peakWindows, sentences, cap,
+                                             APE::nudgeSettings(settings.segmentation()));
     for (size_t i = 0; i < nudged.size() && i < selection.size(); ++i) {
         const auto& before = selection[i];
         const auto& after = nudged[i];
@@ -292,7 +293,7 @@ std::vector<ClipResult> ClipGenerationService::applyAdaptiveGate(
     const std::optional<language::TopicSummary>& topicSummary,
     const std::vector<core::ScoredTimeRange>& peakWindows,
     const std::vector<SentenceSpan>& sentences, const std::vector<core::WordTiming>& words,
-    const core::ProgressCallback& progress) {
+    const core::ProgressCallback& progress, const RunSettings& settings) {
     const bool noPrompt = !customPrompt || customPrompt->trimmed().isEmpty();
     const bool topicGate = noPrompt && topicSummary.has_value();
     const int minimumYield = std::max(3, int(std::trunc(duration / 60.0 * 0.5)));
@@ -345,8 +346,8 @@ std::vector<ClipResult> ClipGenerationService::applyAdaptiveGate(
         selection.begin(), selection.end(),
         [](const ClipResult& x, const ClipResult& y) { return x.startTime < y.startTime; });
     if (!peakWindows.empty())
-        selection =
-            nudgeTowardPeaks(selection, duration, targetClipDuration, peakWindows, sentences);
+        selection = nudgeTowardPeaks(selection, duration, targetClipDuration, peakWindows,
+                                     sentences, settings);
     auto out = snapToSentenceBoundaries(selection, sentences, words);
     core::reportFraction(progress, 1.0);
     return out;

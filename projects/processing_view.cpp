@@ -1,5 +1,6 @@
 #include "projects/processing_view.h"
 
+#include "core/clock_text.h"
 #include "import/time_remaining_format.h"
 #include "projects/processing_run_registry.h"
 #include "projects/projects_logging.h"
@@ -36,13 +37,7 @@ constexpr int kColumnWidth = 760;
 constexpr int kLogLines = 200;
 
 QString clockText(qint64 seconds) {
-    if (seconds < 0) seconds = 0;
-    if (seconds >= 3600)
-        return QStringLiteral("%1:%2:%3")
-            .arg(seconds / 3600)
-            .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return core::clockText(double(seconds), core::ClockForm::hours);
 }
 
 // One step of the run: a state mark, the step's title and its own progress.

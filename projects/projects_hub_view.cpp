@@ -1,5 +1,6 @@
 #include "projects/projects_hub_view.h"
 
+#include "core/clock_text.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/theme_binding.h"
@@ -34,19 +35,9 @@ constexpr int kAttentionRole = Qt::UserRole + 5;  // true: failed or unfinished
 constexpr int kRowHeight = 68;
 constexpr QSize kThumbSize(96, 54);
 
-QString durationText(double seconds) {
-    const qint64 s = seconds > 0 ? qint64(seconds) : 0;
-    if (s >= 3600)
-        return QStringLiteral("%1:%2:%3")
-            .arg(s / 3600)
-            .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
-            .arg(s % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString detailText(const core::Project& project, int clipCount) {
     QStringList parts;
-    parts << durationText(project.duration);
+    parts << core::clockText(project.duration, core::ClockForm::hours);
     if (clipCount > 0)
         parts << (clipCount == 1 ? QObject::tr("1 clip") : QObject::tr("%1 clips").arg(clipCount));
     if (project.createdAt.isValid())

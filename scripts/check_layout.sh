@@ -2,7 +2,7 @@
 # Checks that dependencies point one way down the road: a file includes only
 # its own area and what sits before it on the road, except an area's plain
 # values in `model/`, which any area may use. Widgets live in the screens, in
-# `ui/`, `app/` and in an area's `views/`; nothing below `ui/` includes a
+# `ui/`, `players/`, `app/` and in an area's `views/`; nothing below `ui/` includes a
 # widget.
 #
 # Chapters, custom clips, montage and social are services that the screens
@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ROAD=(core platform media captions transcription analysis language treatments
-      brandkit render export pipeline chapters customclip montage social ui
+      brandkit render export pipeline chapters customclip montage social ui players
       import projects clips editor transcript
       chapters/views customclip/views montage/views social/views app)
 WIDGET_HEADERS='#include <(QtWidgets|QWidget|QDialog|QLabel|QPushButton|QToolButton|QApplication|QBoxLayout|QVBoxLayout|QHBoxLayout|QGridLayout|QFormLayout|QComboBox|QLineEdit|QMenu|QScrollArea|QStackedWidget|QCheckBox|QSlider|QListWidget|QTreeView|QListView|QMessageBox|QFileDialog|QAbstractButton|QFrame|QStyle|QSpinBox|QProgressBar|QVideoWidget)'

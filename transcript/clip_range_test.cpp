@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <random>
+
 namespace vantorel::transcript {
 namespace {
 
@@ -20,6 +23,80 @@ void sentence(std::vector<WordTiming>& out, double from, int count) {
 
 WordTiming seedAt(double start, double end) {
     return WordTiming::make({}, start, end);
+}
+
+// Words of 0.3 s every 0.4 s from `from`, the last one ending a sentence at `to`.
+void sentenceUntil(std::vector<WordTiming>& out, double from, double to) {
+    for (double t = from; t + 0.3 <= to + 1e-9; t += 0.4)
+        out.push_back(WordTiming::make(QStringLiteral("word"), t, t + 0.3));
+    out.back().end = to;
+    out.back().word = QStringLiteral("end.");
+}
+
+TEST(ClipRange, RangesAroundTheStartWord) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> sentences;
+        double seed;
+        double duration;
+        double start;
+        double end;
+    } cases[] = {
+        // 30–30.3 lengthened to the 1 s minimum, then padded evenly to 12 s.
+        {"no words", {}, 30, 100, 24.5, 36.5},
+        {"a twenty-second sentence is kept", {{0, 9.5}, {10, 30}, {30.4, 40}}, 15, 100, 10, 30},
+        {"a short sentence takes the next pauses and pads",
+         {{97, 98.5}, {100, 105}, {106.5, 108}},
+         101,
+         200,
+         90,
+         115},
+        {"a short sentence in long speech is cut around the word",
+         {{0, 97.9}, {98.2, 103}, {103.3, 200}},
+         100,
+         300,
+         82.5,
+         117.5},
+        {"a long sentence is cut around the word", {{100, 160}}, 130, 300, 112.5, 147.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<WordTiming> words;
+        for (const auto& [from, to] : c.sentences) sentenceUntil(words, from, to);
+        const auto seed = seedAt(c.seed, c.seed + 0.3);
+        auto [s, e] = ClipRange::suggestClipRange(seed, words, c.duration, 1.0);
+        EXPECT_NEAR(s, c.start, 1e-6);
+        EXPECT_NEAR(e, c.end, 1e-6);
+        // The words may come in any order.
+        std::shuffle(words.begin(), words.end(), std::mt19937(7));
+        std::tie(s, e) = ClipRange::suggestClipRange(seed, words, c.duration, 1.0);
+        EXPECT_NEAR(s, c.start, 1e-6);
+        EXPECT_NEAR(e, c.end, 1e-6);
+    }
+}
+
+TEST(ClipRange, AShortVideoKeepsEveryRangeInside) {
+    std::vector<WordTiming> words;
+    sentenceUntil(words, 0.5, 3);
+    sentenceUntil(words, 3.3, 7.8);
+    for (const double at : {0.5, 2.0, 4.0, 7.0}) {
+        for (const auto& given : {words, std::vector<WordTiming>{}}) {
+            const auto [s, e] = ClipRange::suggestClipRange(seedAt(at, at + 0.3), given, 8, 1.0);
+            EXPECT_GE(s, 0.0) << at;
+            EXPECT_LE(e, 8.0) << at;
+            EXPECT_GE(e - s, 1.0) << at;
+        }
+    }
+}
+
+TEST(ClipRange, NarrowingPrefersThePausePairNearestTwentyFive) {
+    std::vector<WordTiming> words;
+    sentenceUntil(words, 0, 20);
+    sentenceUntil(words, 22, 47);  // pauses 20..22 and 47..49
+    sentenceUntil(words, 49, 80);
+    const auto [s, e] = ClipRange::narrowLongRange(words, 30, {0, 80});
+    EXPECT_NEAR(s, 22, 1e-9);
+    EXPECT_NEAR(e, 47, 1e-9);
 }
 
 TEST(ClipRange, WithoutWordsPadsTheSeedToTwelveSeconds) {

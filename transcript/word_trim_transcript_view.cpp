@@ -744,15 +744,31 @@ void WordTrimTranscriptView::flowShown() {
     hasScrolledToClipWords_ = false;
     scrollToClipWords(false);
     QPointer<WordTrimTranscriptView> self(this);
+    ++queuedScrolls_;
     QTimer::singleShot(80, this, [self] {
-        if (self && self->flowVisible_) self->scrollToClipWords(false);
+        if (!self) return;
+        --self->queuedScrolls_;
+        if (self->flowVisible_) self->scrollToClipWords(false);
+    });
+}
+
+bool WordTrimTranscriptView::isScrolling() const {
+    if (queuedScrolls_ > 0) return true;
+    // A stopped glide lingers until its deferred deletion.
+    const auto glides = scroll_->verticalScrollBar()->findChildren<QPropertyAnimation*>(
+        QStringLiteral("wordTrim.scrollAnimation"));
+    return std::any_of(glides.begin(), glides.end(), [](const QPropertyAnimation* glide) {
+        return glide->state() == QAbstractAnimation::Running;
     });
 }
 
 void WordTrimTranscriptView::scrollToClipWords(bool animated) {
     QPointer<WordTrimTranscriptView> self(this);
+    ++queuedScrolls_;
     QTimer::singleShot(0, this, [self, animated] {
-        if (!self || !self->flowVisible_) return;
+        if (!self) return;
+        --self->queuedScrolls_;
+        if (!self->flowVisible_) return;
         const auto target = clipWordsScrollTarget(self->model_.captionText().wordTrimWords(),
                                                   self->model_.startTime(), self->model_.endTime(),
                                                   self->model_.playback().currentTime());

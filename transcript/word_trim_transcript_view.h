@@ -117,6 +117,9 @@ public:
     // the playhead is moved while stopped.
     bool isFollowingPlayhead() const { return !followPaused_; }
     bool isSaving() const;
+    // A scroll of the list is queued or still gliding: positions read now
+    // may yet move.
+    bool isScrolling() const;
 
     // The word's context menu (edit, replace all, speakers, insert, delete).
     QMenu* makeWordMenu(int index, QWidget* parent);
@@ -185,6 +188,7 @@ private:
     bool flowVisible_ = false;
     bool hasScrolledToClipWords_ = false;
     std::size_t wordCount_ = 0;
+    int queuedScrolls_ = 0;
     std::optional<int> active_;
     bool followPaused_ = false;
     bool wasPlaying_ = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,7 +167,13 @@ protected:
         view = std::make_unique<WordTrimTranscriptView>(*model);
         view->resize(WordTrimTranscriptView::kWidth, 620);
         view->show();
-        QTest::qWait(120);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(settled());
+    }
+
+    // Waits until no scroll of the list is queued or gliding.
+    bool settled() const {
+        return QTest::qWaitFor([&] { return !view->isScrolling(); }, 5000);
     }
 
     int indexOf(const std::function<bool(const TrimWordItem&)>& test) const {
@@ -238,7 +245,7 @@ TEST_F(WordTrimViewTest, TrimsAtWordsInBothModes) {
     EXPECT_NEAR(model->endTime(),
                 model->captionText().wordTrimWords()[std::size_t(last)].absoluteEnd, 1e-6);
     EXPECT_NEAR(model->startTime(), in, 1e-6);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     view->grab().save(QDir::temp().filePath("word-trim-column.png"));
 
     view->resetButton()->click();
@@ -273,7 +280,7 @@ TEST_F(WordTrimViewTest, TextSizeIsKeptAndBounded) {
 TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
     view->resize(WordTrimTranscriptView::kWidth, 360);
     view->setFontSize(22);
-    QTest::qWait(150);
+    ASSERT_TRUE(settled());
     auto* bar = view->scrollArea()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the list must be longer than the column";
     const auto& words = model->captionText().wordTrimWords();
@@ -299,7 +306,7 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
     player->advanceTo(words[std::size_t(late + 1)].absoluteStart + 0.01);
     model->playback().playbackTick();
     EXPECT_EQ(view->activeWord(), late + 1);
-    QTest::qWait(260);
+    ASSERT_TRUE(settled());  // a scroll the view still made would have landed by now
     EXPECT_EQ(bar->value(), held);
 
     // Starting playback again follows again.
@@ -331,7 +338,7 @@ TEST_F(WordTrimViewTest, ShowingTheColumnBringsTheClipWordsIntoView) {
     bar->setValue(0);
     view->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late); }, 2000));
-    QTest::qWait(120);
+    ASSERT_TRUE(settled());  // the second pass after showing has run
     const int viewport = view->scrollArea()->viewport()->height();
     const int offset = view->wordRect(late).center().y() - bar->value();
     ASSERT_LT(bar->value(), bar->maximum());
@@ -356,7 +363,7 @@ TEST_F(WordTrimViewTest, EditSheetCorrectsAWordUnderTheSavingBadge) {
     EXPECT_EQ(sheet->field()->text(), word.text);
     EXPECT_EQ(sheet->original(), word.text);
     sheet->field()->setText(QStringLiteral("tomatoes"));
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
     sheet->grab().save(QDir::temp().filePath("word-trim-edit-sheet.png"));
 
     // While the change is written the list is locked under the badge.
@@ -501,7 +508,7 @@ TEST_F(WordTrimViewTest, InsertsAndDeletesWords) {
     EXPECT_FALSE(sheet->insertButton()->isEnabled());
     sheet->field()->setText(QStringLiteral("really"));
     EXPECT_TRUE(sheet->insertButton()->isEnabled());
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
     sheet->grab().save(QDir::temp().filePath("word-trim-insert-sheet.png"));
     sheet->insertButton()->click();
     ASSERT_EQ(model->captionText().wordTrimWords().size(), before + 1);
@@ -545,7 +552,7 @@ TEST_F(WordTrimViewTest, AssignsSpeakersToAWordAndToTheClip) {
     const auto turns = speakerTurns(model->captionText().wordTrimWords());
     EXPECT_GE(std::count_if(turns.begin(), turns.end(), [](const auto& t) { return t.speaker; }),
               2);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     view->grab().save(QDir::temp().filePath("word-trim-speakers.png"));
 }
 
@@ -565,7 +572,7 @@ TEST_F(WordTrimViewTest, FailedWordEditsAreShown) {
     sheet->replaceButton()->click();
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(sheet->statusLabel()->text().contains(QStringLiteral("transcript")));
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
     view->grab().save(QDir::temp().filePath("word-trim-error.png"));
 }
 

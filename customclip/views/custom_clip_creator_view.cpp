@@ -3,6 +3,7 @@
 #include "customclip/views/custom_clip_icons.h"
 #include "customclip/views/custom_clip_trim_panel.h"
 #include "customclip/views/segmented_picker.h"
+#include "players/player_layer_view.h"
 #include "transcript/views/source_range_timeline.h"
 #include "ui/design_tokens.h"
 #include "ui/fitting_scroll_area.h"
@@ -24,7 +25,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -138,18 +138,11 @@ void CustomClipVideoPreview::setPlayer(editor::PlayerBackend* player) {
     surface_ = nullptr;
     if (player_) {
         ++generation_;
-        if (auto* qt = dynamic_cast<editor::QtPlayerBackend*>(player_)) {
-            auto* video = new QVideoWidget(this);
-            video->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-            qt->mediaPlayer()->setVideoOutput(video);
-            surface_ = video;
-        } else {
-            surface_ = new QWidget(this);
-            surface_->setAutoFillBackground(true);
-            QPalette palette = surface_->palette();
-            palette.setColor(QPalette::Window, Qt::black);
-            surface_->setPalette(palette);
-        }
+        // Edge to edge, cropping what overflows; black while a player that
+        // draws no picture (or none yet) is shown.
+        surface_ = new players::PlayerLayerView(this);
+        if (auto* qt = dynamic_cast<editor::QtPlayerBackend*>(player_))
+            surface_->setPlayer(qt->mediaPlayer());
         surface_->setGeometry(rect().adjusted(1, 1, -1, -1));
         surface_->show();
     }

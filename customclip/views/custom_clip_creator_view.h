@@ -12,8 +12,10 @@ class QProgressBar;
 class QScrollArea;
 class QPushButton;
 class QStackedWidget;
-class QVideoWidget;
 
+namespace vantorel::players {
+class PlayerLayerView;
+}
 namespace vantorel::transcript {
 class SourceRangeTimelineView;
 }
@@ -37,6 +39,8 @@ public:
     editor::PlayerBackend* player() const { return player_; }
     // How often a new surface was made (a test reads it).
     int surfaceGeneration() const { return generation_; }
+    // The picture of the player shown; none while loading.
+    players::PlayerLayerView* surface() const { return surface_; }
     QProgressBar* loadingIndicator() const { return loading_; }
 
     int heightForWidth(int width) const override { return width * 9 / 16; }
@@ -48,7 +52,7 @@ protected:
 
 private:
     editor::PlayerBackend* player_ = nullptr;
-    QWidget* surface_ = nullptr;
+    players::PlayerLayerView* surface_ = nullptr;
     QProgressBar* loading_ = nullptr;
     int generation_ = 0;
 };

@@ -4,6 +4,10 @@
 #include "customclip/views/custom_clip_grid_command.h"
 #include "customclip/views/custom_clip_trim_panel.h"
 #include "customclip/views/segmented_picker.h"
+#include "editor/player_backend.h"
+#include "players/player_layer_view.h"
+#include "players/video_frame_hook.h"
+#include "testing/media_fixtures.h"
 #include "transcript/views/source_range_timeline.h"
 #include "ui/app_error_handler.h"
 #include "ui/marker_timecode_field.h"
@@ -17,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -343,6 +348,42 @@ TEST(CustomClipCreatorViewBareTest, ThePreviewIsRebuiltOnlyForANewPlayer) {
     sheet.model().prepare();
     EXPECT_EQ(preview->player(), sheet.model().player());
     EXPECT_EQ(preview->surfaceGeneration(), 2);
+    // A player that draws no picture gets a black surface of its own.
+    ASSERT_NE(preview->surface(), nullptr);
+    EXPECT_EQ(preview->surface()->player(), nullptr);
+    EXPECT_EQ(preview->surface()->grab().toImage().pixelColor(4, 4), QColor(Qt::black));
+}
+
+// The real player's picture fills the preview edge to edge.
+TEST(CustomClipVideoPreviewTest, ShowsTheQtPlayersPictureEdgeToEdge) {
+    QTemporaryDir dir;
+    vantorel::testing::VideoFixture fixture;
+    fixture.withAudio = false;
+    const QString video = vantorel::testing::makeVideo(dir.filePath("preview.mp4"), fixture);
+    ASSERT_FALSE(video.isEmpty());
+    editor::QtPlayerBackend backend;
+    backend.setMuted(true);
+    backend.setSource(video);
+    CustomClipVideoPreview preview;
+    preview.resize(320, 180);
+    preview.setPlayer(&backend);
+    preview.show();
+    ASSERT_NE(preview.surface(), nullptr);
+    EXPECT_EQ(preview.surface()->player(), backend.mediaPlayer());
+    EXPECT_EQ(preview.surface()->fit(), players::PlayerLayerView::Fit::cover);
+    backend.play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.surface()->frameHook().hasFrame(); }, 15000));
+    backend.pause();
+    // The 4:3 picture covers the 16:9 box: its side columns are picture, not
+    // the black bars of a fitted picture.
+    const QImage shown = preview.surface()->grab().toImage();
+    const auto pictureRows = [&](int x) {
+        int rows = 0;
+        for (int y = 0; y < shown.height(); ++y) rows += shown.pixelColor(x, y).value() > 24;
+        return rows;
+    };
+    EXPECT_GT(pictureRows(1), shown.height() / 2);
+    EXPECT_GT(pictureRows(shown.width() - 2), shown.height() / 2);
 }
 
 TEST(CustomClipCreatorViewBareTest, ASourceShorterThanTheMinimumSaysSo) {

@@ -1,8 +1,5 @@
 #include "editor/views/clip_editor_window.h"
 
-#include "clips/players/dual_speaker_live_preview.h"
-#include "clips/players/reframe_video_preview.h"
-#include "clips/players/video_frame_hook.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
 #include "editor/views/colour_tab.h"
@@ -15,6 +12,9 @@
 #include "editor/views/trim_range_bar.h"
 #include "editor/views/trim_tab.h"
 #include "media/audio_service.h"
+#include "players/dual_speaker_live_preview.h"
+#include "players/reframe_video_preview.h"
+#include "players/video_frame_hook.h"
 #include "render/clip_render_service.h"
 #include "render/reframe_render_plan.h"
 #include "testing/event_loop.h"

@@ -1,15 +1,15 @@
 #include "editor/views/preview_stage.h"
 
 #include "brandkit/watermark_config.h"
-#include "clips/players/dual_speaker_live_preview.h"
-#include "clips/players/reframe_video_preview.h"
-#include "clips/players/video_frame_hook.h"
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/brand/brand_preview_layers.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_time.h"
 #include "editor/views/live_caption_overlay.h"
 #include "editor/views/trim_range_bar.h"
+#include "players/dual_speaker_live_preview.h"
+#include "players/reframe_video_preview.h"
+#include "players/video_frame_hook.h"
 #include "ui/appearance.h"
 #include "ui/color_helpers.h"
 #include "ui/design_tokens.h"
@@ -199,8 +199,8 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
     surface_->setObjectName(QStringLiteral("previewSurface"));
     surface_->setAttribute(Qt::WA_StyledBackground);
     surface_->setStyleSheet(QStringLiteral("#previewSurface { background: black; }"));
-    single_ = new clips::ReframeVideoPreview(surface_);
-    dual_ = new clips::DualSpeakerLivePreview(surface_);
+    single_ = new players::ReframeVideoPreview(surface_);
+    dual_ = new players::DualSpeakerLivePreview(surface_);
     dual_->onPan = [this](bool isA, double dx, double dy) { panSpeakerCrop(isA, dx, dy); };
     // A pan moves the crop on every step and is one edit when it ends.
     dual_->onPanEnded = [this](bool) { model_.markEdited(); };

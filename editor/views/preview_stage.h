@@ -8,10 +8,10 @@ class QLabel;
 class QMediaPlayer;
 class QToolButton;
 
-namespace vantorel::clips {
+namespace vantorel::players {
 class DualSpeakerLivePreview;
 class ReframeVideoPreview;
-}  // namespace vantorel::clips
+}  // namespace vantorel::players
 
 namespace vantorel::editor {
 
@@ -56,8 +56,8 @@ public:
 
     QWidget* card() const { return card_; }
     QWidget* surface() const { return surface_; }
-    clips::ReframeVideoPreview* singlePreview() const { return single_; }
-    clips::DualSpeakerLivePreview* dualPreview() const { return dual_; }
+    players::ReframeVideoPreview* singlePreview() const { return single_; }
+    players::DualSpeakerLivePreview* dualPreview() const { return dual_; }
     PreviewOverlay* overlay() const { return overlay_; }
     // The logo, border and hook card over the picture.
     BrandPreviewLayers* brandLayers() const { return brandLayers_; }
@@ -96,8 +96,8 @@ private:
     QMediaPlayer* player_;
     QWidget* card_;
     QWidget* surface_;
-    clips::ReframeVideoPreview* single_;
-    clips::DualSpeakerLivePreview* dual_;
+    players::ReframeVideoPreview* single_;
+    players::DualSpeakerLivePreview* dual_;
     PreviewOverlay* overlay_;
     BrandPreviewLayers* brandLayers_;
     LiveCaptionOverlay* captionOverlay_;

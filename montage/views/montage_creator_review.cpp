@@ -1,6 +1,7 @@
 // The review page: narrative strip, banner, storyboard of beat cards and the export footer.
 #include "montage/views/montage_creator_view.h"
 
+#include "core/clock_text.h"
 #include "montage/montage_timeline.h"
 #include "montage/views/montage_sheet_style.h"
 
@@ -149,7 +150,7 @@ void MontageCreatorView::refreshReview() {
         summary->addWidget(label(QStringLiteral("%1 beats").arg(plan->segments.size()),
                                  DS::fontLabel(), grey(0.45), storyboard_));
         summary->addWidget(label(QStringLiteral("·"), DS::fontLabel(), grey(0.3), storyboard_));
-        summary->addWidget(label(formatMinutesSeconds(session_->totalDuration()), DS::fontLabel(),
+        summary->addWidget(label(core::clockText(session_->totalDuration()), DS::fontLabel(),
                                  grey(0.45), storyboard_));
         summary->addWidget(label(QStringLiteral("·"), DS::fontLabel(), grey(0.3), storyboard_));
         summary->addWidget(label(info.title, DS::fontLabel(), grey(0.45), storyboard_));
@@ -191,8 +192,8 @@ void MontageCreatorView::refreshReview() {
                 what->setMaximumHeight(2 * what->fontMetrics().lineSpacing() + 2);
                 cc->addWidget(what);
             }
-            cc->addWidget(label(formatMinutesSeconds(s.sourceStart) + QStringLiteral("  →  ") +
-                                    formatMinutesSeconds(s.sourceEnd),
+            cc->addWidget(label(core::clockText(s.sourceStart) + QStringLiteral("  →  ") +
+                                    core::clockText(s.sourceEnd),
                                 DS::fontMono(), grey(0.38), card));
             auto* bottom = new QHBoxLayout;
             bottom->addWidget(label(QString::asprintf("%.1fs", s.sourceEnd - s.sourceStart),

@@ -1,8 +1,10 @@
 #include "montage/views/montage_player_sheet.h"
 
+#include "core/clock_text.h"
 #include "media/preview_player.h"
 #include "montage/montage_session.h"
 #include "platform/desktop.h"
+#include "players/player_layer_view.h"
 #include "ui/design_tokens.h"
 
 #include <QFileInfo>
@@ -12,7 +14,6 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 namespace vantorel::montage {
 
@@ -63,7 +64,7 @@ MontagePlayerSheet::MontagePlayerSheet(core::Clip clip, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(label(clip_.title, DS::fontBody(), "white", header, true));
-    texts->addWidget(label(formatMinutesSeconds(clip_.endTime - clip_.startTime), DS::fontMono(),
+    texts->addWidget(label(core::clockText(clip_.endTime - clip_.startTime), DS::fontMono(),
                            grey(0.45), header));
     row->addLayout(texts);
     row->addStretch(1);
@@ -97,12 +98,14 @@ MontagePlayerSheet::MontagePlayerSheet(core::Clip clip, QWidget* parent)
     const int pictureHeight = kWidth * 9 / 16;
     fileFound_ = clip_.renderedFileURL && QFileInfo::exists(*clip_.renderedFileURL);
     if (fileFound_) {
-        auto* video = new QVideoWidget(this);
-        video->setObjectName(QStringLiteral("montagePlayer.video"));
-        video->setFixedHeight(pictureHeight);
-        col->addWidget(video);
+        // The whole picture, on black where its shape leaves room.
+        picture_ = new players::PlayerLayerView(this);
+        picture_->setObjectName(QStringLiteral("montagePlayer.video"));
+        picture_->setFit(players::PlayerLayerView::Fit::contain);
+        picture_->setFixedHeight(pictureHeight);
+        col->addWidget(picture_);
         player_ = media::makePreviewPlayer(this).player;
-        player_->setVideoOutput(video);
+        picture_->setPlayer(player_);
         player_->setSource(QUrl::fromLocalFile(*clip_.renderedFileURL));
         player_->play();
 

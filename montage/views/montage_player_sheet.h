@@ -9,6 +9,10 @@
 class QMediaPlayer;
 class QPushButton;
 
+namespace vantorel::players {
+class PlayerLayerView;
+}
+
 // The panel that plays a rendered montage clip: badge, title and length,
 // "Show in Files", the picture (or a note that the file is gone) and the
 // clip's score, category and summary. Escape or the close button dismiss it.
@@ -24,6 +28,8 @@ public:
 
     bool fileFound() const { return fileFound_; }
     QMediaPlayer* player() const { return player_; }
+    // The picture; none when the file is gone.
+    players::PlayerLayerView* picture() const { return picture_; }
     // Where "Show in Files" goes; the default opens the file manager.
     void setRevealer(std::function<void(const QString&)> reveal) { reveal_ = std::move(reveal); }
 
@@ -40,6 +46,7 @@ private:
     core::Clip clip_;
     bool fileFound_ = true;
     QMediaPlayer* player_ = nullptr;
+    players::PlayerLayerView* picture_ = nullptr;
     std::function<void(const QString&)> reveal_;
 };
 

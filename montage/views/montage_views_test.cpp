@@ -4,6 +4,8 @@
 #include "montage/montage_test_support.h"
 #include "montage/views/montage_creator_view.h"
 #include "montage/views/montage_player_sheet.h"
+#include "players/player_layer_view.h"
+#include "players/video_frame_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +112,27 @@ TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return previewPlayer->player()->playbackState() == QMediaPlayer::PlayingState; },
         10000));
-    // It really plays: the clock moves through the preview.
+    // It really plays: the clock moves through the preview, and the upright
+    // picture shows whole in the wide panel, on black at its sides.
     EXPECT_TRUE(QTest::qWaitFor([&] { return previewPlayer->player()->position() > 0; }, 10000));
+    players::PlayerLayerView* previewPicture = previewPlayer->picture();
+    ASSERT_NE(previewPicture, nullptr);
+    EXPECT_EQ(previewPicture->fit(), players::PlayerLayerView::Fit::contain);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previewPicture->frameHook().hasFrame(); }, 10000));
+    // The source's colour bars span the master's width: on a row through them
+    // the picture starts and ends where the fitted frame does.
+    const QImage shown = previewPicture->grab().toImage();
+    const int row = shown.height() * 2 / 5;
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixelColor(x, row).value() <= 40) continue;
+        if (first < 0) first = x;
+        last = x;
+    }
+    const double fitted = shown.height() * double(previewSize.first) / previewSize.second;
+    EXPECT_NEAR(first, (shown.width() - fitted) / 2, 6);
+    EXPECT_NEAR(last, (shown.width() + fitted) / 2, 6);
     EXPECT_TRUE(preview->isEnabled());
     EXPECT_TRUE(session->savedClip() == std::nullopt);  // nothing saved by a preview
     QWidget* previewDialog = view.findChild<QWidget*>("montage.previewDialog");
@@ -164,6 +185,8 @@ TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
     EXPECT_EQ(revealed, QStringList{*saved.renderedFileURL});
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return player.player()->playbackState() == QMediaPlayer::PlayingState; }, 10000));
+    ASSERT_NE(player.picture(), nullptr);
+    EXPECT_EQ(player.picture()->player(), player.player());
     shoot(player, "player");
     QSignalSpy closed(&player, &MontagePlayerSheet::dismissed);
     QTest::keyClick(&player, Qt::Key_Escape);

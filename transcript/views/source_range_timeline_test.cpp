@@ -80,7 +80,7 @@ protected:
         view.onInHandleReleased = [this] { log << QStringLiteral("in"); };
         view.onOutHandleReleased = [this] { log << QStringLiteral("out"); };
         view.show();
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
     SourceRangeTimelineView view;
     QStringList log;

@@ -1,6 +1,6 @@
-#include "clips/players/video_frame_hook.h"
+#include "players/video_frame_hook.h"
 
-#include "clips/players/live_adjustments.h"
+#include "players/live_adjustments.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 namespace {
 
 // A decoded frame of one colour, as a player's renderer hands it to the sink.
@@ -103,4 +103,4 @@ TEST(VideoFrameHookTest, GoesWhileAFrameIsInFlight) {
 }
 
 }  // namespace
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

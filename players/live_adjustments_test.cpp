@@ -1,4 +1,4 @@
-#include "clips/players/live_adjustments.h"
+#include "players/live_adjustments.h"
 
 #include "testing/media_fixtures.h"
 
@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 namespace {
 
 using treatments::VideoAdjustments;
@@ -233,4 +233,4 @@ TEST(LiveAdjustmentsTest, PreviewAgreesWithTheExportFilters) {
 }
 
 }  // namespace
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clips/players/live_adjustments.h"
+#include "players/live_adjustments.h"
 #include "treatments/model/video_adjustments.h"
 
 #include <QImage>
@@ -15,7 +15,7 @@ class QPainter;
 class QVideoFrame;
 class QVideoSink;
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 // Receives a player's frames through a video sink and keeps the latest one,
 // graded by the live adjustments. The player views draw from it. A player has
@@ -93,4 +93,4 @@ void applyVideoAdjustments(VideoFrameHook& hook, const treatments::VideoAdjustme
 void drawAspectFill(QPainter& painter, const QRectF& target, const QImage& frame,
                     const QRectF& source = QRectF(0, 0, 1, 1));
 
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

@@ -1,10 +1,10 @@
-#include "clips/players/dual_player_sync.h"
+#include "players/dual_player_sync.h"
 
 #include <QMediaPlayer>
 
 #include <cstdlib>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 DualPlayerSync::DualPlayerSync(QObject* parent) : QObject(parent) {
     timer_.setInterval(250);
@@ -95,4 +95,4 @@ void DualPlayerSync::syncPosition() {
     }
 }
 
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

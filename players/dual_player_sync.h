@@ -9,7 +9,7 @@
 
 #include <QMediaPlayer>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 // Keeps a follower player in step with a primary one: same source, same
 // play/pause state and rate, and its position pulled back to the primary's
@@ -48,4 +48,4 @@ private:
     QList<QMetaObject::Connection> connections_;
 };
 
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

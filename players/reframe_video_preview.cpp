@@ -1,6 +1,6 @@
-#include "clips/players/reframe_video_preview.h"
+#include "players/reframe_video_preview.h"
 
-#include "clips/players/video_frame_hook.h"
+#include "players/video_frame_hook.h"
 #include "treatments/model/reframe_preview_layout.h"
 #include "treatments/model/timeline_reframe_resolver.h"
 
@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 void drawReframed(QPainter& painter, const QRectF& target, const QImage& frame, double sourceAspect,
                   const core::CropRect& crop) {
@@ -119,4 +119,4 @@ void ReframeVideoPreview::paintEvent(QPaintEvent*) {
     drawReframed(painter, rect(), frame, aspect, cropRect_);
 }
 
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

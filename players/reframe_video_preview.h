@@ -12,7 +12,7 @@
 class QMediaPlayer;
 class QPainter;
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 class VideoFrameHook;
 
@@ -69,4 +69,4 @@ private:
     QUuid itemRevision_;
 };
 
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

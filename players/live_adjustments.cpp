@@ -1,9 +1,9 @@
-#include "clips/players/live_adjustments.h"
+#include "players/live_adjustments.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 namespace {
 
@@ -141,4 +141,4 @@ QImage applyLiveAdjustments(const QImage& frame, const LiveAdjustmentParameters&
     return image;
 }
 
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

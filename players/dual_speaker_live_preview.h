@@ -12,7 +12,7 @@
 
 class QMediaPlayer;
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 class DualPlayerSync;
 class VideoFrameHook;
@@ -89,4 +89,4 @@ private:
     bool dragMoved_ = false;
 };
 
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

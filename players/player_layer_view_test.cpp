@@ -1,7 +1,7 @@
-#include "clips/players/player_layer_view.h"
+#include "players/player_layer_view.h"
 
-#include "clips/players/reframe_video_preview.h"
-#include "clips/players/video_frame_hook.h"
+#include "players/reframe_video_preview.h"
+#include "players/video_frame_hook.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 namespace {
 
 QString smallVideo(const QTemporaryDir& dir) {
@@ -86,6 +86,39 @@ TEST(PlayerLayerViewTest, AspectFillCoversAndCrops) {
     EXPECT_EQ(out.pixelColor(45, 50), QColor(Qt::blue));
 }
 
+TEST(PlayerLayerViewTest, FitsCoverOrContainTheView) {
+    // A 200×100 frame: left half red, right half blue, in a tall 50×100 view.
+    QImage frame(200, 100, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    QPainter(&frame).fillRect(100, 0, 100, 100, Qt::blue);
+    PlayerLayerView view;
+    view.resize(50, 100);
+    EXPECT_EQ(view.fit(), PlayerLayerView::Fit::cover);
+    EXPECT_EQ(view.grab().toImage().pixelColor(25, 50), QColor(Qt::black));  // no frame yet
+    view.frameHook().present(frame);
+
+    const struct {
+        PlayerLayerView::Fit fit;
+        QPoint at;
+        QColor colour;
+    } cases[] = {
+        {PlayerLayerView::Fit::cover, {2, 2}, Qt::red},  // covers: the corners are picture
+        {PlayerLayerView::Fit::cover, {48, 97}, Qt::blue},
+        {PlayerLayerView::Fit::contain, {25, 5}, Qt::black},  // 50×25 band in the middle
+        {PlayerLayerView::Fit::contain, {25, 95}, Qt::black},
+        {PlayerLayerView::Fit::contain, {5, 50}, Qt::red},
+        {PlayerLayerView::Fit::contain, {45, 50}, Qt::blue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.fit) << " " << c.at.x() << "," << c.at.y());
+        view.setFit(c.fit);
+        const QColor got = view.grab().toImage().pixelColor(c.at);
+        EXPECT_LT(std::abs(got.red() - c.colour.red()), 40);
+        EXPECT_LT(std::abs(got.green() - c.colour.green()), 40);
+        EXPECT_LT(std::abs(got.blue() - c.colour.blue()), 40);
+    }
+}
+
 TEST(ReframeVideoPreviewTest, ShowsTheCropRegionAndScreenshot) {
     QTemporaryDir dir;
     const QString video = smallVideo(dir);
@@ -118,4 +151,4 @@ TEST(ReframeVideoPreviewTest, ShowsTheCropRegionAndScreenshot) {
 }
 
 }  // namespace
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

@@ -1,10 +1,10 @@
-#include "clips/players/player_layer_view.h"
+#include "players/player_layer_view.h"
 
-#include "clips/players/video_frame_hook.h"
+#include "players/video_frame_hook.h"
 
 #include <QPainter>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 PlayerLayerView::PlayerLayerView(QWidget* parent)
     : QWidget(parent), hook_(new VideoFrameHook(this)) {
@@ -32,9 +32,25 @@ void PlayerLayerView::setColorAdjustments(const treatments::VideoAdjustments& ad
     applyVideoAdjustments(*hook_, adjustments);
 }
 
-void PlayerLayerView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    drawAspectFill(painter, rect(), hook_->currentFrame());
+void PlayerLayerView::setFit(Fit fit) {
+    if (fit == fit_) return;
+    fit_ = fit;
+    update();
 }
 
-}  // namespace vantorel::clips
+void PlayerLayerView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QImage frame = hook_->currentFrame();
+    if (fit_ == Fit::cover || frame.isNull()) {
+        drawAspectFill(painter, rect(), frame);
+        return;
+    }
+    painter.fillRect(rect(), Qt::black);
+    const QSizeF fitted = QSizeF(frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    QRectF target(QPointF(0, 0), fitted);
+    target.moveCenter(QRectF(rect()).center());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, frame);
+}
+
+}  // namespace vantorel::players

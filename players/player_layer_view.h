@@ -7,17 +7,23 @@
 
 class QMediaPlayer;
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 class VideoFrameHook;
 
 // Shows a player's picture scaled to cover the whole view (what overflows is
-// cropped), with the colour adjustments applied live.
+// cropped) or to fit inside it on black, with the colour adjustments applied
+// live. Black until the first frame.
 class PlayerLayerView : public QWidget {
     Q_OBJECT
 public:
+    enum class Fit { cover, contain };
+
     explicit PlayerLayerView(QWidget* parent = nullptr);
     ~PlayerLayerView() override;
+
+    Fit fit() const { return fit_; }
+    void setFit(Fit fit);
 
     void setPlayer(QMediaPlayer* player);
     QMediaPlayer* player() const;
@@ -35,6 +41,7 @@ protected:
 private:
     VideoFrameHook* hook_;
     QUuid itemRevision_;
+    Fit fit_ = Fit::cover;
 };
 
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

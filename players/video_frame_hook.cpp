@@ -1,4 +1,4 @@
-#include "clips/players/video_frame_hook.h"
+#include "players/video_frame_hook.h"
 
 #include <QMediaPlayer>
 #include <QMutex>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 struct VideoFrameHook::Flow {
     mutable QMutex mutex;
@@ -176,4 +176,4 @@ void drawAspectFill(QPainter& painter, const QRectF& target, const QImage& frame
     painter.restore();
 }
 
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 // The preview grade of a VideoAdjustments, built from the fields the export
 // reads and nothing else (highlights, shadows, the black point and their
@@ -43,4 +43,4 @@ std::array<double, 3> adjustPixel(const LiveAdjustmentParameters& parameters,
 // grade is neutral. Alpha is kept.
 QImage applyLiveAdjustments(const QImage& frame, const LiveAdjustmentParameters& parameters);
 
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

@@ -1,8 +1,8 @@
-#include "clips/players/dual_speaker_live_preview.h"
+#include "players/dual_speaker_live_preview.h"
 
-#include "clips/players/dual_player_sync.h"
-#include "clips/players/reframe_video_preview.h"
-#include "clips/players/video_frame_hook.h"
+#include "players/dual_player_sync.h"
+#include "players/reframe_video_preview.h"
+#include "players/video_frame_hook.h"
 #include "ui/color_helpers.h"
 #include "ui/design_tokens.h"
 
@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 
 DualSpeakerLivePreview::DualSpeakerLivePreview(QWidget* parent)
     : QWidget(parent),
@@ -228,4 +228,4 @@ bool DualSpeakerLivePreview::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

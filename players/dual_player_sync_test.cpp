@@ -1,4 +1,4 @@
-#include "clips/players/dual_player_sync.h"
+#include "players/dual_player_sync.h"
 
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QVideoSink>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 namespace {
 
 TEST(DualPlayerSyncTest, CorrectionTable) {
@@ -81,4 +81,4 @@ TEST(DualPlayerSyncTest, FollowerKeepsInStepWithARealPrimary) {
 }
 
 }  // namespace
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

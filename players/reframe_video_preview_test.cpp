@@ -1,7 +1,7 @@
-#include "clips/players/reframe_video_preview.h"
+#include "players/reframe_video_preview.h"
 
-#include "clips/players/dual_speaker_live_preview.h"
-#include "clips/players/video_frame_hook.h"
+#include "players/dual_speaker_live_preview.h"
+#include "players/video_frame_hook.h"
 #include "treatments/model/timeline_reframe_resolver.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QPainter>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 namespace {
 
 using core::CropRect;
@@ -116,4 +116,4 @@ TEST(ReframeVideoPreviewTest, DualPreviewTakesTheClipsSpeakerFraming) {
 }
 
 }  // namespace
-}  // namespace vantorel::clips
+}  // namespace vantorel::players

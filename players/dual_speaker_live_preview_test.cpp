@@ -1,6 +1,6 @@
-#include "clips/players/dual_speaker_live_preview.h"
+#include "players/dual_speaker_live_preview.h"
 
-#include "clips/players/dual_player_sync.h"
+#include "players/dual_player_sync.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace vantorel::clips {
+namespace vantorel::players {
 namespace {
 
 TEST(DualSpeakerLivePreviewTest, PanelsReportSelectPanAndZoom) {
@@ -104,4 +104,4 @@ TEST(DualSpeakerLivePreviewTest, BothPanelsShowTheVideoScreenshot) {
 }
 
 }  // namespace
-}  // namespace vantorel::clips
+}  // namespace vantorel::players
