@@ -166,13 +166,14 @@ private:
     QString activeSpliceKey_;
     QString pendingSpliceKey_;
     QString failedSpliceKey_;
-    quint64 spliceGeneration_ = 0;
-    core::CancellationToken spliceWork_;
     QTimer spliceCheckTimer_;
 
     // Last: each cancels and waits for its work before the state its results
     // land in goes.
     core::BackgroundRequests waveformLoads_{this};
+    core::BackgroundRequests spliceRenders_{this};
+    // Each proxy started runs to its end; only a failed proxy starts another.
+    core::BackgroundRequests proxyMaking_{this, core::BackgroundRequests::Keep::every};
 };
 
 }  // namespace vantorel::editor
