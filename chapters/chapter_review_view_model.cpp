@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vantorel::chapters {
 
@@ -115,33 +114,33 @@ void ChapterReviewViewModel::generate(bool force) {
             },
             Qt::QueuedConnection);
     };
-    auto run = dependencies_.generate;
-    if (!run) {
-        const auto context = dependencies_.generation;
-        run = [context](const core::Project& project, bool forced, const auto& progress) {
-            return ChapterGenerationService::generate(project, forced, progress, context);
-        };
-    }
-    const core::Project project = project_;
-    (void)QtConcurrent::run([guard, run, project, force, onPhase] {
-        std::optional<std::vector<Chapter>> result;
+    struct Outcome {
+        std::optional<std::vector<Chapter>> chapters;
         QString error;
         bool cancelled = false;
-        try {
-            result = run(project, force, onPhase);
-        } catch (const ChaptersError& e) {
-            error = e.userMessage();
-            cancelled = e.kind() == ChaptersError::Kind::cancelled;
-        } catch (const std::exception& e) {
-            error = core::userMessage(e);
-        }
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [guard, result, error, cancelled] {
-                if (guard) guard->finishGeneration(result, error, cancelled);
-            },
-            Qt::QueuedConnection);
-    });
+    };
+    const auto custom = dependencies_.generate;
+    const auto context = dependencies_.generation;
+    const core::Project project = project_;
+    // Closing the sheet cancels the generation and waits for it to stop.
+    generations_.run(
+        [custom, context, project, force, onPhase](const core::CancellationToken& token) {
+            Outcome outcome;
+            try {
+                outcome.chapters = custom ? custom(project, force, onPhase)
+                                          : ChapterGenerationService::generate(
+                                                project, force, onPhase, context, token);
+            } catch (const ChaptersError& e) {
+                outcome.error = e.userMessage();
+                outcome.cancelled = e.kind() == ChaptersError::Kind::cancelled;
+            } catch (const std::exception& e) {
+                outcome.error = core::userMessage(e);
+            }
+            return outcome;
+        },
+        [this](Outcome outcome) {
+            finishGeneration(std::move(outcome.chapters), outcome.error, outcome.cancelled);
+        });
 }
 
 void ChapterReviewViewModel::finishGeneration(std::optional<std::vector<Chapter>> chapters,

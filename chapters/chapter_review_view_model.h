@@ -2,6 +2,7 @@
 
 #include "chapters/chapter_export_service.h"
 #include "chapters/chapter_generation_service.h"
+#include "core/background_work.h"
 #include "core/project.h"
 
 #include <QObject>
@@ -107,6 +108,10 @@ private:
     std::optional<QString> statusMessage_;
     bool hasTranscript_ = true;
     QTimer storeTimer_;
+
+    // Last: it cancels and waits for a generation before the state its result
+    // lands in goes.
+    core::BackgroundRequests generations_{this};
 };
 
 }  // namespace vantorel::chapters

@@ -96,8 +96,9 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
         bool audioFailed = false;
     };
     QPointer<EditorCaptionTextModel> self(this);
-    core::runInBackground(
-        this,
+    // The work stops on the editor's token, and still reports back then, so
+    // the refresh is no longer shown as running.
+    captionRefreshes_.run(
         [=]() -> Outcome {
             try {
                 QFile::remove(wav);

@@ -2,6 +2,7 @@
 
 #include "captions/translation_provider.h"
 #include "captions/word_insertion_timing.h"
+#include "core/background_work.h"
 #include "core/transcript_segment.h"
 #include "editor/editor_values.h"
 #include "transcription/transcription_types.h"
@@ -109,8 +110,14 @@ private:
     bool captionRefreshRunning_ = false;
     std::optional<QString> transcribeStatus_;
     QTimer preciseRefreshTimer_;
+    // The captions' version when the refresh was planned: a refresh of
+    // captions that have changed since is not run.
     quint64 preciseRefreshGeneration_ = 0;
     bool preciseRefreshTried_ = false;
+
+    // Last: it cancels and waits for a re-transcription before the state its
+    // result lands in goes.
+    core::BackgroundRequests captionRefreshes_{this};
 };
 
 }  // namespace vantorel::editor

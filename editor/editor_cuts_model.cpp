@@ -100,14 +100,15 @@ void EditorCutsModel::removeFillers() {
     // used only if the clip is still as it was when the measuring began.
     const QString source = draft_.project_.playbackSourcePath();
     const QString wav = clipAudioPath();
-    const core::CancellationToken token = draft_.backgroundWork_;
-    core::runInBackground(
-        this,
+    // The measuring stops when the editor closes, and still reports back then,
+    // so the cut is no longer shown as running.
+    const core::CancellationToken editorWork = draft_.backgroundWork_;
+    fillerCuts_.run(
         [=] {
             std::vector<TimeRange> quiet;
             try {
-                media::extractAudio(source, wav, start, duration, token);
-                quiet = Fillers::quietRanges(wav, words, duration, token);
+                media::extractAudio(source, wav, start, duration, editorWork);
+                quiet = Fillers::quietRanges(wav, words, duration, editorWork);
             } catch (const std::exception& error) {
                 // Without the audio only the filler words are cut.
                 qWarning().noquote()
@@ -117,7 +118,7 @@ void EditorCutsModel::removeFillers() {
             return quiet;
         },
         [=, this](const std::vector<TimeRange>& quiet) {
-            if (token.isCancelled()) {
+            if (editorWork.isCancelled()) {
                 isRemovingFillers_ = false;
                 emit fillerCutStateChanged();
                 return;

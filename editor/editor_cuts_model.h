@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background_work.h"
 #include "core/filler_cut_plan.h"
 #include "core/transcript_segment.h"
 #include "editor/editor_values.h"
@@ -59,8 +60,13 @@ private:
     ClipEditorViewModel& draft_;
     QString fillerMessage_;
     bool isRemovingFillers_ = false;
-    // A measurement started before the clip was loaded again is dropped.
+    // A measurement started before the clip was loaded again (a revert) is
+    // reported as out of date instead of cutting the reloaded clip.
     quint64 fillerCutGeneration_ = 0;
+
+    // Last: it cancels and waits for the measuring before the state its
+    // result lands in goes.
+    core::BackgroundRequests fillerCuts_{this};
 };
 
 }  // namespace vantorel::editor

@@ -313,20 +313,21 @@ void EditorFramingModel::swapSpeakers() {
 void EditorFramingModel::detectSpeakers() {
     if (draft_.layoutMode_ == core::ReframeLayoutMode::single) return;
     const quint64 framing = draft_.framingGeneration_;
-    const quint64 generation = ++speakerGeneration_;
     const core::ReframeLayoutMode layout = draft_.layoutMode_;
     const double panelHeight = layout == core::ReframeLayoutMode::sideBySide ? 16.0 : 8.0;
     const QString path = draft_.playback().playbackMediaPath();
     const double from = draft_.startTime_;
     const double to = draft_.endTime_;
-    const core::CancellationToken token = draft_.backgroundWork_;
+    const core::CancellationToken editorWork = draft_.backgroundWork_;
     isDetectingSpeakers_ = true;
     emit draft_.analysisChanged();
 
     using Outcome = std::pair<std::optional<treatments::SpeakerCrops>, QString>;
-    core::runInBackground(
-        this,
-        [=]() -> Outcome {
+    // A newer detection (the layout changed again) supersedes this one.
+    speakerDetections_.run(
+        [=](const core::CancellationToken& token) -> Outcome {
+            // Closing the editor stops the detection too.
+            const core::CancelHandlerScope link(editorWork, [token] { token.cancel(); });
             try {
                 return {treatments::ReframingService::shared().detectSpeakerCrops(
                             path, from, to, 9.0, panelHeight, token),
@@ -335,9 +336,9 @@ void EditorFramingModel::detectSpeakers() {
                 return {std::nullopt, QString::fromUtf8(error.what())};
             }
         },
-        [this, framing, generation, token](const Outcome& result) {
+        [this, framing, editorWork](const Outcome& result) {
             const auto& [speakers, error] = result;
-            if (token.isCancelled() || generation != speakerGeneration_) return;
+            if (editorWork.isCancelled()) return;
             isDetectingSpeakers_ = false;
             if (!speakers) {
                 qWarning().noquote() << "[DualSpeaker] Detection failed:" << error;

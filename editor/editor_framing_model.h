@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background_work.h"
 #include "core/clip_framing.h"
 #include "editor/editor_values.h"
 
@@ -93,7 +94,10 @@ private:
     bool isReframing_ = false;
     QString reframeMessage_;
     bool isDetectingSpeakers_ = false;
-    quint64 speakerGeneration_ = 0;
+
+    // Last: it cancels and waits for a detection before the state its result
+    // lands in goes.
+    core::BackgroundRequests speakerDetections_{this};
 };
 
 }  // namespace vantorel::editor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background_work.h"
 #include "core/cancellation.h"
 #include "editor/editor_values.h"
 
@@ -147,7 +148,6 @@ private:
     std::vector<float> waveformPeaks_;
     double waveformStart_ = 0.0;
     double waveformEnd_ = 0.0;
-    quint64 waveformGeneration_ = 0;
     bool waveformLoading_ = false;
 
     bool isScrubbing_ = false;
@@ -166,9 +166,14 @@ private:
     QString activeSpliceKey_;
     QString pendingSpliceKey_;
     QString failedSpliceKey_;
-    quint64 spliceGeneration_ = 0;
-    core::CancellationToken spliceWork_;
     QTimer spliceCheckTimer_;
+
+    // Last: each cancels and waits for its work before the state its results
+    // land in goes.
+    core::BackgroundRequests waveformLoads_{this};
+    core::BackgroundRequests spliceRenders_{this};
+    // Each proxy started runs to its end; only a failed proxy starts another.
+    core::BackgroundRequests proxyMaking_{this, core::BackgroundRequests::Keep::every};
 };
 
 }  // namespace vantorel::editor

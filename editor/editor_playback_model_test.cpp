@@ -1,5 +1,6 @@
 #include "editor/editor_playback_model.h"
 #include "captions/filler_word_removal_service.h"
+#include "core/app_paths.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
 #include "media/editing_media_service.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -252,6 +254,37 @@ TEST(EditorPlaybackModel, CutClipPlaysAcrossTheCutWithoutSeeking) {
     EXPECT_EQ(player->source(), world.project.sourceVideoURL);
     EXPECT_DOUBLE_EQ(model.playback().currentTime(), 10.0);
     EXPECT_DOUBLE_EQ(player->position(), 10.0);
+}
+
+// A cut taken away while its preview is still rendering stops the render,
+// and the stopped render is no failure: the clip is not left marked as one
+// whose preview cannot be made.
+TEST(EditorPlaybackModel, CutRemovedWhileItsPreviewRendersIsNoFailure) {
+    testsupport::EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    core::FillerCutPlan plan;
+    // A cut no other test previews, so no finished preview of it is on disk.
+    plan.keepSegments = {{0, 2.5}, {4, 6}};
+    clip.fillerCutJSON = plan.toJsonText();
+    auto player = std::make_shared<testsupport::FakePlayer>();
+    ClipEditorViewModel model(clip, world.project,
+                              servicesFor(world.store, world.dir.filePath("work"), player));
+    const QDir spliced(QDir(core::AppPaths::tempDir()).filePath(QStringLiteral("spliced")));
+    const auto rendering = [&] {
+        return !spliced.entryList({QStringLiteral("splice_*.part.mp4")}, QDir::Files).isEmpty();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(rendering, 60000)) << "the preview render starts";
+
+    model.cuts().clearFillerCut();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rendering(); }, 30000)) << "the render stops";
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.playback().splicedPreviewFailed());
+    EXPECT_FALSE(model.playback().isSplicedPreviewActive());
+    EXPECT_EQ(player->source(), world.project.sourceVideoURL);
 }
 
 // Playback of a cut clip skips the removed stretch and stops at the kept end.

@@ -1,5 +1,6 @@
 #include "editor/editor_playback_model.h"
 
+#include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "editor/clip_editor_view_model.h"
@@ -7,7 +8,6 @@
 #include "media/media_probes.h"
 
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrent>
 
 // The media the player is given. The editing proxy is a small copy of a large
 // source that the editor plays instead, made in the background the first
@@ -110,20 +110,25 @@ void EditorPlaybackModel::startProxyGeneration() {
     if (QFileInfo::exists(media::EditingMediaService::proxyPath(draft_.project_.id))) return;
     proxyGenerationStarted_ = true;
     const core::Project project = draft_.project_;
-    const core::CancellationToken token = draft_.backgroundWork_;
-    // Detached: the editor learns of the result through the ready signal.
-    (void)QtConcurrent::run([project, token] {
-        try {
-            const QString source = project.playbackSourcePath();
-            if (source.isEmpty() || !needsProxy(source, token)) return;
-            media::EditingMediaService::prepareEditingProxy(project, token);
-            qInfo().noquote() << "[Proxy] On-open proxy generation succeeded.";
-        } catch (const core::CancelledError&) {
-        } catch (const std::exception& error) {
-            // The editor goes on playing the source.
-            qWarning().noquote() << "[Proxy] On-open proxy generation failed:" << error.what();
-        }
-    });
+    const core::CancellationToken editorWork = draft_.backgroundWork_;
+    // Nothing is delivered: the editor learns of the result through the ready
+    // signal. Closing the editor stops the work, and destroying it waits for
+    // the work to end, so no half-made proxy is written after it has gone.
+    proxyMaking_.run(
+        [project, editorWork](const core::CancellationToken& token) {
+            const core::CancelHandlerScope link(editorWork, [token] { token.cancel(); });
+            try {
+                const QString source = project.playbackSourcePath();
+                if (source.isEmpty() || !needsProxy(source, token)) return;
+                media::EditingMediaService::prepareEditingProxy(project, token);
+                qInfo().noquote() << "[Proxy] On-open proxy generation succeeded.";
+            } catch (const core::CancelledError&) {
+            } catch (const std::exception& error) {
+                // The editor goes on playing the source.
+                qWarning().noquote() << "[Proxy] On-open proxy generation failed:" << error.what();
+            }
+        },
+        [] {});
 }
 
 void EditorPlaybackModel::reloadPlayerForReadyProxy() {

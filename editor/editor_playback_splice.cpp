@@ -131,22 +131,18 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
     if (!draft_.services_.player) return;
     const QString key = spliceKey();
     if (key.isEmpty()) {
-        spliceWork_.cancel();
+        // A render still under way is of no use, and its end is no failure.
+        spliceRenders_.cancel();
         pendingSpliceKey_.clear();
         deactivateSplicedPreview();
         return;
     }
     if (key == activeSpliceKey_ || key == pendingSpliceKey_ || key == failedSpliceKey_) return;
 
-    // A newer cut supersedes a render still under way.
-    spliceWork_.cancel();
-    spliceWork_ = core::CancellationToken();
-    const core::CancellationToken token = spliceWork_;
     const core::CancellationToken editorWork = draft_.backgroundWork_;
     pendingSpliceKey_ = key;
     splicedPreviewFailed_ = false;
     draft_.updatePreviewGeometryReady();
-    const quint64 generation = ++spliceGeneration_;
 
     const QString media = playbackMediaPath();
     const double clipStart = draft_.startTime_;
@@ -157,9 +153,9 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
         QStringLiteral("splice_%1_").arg(draft_.clip_.id.toString(QUuid::WithoutBraces).toUpper());
     const QString output = QDir(splicedPreviewFolder()).filePath(prefix + hash + ".mp4");
 
-    core::runInBackground(
-        this,
-        [=]() -> QString {
+    // A newer cut supersedes a render still under way.
+    spliceRenders_.run(
+        [=](const core::CancellationToken& token) -> QString {
             if (QFileInfo(output).size() > 0) return {};
             const core::CancelHandlerScope link(editorWork, [token] { token.cancel(); });
             try {
@@ -171,8 +167,8 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
             }
             return {};
         },
-        [this, generation, key, output, editorWork](const QString& error) {
-            if (editorWork.isCancelled() || generation != spliceGeneration_) return;
+        [this, key, output, editorWork](const QString& error) {
+            if (editorWork.isCancelled()) return;
             pendingSpliceKey_.clear();
             if (!error.isEmpty()) {
                 qWarning().noquote() << "[Playback] The cut preview could not be made:" << error;

@@ -28,14 +28,15 @@ void EditorPlaybackModel::loadWaveform() {
     const double from = std::max(start - margin, 0.0);
     const double to = std::max(std::min(end + margin, sourceEnd), from);
     const QString path = draft_.project_.playbackSourcePath();
-    const quint64 generation = ++waveformGeneration_;
-    const core::CancellationToken token = draft_.backgroundWork_;
+    const core::CancellationToken editorWork = draft_.backgroundWork_;
     waveformLoading_ = true;
 
-    core::runInBackground(
-        this,
-        [path, from, to, token]() -> std::vector<float> {
+    // A newer load (the range moved again) supersedes this one.
+    waveformLoads_.run(
+        [path, from, to, editorWork](const core::CancellationToken& token) -> std::vector<float> {
             if (path.isEmpty() || to <= from) return {};
+            // Closing the editor stops the load too.
+            const core::CancelHandlerScope link(editorWork, [token] { token.cancel(); });
             try {
                 if (!media::probeMedia(path, token).hasAudio) return {};
                 const QVector<float> peaks =
@@ -47,8 +48,8 @@ void EditorPlaybackModel::loadWaveform() {
                 return {};
             }
         },
-        [this, generation, token, from, to](std::vector<float> peaks) {
-            if (token.isCancelled() || generation != waveformGeneration_) return;
+        [this, editorWork, from, to](std::vector<float> peaks) {
+            if (editorWork.isCancelled()) return;
             waveformLoading_ = false;
             waveformPeaks_ = std::move(peaks);
             waveformStart_ = from;

@@ -124,7 +124,9 @@ void CustomClipCreatorViewModel::prepare() {
 }
 
 void CustomClipCreatorViewModel::tearDown() {
-    ++generation_;
+    // A waveform still loading belongs to this opening only.
+    waveformLoads_.cancel();
+    waveformLoading_ = false;
     ticker_.stop();
     if (player_) {
         player_->pause();
@@ -195,9 +197,7 @@ void CustomClipCreatorViewModel::loadWaveform() {
             return std::vector<float>(levels.begin(), levels.end());
         };
     waveformLoading_ = true;
-    const int generation = generation_;
-    core::runInBackground(
-        this,
+    waveformLoads_.run(
         [load, path] {
             try {
                 return load(path, kWaveformSamples);
@@ -207,9 +207,8 @@ void CustomClipCreatorViewModel::loadWaveform() {
                 return std::vector<float>{};
             }
         },
-        [this, generation](std::vector<float> waveform) {
+        [this](std::vector<float> waveform) {
             waveformLoading_ = false;
-            if (generation != generation_) return;
             waveform_ = std::move(waveform);
             emit waveformChanged();
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background_work.h"
 #include "core/project.h"
 #include "core/source_video_access.h"
 #include "core/transcript_segment.h"
@@ -156,7 +157,10 @@ private:
     std::vector<transcript::TrimWordItem> words_;
     core::TranscriptSegments segments_;
     bool loopSeekInFlight_ = false;
-    int generation_ = 0;  // bumps on tearDown so late loads are dropped
+
+    // Last: it cancels and waits for a waveform load before the state its
+    // result lands in goes.
+    core::BackgroundRequests waveformLoads_{this};
 };
 
 }  // namespace vantorel::customclip

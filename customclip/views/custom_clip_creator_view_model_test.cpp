@@ -1,11 +1,17 @@
 #include "customclip/views/custom_clip_creator_view_model.h"
 
+#include "core/app_paths.h"
 #include "customclip/custom_clip_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 namespace vantorel::customclip {
 namespace {
@@ -217,6 +223,60 @@ TEST(CustomClipCreatorViewModelTest, PlaybackLoopsInsideTheSelection) {
     EXPECT_EQ(m.player(), nullptr);
     EXPECT_FALSE(m.isPlaying());
     EXPECT_DOUBLE_EQ(m.inPoint(), 50.0);
+}
+
+// A waveform still loading when the sheet closes belongs to that opening:
+// opened again, the sheet shows its own load, not the late one.
+TEST(CustomClipCreatorViewModelTest, AWaveformLoadOutlivingItsOpeningIsDropped) {
+    const core::Project project = projectOf(120.0);
+    QDir().mkpath(core::AppPaths::tempDir());
+    QFile master(QDir(core::AppPaths::tempDir())
+                     .filePath(project.id.toString(QUuid::WithoutBraces).toUpper() + ".wav"));
+    ASSERT_TRUE(master.open(QIODevice::WriteOnly));
+    master.close();
+
+    // Each load waits for its own gate; all open before the model goes.
+    struct Gates {
+        std::atomic<bool> open[2] = {false, false};
+        std::atomic<int> calls{0};
+        std::atomic<bool> firstEnded{false};
+        ~Gates() {
+            for (auto& gate : open) gate = true;
+        }
+    };
+    auto gates = std::make_shared<Gates>();
+    CreatorServices services;
+    services.makePlayer = [] { return testsupport::makeCreatorPlayer(); };
+    services.loadTranscript = [](const QUuid&) { return core::TranscriptSegments{}; };
+    services.loadWaveform = [gates](const QString&, int) {
+        const int call = gates->calls++;
+        while (!gates->open[std::min(call, 1)].load()) std::this_thread::yield();
+        if (call == 0) gates->firstEnded = true;
+        return std::vector<float>(8, call == 0 ? 0.9F : 0.2F);
+    };
+    CustomClipCreatorViewModel m(project, QStringLiteral("/nonexistent/talk.mp4"), std::nullopt,
+                                 services);
+    m.prepare();
+    EXPECT_TRUE(m.isWaveformLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gates->calls.load() == 1; }));
+    m.tearDown();
+    EXPECT_FALSE(m.isWaveformLoading());
+    m.prepare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gates->calls.load() == 2; }));
+
+    gates->open[0] = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gates->firstEnded.load(); }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m.isWaveformLoading()) << "the second opening's load is still running";
+    EXPECT_TRUE(m.waveformData().empty());
+
+    QSignalSpy loaded(&m, &CustomClipCreatorViewModel::waveformChanged);
+    gates->open[1] = true;
+    ASSERT_TRUE(loaded.wait());
+    EXPECT_FALSE(m.isWaveformLoading());
+    EXPECT_EQ(m.waveformData(), std::vector<float>(8, 0.2F));
+    m.tearDown();
 }
 
 TEST(CustomClipCreatorViewModelTest, TextsOfTheSelectionAndPlayhead) {
