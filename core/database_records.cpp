@@ -592,8 +592,11 @@ void DatabaseService::insertClipFeedback(SqlConnection& c, const ClipFeedback& f
 
 std::vector<ClipFeedback> DatabaseService::fetchAllClipFeedback(SqlConnection& c) {
     std::vector<ClipFeedback> events;
-    auto cursor = c.query(QStringLiteral("SELECT %1 FROM clipFeedback ORDER BY timestamp DESC")
-                              .arg(kFeedbackColumns));
+    // Events written in one clock tick come newest written first, not in
+    // whatever order the index happens to hold them.
+    auto cursor =
+        c.query(QStringLiteral("SELECT %1 FROM clipFeedback ORDER BY timestamp DESC, rowid DESC")
+                    .arg(kFeedbackColumns));
     while (cursor.next()) events.push_back(readClipFeedback(cursor));
     return events;
 }

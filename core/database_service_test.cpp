@@ -765,6 +765,28 @@ TEST_F(StoreTest, FeedbackRowsNewestFirstAcrossProjects) {
                  DatabaseError);
 }
 
+// Two events of one tick (a favourite and the feedback it records) keep the
+// order they were written in, newest first.
+TEST_F(StoreTest, FeedbackOfOneInstantComesNewestWrittenFirst) {
+    openStore();
+    const auto p = addProject();
+    const auto clip = makeClip(p.id, 0);
+    const QDateTime instant = QDateTime::currentDateTimeUtc();
+    std::vector<QUuid> written;
+    for (const auto type : {ClipFeedback::EventType::favorited, ClipFeedback::EventType::kept,
+                            ClipFeedback::EventType::performanceEntered}) {
+        auto event = ClipFeedbackService::makeEvent(type, clip, p.id);
+        event.timestamp = instant;
+        db.insertClipFeedback(event);
+        written.push_back(event.id);
+    }
+    const auto all = db.fetchAllClipFeedback();
+    ASSERT_EQ(all.size(), 3U);
+    EXPECT_EQ(all[0].id, written[2]);
+    EXPECT_EQ(all[1].id, written[1]);
+    EXPECT_EQ(all[2].id, written[0]);
+}
+
 TEST_F(StoreTest, LearnedPreferencesFromStoredEvents) {
     openStore();
     const auto p = addProject();
