@@ -66,6 +66,17 @@ void SocialTabModel::removeDraft(const char* prefix) {
     QSettings().remove(draftKey(prefix));
 }
 
+// What a post or a schedule was made with, kept for the clip's next visit.
+void SocialTabModel::rememberPostChoices(const QString& title) {
+    writeDraft(kTitleDraft, title);
+    writeDraft(kMadeForKidsDraft, madeForKids());
+    if (selectedPlaylistId().isEmpty())
+        removeDraft(kPlaylistDraft);
+    else
+        writeDraft(kPlaylistDraft, selectedPlaylistId());
+    if (!thumbnailPath_.isEmpty()) writeDraft(kThumbnailDraft, thumbnailPath_);
+}
+
 QString SocialTabModel::draftsFolder() const {
     return services().thumbnailDraftsFolder.isEmpty() ? social::thumbnailDraftsFolder()
                                                       : services().thumbnailDraftsFolder;
@@ -340,13 +351,7 @@ void SocialTabModel::confirmPost() {
     }
     if (!isTitleValid()) return;
     const auto metadata = session_.youtubeMetadata(title_, caption_, hashtags());
-    writeDraft(kTitleDraft, metadata.title);
-    writeDraft(kMadeForKidsDraft, madeForKids());
-    if (selectedPlaylistId().isEmpty())
-        removeDraft(kPlaylistDraft);
-    else
-        writeDraft(kPlaylistDraft, selectedPlaylistId());
-    if (!thumbnailPath_.isEmpty()) writeDraft(kThumbnailDraft, thumbnailPath_);
+    rememberPostChoices(metadata.title);
     runYouTubePost(metadata, selectedPlaylistId());
 }
 
@@ -564,13 +569,7 @@ std::optional<QString> SocialTabModel::scheduleCurrentClip() {
                                          instagram ? instagramCaptionText() : caption_, hashtags(),
                                          coverOffsetMs_);
     if (const auto refusal = session_.storeSchedule(s)) return refusal;
-    writeDraft(kTitleDraft, s.title);
-    writeDraft(kMadeForKidsDraft, madeForKids());
-    if (selectedPlaylistId().isEmpty())
-        removeDraft(kPlaylistDraft);
-    else
-        writeDraft(kPlaylistDraft, selectedPlaylistId());
-    if (!thumbnailPath_.isEmpty()) writeDraft(kThumbnailDraft, thumbnailPath_);
+    rememberPostChoices(s.title);
     session_.confirmScheduleSaved();
     return std::nullopt;
 }

@@ -158,6 +158,7 @@ private:
     QString draftKey(const char* prefix) const;
     void writeDraft(const char* prefix, const QVariant& value);
     void removeDraft(const char* prefix);
+    void rememberPostChoices(const QString& title);
     void applyThumbnailCheck(const ThumbnailCheck& check);
     void clearThumbnail();
     void onPostEnded(bool success, const QString& error);
