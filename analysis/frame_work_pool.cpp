@@ -1,11 +1,15 @@
 #include "analysis/frame_work_pool.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace vantorel::analysis {
 
 int FrameWorkPool::defaultWorkerCount() {
-    return std::max(1, int(std::thread::hardware_concurrency()));
+    // The cores this process may run on (a container or taskset may allow
+    // fewer than the machine has): more workers than those only queue.
+    return std::max(1, QThread::idealThreadCount());
 }
 
 FrameWorkPool::FrameWorkPool(Work work, int workers) : work_(std::move(work)) {

@@ -20,7 +20,7 @@ class FrameWorkPool {
 public:
     using Work = std::function<void(int index, double time, const platform::ImageFrame& frame)>;
 
-    // workers 0 means one per core.
+    // workers 0 means one per core this process may run on.
     explicit FrameWorkPool(Work work, int workers = 0);
     ~FrameWorkPool();
     FrameWorkPool(const FrameWorkPool&) = delete;

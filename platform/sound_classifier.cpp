@@ -1,5 +1,7 @@
 #include "platform/sound_classifier.h"
 
+#include <QThread>
+
 #include <aubio/aubio.h>
 #include <fftw3.h>
 
@@ -358,7 +360,8 @@ std::vector<SoundWindowResult> SoundClassifier::classify(const std::vector<float
     const std::size_t frameCount = samples.size() / kHopSize + 1;
     std::vector<FrameFeatures> frames(frameCount);
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // The cores this process may run on, not every core of the machine.
+    const unsigned cores = unsigned(std::max(1, QThread::idealThreadCount()));
     const std::size_t chunk = 2000;  // about a minute of frames per task at 16 kHz
     const std::size_t tasks = std::min<std::size_t>(cores, (frameCount + chunk - 1) / chunk);
     if (tasks <= 1) {
