@@ -1,7 +1,9 @@
 // Real-time factor of speech transcription on a generated ten-minute talk:
 // the bare engine (one PocketSphinx decoder over the whole file, no windows),
-// then the windowed pass on one worker thread and on eight, and whether two
-// runs that take the windows in different orders give the same words.
+// then the windowed pass on one worker thread and on eight, whether two runs
+// that take the windows in different orders give the same words, and the bare
+// engine on eight threads at once (each decoder an eighth of the file), which
+// shows what this machine's cores give when all of them decode.
 //
 //   transcription_bench [threads] [seconds]     (default: 8 threads, 600 s of talk)
 #include "bench/bench_clock.h"
@@ -25,7 +27,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -76,34 +80,36 @@ struct Timing {
     QStringList timedWords;  // "word@start" in time order
 };
 
-// The engine on its own: one decoder loaded once, the whole file fed in
-// 0.1 s blocks, an utterance closed wherever its voice-activity detector
-// hears speech end (as its own continuous recogniser does).
-// `dictionary` is the whole one when empty; `seconds` limits the audio.
-Timing bareEngine(const QString& master, double* loadSeconds, const QString& dictionary = {},
-                  double seconds = 0.0) {
-    std::vector<std::int16_t> samples = platform::readSpeechSamples(master);
-    if (seconds > 0.0)
-        samples.resize(std::min(samples.size(), size_t(seconds * platform::kSpeechSampleRate)));
-    const QString models = platform::PocketSphinxRecognizer::defaultModelDir();
-    const QByteArray hmm = (models + "/en-us").toLocal8Bit();
-    const QByteArray lm = (models + "/en-us.lm.bin").toLocal8Bit();
-    const QByteArray dict =
-        (dictionary.isEmpty() ? models + "/cmudict-en-us.dict" : dictionary).toLocal8Bit();
-    err_set_logfp(nullptr);
-    Timing timing;
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuBefore = bench::cpuSeconds();
-    cmd_ln_t* config =
-        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                    "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
-    ps_decoder_t* ps = config ? ps_init(config) : nullptr;
-    if (!ps) {
-        std::fprintf(stderr, "the engine did not load\n");
-        return timing;
+// One engine decoder with the model's acoustic model, its language model and
+// `dictionary` (the whole one when empty); null when it does not load.
+struct BareDecoder {
+    cmd_ln_t* config = nullptr;
+    ps_decoder_t* ps = nullptr;
+    explicit BareDecoder(const QString& dictionary) {
+        const QString models = platform::PocketSphinxRecognizer::defaultModelDir();
+        const QByteArray hmm = (models + "/en-us").toLocal8Bit();
+        const QByteArray lm = (models + "/en-us.lm.bin").toLocal8Bit();
+        const QByteArray dict =
+            (dictionary.isEmpty() ? models + "/cmudict-en-us.dict" : dictionary).toLocal8Bit();
+        err_set_logfp(nullptr);
+        config =
+            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                        "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+        ps = config ? ps_init(config) : nullptr;
     }
-    *loadSeconds = timer.nsecsElapsed() / 1e9;
+    ~BareDecoder() {
+        if (ps) ps_free(ps);
+        if (config) cmd_ln_free_r(config);
+    }
+    BareDecoder(const BareDecoder&) = delete;
+    BareDecoder& operator=(const BareDecoder&) = delete;
+};
+
+// Feeds `samples` to the decoder in 0.1 s blocks, closing an utterance
+// wherever its voice-activity detector hears speech end (as its own
+// continuous recogniser does); appends "word@start" to `timedWords`.
+void decodeAsTheEngineDoes(ps_decoder_t* ps, const std::int16_t* samples, size_t count,
+                           QStringList& timedWords) {
     auto collect = [&] {
         for (ps_seg_t* seg = ps_seg_iter(ps); seg; seg = ps_seg_next(seg)) {
             const auto word = platform::cleanPocketSphinxWord(QString::fromUtf8(ps_seg_word(seg)));
@@ -111,15 +117,15 @@ Timing bareEngine(const QString& master, double* loadSeconds, const QString& dic
             int start = 0;
             int end = 0;
             ps_seg_frames(seg, &start, &end);
-            timing.timedWords << QStringLiteral("%1@%2").arg(*word).arg(start / 100.0, 0, 'f', 2);
+            timedWords << QStringLiteral("%1@%2").arg(*word).arg(start / 100.0, 0, 'f', 2);
         }
     };
     ps_start_stream(ps);
     ps_start_utt(ps);
     bool heard = false;
-    for (size_t offset = 0; offset < samples.size(); offset += 1600) {
-        const size_t n = std::min<size_t>(1600, samples.size() - offset);
-        ps_process_raw(ps, samples.data() + offset, n, FALSE, FALSE);
+    for (size_t offset = 0; offset < count; offset += 1600) {
+        const size_t n = std::min<size_t>(1600, count - offset);
+        ps_process_raw(ps, samples + offset, n, FALSE, FALSE);
         const bool inSpeech = ps_get_in_speech(ps) != 0;
         heard = heard || inSpeech;
         if (inSpeech || !heard) continue;
@@ -130,11 +136,65 @@ Timing bareEngine(const QString& master, double* loadSeconds, const QString& dic
     }
     ps_end_utt(ps);
     collect();
+}
+
+// The engine on its own: one decoder loaded once, the whole file fed in.
+// `dictionary` is the whole one when empty; `seconds` limits the audio.
+Timing bareEngine(const QString& master, double* loadSeconds, const QString& dictionary = {},
+                  double seconds = 0.0) {
+    std::vector<std::int16_t> samples = platform::readSpeechSamples(master);
+    if (seconds > 0.0)
+        samples.resize(std::min(samples.size(), size_t(seconds * platform::kSpeechSampleRate)));
+    Timing timing;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = bench::cpuSeconds();
+    BareDecoder decoder(dictionary);
+    if (!decoder.ps) {
+        std::fprintf(stderr, "the engine did not load\n");
+        return timing;
+    }
+    *loadSeconds = timer.nsecsElapsed() / 1e9;
+    decodeAsTheEngineDoes(decoder.ps, samples.data(), samples.size(), timing.timedWords);
     timing.wall = timer.nsecsElapsed() / 1e9;
     timing.cpu = bench::cpuSeconds() - cpuBefore;
     timing.words = size_t(timing.timedWords.size());
-    ps_free(ps);
-    cmd_ln_free_r(config);
+    return timing;
+}
+
+// The machine's own floor for `threads` at once: as many bare decoders, loaded
+// one after another as the recogniser loads them, each decoding its own
+// `threads`-th of the file at the same time. Words are not compared (the
+// pieces are cut anywhere).
+Timing bareEngineOnThreads(const QString& master, int threads) {
+    const std::vector<std::int16_t> samples = platform::readSpeechSamples(master);
+    Timing timing;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = bench::cpuSeconds();
+    std::vector<std::unique_ptr<BareDecoder>> decoders;
+    for (int t = 0; t < threads; ++t) {
+        decoders.push_back(std::make_unique<BareDecoder>(QString()));
+        if (!decoders.back()->ps) {
+            std::fprintf(stderr, "the engine did not load\n");
+            return timing;
+        }
+    }
+    std::vector<QStringList> words{size_t(threads)};
+    std::vector<std::thread> running;
+    const size_t share = (samples.size() + size_t(threads) - 1) / size_t(threads);
+    for (int t = 0; t < threads; ++t) {
+        const size_t from = std::min(samples.size(), size_t(t) * share);
+        const size_t count = std::min(share, samples.size() - from);
+        running.emplace_back([&, t, from, count] {
+            decodeAsTheEngineDoes(decoders[size_t(t)]->ps, samples.data() + from, count,
+                                  words[size_t(t)]);
+        });
+    }
+    for (auto& thread : running) thread.join();
+    timing.wall = timer.nsecsElapsed() / 1e9;
+    timing.cpu = bench::cpuSeconds() - cpuBefore;
+    for (const auto& list : words) timing.words += size_t(list.size());
     return timing;
 }
 
@@ -232,6 +292,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(20261218);
     std::shuffle(shuffled.begin(), shuffled.end(), random);
     const Timing other = windowed(master, shuffled, manyThreads, windowFolder);
+    const Timing bareMany = bareEngineOnThreads(master, manyThreads);
 
     std::printf("\n%-26s %8s %8s %8s %8s %7s\n", "", "wall s", "cpu s", "rtf", "cpu rtf", "words");
     printRow("bare engine, no windows", bare, duration);
@@ -240,11 +301,23 @@ int main(int argc, char** argv) {
     printRow(manyName.constData(), many, duration);
     const QByteArray otherName = QStringLiteral("  same, shuffled windows").toUtf8();
     printRow(otherName.constData(), other, duration);
+    const QByteArray bareManyName =
+        QStringLiteral("bare engine, %1 at once").arg(manyThreads).toUtf8();
+    printRow(bareManyName.constData(), bareMany, duration);
     std::printf("\nbare engine: model loaded in %.2f s (included above)\n", load);
     std::printf("windowed 1 thread / bare engine: %.2f of its wall time, %.2f of its cpu time\n",
                 one.wall / std::max(bare.wall, 1e-9), one.cpu / std::max(bare.cpu, 1e-9));
+    std::printf("aim: one thread at or under the bare engine: %.2f (%s)\n",
+                one.wall / std::max(bare.wall, 1e-9), one.wall <= bare.wall ? "met" : "NOT met");
     std::printf("speed-up on %d threads: %.2fx\n", manyThreads,
                 one.wall / std::max(many.wall, 1e-9));
+    std::printf(
+        "windowed %d threads / bare engine %d at once (the machine's own floor): %.2f of its "
+        "wall time, %.2f of its cpu time\n",
+        manyThreads, manyThreads, many.wall / std::max(bareMany.wall, 1e-9),
+        many.cpu / std::max(bareMany.cpu, 1e-9));
+    std::printf("aim: %d threads under 0.05 of real time: %.3f (%s)\n", manyThreads,
+                many.wall / duration, many.wall / duration < 0.05 ? "met" : "NOT met");
     std::printf("an hour of speech at this rate: %.1f min on %d threads\n",
                 many.wall / duration * 60.0, manyThreads);
 
