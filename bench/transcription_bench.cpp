@@ -1,9 +1,10 @@
 // Real-time factor of speech transcription on a generated ten-minute talk:
-// the bare engine (one PocketSphinx decoder over the whole file, no windows),
-// then the windowed pass on one worker thread and on eight, whether two runs
-// that take the windows in different orders give the same words, and the bare
-// engine on eight threads at once (each decoder an eighth of the file), which
-// shows what this machine's cores give when all of them decode.
+// the bare engine (one PocketSphinx decoder over the whole file, no windows)
+// and the windowed pass on one worker thread, side by side; then the windowed
+// pass on eight threads, whether two runs that take the windows in different
+// orders give the same words, and the bare engine on eight threads at once
+// (each decoder an eighth of the file), which shows what this machine's cores
+// give when all of them decode.
 //
 //   transcription_bench [threads] [seconds]     (default: 8 threads, 600 s of talk)
 #include "bench/bench_clock.h"
@@ -27,6 +28,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <memory>
 #include <random>
 #include <thread>
@@ -138,26 +141,34 @@ void decodeAsTheEngineDoes(ps_decoder_t* ps, const std::int16_t* samples, size_t
     collect();
 }
 
+// Reads the CPU seconds charged to a run: the process's, or the thread's when
+// two runs go side by side.
+using CpuClock = double (*)();
+
 // The engine on its own: one decoder loaded once, the whole file fed in.
-// `dictionary` is the whole one when empty; `seconds` limits the audio.
+// `dictionary` is the whole one when empty; `seconds` limits the audio;
+// `loaded` is called once the decoder is built (or failed to be).
 Timing bareEngine(const QString& master, double* loadSeconds, const QString& dictionary = {},
-                  double seconds = 0.0) {
+                  double seconds = 0.0, CpuClock cpuClock = bench::cpuSeconds,
+                  const std::function<void()>& loaded = {}) {
     std::vector<std::int16_t> samples = platform::readSpeechSamples(master);
     if (seconds > 0.0)
         samples.resize(std::min(samples.size(), size_t(seconds * platform::kSpeechSampleRate)));
     Timing timing;
     QElapsedTimer timer;
     timer.start();
-    const double cpuBefore = bench::cpuSeconds();
+    const double cpuBefore = cpuClock();
     BareDecoder decoder(dictionary);
     if (!decoder.ps) {
         std::fprintf(stderr, "the engine did not load\n");
+        if (loaded) loaded();
         return timing;
     }
     *loadSeconds = timer.nsecsElapsed() / 1e9;
+    if (loaded) loaded();
     decodeAsTheEngineDoes(decoder.ps, samples.data(), samples.size(), timing.timedWords);
     timing.wall = timer.nsecsElapsed() / 1e9;
-    timing.cpu = bench::cpuSeconds() - cpuBefore;
+    timing.cpu = cpuClock() - cpuBefore;
     timing.words = size_t(timing.timedWords.size());
     return timing;
 }
@@ -199,7 +210,7 @@ Timing bareEngineOnThreads(const QString& master, int threads) {
 }
 
 Timing windowed(const QString& master, const std::vector<TranscriptionWindow>& windows, int threads,
-                const QString& windowFolder) {
+                const QString& windowFolder, CpuClock cpuClock = bench::cpuSeconds) {
     TranscriptionPassContext context;
     context.project.id = QUuid::createUuid();
     context.project.duration = platform::readWavFormat(master).durationSeconds();
@@ -210,10 +221,10 @@ Timing windowed(const QString& master, const std::vector<TranscriptionWindow>& w
     Timing timing;
     QElapsedTimer timer;
     timer.start();
-    const double cpuBefore = bench::cpuSeconds();
+    const double cpuBefore = cpuClock();
     const auto segments = pass.runWindowLoop(master, windows, {}, {"", "Window"});
     timing.wall = timer.nsecsElapsed() / 1e9;
-    timing.cpu = bench::cpuSeconds() - cpuBefore;
+    timing.cpu = cpuClock() - cpuBefore;
     for (const auto& s : segments)
         for (const auto& w : s.wordTimings)
             timing.timedWords << QStringLiteral("%1@%2").arg(w.word).arg(w.start, 0, 'f', 2);
@@ -284,8 +295,21 @@ int main(int argc, char** argv) {
     const QString windowFolder = dir.filePath("windows");
 
     double load = 0.0;
-    const Timing bare = bareEngine(master, &load);
-    const Timing one = windowed(master, windows, 1, windowFolder);
+    // The bare engine and the windowed pass on one thread run side by side,
+    // each on a thread of its own and charged its own thread's CPU time: a
+    // machine whose speed drifts from minute to minute weighs on both alike.
+    // Decoders are built one at a time (the library's setup is not safe on
+    // two threads at once), so the windowed pass starts once the bare one has
+    // loaded.
+    Timing bare;
+    std::promise<void> bareLoaded;
+    std::thread bareThread([&] {
+        bare = bareEngine(master, &load, {}, 0.0, bench::threadCpuSeconds,
+                          [&] { bareLoaded.set_value(); });
+    });
+    bareLoaded.get_future().wait();
+    const Timing one = windowed(master, windows, 1, windowFolder, bench::threadCpuSeconds);
+    bareThread.join();
     const Timing many = windowed(master, windows, manyThreads, windowFolder);
     // The same windows handed out in another order, on as many threads.
     auto shuffled = windows;
@@ -295,8 +319,8 @@ int main(int argc, char** argv) {
     const Timing bareMany = bareEngineOnThreads(master, manyThreads);
 
     std::printf("\n%-26s %8s %8s %8s %8s %7s\n", "", "wall s", "cpu s", "rtf", "cpu rtf", "words");
-    printRow("bare engine, no windows", bare, duration);
-    printRow("windowed, 1 thread", one, duration);
+    printRow("bare engine, no windows *", bare, duration);
+    printRow("windowed, 1 thread *", one, duration);
     const QByteArray manyName = QStringLiteral("windowed, %1 threads").arg(manyThreads).toUtf8();
     printRow(manyName.constData(), many, duration);
     const QByteArray otherName = QStringLiteral("  same, shuffled windows").toUtf8();
@@ -304,7 +328,8 @@ int main(int argc, char** argv) {
     const QByteArray bareManyName =
         QStringLiteral("bare engine, %1 at once").arg(manyThreads).toUtf8();
     printRow(bareManyName.constData(), bareMany, duration);
-    std::printf("\nbare engine: model loaded in %.2f s (included above)\n", load);
+    std::printf("\n* side by side, each on a thread of its own\n");
+    std::printf("bare engine: model loaded in %.2f s (included above)\n", load);
     std::printf("windowed 1 thread / bare engine: %.2f of its wall time, %.2f of its cpu time\n",
                 one.wall / std::max(bare.wall, 1e-9), one.cpu / std::max(bare.cpu, 1e-9));
     std::printf("aim: one thread at or under the bare engine: %.2f (%s)\n",
