@@ -1,8 +1,8 @@
 #include "analysis/frame_work_pool.h"
 
-#include <gtest/gtest.h>
+#include "testing/cpu_affinity.h"
 
-#include <sched.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -55,21 +55,12 @@ TEST(FrameWorkPool, HandlesEveryFrameOnceAndReportsAFailure) {
 // A process kept to a few cores (a container, taskset) starts one worker per
 // core it may use, not one per core of the machine.
 TEST(FrameWorkPool, WorkersFollowTheCoresTheProcessMayRunOn) {
-    cpu_set_t original;
-    CPU_ZERO(&original);
-    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
-    std::vector<int> usable;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &original)) usable.push_back(cpu);
+    const std::size_t usable = vantorel::testing::usableCpus().size();
     for (const std::size_t cores : {std::size_t(1), std::size_t(2)}) {
         SCOPED_TRACE(cores);
-        if (usable.size() <= cores) continue;  // nothing to leave out on this machine
-        cpu_set_t few;
-        CPU_ZERO(&few);
-        for (std::size_t i = 0; i < cores; ++i) CPU_SET(usable[i], &few);
-        ASSERT_EQ(sched_setaffinity(0, sizeof(few), &few), 0);
+        vantorel::testing::KeptToCores few(cores);
+        if (!few.kept()) continue;  // nothing to leave out on this machine
         EXPECT_EQ(FrameWorkPool::defaultWorkerCount(), int(cores));
-        ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
     }
-    EXPECT_EQ(FrameWorkPool::defaultWorkerCount(), int(usable.size()));
+    EXPECT_EQ(FrameWorkPool::defaultWorkerCount(), int(usable));
 }

@@ -1,5 +1,6 @@
 #include "core/database_service.h"
 #include "platform/speech_engine_audio.h"
+#include "testing/cpu_affinity.h"
 #include "testing/media_fixtures.h"
 #include "testing/scripted_speech_engine.h"
 #include "transcription/cached_transcription_pass.h"
@@ -20,8 +21,6 @@
 #include <optional>
 #include <set>
 #include <thread>
-
-#include <sched.h>
 
 using namespace vantorel;
 using namespace vantorel::transcription;
@@ -283,12 +282,6 @@ TEST(WindowedTranscriptionTest, CoresSetAsideHoldWorkersBack) {
 // per core it may use, not one per core of the machine: each worker loads a
 // speech decoder of its own.
 TEST(WindowedTranscriptionTest, WorkersFollowTheCoresTheProcessMayRunOn) {
-    cpu_set_t original;
-    CPU_ZERO(&original);
-    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
-    std::vector<int> usable;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &original)) usable.push_back(cpu);
     struct Case {
         const char* name;
         std::size_t cores;
@@ -296,12 +289,9 @@ TEST(WindowedTranscriptionTest, WorkersFollowTheCoresTheProcessMayRunOn) {
     const std::vector<Case> cases = {{"one core", 1}, {"two cores", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (usable.size() <= c.cores) continue;  // the machine has no more to leave out
-        cpu_set_t few;
-        CPU_ZERO(&few);
-        for (std::size_t i = 0; i < c.cores; ++i) CPU_SET(usable[i], &few);
         // Only this thread is kept to them; the workers it starts inherit that.
-        ASSERT_EQ(sched_setaffinity(0, sizeof(few), &few), 0);
+        vantorel::testing::KeptToCores few(c.cores);
+        if (!few.kept()) continue;  // the machine has no more to leave out
         PassFixture f;
         const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
         std::mutex mutex;
@@ -318,7 +308,7 @@ TEST(WindowedTranscriptionTest, WorkersFollowTheCoresTheProcessMayRunOn) {
         for (int i = 0; i < 8; ++i) chunks.push_back({10.0 * i, 10.0 * i + 5.0});
         const auto list =
             WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
-        ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
+        ASSERT_TRUE(few.restore());
         EXPECT_EQ(list.size(), 8u);
         EXPECT_LE(workers.size(), c.cores);
     }
