@@ -191,7 +191,8 @@ Timing bareEngineOnThreads(const QString& master, int threads) {
             return timing;
         }
     }
-    std::vector<QStringList> words{size_t(threads)};
+    std::vector<QStringList> words;
+    words.resize(size_t(threads));
     std::vector<std::thread> running;
     const size_t share = (samples.size() + size_t(threads) - 1) / size_t(threads);
     for (int t = 0; t < threads; ++t) {
