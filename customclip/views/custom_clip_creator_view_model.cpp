@@ -192,15 +192,17 @@ void CustomClipCreatorViewModel::loadWaveform() {
     if (path.isEmpty() || !QFile::exists(path)) return;
     auto load = services_.loadWaveform;
     if (!load)
-        load = [](const QString& file, int count) {
-            const QVector<float> levels = media::extractWaveformSamples(file, count);
+        load = [](const QString& file, int count, const core::CancellationToken& token) {
+            const QVector<float> levels = media::extractWaveformSamples(file, count, token);
             return std::vector<float>(levels.begin(), levels.end());
         };
     waveformLoading_ = true;
     waveformLoads_.run(
-        [load, path] {
+        [load, path](const core::CancellationToken& token) {
             try {
-                return load(path, kWaveformSamples);
+                return load(path, kWaveformSamples, token);
+            } catch (const core::CancelledError&) {
+                throw;
             } catch (const std::exception& error) {
                 qCWarning(lcCustomClip).noquote()
                     << "[CustomClip] Waveform not read:" << core::userMessage(error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/background_work.h"
+#include "core/cancellation.h"
 #include "core/project.h"
 #include "core/source_video_access.h"
 #include "core/transcript_segment.h"
@@ -32,8 +33,12 @@ struct CreatorServices {
     std::function<std::unique_ptr<editor::PlayerBackend>()> makePlayer;
     // The project's newest cached transcript; may throw.
     std::function<std::optional<core::TranscriptSegments>(const QUuid& projectId)> loadTranscript;
-    // Peak levels (0...1) of a media file's sound in `count` buckets; may throw.
-    std::function<std::vector<float>(const QString& path, int count)> loadWaveform;
+    // Peak levels (0...1) of a media file's sound in `count` buckets; may
+    // throw. Stops (throws CancelledError) once `token` is cancelled: the
+    // sheet closing cancels it and waits for the load to end.
+    std::function<std::vector<float>(const QString& path, int count,
+                                     const core::CancellationToken& token)>
+        loadWaveform;
 };
 
 // The state of the custom clip creator while a user cuts one clip by hand:

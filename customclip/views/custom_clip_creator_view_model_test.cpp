@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace vantorel::customclip {
@@ -37,11 +38,24 @@ struct Creator {
             return fake;
         };
         services.loadTranscript = [transcript](const QUuid&) { return transcript; };
-        services.loadWaveform = [](const QString&, int) { return std::vector<float>{}; };
+        services.loadWaveform = [](const QString&, int, const core::CancellationToken&) {
+            return std::vector<float>{};
+        };
         model = std::make_unique<CustomClipCreatorViewModel>(
             projectOf(duration), QStringLiteral("/nonexistent/talk.mp4"), initialTime, services);
     }
 };
+
+// The project's full-length analysis audio left in the temp folder (empty),
+// which makes the sheet load a waveform; its path, empty when not written.
+QString leaveAnalysisAudio(const core::Project& project) {
+    QDir().mkpath(core::AppPaths::tempDir());
+    QFile master(QDir(core::AppPaths::tempDir())
+                     .filePath(project.id.toString(QUuid::WithoutBraces).toUpper() + ".wav"));
+    if (!master.open(QIODevice::WriteOnly)) return {};
+    master.close();
+    return master.fileName();
+}
 
 transcript::TrimWordItem wordAt(double start, double end) {
     return transcript::TrimWordItem{QUuid::createUuid(), QStringLiteral("word"), start, end, {}};
@@ -229,11 +243,8 @@ TEST(CustomClipCreatorViewModelTest, PlaybackLoopsInsideTheSelection) {
 // opened again, the sheet shows its own load, not the late one.
 TEST(CustomClipCreatorViewModelTest, AWaveformLoadOutlivingItsOpeningIsDropped) {
     const core::Project project = projectOf(120.0);
-    QDir().mkpath(core::AppPaths::tempDir());
-    QFile master(QDir(core::AppPaths::tempDir())
-                     .filePath(project.id.toString(QUuid::WithoutBraces).toUpper() + ".wav"));
-    ASSERT_TRUE(master.open(QIODevice::WriteOnly));
-    master.close();
+    const QString master = leaveAnalysisAudio(project);
+    ASSERT_FALSE(master.isEmpty());
 
     // Each load waits for its own gate; all open before the model goes.
     struct Gates {
@@ -248,7 +259,7 @@ TEST(CustomClipCreatorViewModelTest, AWaveformLoadOutlivingItsOpeningIsDropped) 
     CreatorServices services;
     services.makePlayer = [] { return testsupport::makeCreatorPlayer(); };
     services.loadTranscript = [](const QUuid&) { return core::TranscriptSegments{}; };
-    services.loadWaveform = [gates](const QString&, int) {
+    services.loadWaveform = [gates](const QString&, int, const core::CancellationToken&) {
         const int call = gates->calls++;
         while (!gates->open[std::min(call, 1)].load()) std::this_thread::yield();
         if (call == 0) gates->firstEnded = true;
@@ -277,6 +288,46 @@ TEST(CustomClipCreatorViewModelTest, AWaveformLoadOutlivingItsOpeningIsDropped) 
     EXPECT_FALSE(m.isWaveformLoading());
     EXPECT_EQ(m.waveformData(), std::vector<float>(8, 0.2F));
     m.tearDown();
+}
+
+// Closing the sheet while the waveform of a long source is still being read
+// stops the read instead of waiting for it to end.
+TEST(CustomClipCreatorViewModelTest, ClosingStopsAWaveformStillLoading) {
+    const core::Project project = projectOf(3600.0);
+    const QString master = leaveAnalysisAudio(project);
+    ASSERT_FALSE(master.isEmpty());
+
+    struct Load {
+        std::atomic<bool> started{false};
+        std::atomic<bool> stoppedByCancel{false};
+    };
+    auto load = std::make_shared<Load>();
+    CreatorServices services;
+    services.makePlayer = [] { return testsupport::makeCreatorPlayer(); };
+    services.loadTranscript = [](const QUuid&) { return core::TranscriptSegments{}; };
+    services.loadWaveform = [load](const QString&, int, const core::CancellationToken& token) {
+        load->started = true;
+        // A read far longer than any test: only a cancel ends it early.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!token.isCancelled() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        load->stoppedByCancel = token.isCancelled();
+        token.throwIfCancelled();
+        return std::vector<float>(8, 0.5F);
+    };
+    for (const bool closeFirst : {true, false}) {
+        SCOPED_TRACE(closeFirst ? "closed, then destroyed" : "destroyed while open");
+        load->started = false;
+        load->stoppedByCancel = false;
+        auto m = std::make_unique<CustomClipCreatorViewModel>(
+            project, QStringLiteral("/nonexistent/talk.mp4"), std::nullopt, services);
+        m->prepare();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return load->started.load(); }));
+        if (closeFirst) m->tearDown();
+        m.reset();
+        EXPECT_TRUE(load->stoppedByCancel.load());
+    }
+    QFile::remove(master);
 }
 
 TEST(CustomClipCreatorViewModelTest, TextsOfTheSelectionAndPlayhead) {

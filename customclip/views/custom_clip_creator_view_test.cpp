@@ -243,7 +243,9 @@ struct BareSheet {
     BareSheet(const core::Project& project, core::TranscriptSegments transcript = {}) {
         CreatorServices services = fakePlayerServices();
         services.loadTranscript = [transcript](const QUuid&) { return transcript; };
-        services.loadWaveform = [](const QString&, int) { return std::vector<float>(600, 0.4F); };
+        services.loadWaveform = [](const QString&, int, const core::CancellationToken&) {
+            return std::vector<float>(600, 0.4F);
+        };
         sheet = std::make_unique<CustomClipCreatorView>(
             project, project.sourceVideoURL, CreatorTab::timeline, 10.0,
             [this](double, double, std::function<void(bool)> finished) {
