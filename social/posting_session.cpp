@@ -134,10 +134,13 @@ void PostingSession::onAccountsChanged() {
     const bool connected = isYouTubeConnected();
     if (connected != youtubeConnected_) {
         youtubeConnected_ = connected;
-        if (connected)
+        if (connected) {
             QTimer::singleShot(0, this, [this] { refreshPlaylists(true); });
-        else
-            emit youtubeDisconnected();
+        } else {
+            // The playlist chosen belongs to the channel that went: a post
+            // after another sign-in must not name it.
+            playlistId_.clear();
+        }
     }
     emit changed();
 }

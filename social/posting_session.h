@@ -49,6 +49,7 @@ public:
     void setCategory(const QString& id);
     bool madeForKids() const { return madeForKids_; }
     void setMadeForKids(bool on);
+    // Cleared when YouTube is disconnected: it names a playlist of that channel.
     const QString& selectedPlaylistId() const { return playlistId_; }
     void setSelectedPlaylistId(const QString& id);
     bool shareToFeed() const { return shareToFeed_; }
@@ -119,7 +120,6 @@ signals:
     void postEnded(bool success, const QString& error);
     // A playlist refresh has its answer (the list, or the load's failure).
     void playlistsRefreshed();
-    void youtubeDisconnected();
 
 private:
     bool adoptStartedPost();

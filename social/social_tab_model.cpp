@@ -46,10 +46,6 @@ SocialTabModel::SocialTabModel(std::function<SocialClipContext()> context, Socia
     connect(&session_, &PostingSession::postEnded, this, &SocialTabModel::onPostEnded);
     connect(&session_, &PostingSession::playlistsRefreshed, this,
             &SocialTabModel::dropMissingPlaylist);
-    // The posting service forgets the disconnected channel's playlists; its
-    // playlist is not offered again either.
-    connect(&session_, &PostingSession::youtubeDisconnected, this,
-            [this] { session_.setSelectedPlaylistId(QString()); });
 }
 
 SocialTabModel::~SocialTabModel() = default;

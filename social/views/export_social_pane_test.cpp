@@ -205,6 +205,21 @@ TEST_F(ExportPaneTest, NothingToPostOrNoAccountCannotPost) {
     EXPECT_EQ(pane->titleFields()[0]->text(), "Rain barrels");
 }
 
+// The playlist chosen belongs to the connected channel: once YouTube is
+// disconnected the pane no longer names it, so a post after the next sign-in
+// (perhaps to another channel) does not either.
+TEST_F(ExportPaneTest, ADisconnectForgetsThePlaylistChosen) {
+    connectYouTube();
+    restartAccounts();
+    auto pane = openPane({clip("Rain barrels")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posting->playlists().empty(); }, 10000));
+    pane->model().setSelectedPlaylistId("PL1");
+    ASSERT_EQ(pane->model().selectedPlaylistId(), "PL1");
+    accounts->disconnectYouTube();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->model().selectedPlaylistId().isEmpty(); }));
+    EXPECT_FALSE(pane->model().isConnected());
+}
+
 TEST_F(ExportPaneTest, TheSheetsSwitchBuildsAFreshPaneEachTimeSocialIsChosen) {
     auto* local = new QLabel("Local export form");
     int made = 0;
