@@ -29,6 +29,19 @@ using testsupport::FakePlayer;
 using testsupport::servicesFor;
 using testsupport::VideoWorld;
 
+// The talk's first clip moved to 10-20 s of the source, keeping only
+// `kept` (clip-relative seconds, in any order) of it.
+core::Clip clipTenToTwentyKeeping(const testsupport::EditorWorld& world,
+                                  std::vector<core::FillerCutPlan::TimeRange> kept) {
+    core::Clip clip = world.clips.front();
+    clip.startTime = 10;
+    clip.endTime = 20;
+    core::FillerCutPlan plan;
+    plan.keepSegments = std::move(kept);
+    clip.fillerCutJSON = plan.toJsonText();
+    return clip;
+}
+
 // The Qt player without sound (the test machine has no sound device), counting seeks.
 class CountingQtPlayer : public QtPlayerBackend {
 public:
@@ -197,12 +210,7 @@ TEST(EditorPlaybackModel, ScrubbingEndsAtTheLastAskedPosition) {
 TEST(EditorPlaybackModel, CutClipPlaysAcrossTheCutWithoutSeeking) {
     testsupport::EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
-    core::Clip clip = world.clips.front();
-    clip.startTime = 10;
-    clip.endTime = 20;
-    core::FillerCutPlan plan;
-    plan.keepSegments = {{3, 5}, {0, 2}};
-    clip.fillerCutJSON = plan.toJsonText();
+    const core::Clip clip = clipTenToTwentyKeeping(world, {{3, 5}, {0, 2}});
     auto player = std::make_shared<testsupport::FakePlayer>();
     ClipEditorViewModel model(clip, world.project,
                               servicesFor(world.store, world.dir.filePath("work"), player));
@@ -262,13 +270,8 @@ TEST(EditorPlaybackModel, CutClipPlaysAcrossTheCutWithoutSeeking) {
 TEST(EditorPlaybackModel, CutRemovedWhileItsPreviewRendersIsNoFailure) {
     testsupport::EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
-    core::Clip clip = world.clips.front();
-    clip.startTime = 10;
-    clip.endTime = 20;
-    core::FillerCutPlan plan;
     // A cut no other test previews, so no finished preview of it is on disk.
-    plan.keepSegments = {{0, 2.5}, {4, 6}};
-    clip.fillerCutJSON = plan.toJsonText();
+    const core::Clip clip = clipTenToTwentyKeeping(world, {{0, 2.5}, {4, 6}});
     auto player = std::make_shared<testsupport::FakePlayer>();
     ClipEditorViewModel model(clip, world.project,
                               servicesFor(world.store, world.dir.filePath("work"), player));
@@ -291,12 +294,7 @@ TEST(EditorPlaybackModel, CutRemovedWhileItsPreviewRendersIsNoFailure) {
 TEST(EditorPlaybackModel, PlaybackSkipsCutGaps) {
     testsupport::EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
-    core::Clip clip = world.clips.front();
-    clip.startTime = 10;
-    clip.endTime = 20;
-    core::FillerCutPlan plan;
-    plan.keepSegments = {{0, 2}, {3, 5}};
-    clip.fillerCutJSON = plan.toJsonText();
+    const core::Clip clip = clipTenToTwentyKeeping(world, {{0, 2}, {3, 5}});
     auto player = std::make_shared<FakePlayer>();
     auto services = world.services(60000);
     services.player = player;
