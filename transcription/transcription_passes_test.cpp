@@ -278,6 +278,29 @@ TEST(WindowedTranscriptionTest, CoresSetAsideHoldWorkersBack) {
     }
 }
 
+// The threads the recogniser is called on in a pass of `f`; each call waits
+// long enough for every started worker to reach a window.
+class WindowWorkers {
+public:
+    explicit WindowWorkers(PassFixture& f) {
+        f.engine.speech.beforeResults = [this](const core::CancellationToken&) {
+            {
+                std::lock_guard lock(mutex_);
+                threads_.insert(std::this_thread::get_id());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        };
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex_);
+        return threads_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::thread::id> threads_;
+};
+
 // A process kept to a few cores (a container, taskset) runs one window worker
 // per core it may use, not one per core of the machine: each worker loads a
 // speech decoder of its own.
@@ -294,23 +317,14 @@ TEST(WindowedTranscriptionTest, WorkersFollowTheCoresTheProcessMayRunOn) {
         if (!few.kept()) continue;  // the machine has no more to leave out
         PassFixture f;
         const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
-        std::mutex mutex;
-        std::set<std::thread::id> workers;
-        f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
-            {
-                std::lock_guard lock(mutex);
-                workers.insert(std::this_thread::get_id());
-            }
-            // Long enough for every started worker to reach a window.
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        };
+        WindowWorkers workers(f);
         std::vector<SpeechChunk> chunks;
         for (int i = 0; i < 8; ++i) chunks.push_back({10.0 * i, 10.0 * i + 5.0});
         const auto list =
             WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
         ASSERT_TRUE(few.restore());
         EXPECT_EQ(list.size(), 8u);
-        EXPECT_LE(workers.size(), c.cores);
+        EXPECT_LE(workers.count(), c.cores);
     }
 }
 
@@ -320,21 +334,12 @@ TEST(WindowedTranscriptionTest, OnlyThePlannedWorkersLoadADecoder) {
     PassFixture f;
     f.context.workerThreads = 6;
     const QString master = vantorel::testing::makeToneWav(f.dir.filePath("m.wav"), 80.0);
-    std::mutex mutex;
-    std::set<std::thread::id> workers;
-    f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
-        {
-            std::lock_guard lock(mutex);
-            workers.insert(std::this_thread::get_id());
-        }
-        // Long enough for every started worker to reach a window.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    };
+    WindowWorkers workers(f);
     std::vector<SpeechChunk> chunks = {{0.0, 30.0}};
     for (int i = 0; i < 6; ++i) chunks.push_back({31.0 + 6.0 * i, 36.0 + 6.0 * i});
     const auto list = WindowedTranscription(f.context).transcribeSpeechChunks(master, chunks, {});
     EXPECT_EQ(list.size(), 7u);
-    EXPECT_LE(workers.size(), 2u);
+    EXPECT_LE(workers.count(), 2u);
 }
 
 // A job begun while cores are set aside keeps to its fewer workers after the
