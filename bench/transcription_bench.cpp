@@ -4,7 +4,9 @@
 // pass on eight threads, whether two runs that take the windows in different
 // orders give the same words, and the bare engine on eight threads at once
 // (each decoder an eighth of the file), which shows what this machine's cores
-// give when all of them decode.
+// give when all of them decode; last, what the recogniser's search settings
+// cost and give against the engine's stock search, in cpu time and in words
+// wrong against the script spoken.
 //
 //   transcription_bench [threads] [seconds]     (default: 8 threads, 600 s of talk)
 #include "bench/bench_clock.h"
@@ -49,6 +51,25 @@ const char* kParagraph =
     "easy to grow, and herbs like basil and parsley need very little space. Keep a notebook of "
     "what you plant and when, because next year you will want to remember what worked. ";
 
+// Four talks of other speakers for the search settings' comparison, each read
+// by two voices.
+const char* kScripts[] = {
+    "The city council met on Tuesday to discuss the new budget for public transport. Several "
+    "members argued that the bus network needs more money, while others wanted to repair the "
+    "roads first. After a long debate they agreed to hold a public meeting next month where "
+    "people can give their opinion.",
+    "When you start a new business, the most important thing is to understand your customers. "
+    "Talk to them, ask what problems they have, and listen carefully to the answers. Many "
+    "founders build a product first and look for buyers later, which is why so many small "
+    "companies fail in their first year.",
+    "Scientists have found that regular exercise improves memory and helps people sleep better "
+    "at night. Even a short walk of twenty minutes each day can make a difference. The study "
+    "followed three thousand adults for ten years and measured their health every six months.",
+    "Good morning and welcome back to the workshop. Today we look at how a small garden can "
+    "feed a family through the whole summer. First, choose a sunny place and test the soil.",
+};
+const char* kVoices[] = {"en-us", "en-us+m3", "en-us+f2", "en-us+m7"};
+
 bool run(const QString& program, const QStringList& arguments) {
     core::ProcessRequest request;
     request.program = program;
@@ -84,20 +105,30 @@ struct Timing {
 };
 
 // One engine decoder with the model's acoustic model, its language model and
-// `dictionary` (the whole one when empty); null when it does not load.
+// `dictionary` (the whole one when empty), searching with `settings` (the
+// recogniser's own unless told; none for the engine's stock search); null
+// when it does not load.
 struct BareDecoder {
     cmd_ln_t* config = nullptr;
     ps_decoder_t* ps = nullptr;
-    explicit BareDecoder(const QString& dictionary) {
+    explicit BareDecoder(
+        const QString& dictionary,
+        const QList<QByteArray>& settings = platform::PocketSphinxRecognizer::searchSettings()) {
         const QString models = platform::PocketSphinxRecognizer::defaultModelDir();
-        const QByteArray hmm = (models + "/en-us").toLocal8Bit();
-        const QByteArray lm = (models + "/en-us.lm.bin").toLocal8Bit();
-        const QByteArray dict =
-            (dictionary.isEmpty() ? models + "/cmudict-en-us.dict" : dictionary).toLocal8Bit();
+        QList<QByteArray> arguments = {
+            "-hmm",
+            (models + "/en-us").toLocal8Bit(),
+            "-lm",
+            (models + "/en-us.lm.bin").toLocal8Bit(),
+            "-dict",
+            (dictionary.isEmpty() ? models + "/cmudict-en-us.dict" : dictionary).toLocal8Bit(),
+            "-logfn",
+            "/dev/null"};
+        arguments += settings;
+        std::vector<char*> argv;
+        for (QByteArray& argument : arguments) argv.push_back(argument.data());
         err_set_logfp(nullptr);
-        config =
-            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                        "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+        config = cmd_ln_parse_r(nullptr, ps_args(), int32(argv.size()), argv.data(), TRUE);
         ps = config ? ps_init(config) : nullptr;
     }
     ~BareDecoder() {
@@ -231,6 +262,99 @@ Timing windowed(const QString& master, const std::vector<TranscriptionWindow>& w
             timing.timedWords << QStringLiteral("%1@%2").arg(w.word).arg(w.start, 0, 'f', 2);
     timing.words = size_t(timing.timedWords.size());
     return timing;
+}
+
+// The words of `text` as the engine writes them: lower case, no punctuation.
+QStringList scriptWords(const QString& text) {
+    QStringList words;
+    for (const QString& token : text.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QString word;
+        for (const QChar c : token)
+            if (c.isLetterOrNumber() || c == QLatin1Char('\'')) word += c;
+        if (!word.isEmpty()) words << word;
+    }
+    return words;
+}
+
+// Words substituted, dropped or added, per word of the script.
+double wordErrorRate(const QStringList& script, const QStringList& heard) {
+    std::vector<int> previous(size_t(heard.size()) + 1);
+    for (size_t j = 0; j < previous.size(); ++j) previous[j] = int(j);
+    for (qsizetype i = 1; i <= script.size(); ++i) {
+        std::vector<int> current(previous.size());
+        current[0] = int(i);
+        for (qsizetype j = 1; j <= heard.size(); ++j)
+            current[size_t(j)] =
+                std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1,
+                          previous[size_t(j - 1)] + (script[i - 1] == heard[j - 1] ? 0 : 1)});
+        previous.swap(current);
+    }
+    return script.isEmpty() ? 0.0 : double(previous.back()) / double(script.size());
+}
+
+struct SettingsRun {
+    double cpu = 0.0;
+    double wordErrors = 0.0;
+};
+
+// The engine's stock search and the recogniser's settings over one talk, side
+// by side, each charged its own thread's CPU time.
+std::pair<SettingsRun, SettingsRun> compareSettings(const QString& wav, const QStringList& script) {
+    const std::vector<std::int16_t> samples = platform::readSpeechSamples(wav);
+    auto decode = [&](const QList<QByteArray>& settings) {
+        SettingsRun result;
+        BareDecoder decoder({}, settings);
+        if (!decoder.ps) return result;
+        const double before = bench::threadCpuSeconds();
+        QStringList timedWords;
+        decodeAsTheEngineDoes(decoder.ps, samples.data(), samples.size(), timedWords);
+        result.cpu = bench::threadCpuSeconds() - before;
+        QStringList heard;
+        for (const QString& timed : timedWords) heard << timed.section(QLatin1Char('@'), 0, 0);
+        result.wordErrors = wordErrorRate(script, heard);
+        return result;
+    };
+    // Decoders are built one at a time; both are built before either decodes.
+    SettingsRun stock;
+    std::thread stockThread([&] { stock = decode({}); });
+    const SettingsRun ours = decode(platform::PocketSphinxRecognizer::searchSettings());
+    stockThread.join();
+    return {stock, ours};
+}
+
+// Eight readings (four voices, two talks each) over a sound bed, as one file;
+// the script they read goes to `script`.
+bool settingsTalk(const QString& folder, const QString& bed, const QString& wav,
+                  QStringList* script) {
+    QStringList parts;
+    script->clear();
+    for (int i = 0; i < 8; ++i) {
+        const QString text = QString::fromLatin1(kScripts[(i + i / 4) % 4]);
+        const QString part = QDir(folder).filePath(QStringLiteral("part%1.wav").arg(i));
+        if (!run("espeak-ng", {"-v", kVoices[i % 4], "-s", QString::number(150 + (i % 3) * 15),
+                               "-w", part, text}))
+            return false;
+        parts << part;
+        *script += scriptWords(text);
+    }
+    QStringList arguments = {"-y", "-loglevel", "error"};
+    for (const QString& part : parts) arguments << "-i" << part;
+    arguments << "-f"
+              << "lavfi"
+              << "-i" << bed << "-filter_complex";
+    QString graph;
+    for (int i = 0; i < parts.size(); ++i) graph += QStringLiteral("[%1]").arg(i);
+    graph += QStringLiteral(
+                 "concat=n=%1:v=0:a=1,aresample=16000[talk];[talk][%1]amix=inputs=2:"
+                 "duration=first:weights=1 1")
+                 .arg(parts.size());
+    arguments << graph << "-ac"
+              << "1"
+              << "-ar"
+              << "16000"
+              << "-c:a"
+              << "pcm_s16le" << wav;
+    return ffmpeg(arguments);
 }
 
 QString loadAverage() {
@@ -371,6 +495,39 @@ int main(int argc, char** argv) {
         "the cut dictionary and the whole one give the same words and times: %s "
         "(%zu words in the first %.0f s)\n",
         sameWithCut ? "yes" : "NO", wholeDictionary.words, std::min(120.0, duration));
+    // What the recogniser's search settings cost and give against the engine's
+    // stock search, on voices over noise and over music.
+    const struct {
+        const char* name;
+        const char* bed;
+    } beds[] = {
+        {"over noise", "anoisesrc=color=pink:amplitude=0.02:sample_rate=16000"},
+        {"over music", "sine=frequency=220:sample_rate=16000,volume=0.05,tremolo=f=2:d=0.6"},
+    };
+    std::printf("\nsearch settings (%s) against the stock search, side by side:\n",
+                qPrintable(QString::fromLatin1(
+                    platform::PocketSphinxRecognizer::searchSettings().join(' '))));
+    std::printf("%-14s %10s %10s %9s %13s %12s\n", "", "stock cpu", "ours cpu", "ours/stock",
+                "stock errors", "our errors");
+    bool noWorse = true;
+    double stockCpu = 0.0;
+    double ourCpu = 0.0;
+    for (const auto& bed : beds) {
+        QStringList script;
+        const QString wav = dir.filePath(QStringLiteral("settings.wav"));
+        if (!settingsTalk(dir.path(), QString::fromLatin1(bed.bed), wav, &script)) return 1;
+        const auto [stock, ours] = compareSettings(wav, script);
+        std::printf("%-14s %9.1fs %9.1fs %10.2f %12.1f%% %11.1f%%\n", bed.name, stock.cpu, ours.cpu,
+                    ours.cpu / std::max(stock.cpu, 1e-9), stock.wordErrors * 100.0,
+                    ours.wordErrors * 100.0);
+        // A point of word error either way is within what one word more or less gives.
+        noWorse = noWorse && ours.wordErrors <= stock.wordErrors + 0.01;
+        stockCpu += stock.cpu;
+        ourCpu += ours.cpu;
+    }
+    std::printf("our settings: %.2f of the stock search's cpu time, word errors %s\n",
+                ourCpu / std::max(stockCpu, 1e-9), noWorse ? "no more than its" : "MORE than its");
+
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     std::printf("peak memory: %.0f MB\n", double(self.ru_maxrss) / 1024.0);

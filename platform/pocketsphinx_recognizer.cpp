@@ -151,9 +151,12 @@ std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::borrowD
         // configuration tables, so only one thread builds a decoder at a time.
         static std::mutex initMutex;
         std::lock_guard initLock(initMutex);
-        decoder->config =
-            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                        "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+        QList<QByteArray> arguments = {"-hmm",  hmm,  "-lm",    lm,
+                                       "-dict", dict, "-logfn", "/dev/null"};
+        arguments += searchSettings();
+        std::vector<char*> argv;
+        for (QByteArray& argument : arguments) argv.push_back(argument.data());
+        decoder->config = cmd_ln_parse_r(nullptr, ps_args(), int32(argv.size()), argv.data(), TRUE);
         if (!decoder->config)
             throw SpeechEngineError(QStringLiteral("Could not configure the speech decoder."));
         decoder->ps = ps_init(decoder->config);
@@ -164,6 +167,16 @@ std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::borrowD
     std::lock_guard lock(poolMutex_);
     ++loaded_;
     return decoder;
+}
+
+QList<QByteArray> PocketSphinxRecognizer::searchSettings() {
+    // The stock search keeps up to 30,000 HMMs alive a frame and tries
+    // successors over 25 frames of the first pass's lattice; on speech over
+    // music, noise or a room's echo most of that work ends in words the best
+    // path never takes. These narrower limits decode in a half to three
+    // quarters of the time with as few wrong words (transcription_bench
+    // prints both against the script it speaks).
+    return {"-maxhmmpf", "5000", "-fwdflatsfwin", "15", "-fwdflatefwid", "6"};
 }
 
 QByteArray PocketSphinxRecognizer::dictionaryPath() {

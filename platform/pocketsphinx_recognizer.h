@@ -3,6 +3,7 @@
 #include "platform/speech_engine.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -62,6 +63,10 @@ public:
                         const std::function<void(const SpeechResult&)>& onResult,
                         const core::CancellationToken& token,
                         const core::ProgressCallback& onAudioProgress = {});
+
+    // The decoder options, beyond the model's files, that every decoder is
+    // built with: the search's pruning limits ("-name", "value" pairs).
+    static QList<QByteArray> searchSettings();
 
     std::unique_ptr<SpeechModuleHold> keepLoaded() override;
     // Decoders in memory now, in use or waiting in the pool.
