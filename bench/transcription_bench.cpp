@@ -501,7 +501,7 @@ int main(int argc, char** argv) {
         const char* name;
         const char* bed;
     } beds[] = {
-        {"over noise", "anoisesrc=color=pink:amplitude=0.02:sample_rate=16000"},
+        {"over noise", "anoisesrc=color=pink:amplitude=0.02:sample_rate=16000:seed=20261219"},
         {"over music", "sine=frequency=220:sample_rate=16000,volume=0.05,tremolo=f=2:d=0.6"},
     };
     std::printf("\nsearch settings (%s) against the stock search, side by side:\n",
