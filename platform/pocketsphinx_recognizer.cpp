@@ -81,8 +81,9 @@ private:
     PocketSphinxRecognizer& recognizer_;
 };
 
-PocketSphinxRecognizer::PocketSphinxRecognizer(QString modelDir, Dictionary dictionary)
-    : modelDir_(std::move(modelDir)), dictionary_(dictionary) {}
+PocketSphinxRecognizer::PocketSphinxRecognizer(QString modelDir, Dictionary dictionary,
+                                               QList<QByteArray> search)
+    : modelDir_(std::move(modelDir)), dictionary_(dictionary), search_(std::move(search)) {}
 
 PocketSphinxRecognizer::~PocketSphinxRecognizer() = default;
 
@@ -153,7 +154,7 @@ std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::borrowD
         std::lock_guard initLock(initMutex);
         QList<QByteArray> arguments = {"-hmm",  hmm,  "-lm",    lm,
                                        "-dict", dict, "-logfn", "/dev/null"};
-        arguments += searchSettings();
+        arguments += search_;
         std::vector<char*> argv;
         for (QByteArray& argument : arguments) argv.push_back(argument.data());
         decoder->config = cmd_ln_parse_r(nullptr, ps_args(), int32(argv.size()), argv.data(), TRUE);

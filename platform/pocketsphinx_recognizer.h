@@ -43,8 +43,11 @@ public:
 
     // `modelDir` holds "en-us/" (acoustic model), "en-us.lm.bin" and
     // "cmudict-en-us.dict"; by default the installed package's folder.
+    // `search` is the decoders' search options (searchSettings() by default;
+    // none for the engine's stock search).
     explicit PocketSphinxRecognizer(QString modelDir = defaultModelDir(),
-                                    Dictionary dictionary = Dictionary::languageModelWords);
+                                    Dictionary dictionary = Dictionary::languageModelWords,
+                                    QList<QByteArray> search = searchSettings());
     ~PocketSphinxRecognizer() override;
 
     static QString defaultModelDir();
@@ -83,6 +86,7 @@ private:
 
     QString modelDir_;
     Dictionary dictionary_;
+    QList<QByteArray> search_;
     std::once_flag dictionaryOnce_;
     QByteArray dictionaryPath_;
     std::unique_ptr<QTemporaryFile>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,6 +37,27 @@ int countContentWords(const QStringList& words) {
     for (const char* w : {"weather", "today", "sunny", "people", "park", "dogs"})
         recognised += words.contains(QString::fromLatin1(w));
     return recognised;
+}
+
+// The words of `script` heard in the script's order (their longest common
+// run with the decoded words).
+qsizetype scriptWordsHeard(const QString& script, const QStringList& heard) {
+    QStringList said;
+    for (const QString& token : script.toLower().split(' ', Qt::SkipEmptyParts)) {
+        QString word = token;
+        word.remove(QRegularExpression(QStringLiteral("[^a-z']")));
+        if (!word.isEmpty()) said << word;
+    }
+    std::vector<qsizetype> previous(size_t(heard.size()) + 1, 0);
+    for (const QString& word : said) {
+        std::vector<qsizetype> current(previous.size(), 0);
+        for (qsizetype j = 1; j <= heard.size(); ++j)
+            current[size_t(j)] = word == heard[j - 1]
+                                     ? previous[size_t(j - 1)] + 1
+                                     : std::max(previous[size_t(j)], current[size_t(j - 1)]);
+        previous.swap(current);
+    }
+    return previous.back();
 }
 
 Decoded decode(PocketSphinxRecognizer& recognizer, const QString& path,
@@ -127,6 +149,37 @@ TEST(PocketSphinxRecognizerTest, RecognisesWordsWithOrderedTimingsInsideTheAudio
 
     const QStringList words = decoded.words();
     EXPECT_GE(countContentWords(words), 3) << words.join(' ').toStdString();
+}
+
+TEST(PocketSphinxRecognizerTest, ItsSearchHearsAsMuchOfATalkOverNoiseAsTheStockSearch) {
+    // The decoders prune their search harder than the engine's stock
+    // settings, for speed; on a voice over steady noise that may change a word
+    // here and there (over many voices it loses none), never a part of the talk.
+    QTemporaryDir dir;
+    const QString& script = vantorel::testing::gardenTalkText();
+    const QString speech =
+        vantorel::testing::makeSpeechMaster(dir.filePath("speech.wav"), script, 0.5, 0.5);
+    ASSERT_FALSE(speech.isEmpty());
+    const QString noisy = dir.filePath("noisy.wav");
+    ASSERT_TRUE(vantorel::testing::runFFmpeg(
+        {"-y", "-hide_banner", "-loglevel", "error", "-i", speech, "-f", "lavfi", "-i",
+         "anoisesrc=color=pink:amplitude=0.02:sample_rate=16000:seed=7", "-filter_complex",
+         "[0][1]amix=inputs=2:duration=first:weights=1 1", "-ac", "1", "-ar", "16000", "-c:a",
+         "pcm_s16le", noisy}));
+
+    PocketSphinxRecognizer ours;
+    PocketSphinxRecognizer stock(PocketSphinxRecognizer::defaultModelDir(),
+                                 PocketSphinxRecognizer::Dictionary::languageModelWords, {});
+    Decoded stockDecoded;
+    std::thread stockThread([&] { stockDecoded = decode(stock, noisy); });
+    const Decoded oursDecoded = decode(ours, noisy);
+    stockThread.join();
+    const qsizetype heardByOurs = scriptWordsHeard(script, oursDecoded.words());
+    const qsizetype heardByStock = scriptWordsHeard(script, stockDecoded.words());
+    EXPECT_GE(double(heardByOurs), 0.95 * double(heardByStock))
+        << oursDecoded.words().join(' ').toStdString() << "\n"
+        << stockDecoded.words().join(' ').toStdString();
+    EXPECT_GT(heardByStock, 0);
 }
 
 TEST(PocketSphinxRecognizerTest, SilenceGivesNoResult) {
