@@ -178,10 +178,13 @@ using CpuClock = double (*)();
 
 // The engine on its own: one decoder loaded once, the whole file fed in.
 // `dictionary` is the whole one when empty; `seconds` limits the audio;
-// `loaded` is called once the decoder is built (or failed to be).
-Timing bareEngine(const QString& master, double* loadSeconds, const QString& dictionary = {},
-                  double seconds = 0.0, CpuClock cpuClock = bench::cpuSeconds,
-                  const std::function<void()>& loaded = {}) {
+// `loaded` is called once the decoder is built (or failed to be); `settings`
+// is the search's (the recogniser's unless told).
+Timing bareEngine(
+    const QString& master, double* loadSeconds, const QString& dictionary = {},
+    double seconds = 0.0, CpuClock cpuClock = bench::cpuSeconds,
+    const std::function<void()>& loaded = {},
+    const QList<QByteArray>& settings = platform::PocketSphinxRecognizer::searchSettings()) {
     std::vector<std::int16_t> samples = platform::readSpeechSamples(master);
     if (seconds > 0.0)
         samples.resize(std::min(samples.size(), size_t(seconds * platform::kSpeechSampleRate)));
@@ -189,7 +192,7 @@ Timing bareEngine(const QString& master, double* loadSeconds, const QString& dic
     QElapsedTimer timer;
     timer.start();
     const double cpuBefore = cpuClock();
-    BareDecoder decoder(dictionary);
+    BareDecoder decoder(dictionary, settings);
     if (!decoder.ps) {
         std::fprintf(stderr, "the engine did not load\n");
         if (loaded) loaded();
@@ -202,6 +205,23 @@ Timing bareEngine(const QString& master, double* loadSeconds, const QString& dic
     timing.cpu = cpuClock() - cpuBefore;
     timing.words = size_t(timing.timedWords.size());
     return timing;
+}
+
+// Two runs side by side, each on a thread of its own and charged its own
+// thread's CPU time, so a machine whose speed drifts from minute to minute
+// weighs on both alike. `first` is given the call that says its decoder is
+// built: decoders are built one at a time (the library's setup is not safe on
+// two threads at once), so `second` starts after it.
+std::pair<Timing, Timing> sideBySide(
+    const std::function<Timing(const std::function<void()>& loaded)>& first,
+    const std::function<Timing()>& second) {
+    Timing firstTiming;
+    std::promise<void> firstLoaded;
+    std::thread firstThread([&] { firstTiming = first([&] { firstLoaded.set_value(); }); });
+    firstLoaded.get_future().wait();
+    Timing secondTiming = second();
+    firstThread.join();
+    return {std::move(firstTiming), std::move(secondTiming)};
 }
 
 // The machine's own floor for `threads` at once: as many bare decoders, loaded
@@ -292,34 +312,22 @@ double wordErrorRate(const QStringList& script, const QStringList& heard) {
     return script.isEmpty() ? 0.0 : double(previous.back()) / double(script.size());
 }
 
-struct SettingsRun {
-    double cpu = 0.0;
-    double wordErrors = 0.0;
-};
+// Words substituted, dropped or added against `script`, per word of it.
+double wordErrorsOf(const Timing& run, const QStringList& script) {
+    QStringList heard;
+    for (const QString& timed : run.timedWords) heard << timed.section(QLatin1Char('@'), 0, 0);
+    return wordErrorRate(script, heard);
+}
 
 // The engine's stock search and the recogniser's settings over one talk, side
-// by side, each charged its own thread's CPU time.
-std::pair<SettingsRun, SettingsRun> compareSettings(const QString& wav, const QStringList& script) {
-    const std::vector<std::int16_t> samples = platform::readSpeechSamples(wav);
-    auto decode = [&](const QList<QByteArray>& settings) {
-        SettingsRun result;
-        BareDecoder decoder({}, settings);
-        if (!decoder.ps) return result;
-        const double before = bench::threadCpuSeconds();
-        QStringList timedWords;
-        decodeAsTheEngineDoes(decoder.ps, samples.data(), samples.size(), timedWords);
-        result.cpu = bench::threadCpuSeconds() - before;
-        QStringList heard;
-        for (const QString& timed : timedWords) heard << timed.section(QLatin1Char('@'), 0, 0);
-        result.wordErrors = wordErrorRate(script, heard);
-        return result;
-    };
-    // Decoders are built one at a time; both are built before either decodes.
-    SettingsRun stock;
-    std::thread stockThread([&] { stock = decode({}); });
-    const SettingsRun ours = decode(platform::PocketSphinxRecognizer::searchSettings());
-    stockThread.join();
-    return {stock, ours};
+// by side.
+std::pair<Timing, Timing> compareSettings(const QString& wav) {
+    double ignored = 0.0;
+    return sideBySide(
+        [&](const std::function<void()>& loaded) {
+            return bareEngine(wav, &ignored, {}, 0.0, bench::threadCpuSeconds, loaded, {});
+        },
+        [&] { return bareEngine(wav, &ignored, {}, 0.0, bench::threadCpuSeconds); });
 }
 
 // Eight readings (four voices, two talks each) over a sound bed, as one file;
@@ -420,21 +428,12 @@ int main(int argc, char** argv) {
     const QString windowFolder = dir.filePath("windows");
 
     double load = 0.0;
-    // The bare engine and the windowed pass on one thread run side by side,
-    // each on a thread of its own and charged its own thread's CPU time: a
-    // machine whose speed drifts from minute to minute weighs on both alike.
-    // Decoders are built one at a time (the library's setup is not safe on
-    // two threads at once), so the windowed pass starts once the bare one has
-    // loaded.
-    Timing bare;
-    std::promise<void> bareLoaded;
-    std::thread bareThread([&] {
-        bare = bareEngine(master, &load, {}, 0.0, bench::threadCpuSeconds,
-                          [&] { bareLoaded.set_value(); });
-    });
-    bareLoaded.get_future().wait();
-    const Timing one = windowed(master, windows, 1, windowFolder, bench::threadCpuSeconds);
-    bareThread.join();
+    // The bare engine and the windowed pass on one thread, side by side.
+    const auto [bare, one] = sideBySide(
+        [&](const std::function<void()>& loaded) {
+            return bareEngine(master, &load, {}, 0.0, bench::threadCpuSeconds, loaded);
+        },
+        [&] { return windowed(master, windows, 1, windowFolder, bench::threadCpuSeconds); });
     const Timing many = windowed(master, windows, manyThreads, windowFolder);
     // The same windows handed out in another order, on as many threads.
     auto shuffled = windows;
@@ -516,12 +515,13 @@ int main(int argc, char** argv) {
         QStringList script;
         const QString wav = dir.filePath(QStringLiteral("settings.wav"));
         if (!settingsTalk(dir.path(), QString::fromLatin1(bed.bed), wav, &script)) return 1;
-        const auto [stock, ours] = compareSettings(wav, script);
+        const auto [stock, ours] = compareSettings(wav);
+        const double stockErrors = wordErrorsOf(stock, script);
+        const double ourErrors = wordErrorsOf(ours, script);
         std::printf("%-14s %9.1fs %9.1fs %10.2f %12.1f%% %11.1f%%\n", bed.name, stock.cpu, ours.cpu,
-                    ours.cpu / std::max(stock.cpu, 1e-9), stock.wordErrors * 100.0,
-                    ours.wordErrors * 100.0);
+                    ours.cpu / std::max(stock.cpu, 1e-9), stockErrors * 100.0, ourErrors * 100.0);
         // A point of word error either way is within what one word more or less gives.
-        noWorse = noWorse && ours.wordErrors <= stock.wordErrors + 0.01;
+        noWorse = noWorse && ourErrors <= stockErrors + 0.01;
         stockCpu += stock.cpu;
         ourCpu += ours.cpu;
     }
