@@ -11,6 +11,7 @@
 #include "media/media_probes.h"
 #include "media/thumbnail_cache.h"
 #include "pipeline/analysis_state_record.h"
+#include "pipeline/child_task.h"
 #include "pipeline/pipeline_logging.h"
 #include "pipeline/source_check.h"
 #include "transcription/core_transcription_service.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent>
 
@@ -159,6 +161,19 @@ void AnalysisRun::fullRoad(Source& source) {
     if (plan.size() > 1) return longFormRoad(source, plan);
 
     QElapsedTimer speechClock;
+    const ScanMode mode = chooseScanMode(runSettings().fastPipeline, services_.hardware);
+    // On the overlapped road the picture and sound decode reads the source
+    // while the audio master is made from it: a file not yet in memory is
+    // read from the disk once, and the decode is under way sooner.
+    QThreadPool early;
+    early.setMaxThreadCount(1);
+    std::optional<ContentScan> contentScan;
+    if (mode == ScanMode::overlapped) {
+        contentScan.emplace(early, token_.child(),
+                            [this, path = source.path](const core::CancellationToken& token) {
+                                return scanContent(path, token);
+                            });
+    }
     const AudioMaster master =
         stages_.run(QStringLiteral("Audio master"), [&] { return extractAudioMaster(source); });
     source.duration = master.duration;
@@ -169,7 +184,7 @@ void AnalysisRun::fullRoad(Source& source) {
 
     speechClock.start();
     // Times "Visual and audio scans" and "Transcription after scans" itself.
-    const ScansAndSpeech found = scanAndTranscribe(source, master);
+    const ScansAndSpeech found = scanAndTranscribe(source, master, mode, contentScan);
     const auto moments =
         found.moments ? *found.moments : stages_.run(QStringLiteral("Moment scoring"), [&] {
             return scoreMoments(source, found.scans);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/audio_event_scanner.h"
+#include "analysis/content_scan_service.h"
 #include "analysis/faceless_voice_over_profile.h"
 #include "analysis/visual_action_scanner.h"
 #include "captions/caption_line.h"
@@ -43,6 +44,9 @@ class CoreTranscriptionService;
 }
 
 namespace vantorel::pipeline {
+
+template <class T>
+class ChildTask;
 
 // What the user chose for one run.
 struct ProcessingOptions {
@@ -252,7 +256,13 @@ private:
     // ---- Stages.
     std::vector<SourceSegmentPlanner::Segment> planSegments(Source& source);
     AudioMaster extractAudioMaster(const Source& source);
-    ScansAndSpeech scanAndTranscribe(const Source& source, const AudioMaster& master);
+    // The overlapped road's picture and sound decode, which needs only the
+    // source file and so starts before the audio master.
+    using ContentScan = ChildTask<analysis::ContentScanService::Result>;
+    analysis::ContentScanService::Result scanContent(const QString& path,
+                                                     const core::CancellationToken& token);
+    ScansAndSpeech scanAndTranscribe(const Source& source, const AudioMaster& master, ScanMode mode,
+                                     std::optional<ContentScan>& contentScan);
     std::vector<core::ScoredMoment> scoreMoments(const Source& source, const Scans& scans);
     void scoreMomentsBeside(const Source& source, ScansAndSpeech& found);
     core::TranscriptSegments completeTranscript(const Source& source, const AudioMaster& master,
@@ -290,7 +300,8 @@ private:
     core::TranscriptSegments transcribe(const Source& source, const QString& audioPath,
                                         const std::vector<core::ScoredTimeRange>& ranges,
                                         bool retry, const core::CancellationToken& token);
-    Scans overlappedScans(const Source& source, const core::CancellationToken& stage);
+    Scans overlappedScans(const Source& source, analysis::ContentScanService::Result all,
+                          const core::CancellationToken& stage);
     Scans unifiedVisualScan(const Source& source);
     void prepareRouting(const AudioMaster& master, const Source& source, Scans& scans,
                         const core::CancellationToken& token);

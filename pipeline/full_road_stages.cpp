@@ -98,9 +98,9 @@ AnalysisRun::AudioMaster AnalysisRun::extractAudioMaster(const Source& source) {
 // The scans, with the transcription beside them or before them as the scan
 // mode says. Times "Visual and audio scans" and, where the transcription ran
 // beside them, "Transcription after scans".
-AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
-                                                           const AudioMaster& master) {
-    const ScanMode mode = chooseScanMode(runSettings().fastPipeline, services_.hardware);
+AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(
+    const Source& source, const AudioMaster& master, ScanMode mode,
+    std::optional<ContentScan>& contentScan) {
     // The stage's children run on a pool of their own, so waiting for them
     // never starves the shared pool the run itself is on. The stage token is
     // cancelled with the run's; a failing scan cancels it (and so every child,
@@ -128,9 +128,10 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(const Source& source,
             stages_.startPhase(RunPhase::scanningHeuristics,
                                QStringLiteral("Scanning visuals & audio for highlight windows…"),
                                0.0);
-            qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan start";
             scanClock.start();
-            out.scans = stages_.run(scansName, [&] { return overlappedScans(source, stageToken); });
+            out.scans = stages_.run(scansName, [&] {
+                return overlappedScans(source, contentScan->take(), stageToken);
+            });
             qCInfo(lcPipeline).noquote()
                 << "[TIMER] Heuristic + scene scan done — " + secondsSince(scanClock) + "s";
             {

@@ -46,25 +46,34 @@ QString errorText(const std::exception& e) {
 
 }  // namespace
 
+// One picture decode and one sound decode give every scan: the highlight
+// windows' loudness and saliency, the shots, the sound's texture, and the
+// action pairs and sound events the peak routing leans on.
+analysis::ContentScanService::Result AnalysisRun::scanContent(
+    const QString& path, const core::CancellationToken& token) {
+    // The scan decodes the picture on a core the transcription beside it
+    // leaves free, and that transcription loads one speech decoder fewer.
+    transcription::CoresSetAside besideTheTranscription(1);
+    qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan start";
+    QElapsedTimer clock;
+    clock.start();
+    auto all = analysis::ContentScanService::scanAll(
+        path,
+        stages_.reporter(
+            RunPhase::scanningHeuristics, 0.0, 1.0,
+            [](double f) { return percentText(QStringLiteral("Finding highlight windows… "), f); }),
+        token);
+    qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene decode done — " + seconds(clock) +
+                                        "s";
+    return all;
+}
+
 AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run,
+                                                analysis::ContentScanService::Result all,
                                                 const core::CancellationToken& stage) {
     const QString key = run.project.id.toString(QUuid::WithoutBraces);
     const std::vector<analysis::TimeSpan> excluded(options_.excludeRanges.begin(),
                                                    options_.excludeRanges.end());
-    // One picture decode and one sound decode give every scan: the highlight
-    // windows' loudness and saliency, the shots, the sound's texture, and the
-    // action pairs and sound events the peak routing leans on.
-    // The scan decodes the picture on a core the transcription beside it
-    // leaves free, and that transcription loads one speech decoder fewer.
-    std::optional<transcription::CoresSetAside> besideTheTranscription;
-    besideTheTranscription.emplace(1);
-    auto all = analysis::ContentScanService::scanAll(
-        run.path,
-        stages_.reporter(
-            RunPhase::scanningHeuristics, 0.0, 1.0,
-            [](double f) { return percentText(QStringLiteral("Finding highlight windows… "), f); }),
-        stage);
-    besideTheTranscription.reset();
     Scans out;
     out.ranges = analysis::HeuristicScannerService::findHighlightWindows(
         all.loudnessPerSecond, all.visual.saliencyPerSecond, options_.maxClips, excluded, 0,
