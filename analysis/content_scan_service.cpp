@@ -5,6 +5,8 @@
 #include "analysis/score_series.h"
 #include "platform/vision_service.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <map>
@@ -17,6 +19,16 @@ FrameGrid ContentScanService::frameGrid() {
 }
 
 namespace {
+
+// The picture is read as two-minute stretches, up to four at once (half the
+// cores, the rest being the frames' analysis and the transcription beside
+// it); a machine of three cores or fewer reads it in one run.
+FrameParts pictureParts() {
+    FrameParts parts;
+    parts.seconds = 120.0;
+    parts.decoders = std::clamp(FrameWorkPool::defaultWorkerCount() / 2, 1, 4);
+    return parts;
+}
 
 struct SampleWork {
     std::optional<platform::FeaturePrint> print;
@@ -158,10 +170,10 @@ ContentScanService::Result ContentScanService::scanAll(const QString& path,
         FrameRequest request;
         request.grid = grid;
         request.maxWidth = kFrameWidth;
-        int handled = 0;
+        std::atomic<int> handled{0};
         try {
-            readFrames(
-                path, info, request,
+            readFramesInParts(
+                path, info, request, pictureParts(),
                 [&](int index, double time, const platform::ImageFrame& frame) {
                     const int pair = index / 2;
                     if (index % 2 == 0) {
@@ -174,11 +186,11 @@ ContentScanService::Result ContentScanService::scanAll(const QString& path,
                         return;
                     }
                     pool.submit(pair, time, frame);
-                    ++handled;
+                    const int done = ++handled;
                     if (progress && pairCount > 0) {
                         progress({QStringLiteral("scanning"),
                                   {},
-                                  std::min(1.0, double(handled) / double(pairCount))});
+                                  std::min(1.0, double(done) / double(pairCount))});
                     }
                 },
                 scanToken);

@@ -8,8 +8,12 @@
 #include "platform/frame_assembler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace vantorel::analysis {
 
@@ -65,6 +69,45 @@ QString pixFmt(platform::PixelFormat format) {
                                                   : QStringLiteral("bgr24");
 }
 
+bool selectsWithinPeriod(const FrameGrid& grid) {
+    return grid.period > 1 && grid.keepPerPeriod < grid.period;
+}
+
+// The grid's ffmpeg filter: its frame rate, the frames kept of each period,
+// the scale and pixel format.
+QString gridFilter(const FrameRequest& request, int width, int height) {
+    QString filter = QStringLiteral("fps=%1").arg(number(request.grid.fps));
+    if (selectsWithinPeriod(request.grid)) {
+        filter += QStringLiteral(",select='lt(mod(n,%1),%2)'")
+                      .arg(request.grid.period)
+                      .arg(std::max(1, request.grid.keepPerPeriod));
+    }
+    return filter + QLatin1Char(',') + scaleFilter(width, height, request.format);
+}
+
+QStringList gridReadArguments(const QString& path, const QStringList& inputOptions,
+                              const QString& filter, platform::PixelFormat format) {
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                          QStringLiteral("error"), QStringLiteral("-nostdin")};
+    arguments << inputOptions << QStringLiteral("-i") << path << QStringLiteral("-map")
+              << QStringLiteral("0:v:0") << QStringLiteral("-vf") << filter
+              << QStringLiteral("-fps_mode") << QStringLiteral("passthrough")
+              << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-pix_fmt")
+              << pixFmt(format) << QStringLiteral("pipe:1");
+    return arguments;
+}
+
+AnalysisError undecodable(const QByteArray& standardError) {
+    return AnalysisError(QStringLiteral("The video could not be decoded for analysis: %1")
+                             .arg(lastLine(standardError)));
+}
+
+void requirePicture(const MediaInfo& info) {
+    if (!info.hasVideo || info.width <= 0 || info.height <= 0) {
+        throw AnalysisError(QStringLiteral("The file has no picture to analyse."));
+    }
+}
+
 }  // namespace
 
 MediaInfo probeMedia(const QString& path, const core::CancellationToken& token) {
@@ -111,46 +154,116 @@ std::pair<int, int> scaledFrameSize(int width, int height, int maxWidth, int max
 int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& request,
                const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
                const core::CancellationToken& token) {
-    if (!info.hasVideo || info.width <= 0 || info.height <= 0) {
-        throw AnalysisError(QStringLiteral("The file has no picture to analyse."));
-    }
+    requirePicture(info);
     const auto [width, height] =
         scaledFrameSize(info.width, info.height, request.maxWidth, request.maxHeight);
-    QString filter = QStringLiteral("fps=%1").arg(number(request.grid.fps));
-    if (request.grid.period > 1 && request.grid.keepPerPeriod < request.grid.period) {
-        filter += QStringLiteral(",select='lt(mod(n,%1),%2)'")
-                      .arg(request.grid.period)
-                      .arg(std::max(1, request.grid.keepPerPeriod));
-    }
-    filter += QLatin1Char(',') + scaleFilter(width, height, request.format);
-
     int count = 0;
     platform::FrameAssembler assembler(width, height, request.format,
                                        [&](const platform::ImageFrame& frame) {
                                            onFrame(count, request.grid.timeOfKept(count), frame);
                                            ++count;
                                        });
-    const QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                QStringLiteral("error"),        QStringLiteral("-nostdin"),
-                                QStringLiteral("-i"),           path,
-                                QStringLiteral("-map"),         QStringLiteral("0:v:0"),
-                                QStringLiteral("-vf"),          filter,
-                                QStringLiteral("-fps_mode"),    QStringLiteral("passthrough"),
-                                QStringLiteral("-f"),           QStringLiteral("rawvideo"),
-                                QStringLiteral("-pix_fmt"),     pixFmt(request.format),
-                                QStringLiteral("pipe:1")};
     const auto result = run(
-        QStringLiteral("Reading the video's frames"), arguments,
+        QStringLiteral("Reading the video's frames"),
+        gridReadArguments(path, {}, gridFilter(request, width, height), request.format),
         [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
     if (!result.succeeded()) {
-        if (count == 0) {
-            throw AnalysisError(QStringLiteral("The video could not be decoded for analysis: %1")
-                                    .arg(lastLine(result.standardError)));
-        }
+        if (count == 0) throw undecodable(result.standardError);
         qCWarning(lcAnalysis) << "[Scan] decoding stopped early after" << count
                               << "frames:" << lastLine(result.standardError);
     }
     return count;
+}
+
+int readFramesInParts(const QString& path, const MediaInfo& info, const FrameRequest& request,
+                      const FrameParts& parts,
+                      const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
+                      const core::CancellationToken& token) {
+    requirePicture(info);
+    const FrameGrid& grid = request.grid;
+    // A stretch is whole periods of the grid long, so the frames each keeps
+    // line up with the kept frames of one read from the start.
+    const int framesPerPeriod = std::max(std::max(1, grid.keepPerPeriod), grid.period);
+    const int keptPerPeriod =
+        selectsWithinPeriod(grid) ? std::max(1, grid.keepPerPeriod) : framesPerPeriod;
+    const double periodSeconds = framesPerPeriod / grid.fps;
+    const int periodsPerPart =
+        std::max(1, int(std::lround(parts.seconds / std::max(periodSeconds, 1e-9))));
+    const double partSeconds = periodsPerPart * periodSeconds;
+    const int keptPerPart = periodsPerPart * keptPerPeriod;
+    const int partCount =
+        info.duration > 0.0 ? int(std::ceil(info.duration / partSeconds - 1e-9)) : 1;
+    const int decoders = std::min(parts.decoders, partCount);
+    if (decoders <= 1 || !(grid.fps > 0.0)) return readFrames(path, info, request, onFrame, token);
+
+    const auto [width, height] =
+        scaledFrameSize(info.width, info.height, request.maxWidth, request.maxHeight);
+    const QString filter = gridFilter(request, width, height);
+    // A decoder that fails for good (not the stretch's picture: the tool
+    // itself) stops the others; the first such failure is the read's.
+    const core::CancellationToken stop = token.child();
+    std::mutex mutex;
+    std::exception_ptr failure;
+    std::atomic<int> next{0};
+    std::atomic<int> delivered{0};
+    QStringList stoppedEarly;
+    QByteArray firstError;
+
+    auto readPart = [&](int part) {
+        const int offset = part * keptPerPart;
+        int local = 0;
+        platform::FrameAssembler assembler(width, height, request.format,
+                                           [&](const platform::ImageFrame& frame) {
+                                               // The decoder's last frame of a stretch may
+                                               // be the next stretch's first.
+                                               if (local < keptPerPart) {
+                                                   const int index = offset + local;
+                                                   onFrame(index, grid.timeOfKept(index), frame);
+                                                   ++delivered;
+                                               }
+                                               ++local;
+                                           });
+        QStringList input{QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-ss"),
+                          number(part * partSeconds)};
+        if (part + 1 < partCount) input << QStringLiteral("-t") << number(partSeconds);
+        const auto result = run(
+            QStringLiteral("Reading the video's frames"),
+            gridReadArguments(path, input, filter, request.format),
+            [&](const QByteArray& chunk) { assembler.feed(chunk); }, stop);
+        if (!result.succeeded()) {
+            std::lock_guard lock(mutex);
+            if (firstError.isEmpty()) firstError = result.standardError;
+            stoppedEarly << QStringLiteral("stretch %1 after %2 frames: %3")
+                                .arg(part)
+                                .arg(std::min(local, keptPerPart))
+                                .arg(lastLine(result.standardError));
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(decoders));
+    for (int d = 0; d < decoders; ++d) {
+        threads.emplace_back([&] {
+            for (int part = next++; part < partCount; part = next++) {
+                try {
+                    readPart(part);
+                } catch (...) {
+                    {
+                        std::lock_guard lock(mutex);
+                        if (!failure) failure = std::current_exception();
+                    }
+                    stop.cancel();
+                    return;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    token.throwIfCancelled();
+    if (failure) std::rethrow_exception(failure);
+    if (delivered == 0 && !stoppedEarly.empty()) throw undecodable(firstError);
+    for (const auto& line : stoppedEarly)
+        qCWarning(lcAnalysis) << "[Scan] decoding stopped early," << line;
+    return delivered;
 }
 
 std::optional<platform::ImageFrame> grabFrame(const QString& path, const MediaInfo& info,

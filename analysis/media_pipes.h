@@ -59,6 +59,27 @@ int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& r
                const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
                const core::CancellationToken& token = core::CancellationToken::none());
 
+// How readFramesInParts splits the picture: stretches of about `seconds`
+// (whole grid periods, so the same video is always cut at the same times),
+// `decoders` of them read at once.
+struct FrameParts {
+    double seconds = 120.0;
+    int decoders = 1;
+};
+
+// The kept frames of the grid as readFrames gives them (the same frames, the
+// same indices and times), the picture read as stretches side by side, each
+// by its own single-threaded ffmpeg run: one decoder cannot spread a stream of
+// frames that each depend on the last over many cores, several stretches can.
+// onFrame is called from several threads at once and must be thread-safe.
+// A stretch that stops early leaves its other frames out (logged); the read
+// fails only when no frame at all can be decoded. One decoder, or a video of
+// one stretch, is read as readFrames reads it, on the calling thread.
+int readFramesInParts(const QString& path, const MediaInfo& info, const FrameRequest& request,
+                      const FrameParts& parts,
+                      const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
+                      const core::CancellationToken& token = core::CancellationToken::none());
+
 // One frame near `time` (seconds): nothing when it cannot be decoded.
 std::optional<platform::ImageFrame> grabFrame(
     const QString& path, const MediaInfo& info, double time, int maxWidth, int maxHeight,

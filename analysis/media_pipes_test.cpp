@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
+#include <mutex>
+
 using namespace vantorel::analysis;
 
 TEST(RequestRules, EvenlySpacedTimes) {
@@ -69,6 +72,89 @@ TEST(MediaPipes, FramesAtTheGridRateAndSize) {
                                  });
     EXPECT_EQ(count, 3);
     EXPECT_EQ(times, (std::vector<double>{0.0, 1.0, 2.0}));
+}
+
+namespace {
+
+struct ReadFrame {
+    double time = 0.0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Every frame a read gives, by index; in stretches when `parts` is set.
+std::map<int, ReadFrame> framesOf(const QString& path, const FrameRequest& request,
+                                  const FrameParts* parts, int* count) {
+    const MediaInfo info = probeMedia(path);
+    std::mutex mutex;
+    std::map<int, ReadFrame> frames;
+    const auto keep = [&](int index, double time, const vantorel::platform::ImageFrame& frame) {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(frames.count(index)) << "index " << index << " given twice";
+        frames[index] = {time, {frame.pixels.begin(), frame.pixels.end()}};
+    };
+    *count = parts ? readFramesInParts(path, info, request, *parts, keep)
+                   : readFrames(path, info, request, keep);
+    return frames;
+}
+
+}  // namespace
+
+// Stretches read side by side give the frames one read from the start gives,
+// at the same indices and times, also when the frame rate is not whole, the
+// key frames fall inside stretches and a stretch's decoder gives one frame
+// more than its share; a file cut off part way gives what is there in both.
+TEST(MediaPipes, StretchesReadSideBySideGiveTheFramesOfOneRead) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        const char* rate;
+        const char* keyFrameEvery;
+        double seconds;
+        double stretch;
+        double cutAt;     // fraction of the file kept; 1 keeps it whole
+        int wholeFrames;  // at k and k + 0.1 s; 0 when cut off
+    };
+    const Case cases[] = {
+        {"25 fps", "25", "250", 7.3, 2.0, 1.0, 16},
+        {"29.97 fps, key frames every 3 s", "30000/1001", "90", 65.0, 30.0, 1.0, 130},
+        {"cut off past the middle", "25", "25", 7.3, 2.0, 0.6, 0},
+    };
+    FrameRequest request;
+    request.grid = {10.0, 10, 2};
+    request.maxWidth = 160;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString path = dir.filePath(QStringLiteral("%1.mp4").arg(c.keyFrameEvery));
+        ASSERT_TRUE(vantorel::testing::runFFmpeg(
+            {"-f", "lavfi", "-i",
+             QStringLiteral("testsrc2=size=160x120:rate=%1:duration=%2").arg(c.rate).arg(c.seconds),
+             "-c:v", "libx264", "-preset", "veryfast", "-g", c.keyFrameEvery, "-pix_fmt", "yuv420p",
+             "-movflags", "+faststart", "-y", path}));
+        if (c.cutAt < 1.0)
+            path = vantorel::testing::truncatedCopy(path, dir.filePath("cut.mp4"), c.cutAt);
+        const FrameParts parts{c.stretch, 3};
+        int wholeCount = 0, partsCount = 0;
+        const auto whole = framesOf(path, request, nullptr, &wholeCount);
+        const auto inParts = framesOf(path, request, &parts, &partsCount);
+        EXPECT_EQ(partsCount, wholeCount);
+        ASSERT_EQ(inParts.size(), whole.size());
+        if (c.wholeFrames > 0) {
+            EXPECT_EQ(int(whole.size()), c.wholeFrames);
+        }
+        for (const auto& [index, frame] : whole) {
+            SCOPED_TRACE(index);
+            ASSERT_TRUE(inParts.count(index));
+            EXPECT_DOUBLE_EQ(inParts.at(index).time, frame.time);
+            EXPECT_TRUE(inParts.at(index).pixels == frame.pixels);
+        }
+    }
+    // One decoder, or a video of one stretch, is the read from the start.
+    int count = 0;
+    const FrameParts one{2.0, 1};
+    EXPECT_EQ(framesOf(dir.filePath("250.mp4"), request, &one, &count).size(), 16u);
+    EXPECT_THROW(readFramesInParts(vantorel::testing::makeGarbageFile(dir.filePath("x.mp4")),
+                                   MediaInfo{}, request, one, [](int, double, const auto&) {}),
+                 AnalysisError);
 }
 
 TEST(MediaPipes, RotationIsApplied) {
