@@ -42,11 +42,13 @@ struct Platforms {
     // While set, a playlists request waits in the server until it is cleared.
     std::atomic<bool> holdPlaylists{false};
     std::atomic<int> playlistsAsked{0};
+    std::atomic<int> playlistsLetGo{0};  // held requests the server went on with
     QUrl base;
     HttpResponse answer(const HttpRequest& r) {
         if (r.path == "/youtube/v3/playlists") {
             ++playlistsAsked;
             while (holdPlaylists) std::this_thread::yield();
+            ++playlistsLetGo;
         }
         const QByteArray self = base.toString().toUtf8();
         if (r.path == "/upload/youtube/v3/videos")
@@ -77,6 +79,9 @@ struct Platforms {
 
 class PostingTest : public ::testing::Test {
 protected:
+    // A case that stops early must not leave the server holding a request:
+    // the server is stopped after this and waits for its thread.
+    void TearDown() override { platforms.holdPlaylists = false; }
     void SetUp() override {
         server = std::make_unique<TestHttpServer>(
             [this](const HttpRequest& r) { return platforms.answer(r); });
@@ -311,11 +316,15 @@ TEST_F(PostingTest, ADisconnectDropsThePlaylistsOfALoadStillUnderWay) {
     for (const auto& [name, disconnect] : disconnects) {
         SCOPED_TRACE(name);
         platforms.playlistsAsked = 0;
+        platforms.playlistsLetGo = 0;
         platforms.holdPlaylists = true;
         posting->loadPlaylists(true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return platforms.playlistsAsked.load() == 1; }, 10000));
         disconnect();
         platforms.holdPlaylists = false;
+        // The server's one thread must leave the held request before the next
+        // case holds again, or it never sees the hold lifted.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platforms.playlistsLetGo.load() == 1; }, 10000));
         // Once the load's work has ended, its answer would be the next event.
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
