@@ -181,20 +181,21 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
                       const core::CancellationToken& token) {
     requirePicture(info);
     const FrameGrid& grid = request.grid;
+    if (!(grid.fps > 0.0) || parts.decoders <= 1 || !(parts.seconds > 0.0))
+        return readFrames(path, info, request, onFrame, token);
     // A stretch is whole periods of the grid long, so the frames each keeps
     // line up with the kept frames of one read from the start.
     const int framesPerPeriod = std::max(std::max(1, grid.keepPerPeriod), grid.period);
     const int keptPerPeriod =
         selectsWithinPeriod(grid) ? std::max(1, grid.keepPerPeriod) : framesPerPeriod;
     const double periodSeconds = framesPerPeriod / grid.fps;
-    const int periodsPerPart =
-        std::max(1, int(std::lround(parts.seconds / std::max(periodSeconds, 1e-9))));
+    const int periodsPerPart = std::max(1, int(std::lround(parts.seconds / periodSeconds)));
     const double partSeconds = periodsPerPart * periodSeconds;
     const int keptPerPart = periodsPerPart * keptPerPeriod;
     const int partCount =
         info.duration > 0.0 ? int(std::ceil(info.duration / partSeconds - 1e-9)) : 1;
     const int decoders = std::min(parts.decoders, partCount);
-    if (decoders <= 1 || !(grid.fps > 0.0)) return readFrames(path, info, request, onFrame, token);
+    if (decoders <= 1) return readFrames(path, info, request, onFrame, token);
 
     const auto [width, height] =
         scaledFrameSize(info.width, info.height, request.maxWidth, request.maxHeight);
