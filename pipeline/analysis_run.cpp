@@ -168,7 +168,10 @@ void AnalysisRun::fullRoad(Source& source) {
     QThreadPool early;
     early.setMaxThreadCount(1);
     std::optional<ContentScan> contentScan;
+    QElapsedTimer contentScanStarted;
     if (mode == ScanMode::overlapped) {
+        qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan start";
+        contentScanStarted.start();
         contentScan.emplace(early, token_.child(),
                             [this, path = source.path](const core::CancellationToken& token) {
                                 return scanContent(path, token);
@@ -184,7 +187,8 @@ void AnalysisRun::fullRoad(Source& source) {
 
     speechClock.start();
     // Times "Visual and audio scans" and "Transcription after scans" itself.
-    const ScansAndSpeech found = scanAndTranscribe(source, master, mode, contentScan);
+    const ScansAndSpeech found =
+        scanAndTranscribe(source, master, mode, contentScan, contentScanStarted);
     const auto moments =
         found.moments ? *found.moments : stages_.run(QStringLiteral("Moment scoring"), [&] {
             return scoreMoments(source, found.scans);

@@ -262,7 +262,8 @@ private:
     analysis::ContentScanService::Result scanContent(const QString& path,
                                                      const core::CancellationToken& token);
     ScansAndSpeech scanAndTranscribe(const Source& source, const AudioMaster& master, ScanMode mode,
-                                     std::optional<ContentScan>& contentScan);
+                                     std::optional<ContentScan>& contentScan,
+                                     const QElapsedTimer& contentScanStarted);
     std::vector<core::ScoredMoment> scoreMoments(const Source& source, const Scans& scans);
     void scoreMomentsBeside(const Source& source, ScansAndSpeech& found);
     core::TranscriptSegments completeTranscript(const Source& source, const AudioMaster& master,

@@ -100,7 +100,7 @@ AnalysisRun::AudioMaster AnalysisRun::extractAudioMaster(const Source& source) {
 // beside them, "Transcription after scans".
 AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(
     const Source& source, const AudioMaster& master, ScanMode mode,
-    std::optional<ContentScan>& contentScan) {
+    std::optional<ContentScan>& contentScan, const QElapsedTimer& contentScanStarted) {
     // The stage's children run on a pool of their own, so waiting for them
     // never starves the shared pool the run itself is on. The stage token is
     // cancelled with the run's; a failing scan cancels it (and so every child,
@@ -128,12 +128,11 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(
             stages_.startPhase(RunPhase::scanningHeuristics,
                                QStringLiteral("Scanning visuals & audio for highlight windows…"),
                                0.0);
-            scanClock.start();
             out.scans = stages_.run(scansName, [&] {
                 return overlappedScans(source, contentScan->take(), stageToken);
             });
-            qCInfo(lcPipeline).noquote()
-                << "[TIMER] Heuristic + scene scan done — " + secondsSince(scanClock) + "s";
+            qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan done — " +
+                                                secondsSince(contentScanStarted) + "s";
             {
                 // The face sample and sound events the routing needs take
                 // their turn beside the transcription, not after it.

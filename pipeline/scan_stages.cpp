@@ -54,18 +54,12 @@ analysis::ContentScanService::Result AnalysisRun::scanContent(
     // The scan decodes the picture on a core the transcription beside it
     // leaves free, and that transcription loads one speech decoder fewer.
     transcription::CoresSetAside besideTheTranscription(1);
-    qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan start";
-    QElapsedTimer clock;
-    clock.start();
-    auto all = analysis::ContentScanService::scanAll(
+    return analysis::ContentScanService::scanAll(
         path,
         stages_.reporter(
             RunPhase::scanningHeuristics, 0.0, 1.0,
             [](double f) { return percentText(QStringLiteral("Finding highlight windows… "), f); }),
         token);
-    qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene decode done — " + seconds(clock) +
-                                        "s";
-    return all;
 }
 
 AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run,
