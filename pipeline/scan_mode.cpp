@@ -101,4 +101,8 @@ ScanMode chooseScanMode(bool fastPipelineEnabled, const std::optional<HardwarePr
     return mode;
 }
 
+int coresHeldForPictureScan(int cores) {
+    return cores > 2 ? 1 : 0;
+}
+
 }  // namespace vantorel::pipeline

@@ -48,4 +48,12 @@ ScanMode chooseScanMode(bool fastPipelineEnabled, const HardwareProfile& hardwar
 // the check and the choice.
 ScanMode chooseScanMode(bool fastPipelineEnabled, const std::optional<HardwareProfile>& hardware);
 
+// The transcription workers the overlapped road's content scan holds back
+// while it reads the picture, on a process that may run on `cores`: one where
+// the speech keeps two or more, so the picture gets a core and the speech
+// loads one decoder fewer; none on two cores or fewer, where the speech would
+// run on one core for its whole length and the other stand idle long after
+// the scan is done.
+int coresHeldForPictureScan(int cores);
+
 }  // namespace vantorel::pipeline

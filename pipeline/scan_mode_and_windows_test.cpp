@@ -23,6 +23,14 @@ struct ScopedFastSetting {
 
 }  // namespace
 
+// The overlapped scan takes a core of the transcription's only where the
+// speech keeps two or more beside it: on two cores it would have one.
+TEST(ScanModeTest, ThePictureScanHoldsACoreBackOnlyWhereTheSpeechKeepsTwo) {
+    const std::vector<std::pair<int, int>> heldOnCores = {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {8, 1}};
+    for (const auto& [cores, held] : heldOnCores)
+        EXPECT_EQ(coresHeldForPictureScan(cores), held) << cores << " core(s)";
+}
+
 TEST(ScanModeTest, SwitchHardwareAndThermalStateChooseTheMode) {
     struct Case {
         bool enabled;

@@ -15,6 +15,7 @@
 #include "transcription/windowed_transcription.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QThreadPool>
 
 #include <cmath>
@@ -51,9 +52,8 @@ QString errorText(const std::exception& e) {
 // action pairs and sound events the peak routing leans on.
 analysis::ContentScanService::Result AnalysisRun::scanContent(
     const QString& path, const core::CancellationToken& token) {
-    // The scan decodes the picture on a core the transcription beside it
-    // leaves free, and that transcription loads one speech decoder fewer.
-    transcription::CoresSetAside besideTheTranscription(1);
+    const transcription::CoresSetAside besideTheTranscription(
+        coresHeldForPictureScan(QThread::idealThreadCount()));
     return analysis::ContentScanService::scanAll(
         path,
         stages_.reporter(
