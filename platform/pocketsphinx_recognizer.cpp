@@ -1,6 +1,7 @@
 #include "platform/pocketsphinx_recognizer.h"
 
 #include "core/app_paths.h"
+#include "platform/process_memory.h"
 #include "platform/speech_engine_audio.h"
 
 #include <QFile>
@@ -122,7 +123,12 @@ void PocketSphinxRecognizer::releaseHold() {
         idle.swap(pool_);
         loaded_ -= int(idle.size());
     }
-    // Freed outside the lock: a decoder takes a while to tear down.
+    // Freed outside the lock: a decoder takes a while to tear down. Its
+    // hundred-odd MB go back to the system, or the application would keep
+    // the job's peak after it.
+    if (idle.empty()) return;
+    idle.clear();
+    returnFreedMemory();
 }
 
 int PocketSphinxRecognizer::loadedDecoders() const {
@@ -216,6 +222,7 @@ void PocketSphinxRecognizer::returnDecoder(std::unique_ptr<Decoder> decoder, boo
         --loaded_;
     }
     decoder.reset();
+    returnFreedMemory();
 }
 
 void PocketSphinxRecognizer::analyze(const QString& audioPath, const SpeechLocale&,

@@ -1,4 +1,5 @@
 #include "platform/pocketsphinx_recognizer.h"
+#include "platform/process_memory.h"
 #include "platform/speech_engine.h"
 #include "platform/speech_engine_audio.h"
 #include "testing/media_fixtures.h"
@@ -330,6 +331,32 @@ TEST(PocketSphinxRecognizerTest, DecodersAreLetGoWhenTheJobEnds) {
         EXPECT_LE(recognizer.loadedDecoders(), 2);
     }
     EXPECT_EQ(recognizer.loadedDecoders(), 0);
+}
+
+// The memory of a job's decoders, loaded on its worker threads, goes back to
+// the system when the job ends; kept by the allocator, a second job would add
+// its own decoders' memory on top.
+TEST(PocketSphinxRecognizerTest, AJobsDecoderMemoryGoesBackWhenItEnds) {
+    QTemporaryDir dir;
+    const QString wav = vantorel::testing::makeSpeechMaster(dir.filePath("speech.wav"), kText);
+    ASSERT_FALSE(wav.isEmpty());
+    PocketSphinxRecognizer recognizer;
+    const double before = residentMegabytes();
+    ASSERT_GT(before, 0.0);
+    double loaded = 0.0;
+    {
+        const auto hold = recognizer.keepLoaded();
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 3; ++i) threads.emplace_back([&] { decode(recognizer, wav); });
+        for (auto& t : threads) t.join();
+        loaded = residentMegabytes();
+    }
+    const double after = residentMegabytes();
+    // Each decoder takes some 90 MB; most of it must be given back.
+    ASSERT_GT(loaded - before, 100.0);
+    EXPECT_LT(after - before, (loaded - before) / 2.0)
+        << "before " << before << " MB, with the decoders " << loaded << " MB, after " << after
+        << " MB";
 }
 
 TEST(PocketSphinxDictionaryTest, KeepsTheEntriesOfTheWordsGiven) {
