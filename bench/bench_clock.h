@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <fstream>
+#include <string>
+
 namespace vantorel::bench {
 
 // CPU seconds used so far by this process and the children it has waited
@@ -24,6 +27,37 @@ inline double threadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The machine's processor ticks so far, all of them and those a virtual
+// machine's host took for other guests ("steal"): what share of a run the
+// host held the cores back shows how far its figures can be trusted.
+struct MachineTicks {
+    long long total = 0;
+    long long steal = 0;
+};
+
+inline MachineTicks machineTicks() {
+    std::ifstream stat("/proc/stat");
+    std::string label;
+    stat >> label;
+    MachineTicks ticks;
+    if (label != "cpu") return ticks;
+    for (int field = 0; field < 10; ++field) {
+        long long value = 0;
+        if (!(stat >> value)) break;
+        // user nice system idle iowait irq softirq steal guest guest_nice:
+        // the guests' time is counted in user and nice already.
+        if (field < 8) ticks.total += value;
+        if (field == 7) ticks.steal = value;
+    }
+    return ticks;
+}
+
+// Percent of the processor time between `before` and `after` the host took.
+inline double stealPercent(const MachineTicks& before, const MachineTicks& after) {
+    const long long total = after.total - before.total;
+    return total > 0 ? 100.0 * double(after.steal - before.steal) / double(total) : 0.0;
 }
 
 }  // namespace vantorel::bench

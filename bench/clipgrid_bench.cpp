@@ -36,6 +36,7 @@
 #include "media/media_probes.h"
 #include "media/thumbnail_cache.h"
 #include "platform/language_model.h"
+#include "platform/process_memory.h"
 #include "players/video_frame_hook.h"
 #include "render/clip_render_service.h"
 #include "testing/no_language_model.h"
@@ -226,16 +227,6 @@ QString makeInlinePicture(const QString& path) {
     }
 }
 
-// Kilobytes of a "VmRSS"/"VmHWM" line of /proc/self/status.
-long statusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ')[0].toLong();
-    return -1;
-}
-
 // Exports clips of `video` one after another until `token` is cancelled.
 void exportLoop(const QString& video, const QString& folder, const core::CancellationToken& token,
                 std::atomic<int>& finished) {
@@ -359,7 +350,7 @@ int inlinePlaybackWhileExporting(const QTemporaryDir& work, double seconds) {
     QObject::connect(&report, &QTimer::timeout, [&] {
         const auto counts = hook->frameCounts();
         std::printf("  %5.0fs %7.0f MB %7lld ms %10d %10d %10d %8d\n", clock.elapsed() / 1000.0,
-                    statusKilobytes("VmRSS:") / 1024.0, static_cast<long long>(windowStall),
+                    platform::residentMegabytes(), static_cast<long long>(windowStall),
                     counts.delivered, counts.converted, counts.dropped, exports.load());
         std::fflush(stdout);
         windowStall = 0;
@@ -378,7 +369,7 @@ int inlinePlaybackWhileExporting(const QTemporaryDir& work, double seconds) {
     const auto counts = hook->frameCounts();
     const bool playing = card->isInlinePlaying() &&
                          card->mediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
-    std::printf("  peak memory:                %7.0f MB\n", statusKilobytes("VmHWM:") / 1024.0);
+    std::printf("  peak memory:                %7.0f MB\n", platform::peakResidentMegabytes());
     std::printf("  longest event-loop stall:   %7lld ms\n", static_cast<long long>(longestStall));
     std::printf("  frames delivered/converted/dropped/shown: %d/%d/%d/%d, at most %d in flight\n",
                 counts.delivered, counts.converted, counts.dropped, counts.shown,

@@ -2,7 +2,7 @@
 // seconds of each stage, the total, the real-time factor, the peak memory and
 // the clips found.
 //
-//   pipeline_bench [--keep DIR] [--talk-minutes N [--still]]
+//   pipeline_bench [--keep DIR] [--talk-minutes N [--still]] [--rounds N]
 //                  [--generate-more | --then-generate-more]
 //                  [<video>] [maxClips] [targetSeconds] [overlapped|serial|parallel]
 //
@@ -16,6 +16,10 @@
 //                   reused when --keep is given. Over 30 minutes takes the
 //                   long-form road.
 // --still           the generated talk's picture is one still test card.
+// --rounds N        runs the road and the transcription alone after it N times,
+//                   each time on a fresh store, and ends with the rounds'
+//                   medians: on a shared machine whose speed drifts, one pair
+//                   of runs says little.
 // --generate-more   runs Generate More instead of the road, on a project whose
 //                   two clips cover 60–105 s and 240–285 s, and prints its wall
 //                   and processor seconds and how many times ffmpeg (each start
@@ -36,12 +40,14 @@
 // (overlapped unless the fast modes are switched on); naming one forces it.
 // The user's projects are never touched.
 
+#include "bench/bench_clock.h"
 #include "core/database_service.h"
 #include "core/process_runner.h"
 #include "media/ffmpeg_runner.h"
 #include "pipeline/analysis_run.h"
 #include "pipeline/processing_view_model.h"
 #include "pipeline/source_check.h"
+#include "platform/process_memory.h"
 #include "transcription/cached_transcription_pass.h"
 #include "transcription/core_audio_extraction_service.h"
 
@@ -55,12 +61,12 @@
 #include <QThread>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-
-#include <sys/resource.h>
+#include <vector>
 
 using namespace vantorel;
 
@@ -158,10 +164,6 @@ QString makeTalk(const QString& folder, int minutes, bool still) {
                  "yuv420p", "-c:a",         "aac",       "-b:a", "96k",   video}))
         return {};
     return video;
-}
-
-double megabytes(long kilobytes) {
-    return double(kilobytes) / 1024.0;
 }
 
 // Puts a counting copy of each tool in front of the real one: every start
@@ -326,6 +328,187 @@ QString loadAverage() {
     return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
+// The road's two aims, judged on `ratio` (the whole
+// over the transcription alone, when it ran) and `peakMegabytes`.
+void printAims(std::optional<double> ratio, double peakMegabytes) {
+    if (ratio)
+        std::printf("\naim: whole analysis at most 1.25 x the transcription alone: %.2f (%s)\n",
+                    *ratio, *ratio <= 1.25 ? "met" : "NOT met");
+    std::printf("aim: peak memory under 900 MB on eight cores: %.0f MB on %d core(s) (%s)\n",
+                peakMegabytes, std::max(1, QThread::idealThreadCount()),
+                peakMegabytes < 900.0 ? "under" : "NOT under");
+}
+
+// One round's figures: the whole analysis and, after it, the transcription
+// alone.
+struct RoundFigures {
+    double wall = 0.0;
+    double cpu = 0.0;
+    double peakMegabytes = 0.0;
+    double stealPercent = 0.0;  // of the machine's time during the whole analysis
+    std::optional<TranscriptionAlone> alone;
+    double aloneStealPercent = 0.0;
+};
+
+// The run itself, with no view model: its phases are printed as the
+// processing screen would show its steps.
+struct Printer : pipeline::RunObserver {
+    QElapsedTimer clock;
+    int lastStep = -1;
+    core::TranscriptSegments heard;
+    void progress(const core::Progress& p) override {
+        using Step = pipeline::ProcessingViewModel::ProcessingStep;
+        static const QStringList order = {
+            pipeline::RunPhase::extractingAudio,      pipeline::RunPhase::scanningHeuristics,
+            pipeline::RunPhase::understandingVisuals, pipeline::RunPhase::transcribing,
+            pipeline::RunPhase::scoringWithAI,        pipeline::RunPhase::generatingThumbnails,
+            pipeline::RunPhase::formattingCaptions};
+        const int step = int(order.indexOf(p.phase));
+        if (!p.startsPhase || step <= lastStep) return;
+        lastStep = step;
+        print(pipeline::ProcessingViewModel::title(Step(step)));
+    }
+    void transcript(const core::TranscriptSegments& segments) override { heard = segments; }
+    void completed(const QString&, const QString&) override {
+        print(pipeline::ProcessingViewModel::title(
+            pipeline::ProcessingViewModel::ProcessingStep::complete));
+    }
+    void print(const QString& title) {
+        std::printf("[%7.2fs] %s\n", double(clock.elapsed()) / 1000.0, qPrintable(title));
+        std::fflush(stdout);
+    }
+};
+
+void writeTranscript(const QString& path, const core::TranscriptSegments& heard) {
+    QFile text(path);
+    if (!text.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    for (const auto& segment : heard)
+        text.write(QStringLiteral("%1\t%2\t%3\n")
+                       .arg(segment.startTime, 0, 'f', 2)
+                       .arg(segment.endTime, 0, 'f', 2)
+                       .arg(segment.text)
+                       .toUtf8());
+}
+
+// The whole analysis of `project` and then its transcription alone, each
+// figure printed; nothing when the analysis failed. `keep`, when given, gets
+// the transcript.
+std::optional<RoundFigures> runRoadOnce(const core::Project& project,
+                                        const pipeline::ProcessingOptions& options,
+                                        const pipeline::ProcessingServices& services,
+                                        core::DatabaseService& store, const QString& video,
+                                        double duration, const QDir& work, const QDir* keep) {
+    RoundFigures figures;
+    std::printf("resident memory before the analysis: %.0f MB\n", platform::residentMegabytes());
+    // The peak of this round's analysis alone, not of the rounds before it.
+    const bool peakRestarted = platform::restartPeakMemory();
+    Printer printer;
+    pipeline::AnalysisRun run(project, options, services, &printer);
+    const bench::MachineTicks ticksBefore = bench::machineTicks();
+    printer.clock.start();
+    const double cpuBefore = pipeline::processCpuSeconds();
+    const pipeline::RunOutcome outcome = run.run();
+    figures.wall = double(printer.clock.elapsed()) / 1000.0;
+    figures.cpu = pipeline::processCpuSeconds() - cpuBefore;
+    figures.stealPercent = bench::stealPercent(ticksBefore, bench::machineTicks());
+
+    std::printf("\nvideo: %s (%.1f s)\n", qPrintable(video), duration);
+    if (outcome.kind != pipeline::RunOutcome::Kind::completed) {
+        std::printf("run failed: %s\n", qPrintable(outcome.error));
+        return std::nullopt;
+    }
+    std::printf("\nstage                            wall s    cpu s\n");
+    for (const auto& t : run.stageTimings()) {
+        if (t.cpuSeconds)
+            std::printf("%-30s %8.2f %8.2f\n", qPrintable(t.name), t.seconds, *t.cpuSeconds);
+        else
+            std::printf("%-30s %8.2f %8s\n", qPrintable(t.name), t.seconds, "-");
+    }
+    std::printf("%-30s %8.2f %8.2f\n", "total", figures.wall, figures.cpu);
+    if (duration > 0)
+        std::printf("real-time factor: %.3f (processing seconds per video second; 1/%.1f)\n",
+                    figures.wall / duration, duration / std::max(figures.wall, 1e-9));
+    std::printf("cores busy on average: %.2f\n", figures.cpu / std::max(figures.wall, 1e-9));
+    std::printf("host steal during the run: %.1f %% of the machine's time\n", figures.stealPercent);
+    // A child's own peak is not told apart from the memory it was forked
+    // with, so only this process's peak is printed.
+    figures.peakMegabytes = platform::peakResidentMegabytes();
+    std::printf("peak memory: %.0f MB%s\n", figures.peakMegabytes,
+                peakRestarted ? "" : " (since the process started)");
+    std::printf("transcription in the run: %s\n", qPrintable(WorkerLines::shared().take()));
+    const auto clips = store.fetchClips(project.id);
+    std::printf("\n%zu clip(s), transcript segments: %zu\n", clips.size(), printer.heard.size());
+    for (const auto& c : clips)
+        std::printf("  %3lld  %8.2f – %8.2f  %s\n", static_cast<long long>(c.viralityScore),
+                    c.startTime, c.endTime, qPrintable(c.title));
+    if (keep) writeTranscript(keep->filePath("transcript.txt"), printer.heard);
+    std::printf("resident memory after the analysis: %.0f MB\n", platform::residentMegabytes());
+
+    const bench::MachineTicks aloneBefore = bench::machineTicks();
+    figures.alone = transcribeAlone(video, duration, work);
+    figures.aloneStealPercent = bench::stealPercent(aloneBefore, bench::machineTicks());
+    if (const auto& alone = figures.alone) {
+        std::printf(
+            "\ntranscription alone (%d cores, %zu segments): %.2f s wall, %.2f cpu s "
+            "(from an audio master made in %.2f s)\n",
+            std::max(1, QThread::idealThreadCount()), alone->segments, alone->wall, alone->cpu,
+            alone->masterSeconds);
+        std::printf("host steal during the transcription alone: %.1f %%\n",
+                    figures.aloneStealPercent);
+        std::printf("whole analysis / transcription alone: %.2f (wall), %.2f (cpu)\n",
+                    figures.wall / std::max(alone->wall, 1e-9),
+                    figures.cpu / std::max(alone->cpu, 1e-9));
+        std::printf("whole analysis / (audio master + transcription alone): %.2f (wall)\n",
+                    figures.wall / std::max(alone->wall + alone->masterSeconds, 1e-9));
+        std::printf("transcription alone: %s\n", qPrintable(WorkerLines::shared().take()));
+        std::printf("resident memory after the transcription alone: %.0f MB\n",
+                    platform::residentMegabytes());
+    }
+    printAims(figures.alone ? std::optional(figures.wall / std::max(figures.alone->wall, 1e-9))
+                            : std::nullopt,
+              figures.peakMegabytes);
+    return figures;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// The rounds' medians; the ratio is each round's whole over the transcription
+// alone right after it, so a host growing busier or quieter between rounds
+// weighs on both sides of each ratio alike.
+void printMedians(const std::vector<RoundFigures>& rounds) {
+    std::vector<double> walls, cpus, alones, ratios, steals;
+    double peak = 0.0;
+    for (const auto& r : rounds) {
+        walls.push_back(r.wall);
+        cpus.push_back(r.cpu);
+        steals.push_back(r.stealPercent);
+        peak = std::max(peak, r.peakMegabytes);
+        if (!r.alone) continue;
+        alones.push_back(r.alone->wall);
+        ratios.push_back(r.wall / std::max(r.alone->wall, 1e-9));
+    }
+    std::printf("\n=== %zu rounds ===\n", rounds.size());
+    for (std::size_t k = 0; k < rounds.size(); ++k) {
+        const auto& r = rounds[k];
+        std::printf("round %zu: whole %.2f s (cpu %.1f s, steal %.1f %%), peak %.0f MB", k + 1,
+                    r.wall, r.cpu, r.stealPercent, r.peakMegabytes);
+        if (r.alone)
+            std::printf(", alone %.2f s (cpu %.1f s, steal %.1f %%), ratio %.2f", r.alone->wall,
+                        r.alone->cpu, r.aloneStealPercent, r.wall / std::max(r.alone->wall, 1e-9));
+        std::printf("\n");
+    }
+    std::printf("median whole analysis: %.2f s (cpu %.1f s), host steal %.1f %%\n", median(walls),
+                median(cpus), median(steals));
+    if (!alones.empty()) std::printf("median transcription alone: %.2f s\n", median(alones));
+    std::printf("highest peak memory of the rounds: %.0f MB\n", peak);
+    std::printf("over the rounds (median of the rounds' ratios):\n");
+    printAims(ratios.empty() ? std::nullopt : std::optional(median(ratios)), peak);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -334,6 +517,7 @@ int main(int argc, char** argv) {
     QString keep;
     int talkMinutes = 0;
     bool still = false;
+    int rounds = 1;
     bool generateMore = false;
     bool thenGenerateMore = false;
     QStringList positional;
@@ -343,6 +527,8 @@ int main(int argc, char** argv) {
             keep = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else if (arg == QLatin1String("--talk-minutes") && i + 1 < argc)
             talkMinutes = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else if (arg == QLatin1String("--rounds") && i + 1 < argc)
+            rounds = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         else if (arg == QLatin1String("--still"))
             still = true;
         else if (arg == QLatin1String("--generate-more"))
@@ -366,7 +552,7 @@ int main(int argc, char** argv) {
     WorkerLines::shared().passOn = qInstallMessageHandler(&WorkerLines::handle);
     if (positional.isEmpty() && talkMinutes == 0) {
         std::fprintf(stderr,
-                     "usage: %s [--keep DIR] [--talk-minutes N] [--generate-more | "
+                     "usage: %s [--keep DIR] [--talk-minutes N] [--rounds N] [--generate-more | "
                      "--then-generate-more] [<video>] "
                      "[maxClips] [targetSeconds] [overlapped|serial|parallel]\n",
                      argv[0]);
@@ -430,101 +616,31 @@ int main(int argc, char** argv) {
     std::printf("scan mode: %s\n", mode.isEmpty() ? "as chosen by the settings" : qPrintable(mode));
     std::printf("load average before: %s\n", qPrintable(loadAverage()));
 
-    // The run itself, with no view model: its phases are printed as the
-    // processing screen would show its steps.
-    struct Printer : pipeline::RunObserver {
-        QElapsedTimer clock;
-        int lastStep = -1;
-        core::TranscriptSegments heard;
-        void progress(const core::Progress& p) override {
-            using Step = pipeline::ProcessingViewModel::ProcessingStep;
-            static const QStringList order = {
-                pipeline::RunPhase::extractingAudio,      pipeline::RunPhase::scanningHeuristics,
-                pipeline::RunPhase::understandingVisuals, pipeline::RunPhase::transcribing,
-                pipeline::RunPhase::scoringWithAI,        pipeline::RunPhase::generatingThumbnails,
-                pipeline::RunPhase::formattingCaptions};
-            const int step = int(order.indexOf(p.phase));
-            if (!p.startsPhase || step <= lastStep) return;
-            lastStep = step;
-            print(pipeline::ProcessingViewModel::title(Step(step)));
+    std::vector<RoundFigures> figures;
+    core::Project lastProject = project;
+    std::vector<core::Clip> clips;
+    for (int round = 1; round <= rounds; ++round) {
+        if (rounds > 1) std::printf("\n=== round %d of %d ===\n", round, rounds);
+        if (round > 1) {
+            // A fresh store: the run must not find the last round's transcript.
+            store.close();
+            QFile::remove(work.filePath("bench.db"));
+            store.open(work.filePath("bench.db"));
+            lastProject =
+                core::Project::create(QFileInfo(video).completeBaseName(), video, duration);
+            store.saveProject(lastProject);
         }
-        void transcript(const core::TranscriptSegments& segments) override { heard = segments; }
-        void completed(const QString&, const QString&) override {
-            print(pipeline::ProcessingViewModel::title(
-                pipeline::ProcessingViewModel::ProcessingStep::complete));
-        }
-        void print(const QString& title) {
-            std::printf("[%7.2fs] %s\n", double(clock.elapsed()) / 1000.0, qPrintable(title));
-            std::fflush(stdout);
-        }
-    } printer;
-    pipeline::AnalysisRun run(project, options, services, &printer);
-    printer.clock.start();
-    const double cpuBefore = pipeline::processCpuSeconds();
-    const pipeline::RunOutcome outcome = run.run();
-    const double total = double(printer.clock.elapsed()) / 1000.0;
-    const double cpu = pipeline::processCpuSeconds() - cpuBefore;
-
-    std::printf("\nvideo: %s (%.1f s)\n", qPrintable(video), duration);
-    if (outcome.kind != pipeline::RunOutcome::Kind::completed) {
-        std::printf("run failed: %s\n", qPrintable(outcome.error));
-        return 1;
+        const auto once = runRoadOnce(lastProject, options, services, store, video, duration, work,
+                                      keep.isEmpty() ? nullptr : &work);
+        if (!once) return 1;
+        figures.push_back(*once);
+        clips = store.fetchClips(lastProject.id);
     }
-    std::printf("\nstage                            wall s    cpu s\n");
-    for (const auto& t : run.stageTimings()) {
-        if (t.cpuSeconds)
-            std::printf("%-30s %8.2f %8.2f\n", qPrintable(t.name), t.seconds, *t.cpuSeconds);
-        else
-            std::printf("%-30s %8.2f %8s\n", qPrintable(t.name), t.seconds, "-");
-    }
-    std::printf("%-30s %8.2f %8.2f\n", "total", total, cpu);
-    if (duration > 0)
-        std::printf("real-time factor: %.3f (processing seconds per video second; 1/%.1f)\n",
-                    total / duration, duration / std::max(total, 1e-9));
-    std::printf("cores busy on average: %.2f\n", cpu / std::max(total, 1e-9));
-    rusage self{};
-    getrusage(RUSAGE_SELF, &self);
-    // A child's own peak is not told apart from the memory it was forked
-    // with, so only this process's peak is printed.
-    const double peak = megabytes(self.ru_maxrss);
-    std::printf("peak memory: %.0f MB\n", peak);
-    const QString runWorkers = WorkerLines::shared().take();
-    std::printf("transcription in the run: %s\n", qPrintable(runWorkers));
-    const auto clips = store.fetchClips(project.id);
-    std::printf("\n%zu clip(s), transcript segments: %zu\n", clips.size(), printer.heard.size());
-    for (const auto& c : clips)
-        std::printf("  %3lld  %8.2f – %8.2f  %s\n", static_cast<long long>(c.viralityScore),
-                    c.startTime, c.endTime, qPrintable(c.title));
-    if (const auto alone = transcribeAlone(video, duration, work)) {
-        std::printf(
-            "\ntranscription alone (%d cores, %zu segments): %.2f s wall, %.2f cpu s "
-            "(from an audio master made in %.2f s)\n",
-            std::max(1, QThread::idealThreadCount()), alone->segments, alone->wall, alone->cpu,
-            alone->masterSeconds);
-        std::printf("whole analysis / transcription alone: %.2f (wall), %.2f (cpu)\n",
-                    total / std::max(alone->wall, 1e-9), cpu / std::max(alone->cpu, 1e-9));
-        std::printf("whole analysis / (audio master + transcription alone): %.2f (wall)\n",
-                    total / std::max(alone->wall + alone->masterSeconds, 1e-9));
-        std::printf("transcription alone: %s\n", qPrintable(WorkerLines::shared().take()));
-        const double ratio = total / std::max(alone->wall, 1e-9);
-        std::printf("\naim: whole analysis at most 1.25 x the transcription alone: %.2f (%s)\n",
-                    ratio, ratio <= 1.25 ? "met" : "NOT met");
-    }
-    std::printf("aim: peak memory under 900 MB on eight cores: %.0f MB on %d core(s) (%s)\n", peak,
-                std::max(1, QThread::idealThreadCount()), peak < 900.0 ? "under" : "NOT under");
+    if (rounds > 1) printMedians(figures);
     std::printf("load average after: %s\n", qPrintable(loadAverage()));
-    if (!keep.isEmpty()) {
-        QFile text(work.filePath("transcript.txt"));
-        if (text.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            for (const auto& segment : printer.heard)
-                text.write(QStringLiteral("%1\t%2\t%3\n")
-                               .arg(segment.startTime, 0, 'f', 2)
-                               .arg(segment.endTime, 0, 'f', 2)
-                               .arg(segment.text)
-                               .toUtf8());
-        }
+    if (!keep.isEmpty())
         std::printf("\nkept in %s: bench.db, transcript.txt, thumbs/\n", qPrintable(work.path()));
-    }
-    if (thenGenerateMore) return benchGenerateMore(store, project, clips, options, services, work);
+    if (thenGenerateMore)
+        return benchGenerateMore(store, lastProject, clips, options, services, work);
     return 0;
 }
