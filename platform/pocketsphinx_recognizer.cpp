@@ -153,23 +153,23 @@ std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::borrowD
     const QByteArray lm = (modelDir_ + "/en-us.lm.bin").toLocal8Bit();
     const QByteArray dict = dictionaryPath();
     auto decoder = std::make_unique<Decoder>();
-    {
-        // Setting up a decoder touches the library's process-wide log file and
-        // configuration tables, so only one thread builds a decoder at a time.
-        static std::mutex initMutex;
-        std::lock_guard initLock(initMutex);
-        QList<QByteArray> arguments = {"-hmm",  hmm,  "-lm",    lm,
-                                       "-dict", dict, "-logfn", "/dev/null"};
-        arguments += search_;
-        std::vector<char*> argv;
-        for (QByteArray& argument : arguments) argv.push_back(argument.data());
-        decoder->config = cmd_ln_parse_r(nullptr, ps_args(), int32(argv.size()), argv.data(), TRUE);
-        if (!decoder->config)
-            throw SpeechEngineError(QStringLiteral("Could not configure the speech decoder."));
-        decoder->ps = ps_init(decoder->config);
-        if (!decoder->ps)
-            throw SpeechEngineError(QStringLiteral("Could not load the English speech model."));
-    }
+    // The library's log is switched off once for the process, never given a
+    // file per decoder: naming one ("-logfn") makes every decoder's set-up
+    // swap and close the process-wide log file, which other threads may be
+    // writing to. With that gone a decoder's set-up touches only its own
+    // configuration and models (and sets the library's debug level to the
+    // same value each time), so the workers of a job load theirs side by
+    // side (about half a second each) instead of one after another.
+    QList<QByteArray> arguments = {"-hmm", hmm, "-lm", lm, "-dict", dict};
+    arguments += search_;
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments) argv.push_back(argument.data());
+    decoder->config = cmd_ln_parse_r(nullptr, ps_args(), int32(argv.size()), argv.data(), TRUE);
+    if (!decoder->config)
+        throw SpeechEngineError(QStringLiteral("Could not configure the speech decoder."));
+    decoder->ps = ps_init(decoder->config);
+    if (!decoder->ps)
+        throw SpeechEngineError(QStringLiteral("Could not load the English speech model."));
     decoder->rememberInitialAdaptation();
     std::lock_guard lock(poolMutex_);
     ++loaded_;
