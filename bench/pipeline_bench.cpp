@@ -460,6 +460,14 @@ std::optional<RoundFigures> runRoadOnce(const core::Project& project,
                     figures.cpu / std::max(alone->cpu, 1e-9));
         std::printf("whole analysis / (audio master + transcription alone): %.2f (wall)\n",
                     figures.wall / std::max(alone->wall + alone->masterSeconds, 1e-9));
+        // No order of the whole's work ends before its processor time spread
+        // evenly over the cores, so the ratio cannot fall below this one.
+        const int cores = std::max(1, QThread::idealThreadCount());
+        std::printf(
+            "least the whole analysis needs on %d cores: %.2f s (its %.1f cpu s spread evenly), "
+            "%.2f x the transcription alone\n",
+            cores, figures.cpu / cores, figures.cpu,
+            figures.cpu / cores / std::max(alone->wall, 1e-9));
         std::printf("transcription alone: %s\n", qPrintable(WorkerLines::shared().take()));
         std::printf("resident memory after the transcription alone: %.0f MB\n",
                     platform::residentMegabytes());
@@ -480,7 +488,7 @@ double median(std::vector<double> values) {
 // alone right after it, so a host growing busier or quieter between rounds
 // weighs on both sides of each ratio alike.
 void printMedians(const std::vector<RoundFigures>& rounds) {
-    std::vector<double> walls, cpus, alones, ratios, steals;
+    std::vector<double> walls, cpus, alones, ratios, floors, steals;
     double peak = 0.0;
     for (const auto& r : rounds) {
         walls.push_back(r.wall);
@@ -490,6 +498,8 @@ void printMedians(const std::vector<RoundFigures>& rounds) {
         if (!r.alone) continue;
         alones.push_back(r.alone->wall);
         ratios.push_back(r.wall / std::max(r.alone->wall, 1e-9));
+        floors.push_back(r.cpu / std::max(1, QThread::idealThreadCount()) /
+                         std::max(r.alone->wall, 1e-9));
     }
     std::printf("\n=== %zu rounds ===\n", rounds.size());
     for (std::size_t k = 0; k < rounds.size(); ++k) {
@@ -503,7 +513,10 @@ void printMedians(const std::vector<RoundFigures>& rounds) {
     }
     std::printf("median whole analysis: %.2f s (cpu %.1f s), host steal %.1f %%\n", median(walls),
                 median(cpus), median(steals));
-    if (!alones.empty()) std::printf("median transcription alone: %.2f s\n", median(alones));
+    if (!alones.empty()) {
+        std::printf("median transcription alone: %.2f s\n", median(alones));
+        std::printf("median least ratio the whole's processor time allows: %.2f\n", median(floors));
+    }
     std::printf("highest peak memory of the rounds: %.0f MB\n", peak);
     std::printf("over the rounds (median of the rounds' ratios):\n");
     printAims(ratios.empty() ? std::nullopt : std::optional(median(ratios)), peak);
