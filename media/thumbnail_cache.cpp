@@ -7,20 +7,24 @@
 #include <QCache>
 #include <QDir>
 
+#include <algorithm>
 #include <mutex>
 
 namespace vantorel::media {
 
 namespace {
 
-// The memory layers drop their oldest entries when full, as the platform's
-// cache class does under memory pressure.
-constexpr int kThumbnailMemoryEntries = 512;
+// The memory layers drop their least recently used entries when full, as the
+// platform's cache class does under memory pressure. Linux tells an
+// application nothing of its memory pressure, so the clip thumbnails keep to a
+// budget of their pixels' bytes (about 35 of 1280×720): a long session of
+// analyses would otherwise keep every thumbnail it ever made.
+constexpr qsizetype kThumbnailMemoryKilobytes = 128 * 1024;
 constexpr int kPreviewEntries = 48;
 
 struct MemoryCaches {
     std::mutex mutex;
-    QCache<QString, QImage> thumbnails{kThumbnailMemoryEntries};
+    QCache<QString, QImage> thumbnails{kThumbnailMemoryKilobytes};
     QCache<QString, QImage> previews{kPreviewEntries};
 };
 
@@ -39,9 +43,15 @@ std::optional<QImage> lookup(QCache<QString, QImage>& cache, const QString& key)
     return std::nullopt;
 }
 
-void insert(QCache<QString, QImage>& cache, const QString& key, const QImage& image) {
+void insert(QCache<QString, QImage>& cache, const QString& key, const QImage& image,
+            qsizetype cost = 1) {
     std::lock_guard lock(caches().mutex);
-    cache.insert(key, new QImage(image));
+    cache.insert(key, new QImage(image), cost);
+}
+
+// A thumbnail's share of its layer's budget: its pixels' kilobytes.
+qsizetype kilobytes(const QImage& image) {
+    return std::max<qsizetype>(1, image.sizeInBytes() / 1024);
 }
 
 }  // namespace
@@ -62,13 +72,13 @@ std::optional<QImage> loadCachedThumbnail(const QUuid& clipId, const QString& fo
     if (auto image = lookup(caches().thumbnails, key)) return image;
     const QImage image(thumbnailFilePath(clipId, folder));
     if (image.isNull()) return std::nullopt;
-    insert(caches().thumbnails, key, image);
+    insert(caches().thumbnails, key, image, kilobytes(image));
     return image;
 }
 
 void storeThumbnail(const QImage& image, const QUuid& clipId, const QString& folder) {
     const QString key = idText(clipId);
-    insert(caches().thumbnails, key, image);
+    insert(caches().thumbnails, key, image, kilobytes(image));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -23,7 +23,8 @@ QString thumbnailCacheDirectory();
 QString thumbnailFilePath(const QUuid& clipId, const QString& folder = {});
 
 // The clip's thumbnail from memory, else from its file (then kept in memory);
-// `folder` as for thumbnailFilePath.
+// `folder` as for thumbnailFilePath. The memory keeps the most recently used
+// thumbnails up to 128 MB of pixels; the files stay.
 std::optional<QImage> loadCachedThumbnail(const QUuid& clipId, const QString& folder = {});
 
 // Keeps the image in memory and writes "{UUID}.jpg" (quality 82) atomically

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <vector>
 
 using namespace vantorel;
 using namespace vantorel::media;
@@ -47,6 +48,23 @@ TEST(Thumbnails, ClipThumbnailIsDecodedOnceThenServedFromDiskAndMemory) {
     ThumbnailGenerator second;
     second.generate(video, clip, 0.5);
     EXPECT_FALSE(second.image().isNull());
+}
+
+// The memory layer keeps the newest thumbnails within its budget; an older
+// one is read from its file again.
+TEST(Thumbnails, MemoryKeepsTheNewestThumbnailsWithinItsBudget) {
+    QTemporaryDir dir;
+    clearThumbnailMemoryCaches();
+    QImage large(4096, 3072, QImage::Format_RGB32);  // 48 MB of pixels
+    large.fill(Qt::red);
+    const std::vector<QUuid> clips{QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
+    for (const QUuid& clip : clips) storeThumbnail(large, clip, dir.path());
+    for (const QUuid& clip : clips) ASSERT_TRUE(QFile::remove(thumbnailFilePath(clip, dir.path())));
+    // With the files gone only what memory kept comes back.
+    EXPECT_FALSE(loadCachedThumbnail(clips[0], dir.path()).has_value());
+    EXPECT_TRUE(loadCachedThumbnail(clips[1], dir.path()).has_value());
+    EXPECT_TRUE(loadCachedThumbnail(clips[2], dir.path()).has_value());
+    clearThumbnailMemoryCaches();
 }
 
 TEST(Thumbnails, OnlyTheNewestRequestIsShown) {
