@@ -328,6 +328,11 @@ QString loadAverage() {
     return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
+// The cores this process may run on.
+int cores() {
+    return std::max(1, QThread::idealThreadCount());
+}
+
 // The road's two aims, judged on `ratio` (the whole
 // over the transcription alone, when it ran) and `peakMegabytes`.
 void printAims(std::optional<double> ratio, double peakMegabytes) {
@@ -335,8 +340,7 @@ void printAims(std::optional<double> ratio, double peakMegabytes) {
         std::printf("\naim: whole analysis at most 1.25 x the transcription alone: %.2f (%s)\n",
                     *ratio, *ratio <= 1.25 ? "met" : "NOT met");
     std::printf("aim: peak memory under 900 MB on eight cores: %.0f MB on %d core(s) (%s)\n",
-                peakMegabytes, std::max(1, QThread::idealThreadCount()),
-                peakMegabytes < 900.0 ? "under" : "NOT under");
+                peakMegabytes, cores(), peakMegabytes < 900.0 ? "under" : "NOT under");
 }
 
 // One round's figures: the whole analysis and, after it, the transcription
@@ -348,6 +352,18 @@ struct RoundFigures {
     double stealPercent = 0.0;  // of the machine's time during the whole analysis
     std::optional<TranscriptionAlone> alone;
     double aloneStealPercent = 0.0;
+
+    // The whole over the transcription alone, when it ran.
+    std::optional<double> ratio() const {
+        if (!alone) return std::nullopt;
+        return wall / std::max(alone->wall, 1e-9);
+    }
+    // The least that ratio could be: no order of the whole's work ends before
+    // its processor time spread evenly over the cores.
+    std::optional<double> leastRatio() const {
+        if (!alone) return std::nullopt;
+        return cpu / cores() / std::max(alone->wall, 1e-9);
+    }
 };
 
 // The run itself, with no view model: its phases are printed as the
@@ -451,30 +467,22 @@ std::optional<RoundFigures> runRoadOnce(const core::Project& project,
         std::printf(
             "\ntranscription alone (%d cores, %zu segments): %.2f s wall, %.2f cpu s "
             "(from an audio master made in %.2f s)\n",
-            std::max(1, QThread::idealThreadCount()), alone->segments, alone->wall, alone->cpu,
-            alone->masterSeconds);
+            cores(), alone->segments, alone->wall, alone->cpu, alone->masterSeconds);
         std::printf("host steal during the transcription alone: %.1f %%\n",
                     figures.aloneStealPercent);
         std::printf("whole analysis / transcription alone: %.2f (wall), %.2f (cpu)\n",
-                    figures.wall / std::max(alone->wall, 1e-9),
-                    figures.cpu / std::max(alone->cpu, 1e-9));
+                    *figures.ratio(), figures.cpu / std::max(alone->cpu, 1e-9));
         std::printf("whole analysis / (audio master + transcription alone): %.2f (wall)\n",
                     figures.wall / std::max(alone->wall + alone->masterSeconds, 1e-9));
-        // No order of the whole's work ends before its processor time spread
-        // evenly over the cores, so the ratio cannot fall below this one.
-        const int cores = std::max(1, QThread::idealThreadCount());
         std::printf(
             "least the whole analysis needs on %d cores: %.2f s (its %.1f cpu s spread evenly), "
             "%.2f x the transcription alone\n",
-            cores, figures.cpu / cores, figures.cpu,
-            figures.cpu / cores / std::max(alone->wall, 1e-9));
+            cores(), figures.cpu / cores(), figures.cpu, *figures.leastRatio());
         std::printf("transcription alone: %s\n", qPrintable(WorkerLines::shared().take()));
         std::printf("resident memory after the transcription alone: %.0f MB\n",
                     platform::residentMegabytes());
     }
-    printAims(figures.alone ? std::optional(figures.wall / std::max(figures.alone->wall, 1e-9))
-                            : std::nullopt,
-              figures.peakMegabytes);
+    printAims(figures.ratio(), figures.peakMegabytes);
     return figures;
 }
 
@@ -497,9 +505,8 @@ void printMedians(const std::vector<RoundFigures>& rounds) {
         peak = std::max(peak, r.peakMegabytes);
         if (!r.alone) continue;
         alones.push_back(r.alone->wall);
-        ratios.push_back(r.wall / std::max(r.alone->wall, 1e-9));
-        floors.push_back(r.cpu / std::max(1, QThread::idealThreadCount()) /
-                         std::max(r.alone->wall, 1e-9));
+        ratios.push_back(*r.ratio());
+        floors.push_back(*r.leastRatio());
     }
     std::printf("\n=== %zu rounds ===\n", rounds.size());
     for (std::size_t k = 0; k < rounds.size(); ++k) {
@@ -508,7 +515,7 @@ void printMedians(const std::vector<RoundFigures>& rounds) {
                     r.wall, r.cpu, r.stealPercent, r.peakMegabytes);
         if (r.alone)
             std::printf(", alone %.2f s (cpu %.1f s, steal %.1f %%), ratio %.2f", r.alone->wall,
-                        r.alone->cpu, r.aloneStealPercent, r.wall / std::max(r.alone->wall, 1e-9));
+                        r.alone->cpu, r.aloneStealPercent, *r.ratio());
         std::printf("\n");
     }
     std::printf("median whole analysis: %.2f s (cpu %.1f s), host steal %.1f %%\n", median(walls),
