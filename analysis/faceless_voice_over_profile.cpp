@@ -5,8 +5,6 @@
 #include "analysis/semantic_segmentation.h"
 #include "platform/vision_service.h"
 
-#include <future>
-
 namespace vantorel::analysis::FacelessVoiceOver {
 
 std::vector<double> faceSampleTimes(double duration, int count) {
@@ -22,24 +20,21 @@ bool frameHasFace(const platform::ImageFrame& frame) {
 FaceSample sampleFaceHitRate(const QString& path, int count, const core::CancellationToken& token) {
     const MediaInfo info = probeMedia(path, token);
     if (!(info.duration > 0.5) || count <= 0 || !info.hasVideo) return {};
-    // One ffmpeg seeks to every sample; the faces are looked for side by side.
+    // One ffmpeg seeks to every sample; the faces are looked for one frame
+    // after another on this thread, which keeps one face detector loaded
+    // instead of one per frame (the ten of them at once added about 70 MB to
+    // the analysis's peak while the speech decoders were loaded).
     const auto frames = grabFrames(path, info, faceSampleTimes(info.duration, count), kMaxFrameSide,
                                    kMaxFrameSide, platform::PixelFormat::Bgr24, token);
-    std::vector<std::future<bool>> tests;
-    tests.reserve(frames.size());
-    for (const auto& frame : frames) {
-        tests.push_back(std::async(std::launch::async, [&frame] {
-            try {
-                return frameHasFace(frame);
-            } catch (const platform::VisionError&) {
-                return false;
-            }
-        }));
-    }
     FaceSample sample;
-    for (auto& test : tests) {
+    for (const auto& frame : frames) {
+        token.throwIfCancelled();
         ++sample.sampled;
-        if (test.get()) ++sample.faces;
+        try {
+            if (frameHasFace(frame)) ++sample.faces;
+        } catch (const platform::VisionError&) {
+            // The frame still counts as sampled.
+        }
     }
     token.throwIfCancelled();
     return sample;
