@@ -342,20 +342,19 @@ TEST(WindowedTranscriptionTest, OnlyThePlannedWorkersLoadADecoder) {
     EXPECT_LE(workers.count(), 2u);
 }
 
-// A job begun while cores are set aside keeps to its fewer workers after the
-// hold ends (no decoder more is loaded); a hold taken during a job pauses
-// workers only until it ends. Either way every window is transcribed.
+// The workers a hold keeps back take windows again once it ends, whether the
+// job began under the hold or the hold was taken during the job. Either way
+// every window is transcribed.
 TEST(WindowedTranscriptionTest, HoldsKeepTheJobsWorkersFewUntilTheyEnd) {
     struct Case {
         const char* name;
         bool heldAtStart;
         int takeAtCall;     // the hold of three is taken before this call (0: never)
         int releaseAtCall;  // and given back at this call
-        std::size_t mostWorkers;
     };
     const std::vector<Case> cases = {
-        {"begun under a hold", true, 0, 1, 1},
-        {"held during the job", false, 2, 4, 4},
+        {"begun under a hold", true, 0, 2},
+        {"held during the job", false, 2, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,13 +365,19 @@ TEST(WindowedTranscriptionTest, HoldsKeepTheJobsWorkersFewUntilTheyEnd) {
         if (c.heldAtStart) aside.emplace(3);
         std::mutex mutex;
         std::set<std::thread::id> workers;
+        std::set<std::thread::id> whileHeld;
         int calls = 0;
         f.engine.speech.beforeResults = [&](const core::CancellationToken&) {
-            std::lock_guard lock(mutex);
-            workers.insert(std::this_thread::get_id());
-            ++calls;
-            if (calls == c.takeAtCall) aside.emplace(3);
-            if (calls == c.releaseAtCall) aside.reset();
+            {
+                std::lock_guard lock(mutex);
+                workers.insert(std::this_thread::get_id());
+                ++calls;
+                if (calls == c.takeAtCall) aside.emplace(3);
+                if (calls == c.releaseAtCall) aside.reset();
+                if (aside) whileHeld.insert(std::this_thread::get_id());
+            }
+            // Long enough for the workers the hold's end wakes to reach a window.
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
         };
         std::vector<SpeechChunk> chunks;
         for (int i = 0; i < 8; ++i) chunks.push_back({10.0 * i, 10.0 * i + 5.0});
@@ -381,7 +386,12 @@ TEST(WindowedTranscriptionTest, HoldsKeepTheJobsWorkersFewUntilTheyEnd) {
         EXPECT_EQ(list.size(), 8u);
         EXPECT_EQ(calls, 8);
         EXPECT_EQ(CoresSetAside::heldBack(), 0);
-        EXPECT_LE(workers.size(), c.mostWorkers);
+        EXPECT_GT(workers.size(), 1u);
+        EXPECT_LE(workers.size(), 4u);
+        // Begun under the hold, only the first worker works until it ends.
+        if (c.heldAtStart) {
+            EXPECT_EQ(whileHeld.size(), 1u);
+        }
     }
 }
 

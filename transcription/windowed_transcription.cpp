@@ -306,21 +306,21 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
     size_t workers = 0;  // set before any worker starts
     // Worker `w` takes a window only while no hold keeps it back; the wait
     // looks again now and then, so a cancel or the last window taken by the
-    // others ends it too. A worker kept back from its first window sits the
-    // whole job out: it never loads a decoder, so the job keeps to the fewer
-    // decoders it began with.
-    auto mayTakeWindow = [&](size_t w, bool first) {
+    // others ends it too. A worker kept back from its first window loads its
+    // decoder only once the hold ends, when the work beside the transcription
+    // (and the memory it took) is done.
+    auto mayTakeWindow = [&](size_t w) {
         HeldCores& held = heldCores();
         std::unique_lock lock(held.mutex);
         for (;;) {
             if (w == 0 || w + size_t(std::max(0, held.count)) < workers) return true;
-            if (first || next >= n || context_.token.isCancelled() || stopped) return false;
+            if (next >= n || context_.token.isCancelled() || stopped) return false;
             held.changed.wait_for(lock, std::chrono::milliseconds(100));
         }
     };
     auto worker = [&](size_t w) {
-        for (bool first = true;; first = false) {
-            if (!mayTakeWindow(w, first)) return;
+        for (;;) {
+            if (!mayTakeWindow(w)) return;
             const size_t k = next++;
             if (k >= n || context_.token.isCancelled() || stopped) return;
             const size_t i = order[k];
@@ -375,15 +375,12 @@ std::vector<core::TranscriptSegment> WindowedTranscription::runWindowLoop(
     // a decoder per core it cannot use and share its few cores among them all.
     const int cores = std::max(1, QThread::idealThreadCount());
     workers = std::min<size_t>(n, context_.workerThreads > 0 ? context_.workerThreads : cores);
-    // The workers a hold keeps back right now are never started: a thread that
-    // only got going after the hold ended would otherwise load a decoder the
-    // job was meant to do without. Of the others, only as many start as the
-    // windows keep busy to the end.
-    const size_t heldNow = size_t(std::max(0, CoresSetAside::heldBack()));
+    // Only as many workers start as the windows keep busy to the end; those
+    // a hold keeps back wait for it to end before they take a window.
     std::vector<double> lengths;
     lengths.reserve(n);
     for (const TranscriptionWindow& window : windows) lengths.push_back(window.end - window.start);
-    const size_t starting = plannedWorkers(lengths, workers - std::min(heldNow, workers - 1));
+    const size_t starting = plannedWorkers(lengths, workers);
     qCInfo(lcTranscription).noquote()
         << QStringLiteral("[Transcription] %1 window(s) on %2 of %3 worker(s)")
                .arg(n)

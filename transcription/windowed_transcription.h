@@ -56,8 +56,8 @@ struct TranscriptionPassContext {
 // Holds back `cores` of the window workers of every transcription job while
 // it lives: heavy work beside the transcription (a video's frame scan) gets
 // those cores, and fewer speech decoders (about 80 MB each) are loaded at
-// once. A job begun under a hold keeps to the fewer workers for its whole
-// length; a hold taken during a job lets each held-back worker finish its
+// once. A job begun under a hold starts its held-back workers when the hold
+// ends; a hold taken during a job lets each held-back worker finish its
 // window and pause until the hold ends. The first worker always works.
 class CoresSetAside {
 public:
