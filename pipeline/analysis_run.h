@@ -304,7 +304,10 @@ private:
     Scans overlappedScans(const Source& source, analysis::ContentScanService::Result all,
                           const core::CancellationToken& stage);
     Scans unifiedVisualScan(const Source& source);
-    void prepareRouting(const AudioMaster& master, const Source& source, Scans& scans,
+    // `faceSample` gives the face sample (taken beside the scans), or throws
+    // why it could not be taken.
+    void prepareRouting(const AudioMaster& master, Scans& scans,
+                        const std::function<analysis::FaceSample()>& faceSample,
                         const core::CancellationToken& token);
     std::optional<AudioFeatures> audioFeaturesFor(const Source& source,
                                                   const core::CancellationToken& token);

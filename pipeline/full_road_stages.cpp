@@ -125,23 +125,33 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(
             qCInfo(lcPipeline).noquote()
                 << "[TIMER] Transcription pipeline start (overlapped with visuals)";
             startTranscription();
-            stages_.startPhase(RunPhase::scanningHeuristics,
-                               QStringLiteral("Scanning visuals & audio for highlight windows…"),
-                               0.0);
-            out.scans = stages_.run(scansName, [&] {
-                return overlappedScans(source, contentScan->take(), stageToken);
-            });
-            qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan done — " +
-                                                secondsSince(contentScanStarted) + "s";
             {
-                // The face sample and sound events the routing needs take
-                // their turn beside the transcription, not after it.
-                ChildTask<Scans> routing(children, stageToken.child(),
-                                         [&](const core::CancellationToken& token) {
-                                             Scans prepared = out.scans;
-                                             prepareRouting(master, source, prepared, token);
-                                             return prepared;
-                                         });
+                // The face sample the routing needs reads its ten frames while
+                // the picture is being scanned, where every core is busy
+                // anyway, rather than after the scans, where its one seek
+                // after another could leave the end of the road waiting.
+                ChildTask<analysis::FaceSample> faces(
+                    children, stageToken.child(), [&](const core::CancellationToken& token) {
+                        namespace FVO = analysis::FacelessVoiceOver;
+                        return FVO::sampleFaceHitRate(source.path, FVO::kDefaultFrames, token);
+                    });
+                stages_.startPhase(
+                    RunPhase::scanningHeuristics,
+                    QStringLiteral("Scanning visuals & audio for highlight windows…"), 0.0);
+                out.scans = stages_.run(scansName, [&] {
+                    return overlappedScans(source, contentScan->take(), stageToken);
+                });
+                qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan done — " +
+                                                    secondsSince(contentScanStarted) + "s";
+                // The sound events the routing needs take their turn beside
+                // the transcription, not after it.
+                ChildTask<Scans> routing(
+                    children, stageToken.child(), [&](const core::CancellationToken& token) {
+                        Scans prepared = out.scans;
+                        prepareRouting(
+                            master, prepared, [&] { return faces.take(); }, token);
+                        return prepared;
+                    });
                 scoreMomentsBeside(source, out);
                 out.transcript = stages_.run(waitName, [&] { return transcription->take(); });
                 out.scans = routing.take();

@@ -120,11 +120,12 @@ std::optional<AudioFeatures> AnalysisRun::audioFeaturesFor(const Source& run,
     }
 }
 
-void AnalysisRun::prepareRouting(const AudioMaster& master, const Source& run, Scans& scans,
+void AnalysisRun::prepareRouting(const AudioMaster& master, Scans& scans,
+                                 const std::function<analysis::FaceSample()>& faceSample,
                                  const core::CancellationToken& token) {
     namespace FVO = analysis::FacelessVoiceOver;
     try {
-        scans.faces = FVO::sampleFaceHitRate(run.path, FVO::kDefaultFrames, token);
+        scans.faces = faceSample();
         // A talking head needs no sound events unless its speech turns out
         // thin; the routing scans them itself then.
         if (scans.sounds) return;
