@@ -29,6 +29,7 @@
 #include <sphinxbase/err.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <future>
@@ -408,6 +409,11 @@ int main(int argc, char** argv) {
                  "-ar", "16000", "-c:a", "pcm_s16le", master}))
         return 1;
     const double duration = platform::readWavFormat(master).durationSeconds();
+    // The script as spoken over the whole talk: the text once per repeat.
+    QStringList spoken;
+    const double repeat = platform::readWavFormat(speech).durationSeconds() + 0.8;
+    for (int i = 0; repeat > 0.0 && i < int(std::ceil(duration / repeat)); ++i)
+        spoken << scriptWords(text);
 
     const auto levels =
         SpeechActivityDetector::energyWindows(master, SpeechActivityDetector::kWindowSeconds);
@@ -482,6 +488,8 @@ int main(int argc, char** argv) {
     }
     std::printf("one thread and %d threads give the same words and times: %s\n", manyThreads,
                 one.timedWords == many.timedWords ? "yes" : "NO");
+    std::printf("windowed pass against the script spoken: %.1f%% words wrong (%s)\n",
+                100.0 * wordErrorsOf(many, spoken), "the last repeat is cut short");
     // The decoders load the dictionary cut to the language model's words:
     // the bare engine with each, over the first two minutes.
     double ignored = 0.0;
