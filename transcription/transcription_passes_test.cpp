@@ -144,6 +144,47 @@ TEST(WindowPlanningTest, SplitsLongChunksAtTheQuietestPause) {
     EXPECT_EQ(WindowedTranscription::splitAtPauses({{0, 80}}, levels, 60.0).size(), 1u);
 }
 
+// The windows of the last third of the speech are half as long, so the last
+// windows handed out are short ones; the rest keep the target, and the
+// windows still cover the speech without a gap.
+TEST(WindowPlanningTest, TheLastThirdOfTheSpeechIsCutInHalfLengthWindows) {
+    SAD::EnergyLevels levels;
+    levels.windowSeconds = 0.5;
+    levels.levels.assign(960, 0.2);  // 480 s of speech
+    for (size_t i = 9; i < levels.levels.size(); i += 10) levels.levels[i] = 0.01;  // every 5 s
+    struct Case {
+        const char* name;
+        std::vector<SpeechChunk> chunks;
+        double tailFrom;  // where the last third of the speech begins
+    };
+    const std::vector<Case> cases = {
+        {"one chunk", {{0, 480}}, 320.0},
+        {"the last third over three chunks", {{0, 300}, {310, 400}, {420, 440}}, 820.0 / 3.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pieces = WindowedTranscription::splitAtPauses(c.chunks, levels, 30.0);
+        double uncovered = 0.0;
+        for (const auto& chunk : c.chunks) uncovered += chunk.end - chunk.start;
+        for (const auto& piece : pieces) uncovered -= piece.end - piece.start;
+        EXPECT_NEAR(uncovered, 0.0, 1e-9);
+        for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+            // Only a window cut inside a chunk (the next one goes on from its
+            // end) has its length from the split.
+            if (pieces[i + 1].start != pieces[i].end) continue;
+            const double length = pieces[i].end - pieces[i].start;
+            if (pieces[i].start >= c.tailFrom) {
+                EXPECT_LE(length, 18.75) << "window at " << pieces[i].start;
+            } else {
+                EXPECT_GE(length, 22.5) << "window at " << pieces[i].start;
+            }
+        }
+        EXPECT_GE(std::count_if(pieces.begin(), pieces.end(),
+                                [&](const SpeechChunk& p) { return p.start >= c.tailFrom; }),
+                  4);
+    }
+}
+
 // Workers that would only wait while the last windows finish are not
 // started: the fewest that end (nearly) as early as all of them would.
 TEST(WindowPlanningTest, StartsOnlyTheWorkersTheWindowsKeepBusy) {

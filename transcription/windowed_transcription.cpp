@@ -197,12 +197,25 @@ std::vector<SpeechActivityDetector::SpeechChunk> WindowedTranscription::splitAtP
     const SpeechActivityDetector::EnergyLevels& levels, double targetSeconds) {
     const double ws = levels.windowSeconds;
     if (ws <= 0.0 || levels.levels.empty() || targetSeconds <= 0.0) return chunks;
-    const double reach = targetSeconds / 4.0;
+    // Where the last part of the speech begins: windows that start there aim
+    // at half the length.
+    double speech = 0.0;
+    for (const auto& chunk : chunks) speech += std::max(0.0, chunk.end - chunk.start);
+    double tailFrom = chunks.empty() ? 0.0 : chunks.back().end;
+    double left = speech * kTailShare;
+    for (auto chunk = chunks.rbegin(); chunk != chunks.rend() && left > 0.0; ++chunk) {
+        const double length = std::max(0.0, chunk->end - chunk->start);
+        tailFrom = chunk->end - std::min(left, length);
+        left -= length;
+    }
     std::vector<SpeechActivityDetector::SpeechChunk> out;
     for (const auto& chunk : chunks) {
         double start = chunk.start;
-        while (chunk.end - start > targetSeconds * 1.5) {
-            const double aim = start + targetSeconds;
+        for (;;) {
+            const double target = start >= tailFrom ? targetSeconds / 2.0 : targetSeconds;
+            if (chunk.end - start <= target * 1.5) break;
+            const double reach = target / 4.0;
+            const double aim = start + target;
             const double low = aim - reach;
             const double high = std::min(aim + reach, chunk.end - reach);
             std::optional<size_t> quietest;

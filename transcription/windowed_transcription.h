@@ -129,6 +129,11 @@ public:
 
     // Splits chunks longer than `targetSeconds` at the quietest level window
     // near each multiple of the target, so workers get comparable shares.
+    // Windows that start in the last kTailShare of the speech aim at half the
+    // target: handed out last (the longest go first), they let the workers
+    // end at about the same time however many there are, where windows of
+    // one length leave some workers idle while others finish.
+    static constexpr double kTailShare = 1.0 / 3.0;
     static std::vector<SpeechActivityDetector::SpeechChunk> splitAtPauses(
         const std::vector<SpeechActivityDetector::SpeechChunk>& chunks,
         const SpeechActivityDetector::EnergyLevels& levels, double targetSeconds = 30.0);
