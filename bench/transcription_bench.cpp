@@ -488,8 +488,10 @@ int main(int argc, char** argv) {
     }
     std::printf("one thread and %d threads give the same words and times: %s\n", manyThreads,
                 one.timedWords == many.timedWords ? "yes" : "NO");
-    std::printf("windowed pass against the script spoken: %.1f%% words wrong (%s)\n",
-                100.0 * wordErrorsOf(many, spoken), "the last repeat is cut short");
+    std::printf(
+        "windowed pass against the script spoken: %.1f%% words wrong (the last repeat is cut "
+        "short)\n",
+        100.0 * wordErrorsOf(many, spoken));
     // The decoders load the dictionary cut to the language model's words:
     // the bare engine with each, over the first two minutes.
     double ignored = 0.0;
