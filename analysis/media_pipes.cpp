@@ -280,6 +280,7 @@ std::optional<platform::ImageFrame> grabFrame(const QString& path, const MediaIn
                                        });
     const QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                                 QStringLiteral("error"),        QStringLiteral("-nostdin"),
+                                QStringLiteral("-threads"),     QStringLiteral("1"),
                                 QStringLiteral("-ss"),          number(std::max(0.0, time)),
                                 QStringLiteral("-i"),           path,
                                 QStringLiteral("-map"),         QStringLiteral("0:v:0"),
@@ -304,14 +305,18 @@ std::vector<platform::ImageFrame> grabFrames(const QString& path, const MediaInf
     platform::FrameAssembler assembler(
         width, height, format, [&](const platform::ImageFrame& frame) { frames.push_back(frame); });
     // One input per time, each seeked on its own; every input gives its first
-    // frame and the pieces are joined into one stream of frames.
+    // frame and the pieces are joined into one stream of frames. The inputs
+    // are decoded one after another, each on one thread: a decoder's own
+    // threads, started for every input, take about twice the processor time,
+    // and the sample runs beside the picture scan, where no core is idle, or
+    // on a machine of two cores.
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                           QStringLiteral("error"), QStringLiteral("-nostdin")};
     QString graph;
     QString joined;
     for (std::size_t i = 0; i < times.size(); ++i) {
-        arguments << QStringLiteral("-ss") << number(std::max(0.0, times[i]))
-                  << QStringLiteral("-i") << path;
+        arguments << QStringLiteral("-threads") << QStringLiteral("1") << QStringLiteral("-ss")
+                  << number(std::max(0.0, times[i])) << QStringLiteral("-i") << path;
         graph += QStringLiteral("[%1:v:0]trim=end_frame=1,setpts=PTS-STARTPTS,%2[f%1];")
                      .arg(i)
                      .arg(scaleFilter(width, height, format));
