@@ -2,12 +2,14 @@
 #include "app/url_router.h"
 #include "app/vantorel_app.h"
 #include "core/logging.h"
+#include "platform/process_memory.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
 #include <QDir>
 
 int main(int argc, char** argv) {
+    vantorel::platform::giveLargeBlocksTheirOwnPages();
     // Qt's ffmpeg media backend plays our H.264/AAC sources; the GStreamer one
     // that Qt picks first on Debian 12 fails on them. A backend the user chose
     // wins; this must happen before any multimedia object exists.

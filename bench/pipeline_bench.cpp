@@ -532,6 +532,8 @@ void printMedians(const std::vector<RoundFigures>& rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the application does at its start.
+    platform::giveLargeBlocksTheirOwnPages();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QString keep;

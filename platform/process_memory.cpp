@@ -13,6 +13,8 @@ namespace vantorel::platform {
 
 namespace {
 
+constexpr int kLargeBlockBytes = 1024 * 1024;
+
 // A "VmRSS:"-style line of /proc/self/status, in MB; 0 when absent.
 double statusMegabytes(const QByteArray& key) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -30,6 +32,13 @@ void returnFreedMemory() {
     // Walks every heap, the threads' as well as the main one, and gives back
     // each free block's whole pages.
     malloc_trim(0);
+#endif
+}
+
+void giveLargeBlocksTheirOwnPages() {
+#if defined(__GLIBC__)
+    // A limit set by hand is one the allocator no longer moves.
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
 #endif
 }
 

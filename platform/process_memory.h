@@ -10,6 +10,14 @@ namespace vantorel::platform {
 // blocks stay the allocator's; only their pages go.
 void returnFreedMemory();
 
+// Gives every block of 1 MB or more pages of its own, which go back to the
+// system the moment it is freed. By itself the allocator raises that limit to
+// the size of each large block freed, so after the first analysis its frames,
+// audio windows and thumbnails land in the shared heaps, where the pieces left
+// between them add to every later analysis's peak. Called once at start,
+// before other threads.
+void giveLargeBlocksTheirOwnPages();
+
 // This process's resident memory now, in MB; 0 when it cannot be read.
 double residentMegabytes();
 
