@@ -383,6 +383,8 @@ int inlinePlaybackWhileExporting(const QTemporaryDir& work, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the application does at its start.
+    platform::giveLargeBlocksTheirOwnPages();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir work;
