@@ -28,6 +28,14 @@ QString number(double value) {
     return QString::number(value, 'g', 12);
 }
 
+// The input options of a read that starts at `seconds` (none before the
+// file's start) and decodes on one thread: the reads run beside others, where
+// a decoder's own threads would cost processor time and win no time.
+QStringList seekOnOneThread(double seconds) {
+    return {QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-ss"),
+            number(std::max(0.0, seconds))};
+}
+
 // One decoding run through the media engine's runner; `activity` names it in
 // the texts of its failures.
 core::ProcessResult run(const QString& activity, const QStringList& arguments,
@@ -224,8 +232,7 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
                                                }
                                                ++local;
                                            });
-        QStringList input{QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-ss"),
-                          number(part * partSeconds)};
+        QStringList input = seekOnOneThread(part * partSeconds);
         if (part + 1 < partCount) input << QStringLiteral("-t") << number(partSeconds);
         const auto result = run(
             QStringLiteral("Reading the video's frames"),
@@ -278,17 +285,13 @@ std::optional<platform::ImageFrame> grabFrame(const QString& path, const MediaIn
                                        [&](const platform::ImageFrame& frame) {
                                            if (!grabbed) grabbed = frame;
                                        });
-    const QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                QStringLiteral("error"),        QStringLiteral("-nostdin"),
-                                QStringLiteral("-threads"),     QStringLiteral("1"),
-                                QStringLiteral("-ss"),          number(std::max(0.0, time)),
-                                QStringLiteral("-i"),           path,
-                                QStringLiteral("-map"),         QStringLiteral("0:v:0"),
-                                QStringLiteral("-frames:v"),    QStringLiteral("1"),
-                                QStringLiteral("-vf"),          scaleFilter(width, height, format),
-                                QStringLiteral("-f"),           QStringLiteral("rawvideo"),
-                                QStringLiteral("-pix_fmt"),     pixFmt(format),
-                                QStringLiteral("pipe:1")};
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                          QStringLiteral("error"), QStringLiteral("-nostdin")};
+    arguments << seekOnOneThread(time) << QStringLiteral("-i") << path << QStringLiteral("-map")
+              << QStringLiteral("0:v:0") << QStringLiteral("-frames:v") << QStringLiteral("1")
+              << QStringLiteral("-vf") << scaleFilter(width, height, format) << QStringLiteral("-f")
+              << QStringLiteral("rawvideo") << QStringLiteral("-pix_fmt") << pixFmt(format)
+              << QStringLiteral("pipe:1");
     run(
         QStringLiteral("Reading a frame of the video"), arguments,
         [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
@@ -306,17 +309,16 @@ std::vector<platform::ImageFrame> grabFrames(const QString& path, const MediaInf
         width, height, format, [&](const platform::ImageFrame& frame) { frames.push_back(frame); });
     // One input per time, each seeked on its own; every input gives its first
     // frame and the pieces are joined into one stream of frames. The inputs
-    // are decoded one after another, each on one thread: a decoder's own
-    // threads, started for every input, take about twice the processor time,
-    // and the sample runs beside the picture scan, where no core is idle, or
-    // on a machine of two cores.
+    // are decoded one after another, each on one thread: with a decoder's own
+    // threads, started for every input, the ten frames of the face sample
+    // took about twice the processor time, and a second less only where
+    // nothing ran beside them.
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                           QStringLiteral("error"), QStringLiteral("-nostdin")};
     QString graph;
     QString joined;
     for (std::size_t i = 0; i < times.size(); ++i) {
-        arguments << QStringLiteral("-threads") << QStringLiteral("1") << QStringLiteral("-ss")
-                  << number(std::max(0.0, times[i])) << QStringLiteral("-i") << path;
+        arguments << seekOnOneThread(times[i]) << QStringLiteral("-i") << path;
         graph += QStringLiteral("[%1:v:0]trim=end_frame=1,setpts=PTS-STARTPTS,%2[f%1];")
                      .arg(i)
                      .arg(scaleFilter(width, height, format));
