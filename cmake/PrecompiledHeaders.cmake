@@ -25,11 +25,14 @@ set(_VANTOREL_PCH_WIDGETS
 # between test executables and so would make a shared header invalid.
 set(_VANTOREL_PCH_TESTS <gtest/gtest.h> <QTemporaryDir>)
 
-# Sets <out> to TRUE when <target> links <wanted>, directly or through the
-# libraries it links.
+# Sets <out> to TRUE when <target> compiles with the usage requirements of
+# <wanted>: linked directly, or through what the libraries it links pass on.
+# A library's private links ($<LINK_ONLY:...>) give it no compile flags, so
+# they are not followed.
 function(_vantorel_links target wanted out)
   set(seen)
   set(queue ${target})
+  set(root TRUE)
   while(queue)
     list(POP_FRONT queue current)
     if(current STREQUAL wanted)
@@ -42,18 +45,18 @@ function(_vantorel_links target wanted out)
     list(APPEND seen ${current})
     get_target_property(type ${current} TYPE)
     set(links)
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    if(root AND NOT type STREQUAL "INTERFACE_LIBRARY")
       get_target_property(direct ${current} LINK_LIBRARIES)
       if(direct)
         list(APPEND links ${direct})
       endif()
     endif()
+    set(root FALSE)
     get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
     if(interface)
       list(APPEND links ${interface})
     endif()
     foreach(link IN LISTS links)
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
       if(NOT link MATCHES "^\\$<")
         list(APPEND queue ${link})
       endif()

@@ -1,10 +1,17 @@
-# vantorel_area(<area> [DEPS targets...] [MODEL_DEPS targets...] [VIEWS_DEPS targets...]
-#               [TEST_DEPS targets...])
+# vantorel_area(<area> [DEPS targets...] [PUBLIC_DEPS targets...]
+#               [MODEL_DEPS targets...] [VIEWS_DEPS targets...] [TEST_DEPS targets...])
 #
 # Builds the area folder into the static library `vantorel_<area>` from every
 # .cpp below it except *_test.cpp and the area's main.cpp, and (when tests are
 # on) every *_test.cpp into one GoogleTest executable `<area>_tests`, whose
 # cases ctest runs one by one.
+#
+# Each library shows only its own headers, and a file sees the headers of the
+# libraries its target links and of what those pass on: an include of an area
+# the target does not link fails to compile. Areas of ours listed in DEPS are
+# linked privately (the area's code uses them); those whose types appear in
+# the area's own headers go in PUBLIC_DEPS, so its users see them too. Other
+# libraries (Qt, the system's) are passed on to users as they are.
 #
 # An area may keep its plain value types (settings and records with their JSON
 # coding and pure helpers) in a `model/` subfolder. That folder becomes its own
@@ -26,8 +33,50 @@ function(_vantorel_split_sources dir out_sources out_tests)
   set(${out_tests} ${tests} PARENT_SCOPE)
 endfunction()
 
+# Makes <headers> (paths below <dir>) visible to <target> and its users as
+# "<area>/<path>", through links in a folder of the build tree that holds
+# nothing else; a header removed from the sources leaves no stale link.
+function(_vantorel_expose_headers target area dir headers)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${root})
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH relative ${dir} ${header})
+    get_filename_component(folder ${root}/${area}/${relative} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${header} ${root}/${area}/${relative} SYMBOLIC)
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# Splits <deps> into our libraries (vantorel_<area>, _model, _views) and the rest.
+function(_vantorel_split_deps deps out_ours out_others)
+  set(ours)
+  set(others)
+  foreach(dep IN LISTS deps)
+    set(mine FALSE)
+    foreach(area IN LISTS VANTOREL_AREAS)
+      if(dep MATCHES "^vantorel_${area}(_model|_views)?$")
+        set(mine TRUE)
+      endif()
+    endforeach()
+    if(mine OR dep STREQUAL "vantorel_testing" OR dep STREQUAL "vantorel_testing_talk")
+      list(APPEND ours ${dep})
+    else()
+      list(APPEND others ${dep})
+    endif()
+  endforeach()
+  set(${out_ours} ${ours} PARENT_SCOPE)
+  set(${out_others} ${others} PARENT_SCOPE)
+endfunction()
+
 function(vantorel_area area)
-  cmake_parse_arguments(ARG "" "" "DEPS;MODEL_DEPS;VIEWS_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS;MODEL_DEPS;VIEWS_DEPS;TEST_DEPS" ${ARGN})
+  _vantorel_split_deps("${ARG_DEPS}" private_deps external_deps)
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   _vantorel_split_sources(${dir} sources tests)
   list(FILTER sources EXCLUDE REGEX "/${area}/main\\.cpp$")
@@ -43,13 +92,15 @@ function(vantorel_area area)
     list(FILTER model_compiled INCLUDE REGEX "\\.cpp$")
     if(model_compiled)
       add_library(${model_lib} STATIC ${model_sources})
-      target_include_directories(${model_lib} PUBLIC ${PROJECT_SOURCE_DIR})
       target_compile_options(${model_lib} PRIVATE -Wall -Wextra -Werror)
       target_link_libraries(${model_lib} PUBLIC vantorel_core Qt6::Core Qt6::Gui ${ARG_MODEL_DEPS})
     else()
       add_library(${model_lib} INTERFACE)
       target_link_libraries(${model_lib} INTERFACE vantorel_core Qt6::Core Qt6::Gui ${ARG_MODEL_DEPS})
     endif()
+    set(model_headers ${model_sources})
+    list(FILTER model_headers INCLUDE REGEX "\\.h$")
+    _vantorel_expose_headers(${model_lib} ${area} ${dir} "${model_headers}")
   endif()
 
   set(views_sources)
@@ -65,21 +116,25 @@ function(vantorel_area area)
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
   if(compiled)
     add_library(${lib} STATIC ${sources})
-    target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${lib} PRIVATE -Wall -Wextra -Werror)
-    target_link_libraries(${lib} PUBLIC ${model_lib} ${ARG_DEPS})
+    target_link_libraries(${lib} PUBLIC ${model_lib} ${ARG_PUBLIC_DEPS} ${external_deps}
+                          PRIVATE ${private_deps})
   else()
     # An area with no code yet still exists as a target so others can link it.
     add_library(${lib} INTERFACE)
-    target_include_directories(${lib} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${lib} INTERFACE ${model_lib} ${ARG_DEPS})
+    target_link_libraries(${lib} INTERFACE ${model_lib} ${ARG_PUBLIC_DEPS} ${external_deps})
   endif()
+  set(headers ${sources})
+  list(FILTER headers INCLUDE REGEX "\\.h$")
+  _vantorel_expose_headers(${lib} ${area} ${dir} "${headers}")
 
   set(views_lib)
   if(views_sources)
     set(views_lib vantorel_${area}_views)
     add_library(${views_lib} STATIC ${views_sources})
-    target_include_directories(${views_lib} PUBLIC ${PROJECT_SOURCE_DIR})
+    set(views_headers ${views_sources})
+    list(FILTER views_headers INCLUDE REGEX "\\.h$")
+    _vantorel_expose_headers(${views_lib} ${area} ${dir} "${views_headers}")
     target_compile_options(${views_lib} PRIVATE -Wall -Wextra -Werror)
     target_link_libraries(${views_lib} PUBLIC ${lib} Qt6::Widgets ${ARG_VIEWS_DEPS})
     list(APPEND tests ${views_tests})
@@ -98,7 +153,9 @@ function(vantorel_area area)
     set(exe ${area}_tests)
     add_executable(${exe} ${tests})
     target_compile_options(${exe} PRIVATE -Wall -Wextra -Werror ${VANTOREL_TEST_COMPILE_OPTIONS})
-    target_link_libraries(${exe} PRIVATE ${lib} ${views_lib} vantorel_testing ${ARG_TEST_DEPS})
+    # A test may use what its area uses.
+    target_link_libraries(${exe} PRIVATE ${lib} ${views_lib} ${private_deps} vantorel_testing
+                          ${ARG_TEST_DEPS})
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

@@ -1,20 +1,16 @@
 #!/usr/bin/env bash
-# Checks that dependencies point one way down the road: a file includes only
-# its own area and what sits before it on the road, except an area's plain
-# values in `model/`, which any area may use. Widgets live in the screens, in
-# `ui/`, `players/`, `app/` and in an area's `views/`; nothing below `ui/` includes a
-# widget.
-#
-# Chapters, custom clips, montage and social are services that the screens
-# above `ui` show: their service libraries sit below `ui`, and their `views/`
-# (with their tests, which link the views) sit with the screens.
+# Checks that dependencies point one way down the road written in road.txt: a
+# file includes only its own area and what sits before it on the road, except
+# an area's plain values in `model/`, which any area may use. Widgets live in
+# the screens, in `ui/`, `players/`, `app/` and in an area's `views/`; nothing
+# below `ui/` includes a widget. The README's drawing of the road is checked
+# against the same order. (The build itself refuses an include of an area a
+# library does not link; this check also keeps the order between areas that
+# link each other's values.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-ROAD=(core platform media captions transcription analysis language treatments
-      brandkit render export pipeline chapters customclip montage social ui players
-      import projects clips editor transcript
-      chapters/views customclip/views montage/views social/views app)
+mapfile -t ROAD < <(grep -E '^[a-z]' road.txt)
 WIDGET_HEADERS='#include <(QtWidgets|QWidget|QDialog|QLabel|QPushButton|QToolButton|QApplication|QBoxLayout|QVBoxLayout|QHBoxLayout|QGridLayout|QFormLayout|QComboBox|QLineEdit|QMenu|QScrollArea|QStackedWidget|QCheckBox|QSlider|QListWidget|QTreeView|QListView|QMessageBox|QFileDialog|QAbstractButton|QFrame|QStyle|QSpinBox|QProgressBar|QVideoWidget)'
 
 declare -A RANK
@@ -69,6 +65,30 @@ for area in "${AREAS[@]}"; do
       grep -qE "$WIDGET_HEADERS" "$file" && fail "$file includes a widget header below the screens"
     fi
   done < <(find "$area" \( -name '*.h' -o -name '*.cpp' \) | sort)
+done
+
+# The README draws the road from the top down, one row a level: reading its
+# rows from the bottom up, every area of a row sits after every area of the
+# rows below it, and every area of the road is drawn.
+drawing=$(sed -n '/^```$/,/^```$/p' README.md | grep -E '^[a-z]' || true)
+previous=-1
+drawn=" "
+while IFS= read -r row; do
+  names=$(printf '%s\n' "$row" | sed -E 's/ {2,}.*//; s/[·│]/ /g')
+  low=1000; high=-1
+  for name in $names; do
+    [ -n "${RANK[$name]+x}" ] || continue
+    drawn+="$name "
+    r=${RANK[$name]}
+    [ "$r" -lt "$low" ] && low=$r
+    [ "$r" -gt "$high" ] && high=$r
+  done
+  [ "$high" -ge 0 ] || continue
+  [ "$low" -gt "$previous" ] || fail "README draws '$row' above an area that road.txt puts after it"
+  previous=$high
+done < <(printf '%s\n' "$drawing" | tac)
+for area in "${ROAD[@]}"; do
+  [[ "$drawn" == *" $area "* ]] || fail "README's drawing of the road leaves out $area"
 done
 
 [ $status -eq 0 ] && echo "layout: every dependency points down the road"
