@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMediaPlayer>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -689,10 +690,59 @@ bool ClipCard::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void ClipCard::showActionMenu(const QPoint& globalPos) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("clipCard.menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto add = [&](const QString& text, std::function<void()> ClipCardActions::*member) {
+        if (!(actions_.*member)) return;
+        // Run after the menu has closed: an action may open a sheet or
+        // remove this card.
+        menu->addAction(
+            text, this,
+            [this, member] {
+                if (actions_.*member) (actions_.*member)();
+            },
+            Qt::QueuedConnection);
+    };
+    add(tr("Edit"), &ClipCardActions::onEdit);
+    add(tr("Export"), &ClipCardActions::onExport);
+    add(clip_.isFavorite ? tr("Remove from Favorites") : tr("Add to Favorites"),
+        &ClipCardActions::onToggleStar);
+    add(tr("Why this clip?"), &ClipCardActions::onWhyThisClip);
+    if (actions_.onDelete) menu->addSeparator();
+    add(tr("Delete"), &ClipCardActions::onDelete);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(globalPos);
+}
+
+void ClipCard::contextMenuEvent(QContextMenuEvent* event) {
+    // From the keyboard the menu opens over the card's picture.
+    const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
+    showActionMenu(byMouse ? event->globalPos() : mapToGlobal(thumb_->geometry().center()));
+    event->accept();
+}
+
 void ClipCard::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // The Menu key and Shift+F10 open the actions (the key press is taken
+    // here, so no second menu follows from it); Delete asks to delete the
+    // clip as the card's Delete button does.
+    if ((event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        showActionMenu(mapToGlobal(thumb_->geometry().center()));
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier && actions_.onDelete) {
+        actions_.onDelete();
+        return;
+    }
     // Space plays or pauses, as a click on the picture; Enter opens the clip
     // as a double click does, or plays it where there is nothing to open.
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (modifiers == Qt::NoModifier) {
         switch (event->key()) {
             case Qt::Key_Space:
                 thumb_->onClick();

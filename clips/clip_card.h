@@ -64,6 +64,10 @@ public:
     void seekTo(double fraction);  // share of the played range, 0…1
     CardPlaybackRange playbackRange() const;
 
+    // The card's actions as a menu, for the keyboard's context-menu keys
+    // and a right click; it opens at `globalPos` and deletes itself on close.
+    void showActionMenu(const QPoint& globalPos);
+
     static constexpr int cardWidth = 200;
     static constexpr int thumbnailHeight = cardWidth * 16 / 9;
 
@@ -73,6 +77,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

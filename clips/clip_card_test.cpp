@@ -11,6 +11,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QMenu>
 #include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
@@ -92,6 +93,59 @@ TEST(ClipCardTest, ActionsFireAndEmptyActionsHideTheirButtons) {
         hover(card, false);
         EXPECT_FALSE(button(card, row.button)->isVisible());
     }
+}
+
+// A focused card answers the keyboard as the hover buttons answer the mouse:
+// the context-menu keys open its actions, Delete asks to delete it.
+TEST(ClipCardTest, KeyboardOpensTheActionsMenuAndDeleteAsksToDelete) {
+    QStringList fired;
+    ClipCardActions actions;
+    actions.onEdit = [&] { fired << "edit"; };
+    actions.onExport = [&] { fired << "export"; };
+    actions.onToggleStar = [&] { fired << "star"; };
+    actions.onWhyThisClip = [&] { fired << "why"; };
+    actions.onDelete = [&] { fired << "delete"; };
+    ClipCard card(sampleClip(), QString(), false, false, actions);
+    card.show();
+    card.activateWindow();
+    card.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.hasFocus(); }));
+
+    QTest::keyClick(&card, Qt::Key_Delete);
+    EXPECT_EQ(fired, QStringList{"delete"});
+
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{"Menu", Qt::Key_Menu, Qt::NoModifier},
+                          Case{"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(c.name);
+        fired.clear();
+        QTest::keyClick(&card, c.key, c.modifiers);
+        auto menus = card.findChildren<QMenu*>(QStringLiteral("clipCard.menu"));
+        ASSERT_EQ(menus.size(), 1);
+        QMenu* menu = menus.front();
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << a->text();
+        EXPECT_EQ(texts,
+                  (QStringList{"Edit", "Export", "Add to Favorites", "Why this clip?", "Delete"}));
+        QAction* exportAction = menu->actions().at(1);
+        exportAction->trigger();
+        menu->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QStringList{"export"}; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return card.findChildren<QMenu*>(QStringLiteral("clipCard.menu")).isEmpty(); }));
+    }
+
+    // A card with no actions opens no menu.
+    ClipCard bare(sampleClip(), QString(), false, false, ClipCardActions{});
+    bare.show();
+    bare.setFocus();
+    QTest::keyClick(&bare, Qt::Key_Menu);
+    EXPECT_TRUE(bare.findChildren<QMenu*>().isEmpty());
 }
 
 TEST(ClipCardTest, ClickOnThePictureAsksToPlayAndNothingPlaysUntilTold) {
