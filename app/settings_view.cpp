@@ -10,6 +10,7 @@
 #include "ui/settings_form.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
+#include "ui/window_room.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,8 +68,6 @@ private:
 SettingsView::SettingsView(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Settings"));
     setObjectName(QStringLiteral("vantorel.settings"));
-    // Its natural size, shrinking (the pages scroll) to fit a 640-high screen.
-    resize(620, 680);
     setMinimumSize(560, 420);
     model_ = new SettingsViewModel(this);
 
@@ -103,7 +102,8 @@ SettingsView::SettingsView(QWidget* parent) : QDialog(parent) {
     // bar, which would otherwise cut the last tabs behind scroll arrows.
     const int tabsWidth = tabs_->tabBar()->sizeHint().width() + 2 * ui::DS::Spacing::l;
     setMinimumWidth(std::max(minimumWidth(), tabsWidth));
-    resize(std::max(width(), tabsWidth), height());
+    // Its natural size, shrinking (the pages scroll) to fit a 640-high screen.
+    ui::resizeWithinScreen(this, QSize(std::max(620, tabsWidth), 680));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, ui::DS::Spacing::m, 0, 0);

@@ -39,6 +39,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -47,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -69,6 +71,31 @@ struct ScreenRoom {
     QSize room;
 };
 const ScreenRoom kScreens[] = {{"1366x768", {1366, 728}}, {"1024x640", {1010, 600}}};
+
+// On a real desktop (the X session the build's desktop reach tests start,
+// with a window manager) the screen is the one the session has, and the room
+// a window has is what the desktop leaves it less the window manager's frame.
+bool onRealDesktop() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+std::vector<ScreenRoom> screensToCheck(const QWidget* window) {
+    if (!onRealDesktop()) return {std::begin(kScreens), std::end(kScreens)};
+    static QByteArray name;
+    const QScreen* screen = window->screen();
+    name = QStringLiteral("%1x%2")
+               .arg(screen->geometry().width())
+               .arg(screen->geometry().height())
+               .toLatin1();
+    const QSize frame = window->frameGeometry().size() - window->size();
+    return {{name.constData(), screen->availableGeometry().size() - frame}};
+}
+
+// The card's hover buttons show under the pointer; the keyboard reaches the
+// same actions through the focused card's menu keys.
+bool isReachedThroughItsCard(const QWidget* w) {
+    return w->objectName().startsWith(QLatin1String("clipCard."));
+}
 
 QString describe(const QWidget* w) {
     QString text;
@@ -159,6 +186,9 @@ QStringList problemsOf(QWidget* window, QSize room) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window) || w->isWindow()) continue;
         if (isPartOfAnotherControl(w, window)) continue;
+        if (isReachedThroughItsCard(w) && !(w->focusPolicy() & Qt::TabFocus) &&
+            whyOutOfReach(w, window).isEmpty())
+            continue;
         const bool control = isControl(w);
         auto* label = qobject_cast<QLabel*>(w);
         if (!control && !label) continue;
@@ -456,7 +486,16 @@ TEST_F(SmallScreenCases, EveryControlOfEveryScreenIsReachableOnSmallScreens) {
             QPointer<QWidget> guard(window);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
             const QSize natural = window->size();
-            for (const ScreenRoom& screen : kScreens) {
+            if (onRealDesktop()) {
+                // As the application opens it, placed by the window manager.
+                const QRect frame = window->frameGeometry();
+                const QRect screen = window->screen()->availableGeometry();
+                EXPECT_TRUE(screen.contains(frame))
+                    << "opens at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                    << frame.height() << " on a screen of " << screen.width() << "x"
+                    << screen.height();
+            }
+            for (const ScreenRoom& screen : screensToCheck(window)) {
                 SCOPED_TRACE(screen.name);
                 // Opened at its own size (as far as the screen allows) and maximised.
                 const QSize opened = natural.boundedTo(screen.room);

@@ -14,6 +14,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   # tests and benchmarks
   libgtest-dev libgmock-dev libglib2.0-dev xvfb xauth dbus
+  openbox x11-utils  # a real X desktop with a window manager for the reach tests
   gnome-keyring  # a Secret Service for the social accounts' keyring test
   # media tools
   ffmpeg yt-dlp espeak-ng sox
