@@ -142,39 +142,46 @@ const RawTable<CaptionPreset>& presetTable() {
 }
 
 // --- decoding helpers ---------------------------------------------------------
+// Decoding is strict: a value of the wrong JSON type, or an enumeration text
+// that is none of its raw values, makes the whole document undecodable.
 
-void noteUnreadable(const QString& key) {
+// A colour that is not "#RRGGBB" takes `fallback`: colours are written into
+// burn-in scripts and filter arguments.
+QString checkedColor(const QString& key, const QString& text, const QString& fallback) {
+    if (isValidHexColor(text)) return text;
     qCDebug(lcCaptions) << "[Captions] caption style key" << key
-                        << "holds an unreadable value; using its default";
+                        << "holds no #RRGGBB colour; using its default";
+    return fallback;
 }
 
 QString readColor(const QJsonObject& o, const QString& key, const QString& fallback) {
-    const auto text = core::json::optString(o, key, noteUnreadable);
-    if (!text) return fallback;
-    if (!isValidHexColor(*text)) {
-        noteUnreadable(key);
-        return fallback;
-    }
-    return *text;
+    return checkedColor(key, core::json::requireString(o, key), fallback);
 }
 
 std::optional<QString> readOptionalColor(const QJsonObject& o, const QString& key) {
-    const auto text = core::json::optString(o, key, noteUnreadable);
+    const auto text = core::json::optionalString(o, key);
     if (!text) return std::nullopt;
     if (!isValidHexColor(*text)) {
-        noteUnreadable(key);
+        checkedColor(key, *text, QString());
         return std::nullopt;
     }
     return text;
 }
 
 template <typename E>
-std::optional<E> readEnum(const QJsonObject& o, const QString& key) {
-    const auto text = core::json::optString(o, key, noteUnreadable);
+std::optional<E> readOptionalEnum(const QJsonObject& o, const QString& key) {
+    const auto text = core::json::optionalString(o, key);
     if (!text) return std::nullopt;
     const auto value = caseFromRawValue<E>(*text);
-    if (!value) noteUnreadable(key);
+    if (!value) throw core::json::DecodeError(key);
     return value;
+}
+
+template <typename E>
+E readEnum(const QJsonObject& o, const QString& key) {
+    const auto value = readOptionalEnum<E>(o, key);
+    if (!value) throw core::json::DecodeError(key);
+    return *value;
 }
 
 CaptionTextEffect textEffectFromStored(const QString& text) {
@@ -320,94 +327,76 @@ QString CaptionStyle::toJsonText() const {
 }
 
 CaptionStyle CaptionStyle::fromJson(const QJsonObject& o) {
-    // Keys every stored style has carried since the first version.
-    static const char* const required[] = {
-        "fontName",       "textColorHex",        "strokeWidth",
-        "shadowEnabled",  "shadowColorHex",      "size",
-        "position",       "animation",           "isEnabled",
-        "hasEmojiReact",  "emojiReactEnabled",   "smartEmphasisEnabled",
-        "verticalOffset", "pillBackdropEnabled", "pillBackdropOpacity",
-        "isFontBold"};
-    for (const char* key : required) {
-        if (core::json::isAbsent(o, QString::fromLatin1(key))) throw core::json::DecodeError(key);
-    }
-
     namespace json = core::json;
-    // Each key is read leniently: an unreadable value is logged and takes that
-    // key's default.
-    const json::UnreadableReport unreadable = noteUnreadable;
     const CaptionStyle d;
     CaptionStyle s;
-    s.fontName = readEnum<CaptionFont>(o, "fontName").value_or(d.fontName);
+    s.fontName = readEnum<CaptionFont>(o, "fontName");
     s.textColorHex = readColor(o, "textColorHex", d.textColorHex);
-    s.strokeWidth = json::number(o, "strokeWidth", d.strokeWidth, unreadable);
-    s.shadowEnabled = json::boolean(o, "shadowEnabled", d.shadowEnabled, unreadable);
+    s.strokeWidth = json::requireNumber(o, "strokeWidth");
+    s.shadowEnabled = json::requireBool(o, "shadowEnabled");
     s.shadowColorHex = readColor(o, "shadowColorHex", d.shadowColorHex);
-    s.size = readEnum<CaptionSize>(o, "size").value_or(d.size);
-    s.position = readEnum<CaptionPosition>(o, "position").value_or(d.position);
+    s.size = readEnum<CaptionSize>(o, "size");
+    s.position = readEnum<CaptionPosition>(o, "position");
 
-    const QString animationText = json::optString(o, "animation", unreadable).value_or(QString());
+    const QString animationText = json::requireString(o, "animation");
     if (animationText == QLatin1String("Stacked Duo")) {
         s.animation = CaptionAnimation::karaoke;
         s.stackedDuoEnabled = true;
     } else {
         s.animation =
             caseFromRawValue<CaptionAnimation>(animationText).value_or(CaptionAnimation::static_);
-        s.stackedDuoEnabled = json::boolean(o, "stackedDuoEnabled", false, unreadable);
+        s.stackedDuoEnabled = json::optionalBool(o, "stackedDuoEnabled").value_or(false);
     }
 
-    s.isEnabled = json::boolean(o, "isEnabled", d.isEnabled, unreadable);
-    s.hasEmojiReact = json::boolean(o, "hasEmojiReact", d.hasEmojiReact, unreadable);
-    s.emojiReactEnabled = json::boolean(o, "emojiReactEnabled", d.emojiReactEnabled, unreadable);
-    s.smartEmphasisEnabled =
-        json::boolean(o, "smartEmphasisEnabled", d.smartEmphasisEnabled, unreadable);
-    s.verticalOffset = json::number(o, "verticalOffset", d.verticalOffset, unreadable);
-    s.forceAllCaps = json::boolean(o, "forceAllCaps", false, unreadable);
-    if (const auto words = json::optInt64(o, "wordsPerRow", unreadable)) {
+    s.isEnabled = json::requireBool(o, "isEnabled");
+    s.hasEmojiReact = json::requireBool(o, "hasEmojiReact");
+    s.emojiReactEnabled = json::requireBool(o, "emojiReactEnabled");
+    s.smartEmphasisEnabled = json::requireBool(o, "smartEmphasisEnabled");
+    s.verticalOffset = json::requireNumber(o, "verticalOffset");
+    s.forceAllCaps = json::optionalBool(o, "forceAllCaps").value_or(false);
+    if (const auto words = json::optionalInt64(o, "wordsPerRow")) {
         s.wordsPerRow = std::max<qint64>(1, std::min<qint64>(*words, 4));
     } else {
         s.wordsPerRow = 4;
     }
     s.stackedRowEnterTransition =
-        readEnum<CaptionRowEnterTransition>(o, "stackedRowEnterTransition")
+        readOptionalEnum<CaptionRowEnterTransition>(o, "stackedRowEnterTransition")
             .value_or(CaptionRowEnterTransition::fade);
     s.topRowTextColorHex = readOptionalColor(o, "topRowTextColorHex");
     s.bottomRowTextColorHex = readOptionalColor(o, "bottomRowTextColorHex");
     s.bottomRowInactiveTextColorHex = readOptionalColor(o, "bottomRowInactiveTextColorHex");
     s.outlineColorHex = readOptionalColor(o, "outlineColorHex");
-    if (const auto effect = json::optString(o, "textEffect", unreadable)) {
+    if (const auto effect = json::optionalString(o, "textEffect")) {
         s.textEffect = textEffectFromStored(*effect);
     } else {
         s.textEffect = CaptionTextEffect::none;
     }
     s.textEffectIntensity =
-        std::clamp(json::number(o, "textEffectIntensity", 0.7, unreadable), 0.0, 1.0);
-    s.pillBackdropEnabled =
-        json::boolean(o, "pillBackdropEnabled", d.pillBackdropEnabled, unreadable);
-    s.pillBackdropOpacity =
-        json::number(o, "pillBackdropOpacity", d.pillBackdropOpacity, unreadable);
-    s.backdropShape =
-        readEnum<CaptionBackdropShape>(o, "backdropShape").value_or(CaptionBackdropShape::bar);
-    s.backdropCornerRoundness = std::clamp(
-        json::number(o, "backdropCornerRoundness", defaultRoundness(s.backdropShape), unreadable),
-        0.0, 1.0);
-    s.activeWordBoxed = json::boolean(o, "activeWordBoxed", false, unreadable);
-    s.activeWordPopEnabled = json::boolean(o, "activeWordPopEnabled", false, unreadable);
+        std::clamp(json::optionalNumber(o, "textEffectIntensity").value_or(0.7), 0.0, 1.0);
+    s.pillBackdropEnabled = json::requireBool(o, "pillBackdropEnabled");
+    s.pillBackdropOpacity = json::requireNumber(o, "pillBackdropOpacity");
+    s.backdropShape = readOptionalEnum<CaptionBackdropShape>(o, "backdropShape")
+                          .value_or(CaptionBackdropShape::bar);
+    s.backdropCornerRoundness = std::clamp(json::optionalNumber(o, "backdropCornerRoundness")
+                                               .value_or(defaultRoundness(s.backdropShape)),
+                                           0.0, 1.0);
+    s.activeWordBoxed = json::optionalBool(o, "activeWordBoxed").value_or(false);
+    s.activeWordPopEnabled = json::optionalBool(o, "activeWordPopEnabled").value_or(false);
     s.inactiveTextColorHex = readOptionalColor(o, "inactiveTextColorHex");
-    s.isFontBold = json::boolean(o, "isFontBold", d.isFontBold, unreadable);
-    s.customFontFamilyName = json::optString(o, "customFontFamilyName", unreadable);
-    s.customFontDisplayName = json::optString(o, "customFontDisplayName", unreadable);
-    if (const auto idText = json::optString(o, "customFontId", unreadable)) {
+    s.isFontBold = json::requireBool(o, "isFontBold");
+    s.customFontFamilyName = json::optionalString(o, "customFontFamilyName");
+    s.customFontDisplayName = json::optionalString(o, "customFontDisplayName");
+    if (const auto idText = json::optionalString(o, "customFontId")) {
         s.customFontId = core::coding::parseUuid(*idText);
-        if (!s.customFontId) noteUnreadable("customFontId");
+        if (!s.customFontId) throw json::DecodeError("customFontId");
     }
-    s.stylePreset = readEnum<StylePreset>(o, "stylePreset");
-    if (const auto lines = json::optInt64(o, "linesPerScreen", unreadable)) {
+    s.stylePreset = readOptionalEnum<StylePreset>(o, "stylePreset");
+    if (const auto lines = json::optionalInt64(o, "linesPerScreen")) {
         s.linesPerScreen = std::max<qint64>(1, std::min<qint64>(*lines, 3));
     }
-    s.isItalic = json::boolean(o, "isItalic", false, unreadable);
-    s.isUnderline = json::boolean(o, "isUnderline", false, unreadable);
-    s.activeWordStyle = readEnum<ActiveWordStyle>(o, "activeWordStyle");
+    s.isItalic = json::optionalBool(o, "isItalic").value_or(false);
+    s.isUnderline = json::optionalBool(o, "isUnderline").value_or(false);
+    s.activeWordStyle = readOptionalEnum<ActiveWordStyle>(o, "activeWordStyle");
     s.keywordHighlightColorHex = readOptionalColor(o, "keywordHighlightColorHex");
     return s;
 }

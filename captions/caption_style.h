@@ -147,12 +147,14 @@ struct CaptionStyle {
     QJsonObject toJson() const;
     // Compact UTF-8 JSON text.
     QString toJsonText() const;
-    // Throws core::json::DecodeError when a required key is missing or null.
-    // A present value that cannot be read (unknown enumeration text, wrong
-    // type, malformed colour) takes that key's default; the other keys keep
-    // their stored values.
+    // Throws core::json::DecodeError when a required key is missing or null,
+    // when any key holds a value of the wrong JSON type, or when an
+    // enumeration other than `animation` and `textEffect` holds a text that is
+    // none of its raw values: no partial style comes out. An unknown
+    // animation reads as static, an unknown effect as none, and a colour that
+    // is not "#RRGGBB" takes that key's default.
     static CaptionStyle fromJson(const QJsonObject& object);
-    // Nothing when the text is not a JSON object or lacks a required key.
+    // Nothing when the text is not a JSON object or fromJson throws.
     static std::optional<CaptionStyle> decode(const QByteArray& utf8);
     static std::optional<CaptionStyle> decode(const QString& text);
 

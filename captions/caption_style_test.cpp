@@ -1,6 +1,7 @@
 #include "captions/caption_style.h"
 #include "captions/caption_gallery_look.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -231,23 +232,53 @@ TEST(CaptionStyle, MissingRequiredKeyRejectsTheDocument) {
     EXPECT_FALSE(CaptionStyle::decode(QByteArray("[1,2]")).has_value());
 }
 
-TEST(CaptionStyle, AnUnknownValueKeepsTheOtherFields) {
+TEST(CaptionStyle, AWrongTypeOrUnknownValueRejectsTheDocument) {
+    struct Case {
+        const char* key;
+        QJsonValue value;
+    };
+    const Case cases[] = {
+        {"fontName", "Comic Sans Ultra"},
+        {"size", 3},
+        {"size", "Huge"},
+        {"position", "Left"},
+        {"stackedRowEnterTransition", "Spin"},
+        {"backdropShape", "Hexagon"},
+        {"stylePreset", "Vapor"},
+        {"activeWordStyle", "Sparkle"},
+        {"textColorHex", 16777215},
+        {"strokeWidth", "3"},
+        {"shadowEnabled", 1},
+        {"animation", 2},
+        {"stackedDuoEnabled", "yes"},
+        {"verticalOffset", true},
+        {"forceAllCaps", "false"},
+        {"wordsPerRow", 2.5},
+        {"wordsPerRow", "2"},
+        {"outlineColorHex", 0},
+        {"textEffect", QJsonArray{}},
+        {"textEffectIntensity", "high"},
+        {"pillBackdropOpacity", QJsonObject{}},
+        {"backdropCornerRoundness", "round"},
+        {"customFontFamilyName", 7},
+        {"customFontId", "not-a-uuid"},
+        {"linesPerScreen", "two"},
+        {"isItalic", 0},
+        {"keywordHighlightColorHex", false},
+    };
+    for (const Case& c : cases) {
+        QJsonObject o = minimalDocument();
+        o[c.key] = c.value;
+        EXPECT_FALSE(CaptionStyle::decode(QJsonDocument(o).toJson()).has_value())
+            << c.key << " " << QJsonDocument(QJsonObject{{"v", c.value}}).toJson().constData();
+    }
+    // Unknown animation and effect texts are the two that still decode.
     QJsonObject o = minimalDocument();
-    o["fontName"] = "Comic Sans Ultra";  // a font this version does not know
-    o["size"] = 3;                       // wrong type
-    o["backdropShape"] = "Hexagon";
-    o["stylePreset"] = "Vapor";
+    o["animation"] = "Typewriter";
+    o["textEffect"] = "Sparkle";
     const CaptionStyle s = decodeObject(o);
-    EXPECT_EQ(s.fontName, CaptionFont::sfProBold);
-    EXPECT_EQ(s.size, CaptionSize::medium);
-    EXPECT_EQ(s.backdropShape, CaptionBackdropShape::bar);
-    EXPECT_FALSE(s.stylePreset.has_value());
-    // The rest of the user's style is kept.
-    EXPECT_EQ(s.textColorHex, "#FFE600");
-    EXPECT_EQ(s.position, CaptionPosition::top);
-    EXPECT_EQ(s.animation, CaptionAnimation::wordByWord);
-    EXPECT_DOUBLE_EQ(s.verticalOffset, 0.25);
-    EXPECT_DOUBLE_EQ(s.pillBackdropOpacity, 0.8);
+    EXPECT_EQ(s.animation, CaptionAnimation::static_);
+    EXPECT_EQ(s.textEffect, CaptionTextEffect::none);
 }
 
 TEST(CaptionStyle, ColoursAreValidatedWhenDecoded) {

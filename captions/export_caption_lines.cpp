@@ -22,26 +22,6 @@ namespace vantorel::captions {
 
 namespace {
 
-QString withCapital(QString text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!text[i].isLetter()) continue;
-        text[i] = text[i].toUpper();
-        break;
-    }
-    return text;
-}
-
-// A clip's captions read as text of their own: the first line starts with a
-// capital even when the clip starts inside a sentence.
-CaptionLines withCapitalOpening(CaptionLines lines) {
-    if (lines.empty()) return lines;
-    CaptionLine& first = lines.front();
-    first.text = withCapital(first.text);
-    if (!first.wordTimings.empty())
-        first.wordTimings.front().word = withCapital(first.wordTimings.front().word);
-    return lines;
-}
-
 namespace Filter = core::TranscriptQualityFilter;
 using core::TranscriptSegment;
 using core::WordTiming;
@@ -218,7 +198,7 @@ CaptionLines transcriptCaptionLines(const core::TranscriptSegments& segments, do
     std::stable_sort(lines.begin(), lines.end(), [](const CaptionLine& a, const CaptionLine& b) {
         return a.startTime < b.startTime;
     });
-    return withCapitalOpening(buildCaptionLines(lines, D, std::nullopt, frameRate));
+    return buildCaptionLines(lines, D, std::nullopt, frameRate);
 }
 
 CaptionLines exportCaptionLines(const core::Clip& clip, const core::TranscriptSegments& segments,
@@ -241,8 +221,7 @@ CaptionLines exportCaptionLines(const core::Clip& clip, const core::TranscriptSe
         return buildCaptionLines(C, duration, std::nullopt, frameRate);
     }
 
-    return withCapitalOpening(
-        applyFillerCutPlan(transcriptCaptionLines(segments, S, E, frameRate), clip, frameRate));
+    return applyFillerCutPlan(transcriptCaptionLines(segments, S, E, frameRate), clip, frameRate);
 }
 
 double largestCaptionGap(const CaptionLines& lines) {
@@ -301,9 +280,7 @@ CaptionLines exportCaptionLinesFillingGaps(const CaptionLines& lines, CaptionLin
         const auto clipSegments = segmentsInClip(services.transcribe(wavPath), windowStart, S, E);
 
         const CaptionLines fresh = transcriptCaptionLines(clipSegments, S, E, frameRate);
-        const auto newWords = allWords(fresh);
-        const bool accepted = !fresh.empty() && largestCaptionGap(fresh) < gapBefore &&
-                              newWords.size() >= allWords(lines).size();
+        const bool accepted = !fresh.empty() && largestCaptionGap(fresh) < gapBefore;
         if (!accepted) {
             cleanUp();
             return lines;

@@ -83,10 +83,11 @@ double largestCaptionGap(const CaptionLines& lines);
 double captionGapLimit(double clipDuration);
 
 // When the largest gap between words exceeds the limit and re-transcription is
-// allowed, transcribes the clip's audio again and returns the new lines if they
-// leave a smaller gap and recognise at least as many words; otherwise (or on
-// any failure) returns `lines` unchanged. Lines of the editor origin are never
-// replaced. Blocking; run off the interface thread.
+// allowed, transcribes the clip's audio again and returns the new lines if
+// there are any and they leave a smaller gap; otherwise (or on any failure)
+// returns `lines` unchanged. Lines of the editor origin (the user's edited
+// captions, a narrated clip's voice-over captions) are never replaced by the
+// source's speech. Blocking; run off the interface thread.
 CaptionLines exportCaptionLinesFillingGaps(const CaptionLines& lines, CaptionLinesOrigin origin,
                                            const core::Clip& clip, const core::Project& project,
                                            bool allowRetranscribe, double frameRate,

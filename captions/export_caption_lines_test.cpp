@@ -66,21 +66,17 @@ TEST(ExportCaptionLines, TranscriptRoadMovesToClipTime) {
     EXPECT_EQ(exportCaptionLinesOrigin(CaptionLines{}), CaptionLinesOrigin::transcript);
 }
 
-TEST(ExportCaptionLines, ClipCaptionsStartWithACapital) {
-    // The clip starts inside a restored sentence: its captions still open
-    // with a capital, and later lines keep the transcript's own case.
+TEST(ExportCaptionLines, CaptionsKeepTheTranscriptsOwnCase) {
+    // The clip starts inside a sentence: its captions open with the word as
+    // it was recognised.
     const auto clip = clipOf(99.4, 109.4);
     const auto lines = exportCaptionLines(
-        clip, {segment(99.0, {"so", "we", "cleaned", "the", "leather.", "It", "looks", "new."})},
+        clip, {segment(99.0, {"so", "we", "cleaned", "the", "leather", "it", "looks", "new"})},
         std::nullopt, 30.0);
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.front().text.startsWith(QStringLiteral("We ")))
+    EXPECT_TRUE(lines.front().text.startsWith(QStringLiteral("we ")))
         << lines.front().text.toStdString();
-    EXPECT_EQ(lines.front().wordTimings.front().word, QStringLiteral("We"));
-    QStringList all;
-    for (const auto& line : lines) all << line.text;
-    EXPECT_TRUE(all.join(' ').contains(QStringLiteral("leather. It looks new.")))
-        << all.join(" | ").toStdString();
+    EXPECT_EQ(lines.front().wordTimings.front().word, QStringLiteral("we"));
 }
 
 TEST(ExportCaptionLines, SegmentWithoutWordsInsideIsSpread) {
@@ -194,20 +190,35 @@ TEST(ExportCaptionLinesFillingGaps, AcceptsABetterTranscriptionAndCleansUp) {
     EXPECT_LT(largestCaptionGap(result), largestCaptionGap(lines));
 }
 
-TEST(ExportCaptionLinesFillingGaps, RejectsFewerWordsAndFailures) {
-    FakeServices fake;
-    fake.result = {segment(2.0, {"hm"}, 0.5)};  // fills nothing useful, loses words
+TEST(ExportCaptionLinesFillingGaps, KeepsTheLinesUnlessTheGapShrinks) {
     const auto clip = clipOf(0, 10);
     vantorel::core::Project project;
-    const auto lines = gappy();
-    EXPECT_EQ(exportCaptionLinesFillingGaps(lines, CaptionLinesOrigin::transcript, clip, project,
-                                            true, 30, fake.services()),
-              lines);
-    EXPECT_FALSE(QFile::exists(fake.wavPath));
+    const auto lines = gappy();  // largest gap 7 s, between 1 and 8
+    struct Case {
+        const char* what;
+        vantorel::core::TranscriptSegments result;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"nothing recognised", {}, false},
+        {"a gap no smaller", {segment(0.0, {"a", "b"}, 0.5), segment(8.0, {"c", "d"}, 0.5)}, false},
+        // Fewer words than before, but no hole: the fill is taken.
+        {"one word, no gap", {segment(2.0, {"hm"}, 0.5)}, true},
+    };
+    for (const Case& c : cases) {
+        FakeServices fake;
+        fake.result = c.result;
+        const auto result = exportCaptionLinesFillingGaps(lines, CaptionLinesOrigin::transcript,
+                                                          clip, project, true, 30, fake.services());
+        EXPECT_EQ(result != lines, c.accepted) << c.what;
+        EXPECT_EQ(fake.extractCalls, 1) << c.what;
+        EXPECT_FALSE(QFile::exists(fake.wavPath)) << c.what;
+    }
 
-    fake.fail = true;
+    FakeServices failing;
+    failing.fail = true;
     EXPECT_EQ(exportCaptionLinesFillingGaps(lines, CaptionLinesOrigin::transcript, clip, project,
-                                            true, 30, fake.services()),
+                                            true, 30, failing.services()),
               lines);
-    EXPECT_FALSE(QFile::exists(fake.wavPath));
+    EXPECT_FALSE(QFile::exists(failing.wavPath));
 }

@@ -2,6 +2,7 @@
 // their display chunks, the spoken word and the emoji reactions.
 #include "editor/clip_editor_view_model.h"
 
+#include "captions/ass_caption_timing.h"
 #include "captions/caption_sync_chunks.h"
 
 #include <algorithm>
@@ -27,13 +28,25 @@ void ClipEditorViewModel::buildCaptionChunks() {
                      [](const auto& a, const auto& b) { return a.start < b.start; });
     const int perRow = int(std::clamp<qint64>(captionStyle_.wordsPerRow, 1, 4));
     captionChunks_ = Repair::syncChunks(words, perRow, captionStyle_, 1080, effectiveDuration());
+    // The chunks as lines over their visible spans, for the playhead lookup.
+    captionChunkLines_.clear();
+    captionChunkLines_.reserve(captionChunks_.size());
+    for (const auto& chunk : captionChunks_) {
+        captions::CaptionLine line;
+        line.startTime = chunk.visibleStart;
+        line.endTime = chunk.visibleEnd;
+        line.wordTimings = chunk.words;
+        captionChunkLines_.push_back(std::move(line));
+    }
+}
+
+captions::CoreASSGenerator::ActivePosition ClipEditorViewModel::activeCaptionPosition(
+    double clipTime) const {
+    return captions::CoreASSGenerator::activePosition(captionChunkLines_, clipTime);
 }
 
 int ClipEditorViewModel::activeChunkIndex(double clipTime) const {
-    for (size_t i = 0; i < captionChunks_.size(); ++i)
-        if (clipTime >= captionChunks_[i].visibleStart && clipTime < captionChunks_[i].visibleEnd)
-            return int(i);
-    return -1;
+    return activeCaptionPosition(clipTime).line;
 }
 
 int ClipEditorViewModel::activeCaptionLineIndex(double clipTime) const {
@@ -43,17 +56,7 @@ int ClipEditorViewModel::activeCaptionLineIndex(double clipTime) const {
 }
 
 int ClipEditorViewModel::currentCaptionWordIndex() const {
-    const double t = playback_->clipPlaybackTime();
-    const int chunk = activeChunkIndex(t);
-    if (chunk < 0 || chunk >= static_cast<int>(captionChunks_.size())) return -1;
-    const auto& words = captionChunks_[static_cast<size_t>(chunk)].words;
-    // The word being spoken, else the last one already begun (a pause keeps it lit).
-    int last = -1;
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (t >= words[i].start && t < words[i].end) return static_cast<int>(i);
-        if (words[i].start <= t) last = static_cast<int>(i);
-    }
-    return last;
+    return activeCaptionPosition(playback_->clipPlaybackTime()).word;
 }
 
 std::vector<captions::EmojiTimelineEvent> ClipEditorViewModel::emojiReactTimeline() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "captions/ass_caption_timing.h"
 #include "captions/caption_line.h"
 #include "captions/caption_style.h"
 #include "captions/caption_sync_chunks.h"
@@ -103,7 +104,11 @@ public:
         return captionChunks_;
     }
     int activeChunkIndex(double clipTime) const;
-    // Position of the spoken word within the chunk at the playhead, −1 when none.
+    // The chunk and the word within it at a time of the playing timeline: the
+    // word being spoken, else the last one begun (a pause keeps it lit), else
+    // the chunk's first word; (−1, −1) when no chunk is shown.
+    captions::CoreASSGenerator::ActivePosition activeCaptionPosition(double clipTime) const;
+    // The word index of activeCaptionPosition at the playhead.
     int currentCaptionWordIndex() const;
     // Emoji reactions timed to the shown captions' words on the playing timeline.
     std::vector<captions::EmojiTimelineEvent> emojiReactTimeline() const;
@@ -231,6 +236,7 @@ private:
     // captions drops its result.
     quint64 captionGeneration_ = 0;
     std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
+    captions::CaptionLines captionChunkLines_;
     captions::CaptionStyle captionStyle_;
     bool captionsEnabled_ = true;
     captions::ClipBorderStyle borderStyle_;

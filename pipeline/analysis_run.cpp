@@ -202,6 +202,7 @@ void AnalysisRun::fullRoad(Source& source) {
     stages_.startPhase(RunPhase::scoringWithAI, QStringLiteral("Scoring clips with on-device AI…"),
                        0.0);
     requestLanguageModelCheck();
+    const TimerLines scoring(QStringLiteral("AI scoring"));
     ClipGenerationInputs in;
     in.videoPath = source.path;
     in.transcript = transcript;
@@ -226,30 +227,46 @@ void AnalysisRun::fullRoad(Source& source) {
         const QString summarizing = QStringLiteral("Summarizing video topic…");
         // Without a stored summary the step is shown whatever the transcript
         // holds; an empty one just gets no summary.
-        if (transcript.empty() && !language::decodeTopicSummary(source.project.topicSummaryJSON))
+        const bool stored =
+            language::decodeTopicSummary(source.project.topicSummaryJSON).has_value();
+        if (transcript.empty() && !stored)
             stages_.report(RunPhase::scoringWithAI, summarizing, 0.02);
-        return topicSummary(source, transcript, RunPhase::scoringWithAI, 0.02, summarizing);
+        QElapsedTimer asked;
+        asked.start();
+        auto summary = topicSummary(source, transcript, RunPhase::scoringWithAI, 0.02, summarizing);
+        if (!stored)
+            qCInfo(lcPipeline).noquote()
+                << QString::fromUtf8("[TIMER] Topic summary \u2014 ") +
+                       QString::number(double(asked.elapsed()) / 1000.0, 'f', 2) + "s";
+        return summary;
     });
     const auto results = stages_.run(QStringLiteral("Clip generation"), [&] {
         auto clips = generateClips(in);
         saveMomentPoolBeside(source.project.id, moments);
         return clips;
     });
+    scoring.done();
 
     // The clips the user is about to see are saved from here on; a cancel
     // arriving now would otherwise take away what the screen already shows.
     enterCompletion();
     stages_.report(RunPhase::scoringWithAI, QStringLiteral("Saving clips…"), 1.0);
-    const auto saved =
-        stages_.run(QStringLiteral("Saving clips"), [&] { return saveClips(results); });
+    const auto saved = stages_.run(QStringLiteral("Saving clips"), [&] {
+        const TimerLines timer(QStringLiteral("Save clips"));
+        auto clips = saveClips(results);
+        timer.done();
+        return clips;
+    });
 
     stages_.startPhase(RunPhase::generatingThumbnails,
                        QStringLiteral("Generating preview thumbnails…"), 0.0);
     stages_.run(QStringLiteral("Thumbnails"), [&] {
+        const TimerLines timer(QStringLiteral("Thumbnails"));
         generateClipThumbnails(
             saved, stages_.reporter(RunPhase::generatingThumbnails, 0.0, 1.0, [](double f) {
                 return percentText(QStringLiteral("Generating preview thumbnails… "), f);
             }));
+        timer.done();
     });
 
     // The notice counts what clip generation found: a result that repeats a

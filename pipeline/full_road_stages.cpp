@@ -212,6 +212,7 @@ std::vector<core::ScoredMoment> AnalysisRun::scoreMoments(const Source& source,
                                                           const Scans& scans) {
     stages_.startPhase(RunPhase::understandingVisuals,
                        QStringLiteral("Understanding video content…"), 0.0);
+    const TimerLines timer(QStringLiteral("Visual understanding"));
     const auto understood = analysis::VisualUnderstandingService().analyzeFrames(
         scans.activities, source.path, options_.customPrompt,
         stages_.reporter(
@@ -236,6 +237,7 @@ std::vector<core::ScoredMoment> AnalysisRun::scoreMoments(const Source& source,
     std::stable_sort(moments.begin(), moments.end(), [](const auto& a, const auto& b) {
         return a.viralityScore > b.viralityScore;
     });
+    timer.done();
     return moments;
 }
 

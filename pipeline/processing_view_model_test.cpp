@@ -346,6 +346,7 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     const int mastersBefore = masterFiles();
     NoticeLog notices(
         {core::Notice::analysisCompleteInApp, core::Notice::longFormProcessingFinished});
+    const LogCapture log;
     ProcessingViewModel vm(run.project, options, run.services);
     StatusLog status(vm);
     vm.startProcessing();
@@ -430,6 +431,156 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     EXPECT_EQ(run.project.duration, 0.0);
     EXPECT_TRUE(notices.named(core::Notice::longFormProcessingFinished).empty());
     EXPECT_FALSE(status.lines.join(" | ").contains("Long-form:"));
+
+    // Each timed step logs its start and then its seconds; the topic summary,
+    // asked once, logs only its seconds.
+    const QStringList lines = log.lines();
+    auto firstMatch = [&](const QString& pattern, qsizetype from) {
+        const QRegularExpression re("^" + pattern + "$");
+        for (qsizetype i = from; i < lines.size(); ++i)
+            if (re.match(lines[i]).hasMatch()) return i;
+        return qsizetype(-1);
+    };
+    const QString seconds = QStringLiteral(" — \\d+\\.\\d\\ds");
+    for (const char* step :
+         {"Audio extraction", "Visual understanding", "AI scoring", "Save clips", "Thumbnails"}) {
+        SCOPED_TRACE(step);
+        const QString name = QRegularExpression::escape("[TIMER] " + QString(step));
+        const qsizetype start = firstMatch(name + " start", 0);
+        ASSERT_GE(start, 0);
+        EXPECT_GT(firstMatch(name + " done" + seconds, start + 1), start);
+    }
+    EXPECT_GE(firstMatch(QRegularExpression::escape("[TIMER] Topic summary") + seconds, 0), 0);
+}
+
+namespace {
+
+// About two minutes of narration with no pause between its sentences, over
+// test patterns: cohesive groups longer than a clip, which the packer splits.
+Fixture& continuousTalk() {
+    static Fixture* f = [] {
+        auto* fx = new Fixture;
+        const QString& text = vantorel::testing::gardenTalkText();
+        fx->video = vantorel::testing::makeTalkVideo(fx->dir.filePath("continuous talk.mp4"),
+                                                     text + ' ' + text + ' ' + text);
+        return fx;
+    }();
+    return *f;
+}
+
+struct Span {
+    double start = 0.0;
+    double end = 0.0;
+    double length() const { return end - start; }
+};
+
+// The (before, after) ranges of the log lines that start with `tag` and end
+// in "a–bs → c–ds".
+std::vector<std::pair<Span, Span>> movedRanges(const QStringList& lines, const QString& tag) {
+    static const QRegularExpression move(
+        QStringLiteral("([\\d.]+)–([\\d.]+)s → ([\\d.]+)–([\\d.]+)s$"));
+    std::vector<std::pair<Span, Span>> out;
+    for (const QString& line : lines) {
+        if (!line.startsWith(tag)) continue;
+        const auto m = move.match(line);
+        if (!m.hasMatch()) continue;
+        out.push_back({{m.captured(1).toDouble(), m.captured(2).toDouble()},
+                       {m.captured(3).toDouble(), m.captured(4).toDouble()}});
+    }
+    return out;
+}
+
+}  // namespace
+
+// Asked for 5 clips of 30 s and then of 15 s, the real road packs, nudges and
+// gates the talk by the length rules: with no length settings every target
+// under a minute packs to at most 35 s; a split may leave a head up to 0.4 of
+// that longer and a short group merged into a neighbour adds at most the
+// 10 s minimum; the faceless nudge cuts a clip to the 30 s maximum; the
+// sentence gate then moves each edge within its reach onto a sentence edge.
+TEST(ProcessingEndToEndTest, ClipLengthsFollowThePackingAndGateRules) {
+    const QString video = continuousTalk().video;
+    ASSERT_FALSE(video.isEmpty());
+    PipelineRun run(video);
+    constexpr double kPackMax = 35.0;
+    constexpr double kLongestPacked = 1.4 * kPackMax + 10.0;
+    constexpr double kLongestNudged = 30.0;
+    constexpr double kEarlierReach = 6.0 + 0.08;  // the gate's retry reach
+    constexpr double kLaterReach = 12.0 + 0.08;
+    for (const double target : {30.0, 15.0}) {
+        SCOPED_TRACE(target);
+        // The second ask is a project of its own over the same source: it
+        // reuses the first one's transcript.
+        core::Project project = run.project;
+        if (target != 30.0) {
+            project = core::Project::create(QStringLiteral("Garden Talk"), video, 0.0);
+            run.store.saveProject(project);
+        }
+        ProcessingOptions options;
+        options.language = transcription::TranscriptionLanguage::english;
+        options.maxClips = 5;
+        options.targetClipDuration = target;
+        options.settings = RunSettings{};
+        const LogCapture log;
+        ProcessingViewModel vm(project, options, run.services);
+        vm.startProcessing();
+        ASSERT_TRUE(waitFinished(vm, 900000));
+        ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+        const QStringList lines = log.lines();
+
+        const QRegularExpression pack(QStringLiteral(
+            "^\\[SemanticPack\\] video=\\d+s maxClips=5 target=(\\d+)s packMax=(\\d+)s$"));
+        const auto packLine = std::find_if(
+            lines.begin(), lines.end(), [&](const QString& l) { return pack.match(l).hasMatch(); });
+        ASSERT_NE(packLine, lines.end()) << lines.join('\n').toStdString();
+        EXPECT_EQ(pack.match(*packLine).captured(1).toInt(), int(target));
+        EXPECT_EQ(pack.match(*packLine).captured(2).toInt(), int(kPackMax));
+
+        const auto nudges = movedRanges(lines, QStringLiteral("[FacelessVO] nudge #"));
+        for (const auto& [before, after] : nudges)
+            EXPECT_LE(after.length(), kLongestNudged + 0.1) << after.start << "–" << after.end;
+        const auto snaps = movedRanges(lines, QStringLiteral("[BoundaryGate] snapped "));
+        for (const auto& [before, after] : snaps) {
+            SCOPED_TRACE(QString::asprintf("%.2f–%.2f → %.2f–%.2f", before.start, before.end,
+                                           after.start, after.end)
+                             .toStdString());
+            EXPECT_GE(after.start, before.start - kEarlierReach - 0.01);
+            EXPECT_LE(after.start, before.start + kLaterReach + 0.01);
+            EXPECT_GE(after.end, before.end - kEarlierReach - 0.01);
+            EXPECT_LE(after.end, before.end + kLaterReach + 0.01);
+        }
+
+        std::vector<core::WordTiming> words;
+        for (const auto& segment : vm.transcriptSegments())
+            for (const auto& w : segment.wordTimings) words.push_back(w);
+        const auto sentences = transcription::WordTimingHelpers::splitIntoSentences(words);
+        const auto clips = run.store.fetchClips(project.id);
+        ASSERT_FALSE(clips.empty());
+        EXPECT_LE(int(clips.size()), options.maxClips);
+        for (const auto& clip : clips) {
+            const Span landed{clip.startTime, clip.endTime};
+            SCOPED_TRACE(
+                QString::asprintf("clip %.2f–%.2f", landed.start, landed.end).toStdString());
+            EXPECT_TRUE(
+                transcription::WordTimingHelpers::containsTimeNear(sentences, landed.start));
+            EXPECT_TRUE(transcription::WordTimingHelpers::isNearBoundary(sentences, landed.end));
+            EXPECT_GE(landed.length(), 3.0);
+            // What the gate was given: the packed segment, or the nudge's range.
+            Span given = landed;
+            for (const auto& [before, after] : snaps)
+                if (std::abs(after.start - landed.start) < 0.006 &&
+                    std::abs(after.end - landed.end) < 0.006)
+                    given = before;
+            const bool nudged = std::any_of(nudges.begin(), nudges.end(), [&](const auto& n) {
+                return std::abs(n.second.start - given.start) < 0.051 &&
+                       std::abs(n.second.end - given.end) < 0.051;
+            });
+            EXPECT_LE(given.length(), (nudged ? kLongestNudged + 0.1 : kLongestPacked) + 0.01);
+            std::printf("[ClipLengths] target %.0f s: %.2f–%.2f s (%.2f s) from %s %.2f–%.2f s\n",
+                        target, landed.start, landed.end, landed.length(),
+                        nudged ? "nudge" : "pack", given.start, given.end);
+        }
+    }
 }
 
 TEST(ProcessingEndToEndTest, CancellingLeavesNoRowsOrFiles) {

@@ -13,6 +13,7 @@
 #include "transcription/window_write_failure.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -168,6 +169,9 @@ WindowedTranscription::ExtractedAudioChunk WindowedTranscription::extractAudioSe
     const double projectDuration = context_.project.duration;
     if (projectDuration > 0.0) duration = std::min(duration, projectDuration - start);
     const bool isWav = QFileInfo(audioPath).suffix().compare("wav", Qt::CaseInsensitive) == 0;
+    qCInfo(lcTranscription).noquote() << "[TIMER] Audio extraction start";
+    QElapsedTimer clock;
+    clock.start();
     if (isWav && start <= 0.01 && projectDuration > 0.0 &&
         start + duration >= projectDuration - 0.25) {
         qCInfo(lcTranscription).noquote()
@@ -189,6 +193,9 @@ WindowedTranscription::ExtractedAudioChunk WindowedTranscription::extractAudioSe
                                                 context_.token);
     else
         media::extractAudio(audioPath, destination, start, duration, context_.token);
+    qCInfo(lcTranscription).noquote()
+        << QString::fromUtf8("[TIMER] Audio extraction done \u2014 ") +
+               QString::number(double(clock.elapsed()) / 1000.0, 'f', 2) + "s";
     return {destination, true};
 }
 
