@@ -1,6 +1,7 @@
 // The clip grid's toolbar, category row and banner area.
 
 #include "clips/clip_grid_view_parts.h"
+#include "clips/command_bar_fit.h"
 
 namespace vantorel::clips {
 
@@ -8,6 +9,7 @@ using namespace gridparts;
 
 QWidget* ClipGridView::buildToolbar() {
     auto* bar = new QWidget(this);
+    toolbarRow_ = bar;
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(DS::Spacing::l, DS::Spacing::m, DS::Spacing::l, DS::Spacing::s);
     row->setSpacing(DS::Spacing::s);
@@ -28,6 +30,7 @@ QWidget* ClipGridView::buildToolbar() {
     row->addWidget(newProject);
 
     auto* title = new ElidedTitle(project_.title, bar);
+    projectTitle_ = title;
     title->setFont(DS::fontTitle());
     title->setTextFormat(Qt::PlainText);
     title->setMinimumWidth(80);
@@ -127,7 +130,39 @@ QWidget* ClipGridView::buildToolbar() {
     // first and then the commands fold under the tool bar's overflow button.
     for (QPushButton* button : bar->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
         button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
+    bar->installEventFilter(this);
+    if (commandBar_)
+        connect(
+            &ui::Theme::shared(), &ui::Theme::changed, this, [this] { fitCommandBar(); },
+            Qt::QueuedConnection);
     return bar;
+}
+
+void ClipGridView::fitCommandBar() {
+    if (!commandBar_ || !toolbarRow_) return;
+    auto* row = static_cast<QBoxLayout*>(toolbarRow_->layout());
+    // What the other items of the row take: their own widths, the title its
+    // least; the commands get the rest and the title whatever they leave.
+    const QMargins margins = row->contentsMargins();
+    int taken = margins.left() + margins.right();
+    int items = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        QWidget* widget = item->widget();
+        // The row's spacing falls only between items that show; a spacer
+        // shows none but takes its own width.
+        if (item->isEmpty()) {
+            if (!widget) taken += item->sizeHint().width();
+            continue;
+        }
+        ++items;
+        if (widget == commandBar_) continue;
+        taken += widget == projectTitle_ ? projectTitle_->minimumWidth() : item->sizeHint().width();
+    }
+    taken += row->spacing() * std::max(0, items - 1);
+    const int room = toolbarRow_->width() - taken;
+    commandBar_->setMaximumWidth(
+        std::max(0, commandBarWidth(measureCommandBar(*commandBar_), room)));
 }
 
 QWidget* ClipGridView::buildCategoryRow() {

@@ -454,6 +454,9 @@ bool isArrow(int key) {
 }  // namespace
 
 bool ClipGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == toolbarRow_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fitCommandBar();
     if (event->type() == QEvent::FocusIn) {
         if (auto* card = qobject_cast<ClipCard*>(watched)) {
             if (keyCardId_ != card->clip().id) setKeyCard(card);

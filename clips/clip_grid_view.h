@@ -156,6 +156,7 @@ protected:
 
 private:
     QWidget* buildToolbar();
+    void fitCommandBar();  // the commands take what the toolbar's row can give them
     QWidget* buildCategoryRow();
     QWidget* buildBannerArea();
     void buildHeatmap();
@@ -189,6 +190,8 @@ private:
     QPushButton* reAnalyze_ = nullptr;
     QPushButton* exportAll_ = nullptr;
     QToolBar* commandBar_ = nullptr;
+    QWidget* toolbarRow_ = nullptr;
+    QWidget* projectTitle_ = nullptr;
     QList<QAction*> clipCommands_;  // disabled while there are no clips
     QList<CategoryFilterPill*> pills_;
 

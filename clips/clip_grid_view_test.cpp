@@ -535,6 +535,62 @@ TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {
 
 // A card playing inline stops when something opens over the grid: the export
 // sheet of that card or of every clip, or any sheet or dialog over the window.
+// In a narrow window the commands fold under the overflow button one by one
+// as the room runs out, and the room a folded command leaves goes to the
+// project's name instead of an empty stretch before the overflow button.
+TEST_F(ClipGridViewTest, TheCommandsFoldWithNoEmptyRoomBeforeTheOverflowButton) {
+    ClipGridActions actions = shellActions();
+    actions.onExportClips = [](ClipGridView&, const std::vector<core::Clip>&) {};
+    for (const char* title : {"Chapters", "Custom Clip", "Transcript", "Interview Clip", "Montage"})
+        actions.commands.push_back({QStringLiteral("clipGrid.") + QString::fromLatin1(title),
+                                    QString::fromLatin1(title),
+                                    QStringLiteral("film.stack"),
+                                    {},
+                                    [](ClipGridView&) {}});
+    core::Project project = analysedTalk().project;
+    project.title = QStringLiteral("talk_1080p_interview_with_the_guest_final");
+    auto view = makeView(project, std::move(actions));
+    QToolBar* bar = view->commandBar();
+    ASSERT_NE(bar, nullptr);
+    auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    int previousShown = -1;
+    for (int width = 1800; width >= 760; width -= 23) {
+        SCOPED_TRACE(width);
+        view->resize(width, 700);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        int shown = 0;
+        int lastRight = 0;
+        for (QAction* action : bar->actions()) {
+            QWidget* button = bar->widgetForAction(action);
+            if (!button || !button->isVisible()) continue;
+            ++shown;
+            lastRight = std::max(lastRight, button->geometry().right());
+        }
+        if (previousShown >= 0) {
+            EXPECT_LE(shown, previousShown) << "narrower shows no more";
+        }
+        previousShown = shown;
+        if (shown == bar->actions().size()) {
+            EXPECT_FALSE(overflow->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(overflow->isVisible());
+        // Less than the next command's width is free before the overflow button.
+        EXPECT_LE(overflow->geometry().left() - lastRight, 12)
+            << shown << " commands shown, the overflow button at " << overflow->x();
+    }
+    EXPECT_LT(previousShown, 5) << "a narrow window folds some commands";
+    view->resize(1800, 700);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(overflow->isVisible()) << "a wide window shows every command";
+}
+
 TEST_F(ClipGridViewTest, ACardStopsPlayingWhenASheetOpensOverTheGrid) {
     int exports = 0;
     ClipGridActions actions = shellActions();
