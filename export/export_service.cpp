@@ -279,9 +279,12 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     done.effectiveSettings = request.settings;
     done.captions = CaptionSidecars::shifted(captionLines, introSeconds);
     done.introSeconds = introSeconds;
-    done.outputPath =
-        OutputFiles::publish(request.outputPath, folder, fileName,
-                             CaptionSidecars::sidecarSuffixes(settings, !captionLines.empty()));
+    // The name is free for its sidecars and its editor documents too.
+    QStringList companions = CaptionSidecars::sidecarSuffixes(settings, !captionLines.empty());
+    if (includesFinalCut(settings.editorHandoffFormat())) companions << QStringLiteral("fcpxml");
+    if (includesPremiereResolve(settings.editorHandoffFormat()))
+        companions << QStringLiteral("xml");
+    done.outputPath = OutputFiles::publish(request.outputPath, folder, fileName, companions);
     partial.paths.clear();
     qCInfo(lcExport).noquote() << "[Export] Wrote" << QFileInfo(done.outputPath).fileName();
 

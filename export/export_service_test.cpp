@@ -480,11 +480,18 @@ TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
 }
 
 TEST_F(ExportServiceTest, AFailedHandoffFailsTheExportAndKeepsItsVideos) {
-    // Folders squat on the names of the clips' Final Cut documents.
-    ASSERT_TRUE(QDir().mkpath(dir_.filePath("out/Hand.fcpxml/inside")));
-    ASSERT_TRUE(QDir().mkpath(dir_.filePath("out/Hand 2.fcpxml/inside")));
+    // A Final Cut library whose media folder cannot be made (a file holds its
+    // name): copying the clips into it fails the hand-off.
+    const QString library = dir_.filePath("Main.fcpbundle");
+    ASSERT_TRUE(QDir().mkpath(library));
+    for (const char* name : {"/CurrentVersion.flexolibrary", "/Original Media"}) {
+        QFile file(library + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     ExportSettings handoff = settings();
     handoff.setEditorHandoffFormat(EditorHandoffFormat::finalCut);
+    handoff.fcpLibraryPath = library;
+    handoff.copyMediaToFCPLibrary = true;
 
     struct Case {
         const char* name;
