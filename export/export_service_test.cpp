@@ -524,6 +524,47 @@ TEST_F(ExportServiceTest, AFailedHandoffFailsTheExportAndKeepsItsVideos) {
     }
 }
 
+// Burning captions into clips that may hold speech but have no lines (their
+// project's transcript is gone) is not a success: the outcome says which.
+// A clip's file takes the name it was given.
+TEST_F(ExportServiceTest, CaptionsMissingFromSpokenClipsAreNamedAndFilesTakeTheirGivenName) {
+    const core::Clip one = clip("One", 0.0, 1.0);
+    const core::Clip two = clip("Two", 1.0, 2.0);
+    for (const bool burnIn : {true, false}) {
+        SCOPED_TRACE(burnIn ? "burn-in on" : "burn-in off");
+        BatchExportRequest request{project_, {one, two}, {}, captions::CaptionStyle{}, settings()};
+        request.settings.burnInCaptions = burnIn;
+        request.clipsWithoutTranscript = {one.id, two.id};
+        request.fileTitles.insert(one.id, "Given Name");
+        const ExportOutcome outcome = service().exportClips(request);
+        ASSERT_EQ(outcome.status, ExportStatus::completed) << outcome.errorMessage.toStdString();
+        ASSERT_EQ(outcome.outputPaths.size(), 2);
+        EXPECT_TRUE(outcome.outputPaths[0].endsWith("/Given Name.mp4") ||
+                    outcome.outputPaths[0].endsWith("/Given Name 2.mp4"))
+            << outcome.outputPaths[0].toStdString();
+        EXPECT_TRUE(outcome.outputPaths[1].endsWith("/Two.mp4") ||
+                    outcome.outputPaths[1].endsWith("/Two 2.mp4"))
+            << outcome.outputPaths[1].toStdString();
+        std::lock_guard lock(noticeMutex_);
+        if (burnIn) {
+            const QString warning = ExportService::uncaptionedWarning({"One", "Two"}, 2);
+            EXPECT_EQ(outcome.warnings, QStringList{warning});
+            EXPECT_EQ(notices_, QStringList{"Export Finished With Problems | \u2702\uFE0F Launch "
+                                            "\u2014 " +
+                                            warning});
+        } else {
+            EXPECT_TRUE(outcome.warnings.isEmpty()) << outcome.warnings.join(' ').toStdString();
+            EXPECT_TRUE(notices_.last().startsWith("Export Complete | "))
+                << notices_.last().toStdString();
+        }
+        notices_.clear();
+    }
+    EXPECT_EQ(ExportService::uncaptionedWarning({"One"}, 2),
+              "No captions were burned into \u201COne\u201D: this project has no transcript to "
+              "caption it from. Re-analyze the video to transcribe it again (your clips are "
+              "kept), then export again.");
+}
+
 TEST_F(ExportServiceTest, BatchCancelledOrFailedKeepsFinishedClipsOnly) {
     const std::vector<core::Clip> clips{clip("One", 0.0, 1.0), clip("Two", 1.0, 3.5),
                                         clip("Three", 0.0, 1.0)};
