@@ -195,6 +195,12 @@ std::optional<TranscriptSegments> DatabaseService::loadBestTranscriptForSource(
 }
 
 void DatabaseService::markLegacyCachePurge(SqlConnection& connection) {
+    // Marked already: nothing to write (a store opened read-only stays readable).
+    if (connection.tableNames().contains(QStringLiteral("storeMeta"))) {
+        auto state =
+            connection.query(QStringLiteral("SELECT 1 FROM storeMeta WHERE key = ?"), {kPurgeKey});
+        if (state.next()) return;
+    }
     const bool needed = !SqlMigrator::appliedIdentifiers(connection).contains(kPurgeMigration);
     connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {

@@ -142,10 +142,6 @@ public:
     // (table "storeMeta") in the same write, so a reset settings folder or a
     // data folder moved to another machine never loses its transcripts.
     void purgeLegacyTranscriptCache();
-    // Records, before the migrations run, whether the store still needs that
-    // purge: one that has not reached "v21_project_chapters" (a new store
-    // included) does; one that has was purged when it reached it.
-    static void markLegacyCachePurge(SqlConnection& connection);
 
     // ---- Moment pool --------------------------------------------------------
     // Replaces the project's pool; an empty list keeps the stored one. Store
@@ -193,6 +189,10 @@ signals:
     void clipsDeleted(const vantorel::core::DeletedClips& clips);
 
 private:
+    // Records, before the migrations run, whether the store still needs that
+    // purge: one that has not reached "v21_project_chapters" (a new store
+    // included) does; one that has was purged when it reached it.
+    static void markLegacyCachePurge(SqlConnection& connection);
     SqlConnection& connectionLocked();
     void beginWrite();
     // Commits (or rolls back) the innermost write level. A failed commit
