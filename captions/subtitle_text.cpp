@@ -14,6 +14,20 @@ bool isLineBreak(QChar c) {
            c == QChar(0x2029) || c == QChar(0x0085) || c == QChar(0x000B) || c == QChar(0x000C);
 }
 
+// A C0 control character that is not white space (NUL, ESC, ...): no reader
+// of a caption file expects one, and ffmpeg stops reading an SRT at a NUL.
+bool isStrayControl(QChar c) {
+    return c.unicode() < 0x20 && !c.isSpace();
+}
+
+// The cue text with every "-->" made "->": a caption that reads like a timing
+// line ("00:00:09,000 --> 00:00:10,000") would start a new cue in a reader.
+QString srtCueText(const QString& text) {
+    QString cue = cueText(text);
+    cue.replace(QStringLiteral("-->"), QStringLiteral("->"));
+    return cue;
+}
+
 }  // namespace
 
 QString srtTimestamp(double seconds) {
@@ -32,6 +46,10 @@ QString cueText(const QString& text) {
     out.reserve(text.size());
     qsizetype i = 0;
     while (i < text.size()) {
+        if (isStrayControl(text[i])) {
+            ++i;
+            continue;
+        }
         if (!text[i].isSpace()) {
             out += text[i++];
             continue;
@@ -39,10 +57,15 @@ QString cueText(const QString& text) {
         // A run of white space: kept as it is unless it breaks the line.
         const qsizetype runStart = i;
         bool breaks = false;
-        for (; i < text.size() && text[i].isSpace(); ++i) {
+        for (; i < text.size() && (text[i].isSpace() || isStrayControl(text[i])); ++i) {
             if (isLineBreak(text[i])) breaks = true;
         }
-        out += breaks ? QStringLiteral(" ") : text.mid(runStart, i - runStart);
+        if (breaks) {
+            out += QLatin1Char(' ');
+        } else {
+            for (qsizetype j = runStart; j < i; ++j)
+                if (!isStrayControl(text[j])) out += text[j];
+        }
     }
     return out.trimmed();
 }
@@ -53,7 +76,7 @@ QString srtText(const CaptionLines& lines) {
                      [](const auto& a, const auto& b) { return a.startTime < b.startTime; });
     QStringList cues;
     for (const CaptionLine& line : sorted) {
-        const QString text = cueText(line.text);
+        const QString text = srtCueText(line.text);
         if (text.isEmpty()) continue;
         cues << QString::number(cues.size() + 1) + QLatin1Char('\n') +
                     srtTimestamp(line.startTime) + QStringLiteral(" --> ") +

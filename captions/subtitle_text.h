@@ -23,8 +23,9 @@ QString srtText(const CaptionLines& lines);
 // The lines' texts joined by single spaces, without a final line break.
 QString plainText(const CaptionLines& lines);
 
-// The text of one line as a cue shows it: runs of white space holding a line
-// break become one space, ends trimmed.
+// The text of one line as a cue shows it: control characters other than white
+// space (NUL, ESC, ...) dropped, runs of white space holding a line break become
+// one space, ends trimmed.
 QString cueText(const QString& text);
 
 }  // namespace vantorel::captions::SubtitleText

@@ -4,6 +4,7 @@
 #include "core/app_paths.h"
 #include "core/atomic_file.h"
 #include "core/clock_text.h"
+#include "core/file_names.h"
 #include "core/json.h"
 #include "export/model/export_settings.h"
 
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <sys/stat.h>
 
@@ -57,16 +57,6 @@ QString singleLineTitle(const QString& title) {
     static const QRegularExpression lineBreaks(QStringLiteral(
         "[ \\t]*[\\n\\r\\v\\f\\x{85}\\x{2028}\\x{2029}][\\s\\x{85}\\x{2028}\\x{2029}]*"));
     return QString(title).replace(lineBreaks, QStringLiteral(" ")).trimmed();
-}
-
-// A name the file manager shows and a shell reads as a file: never starting
-// with "-" (an option to a command) or "." (hidden, or the folder itself).
-QString withoutLeadingDashesOrDots(const QString& name) {
-    qsizetype start = 0;
-    while (start < name.size() && (name.at(start) == QLatin1Char('-') ||
-                                   name.at(start) == QLatin1Char('.') || name.at(start).isSpace()))
-        ++start;
-    return name.mid(start);
 }
 
 }  // namespace
@@ -188,22 +178,9 @@ QString sourceFingerprint(const core::Project& project) {
 }
 
 QString chaptersFileName(const QString& title) {
-    QString name;
-    for (const QChar c : title) {
-        if (c == QLatin1Char('/') || c == QLatin1Char(':'))
-            name += QLatin1Char('-');
-        else if (c.category() != QChar::Other_Control)
-            name += c;
-    }
-    name = withoutLeadingDashesOrDots(name);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-    int taken = 0;
-    int position = 0;
-    while (taken < kFileTitleLength && finder.toNextBoundary() != -1) {
-        position = finder.position();
-        ++taken;
-    }
-    return name.left(position) + QStringLiteral("_chapters.txt");
+    core::FileNames::Options options;
+    options.maxCharacters = kFileTitleLength;
+    return core::FileNames::fromText(title, QStringLiteral("_chapters.txt"), options);
 }
 
 QString exportFolder() {

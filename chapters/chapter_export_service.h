@@ -90,9 +90,8 @@ QString formatTimestamp(double seconds);
 // proxy's fingerprint, else "path|size|mtime|duration". Never fails.
 QString sourceFingerprint(const core::Project& project);
 
-// The file name for a project title: "/" and ":" as "-", control characters
-// dropped, leading "-", "." and spaces dropped, at most 60 characters, then
-// "_chapters.txt".
+// The file name for a project title: at most 60 of its characters made a file
+// name by core::FileNames::fromText, then "_chapters.txt".
 QString chaptersFileName(const QString& title);
 // Where chapter text files go: the user's export folder (the data folder's
 // "exports" until one is chosen), so a video's chapters land beside its clips.

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -140,6 +141,21 @@ TEST(ChapterRulesTest, CopyPutsTheTextOnTheClipboardOnlyWhenTheRulesPass) {
     EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
     copyToPasteboard(at({0, 12, 30}), 60);
     EXPECT_EQ(clipboard->text(), QStringLiteral("0:00 Part\n0:12 Part\n0:30 Part"));
+}
+
+// A title in a script of several code points a character, three bytes each:
+// its first 60 characters are more bytes than a file name may hold.
+TEST(ChapterRulesTest, AnOrdinaryHindiTitleGivesAChaptersFile) {
+    const QString title = QStringLiteral(
+                              "प्रधानमंत्री ने राष्ट्रीय स्वास्थ्य मिशन के अंतर्गत ग्रामीण क्षेत्रों में प्राथमिक "
+                              "चिकित्सा केंद्रों के विस्तार की घोषणा की")
+                              .left(97);
+    QTemporaryDir dir;
+    const QString path = writeTextFile(at({0, 30, 60}), 120.0, title, dir.path());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(path.endsWith("_chapters.txt"));
+    EXPECT_TRUE(
+        QString(title).replace(':', '-').startsWith(QFileInfo(path).fileName().chopped(13)));
 }
 
 TEST(ChapterCacheTest, FingerprintFallsThroughToTheSourceFile) {

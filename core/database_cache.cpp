@@ -20,6 +20,11 @@ namespace {
 
 constexpr int kPayloadVersion = 25;
 const QString kPurgeFlag = QStringLiteral("didNukeLegacyCacheV21");
+// The migration the legacy cache purge came with, and the store's record of it.
+const QString kPurgeMigration = QStringLiteral("v21_project_chapters");
+const QString kPurgeKey = QStringLiteral("legacyTranscriptCachePurge");
+const QString kPurgePending = QStringLiteral("pending");
+const QString kPurgeDone = QStringLiteral("done");
 
 QString payloadText(const TranscriptSegments& segments) {
     QJsonObject payload;
@@ -189,25 +194,57 @@ std::optional<TranscriptSegments> DatabaseService::loadBestTranscriptForSource(
     return decodePayload(*text);
 }
 
+void DatabaseService::markLegacyCachePurge(SqlConnection& connection) {
+    // Marked already: nothing to write (a store opened read-only stays readable).
+    if (connection.tableNames().contains(QStringLiteral("storeMeta"))) {
+        auto state =
+            connection.query(QStringLiteral("SELECT 1 FROM storeMeta WHERE key = ?"), {kPurgeKey});
+        if (state.next()) return;
+    }
+    const bool needed = !SqlMigrator::appliedIdentifiers(connection).contains(kPurgeMigration);
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        connection.execute(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS storeMeta (key TEXT PRIMARY KEY NOT NULL, "
+                           "value TEXT NOT NULL)"));
+        // An earlier mark stands: a purge still pending stays pending.
+        connection.execute(
+            QStringLiteral("INSERT OR IGNORE INTO storeMeta (key, value) VALUES (?, ?)"),
+            {kPurgeKey, needed ? kPurgePending : kPurgeDone});
+        connection.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        connection.rollbackQuietly();
+        throw;
+    }
+}
+
 void DatabaseService::purgeLegacyTranscriptCache() {
-    QSettings settings;
-    if (settings.value(kPurgeFlag, false).toBool()) return;
     if (!isOpen()) return;
-    const qint64 count = write([](SqlConnection& c) {
+    const std::optional<qint64> count = write([](SqlConnection& c) -> std::optional<qint64> {
+        {
+            auto state =
+                c.query(QStringLiteral("SELECT value FROM storeMeta WHERE key = ?"), {kPurgeKey});
+            if (!state.next() || state.text(0) != kPurgePending) return std::nullopt;
+        }
         qint64 rows = 0;
         {
             auto cursor = c.query(QStringLiteral("SELECT COUNT(*) FROM transcriptCache"));
             if (cursor.next()) rows = cursor.int64(0);
         }
         c.execute(QStringLiteral("DELETE FROM transcriptCache"));
+        c.execute(QStringLiteral("UPDATE storeMeta SET value = ? WHERE key = ?"),
+                  {kPurgeDone, kPurgeKey});
         return rows;
     });
+    if (!count) return;
+    // Older builds read the settings flag: one opening this store purges nothing.
+    QSettings settings;
     settings.setValue(kPurgeFlag, true);
     settings.sync();
     qCInfo(lcDb).noquote() << QStringLiteral(
                                   "[CACHE NUKE v21] deleted %1 stale transcriptCache rows \u2014 "
                                   "fresh transcription with restored defaults")
-                                  .arg(count);
+                                  .arg(*count);
 }
 
 // ---- Moment pool ---------------------------------------------------------------

@@ -263,6 +263,7 @@ void DatabaseService::open(const QString& path, const DatabaseOpenOptions& optio
         // store open with the schema reached so far.
         connection_ = std::move(connection);
         try {
+            markLegacyCachePurge(*connection_);
             migrator().migrate(*connection_, options.migrateUpTo);
             connection_->fetchAll(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         } catch (const DatabaseError& error) {

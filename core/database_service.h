@@ -137,7 +137,10 @@ public:
     // The longest stored transcript of any project with this source path,
     // passing over editor-edited rows.
     std::optional<TranscriptSegments> loadBestTranscriptForSource(const QString& sourcePath);
-    // Deletes every cached transcript once per install ("didNukeLegacyCacheV21").
+    // Deletes every cached transcript of a store that predates the current
+    // transcript format, once per store: the store records that it was done
+    // (table "storeMeta") in the same write, so a reset settings folder or a
+    // data folder moved to another machine never loses its transcripts.
     void purgeLegacyTranscriptCache();
 
     // ---- Moment pool --------------------------------------------------------
@@ -186,6 +189,10 @@ signals:
     void clipsDeleted(const vantorel::core::DeletedClips& clips);
 
 private:
+    // Records, before the migrations run, whether the store still needs that
+    // purge: one that has not reached "v21_project_chapters" (a new store
+    // included) does; one that has was purged when it reached it.
+    static void markLegacyCachePurge(SqlConnection& connection);
     SqlConnection& connectionLocked();
     void beginWrite();
     // Commits (or rolls back) the innermost write level. A failed commit

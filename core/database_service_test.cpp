@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -694,6 +695,66 @@ TEST_F(StoreTest, LegacyPurgeRunsOnce) {
     db.open(path, purge);
     EXPECT_EQ(count("transcriptCache"), 1);
     QSettings().remove(QStringLiteral("didNukeLegacyCacheV21"));
+}
+
+// The purge is the store's own: a settings folder reset or a data folder moved
+// to another machine or account (no flag in the settings) loses no
+// transcript, while a store older than the current format is purged even
+// where another store was purged before.
+TEST_F(StoreTest, LegacyPurgeRunsOncePerStoreWhateverTheSettingsSay) {
+    const QString flag = QStringLiteral("didNukeLegacyCacheV21");
+    DatabaseOpenOptions purge;
+    purge.purgeLegacyCache = true;
+    auto saveTranscript = [&](const Project& p) {
+        db.saveTranscriptSegments(p.id, transcript("we poured it", {}), "editorEdit",
+                                  TranscriptCacheSource::editorEdit);
+    };
+
+    {
+        SCOPED_TRACE("purged once, then the settings are reset");
+        QSettings().remove(flag);
+        db.open(path, purge);
+        saveTranscript(addProject());
+        db.close();
+        QSettings().remove(flag);
+        db.open(path, purge);
+        EXPECT_EQ(count("transcriptCache"), 1);
+        db.close();
+    }
+    {
+        SCOPED_TRACE("a store upgraded by an earlier build, moved to a machine without the flag");
+        db.open(path);
+        db.write([](SqlConnection& c) { c.execute(QStringLiteral("DROP TABLE storeMeta")); });
+        db.close();
+        QSettings().remove(flag);
+        db.open(path, purge);
+        EXPECT_EQ(count("transcriptCache"), 1);
+        db.close();
+    }
+    {
+        SCOPED_TRACE("an older store arrives where the flag is set");
+        QFile::remove(path);
+        openStore(QStringLiteral("v20_clip_audio_adjustments"));
+        db.write([](SqlConnection& c) {
+            c.execute(
+                QStringLiteral("INSERT INTO project (id, title, sourceVideoURL, duration, "
+                               "createdAt, updatedAt) VALUES ('p', 'Talk', '/a.mp4', 1, "
+                               "'2024-01-01 00:00:00.000', '2024-01-01 00:00:00.000')"));
+            c.execute(
+                QStringLiteral("INSERT INTO transcriptCache (id, projectId, segmentsJSON, "
+                               "modelUsed, createdAt) VALUES ('t', 'p', '[]', 'old', "
+                               "'2024-01-01 00:00:00.000')"));
+        });
+        db.close();
+        QSettings().setValue(flag, true);
+        db.open(path, purge);
+        EXPECT_EQ(count("transcriptCache"), 0);
+        saveTranscript(addProject());
+        db.close();
+        db.open(path, purge);
+        EXPECT_EQ(count("transcriptCache"), 1);
+    }
+    QSettings().remove(flag);
 }
 
 // ---- Moment pool -------------------------------------------------------------------

@@ -12,11 +12,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QThread>
 
 #include <cmath>
+#include <optional>
 
 namespace vantorel::exporting {
 
@@ -32,10 +34,10 @@ void openOnMainThread(const QString& path) {
         app, [path] { FCPLibraryService::openInFinalCutPro(path); }, Qt::QueuedConnection);
 }
 
-// The clip's MP4 path without its last extension, plus the new one.
-QString besideOutput(const QString& outputPath, const QString& extension) {
-    const QFileInfo info(outputPath);
-    return info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + extension);
+// The name of a document beside the clip's MP4: its name without the last
+// extension, plus the document's.
+QString besideOutputName(const QString& outputPath, const QString& extension) {
+    return QFileInfo(outputPath).completeBaseName() + QLatin1Char('.') + extension;
 }
 
 std::pair<int, int> probeSource(const core::Project& project, const HandoffEnvironment& env) {
@@ -66,16 +68,27 @@ std::optional<std::pair<int, int>> probeRendered(const QString& path,
     return std::nullopt;
 }
 
-// Writes one document; false (with the outcome's error set) on failure.
-bool writeDocument(const QString& path, const QString& text, HandoffOutcome& outcome) {
-    const QString reason = writeHandoffText(path, text);
-    if (!reason.isEmpty()) {
+// Writes one document under the first free name; nothing (with the outcome's
+// error set) on failure.
+std::optional<QString> writeDocument(const QString& folder, const QString& fileName,
+                                     const QString& text, const QStringList& companions,
+                                     HandoffOutcome& outcome) {
+    const HandoffWrite write = writeHandoffText(folder, fileName, text, companions);
+    if (!write.written()) {
         outcome.error = QObject::tr("Could not write the editor hand-off file %1: %2")
-                            .arg(QFileInfo(path).fileName(), reason);
-        return false;
+                            .arg(fileName, write.error);
+        return std::nullopt;
     }
-    outcome.writtenFiles << path;
-    return true;
+    outcome.writtenFiles << write.path;
+    return write.path;
+}
+
+// Whether a plain file at `path` already holds exactly `text`.
+bool holdsText(const QString& path, const QString& text) {
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile()) return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == text.toUtf8();
 }
 
 }  // namespace
@@ -158,15 +171,21 @@ HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
     }
 
     env.cancellation.throwIfCancelled();
+    // Every document takes the first free name, as the clips do: a file of an
+    // earlier export (another project of the same title) is never replaced.
+    std::optional<QString> firstFinalCut;
     for (const auto& payload : payloads) {
-        if (includesFinalCut(format) &&
-            !writeDocument(besideOutput(payload.outputPath, QStringLiteral("fcpxml")),
-                           FCPXMLService::makeDocument({payload}, context, false, env.uuids),
-                           outcome))
-            return outcome;
+        const QString clipFolder = QFileInfo(payload.outputPath).absolutePath();
+        if (includesFinalCut(format)) {
+            const auto path = writeDocument(
+                clipFolder, besideOutputName(payload.outputPath, QStringLiteral("fcpxml")),
+                FCPXMLService::makeDocument({payload}, context, false, env.uuids), {}, outcome);
+            if (!path) return outcome;
+            if (!firstFinalCut) firstFinalCut = path;
+        }
         if (includesPremiereResolve(format) &&
-            !writeDocument(besideOutput(payload.outputPath, QStringLiteral("xml")),
-                           makeXMEMLDocument({payload}, context, false, env.uuids), outcome))
+            !writeDocument(clipFolder, besideOutputName(payload.outputPath, QStringLiteral("xml")),
+                           makeXMEMLDocument({payload}, context, false, env.uuids), {}, outcome))
             return outcome;
     }
 
@@ -182,36 +201,44 @@ HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
 
     std::optional<QString> combinedFinalCut;
     if (payloads.size() >= 2) {
+        // The pair shares one name: the Final Cut file's free name is free
+        // for the other too.
+        QString premiereName = handoffProjectFileName(project.title, QStringLiteral("xml"));
         if (includesFinalCut(format)) {
-            const QString path =
-                folder.filePath(handoffProjectFileName(project.title, QStringLiteral("fcpxml")));
-            if (!writeDocument(
-                    path, FCPXMLService::makeDocument(payloads, context, true, env.uuids), outcome))
-                return outcome;
-            combinedFinalCut = path;
+            combinedFinalCut = writeDocument(
+                folderPath, handoffProjectFileName(project.title, QStringLiteral("fcpxml")),
+                FCPXMLService::makeDocument(payloads, context, true, env.uuids),
+                includesPremiereResolve(format) ? QStringList{QStringLiteral("xml")}
+                                                : QStringList{},
+                outcome);
+            if (!combinedFinalCut) return outcome;
+            premiereName = besideOutputName(*combinedFinalCut, QStringLiteral("xml"));
         }
-        if (includesPremiereResolve(format)) {
-            const QString path =
-                folder.filePath(handoffProjectFileName(project.title, QStringLiteral("xml")));
-            if (!writeDocument(path, makeXMEMLDocument(payloads, context, true, env.uuids),
-                               outcome))
-                return outcome;
-        }
+        if (includesPremiereResolve(format) &&
+            !writeDocument(folderPath, premiereName,
+                           makeXMEMLDocument(payloads, context, true, env.uuids), {}, outcome))
+            return outcome;
     }
 
+    // The read-me: one already there with the same words serves this run too.
+    const QString readMe = makeHandoffReadMe(project.title, format, payloads);
     const QString readMePath = folder.filePath(handoffReadMeFileName());
-    const QString readMeError =
-        writeHandoffText(readMePath, makeHandoffReadMe(project.title, format, payloads));
-    if (readMeError.isEmpty()) {
+    if (holdsText(readMePath, readMe)) {
         outcome.writtenFiles << readMePath;
+    } else if (const HandoffWrite write =
+                   writeHandoffText(folderPath, handoffReadMeFileName(), readMe);
+               write.written()) {
+        outcome.writtenFiles << write.path;
     } else {
-        qCWarning(lcHandoff).noquote() << "[Handoff] Could not write the read-me:" << readMeError;
+        qCWarning(lcHandoff).noquote() << "[Handoff] Could not write the read-me:" << write.error;
+        outcome.warnings << QObject::tr(
+                                "The read-me that explains the editor files was not "
+                                "written: %1")
+                                .arg(write.error);
     }
 
     if (settings.openFCPAfterExport && includesFinalCut(format) && env.openDocument) {
-        env.openDocument(combinedFinalCut
-                             ? *combinedFinalCut
-                             : besideOutput(payloads.front().outputPath, QStringLiteral("fcpxml")));
+        env.openDocument(combinedFinalCut ? *combinedFinalCut : *firstFinalCut);
     }
     return outcome;
 }

@@ -34,6 +34,9 @@ struct HandoffInput {
 struct HandoffOutcome {
     QStringList writtenFiles;  // documents and read-me, in the order written
     QString error;             // empty when the hand-off succeeded or was off
+    // What was not written without failing the hand-off (the read-me), in
+    // the user's words.
+    QStringList warnings;
     bool failed() const { return !error.isEmpty(); }
 };
 
@@ -57,7 +60,8 @@ struct HandoffEnvironment {
 // combined pair named after the project in the output folder, and the
 // read-me there. With a valid Final Cut Pro library chosen it can copy the
 // MP4s into it first. Does nothing when the format is off or there are no
-// inputs. Every file is written under a temporary name and renamed. Throws
+// inputs. Every file is written under a temporary name and takes the first
+// free name, as the clips do: nothing already there is replaced. Throws
 // core::CancelledError when the environment's token is cancelled; files
 // written until then stay.
 HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -137,7 +138,9 @@ TEST(EditorHandoff, DocumentsReferenceTheRealFilesAndTheProbedSize) {
         EXPECT_TRUE(files.contains(clipB));
         for (const QString& file : files) EXPECT_TRUE(QFileInfo::exists(file));
     }
-    EXPECT_TRUE(readText(readMe).contains("  \u2022 Split Screen"));
+    // The two-clip read-me says more: it takes a name of its own.
+    EXPECT_TRUE(readText(outcome.writtenFiles.back()).contains("  \u2022 Split Screen"));
+    EXPECT_FALSE(readText(readMe).contains("  \u2022 Split Screen"));
     // No temporary files are left beside the documents.
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
@@ -154,7 +157,7 @@ TEST(EditorHandoff, CombinedFileNameStaysInsideTheExportFolder) {
         {"climbing out", "../../etc/cron.d/x", "etc-cron.d-x_Vantorel.fcpxml"},
         {"reserved characters", "a\\b:c?d%e*f|g\"h<i>j", "a-b-c-d-e-f-g-h-i-j_Vantorel.fcpxml"},
         {"control characters", QStringLiteral("line\none\ttab\u0007"),
-         "lineonetab_Vantorel.fcpxml"},
+         "line_one_tab_Vantorel.fcpxml"},
         {"empty", "", "_Vantorel.fcpxml"},
         {"absolute path", "/tmp/evil", "tmp-evil_Vantorel.fcpxml"},
         {"hidden", ".notes", "notes_Vantorel.fcpxml"},
@@ -194,13 +197,14 @@ TEST(EditorHandoff, CombinedFileNameStaysInsideTheExportFolder) {
     EXPECT_EQ(outcome.writtenFiles.size(), 4);  // two clip documents, the combined one, the read-me
 }
 
-TEST(EditorHandoff, SymbolicLinkAtADocumentNameIsReplacedNotFollowed) {
+TEST(EditorHandoff, SymbolicLinkAtADocumentNameIsNeitherFollowedNorReplaced) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("exports");
     touch(folder + "/a.mp4");
     touch(folder + "/b.mp4");
     touch(dir.filePath("precious.txt"), "keep me");
     ASSERT_TRUE(QFile::link(dir.filePath("precious.txt"), folder + "/Talk_Vantorel.xml"));
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere.txt"), folder + "/Talk_Vantorel 2.xml"));
     FakeDesktop desktop;
     const auto outcome = writeEditorHandoff(
         {{clipOf("A", 0, 5), folder + "/a.mp4", {}, 1},
@@ -209,8 +213,45 @@ TEST(EditorHandoff, SymbolicLinkAtADocumentNameIsReplacedNotFollowed) {
         settingsFor(folder, EditorHandoffFormat::premiereResolve), desktop.environment());
     ASSERT_FALSE(outcome.failed()) << outcome.error.toStdString();
     EXPECT_EQ(readText(dir.filePath("precious.txt")), "keep me");
-    EXPECT_FALSE(QFileInfo(folder + "/Talk_Vantorel.xml").isSymLink());
-    EXPECT_TRUE(readText(folder + "/Talk_Vantorel.xml").startsWith("<?xml"));
+    EXPECT_TRUE(QFileInfo(folder + "/Talk_Vantorel.xml").isSymLink());
+    EXPECT_TRUE(QFileInfo(folder + "/Talk_Vantorel 2.xml").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere.txt")));
+    EXPECT_TRUE(outcome.writtenFiles.contains(folder + "/Talk_Vantorel 3.xml"));
+    EXPECT_TRUE(readText(folder + "/Talk_Vantorel 3.xml").startsWith("<?xml"));
+}
+
+// Two projects of one title exported into one folder: the second run's
+// documents take new names, as its clips do, and the first run's timeline
+// stays whole. A pair keeps one number.
+TEST(EditorHandoff, ALaterExportNeverReplacesAnEarlierOnesDocuments) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("exports");
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) touch(folder + "/" + name);
+    FakeDesktop desktop;
+    auto run = [&](const QString& first, const QString& second) {
+        return writeEditorHandoff({{clipOf("A", 0, 5), folder + "/" + first, {}, 1},
+                                   {clipOf("B", 5, 9), folder + "/" + second, {}, 2}},
+                                  core::Project::create("My Talk", dir.filePath("source.mp4"), 60),
+                                  settingsFor(folder, EditorHandoffFormat::both),
+                                  desktop.environment());
+    };
+    const auto earlier = run("a.mp4", "b.mp4");
+    ASSERT_FALSE(earlier.failed()) << earlier.error.toStdString();
+    // The premiere half of the next pair's first name is taken by a stray file.
+    touch(folder + "/My_Talk_Vantorel 2.xml", "stray");
+    QHash<QString, QString> before;
+    for (const QString& path : earlier.writtenFiles) before.insert(path, readText(path));
+    const auto later = run("c.mp4", "d.mp4");
+    ASSERT_FALSE(later.failed()) << later.error.toStdString();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(readText(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(readText(folder + "/My_Talk_Vantorel 2.xml"), "stray");
+    for (const char* name : {"/My_Talk_Vantorel 3.fcpxml", "/My_Talk_Vantorel 3.xml"}) {
+        EXPECT_TRUE(later.writtenFiles.contains(folder + name)) << name;
+    }
+    EXPECT_TRUE(later.writtenFiles.contains(folder + "/c.fcpxml"));
+    // The read-me says the same for both runs: the one there serves.
+    EXPECT_TRUE(later.writtenFiles.contains(folder + "/" + handoffReadMeFileName()));
 }
 
 TEST(EditorHandoff, LibraryCopyOpeningAndFailures) {
@@ -253,7 +294,8 @@ TEST(EditorHandoff, LibraryCopyOpeningAndFailures) {
         const auto outcome = writeEditorHandoff(inputs, project, settings, desktop.environment());
         ASSERT_FALSE(outcome.failed());
         EXPECT_TRUE(desktop.opened.isEmpty());
-        EXPECT_EQ(referencedFiles(folder + "/Talk_Vantorel.xml"),
+        // The first run's pair holds "Talk_Vantorel": this one takes the next name.
+        EXPECT_EQ(referencedFiles(folder + "/Talk_Vantorel 2.xml"),
                   (QStringList{folder + "/a.mp4", dir.filePath("elsewhere/a.mp4")}));
     }
     {
@@ -270,14 +312,16 @@ TEST(EditorHandoff, LibraryCopyOpeningAndFailures) {
         SCOPED_TRACE("a document that cannot be written reports the failure and keeps the MP4s");
         FakeDesktop desktop;
         const QString locked = dir.filePath("locked");
-        touch(locked + "/c.mp4", "clip");
-        QDir().mkpath(locked + "/c.fcpxml");  // a folder where the document should go
-        const auto outcome = writeEditorHandoff(
-            {{clipOf("C", 0, 5), locked + "/c.mp4", {}, 1}}, project,
-            settingsFor(locked, EditorHandoffFormat::finalCut), desktop.environment());
+        // A name the MP4 can take and its document cannot: 2 bytes too long.
+        const QString clip = locked + "/" + QString(250, 'c') + ".mp4";
+        touch(clip, "clip");
+        const auto outcome = writeEditorHandoff({{clipOf("C", 0, 5), clip, {}, 1}}, project,
+                                                settingsFor(locked, EditorHandoffFormat::finalCut),
+                                                desktop.environment());
         EXPECT_TRUE(outcome.failed());
         EXPECT_TRUE(outcome.error.contains("c.fcpxml")) << outcome.error.toStdString();
-        EXPECT_EQ(readText(locked + "/c.mp4"), "clip");
+        EXPECT_TRUE(outcome.error.contains("File name too long")) << outcome.error.toStdString();
+        EXPECT_EQ(readText(clip), "clip");
     }
 }
 
@@ -343,7 +387,8 @@ TEST(EditorHandoff, BrandIntroDoesNotMoveCaptionsOrCuts) {
         settings.burnInCaptions = false;  // captions travel as a caption lane
         const auto outcome = writeEditorHandoff({input}, project, settings);
         ASSERT_FALSE(outcome.failed()) << outcome.error.toStdString();
-        const auto doc = parseXml(readText(folder + "/Opening.fcpxml"));
+        ASSERT_FALSE(outcome.writtenFiles.isEmpty());
+        const auto doc = parseXml(readText(outcome.writtenFiles.front()));
         ASSERT_TRUE(doc.root);
         const auto clips = doc.root->descendants("asset-clip");
         ASSERT_FALSE(clips.empty());

@@ -4,10 +4,13 @@
 #include "core/database_service.h"
 #include "core/error.h"
 #include "core/transcript_quality_filter.h"
+#include "media/media_probes.h"
 #include "treatments/model/voice_over_paths.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+
+#include <optional>
 
 namespace vantorel::exporting {
 
@@ -52,15 +55,20 @@ double exportCaptionFrameRate(const ExportSettings& settings, const core::Projec
     return 30.0;
 }
 
-QHash<QUuid, captions::CaptionLines> gatherExportCaptionLines(
-    const ExportCaptionSources& sources, const ExportSettings& settings,
-    core::DatabaseService& store, const captions::CaptionGapFillServices& gapFill,
-    const core::CancellationToken& token, const ExportProgressCallback& progress) {
+GatheredCaptionLines gatherExportCaptionLines(const ExportCaptionSources& sources,
+                                              const ExportSettings& settings,
+                                              core::DatabaseService& store,
+                                              const captions::CaptionGapFillServices& gapFill,
+                                              const core::CancellationToken& token,
+                                              const ExportProgressCallback& progress) {
     const core::TranscriptSegments transcript = exportTranscript(store, sources.project);
     const double frameRate = exportCaptionFrameRate(settings, sources.project);
     const bool single = sources.clips.size() == 1;
     const int count = static_cast<int>(sources.clips.size());
     QHash<QUuid, captions::CaptionLines> captionsByClip;
+    GatheredCaptionLines gathered;
+    // Whether a clip the transcript cannot caption may hold speech: asked once.
+    std::optional<bool> sourceHasSound;
     for (int i = 0; i < count; ++i) {
         token.throwIfCancelled();
         const core::Clip& clip = sources.clips[static_cast<size_t>(i)];
@@ -89,14 +97,25 @@ QHash<QUuid, captions::CaptionLines> gatherExportCaptionLines(
             lines = captions::exportCaptionLinesFillingGaps(
                 lines, captions::exportCaptionLinesOrigin(editorLines), clip, sources.project,
                 single, frameRate, gapFill);
-        if (!lines.empty()) captionsByClip.insert(clip.id, lines);
+        if (!lines.empty()) {
+            captionsByClip.insert(clip.id, lines);
+        } else if (transcript.empty()) {
+            if (!sourceHasSound)
+                sourceHasSound = media::probeHasAudioStream(sources.project.playbackSourcePath());
+            if (*sourceHasSound) gathered.withoutTranscript.insert(clip.id);
+        }
     }
     // The user's burn-in switch stands: the lines are gathered for the
     // sidecars and the hand-off whether or not they are drawn in.
     qCInfo(lcExportCaptions).noquote()
         << "[Export] Loaded captions for" << captionsByClip.size()
         << "clip(s) — burnIn=" + QString(settings.burnInCaptions ? "true" : "false");
-    return captionsByClip;
+    if (!gathered.withoutTranscript.isEmpty())
+        qCWarning(lcExportCaptions).noquote()
+            << "[Export] No transcript to caption" << gathered.withoutTranscript.size()
+            << "clip(s) from";
+    gathered.byClip = std::move(captionsByClip);
+    return gathered;
 }
 
 }  // namespace vantorel::exporting

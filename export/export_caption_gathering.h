@@ -9,6 +9,7 @@
 #include "export/model/export_settings.h"
 
 #include <QHash>
+#include <QSet>
 #include <QUuid>
 
 #include <optional>
@@ -33,17 +34,27 @@ struct ExportCaptionSources {
     QUuid sheetFirstClipId;
 };
 
-// Each clip's caption lines for an export, keyed by clip id (clips without
-// lines are left out): the editor's or opener's lines for the sheet's single
+// An export's caption lines.
+struct GatheredCaptionLines {
+    // Each clip's lines by clip id; clips without lines are left out.
+    QHash<QUuid, captions::CaptionLines> byClip;
+    // Clips left without lines that may hold speech: the project has no
+    // transcript (none was made, or it is gone) and the source has sound.
+    QSet<QUuid> withoutTranscript;
+};
+
+// Each clip's caption lines for an export: the editor's or opener's lines for the sheet's single
 // clip, else the narration of its voice-over, else the project transcript with
 // the clip's cut plan, re-transcribing long gaps when `gapFill` can. Reports
 // one "Loading captions…" step per clip through `progress`. A store that
 // cannot be read leaves editor and voice-over lines only. Blocking; throws
 // core::CancelledError when `token` is cancelled between clips.
-QHash<QUuid, captions::CaptionLines> gatherExportCaptionLines(
-    const ExportCaptionSources& sources, const ExportSettings& settings,
-    core::DatabaseService& store, const captions::CaptionGapFillServices& gapFill,
-    const core::CancellationToken& token, const ExportProgressCallback& progress);
+GatheredCaptionLines gatherExportCaptionLines(const ExportCaptionSources& sources,
+                                              const ExportSettings& settings,
+                                              core::DatabaseService& store,
+                                              const captions::CaptionGapFillServices& gapFill,
+                                              const core::CancellationToken& token,
+                                              const ExportProgressCallback& progress);
 
 // The frame rate caption lines are timed at: the settings' rate, else the
 // project's constant-rate master, else 30.

@@ -2,6 +2,7 @@
 // sentence and leaves nothing under a name the user sees, whether the video
 // or a sidecar ran out of room; the hand-off and sidecar writers say so too.
 #include "export/caption_sidecars.h"
+#include "export/editor_handoff.h"
 #include "export/export_service.h"
 #include "export/handoff/handoff_files.h"
 #include "media/ffmpeg_error.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace vantorel;
@@ -133,11 +135,48 @@ TEST(ExportTextFiles, AFullDiskIsNamedAndLeavesNoEmptyFile) {
     } catch (const media::FFmpegError& error) {
         EXPECT_EQ(error.userMessage(), kDiskFullSentence);
     }
-    const QString reason =
-        writeHandoffText(disk.filePath(QStringLiteral("Talk_Vantorel.fcpxml")), "<fcpxml/>");
-    EXPECT_EQ(reason,
+    const HandoffWrite handoff =
+        writeHandoffText(disk.path(), QStringLiteral("Talk_Vantorel.fcpxml"), "<fcpxml/>");
+    EXPECT_FALSE(handoff.written());
+    EXPECT_EQ(handoff.error,
               "Not enough disk space. Free some space on the drive that holds the export folder "
               "and try again.");
+    EXPECT_TRUE(namesIn(disk.path()).isEmpty()) << namesIn(disk.path()).join(", ").toStdString();
+}
+
+// The read-me goes into the export folder, the documents beside their clips:
+// with no room left for the read-me the hand-off still stands, and says the
+// read-me was not written instead of passing over it.
+TEST(ExportTextFiles, AReadMeThatFindsNoRoomIsNamedNotPassedOver) {
+    fx::SmallDisk disk(256 * 1024);
+    if (!disk.isMounted()) GTEST_SKIP() << disk.whyNot().toStdString();
+    disk.fill();
+    QTemporaryDir clips;
+    const QString clip = clips.filePath(QStringLiteral("Opening.mp4"));
+    {
+        QFile file(clip);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    core::Clip one;
+    one.id = QUuid::createUuid();
+    one.title = QStringLiteral("Opening");
+    one.endTime = 2.0;
+    ExportSettings settings;
+    settings.outputFolder = disk.path();
+    settings.setEditorHandoffFormat(EditorHandoffFormat::finalCut);
+    HandoffEnvironment environment = HandoffEnvironment::standard();
+    environment.probeVideoSize = [](const QString&) { return std::pair{1080, 1920}; };
+    const HandoffOutcome outcome = writeEditorHandoff(
+        {{one, clip, {}, 1}},
+        core::Project::create(QStringLiteral("Talk"), clips.filePath("source.mp4"), 60), settings,
+        environment);
+    EXPECT_FALSE(outcome.failed()) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.writtenFiles, QStringList{clips.filePath(QStringLiteral("Opening.fcpxml"))});
+    EXPECT_EQ(outcome.warnings,
+              QStringList{QStringLiteral(
+                  "The read-me that explains the editor files was not written: Not enough disk "
+                  "space. Free some space on the drive that holds the export folder and try "
+                  "again.")});
     EXPECT_TRUE(namesIn(disk.path()).isEmpty()) << namesIn(disk.path()).join(", ").toStdString();
 }
 

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vantorel::exporting {
 
@@ -252,7 +253,8 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
                            const captions::CaptionLines& captionLines,
                            const captions::CaptionStyle& style, const ExportSettings& settings,
                            const brandkit::BrandKit& kit, const ClipReports& reports,
-                           const core::CancellationToken& token) {
+                           const core::CancellationToken& token,
+                           const std::optional<QString>& fileTitle = std::nullopt) {
     token.throwIfCancelled();
     checkClipCanRender(clip, project);
     render::ClipRenderRequest request =
@@ -262,7 +264,7 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     const QString folder = settings.outputFolder;
     OutputFiles::prepareFolder(folder);
     OutputFiles::removeAbandonedPartials(folder);
-    const QString fileName = OutputFiles::fileNameForTitle(clip.title);
+    const QString fileName = OutputFiles::fileNameForTitle(fileTitle.value_or(clip.title));
     if (reports.prepared) reports.prepared();
 
     // Render with the audio step and the kit's intro and outro, under a
@@ -279,9 +281,12 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     done.effectiveSettings = request.settings;
     done.captions = CaptionSidecars::shifted(captionLines, introSeconds);
     done.introSeconds = introSeconds;
-    done.outputPath =
-        OutputFiles::publish(request.outputPath, folder, fileName,
-                             CaptionSidecars::sidecarSuffixes(settings, !captionLines.empty()));
+    // The name is free for its sidecars and its editor documents too.
+    QStringList companions = CaptionSidecars::sidecarSuffixes(settings, !captionLines.empty());
+    if (includesFinalCut(settings.editorHandoffFormat())) companions << QStringLiteral("fcpxml");
+    if (includesPremiereResolve(settings.editorHandoffFormat()))
+        companions << QStringLiteral("xml");
+    done.outputPath = OutputFiles::publish(request.outputPath, folder, fileName, companions);
     partial.paths.clear();
     qCInfo(lcExport).noquote() << "[Export] Wrote" << QFileInfo(done.outputPath).fileName();
 
@@ -399,6 +404,7 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
     ExportOutcome outcome;
     const int n = static_cast<int>(request.clips.size());
     std::vector<HandoffInput> handoffInputs;
+    QStringList uncaptioned;  // titles of clips asked to burn captions they did not have
     auto report = [&](int i, double clipProgress, double overall, const QString& title,
                       ExportPhase phase, const QString& detail) {
         if (progress) progress({i, n, clipProgress, overall, title, phase, detail});
@@ -432,9 +438,15 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
             };
             const captions::CaptionStyle style =
                 captions::decodeClipCaptionStyle(clip, request.fallbackCaptionStyle);
-            const FinishedClip done =
-                exportOneClip(Road::batch, clip, request.project, captionLines, style,
-                              request.settings, services_.activeBrandKit(), reports, token);
+            const auto fileTitle = request.fileTitles.contains(clip.id)
+                                       ? std::optional<QString>(request.fileTitles.value(clip.id))
+                                       : std::nullopt;
+            const FinishedClip done = exportOneClip(
+                Road::batch, clip, request.project, captionLines, style, request.settings,
+                services_.activeBrandKit(), reports, token, fileTitle);
+            if (done.effectiveSettings.burnInCaptions && captionLines.empty() &&
+                request.clipsWithoutTranscript.contains(clip.id))
+                uncaptioned << clip.title;
             outcome.outputPaths << done.outputPath;
             outcome.sidecarPaths << done.sidecarPaths;
             handoffInputs.push_back(
@@ -472,6 +484,7 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
                QStringLiteral("Writing FCPXML\u2026"), ExportPhase::finalizing,
                QStringLiteral("Writing FCPXML sidecars"));
         outcome.handoff = writeEditorHandoff(handoffInputs, request.project, request.settings);
+        outcome.warnings << outcome.handoff.warnings;
         // The run fails with the hand-off's words; its videos stay.
         if (outcome.handoff.failed()) {
             qCWarning(lcExport).noquote() << "[Handoff] " + outcome.handoff.error;
@@ -480,8 +493,14 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
             return outcome;
         }
     }
+    if (!uncaptioned.isEmpty()) {
+        const QString warning = uncaptionedWarning(uncaptioned, n);
+        qCWarning(lcExport).noquote() << "[Batch Export]" << warning;
+        outcome.warnings.prepend(warning);
+    }
     if (request.settings.sendNotification) {
-        postCompletionNotice(request.project.title, static_cast<int>(outcome.outputPaths.size()));
+        postCompletionNotice(request.project.title, static_cast<int>(outcome.outputPaths.size()),
+                             outcome.warnings);
     }
     report(n > 0 ? n - 1 : 0, 1.0, 1.0, n > 0 ? request.clips.back().title : QStringLiteral("Done"),
            ExportPhase::finalizing, QStringLiteral("Export complete"));
@@ -507,9 +526,30 @@ void ExportService::markExported(const core::Clip& clip, const core::Project& pr
     }
 }
 
-void ExportService::postCompletionNotice(const QString& projectTitle, int count) const {
+void ExportService::postCompletionNotice(const QString& projectTitle, int count,
+                                         const QStringList& warnings) const {
     if (!services_.notificationsAllowed || !services_.notificationsAllowed()) return;
+    if (!warnings.isEmpty()) {
+        // Not a success: the notice says what is missing.
+        services_.notify(QStringLiteral("Export Finished With Problems"),
+                         QStringLiteral("\u2702\uFE0F ") + projectTitle +
+                             QStringLiteral(" \u2014 ") + warnings.front());
+        return;
+    }
     services_.notify(QStringLiteral("Export Complete"), completionNoticeBody(projectTitle, count));
+}
+
+QString ExportService::uncaptionedWarning(const QStringList& titles, int clipCount) {
+    QStringList quoted;
+    for (const QString& title : titles) quoted << QStringLiteral("\u201C%1\u201D").arg(title);
+    const QString which = titles.size() == clipCount && clipCount > 1
+                              ? QStringLiteral("any of the %1 clips").arg(clipCount)
+                              : quoted.join(QStringLiteral(", "));
+    return QStringLiteral(
+               "No captions were burned into %1: this project has no transcript to caption "
+               "%2 from. Re-analyze the video to transcribe it again (your clips are kept), "
+               "then export again.")
+        .arg(which, titles.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 QString ExportService::completionNoticeBody(const QString& projectTitle, int count) {

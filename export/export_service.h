@@ -12,6 +12,7 @@
 #include "render/clip_render_request.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -57,6 +58,12 @@ struct BatchExportRequest {
     // The style of a clip whose own stored style cannot be read.
     captions::CaptionStyle fallbackCaptionStyle;
     ExportSettings settings;
+    // Clips without caption lines that may hold speech (their project has no
+    // transcript to caption them from): burning captions into one says so.
+    QSet<QUuid> clipsWithoutTranscript = {};
+    // The title a clip's file is named after, by clip id; a clip without an
+    // entry is named after its own title.
+    QHash<QUuid, QString> fileTitles = {};
 };
 
 // How a batch export ended.
@@ -73,6 +80,9 @@ struct ExportOutcome {
     HandoffOutcome handoff;
     QString errorMessage;  // the user's text when status is failed (a clip or the hand-off)
     QString failedClipTitle;
+    // What a completed run did not do as asked (captions that could not be
+    // burned in, a read-me not written), in the user's words.
+    QStringList warnings;
 };
 
 // Turns clips into finished MP4 files in the export folder through the render
@@ -137,12 +147,17 @@ public:
         const BatchExportRequest& request, const ExportProgressCallback& progress = {},
         const core::CancellationToken& token = core::CancellationToken::none()) const;
 
+    // The warning of a run that was asked to burn captions into clips (by
+    // title) that had none, out of `clipCount` clips.
+    static QString uncaptionedWarning(const QStringList& titles, int clipCount);
+
     // The completion notice's body for a project title and a file count.
     static QString completionNoticeBody(const QString& projectTitle, int count);
 
 private:
     void markExported(const core::Clip& clip, const core::Project& project) const;
-    void postCompletionNotice(const QString& projectTitle, int count) const;
+    void postCompletionNotice(const QString& projectTitle, int count,
+                              const QStringList& warnings) const;
 
     Services services_;
 };

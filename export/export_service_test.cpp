@@ -480,11 +480,18 @@ TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
 }
 
 TEST_F(ExportServiceTest, AFailedHandoffFailsTheExportAndKeepsItsVideos) {
-    // Folders squat on the names of the clips' Final Cut documents.
-    ASSERT_TRUE(QDir().mkpath(dir_.filePath("out/Hand.fcpxml/inside")));
-    ASSERT_TRUE(QDir().mkpath(dir_.filePath("out/Hand 2.fcpxml/inside")));
+    // A Final Cut library whose media folder cannot be made (a file holds its
+    // name): copying the clips into it fails the hand-off.
+    const QString library = dir_.filePath("Main.fcpbundle");
+    ASSERT_TRUE(QDir().mkpath(library));
+    for (const char* name : {"/CurrentVersion.flexolibrary", "/Original Media"}) {
+        QFile file(library + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     ExportSettings handoff = settings();
     handoff.setEditorHandoffFormat(EditorHandoffFormat::finalCut);
+    handoff.fcpLibraryPath = library;
+    handoff.copyMediaToFCPLibrary = true;
 
     struct Case {
         const char* name;
@@ -515,6 +522,47 @@ TEST_F(ExportServiceTest, AFailedHandoffFailsTheExportAndKeepsItsVideos) {
         EXPECT_FALSE(message.isEmpty());
         EXPECT_TRUE(QFile::exists(dir_.filePath(c.video))) << "the finished video stays";
     }
+}
+
+// Burning captions into clips that may hold speech but have no lines (their
+// project's transcript is gone) is not a success: the outcome says which.
+// A clip's file takes the name it was given.
+TEST_F(ExportServiceTest, CaptionsMissingFromSpokenClipsAreNamedAndFilesTakeTheirGivenName) {
+    const core::Clip one = clip("One", 0.0, 1.0);
+    const core::Clip two = clip("Two", 1.0, 2.0);
+    for (const bool burnIn : {true, false}) {
+        SCOPED_TRACE(burnIn ? "burn-in on" : "burn-in off");
+        BatchExportRequest request{project_, {one, two}, {}, captions::CaptionStyle{}, settings()};
+        request.settings.burnInCaptions = burnIn;
+        request.clipsWithoutTranscript = {one.id, two.id};
+        request.fileTitles.insert(one.id, "Given Name");
+        const ExportOutcome outcome = service().exportClips(request);
+        ASSERT_EQ(outcome.status, ExportStatus::completed) << outcome.errorMessage.toStdString();
+        ASSERT_EQ(outcome.outputPaths.size(), 2);
+        EXPECT_TRUE(outcome.outputPaths[0].endsWith("/Given Name.mp4") ||
+                    outcome.outputPaths[0].endsWith("/Given Name 2.mp4"))
+            << outcome.outputPaths[0].toStdString();
+        EXPECT_TRUE(outcome.outputPaths[1].endsWith("/Two.mp4") ||
+                    outcome.outputPaths[1].endsWith("/Two 2.mp4"))
+            << outcome.outputPaths[1].toStdString();
+        std::lock_guard lock(noticeMutex_);
+        if (burnIn) {
+            const QString warning = ExportService::uncaptionedWarning({"One", "Two"}, 2);
+            EXPECT_EQ(outcome.warnings, QStringList{warning});
+            EXPECT_EQ(notices_, QStringList{"Export Finished With Problems | \u2702\uFE0F Launch "
+                                            "\u2014 " +
+                                            warning});
+        } else {
+            EXPECT_TRUE(outcome.warnings.isEmpty()) << outcome.warnings.join(' ').toStdString();
+            EXPECT_TRUE(notices_.last().startsWith("Export Complete | "))
+                << notices_.last().toStdString();
+        }
+        notices_.clear();
+    }
+    EXPECT_EQ(ExportService::uncaptionedWarning({"One"}, 2),
+              "No captions were burned into \u201COne\u201D: this project has no transcript to "
+              "caption it from. Re-analyze the video to transcribe it again (your clips are "
+              "kept), then export again.");
 }
 
 TEST_F(ExportServiceTest, BatchCancelledOrFailedKeepsFinishedClipsOnly) {

@@ -6,6 +6,7 @@
 #include "export/export_caption_gathering.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
@@ -36,6 +37,43 @@ ExportViewModel::ExportViewModel(Services services, QObject* parent)
 // A run still going stops: its channel cancels it and waits for the worker,
 // which reports nowhere.
 ExportViewModel::~ExportViewModel() = default;
+
+QString ExportViewModel::failureText(const ExportOutcome& outcome,
+                                     const std::vector<core::Clip>& clips) {
+    const QString cause =
+        outcome.errorMessage.isEmpty() ? tr("An unknown error occurred.") : outcome.errorMessage;
+    const int count = static_cast<int>(clips.size());
+    if (count < 2) return cause;
+    // At most this many names a list, then "and N more".
+    constexpr int kNamed = 6;
+    auto listed = [](const QStringList& names) {
+        QStringList quoted;
+        for (qsizetype i = 0; i < names.size() && i < kNamed; ++i)
+            quoted << QStringLiteral("\u201C%1\u201D").arg(names.at(i));
+        QString text = quoted.join(QStringLiteral(", "));
+        if (names.size() > kNamed) text += tr(" and %1 more").arg(names.size() - kNamed);
+        return text;
+    };
+    QStringList saved;
+    for (const QString& path : outcome.outputPaths) saved << QFileInfo(path).fileName();
+    QStringList unsaved;
+    for (int i = static_cast<int>(outcome.outputPaths.size()); i < count; ++i)
+        unsaved << clips[static_cast<size_t>(i)].title;
+    QStringList lines{cause, QString()};
+    if (!unsaved.isEmpty() && !outcome.failedClipTitle.isEmpty()) {
+        lines[0] = tr("Clip %1 of %2 could not be exported: %3")
+                       .arg(outcome.outputPaths.size() + 1)
+                       .arg(count)
+                       .arg(cause);
+    }
+    lines << (saved.isEmpty()
+                  ? tr("No clip was saved.")
+                  : tr("Saved (%1 of %2): %3.").arg(saved.size()).arg(count).arg(listed(saved)));
+    if (!unsaved.isEmpty())
+        lines
+            << tr("Not saved (%1 of %2): %3.").arg(unsaved.size()).arg(count).arg(listed(unsaved));
+    return lines.join(QLatin1Char('\n'));
+}
 
 QString ExportViewModel::noClipsToExportMessage() {
     return tr("No clips to export. Add or select clips first.");
@@ -88,6 +126,7 @@ void ExportViewModel::beginRun(int clipCount) {
     isExporting_ = true;
     isComplete_ = false;
     error_.reset();
+    warnings_.clear();
     exportPhase_ = Phase::preparing;
     exportPhaseDetail_.clear();
     clipPhaseProgress_ = 0.0;
@@ -110,11 +149,13 @@ void ExportViewModel::startExport(const Start& start) {
     sources.editorCaptions = start.editorCaptions;
     sources.initialCaptions = start.initialCaptions;
     sources.sheetFirstClipId = start.sheetFirstClipId;
-    launch(start.clips, start.project, start.captionStyle,
-           [sources, settings, database, gapFill](const core::CancellationToken& token,
-                                                  const ProgressSink& sink) {
-               return gatherExportCaptionLines(sources, settings, *database, gapFill, token, sink);
-           });
+    launch(
+        start.clips, start.project, start.captionStyle,
+        [sources, settings, database, gapFill](const core::CancellationToken& token,
+                                               const ProgressSink& sink) {
+            return gatherExportCaptionLines(sources, settings, *database, gapFill, token, sink);
+        },
+        start.fileTitles);
 }
 
 void ExportViewModel::exportClips(std::vector<core::Clip> clips, const core::Project& project,
@@ -123,12 +164,14 @@ void ExportViewModel::exportClips(std::vector<core::Clip> clips, const core::Pro
     if (isExporting_) return;
     launch(std::move(clips), project, style,
            [captionsByClip](const core::CancellationToken&, const ProgressSink&) {
-               return captionsByClip;
+               return GatheredCaptionLines{captionsByClip, {}};
            });
 }
 
 void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project& project,
-                             const captions::CaptionStyle& style, Gather gather) {
+                             const captions::CaptionStyle& style, Gather gather,
+                             QHash<QUuid, QString> fileTitles) {
+    runClips_ = clips;
     qCInfo(lcExportRun).noquote() << "[Export] Export started —" << clips.size()
                                   << "clip(s), project: \"" + project.title + "\"";
     beginRun(static_cast<int>(clips.size()));
@@ -158,12 +201,14 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
         // Closing the sheet stops the run as its Cancel button does.
         const core::CancelHandlerScope link(closing, [token] { token.cancel(); });
         try {
-            const QHash<QUuid, captions::CaptionLines> captionsByClip = gather(token, sink);
+            GatheredCaptionLines gathered = gather(token, sink);
             token.throwIfCancelled();
             BatchExportRequest request;
             request.project = project;
             request.clips = clips;
-            request.captionsByClip = captionsByClip;
+            request.captionsByClip = std::move(gathered.byClip);
+            request.clipsWithoutTranscript = std::move(gathered.withoutTranscript);
+            request.fileTitles = fileTitles;
             request.fallbackCaptionStyle = style;
             request.settings = settings;
             const int count = static_cast<int>(clips.size());
@@ -204,7 +249,8 @@ void ExportViewModel::applyProgress(const Progress& progress) {
 
 void ExportViewModel::finishRun(const ExportOutcome& outcome) {
     if (outcome.status != ExportStatus::completed) {
-        failRun(outcome.errorMessage, outcome.status == ExportStatus::cancelled);
+        const bool cancelled = outcome.status == ExportStatus::cancelled;
+        failRun(cancelled ? outcome.errorMessage : failureText(outcome, runClips_), cancelled);
         emit exportFinished();
         return;
     }
@@ -214,6 +260,9 @@ void ExportViewModel::finishRun(const ExportOutcome& outcome) {
         job_->finish(core::Job::State::completed);
     }
     exportedFiles_ = outcome.outputPaths;
+    warnings_ = outcome.warnings;
+    for (const QString& warning : warnings_)
+        qCWarning(lcExportRun).noquote() << "[Export] Completed with a warning:" << warning;
     overallProgress_ = 1.0;
     clipPhaseProgress_ = 1.0;
     isComplete_ = true;

@@ -8,6 +8,7 @@
 #include "core/clip.h"
 #include "core/job.h"
 #include "core/project.h"
+#include "export/export_caption_gathering.h"
 #include "export/export_service.h"
 #include "export/model/export_progress.h"
 #include "export/model/export_settings.h"
@@ -66,6 +67,9 @@ public:
     struct Start {
         core::Project project;
         std::vector<core::Clip> clips;
+        // The titles the clips' files are named after, by clip id (the name
+        // the sheet shows for a single clip); others take their own title.
+        QHash<QUuid, QString> fileTitles;
         // The editor's lines for a single clip (may be empty: the transcript
         // is used then).
         std::optional<captions::CaptionLines> editorCaptions;
@@ -99,6 +103,8 @@ public:
     const QString& exportPhaseDetail() const { return exportPhaseDetail_; }
     // The finished videos of the last run.
     const QStringList& exportedFiles() const { return exportedFiles_; }
+    // What the last completed run did not do as asked, in the user's words.
+    const QStringList& warnings() const { return warnings_; }
 
     // ---- Operations -----------------------------------------------------------
     // Saves the working settings as the stored ones.
@@ -132,6 +138,10 @@ public:
     // Blocks until a run's worker has finished (tests, closing).
     void waitForRun();
 
+    // A failed run's message: the cause and, for two or more clips, which
+    // were saved (by file name) and which were not (by title).
+    static QString failureText(const ExportOutcome& outcome, const std::vector<core::Clip>& clips);
+
     static QString noClipsToExportMessage();
     static QString noClipsAvailableMessage();
     static QString cancelledMessage();
@@ -143,11 +153,12 @@ signals:
     void exportFinished();
 
 private:
-    using Gather = std::function<QHash<QUuid, captions::CaptionLines>(
-        const core::CancellationToken&, const ProgressSink&)>;
+    using Gather =
+        std::function<GatheredCaptionLines(const core::CancellationToken&, const ProgressSink&)>;
     // Starts a run: `gather` builds the caption lines on the worker first.
     void launch(std::vector<core::Clip> clips, const core::Project& project,
-                const captions::CaptionStyle& style, Gather gather);
+                const captions::CaptionStyle& style, Gather gather,
+                QHash<QUuid, QString> fileTitles = {});
     struct RunResult;
     void applyProgress(const Progress& progress);
     void finishRun(const ExportOutcome& outcome);
@@ -169,6 +180,9 @@ private:
     Phase exportPhase_ = Phase::preparing;
     QString exportPhaseDetail_;
     QStringList exportedFiles_;
+    QStringList warnings_;
+    // The clips of the current (or last) run, for its failure message.
+    std::vector<core::Clip> runClips_;
 
     // The current run as a job (label, progress, token, log); null before
     // the first run.

@@ -3,6 +3,7 @@
 #include "captions/voice_over_captions.h"
 #include "core/database_service.h"
 #include "testing/console_lines.h"
+#include "testing/media_fixtures.h"
 #include "treatments/model/voice_over_paths.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,6 +291,87 @@ TEST_F(ExportViewModelTest, ProgressCompletionAndTheOutputFolder) {
     model.startExport(start);
     settle(model);
     EXPECT_TRUE(opened_.isEmpty());
+}
+
+// A clip the transcript cannot caption may still hold speech when there is no
+// transcript at all and the source has sound: the service is told which, so
+// burning captions into it is not reported as done. A transcript with no words
+// in a clip's range, or a source without sound, means no speech.
+TEST_F(ExportViewModelTest, ClipsThatMayHoldSpeechButHaveNoTranscriptAreNamed) {
+    const QString silent = vantorel::testing::makeVideo(
+        dir_.filePath("silent.mp4"),
+        {.seconds = 1.0, .width = 64, .height = 48, .withAudio = false});
+    const QString sound = vantorel::testing::makeVideo(dir_.filePath("sound.mp4"),
+                                                       {.seconds = 1.0, .width = 64, .height = 48});
+    ASSERT_FALSE(silent.isEmpty() || sound.isEmpty());
+    const core::Clip spoken = clipOf("Spoken", 2, 6);
+    const core::Clip after = clipOf("After", 30, 34);  // past the transcript's last word
+    struct Case {
+        const char* name;
+        QString source;
+        bool transcript;
+        QSet<QUuid> named;
+    };
+    for (const Case& c : {Case{"no transcript, sound", sound, false, {spoken.id, after.id}},
+                          Case{"no transcript, silent source", silent, false, {}},
+                          Case{"transcript", sound, true, {}}}) {
+        SCOPED_TRACE(c.name);
+        core::Project project = core::Project::create("Garden Talk", c.source, 60);
+        store_.saveProject(project);
+        project_ = project;
+        if (c.transcript) saveTranscript();
+        fake_.requests.clear();
+        ExportViewModel model(services());
+        ExportViewModel::Start start;
+        start.project = project;
+        start.clips = {spoken, after};
+        model.startExport(start);
+        settle(model);
+        ASSERT_EQ(fake_.requests.size(), 1u);
+        EXPECT_EQ(fake_.requests.front().clipsWithoutTranscript, c.named);
+        EXPECT_EQ(fake_.requests.front().captionsByClip.contains(spoken.id), c.transcript);
+    }
+}
+
+// A batch that fails part way says which clips were saved and which were not.
+TEST_F(ExportViewModelTest, AFailedBatchNamesTheClipsSavedAndNotSaved) {
+    std::vector<core::Clip> clips;
+    for (const char* title : {"One", "Two", "Three", "Four", "Five"})
+        clips.push_back(clipOf(title, 0, 5));
+    ExportOutcome failed;
+    failed.status = ExportStatus::failed;
+    failed.errorMessage = "The source video could not be read.";
+    failed.failedClipTitle = "Two";
+    failed.outputPaths = {"/exports/One.mp4"};
+    EXPECT_EQ(ExportViewModel::failureText(failed, clips),
+              "Clip 2 of 5 could not be exported: The source video could not be read.\n\n"
+              "Saved (1 of 5): \u201COne.mp4\u201D.\n"
+              "Not saved (4 of 5): \u201CTwo\u201D, \u201CThree\u201D, \u201CFour\u201D, "
+              "\u201CFive\u201D.");
+    // The hand-off failed after every clip was made.
+    ExportOutcome handoff;
+    handoff.status = ExportStatus::failed;
+    handoff.errorMessage = "Could not write the editor hand-off file x.fcpxml: no room.";
+    for (const auto& clip : clips) handoff.outputPaths << "/exports/" + clip.title + ".mp4";
+    EXPECT_EQ(ExportViewModel::failureText(handoff, clips),
+              handoff.errorMessage +
+                  "\n\nSaved (5 of 5): \u201COne.mp4\u201D, \u201CTwo.mp4\u201D, "
+                  "\u201CThree.mp4\u201D, \u201CFour.mp4\u201D, \u201CFive.mp4\u201D.");
+    // One clip: its cause alone.
+    EXPECT_EQ(ExportViewModel::failureText(failed, {clips.front()}), failed.errorMessage);
+
+    // Through a run: the sheet's error is that text.
+    ExportViewModel::Services s = services();
+    s.run = [failed](const BatchExportRequest&, const ExportViewModel::ProgressSink&,
+                     const core::CancellationToken&) { return failed; };
+    ExportViewModel model(s);
+    ExportViewModel::Start start;
+    start.project = project_;
+    start.clips = clips;
+    model.startExport(start);
+    settle(model);
+    ASSERT_TRUE(model.error());
+    EXPECT_EQ(*model.error(), ExportViewModel::failureText(failed, clips));
 }
 
 TEST_F(ExportViewModelTest, ConsoleNamesEveryClipBeforeTheRenderStarts) {

@@ -1,6 +1,7 @@
 #include "export/output_files.h"
 
 #include "core/error.h"
+#include "core/file_names.h"
 #include "language/title_text.h"
 #include "media/ffmpeg_error.h"
 
@@ -14,30 +15,23 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace vantorel::exporting::OutputFiles {
 
 namespace {
 
-// Room for " 9999", the extension and the audio step's "temp_" prefix within
-// the 255 bytes most file systems allow for a name.
-constexpr int kMaxBaseBytes = 200;
-
-QString cutToBytes(const QString& text, int maxBytes) {
-    if (text.toUtf8().size() <= maxBytes) return text;
-    QString cut = text;
-    while (!cut.isEmpty() && cut.toUtf8().size() > maxBytes) {
-        cut.chop(1);
-        if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
-    }
-    return cut;
+// Something is at the path: a file, a folder or a link (even one pointing nowhere).
+bool occupied(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 bool nameTaken(const QDir& dir, const QString& base, const QString& ext,
                const QStringList& companions) {
-    if (QFileInfo::exists(dir.filePath(base + QLatin1Char('.') + ext))) return true;
+    if (occupied(dir.filePath(base + QLatin1Char('.') + ext))) return true;
     for (const QString& companion : companions) {
-        if (QFileInfo::exists(dir.filePath(base + QLatin1Char('.') + companion))) return true;
+        if (occupied(dir.filePath(base + QLatin1Char('.') + companion))) return true;
     }
     return false;
 }
@@ -57,23 +51,9 @@ NameParts splitName(const QString& fileName) {
 }  // namespace
 
 QString fileNameForTitle(const QString& title) {
-    QString name = language::cleanTitleText(title.isEmpty() ? QStringLiteral("Clip") : title);
-    static const QString kForbidden = QStringLiteral("/:\\?%*|\"<>");
-    for (QChar& c : name) {
-        if (kForbidden.contains(c)) {
-            c = QLatin1Char('-');
-        } else if (c.category() == QChar::Other_Control) {
-            c = QLatin1Char(' ');
-        }
-    }
-    name = name.trimmed();
-    // A leading dot would hide the file, and "." or ".." would name a folder;
-    // a leading "-" reads as an option to any command given the file.
-    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('-')))
-        name = name.mid(1).trimmed();
-    name = cutToBytes(name, kMaxBaseBytes).trimmed();
-    if (name.isEmpty()) name = QStringLiteral("Clip");
-    return name + QStringLiteral(".mp4");
+    return core::FileNames::fromText(
+        language::cleanTitleText(title.isEmpty() ? QStringLiteral("Clip") : title),
+        QStringLiteral(".mp4"), {QStringLiteral("Clip")});
 }
 
 QString uniqueOutputPath(const QString& folder, const QString& fileName,
@@ -149,13 +129,17 @@ QString publish(const QString& partial, const QString& folder, const QString& fi
                 const QStringList& companionSuffixes) {
     // Each try takes the first free name; a name taken between the look and
     // the move (another export) makes the next try look again.
+    int cause = EEXIST;
     for (int attempt = 0; attempt < 50; ++attempt) {
         const QString target = uniqueOutputPath(folder, fileName, companionSuffixes);
+        errno = 0;
         if (moveWithoutReplacing(partial, target)) return target;
-        if (!QFileInfo::exists(target) || !QFileInfo::exists(partial)) break;
+        cause = errno;
+        if (!occupied(target) || !QFileInfo::exists(partial)) break;
     }
-    throw core::Error(QStringLiteral("Could not save the exported file as \"%1\" in %2.")
-                          .arg(fileName, QDir::toNativeSeparators(folder)));
+    throw core::Error(QStringLiteral("Could not save the exported file as \"%1\" in %2: %3.")
+                          .arg(fileName, QDir::toNativeSeparators(folder),
+                               QString::fromLocal8Bit(std::strerror(cause ? cause : EIO))));
 }
 
 QString withSuffix(const QString& path, const QString& suffix) {

@@ -10,11 +10,9 @@
 // so two exports running at once never write one file.
 namespace vantorel::exporting::OutputFiles {
 
-// A file name for a clip title: the title cleaned of brackets and quotes,
-// each of / : \ ? % * | " < > replaced by "-", control characters by spaces,
-// leading dots and dashes dropped, trimmed and cut to a length every file system takes;
-// "Clip" when nothing is left; then ".mp4". Never names a path outside the
-// folder it is joined to.
+// A file name for a clip title: the title cleaned of brackets and quotes, then
+// made a file name by core::FileNames::fromText ("Clip" when nothing is left)
+// with ".mp4". Never names a path outside the folder it is joined to.
 QString fileNameForTitle(const QString& title);
 
 // The first of "<base>.<ext>", "<base> 2.<ext>" ... "<base> 9999.<ext>" in the

@@ -1,5 +1,7 @@
 // File names from titles, free names, and the exclusive claim of a final name.
 #include "export/output_files.h"
+
+#include "core/file_names.h"
 #include "media/ffmpeg_error.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +60,8 @@ TEST(ExportFileNames, TitlesBecomeSafeNames) {
     }
     // A very long title still fits a file name with room for a number.
     const QString longName = OutputFiles::fileNameForTitle(QString(400, QChar(0x00E9)));
-    EXPECT_LE(longName.toUtf8().size(), 210);
+    EXPECT_LE(longName.toUtf8().size() + core::FileNames::kNumberRoomBytes,
+              core::FileNames::kMaxNameBytes);
     EXPECT_TRUE(longName.endsWith(".mp4"));
 }
 

@@ -6,6 +6,7 @@
 #include "core/app_paths.h"
 #include "core/database_service.h"
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/json.h"
 #include "language/llm_service.h"
 #include "montage/beat_grid.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -51,13 +51,6 @@ QString shortestDouble(double v) {
         if (c.toDouble() == v) return c.contains('.') || c.contains('e') ? c : c + ".0";
     }
     return QString::number(v, 'g', 17);
-}
-
-QString firstCharacters(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int n = 0;
-    while (n < count && finder.toNextBoundary() != -1) ++n;
-    return n < count ? text : text.left(finder.position());
 }
 
 captions::CaptionStyle exportCaptionStyle(const std::optional<QString>& json) {
@@ -277,16 +270,9 @@ QString phaseSubtitle(MontagePhase phase) {
 }
 
 QString masterFileName(const QString& planTitle) {
-    QString name = planTitle;
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    name.replace(QLatin1Char(':'), QLatin1Char('-'));
-    // A leading "." would hide the file, a leading "-" read as an option to
-    // any command given it.
-    qsizetype start = 0;
-    while (start < name.size() && (name.at(start) == QLatin1Char('-') ||
-                                   name.at(start) == QLatin1Char('.') || name.at(start).isSpace()))
-        ++start;
-    return firstCharacters(name.mid(start), 60) + QStringLiteral("_master.mp4");
+    core::FileNames::Options options;
+    options.maxCharacters = 60;
+    return core::FileNames::fromText(planTitle, QStringLiteral("_master.mp4"), options);
 }
 
 qint64 montageScore(const std::vector<MontageSegment>& segments) {

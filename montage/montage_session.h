@@ -86,8 +86,8 @@ struct MontageServices {
 // application's exports folder when none is stored).
 exporting::ExportSettings storedExportSettings();
 
-// "<title with / and : as ->" without leading "-", "." or spaces, cut to 60
-// characters, then "_master.mp4".
+// At most 60 characters of the title made a file name by
+// core::FileNames::fromText, then "_master.mp4".
 QString masterFileName(const QString& planTitle);
 // Score of a montage clip: mean segment score × 100, rounded half away from
 // zero and clamped to 0…100 (0 for no segments or a score that is not a number).

@@ -1,6 +1,7 @@
 #include "social/social_posting_service.h"
 
 #include "core/app_paths.h"
+#include "core/file_names.h"
 #include "export/export_service.h"
 #include "platform/private_runtime_dir.h"
 #include "social/clip_schedule_service.h"
@@ -62,9 +63,10 @@ QString SocialPostingService::temporaryFolder() {
 }
 
 QString SocialPostingService::temporaryFileName(const QString& clipTitle) {
-    QString base = clipTitle.left(40);
-    base.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return base + QStringLiteral("_yt_upload.mp4");
+    core::FileNames::Options options;
+    options.fallback = QStringLiteral("Clip");
+    options.maxCharacters = 40;
+    return core::FileNames::fromText(clipTitle, QStringLiteral("_yt_upload.mp4"), options);
 }
 
 YouTubeAPIService SocialPostingService::youtubeAPI() const {

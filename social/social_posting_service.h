@@ -82,7 +82,9 @@ public:
 
     // The private folder of rendered posts.
     static QString temporaryFolder();
-    // "<first 40 characters of the title, '/' as '-'>_yt_upload.mp4"
+    // At most 40 characters of the title (as a reader counts them) made a file
+    // name by core::FileNames::fromText ("Clip" when none is left), then
+    // "_yt_upload.mp4".
     static QString temporaryFileName(const QString& clipTitle);
 
     void setRenderer(Renderer renderer) { render_ = std::move(renderer); }

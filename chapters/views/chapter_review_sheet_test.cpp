@@ -241,7 +241,7 @@ TEST(ChapterReviewSheetTest, SaveFileWritesIntoTheExportFolderWithoutAsking) {
         {".hidden", "hidden_chapters.txt"},
         {"../", "_chapters.txt"},
         {"", "_chapters.txt"},
-        {"tab\there\nline", "tabhereline_chapters.txt"},
+        {"tab\there\nline", "tab here line_chapters.txt"},
         {QString(70, 'x'), QString(60, 'x') + "_chapters.txt"},
     };
     for (const auto& [title, name] : names) {

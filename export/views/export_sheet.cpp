@@ -225,9 +225,17 @@ QString ExportSheet::savedAsNote(const QString& editableTitle) {
         .arg(OutputFiles::fileNameForTitle(editableTitle));
 }
 
-QString ExportSheet::completionText(int fileCount) {
-    return fileCount == 1 ? tr("1 clip exported successfully")
-                          : tr("%1 clips exported successfully").arg(fileCount);
+QString ExportSheet::completionText(int fileCount, const QStringList& warnings) {
+    if (warnings.isEmpty())
+        return fileCount == 1 ? tr("1 clip exported successfully")
+                              : tr("%1 clips exported successfully").arg(fileCount);
+    const QString count =
+        fileCount == 1 ? tr("1 clip exported.") : tr("%1 clips exported.").arg(fileCount);
+    return count + QStringLiteral("\n\n") + warnings.join(QStringLiteral("\n\n"));
+}
+
+QString ExportSheet::completionTitle(bool withWarnings) {
+    return withWarnings ? tr("Export Finished With Problems") : tr("Export Complete!");
 }
 
 double ExportSheet::displayedFraction(bool isComplete, double overallProgress) {
@@ -663,16 +671,13 @@ QWidget* ExportSheet::buildCompletionPage() {
     auto* cv = new QVBoxLayout(c);
     cv->setContentsMargins(32, 32, 32, 32);
     cv->setSpacing(20);
-    auto* icon = new QLabel(c);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(ui::Icons::icon(QStringLiteral("checkmark.circle.fill"),
-                                    QColor::fromRgbF(0.0f, 0.85f, 0.5f), 56)
-                        .pixmap(56, 56));
-    cv->addWidget(icon);
-    auto* title = ui::makeLabel(tr("Export Complete!"), DS::fontTitle(), &DS::textPrimary, c);
-    title->setAlignment(Qt::AlignCenter);
-    cv->addWidget(title);
-    completionText_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, c);
+    completionIcon_ = new QLabel(c);
+    completionIcon_->setAlignment(Qt::AlignCenter);
+    cv->addWidget(completionIcon_);
+    completionTitle_ = ui::makeLabel(completionTitle(false), DS::fontTitle(), &DS::textPrimary, c);
+    completionTitle_->setAlignment(Qt::AlignCenter);
+    cv->addWidget(completionTitle_);
+    completionText_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, c, true);
     completionText_->setAlignment(Qt::AlignCenter);
     cv->addWidget(completionText_);
     auto* buttons = new QHBoxLayout();
@@ -847,7 +852,17 @@ void ExportSheet::syncFromModel() {
     const double p = displayedFraction(m.isComplete(), m.overallProgress());
     bar_->setFraction(p);
     counter_->setText(counterText(m.currentClipIndex(), m.totalClips(), p));
-    completionText_->setText(completionText(static_cast<int>(m.exportedFiles().size())));
+    const bool warned = !m.warnings().isEmpty();
+    completionText_->setText(
+        completionText(static_cast<int>(m.exportedFiles().size()), m.warnings()));
+    completionTitle_->setText(completionTitle(warned));
+    if (page() == Page::completion)
+        completionIcon_->setPixmap(
+            (warned ? ui::Icons::icon(QStringLiteral("exclamationmark.triangle.fill"),
+                                      QColor(255, 149, 0), 56)
+                    : ui::Icons::icon(QStringLiteral("checkmark.circle.fill"),
+                                      QColor::fromRgbF(0.0f, 0.85f, 0.5f), 56))
+                .pixmap(56, 56));
     failureMessage_->setText(m.error().value_or(tr("An unknown error occurred.")));
     syncSettingsControls();
 }
@@ -889,15 +904,19 @@ void ExportSheet::startExport() {
             s.hookFrameDuration = std::isfinite(state.hookFrameDuration)
                                       ? std::min(state.hookFrameDuration, 2.0)
                                       : 2.0;
-            if (!state.title.isEmpty()) {
-                editableTitle_ = language::cleanTitleText(state.title);
-                clip.title = editableTitle_;
-            }
+            // The name the user typed (seeded from the editor's title) stands.
+            const QString typed = language::cleanTitleText(editableTitle_);
+            if (!typed.isEmpty())
+                clip.title = typed;
+            else if (!state.title.isEmpty())
+                clip.title = language::cleanTitleText(state.title);
         } else {
             if (!editableTitle_.isEmpty()) clip.title = language::cleanTitleText(editableTitle_);
             if (input_.initialStartTime) clip.startTime = *input_.initialStartTime;
             if (input_.initialEndTime) clip.endTime = *input_.initialEndTime;
         }
+        // The file takes the name the sheet shows ("Clip.mp4" for an empty field).
+        start.fileTitles.insert(clip.id, editableTitle_);
     }
     start.captionStyle = style;
     model_->startExport(start);

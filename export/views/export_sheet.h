@@ -80,7 +80,9 @@ public:
     static QString headerText(int clipCount);
     static QString exportButtonText(int clipCount);
     static QString savedAsNote(const QString& editableTitle);
-    static QString completionText(int fileCount);
+    // With warnings, the count without "successfully", then each warning.
+    static QString completionText(int fileCount, const QStringList& warnings = {});
+    static QString completionTitle(bool withWarnings);
     static QString counterText(int clipIndex, int totalClips, double fraction);
     // The bar's fraction: 1 when complete, else the progress capped at 0.97.
     static double displayedFraction(bool isComplete, double overallProgress);
@@ -117,6 +119,7 @@ public:
     QLabel* counterLabel() const { return counter_; }
     QPushButton* cancelExportButton() const { return cancelExport_; }
     QLabel* completionLabel() const { return completionText_; }
+    QLabel* completionTitleLabel() const { return completionTitle_; }
     QPushButton* openFolderButton() const { return openFolderButton_; }
     QPushButton* doneButton() const { return done_; }
     QLabel* failureMessage() const { return failureMessage_; }
@@ -190,6 +193,8 @@ private:
     ExportProgressBar* bar_ = nullptr;
     QLabel* counter_ = nullptr;
     QPushButton* cancelExport_ = nullptr;
+    QLabel* completionTitle_ = nullptr;
+    QLabel* completionIcon_ = nullptr;
     QLabel* completionText_ = nullptr;
     QPushButton* openFolderButton_ = nullptr;
     QPushButton* done_ = nullptr;

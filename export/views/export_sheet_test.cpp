@@ -315,6 +315,22 @@ TEST_F(ExportSheetTest, BatchCompletesOrFailsAndTheButtonsDoTheirPart) {
         EXPECT_FALSE(sheet.isVisible());
     }
 
+    // A run that did not do all it was asked says what, instead of success.
+    ExportSheet warned(input(3), services());
+    warned.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&warned));
+    const QString warning = ExportService::uncaptionedWarning({"Interview", "Clip 2", "Clip 3"}, 3);
+    outcome_.warnings = {warning};
+    QTest::mouseClick(warned.exportButton(), Qt::LeftButton);
+    warned.model().waitForRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warned.page() == ExportSheet::Page::completion; }));
+    EXPECT_EQ(warned.completionTitleLabel()->text(), "Export Finished With Problems");
+    EXPECT_EQ(warned.completionLabel()->text(), "3 clips exported.\n\n" + warning);
+    EXPECT_TRUE(warning.startsWith("No captions were burned into any of the 3 clips"));
+    QCoreApplication::processEvents();  // the layout follows the longer text
+    shootBoth(&warned, "06b_complete_with_problems");
+    QTest::mouseClick(warned.doneButton(), Qt::LeftButton);
+
     // A failed run shows its message; Try Again brings the form back.
     ExportSheet failing(input(2), services());
     failing.show();
@@ -322,10 +338,16 @@ TEST_F(ExportSheetTest, BatchCompletesOrFailsAndTheButtonsDoTheirPart) {
     outcome_ = {};
     outcome_.status = ExportStatus::failed;
     outcome_.errorMessage = "The source video could not be read.";
+    outcome_.outputPaths = {"/x/Interview.mp4"};
+    outcome_.failedClipTitle = "Clip 2";
     QTest::mouseClick(failing.exportButton(), Qt::LeftButton);
     failing.model().waitForRun();
     ASSERT_TRUE(QTest::qWaitFor([&] { return failing.page() == ExportSheet::Page::failure; }));
-    EXPECT_EQ(failing.failureMessage()->text(), "The source video could not be read.");
+    EXPECT_EQ(
+        failing.failureMessage()->text(),
+        "Clip 2 of 2 could not be exported: The source video could not be read.\n\n"
+        "Saved (1 of 2): \u201CInterview.mp4\u201D.\nNot saved (1 of 2): \u201CClip 2\u201D.");
+    QCoreApplication::processEvents();  // the layout follows the longer text
     shootBoth(&failing, "07_failed");
     QTest::mouseClick(failing.tryAgainButton(), Qt::LeftButton);
     EXPECT_EQ(failing.page(), ExportSheet::Page::settings);
@@ -338,4 +360,41 @@ TEST_F(ExportSheetTest, BatchCompletesOrFailsAndTheButtonsDoTheirPart) {
     EXPECT_EQ(empty.page(), ExportSheet::Page::failure);
     EXPECT_EQ(empty.failureMessage()->text(), "No clips to export. Add or select clips first.");
     EXPECT_TRUE(request_.clips.empty());
+}
+
+// From the editor, the file takes the name the sheet shows: the one typed
+// into its field, not the clip's title; an empty field writes "Clip.mp4".
+TEST_F(ExportSheetTest, FromTheEditorTheFileTakesTheNameShown) {
+    for (const QString& typed : {QStringLiteral("My Own Name"), QString()}) {
+        SCOPED_TRACE(typed.toStdString());
+        ExportSheetInput in = input(1);
+        in.initialTitle = "Editor Title";
+        const core::Clip edited = in.clips.front();
+        in.resolveEditorSnapshot = [edited] {
+            ExportEditorSnapshot snapshot;
+            snapshot.clip = edited;
+            snapshot.title = "Editor Title";
+            return snapshot;
+        };
+        request_ = {};
+        ExportSheet sheet(in, services());
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        EXPECT_EQ(sheet.titleField()->text(), "Editor Title");
+        sheet.titleField()->setText("");
+        QTest::keyClicks(sheet.titleField(), typed);
+        const QString shown =
+            sheet.savedAsLabel()->text().section(QChar(0x201C), 1).section(QChar(0x201D), 0, 0);
+        EXPECT_EQ(shown, typed.isEmpty() ? "Clip.mp4" : typed + ".mp4");
+        QTest::mouseClick(sheet.exportButton(), Qt::LeftButton);
+        sheet.model().waitForRun();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.model().isExporting(); }));
+        ASSERT_EQ(request_.clips.size(), 1u);
+        const QUuid id = request_.clips.front().id;
+        ASSERT_TRUE(request_.fileTitles.contains(id));
+        EXPECT_EQ(OutputFiles::fileNameForTitle(request_.fileTitles.value(id)), shown);
+        if (!typed.isEmpty()) {
+            EXPECT_EQ(request_.clips.front().title, typed);
+        }
+    }
 }
