@@ -28,6 +28,7 @@ QWidget* ClipGridView::buildToolbar() {
     row->addWidget(newProject);
 
     auto* title = new ElidedTitle(project_.title, bar);
+    title->setObjectName(QStringLiteral("clipGrid.projectTitle"));
     title->setFont(DS::fontTitle());
     title->setTextFormat(Qt::PlainText);
     title->setMinimumWidth(80);
