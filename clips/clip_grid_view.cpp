@@ -528,6 +528,7 @@ void ClipGridView::requestDelete(const core::Clip& clip) {
         new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Clip?"),
                         QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(clip.title),
                         QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);  // the title is the user's or the model's text
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* destroy = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);

@@ -144,6 +144,8 @@ TEST_F(ClipGridViewTest, OneCardPlaysAtATimeAndDeleteAsksFirst) {
     EXPECT_FALSE(view->playingClipID().has_value());  // stopped before the question
     ASSERT_NE(view->pendingConfirmation(), nullptr);
     EXPECT_TRUE(view->pendingConfirmation()->text().contains("\"" + victim.title + "\""));
+    // A title is shown as written, never read as markup.
+    EXPECT_EQ(view->pendingConfirmation()->textFormat(), Qt::PlainText);
     clickButton(view->pendingConfirmation(), QStringLiteral("Cancel"));
     EXPECT_TRUE(world.store.fetchClip(victim.id).has_value());
 
