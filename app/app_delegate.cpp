@@ -61,7 +61,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Off the launch path: asking the bus may take a moment.
     QTimer::singleShot(0, this, &AppDelegate::logNotificationStatus);
     ensureApplicationSupportFolders();
-    TempFolderSweep::sweep();  // what runs killed with an earlier launch left behind
+    // What runs killed with an earlier launch left behind.
+    TempFolderSweep::sweep({}, TempFolderSweep::exportFolders());
     registerBrandKitFonts();
     installExportSettingsTab();
     installSocial(*router_);

@@ -23,6 +23,7 @@ core::Project currentProject(const clips::ClipGridView& grid) {
 void showOutcome(QWidget* parent, const QString& text) {
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Chapters"), text,
                                 QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("chapters.outcome"));
     box->open();

@@ -91,6 +91,7 @@ TEST_F(ChaptersWiringTest, TheChaptersMenuReviewsCopiesAndSaves) {
               QStringLiteral("0:00 Intro\n0:20 Sanding\n0:40 Painting"));
     ASSERT_TRUE(nextOutcome());
     EXPECT_EQ(outcome->text(), QStringLiteral("YouTube chapters copied to clipboard."));
+    EXPECT_EQ(outcome->textFormat(), Qt::PlainText);  // outcomes can carry titles and paths
     outcome->close();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !grid->findChild<QMessageBox*>(QStringLiteral("chapters.outcome")); }));

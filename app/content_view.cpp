@@ -376,6 +376,7 @@ void ContentView::syncErrorAlert() {
     if (!errorAlert_) {
         errorAlert_ =
             new QMessageBox(QMessageBox::Warning, tr("Error"), QString(), QMessageBox::Ok, this);
+        errorAlert_->setTextFormat(Qt::PlainText);  // errors carry titles, paths, tools' words
         errorAlert_->setAttribute(Qt::WA_DeleteOnClose);
         connect(errorAlert_, &QMessageBox::finished, &errors,
                 [&errors] { errors.acknowledgeError(); });

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -96,6 +97,19 @@ TEST(ContentView, ErrorAlertShowsAndAcknowledges) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.errorAlert() != nullptr; }));
     EXPECT_EQ(view.errorAlert()->windowTitle(), QStringLiteral("Error"));
     EXPECT_EQ(view.errorAlert()->text(), QStringLiteral("Export failed: disk full"));
+    view.errorAlert()->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingError(); }));
+
+    // An error that carries outside text (a title, a tool's words) shows it
+    // as written, never as markup.
+    const QString hostile = QStringLiteral("<img src=\"x\"><b>Talk</b> could not be read");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.errorAlert() == nullptr; }));
+    errors.showError(AppError::exportFailed(hostile));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.errorAlert() != nullptr; }));
+    auto* label = view.errorAlert()->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label->text().contains(hostile)) << label->text().toStdString();
     view.errorAlert()->button(QMessageBox::Ok)->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingError(); }));
 }

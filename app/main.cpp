@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 
 int main(int argc, char** argv) {
     vantorel::platform::giveLargeBlocksTheirOwnPages();
@@ -30,7 +31,16 @@ int main(int argc, char** argv) {
     QStringList items;
     for (const QUrl& url : opened) items << url.toString(QUrl::FullyEncoded);
     if (instance.forwardToRunningInstance(items)) return 0;
-    instance.listen();
+    if (!instance.listen() && instance.isHeldElsewhere()) {
+        // The other instance still writes to the store: a second one must not.
+        qCWarning(lcApp).noquote() << "[Vantorel] Another instance is still running; not started";
+        QMessageBox::information(
+            nullptr, QStringLiteral("Vantorel"),
+            QStringLiteral("Vantorel is still running: it may be finishing an analysis or an "
+                           "export after its window was closed. Open Vantorel again once it has "
+                           "finished."));
+        return 1;
+    }
 
     vantorel::app::VantorelApp vantorel(vantorel::app::LaunchOptions::parse(arguments));
     QObject::connect(&instance, &vantorel::platform::SingleInstance::messageReceived, &vantorel,

@@ -42,6 +42,7 @@ MainWindow::MainWindow(const LaunchOptions& options, QWidget* parent)
     connect(updates_, &UpdateChecker::checkFinished, this, [this](const UpdateChecker::Result& r) {
         QMessageBox box(this);
         box.setWindowTitle(tr("Check for Updates"));
+        box.setTextFormat(Qt::PlainText);  // may carry the server's words
         box.setText(r.message);
         QPushButton* download = nullptr;
         if (r.kind == UpdateChecker::Result::Kind::updateAvailable && !r.downloadUrl.isEmpty())

@@ -29,6 +29,7 @@ void showConnectedAlert(const QString& title, const QString& message) {
         QWidget* window = QApplication::activeWindow();
         auto* box =
             new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, window);
+        box->setTextFormat(Qt::PlainText);  // may carry an account's name
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
         box->open();

@@ -2,6 +2,9 @@
 
 #include "core/app_paths.h"
 #include "core/logging.h"
+#include "core/temporary_folder_lease.h"
+#include "export/model/export_settings.h"
+#include "export/output_files.h"
 #include "pipeline/analysis_state_record.h"
 
 #include <QDir>
@@ -15,12 +18,13 @@ namespace {
 
 using pipeline::AnalysisStateRecord;
 
+namespace Lease = core::TemporaryFolderLease;
+
 // True when another live process holds a lease on the folder. Leases of
 // processes that are gone are removed on the way.
-bool anotherProcessIsAnalysing(const QDir& dir) {
-    const QString own = QFileInfo(AnalysisStateRecord::ownLeasePath()).fileName();
-    for (const QString& name :
-         dir.entryList({AnalysisStateRecord::leaseFilePattern()}, QDir::Files | QDir::Hidden)) {
+bool anotherProcessUsesTheFolder(const QDir& dir) {
+    const QString own = QFileInfo(Lease::ownPath()).fileName();
+    for (const QString& name : dir.entryList({Lease::filePattern()}, QDir::Files | QDir::Hidden)) {
         if (name == own) continue;
         QLockFile probe(dir.filePath(name));
         probe.setStaleLockTime(0);  // only a dead owner makes a lease stale
@@ -47,20 +51,39 @@ qint64 sizeOf(const QFileInfo& entry) {
 
 }  // namespace
 
-Result sweep(const QString& folder) {
+QStringList exportFolders() {
+    QStringList folders{exporting::ExportSettings::load().outputFolder,
+                        core::AppPaths::exportsDir()};
+    folders.removeAll(QString());
+    folders.removeDuplicates();
+    return folders;
+}
+
+Result sweep(const QString& folder, const QStringList& exportFolders) {
     Result result;
     const QDir dir(folder.isEmpty() ? core::AppPaths::tempDir() : folder);
-    if (!dir.exists()) return result;
-    if (AnalysisStateRecord::anyRunningHere() || anotherProcessIsAnalysing(dir)) {
+    if (AnalysisStateRecord::anyRunningHere() ||
+        (dir.exists() && anotherProcessUsesTheFolder(dir))) {
         qCInfo(lcApp).noquote() << "[Vantorel] Temporary folder in use; not swept";
         result.skipped = true;
         return result;
     }
+    // A killed export's or montage's partial file, often hundreds of
+    // megabytes, would otherwise wait for a later export there to find it a
+    // day old.
+    for (const QString& exports : exportFolders)
+        result.removedPartials += exporting::OutputFiles::removeAbandonedPartials(exports, 0);
+    if (result.removedPartials > 0)
+        qCInfo(lcApp).noquote() << QStringLiteral(
+                                       "[Vantorel] Removed %1 partial export file(s) left by "
+                                       "killed exports")
+                                       .arg(result.removedPartials);
+    if (!dir.exists()) return result;
     const auto entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         if (entry.isSymLink()) continue;  // not ours to follow or remove
-        if (QDir::match(AnalysisStateRecord::leaseFilePattern(), entry.fileName())) continue;
+        if (QDir::match(Lease::filePattern(), entry.fileName())) continue;
         const qint64 bytes = sizeOf(entry);
         // removeRecursively never follows a link inside the folder.
         const bool removed = entry.isDir() ? QDir(entry.absoluteFilePath()).removeRecursively()

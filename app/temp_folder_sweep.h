@@ -1,21 +1,32 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Clears the application's temporary folder of what killed runs left behind
-// (audio masters, transcription windows, run folders: tens of megabytes per
-// run). Only that folder's own entries go; symbolic links are left alone and
-// never followed, so nothing outside it is touched. Nothing is removed while
-// a run of this or another live process may own the files.
+// (audio masters, transcription windows, run folders, renders' scratch: tens
+// of megabytes per run), and the export and montage folders of the partial
+// files of killed exports. Only those folders' own entries go; symbolic links
+// are left alone and never followed, so nothing outside them is touched.
+// Nothing is removed while a run of this or another live process may own the
+// files (every process that writes in the temporary folder holds its lease).
 namespace vantorel::app::TempFolderSweep {
 
 struct Result {
-    bool skipped = false;  // a live process is analysing: nothing removed
+    bool skipped = false;  // a live process is using the folder: nothing removed
     int removedEntries = 0;
     qint64 removedBytes = 0;
+    int removedPartials = 0;  // in the export folders
 };
 
-// Sweeps `folder` (the application's temporary folder when empty).
-Result sweep(const QString& folder = {});
+// Sweeps `folder` (the application's temporary folder when empty), then
+// removes the partial files of exports and montages in `exportFolders`
+// whatever their age: the application runs once per data folder, so at its
+// start none of them is being written.
+Result sweep(const QString& folder = {}, const QStringList& exportFolders = {});
+
+// The folders exports and montages write to: the export settings' folder and
+// the default one.
+QStringList exportFolders();
 
 }  // namespace vantorel::app::TempFolderSweep

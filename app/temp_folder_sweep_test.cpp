@@ -1,16 +1,28 @@
 #include "app/temp_folder_sweep.h"
 
+#include "captions/caption_line.h"
 #include "core/app_paths.h"
 #include "core/database_service.h"
+#include "core/temporary_folder_lease.h"
+#include "export/model/export_settings.h"
+#include "export/output_files.h"
 #include "pipeline/analysis_state_record.h"
+#include "render/clip_render_service.h"
+#include "testing/media_fixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <iostream>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +43,7 @@ void writeDeadLease(const QDir& temp) {
     gone.start(QStringLiteral("true"), {});
     ASSERT_TRUE(gone.waitForFinished(10000));
     const qint64 pid = gone.processId() > 0 ? gone.processId() : 999999;
-    QFile lease(temp.filePath(QStringLiteral(".analysis-%1.lock").arg(pid)));
+    QFile lease(temp.filePath(QStringLiteral(".in-use-%1.lock").arg(pid)));
     ASSERT_TRUE(lease.open(QIODevice::WriteOnly));
     lease.write(QStringLiteral("%1\n%2\n%3\n")
                     .arg(pid)
@@ -63,7 +75,7 @@ TEST(TempFolderSweepTest, KilledRunsFilesGoAndNothingOutsideIsTouched) {
     EXPECT_EQ(result.removedBytes, 8000);
     EXPECT_FALSE(QFile::exists(temp.filePath("master_audio_1b2c.wav")));
     EXPECT_FALSE(QFileInfo::exists(temp.filePath("run_77")));
-    EXPECT_TRUE(temp.entryList({".analysis-*.lock"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(temp.entryList({".in-use-*.lock"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(QFileInfo(temp.filePath("link.wav")).isSymLink());
     EXPECT_TRUE(QFile::exists(root.filePath("outside/keep.wav")));
     EXPECT_TRUE(QFile::exists(root.filePath("outside/dir/keep.txt")));
@@ -76,7 +88,7 @@ TEST(TempFolderSweepTest, NothingGoesWhileARunMayOwnTheFiles) {
     const QDir temp(root.filePath("temp"));
     ASSERT_TRUE(write(temp.filePath("master_audio_live.wav"), 100));
     {
-        QLockFile other(temp.filePath(".analysis-424242.lock"));  // held by a live process
+        QLockFile other(temp.filePath(".in-use-424242.lock"));  // held by a live process
         ASSERT_TRUE(other.tryLock(0));
         EXPECT_TRUE(Sweep::sweep(temp.path()).skipped);
         EXPECT_TRUE(QFile::exists(temp.filePath("master_audio_live.wav")));
@@ -112,4 +124,117 @@ TEST(TempFolderSweepTest, AKilledRendersScratchGoesAtTheNextStart) {
     EXPECT_FALSE(QFileInfo::exists(renderFolder.path()));
     EXPECT_FALSE(QFileInfo::exists(song));
     EXPECT_GE(result.removedBytes, 1000);
+}
+
+// A killed export's or montage's partial files (hidden, often hundreds of
+// megabytes) go from the export folders at the next start whatever their age;
+// the user's files stay, and nothing goes while another process may be
+// exporting there.
+TEST(TempFolderSweepTest, AKilledExportsPartialFilesGoAtTheNextStart) {
+    QTemporaryDir root;
+    const QDir temp(root.filePath("temp"));
+    ASSERT_TRUE(QDir().mkpath(temp.path()));
+    const QDir chosen(root.filePath("My Exports"));
+    const QDir fallback(root.filePath("exports"));
+    const QStringList partials{
+        chosen.filePath(".vantorel-part-1b2c.mp4"), chosen.filePath("temp_.vantorel-part-3d4e.mp4"),
+        chosen.filePath("tmp_bookend_5f6a.mp4"), fallback.filePath(".vantorel-part-7b8c.mov")};
+    const QStringList kept{chosen.filePath("Talk.mp4"), chosen.filePath("Talk.srt"),
+                           fallback.filePath("Montage.mp4")};
+    for (const QString& path : partials + kept) ASSERT_TRUE(write(path, 100));
+
+    {
+        QLockFile other(temp.filePath(".in-use-424242.lock"));  // a live process exporting
+        ASSERT_TRUE(other.tryLock(0));
+        const auto result = Sweep::sweep(temp.path(), {chosen.path(), fallback.path()});
+        EXPECT_TRUE(result.skipped);
+        for (const QString& path : partials) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
+    const auto result = Sweep::sweep(temp.path(), {chosen.path(), fallback.path()});
+    EXPECT_FALSE(result.skipped);
+    EXPECT_EQ(result.removedPartials, 4);
+    for (const QString& path : partials) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString& path : kept) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+}
+
+// The start-up sweep looks in the folder the export settings name, and in the
+// default one.
+TEST(TempFolderSweepTest, TheExportFoldersAreTheSettingsOneAndTheDefault) {
+    QTemporaryDir root;
+    auto settings = exporting::ExportSettings::load();
+    const QString before = settings.outputFolder;
+    settings.outputFolder = root.filePath("Chosen");
+    settings.save();
+    EXPECT_EQ(Sweep::exportFolders(),
+              QStringList({root.filePath("Chosen"), core::AppPaths::exportsDir()}));
+    settings.outputFolder = before;
+    settings.save();
+}
+
+// A probe run as a second process by the test below: renders a clip with
+// captions of the video named by the environment, and at the render's first
+// progress report (its scratch on disk) says where its temporary folder is and
+// waits for a line on its input.
+TEST(TempFolderSweepProbe, RendersAClipWaitingHalfway) {
+    const QString source = qEnvironmentVariable("VANTOREL_RENDER_PROBE");
+    if (source.isEmpty()) GTEST_SKIP() << "run by SweepSkipsWhileAnotherProcessRenders";
+    QTemporaryDir dir;
+    render::ClipRenderRequest request;
+    request.sourcePath = source;
+    request.startTime = 0.0;
+    request.endTime = 2.0;
+    request.crop = {0.33, 0.0, 0.33, 1.0};
+    request.outputPath = dir.filePath("clip.mp4");
+    request.settings.maxOutputShortEdge = 240;
+    request.captions = {captions::CaptionLine::make("HELLO GARDEN", 0.0, 2.0)};
+    bool reported = false;
+    render::exportClip(request, [&](const core::Progress&) {
+        if (std::exchange(reported, true)) return;
+        std::cout << "scratch " << core::AppPaths::tempDir().toStdString() << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+    });
+    std::cout << "rendered " << QFileInfo(request.outputPath).size() << std::endl;
+}
+
+// A render writes its captions script in the temporary folder; a sweep
+// started by another process meanwhile (a second launch, a tool) leaves it
+// alone, since every render holds the folder's lease.
+TEST(TempFolderSweepTest, SweepSkipsWhileAnotherProcessRenders) {
+    QTemporaryDir dir;
+    const QString source = vantorel::testing::makeVideo(
+        dir.filePath("src.mp4"), {.seconds = 3.0, .width = 320, .height = 240, .pattern = "color"});
+    ASSERT_FALSE(source.isEmpty());
+    QProcess renderer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTOREL_RENDER_PROBE"), source);
+    renderer.setProcessEnvironment(env);
+    renderer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    renderer.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=TempFolderSweepProbe.*")});
+    QString output;
+    QString folder;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            output += QString::fromUtf8(renderer.readAllStandardOutput());
+            const auto match = QRegularExpression(QStringLiteral("scratch (.*)\\n")).match(output);
+            if (match.hasMatch()) folder = match.captured(1);
+            return !folder.isEmpty() || renderer.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_FALSE(folder.isEmpty()) << output.toStdString();
+    const QDir temp(folder);
+    const QStringList scratch =
+        temp.entryList({QStringLiteral("vantorel_render_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(scratch.isEmpty());
+
+    const auto result = Sweep::sweep(folder);
+    EXPECT_TRUE(result.skipped);
+    for (const QString& name : scratch) EXPECT_TRUE(temp.exists(name)) << name.toStdString();
+
+    renderer.write("go\n");
+    ASSERT_TRUE(renderer.waitForFinished(60000));
+    output += QString::fromUtf8(renderer.readAllStandardOutput());
+    EXPECT_EQ(renderer.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("rendered "))) << output.toStdString();
 }

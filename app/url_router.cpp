@@ -75,10 +75,17 @@ void UrlRouter::handleOpenedURLs(const QList<QUrl>& urls) {
         qCInfo(lcApp).noquote() << "[Vantorel] Unhandled vantorel URL:" << redactedForLog(url);
     }
     if (!notOpened.isEmpty())
-        ui::AppErrorHandler::shared().showError(ui::AppError::generic(
-            (notOpened.size() == 1 ? QStringLiteral("This item was not opened: ")
-                                   : QStringLiteral("These items were not opened:\n")) +
-            notOpened.join(QLatin1Char('\n'))));
+        ui::AppErrorHandler::shared().showError(ui::AppError::generic(notOpenedText(notOpened)));
+}
+
+QString UrlRouter::notOpenedText(const QStringList& reasons) {
+    constexpr int kListed = 5;  // what an alert shows whole on a small screen
+    if (reasons.size() == 1) return QStringLiteral("This item was not opened: ") + reasons.front();
+    if (reasons.size() <= kListed)
+        return QStringLiteral("These items were not opened:\n") + reasons.join(QLatin1Char('\n'));
+    return QStringLiteral("%1 items were not opened:\n").arg(reasons.size()) +
+           reasons.mid(0, kListed).join(QLatin1Char('\n')) +
+           QStringLiteral("\n…and %1 more.").arg(reasons.size() - kListed);
 }
 
 void UrlRouter::handleNotificationResponse(const QString& actionIdentifier,

@@ -29,8 +29,11 @@ public:
     // the social sign-in; "vantorel://oauth/youtube" is logged; other vantorel
     // URLs are logged without their query or fragment. Any other item (a
     // folder, a missing or non-video file, a web address) is not opened, and
-    // one alert tells the user why for each such item.
+    // one alert tells the user why (for many items, how many and why for
+    // the first few).
     void handleOpenedURLs(const QList<QUrl>& urls);
+    // That alert's text for these reasons, one per item not opened.
+    static QString notOpenedText(const QStringList& reasons);
 
     // The sentence saying why `url` is not opened as a video; none when it is
     // an importable video file.

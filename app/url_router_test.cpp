@@ -226,3 +226,33 @@ TEST(UrlRouter, ClickToViewNotificationsOpenTheirVideo) {
             router.handleNotificationResponse(action.key, content.userInfo);
     EXPECT_EQ(opened, QStringList{"https://youtube.com/watch?v=abc"});
 }
+
+// Many items not opened at once give one short alert: how many, the first
+// few reasons, and how many more; the alert fits a small screen.
+TEST(UrlRouter, ManyItemsNotOpenedAreSummarised) {
+    QTemporaryDir dir;
+    for (const int count : {40, 3000}) {
+        SCOPED_TRACE(count);
+        QList<QUrl> urls;
+        for (int i = 0; i < count; ++i)
+            urls << QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes %1.txt").arg(i)));
+        auto& errors = vantorel::ui::AppErrorHandler::shared();
+        if (errors.isShowingError()) errors.acknowledgeError();
+        UrlRouter router;
+        router.handleOpenedURLs(urls);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }, 5000));
+        const QString alert = errors.alertMessage();
+        EXPECT_TRUE(alert.startsWith(QStringLiteral("%1 items were not opened:\n").arg(count)))
+            << alert.toStdString();
+        EXPECT_TRUE(alert.contains("notes 0.txt could not be found."));
+        EXPECT_TRUE(alert.contains("notes 4.txt could not be found."));
+        EXPECT_FALSE(alert.contains("notes 5.txt"));
+        EXPECT_TRUE(alert.endsWith(QStringLiteral("…and %1 more.").arg(count - 5)));
+        EXPECT_LE(alert.count(QLatin1Char('\n')), 7);
+        errors.acknowledgeError();
+    }
+    EXPECT_EQ(UrlRouter::notOpenedText({QStringLiteral("a.txt could not be found.")}),
+              QStringLiteral("This item was not opened: a.txt could not be found."));
+    EXPECT_EQ(UrlRouter::notOpenedText({QStringLiteral("a"), QStringLiteral("b")}),
+              QStringLiteral("These items were not opened:\na\nb"));
+}

@@ -115,9 +115,14 @@ void VantorelApp::finishDatabaseSetUp(const QString& error) {
         // Shown once; analyses stay off because nothing could be saved.
         qCWarning(lcApp).noquote() << "[Vantorel] Project store unavailable:" << error;
         AppState::shared().setStoreAvailable(false);
+        // A damaged store is open to read what it can; the sentence says what to do.
+        const bool damagedButOpen = core::DatabaseService::shared().isOpen();
         ui::AppErrorHandler::shared().showError(ui::AppError::generic(
-            tr("Vantorel could not open its project store, so analyses are off until it can.\n\n%1")
-                .arg(error)));
+            damagedButOpen
+                ? tr("%1\n\nAnalyses are off until the library is mended.").arg(error)
+                : tr("Vantorel could not open its project store, so analyses are off until it "
+                     "can.\n\n%1")
+                      .arg(error)));
     } else {
         // Titles made offline while no model answered get the model's own
         // titles once it comes up, whether or not their project is open.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -132,4 +133,94 @@ TEST(VantorelApp, LanguageModelIsCheckedAtLaunchAndBeforeScoring) {
     vantorel::language::LanguageModelWatch::shared().requestCheck();
     ASSERT_TRUE(QTest::qWaitFor([&] { return probes == atLaunch + 1; }, 5000));
     AppErrorHandler::shared().setAvailabilityProbe({});
+}
+
+// The first instance's window is closed while it still finishes a run: its
+// guard object is gone with the event loop, yet the process goes on writing
+// to the store. A second launch then must not start on the same store: it
+// says why and ends.
+TEST(VantorelApp, ASecondLaunchDoesNotStartWhileTheFirstStillRunsWithoutAWindow) {
+    {
+        vantorel::platform::SingleInstance instance;
+        ASSERT_TRUE(instance.listen());
+    }  // as main() leaves it once the window has closed
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(VANTOREL_BINARY), {});
+    QString output;
+    const bool said = QTest::qWaitFor(
+        [&] {
+            output += QString::fromUtf8(second.readAll());
+            return output.contains(QStringLiteral("Another instance is still running")) ||
+                   output.contains(QStringLiteral("BUILD AUDIT")) ||
+                   second.state() == QProcess::NotRunning;
+        },
+        30000);
+    const bool started = output.contains(QStringLiteral("BUILD AUDIT"));
+    if (second.state() != QProcess::NotRunning) {
+        second.kill();  // it waits on its message box
+        second.waitForFinished(10000);
+    }
+    ASSERT_TRUE(said) << output.toStdString();
+    EXPECT_FALSE(started) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Another instance is still running")))
+        << output.toStdString();
+}
+
+// A store damaged inside (broken pages) opens, but the launch says it is
+// damaged and what to do, and keeps analyses off.
+TEST(VantorelApp, ADamagedStoreIsSaidAtLaunch) {
+    auto& shared = vantorel::core::DatabaseService::shared();
+    shared.close();
+    const QString dbPath = vantorel::core::AppPaths::databasePath();
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(dbPath + suffix);
+    ASSERT_TRUE(QDir().mkpath(vantorel::core::AppPaths::dataDir()));
+    {
+        vantorel::core::DatabaseService store;
+        store.open(dbPath);
+        const QString words =
+            QStringLiteral("we poured the concrete and then we waited ").repeated(8);
+        for (int i = 0; i < 30; ++i) {
+            auto project = vantorel::core::Project::create(QStringLiteral("Talk %1").arg(i),
+                                                           QStringLiteral("/v.mp4"), 60);
+            store.saveProject(project);
+            vantorel::core::TranscriptSegments segments;
+            for (int s = 0; s < 40; ++s)
+                segments.push_back(vantorel::core::TranscriptSegment::make(s * 3.0, s * 3.0 + 2.5,
+                                                                           words, 0.9F, {}));
+            store.saveTranscriptSegments(project.id, segments, QStringLiteral("editorEdit"),
+                                         vantorel::core::TranscriptCacheSource::editorEdit);
+        }
+        store.close();
+    }
+    QFile file(dbPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pages = file.size() / 4096;
+    ASSERT_GT(pages, 50);
+    for (qint64 page = pages / 2; page < pages / 2 + 4; ++page) {
+        ASSERT_TRUE(file.seek(page * 4096));
+        file.write(QByteArray(4096, '\xA7'));
+    }
+    file.close();
+
+    AppErrorHandler::shared().acknowledgeError();
+    AppState::shared().setStoreAvailable(true);
+    VantorelApp app(LaunchOptions::parse(
+        {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")}));
+    QSignalSpy launched(&app, &VantorelApp::launchTasksFinished);
+    app.start();
+    ASSERT_TRUE(launched.wait(20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppErrorHandler::shared().isShowingError(); }));
+    const QString alert = AppErrorHandler::shared().alertMessage();
+    EXPECT_TRUE(alert.startsWith(vantorel::core::storeDamagedMessage(dbPath)))
+        << alert.toStdString();
+    EXPECT_TRUE(alert.contains(QStringLiteral("Analyses are off"))) << alert.toStdString();
+    EXPECT_FALSE(alert.contains(QStringLiteral("could not open"))) << alert.toStdString();
+    EXPECT_FALSE(AppState::shared().canStartAnalysis());
+    AppErrorHandler::shared().acknowledgeError();
+    shared.close();
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(dbPath + suffix);
+    AppState::shared().setStoreAvailable(true);
 }

@@ -69,7 +69,7 @@ QString fillAudioPath(const core::Clip& clip) {
                              .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
                              .arg(static_cast<long long>(std::trunc(clip.startTime)))
                              .arg(static_cast<long long>(std::trunc(clip.endTime)));
-    return QDir(core::AppPaths::tempDir()).filePath(name);
+    return core::AppPaths::scratchPath(name);
 }
 
 // The new segments in source time, cut to the clip.

@@ -29,6 +29,9 @@ std::optional<QUuid> uuidValue(const QVariantMap& info, const QString& key) {
 }  // namespace
 
 void ClipGridView::handleAnalysisComplete(const QVariantMap& info) {
+    // Only this project's run: a batch run of another project finishes too.
+    const auto id = uuidValue(info, QStringLiteral("projectId"));
+    if (!id || *id != project_.id) return;
     const int found = intValue(info, QStringLiteral("clipCount")).value_or(0);
     const int target = intValue(info, QStringLiteral("messagingTarget"))
                            .value_or(intValue(info, QStringLiteral("requestedCount")).value_or(0));

@@ -31,6 +31,7 @@ QWidget* ClipGridView::buildToolbar() {
 
     auto* title = new ElidedTitle(project_.title, bar);
     projectTitle_ = title;
+    title->setObjectName(QStringLiteral("clipGrid.projectTitle"));
     title->setFont(DS::fontTitle());
     title->setTextFormat(Qt::PlainText);
     title->setMinimumWidth(80);

@@ -99,6 +99,13 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
         for (QAction* action : clipCommands_) action->setEnabled(!model_->clips().empty());
     });
     connect(model_, &ClipGridViewModel::stateChanged, this, &ClipGridView::syncState);
+    connect(model_, &ClipGridViewModel::projectTitleChanged, this, [this] {
+        project_.title = model_->project().title;
+        if (auto* title = findChild<QLabel*>(QStringLiteral("clipGrid.projectTitle"))) {
+            title->setText(project_.title);
+            title->setToolTip(project_.title);
+        }
+    });
     observeNotices();
     syncState();
     syncCards();
@@ -126,6 +133,9 @@ void ClipGridView::buildHeatmap() {
             actions_.onHeatmapMoment(*this, seconds);
         },
         heatmapBand_);
+    // The header says what a click does: here it opens the custom clip sheet.
+    if (actions_.onHeatmapMoment)
+        heatmap_->setClickHint(QStringLiteral("click to make a clip from a moment"));
     heatmapBand_->layout()->addWidget(heatmap_);
 }
 
@@ -521,6 +531,7 @@ void ClipGridView::requestDelete(const core::Clip& clip) {
         new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Clip?"),
                         QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(clip.title),
                         QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);  // the title is the user's or the model's text
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* destroy = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);

@@ -45,8 +45,26 @@ ClipGridViewModel::ClipGridViewModel(core::Project project, ClipGridServices ser
     core::NotificationCenter::shared().observe(
         core::Notice::foundationModelsBecameAvailable, this,
         [this](const QVariantMap&, const QVariant&) { upgradeOfflineTitles(); });
+    // A rename elsewhere (the projects hub) shows here at once.
+    connect(&store(), &core::DatabaseService::projectChanged, this,
+            [this](const QUuid& id) { followProjectTitle(id); });
     loadClips();
     scheduleFilter();
+}
+
+void ClipGridViewModel::followProjectTitle(const QUuid& projectId) {
+    if (projectId != project_.id) return;
+    std::optional<core::Project> stored;
+    try {
+        stored = store().fetchProject(project_.id);
+    } catch (const core::DatabaseError& e) {
+        qCWarning(lcClipGrid).noquote()
+            << "[ClipGrid] Project title not re-read:" << e.userMessage();
+        return;
+    }
+    if (!stored || stored->title == project_.title) return;
+    project_.title = stored->title;
+    emit projectTitleChanged();
 }
 
 ClipGridViewModel::~ClipGridViewModel() {

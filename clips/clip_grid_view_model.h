@@ -137,6 +137,8 @@ signals:
     void stateChanged();
     void generateMoreFinished();
     void titlePassFinished();
+    // The project was renamed in the store; project() has the new title.
+    void projectTitleChanged();
 
 private:
     struct GenerateMoreRun;
@@ -147,6 +149,7 @@ private:
     void scheduleFilter();
     void replaceClips(std::vector<core::Clip> clips);
     std::optional<std::vector<core::Clip>> fetchClips();
+    void followProjectTitle(const QUuid& projectId);
 
     void setGenerateMoreState(double progress, const QString& status);
     void finishGenerateMore(const pipeline::GenerateMoreOutcome& outcome);

@@ -144,6 +144,8 @@ TEST_F(ClipGridViewTest, OneCardPlaysAtATimeAndDeleteAsksFirst) {
     EXPECT_FALSE(view->playingClipID().has_value());  // stopped before the question
     ASSERT_NE(view->pendingConfirmation(), nullptr);
     EXPECT_TRUE(view->pendingConfirmation()->text().contains("\"" + victim.title + "\""));
+    // A title is shown as written, never read as markup.
+    EXPECT_EQ(view->pendingConfirmation()->textFormat(), Qt::PlainText);
     clickButton(view->pendingConfirmation(), QStringLiteral("Cancel"));
     EXPECT_TRUE(world.store.fetchClip(victim.id).has_value());
 
@@ -168,15 +170,28 @@ TEST_F(ClipGridViewTest, NoticesDriveTheBanners) {
     ASSERT_TRUE(view->longFormProgressBanner().has_value());
     EXPECT_EQ(view->visibleBannerText(), *view->longFormProgressBanner());
 
-    center.post(core::Notice::analysisCompleteInApp,
-                {{"clipCount", 3}, {"requestedCount", 8}, {"messagingTarget", 10}});
+    // Another project's run (a batch run) and a notice naming no project
+    // leave this grid's banners alone.
+    const QVariantMap short3{{"clipCount", 3}, {"requestedCount", 8}, {"messagingTarget", 10}};
+    for (const QVariant& other : {QVariant(QUuid::createUuid()), QVariant()}) {
+        QVariantMap info = short3;
+        if (other.isValid()) info.insert("projectId", other);
+        center.post(core::Notice::analysisCompleteInApp, info);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view->longFormProgressBanner().has_value());
+        EXPECT_FALSE(view->analysisCompleteBanner().has_value());
+    }
+
+    QVariantMap own = short3;
+    own.insert("projectId", analysedTalk().project.id);
+    center.post(core::Notice::analysisCompleteInApp, own);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->longFormProgressBanner().has_value());
     ASSERT_TRUE(view->analysisCompleteBanner().has_value());
     EXPECT_TRUE(view->analysisCompleteBanner()->startsWith("Found 3 of 10"));
     EXPECT_EQ(view->visibleBannerText(), *view->analysisCompleteBanner());
 
-    center.post(core::Notice::analysisCompleteInApp, {});
+    center.post(core::Notice::analysisCompleteInApp, {{"projectId", id}});
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->analysisCompleteBanner().has_value());
     EXPECT_TRUE(view->visibleBannerText().isEmpty());
@@ -756,4 +771,35 @@ TEST_F(ClipGridViewTest, CustomClipWaitsForTheOneBeingMade) {
     release = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }));
     EXPECT_TRUE(custom->isEnabled());
+}
+
+// The heat map's header says what its click does: plays the moment in a card,
+// or, where the shell opens the custom clip sheet there, makes a clip.
+TEST_F(ClipGridViewTest, TheHeatMapHeaderSaysWhatAClickDoes) {
+    const struct {
+        bool opensSheet;
+        const char* hint;
+    } cases[] = {{false, "click to play a moment"}, {true, "click to make a clip from a moment"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        ClipGridActions actions = shellActions();
+        if (c.opensSheet) actions.onHeatmapMoment = [](ClipGridView&, double) {};
+        auto view = makeView({}, std::move(actions));
+        ASSERT_NE(view->heatmap(), nullptr);
+        EXPECT_TRUE(view->heatmap()->headerText().endsWith(QString::fromUtf8(c.hint)))
+            << view->heatmap()->headerText().toStdString();
+    }
+}
+
+// A rename in the projects hub shows in the open grid's title at once.
+TEST_F(ClipGridViewTest, ARenamedProjectShowsItsNewTitle) {
+    auto view = makeView();
+    auto* title = view->findChild<QLabel*>(QStringLiteral("clipGrid.projectTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), analysedTalk().project.title);
+    world.store.updateProjectTitle(analysedTalk().project.id, QStringLiteral("Spring Garden"),
+                                   QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->text() == QStringLiteral("Spring Garden"); }));
+    EXPECT_EQ(view->project().title, QStringLiteral("Spring Garden"));
+    EXPECT_EQ(view->viewModel().project().title, QStringLiteral("Spring Garden"));
 }

@@ -188,6 +188,18 @@ void ViralityHeatmapView::paintLegend(QPainter& p) {
     }
 }
 
+void ViralityHeatmapView::setClickHint(const QString& hint) {
+    clickHint_ = hint;
+    update();
+}
+
+QString ViralityHeatmapView::headerText() const {
+    const QString count = clips_.size() == 1 ? tr("1 clip") : tr("%1 clips").arg(clips_.size());
+    if (!onSeekTo_) return count;
+    return tr("%1 · %2").arg(count,
+                             clickHint_.isEmpty() ? tr("click to play a moment") : clickHint_);
+}
+
 void ViralityHeatmapView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -198,10 +210,8 @@ void ViralityHeatmapView::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(kSidePadding, 0, width() / 2.0, kTopPadding - 4),
                Qt::AlignLeft | Qt::AlignVCenter, tr("Highlights"));
     p.setFont(DS::fontCaption());
-    const QString count = clips_.size() == 1 ? tr("1 clip") : tr("%1 clips").arg(clips_.size());
     p.drawText(QRectF(width() / 2.0, 0, width() / 2.0 - kSidePadding, kTopPadding - 4),
-               Qt::AlignRight | Qt::AlignVCenter,
-               onSeekTo_ ? tr("%1 · click to play a moment").arg(count) : count);
+               Qt::AlignRight | Qt::AlignVCenter, headerText());
     if (!clips_.empty()) paintLegend(p);
 
     QPainterPath track;

@@ -31,6 +31,12 @@ public:
     void setVideoDuration(double seconds);
     void setHeatmapScores(std::vector<double> scores);
     void setOnSeekTo(std::function<void(double)> onSeekTo) { onSeekTo_ = std::move(onSeekTo); }
+    // What a click does, as the header says it beside the clip count
+    // ("click to play a moment" unless told).
+    void setClickHint(const QString& hint);
+    // The header's right-hand text: the clip count, and the click hint when
+    // a click does something.
+    QString headerText() const;
     const QString& videoPath() const { return videoPath_; }
     double videoDuration() const { return duration_; }
 
@@ -76,6 +82,7 @@ private:
     std::vector<double> scores_;
     QString videoPath_;
     std::function<void(double)> onSeekTo_;
+    QString clickHint_;
     std::optional<double> hoverX_;
     // Frames under the pointer, taken in the background; nearby positions
     // share one frame.

@@ -1,5 +1,7 @@
 #include "core/app_paths.h"
 
+#include "core/temporary_folder_lease.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -25,6 +27,7 @@ QString tempDir() {
 QString scratchPath(const QString& name) {
     const QString folder = tempDir();
     QDir().mkpath(folder);  // a failure shows when the scratch file cannot be made
+    TemporaryFolderLease::hold();
     return QDir(folder).filePath(name);
 }
 QString mediaDir() {

@@ -23,7 +23,8 @@ QString downloadsDir();      // .../downloads (web videos fetched with yt-dlp)
 // `name` inside tempDir(), which is made first: the place for a render's or
 // a tool's scratch files (also a QTemporaryDir or QTemporaryFile template).
 // Whatever a killed process leaves there goes at the next start, which the
-// system's temporary folder would keep.
+// system's temporary folder would keep; the caller's process holds the
+// folder's lease from then on (core/temporary_folder_lease.h).
 QString scratchPath(const QString& name);
 
 // Creates every folder above; returns false when one cannot be made.

@@ -225,6 +225,9 @@ void DatabaseService::setUp(const QString& path) {
         DatabaseOpenOptions options;
         options.purgeLegacyCache = true;
         open(path, options);
+        // A store whose pages are broken opens and mostly reads; without this
+        // check its losses would show later as empty transcripts or lists.
+        checkIntegrity(path);
         std::lock_guard lock(mutex_);
         setUpError_.reset();
     } catch (const DatabaseError& error) {
@@ -233,6 +236,37 @@ void DatabaseService::setUp(const QString& path) {
         qCWarning(lcDb).noquote() << "[DB] set-up failed:" << error.userMessage();
         throw;
     }
+}
+
+QString storeDamagedMessage(const QString& path) {
+    return QStringLiteral(
+               "The project library %1 is damaged: parts of it cannot be read, so projects, "
+               "clips or transcripts may be missing or incomplete. Quit Vantorel, then put back "
+               "a copy of that file from a backup, or move it elsewhere to start a new, empty "
+               "library. Your video files are not affected.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void DatabaseService::checkIntegrity(const QString& path) {
+    std::vector<SqlRow> problems;
+    try {
+        problems =
+            read([](SqlConnection& c) { return c.fetchAll(QStringLiteral("PRAGMA quick_check")); });
+    } catch (const DatabaseError& error) {
+        if (const auto condition = storeConditionMessage(error.resultCode()))
+            throw DatabaseError(*condition, error.resultCode());
+        qCWarning(lcDb).noquote() << "[DB] integrity check failed:" << error.userMessage();
+        throw DatabaseError(storeDamagedMessage(path), SQLITE_CORRUPT);
+    }
+    const auto text = [](const SqlRow& row) {
+        return row.empty() || !std::holds_alternative<QString>(row.front())
+                   ? QString()
+                   : std::get<QString>(row.front());
+    };
+    if (problems.size() == 1 && text(problems.front()) == QLatin1String("ok")) return;
+    for (size_t i = 0; i < problems.size() && i < 5; ++i)
+        qCWarning(lcDb).noquote() << "[DB] integrity check:" << text(problems[i]);
+    throw DatabaseError(storeDamagedMessage(path), SQLITE_CORRUPT);
 }
 
 void DatabaseService::open(const QString& path, const DatabaseOpenOptions& options) {

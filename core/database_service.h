@@ -35,6 +35,8 @@ std::optional<QString> storeConditionMessage(int resultCode);
 // What opening the store at `path` reports when reading it failed with
 // `resultCode`: the busy or full-disk sentence, or else that it may be damaged.
 QString storeReadFailureMessage(int resultCode, const QString& path, const QString& detail);
+// What the shell says of a store at `path` whose integrity check failed.
+QString storeDamagedMessage(const QString& path);
 
 struct DatabaseOpenOptions {
     // Stop after this migration (tests that build older files).
@@ -62,7 +64,8 @@ public:
     // "audit-fixtures" folder, so seeding never touches the user's projects.
     static QString auditFixturesDatabasePath();
     // Creates the folder, opens the file at `path`, turns on WAL, runs the
-    // migrations, checkpoints and runs the one-time purge. Throws
+    // migrations, checkpoints, runs the one-time purge and checks the file's
+    // integrity (a damaged store stays open to read what it can). Throws
     // DatabaseError with the text the shell shows; the message is also kept in
     // setUpError().
     void setUp(const QString& path = databasePath());
@@ -193,6 +196,9 @@ private:
     // purge: one that has not reached "v21_project_chapters" (a new store
     // included) does; one that has was purged when it reached it.
     static void markLegacyCachePurge(SqlConnection& connection);
+    // Throws DatabaseError(storeDamagedMessage) when the open file's pages
+    // do not check out.
+    void checkIntegrity(const QString& path);
     SqlConnection& connectionLocked();
     void beginWrite();
     // Commits (or rolls back) the innermost write level. A failed commit

@@ -1005,3 +1005,55 @@ TEST_F(StoreTest, AnalysisStateOfOldAndNewProjects) {
     db.deleteProject(fresh.id);
     EXPECT_EQ(count(QStringLiteral("projectAnalysis")), 0);
 }
+
+// A store whose pages are broken inside the transcript cache still opens, but
+// set-up checks the file and says it is damaged and what to do; what can be
+// read stays readable.
+TEST(StoreSetUp, ADamagedStoreIsSaidAtSetUp) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vantorel.db"));
+    std::vector<QUuid> projects;
+    {
+        DatabaseService db;
+        db.setUp(path);  // a sound store sets up quietly (and has had its one-time purge)
+        EXPECT_FALSE(db.setUpError().has_value());
+        const QString words =
+            QStringLiteral("we poured the concrete and then we waited ").repeated(8);
+        for (int i = 0; i < 40; ++i) {
+            auto p =
+                Project::create(QStringLiteral("Talk %1").arg(i), QStringLiteral("/v.mp4"), 60);
+            db.saveProject(p);
+            projects.push_back(p.id);
+            db.saveTranscriptSegments(p.id, transcript(words, {}, 40), "editorEdit",
+                                      TranscriptCacheSource::editorEdit);
+        }
+        db.read([](SqlConnection& c) {
+            return c.fetchAll(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        });
+        db.close();
+    }
+    // Break pages in the middle of the file, where the transcript rows lie.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    const qint64 pages = file.size() / pageSize;
+    ASSERT_GT(pages, 50);
+    for (qint64 page = pages / 2; page < pages / 2 + 4; ++page) {
+        ASSERT_TRUE(file.seek(page * pageSize));
+        file.write(QByteArray(int(pageSize), '\xA7'));
+    }
+    file.close();
+
+    DatabaseService damaged;
+    try {
+        damaged.setUp(path);
+        FAIL() << "a damaged store set up without a word";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.userMessage(), storeDamagedMessage(path));
+        EXPECT_EQ(error.resultCode(), SQLITE_CORRUPT);
+    }
+    EXPECT_EQ(damaged.setUpError(), storeDamagedMessage(path));
+    EXPECT_TRUE(storeDamagedMessage(path).contains(QStringLiteral("damaged")));
+    EXPECT_TRUE(storeDamagedMessage(path).contains(QStringLiteral("from a backup")));
+    EXPECT_TRUE(damaged.isOpen());  // what can be read is still shown
+}

@@ -210,7 +210,9 @@ public:
         row->addWidget(thumb_);
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
-        name_ = ui::makeLabel(QString(), DS::fontCaptionStrong(), DS::textPrimary, this);
+        name_ =
+            ui::makeLabel(QString(), DS::asWritten(DS::fontCaptionStrong()), DS::textPrimary, this);
+        name_->setObjectName(QStringLiteral("vantorel.import.fileName"));
         name_->setTextFormat(Qt::PlainText);
         name_->setMinimumWidth(0);
         text->addWidget(name_);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -265,4 +267,42 @@ TEST(ImportViewTest, KeyboardLeavesTheInstructionsAndPicksOptions) {
     EXPECT_EQ(view.clipCount(), vantorel::importer::ClipCount::ten);
     QDir().mkpath(QStringLiteral("/tmp/deskd-shots"));
     view.grab().save(QStringLiteral("/tmp/deskd-shots/import_keyboard.png"));
+}
+
+namespace {
+
+// The glyphs `font` draws for `text`, as laid out on screen.
+QList<quint32> drawnGlyphs(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<quint32> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) glyphs << run.glyphIndexes();
+    return glyphs;
+}
+
+}  // namespace
+
+// A file name with an x between digits is shown as it is written: the card's
+// font draws the letter x there, not the multiplication sign.
+TEST(ImportViewTest, TheChosenFilesNameIsDrawnAsWritten) {
+    QTemporaryDir dir;
+    const QString video = vantorel::testing::makeVideo(
+        dir.filePath(QStringLiteral("vertical_1080x1920.mp4")), {.seconds = 1.0});
+    ImportView view;
+    view.resize(760, 620);
+    view.show();
+    QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
+    view.viewModel().importFile(video);
+    ASSERT_TRUE(imported.wait(30000));
+    auto* name = view.findChild<QLabel*>(QStringLiteral("vantorel.import.fileName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->toolTip(), QStringLiteral("vertical_1080x1920.mp4"));
+    const QString digits = QStringLiteral("1080x1920");
+    const QList<quint32> shown = drawnGlyphs(name->font(), digits);
+    const QList<quint32> letter = drawnGlyphs(name->font(), QStringLiteral("x"));
+    ASSERT_EQ(shown.size(), digits.size());
+    ASSERT_EQ(letter.size(), 1);
+    EXPECT_EQ(shown[4], letter[0]) << "the x between the digits is drawn as another glyph";
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/number_format.h"
+#include "core/temporary_folder_lease.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_failure.h"
 #include "media/media_logging.h"
@@ -65,6 +66,7 @@ private:
 QString tempDirectory() {
     const QString dir = core::AppPaths::tempDir();
     QDir().mkpath(dir);
+    core::TemporaryFolderLease::hold();  // frame grabs and audio checks write here
     return dir;
 }
 

@@ -27,7 +27,8 @@ void AnalysisRun::sendAnalysisCompleteNotification(const QString& projectTitle, 
     const QString title = QStringLiteral("✅ Clip Analysis Complete");
     const QString body = analysisCompleteBody(projectTitle, clipCount, target);
     core::NotificationCenter::shared().post(core::Notice::analysisCompleteInApp,
-                                            {{QStringLiteral("title"), projectTitle},
+                                            {{QStringLiteral("projectId"), project_.id},
+                                             {QStringLiteral("title"), projectTitle},
                                              {QStringLiteral("clipCount"), clipCount},
                                              {QStringLiteral("requestedCount"), requestedCount},
                                              {QStringLiteral("messagingTarget"), target}});

@@ -1,13 +1,10 @@
 #include "pipeline/analysis_state_record.h"
 
-#include "core/app_paths.h"
 #include "core/database_service.h"
+#include "core/temporary_folder_lease.h"
 #include "pipeline/pipeline_logging.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QHash>
-#include <QLockFile>
 
 #include <mutex>
 
@@ -27,25 +24,7 @@ QHash<QUuid, int>& liveRuns() {
     return runs;
 }
 
-// Taken with the first run of the process and held until it ends (a killed
-// process leaves a stale file, which the lock's owner check sees through).
-void holdTemporaryFolderLease() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        QDir().mkpath(core::AppPaths::tempDir());
-        static QLockFile lease(AnalysisStateRecord::ownLeasePath());
-        lease.setStaleLockTime(0);
-        if (!lease.tryLock(0))
-            qCWarning(lcPipeline).noquote() << "[Pipeline] Temporary folder lease not taken";
-    });
-}
-
 }  // namespace
-
-QString AnalysisStateRecord::ownLeasePath() {
-    return QDir(core::AppPaths::tempDir())
-        .filePath(QStringLiteral(".analysis-%1.lock").arg(QCoreApplication::applicationPid()));
-}
 
 bool AnalysisStateRecord::anyRunningHere() {
     std::lock_guard lock(liveMutex());
@@ -54,7 +33,7 @@ bool AnalysisStateRecord::anyRunningHere() {
 
 AnalysisStateRecord::AnalysisStateRecord(core::DatabaseService& store, const QUuid& projectId)
     : store_(store), projectId_(projectId) {
-    holdTemporaryFolderLease();
+    core::TemporaryFolderLease::hold();  // its files live in the temporary folder
     try {
         before_ = store_.projectAnalysisState(projectId_);
         store_.setProjectAnalysisState(projectId_, core::ProjectAnalysisState::running);

@@ -35,12 +35,6 @@ public:
     static bool isRunningHere(const QUuid& projectId);
     static bool anyRunningHere();
 
-    // A process that runs analyses holds a lock file named after its process
-    // id in the temporary folder from its first run until it ends, so a
-    // start-up sweep elsewhere knows the folder's files may be in use.
-    static QString leaseFilePattern() { return QStringLiteral(".analysis-*.lock"); }
-    static QString ownLeasePath();  // this process's lease file in the temporary folder
-
 private:
     core::DatabaseService& store_;
     QUuid projectId_;

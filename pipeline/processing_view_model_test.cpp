@@ -421,6 +421,7 @@ TEST(ProcessingEndToEndTest, FullRoadSavesTitledClipsOnSentenceBoundaries) {
     const auto complete = notices.named(core::Notice::analysisCompleteInApp);
     ASSERT_EQ(complete.size(), 1u);
     EXPECT_EQ(complete[0].value("title").toString(), "Garden Talk");
+    EXPECT_EQ(complete[0].value("projectId").toUuid(), run.project.id);
     EXPECT_EQ(complete[0].value("clipCount").toInt(), int(clips.size()));
     EXPECT_EQ(complete[0].value("requestedCount").toInt(), 4);
     EXPECT_EQ(complete[0].value("messagingTarget").toInt(), 4);

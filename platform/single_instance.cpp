@@ -8,8 +8,13 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+
+#include <map>
+#include <memory>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcSingleInstance, "vantorel.platform.singleinstance")
 
@@ -83,9 +88,32 @@ bool SingleInstance::forwardToRunningInstance(const QStringList& items, int time
     return true;
 }
 
+namespace {
+// The guard of each key this process took, held until the process ends: a
+// lock file beside the socket.
+bool holdGuard(const QString& serverName) {
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<QLockFile>> held;
+    std::lock_guard lock(mutex);
+    if (held.count(serverName)) return true;
+    auto guard = std::make_unique<QLockFile>(serverName + QStringLiteral(".lock"));
+    guard->setStaleLockTime(0);  // only a dead owner makes the guard stale
+    if (!guard->tryLock(0)) return false;
+    held.emplace(serverName, std::move(guard));
+    return true;
+}
+}  // namespace
+
 bool SingleInstance::listen() {
     if (server_) return true;
     if (serverName_.isEmpty()) return false;
+    if (!holdGuard(serverName_)) {
+        // Another instance still runs (its window may be closed while it
+        // finishes a run) and did not take the items.
+        heldElsewhere_ = true;
+        qCWarning(lcSingleInstance) << "[Vantorel] Another instance still holds the guard";
+        return false;
+    }
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(serverName_)) {

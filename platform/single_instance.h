@@ -25,9 +25,16 @@ public:
     // Sends the items to a running instance. True when one took them.
     bool forwardToRunningInstance(const QStringList& items, int timeoutMs = 2000) const;
 
-    // Starts listening as the running instance. False when the socket cannot
-    // be created (the application then runs without forwarding).
+    // Becomes the running instance: takes the guard, which this process then
+    // holds until it ends (work that goes on after the window closed, such as
+    // an analysis finishing, still keeps a second instance off the store),
+    // and listens for forwarded items while this object lives. False when
+    // the socket cannot be created (the application then runs without
+    // forwarding) or when another live process holds the guard.
     bool listen();
+    // True when listen() found the guard held by another live process: a
+    // running instance that cannot take items now. This one must not start.
+    bool isHeldElsewhere() const { return heldElsewhere_; }
 
     // The socket's full path; empty when no private folder is available (then
     // there is neither forwarding nor listening).
@@ -53,6 +60,7 @@ private:
     QString serverName_;
     uint expectedPeerUid_ = 0;
     QLocalServer* server_ = nullptr;
+    bool heldElsewhere_ = false;
 };
 
 }  // namespace vantorel::platform

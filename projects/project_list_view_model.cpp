@@ -26,10 +26,34 @@ QString idText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces);
 }
 
+// `path` with every link in the folders above its last part resolved, when
+// that lies inside `folder` (its links resolved too); empty otherwise. A link
+// as the last part is what lies there: removing it never reaches its target.
+QString resolvedInside(const QString& path, const QString& folder) {
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    if (root.isEmpty() || name.isEmpty() || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
+        return {};
+    const QString parent = QFileInfo(file.absolutePath()).canonicalFilePath();
+    if (parent != root && !parent.startsWith(root + QLatin1Char('/'))) return {};
+    return QDir(parent).filePath(name);
+}
+
+// The sentence for a change the store refused: busy, full and read-only
+// stores in the user's words, anything else as the store said it.
+QString refusalText(const core::DatabaseError& error) {
+    if (const auto condition = core::storeConditionMessage(error.resultCode())) return *condition;
+    if ((error.resultCode() & 0xff) == 8)  // SQLITE_READONLY
+        return QObject::tr(
+            "The library cannot be changed because its file is read-only. Check the "
+            "permissions of the data folder and try again.");
+    return error.userMessage();
+}
+
 bool isInside(const QString& path, const QString& folder) {
-    const QString file = QFileInfo(path).absoluteFilePath();
-    const QString root = QFileInfo(folder).absoluteFilePath();
-    return !root.isEmpty() && file.startsWith(root + QLatin1Char('/'));
+    return !resolvedInside(path, folder).isEmpty();
 }
 
 }  // namespace
@@ -185,7 +209,14 @@ bool ProjectListViewModel::renameProject(const QUuid& id, const QString& title) 
                            [&](const core::Project& p) { return p.id == id; });
     if (it == projects_.end() || trimmed.isEmpty() || trimmed == it->title) return false;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    store().updateProjectTitle(id, trimmed, now);
+    try {
+        store().updateProjectTitle(id, trimmed, now);
+    } catch (const core::DatabaseError& error) {
+        // A locked, read-only or full store: the row keeps its title.
+        qCWarning(lcProjects).noquote() << "[Projects] Rename refused:" << error.userMessage();
+        emit actionFailed(refusalText(error));
+        return false;
+    }
     it->title = trimmed;
     it->updatedAt = now;
     emit changed();
@@ -220,24 +251,42 @@ QStringList ProjectListViewModel::ownedFiles(const core::Project& project,
     for (const QString& path : candidates) {
         // Only what the application made under its own folder; the user's
         // source video elsewhere is never touched.
-        if (!isInside(path, dataDir)) continue;
+        // Links are resolved first: a link inside the folder may lead out of it.
+        const QString resolved = resolvedInside(path, dataDir);
+        if (resolved.isEmpty()) continue;
         if (path == project.sourceVideoURL && !isInside(path, core::AppPaths::downloadsDir()))
             continue;
-        if (!owned.contains(path)) owned << path;
+        if (!owned.contains(resolved)) owned << resolved;
     }
     return owned;
 }
 
 QSet<QUuid> ProjectListViewModel::deleteProjects(const QSet<QUuid>& ids) {
     QSet<QUuid> deleted;
-    std::vector<core::Project> all = store().fetchAllProjects();
+    std::vector<core::Project> all;
+    try {
+        all = store().fetchAllProjects();
+    } catch (const core::DatabaseError& error) {
+        qCWarning(lcProjects).noquote() << "[Projects] Delete refused:" << error.userMessage();
+        emit actionFailed(refusalText(error));
+        return deleted;
+    }
     for (const QUuid& id : ids) {
         auto it = std::find_if(all.begin(), all.end(),
                                [&](const core::Project& p) { return p.id == id; });
         if (it == all.end()) continue;
         const core::Project victim = *it;
-        const QStringList files = ownedFiles(victim, all, store());
-        if (!store().deleteProject(id)) continue;
+        QStringList files;
+        try {
+            files = ownedFiles(victim, all, store());
+            if (!store().deleteProject(id)) continue;
+        } catch (const core::DatabaseError& error) {
+            // A locked, read-only or full store: this project and the ones
+            // after it stay, files and all.
+            qCWarning(lcProjects).noquote() << "[Projects] Delete refused:" << error.userMessage();
+            emit actionFailed(refusalText(error));
+            break;
+        }
         for (const QString& file : files)
             if (QFileInfo::exists(file) && !QFile::remove(file))
                 qCWarning(lcProjects) << "[Projects] Could not remove" << file;

@@ -62,12 +62,15 @@ public:
     void clearSelection();
 
     // Writes the new title (trimmed; blank or unchanged titles are ignored)
-    // without touching the row's other columns. True when renamed.
+    // without touching the row's other columns. True when renamed; a store
+    // that refuses the write (locked, read-only, full) leaves the row as it
+    // was and reports actionFailed.
     bool renameProject(const QUuid& id, const QString& title);
     // Deletes the rows with their clips and the files the application made for
     // them (thumbnails, transcripts, masters, proxies, downloaded sources no
     // other project uses). A user's own source video is never deleted. Returns
-    // the ids deleted.
+    // the ids deleted. A store that refuses stops there: the projects not yet
+    // deleted stay, and actionFailed says why.
     QSet<QUuid> deleteProjects(const QSet<QUuid>& ids);
     // Shows the source video in the file manager.
     void revealSource(const QUuid& id) const;
@@ -108,6 +111,8 @@ public:
 signals:
     void changed();
     void loaded();
+    // A rename or delete the store refused, with the sentence to show.
+    void actionFailed(const QString& message);
 
 private:
     void publish(std::vector<core::Project> fetched);

@@ -165,6 +165,40 @@ TEST_F(ProjectListTest, DeleteRemovesRowsClipsAndOwnFilesButNotTheUsersVideo) {
     EXPECT_TRUE(QFile::exists(userVideo));
 }
 
+// A stored path that runs through a folder link inside the data folder to a
+// file outside it leaves that file alone; what the link leads to inside the
+// folder, and a file link itself, go.
+TEST_F(ProjectListTest, DeleteNeverFollowsALinkOutOfTheDataFolder) {
+    const QString outsideFile = dir_.filePath(QStringLiteral("outside/precious.jpg"));
+    const QString outsideDownload = dir_.filePath(QStringLiteral("outside/talk.mp4"));
+    ASSERT_TRUE(touch(outsideFile) && touch(outsideDownload));
+    const QDir thumbs(AppPaths::thumbnailsDir());
+    const QDir downloads(AppPaths::downloadsDir());
+    ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("outside")), thumbs.filePath("away")));
+    ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("outside")), downloads.filePath("away")));
+    const QString insideFile = QDir(AppPaths::mediaDir()).filePath(QStringLiteral("m.mp4"));
+    ASSERT_TRUE(touch(insideFile));
+    ASSERT_TRUE(QFile::link(AppPaths::mediaDir(), thumbs.filePath("media")));
+    const QString fileLink = thumbs.filePath(QStringLiteral("link.jpg"));
+    ASSERT_TRUE(QFile::link(outsideFile, fileLink));
+
+    Project p = addProject(QStringLiteral("linked"), 1, downloads.filePath("away/talk.mp4"));
+    p.thumbnailPath = thumbs.filePath(QStringLiteral("away/precious.jpg"));
+    p.transcriptPath = thumbs.filePath(QStringLiteral("media/m.mp4"));
+    p.cfrMasterURL = fileLink;
+    store_.saveProject(p);
+    ProjectListViewModel model(&store_);
+    load(model);
+    EXPECT_EQ(model.deleteProjects({p.id}), QSet<QUuid>{p.id});
+    EXPECT_TRUE(QFile::exists(outsideFile));
+    EXPECT_TRUE(QFile::exists(outsideDownload));
+    EXPECT_FALSE(QFile::exists(insideFile));
+    EXPECT_FALSE(QFileInfo(fileLink).isSymLink());
+    QFile::remove(thumbs.filePath("away"));
+    QFile::remove(downloads.filePath("away"));
+    QFile::remove(thumbs.filePath("media"));
+}
+
 TEST_F(ProjectListTest, ADownloadSharedByAnotherProjectIsKept) {
     const QString downloaded =
         QDir(AppPaths::downloadsDir()).filePath(QStringLiteral("shared.mp4"));

@@ -5,6 +5,7 @@
 #include "ui/icons.h"
 #include "ui/theme_binding.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -119,8 +120,10 @@ public:
         p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(),
                                                    Qt::ElideRight, int(text.width())));
-        p->setFont(DS::fontCaption());
-        const QFontMetrics caption(DS::fontCaption());
+        // The details end with the source's file name, drawn as it is written.
+        const QFont captionFont = DS::asWritten(DS::fontCaption());
+        p->setFont(captionFont);
+        const QFontMetrics caption(captionFont);
         QRectF detail(text.left(), row.center().y() + 2, text.width(), 18);
         // A failed or unfinished analysis says so before the details.
         const QString status = index.data(kStatusRole).toString();
@@ -256,6 +259,13 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
         if (rebuilding_) return;
         if (!viewModel_.renameProject(item->data(kIdRole).toUuid(), item->text())) rebuild();
     });
+    connect(&viewModel_, &ProjectListViewModel::actionFailed, this, [this](const QString& text) {
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, tr("Projects"), text, QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
     connect(list_->model(), &QAbstractItemModel::rowsMoved, this, [this] {
         QSet<QUuid> ids;
         // The dropped rows are the selected ones; place them where they landed.
@@ -281,7 +291,11 @@ bool ProjectsHubView::eventFilter(QObject* watched, QEvent* event) {
     // The list leaves Enter unhandled, so in the sheet it would reach the
     // dialog and press "New Project"; Enter on a selection opens it instead.
     // While renaming, keys go to the editor, never here.
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
+    // Return in the rename field commits the name and then reaches the list:
+    // it does not open the project as well.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool renaming = focus && focus != list_ && list_->isAncestorOf(focus);
+    if (watched == list_ && event->type() == QEvent::KeyPress && !renaming) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // The row the arrows reached opens when nothing else is selected.

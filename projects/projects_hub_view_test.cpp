@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -167,9 +168,71 @@ TEST(ProjectsHubViewTest, EnterAndDoubleClickOpenTheSelection) {
     EXPECT_EQ(view->list()->findChild<QLineEdit*>(), nullptr) << "a double click must not rename";
 
     QTest::keyClick(view->list(), Qt::Key_F2);
-    EXPECT_NE(view->list()->findChild<QLineEdit*>(), nullptr) << "F2 renames";
+    auto* field = view->list()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr) << "F2 renames";
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(newProjects, 0);
+
+    // Return in the rename field commits the name and opens nothing.
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Podcast 13"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return store.fetchAllProjects().size() == 2 &&
+               model.project(model.projects()[0].id)->title == QStringLiteral("Podcast 13");
+    }));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(newProjects, 0);
+    EXPECT_TRUE(sheet.isVisible());
+}
+
+// A store that refuses a rename or a delete (here another connection holds
+// it locked) says so in the hub's own window; the list stays as it was.
+TEST(ProjectsHubViewTest, ARefusedRenameOrDeleteIsSaidAndChangesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.db"));
+    vantorel::core::DatabaseService store;
+    store.open(path);
+    saveInOrder(store, dir, {"Keynote", "Podcast 12"});
+    ProjectListViewModel model(&store);
+    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+    model.loadProjects();
+    ASSERT_TRUE(loaded.wait(5000));
+    ProjectsHubView view(model);
+    view.resize(520, 360);
+    view.show();
+    ASSERT_EQ(view.list()->count(), 2);
+    view.confirmDelete = [](int) { return true; };
+
+    auto holder = vantorel::core::SqlConnection::open(path);
+    holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    const QString busy =
+        QStringLiteral("The library is busy in another Vantorel window; try again.");
+    auto shownAlert = [&view]() -> QMessageBox* {
+        for (auto* box : view.findChildren<QMessageBox*>())
+            if (box->isVisible()) return box;
+        return nullptr;
+    };
+
+    view.list()->item(1)->setText(QStringLiteral("Keynote 2"));  // what the editor commits
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAlert() != nullptr; }));
+    EXPECT_EQ(shownAlert()->text(), busy);
+    EXPECT_EQ(shownAlert()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(model.projects()[1].title, QStringLiteral("Keynote"));
+    EXPECT_EQ(view.list()->item(1)->text(), QStringLiteral("Keynote"));
+    shownAlert()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAlert() == nullptr; }));
+
+    view.list()->item(0)->setSelected(true);
+    view.deleteSelected();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAlert() != nullptr; }));
+    EXPECT_EQ(shownAlert()->text(), busy);
+    EXPECT_EQ(view.list()->count(), 2);
+    EXPECT_EQ(model.projects().size(), 2u);
+    holder->rollbackQuietly();
+    EXPECT_EQ(store.fetchAllProjects().size(), 2u);
+    for (const Project& project : store.fetchAllProjects())
+        EXPECT_NE(project.title, QStringLiteral("Keynote 2"));
 }
 
 namespace {

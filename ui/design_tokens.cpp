@@ -104,6 +104,11 @@ QString fontFamily() {
     return family;
 }
 
+QFont asWritten(QFont font) {
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
 QFont fontLargeTitle() {
     return make(28, QFont::DemiBold);
 }

@@ -50,6 +50,10 @@ QFont fontMono();
 QFont fontLabel();  // same font as fontCaptionStrong, its own token
 // The family every token uses.
 QString fontFamily();
+// `font` drawing every character as itself, for names the user gave (file
+// names): Inter's contextual forms would draw the x of "1080x1920" as ×.
+// Scripts that need shaping to be read are still shaped.
+QFont asWritten(QFont font);
 
 // Spacing steps.
 namespace Spacing {
