@@ -520,6 +520,13 @@ void ProjectTranscriptSheet::createAndFinish() {
     });
 }
 
+void ProjectTranscriptSheet::reject() {
+    // A close from the window frame comes here too, also while the clip is
+    // made in a nested wait: the sheet must outlive that wait.
+    if (model_->isCreating() || succeeded_) return;
+    QDialog::reject();
+}
+
 void ProjectTranscriptSheet::showHelp() {
     if (help_ && help_->isVisible()) return;
     if (!help_) help_ = new TranscriptHelpPopover(this);

@@ -50,6 +50,9 @@ public:
     void showHelp();
     TranscriptHelpPopover* helpPopover() const { return help_; }
     QPushButton* helpButton() const { return helpButton_; }
+    // Refused while the clip is being made and while its success shows: the
+    // sheet closes itself once the clip is reported.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 #include "transcript/project_transcript_sheet.h"
 
 #include "clips/clip_grid_test_support.h"
+#include "core/background_work.h"
 #include "transcript/transcript_grid_command.h"
 #include "transcript/transcript_help_popover.h"
 #include "transcript/transcript_test_support.h"
@@ -13,12 +14,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <future>
 
 namespace vantorel::transcript {
 namespace {
@@ -173,6 +178,49 @@ TEST_F(TranscriptSheetTest, CreateClipPressedDuringTheSuccessPauseCreatesOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 20000));
     EXPECT_EQ(created.size(), 1u);
     EXPECT_EQ(customClips(), before + 1);
+}
+
+// Closing the sheet from its window frame while the clip is being made is
+// refused: the sheet, which deletes itself on close, stays until it has shown
+// the clip made, and the grid still hears of it.
+TEST_F(TranscriptSheetTest, WindowCloseWhileCreatingWaitsForTheClip) {
+    auto grid = makeGrid();
+    const std::size_t before = grid->viewModel().filteredClips().size();
+    QPointer<ProjectTranscriptSheet> sheet = openedSheet(*grid);
+    ASSERT_TRUE(sheet);
+    sheet->resize(900, 640);
+    (void)QTest::qWaitFor(
+        [&] { return sheet->model().loadError() || sheet->model().allWordItems().size() >= 12; },
+        20000);
+    ASSERT_GE(sheet->model().allWordItems().size(), 12u);
+    const auto words = sheet->model().allWordItems();
+
+    // The application waits for its clip in a nested event loop; the close
+    // arrives there.
+    const auto plain = ProjectTranscriptViewModel::storeClipCreator();
+    bool closeRefused = false;
+    ProjectTranscriptViewModel::storeClipCreator() =
+        [&](core::DatabaseService& store, const core::Project& project, double start, double end) {
+            std::promise<void> closed;
+            std::future<void> seen = closed.get_future();
+            QTimer::singleShot(0, [&] {
+                if (sheet) sheet->close();
+                closed.set_value();
+            });
+            core::runWhileWaiting([&seen] { seen.wait(); });
+            closeRefused = sheet && sheet->isVisible();
+            return plain(store, project, start, end);
+        };
+    ASSERT_TRUE(clickWord(*sheet, words[3].id));
+    ASSERT_TRUE(clickWord(*sheet, words[12].id));
+    sheet->createAndFinish();
+    EXPECT_TRUE(closeRefused);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !sheet && grid->viewModel().filteredClips().size() == before + 1 &&
+                   grid->visibleBannerText() == QStringLiteral("Clip created successfully");
+        },
+        20000));
 }
 
 TEST_F(TranscriptSheetTest, EmptyTranscriptShowsOnlyTheEmptyState) {
