@@ -356,6 +356,53 @@ TEST(TranscriptSheetWords, StartWordRowComesToTheMiddle) {
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
 }
 
+// A clicked word is already in view: the list stays where it is, so the
+// next click lands on the word under the pointer.
+TEST(TranscriptSheetWords, ClickedWordsStayUnderThePointer) {
+    const auto project =
+        core::Project::create(QStringLiteral("Beans"), QStringLiteral("/v.mp4"), 400.0);
+    auto* model = new ProjectTranscriptViewModel(
+        project, [](const QUuid&) { return std::optional(longTranscript(60)); },
+        [](const core::Project&, double, double) -> core::Clip {
+            throw core::Error(QStringLiteral("not here"));
+        });
+    ProjectTranscriptSheet sheet(model, {});
+    sheet.resize(900, 640);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.rowWidgets().size() == 60; }, 5000));
+    auto* scroll = sheet.findChild<QScrollArea*>();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000));
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+
+    // The row nearest the top and the one nearest the bottom of the view.
+    const auto inView = [&](bool top) {
+        SentenceWordsWidget* found = nullptr;
+        for (SentenceWordsWidget* row : sheet.rowWidgets()) {
+            const int y = row->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+            if (y < 0 || y + row->height() > scroll->viewport()->height()) continue;
+            if (!found || !top) found = row;
+            if (top) break;
+        }
+        return found;
+    };
+    SentenceWordsWidget* first = inView(true);
+    SentenceWordsWidget* second = inView(false);
+    ASSERT_TRUE(first && second && first != second);
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->chipRect(1).center());
+    ASSERT_TRUE(model->startWord());
+    EXPECT_EQ(model->startWord()->id, first->row().words[1].id);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    const QPoint aim = second->mapTo(&sheet, second->chipRect(2).center());
+    QWidget* under = sheet.childAt(aim);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&sheet, aim));
+    ASSERT_TRUE(model->endWord());
+    EXPECT_EQ(model->endWord()->id, second->row().words[2].id);
+}
+
 TEST_F(TranscriptSheetTest, SelectionBarButtonsSayWhatTheyDo) {
     auto* model = new ProjectTranscriptViewModel(analysedTalk().project, world.store);
     ProjectTranscriptSheet sheet(model, {});
