@@ -37,8 +37,9 @@ public:
     // saves the clip now; false when the save failed (the error is reported).
     bool restoreFillerWords();
     const QString& fillerMessage() const { return fillerMessage_; }
-    // Masks the listed swear words of the clip's range in the transcript;
-    // returns how many.
+    // Masks the listed swear words of the clip's range in the transcript, in
+    // the background; returns how many words of the list it masks (0 when
+    // another word edit is still being stored).
     int censorProfanity();
 
 signals:

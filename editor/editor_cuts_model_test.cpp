@@ -29,7 +29,11 @@ TEST(EditorCutsModel, ReplaceAllAndMaskingLiveInTheTranscript) {
     const QString search = target->text;
     const int matches = model.captionText().countWordMatches(search, false);
     ASSERT_GT(matches, 0);
+    const auto stored = [&] {
+        return QTest::qWaitFor([&] { return !model.captionText().isProcessingEdit(); }, 20000);
+    };
     EXPECT_EQ(model.captionText().replaceAllWords(search, QStringLiteral("damn"), false), matches);
+    ASSERT_TRUE(stored());
     EXPECT_EQ(
         model.captionText().replaceAllWords(QStringLiteral("damn"), QStringLiteral("damn"), true),
         0);
@@ -40,6 +44,7 @@ TEST(EditorCutsModel, ReplaceAllAndMaskingLiveInTheTranscript) {
                                      w.absoluteEnd > model.startTime();
                           }));
     EXPECT_EQ(model.cuts().censorProfanity(), inClip);
+    ASSERT_TRUE(stored());
     // The masks are stored in the transcript, so every caption built from it
     // (a fresh editor, an export) leaves the word out.
     int masked = 0;
@@ -94,6 +99,7 @@ TEST(EditorCutsModel, PausesAreMeasuredOffTheGuiThread) {
     ASSERT_NE(anchor, nullptr);
     ASSERT_TRUE(model.captionText().insertWord(
         *anchor, captions::CaptionTimingRepair::WordInsertPlacement::after, QStringLiteral("um")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.captionText().isProcessingEdit(); }, 20000));
 
     int turns = 0;
     QTimer ticker;
