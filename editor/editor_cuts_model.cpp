@@ -23,6 +23,12 @@ void EditorCutsModel::say(const QString& message) {
     emit fillerMessageChanged();
 }
 
+void EditorCutsModel::clearFillerMessage() {
+    if (fillerMessage_.isEmpty()) return;
+    fillerMessage_.clear();
+    emit fillerMessageChanged();
+}
+
 QString EditorCutsModel::clipAudioPath() const {
     return QDir(draft_.workFolder())
         .filePath(QStringLiteral("%1_pauses_%2_%3_%4.wav")
@@ -60,8 +66,7 @@ void EditorCutsModel::clearFillerCut() {
 bool EditorCutsModel::restoreFillerWords() {
     if (draft_.keepSegments_.empty() && !draft_.fillerCutJSON_) return true;
     clearFillerCut();
-    fillerMessage_.clear();
-    emit fillerMessageChanged();
+    clearFillerMessage();
     return draft_.saveNow();
 }
 

@@ -120,6 +120,16 @@ TEST(EditorCutsModel, PausesAreMeasuredOffTheGuiThread) {
     EXPECT_FALSE(model.fillerKeepSegments().empty());
     EXPECT_TRUE(world.store.fetchClip(clip.id)->fillerCutJSON.has_value());
 
+    // A trim drops the cut, and with it the line that told of it.
+    model.trim().nudgeOutPoint(-0.2);
+    EXPECT_TRUE(model.fillerKeepSegments().empty());
+    EXPECT_EQ(model.cuts().fillerMessage(), QString())
+        << model.cuts().fillerMessage().toStdString();
+    ASSERT_TRUE(model.saveNow());
+    model.cuts().removeFillers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cuts().isApplyingFillerCut(); }, 30000));
+    ASSERT_FALSE(model.fillerKeepSegments().empty());
+
     // A trim while the pauses are measured: the late result is dropped.
     model.cuts().clearFillerCut();
     ASSERT_TRUE(model.saveNow());
