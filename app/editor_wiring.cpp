@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace vantorel::app {
 
 exporting::ExportEditorSnapshot editorExportSnapshot(const editor::ClipEditorViewModel& model) {
@@ -51,11 +53,19 @@ void wireClipEditor(clips::ClipGridActions& actions) {
 
 editor::ClipEditorWindow* openClipEditor(clips::ClipGridView& grid, const core::Clip& clip,
                                          std::optional<editor::EditorTab> tab) {
-    editor::ClipEditorServices services = editor::applicationEditorServices(
-        grid.project(),
-        [](const QString& message) { ui::AppErrorHandler::shared().showBanner(message); });
+    // A failed save is shown in the open editor, where its "Unsaved changes"
+    // is; everything else, and whatever comes once it closes, on the window
+    // behind it.
+    auto shown = std::make_shared<QPointer<editor::ClipEditorWindow>>();
+    editor::ClipEditorServices services =
+        editor::applicationEditorServices(grid.project(), [shown](const QString& message) {
+            const editor::ClipEditorWindow* open = *shown;
+            if (open && !open->isClosing() && open->model().saveFailure() == message) return;
+            ui::AppErrorHandler::shared().showBanner(message);
+        });
     auto* window =
         new editor::ClipEditorWindow(clip, grid.project(), std::move(services), grid.window());
+    *shown = window;
     window->setWindowFlag(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(clip.title.isEmpty() ? QStringLiteral("Edit Clip") : clip.title);

@@ -12,6 +12,7 @@
 #include "testing/media_fixtures.h"
 #include "testing/widget_lookup.h"
 #include "transcript/word_trim_transcript_view.h"
+#include "ui/app_error_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,68 @@ TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
         const auto& shown = grid.viewModel().clips();
         return !shown.empty() && shown.front().title == QStringLiteral("Second Take");
     }));
+    store.close();
+}
+
+// A save that fails is said in the open editor, beside its "Unsaved
+// changes", not on the window behind it. A clip whose project is deleted
+// while its editor is open closes the editor without saving or asking, and
+// the window behind says why.
+TEST(EditorWiring, FailedSavesShowInTheEditorAndADeletedClipClosesIt) {
+    QTemporaryDir dir;
+    const QString video = vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")));
+    ASSERT_FALSE(video.isEmpty());
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    const core::Project project = core::Project::create(QStringLiteral("Doomed"), video, 3.0);
+    store.saveProject(project);
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.title = QStringLiteral("Short Take");
+    clip.startTime = 0.0;
+    clip.endTime = 2.5;
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    store.saveClip(clip);
+
+    clips::ClipGridActions actions;
+    wireClipEditor(actions);
+    const auto edit = actions.onEditClip;
+    clips::ClipGridView grid(project, std::move(actions), {});
+    grid.show();
+    grid.viewModel().reloadClips();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.viewModel().clips().empty(); }));
+    edit(grid, grid.viewModel().clips().front());
+    QPointer<editor::ClipEditorWindow> editor =
+        vantorel::testing::findVisible<editor::ClipEditorWindow>();
+    ASSERT_NE(editor, nullptr);
+    auto& errors = ui::AppErrorHandler::shared();
+    const std::optional<QString> bannerBefore = errors.bannerMessage();
+
+    editor->model().setTitle(QStringLiteral("Kept Take"));
+    store.close();
+    EXPECT_FALSE(editor->model().saveNow());
+    ASSERT_TRUE(editor->model().saveFailure());
+    EXPECT_TRUE(editor->saveFailureLabel()->isVisible());
+    EXPECT_EQ(editor->saveFailureLabel()->text(), *editor->model().saveFailure());
+    EXPECT_TRUE(editor->saveFailureLabel()->text().startsWith(
+        QStringLiteral("Couldn’t save your changes to “Kept Take”")));
+    EXPECT_EQ(editor->saveStateLabel()->text(), QStringLiteral("Unsaved changes"));
+    vantorel::testing::processPendingEvents();  // a banner is shown on the next turn
+    EXPECT_EQ(errors.bannerMessage(), bannerBefore);
+    editor->grab().save(QDir::temp().filePath(QStringLiteral("editor-save-failed.png")));
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    EXPECT_TRUE(editor->model().saveNow());
+    EXPECT_FALSE(editor->saveFailureLabel()->isVisible());
+
+    editor->model().setTitle(QStringLiteral("Never Stored"));
+    ASSERT_TRUE(store.deleteProject(project.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+    EXPECT_EQ(errors.bannerMessage(),
+              QStringLiteral("The clip “Never Stored” was deleted, so its editor closed without "
+                             "saving."));
+    EXPECT_EQ(vantorel::testing::findVisible<QMessageBox>(), nullptr);
+    EXPECT_FALSE(store.fetchClip(clip.id));
     store.close();
 }
 

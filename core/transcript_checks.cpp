@@ -84,6 +84,28 @@ QString joinedWordText(const std::vector<WordTiming>& words) {
     return joinedText(texts);
 }
 
+QString rangeText(const std::vector<TranscriptSegment>& segments, double start, double end) {
+    struct Piece {
+        double at = 0.0;
+        QString text;
+    };
+    std::vector<Piece> pieces;
+    for (const auto& segment : segments) {
+        if (!(start < segment.endTime && end > segment.startTime)) continue;
+        if (segment.wordTimings.empty()) {
+            pieces.push_back({std::max(segment.startTime, start), segment.text});
+            continue;
+        }
+        for (const auto& w : segment.wordTimings)
+            if (w.start < end && w.end > start) pieces.push_back({w.start, w.word});
+    }
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const Piece& a, const Piece& b) { return a.at < b.at; });
+    QStringList texts;
+    for (const auto& piece : pieces) texts << piece.text;
+    return joinedText(texts);
+}
+
 bool isPunctuationOnlyToken(const QString& token) {
     qsizetype start = 0;
     qsizetype end = token.size();

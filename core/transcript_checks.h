@@ -18,6 +18,11 @@ namespace vantorel::core::TranscriptChecks {
 QString joinedText(const QStringList& tokens);
 // joinedText of the words' texts, in list order.
 QString joinedWordText(const std::vector<WordTiming>& words);
+// What the transcript says between `start` and `end`: the words that overlap
+// the range (one that only touches an edge is outside it), in time order, as
+// joinedText joins them. A segment without words that overlaps the range
+// gives its whole text. Empty when nothing is said there.
+QString rangeText(const std::vector<TranscriptSegment>& segments, double start, double end);
 // Inserts a space after . ! ? … directly followed by a letter, then upper-cases
 // the first letter after sentence punctuation (the text's first letter stays).
 QString fixSentenceSpacing(const QString& text);

@@ -119,10 +119,7 @@ std::optional<TranscriptSegment> CustomClipService::clipSegmentToRange(
 
 QString CustomClipService::rangeTranscriptText(const TranscriptSegments& segments, double start,
                                                double end) {
-    QStringList texts;
-    for (const TranscriptSegment& segment : segments)
-        if (start < segment.endTime && end > segment.startTime) texts << segment.text;
-    return texts.join(QLatin1Char(' ')).trimmed();
+    return core::TranscriptChecks::rangeText(segments, start, end);
 }
 
 bool CustomClipService::rangeTimingsUsable(const std::vector<WordTiming>& words, double length) {

@@ -126,7 +126,8 @@ public:
     // fresh ids and no speaker. None without such words.
     static std::optional<core::TranscriptSegment> clipSegmentToRange(
         const core::TranscriptSegment& segment, double offset, double start, double end);
-    // Whole texts of the segments overlapping the range, joined by spaces.
+    // What the transcript says inside the range: its own words, not those of a
+    // segment that starts before it or runs past it.
     static QString rangeTranscriptText(const core::TranscriptSegments& segments, double start,
                                        double end);
     // True when words counted from the range's start already caption a range

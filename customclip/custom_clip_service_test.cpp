@@ -218,6 +218,60 @@ TEST(CustomClipServiceTest, AClipOverWordsAnotherClipHasTakesATitleOfItsOwn) {
     }
 }
 
+// The chosen range starts inside a recognised sentence: the clip's title and
+// hook come from the words after its in point, in the stored transcript and
+// in a fresh transcription alike.
+TEST(CustomClipServiceTest, TitleAndHookComeFromTheRangesOwnWords) {
+    // The recogniser's words: lower case, no punctuation.
+    const TranscriptSegment sentence =
+        segmentOf({{"my", 0.31, 0.52},        {"grandmother", 0.61, 1.34}, {"planted", 1.47, 1.93},
+                   {"marigolds", 2.05, 2.77}, {"beside", 2.9, 3.31},       {"the", 3.38, 3.49},
+                   {"old", 3.6, 3.88},        {"red", 3.97, 4.21},         {"barn", 4.33, 4.82},
+                   {"compost", 5.41, 5.93},   {"feeds", 6.02, 6.37},       {"the", 6.44, 6.55},
+                   {"soil", 6.66, 7.04},      {"beneath", 7.15, 7.62},     {"your", 7.7, 7.88},
+                   {"tomatoes", 7.97, 8.71},  {"every", 8.83, 9.12},       {"spring", 9.2, 9.66},
+                   {"so", 9.75, 9.89},        {"water", 9.97, 10.36},      {"them", 10.44, 10.63},
+                   {"each", 10.71, 10.95},    {"morning", 11.03, 11.58}});
+    const auto quotesOutside = [](const QString& text) {
+        for (const char* word : {"grandmother", "planted", "marigolds", "barn"})
+            if (text.contains(QString::fromUtf8(word), Qt::CaseInsensitive)) return true;
+        return false;
+    };
+    const QString own = CustomClipService::rangeTranscriptText({sentence}, 5.2, 11.8);
+    EXPECT_EQ(own.toStdString(),
+              "compost feeds the soil beneath your tomatoes every spring so water them each "
+              "morning");
+    // A word that only touches an edge is outside; a segment without words
+    // gives its whole text.
+    EXPECT_EQ(CustomClipService::rangeTranscriptText({sentence}, 4.82, 5.41).toStdString(), "");
+    EXPECT_EQ(
+        CustomClipService::rangeTranscriptText(
+            {TranscriptSegment::make(20.0, 24.0, QStringLiteral("no words here"))}, 23.0, 30.0)
+            .toStdString(),
+        "no words here");
+
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "stored transcript" : "fresh transcription");
+        ServiceWorld world;
+        if (cached)
+            world.store.saveTranscriptSegments(world.project.id, {sentence}, QStringLiteral("test"),
+                                               core::TranscriptCacheSource::editorEdit);
+        else
+            world.transcribe = [&sentence](const QString&) {
+                transcription::TranscriptionJobResult job;
+                job.segments = {sentence};
+                return job;
+            };
+        const core::Clip clip = world.service().createCustomClip(world.project, 5.2, 11.8);
+        const auto stored = world.store.fetchClip(clip.id);
+        ASSERT_TRUE(stored);
+        EXPECT_NE(stored->title, CustomClipService::kPlaceholderTitle);
+        EXPECT_FALSE(quotesOutside(stored->title)) << stored->title.toStdString();
+        EXPECT_FALSE(stored->hookText.isEmpty());
+        EXPECT_FALSE(quotesOutside(stored->hookText)) << stored->hookText.toStdString();
+    }
+}
+
 TEST(CustomClipServiceTest, ATranscriptionWithoutWordsInTheRangeLeavesTheCacheAlone) {
     ServiceWorld world;
     const core::TranscriptSegments cached = {

@@ -1,5 +1,7 @@
 #include "editor/clip_editor_view_model.h"
 
+#include "editor/editor_cuts_model.h"
+
 namespace vantorel::editor {
 
 QUndoStack* ClipEditorViewModel::undoStack() {
@@ -17,9 +19,11 @@ void ClipEditorViewModel::assignRange(TrimRange range) {
 }
 
 void ClipEditorViewModel::rangeDidChange(TrimPlayheadAction playhead) {
-    // A new range invalidates the cut plan, which is measured from the old start.
+    // A new range invalidates the cut plan, which is measured from the old start,
+    // and the line that told of it.
     keepSegments_.clear();
     fillerCutJSON_.reset();
+    if (!cuts_->isApplyingFillerCut()) cuts_->clearFillerMessage();
     uncutCaptions_.clear();
     // The transcript in memory is the stored one: every word edit reloads it.
     ++captionGeneration_;

@@ -56,6 +56,12 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
     }
     loadState(clip_);
     captionText_->reloadWordTrimWords();
+    if (services_.store)
+        connect(services_.store, &core::DatabaseService::clipsDeleted, this,
+                [this](const core::DeletedClips& clips) {
+                    for (const auto& deleted : clips)
+                        if (deleted.id == clip_.id) return clipWasDeleted();
+                });
 
     if (services_.sourceAspectRatio) {
         updateSourceAspectRatio(*services_.sourceAspectRatio);
@@ -247,7 +253,7 @@ void ClipEditorViewModel::setHookText(const QString& hook) {
 }
 
 void ClipEditorViewModel::markEdited() {
-    if (!editTrackingEnabled_ || suspendEditTracking_) return;
+    if (!editTrackingEnabled_ || suspendEditTracking_ || clipDeleted_) return;
     hasUnsavedChanges_ = true;
     showSavedConfirmation_ = false;
     savedBadgeTimer_.stop();
@@ -291,17 +297,21 @@ core::Clip ClipEditorViewModel::buildEditedClip() const {
 
 bool ClipEditorViewModel::saveNow() {
     autoSaveTimer_.stop();
+    // A clip that is gone has nowhere to be saved; closing drops the edits.
+    if (clipDeleted_) return false;
     const core::Clip edited = buildEditedClip();
     try {
         if (!services_.store) throw core::Error(QStringLiteral("The project store is not open."));
         services_.store->updateClip(edited);
     } catch (const std::exception& error) {
         qWarning().noquote() << "[ClipEditor] Saving the clip failed:" << error.what();
+        saveFailure_ = QStringLiteral("Couldn’t save your changes to “%1”: %2")
+                           .arg(edited.title, QString::fromUtf8(error.what()));
         setUnsaved(true);
-        reportError(QStringLiteral("Couldn’t save your changes to “%1”: %2")
-                        .arg(edited.title, QString::fromUtf8(error.what())));
+        reportError(*saveFailure_);
         return false;
     }
+    saveFailure_.reset();
     const std::optional<QString> previousTake = clip_.voiceOverPath;
     // A title the user wrote is never replaced by a later automatic title.
     if (edited.title != clip_.title) language::removePendingOfflineTitleUpgrade(edited.id);
@@ -314,7 +324,7 @@ bool ClipEditorViewModel::saveNow() {
 }
 
 bool ClipEditorViewModel::flushPendingSave() {
-    if (!autoSaveTimer_.isActive() && !hasUnsavedChanges_) return true;
+    if (clipDeleted_ || (!autoSaveTimer_.isActive() && !hasUnsavedChanges_)) return true;
     return saveNow();
 }
 
@@ -351,6 +361,28 @@ void ClipEditorViewModel::revertChanges() {
         suspendEditTracking_ = false;
         editTrackingEnabled_ = true;
     });
+}
+
+void ClipEditorViewModel::clipWasDeleted() {
+    if (clipDeleted_) return;
+    clipDeleted_ = true;
+    autoSaveTimer_.stop();
+    hasUnsavedChanges_ = false;
+    saveFailure_.reset();
+    playback_->pause();
+    emit saveStateChanged();
+    emit clipDeleted();
+    const QString title = buildEditedClip().title.trimmed();
+    const QString notice = title.isEmpty()
+                               ? QStringLiteral(
+                                     "The clip was deleted, so its editor closed without "
+                                     "saving.")
+                               : QStringLiteral(
+                                     "The clip “%1” was deleted, so its editor closed "
+                                     "without saving.")
+                                     .arg(title);
+    qInfo().noquote() << "[ClipEditor]" << notice;
+    if (services_.showError) services_.showError(notice);
 }
 
 void ClipEditorViewModel::reportError(const QString& message) {

@@ -136,6 +136,11 @@ public:
     void holdAutoSave();
     void releaseAutoSave();
     bool isAutoSaveHeld() const { return autoSaveHeld_; }
+    // The sentence of the last save that failed, until a save succeeds.
+    const std::optional<QString>& saveFailure() const { return saveFailure_; }
+    // The clip's row is gone (the clip or its project was deleted): nothing
+    // is saved any more and edits are no longer recorded.
+    bool isClipDeleted() const { return clipDeleted_; }
     // The clip row the editor would write.
     core::Clip buildEditedClip() const;
     // The editor's one undo stack: the window's when one is set and alive,
@@ -170,6 +175,9 @@ signals:
     void adjustmentsChanged();
     void saveStateChanged();
     void errorOccurred(const QString& message);
+    // The store deleted the clip, alone or with its project; the editor
+    // closes without saving. Emitted once, before the notice is shown.
+    void clipDeleted();
 
 private:
     friend class EditorAudioModel;
@@ -186,6 +194,7 @@ private:
     void loadState(const core::Clip& clip);
     void setupAudioModel();
     void reportError(const QString& message);
+    void clipWasDeleted();
     void flashSavedConfirmation();
     void setUnsaved(bool unsaved);
     QString workFolder() const;
@@ -220,6 +229,8 @@ private:
     bool editTrackingEnabled_ = false;
     bool suspendEditTracking_ = false;
     bool hasUnsavedChanges_ = false;
+    std::optional<QString> saveFailure_;
+    bool clipDeleted_ = false;
     bool showSavedConfirmation_ = false;
     QTimer autoSaveTimer_;
     bool autoSaveHeld_ = false;

@@ -55,15 +55,21 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     const TrimWordItem* target = wordInside(model);
     ASSERT_NE(target, nullptr);
     const TrimWordItem corrected = *target;
+    const auto editStored = [&] {
+        return QTest::qWaitFor([&] { return !model.captionText().isProcessingEdit(); }, 20000);
+    };
     ASSERT_TRUE(model.captionText().correctWord(corrected, QStringLiteral("Tomatoes")));
+    ASSERT_TRUE(editStored());
     const TrimWordItem* doomed = wordInside(model, 2);
     ASSERT_NE(doomed, nullptr);
     const TrimWordItem deleted = *doomed;
     ASSERT_TRUE(model.captionText().deleteWord(deleted));
+    ASSERT_TRUE(editStored());
     const TrimWordItem* anchor = wordInside(model, 4);
     ASSERT_NE(anchor, nullptr);
     ASSERT_TRUE(
         model.captionText().insertWord(*anchor, WordInsertPlacement::after, QStringLiteral("um")));
+    ASSERT_TRUE(editStored());
     const auto transcript = *world.store.loadLatestTranscript(world.project.id);
     QStringList stored;
     for (const auto& segment : transcript)

@@ -114,9 +114,14 @@ void EditorCaptionTextModel::rebuildCaptionsFromTranscript() {
 // ---- the word-trim list -------------------------------------------------------------
 
 void EditorCaptionTextModel::reloadWordTrimWords() {
+    wordTrimWords_ = trimWordItems(transcript_, draft_.project_.duration);
+    emit wordTrimWordsChanged();
+}
+
+std::vector<TrimWordItem> EditorCaptionTextModel::trimWordItems(
+    const core::TranscriptSegments& transcript, double duration) {
     std::vector<TrimWordItem> items;
-    const double duration = draft_.project_.duration;
-    for (const auto& segment : transcript_) {
+    for (const auto& segment : transcript) {
         if (duration > 0.0 && (segment.endTime < 0.0 || segment.startTime > duration)) continue;
         for (const auto& word : segment.wordTimings) {
             const QString trimmed = word.word.trimmed();
@@ -127,46 +132,86 @@ void EditorCaptionTextModel::reloadWordTrimWords() {
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
         return a.absoluteStart < b.absoluteStart;
     });
-    wordTrimWords_ = std::move(items);
-    emit wordTrimWordsChanged();
+    return items;
 }
 
 // ---- word edits ------------------------------------------------------------------------
 
-bool EditorCaptionTextModel::storeTranscriptEdit(
-    const std::function<bool(core::TranscriptSegments&)>& change) {
-    // Edits run one at a time on this thread, each reading the stored
-    // transcript afresh, so no edit can write over another.
-    if (isProcessingEdit_) return false;
-    isProcessingEdit_ = true;
-    const auto finish = qScopeGuard([this] { isProcessingEdit_ = false; });
+namespace {
+
+// What a word edit's background work hands back: the changed transcript and
+// its word list, or nothing when the edit found nothing to change.
+struct StoredEdit {
+    bool changed = false;
     core::TranscriptSegments segments;
-    try {
-        if (!draft_.services_.store)
-            throw core::Error(QStringLiteral("The project store is not open."));
-        segments =
-            draft_.services_.store->loadLatestTranscript(draft_.project_.id).value_or(transcript_);
-        if (!change(segments)) return true;
-        draft_.services_.store->saveTranscriptSegments(
-            draft_.project_.id, segments, core::rawValue(core::TranscriptCacheSource::editorEdit),
-            core::TranscriptCacheSource::editorEdit);
-    } catch (const std::exception& error) {
+    std::vector<TrimWordItem> words;
+};
+
+QString wordEditFailure(const std::exception& error) {
+    return QStringLiteral("Couldn’t save the transcript change: %1")
+        .arg(QString::fromUtf8(error.what()));
+}
+
+}  // namespace
+
+bool EditorCaptionTextModel::storeTranscriptEdit(TranscriptChange change, Applied applied) {
+    // Edits run one at a time, each reading the stored transcript afresh, so
+    // no edit can write over another.
+    if (isProcessingEdit_) return false;
+    if (!draft_.services_.store) {
+        const core::Error error(QStringLiteral("The project store is not open."));
         qWarning().noquote() << "[ClipEditor] Word edit failed:" << error.what();
-        draft_.reportError(QStringLiteral("Couldn’t save the transcript change: %1")
-                               .arg(QString::fromUtf8(error.what())));
+        draft_.reportError(wordEditFailure(error));
         return false;
     }
-    reloadCaptions();
-    reloadWordTrimWords();
-    draft_.markEdited();
+    isProcessingEdit_ = true;
+    core::DatabaseService* store = draft_.services_.store;
+    const QUuid projectId = draft_.project_.id;
+    const double duration = draft_.project_.duration;
+    // The transcript in memory stands in when none is stored for the project.
+    wordEdits_.run(
+        [store, projectId, duration, fallback = transcript_,
+         change = std::move(change)]() mutable -> StoredEdit {
+            StoredEdit edit;
+            edit.segments = store->loadLatestTranscript(projectId).value_or(std::move(fallback));
+            if (!change(edit.segments)) return edit;
+            store->saveTranscriptSegments(projectId, edit.segments,
+                                          core::rawValue(core::TranscriptCacheSource::editorEdit),
+                                          core::TranscriptCacheSource::editorEdit);
+            edit.changed = true;
+            edit.words = trimWordItems(edit.segments, duration);
+            return edit;
+        },
+        [this, applied = std::move(applied)](StoredEdit edit) {
+            if (edit.changed) {
+                ++draft_.captionGeneration_;
+                transcript_ = std::move(edit.segments);
+                rebuildCaptionsFromTranscript();
+                draft_.titles().autoGenerateMetadata();
+                wordTrimWords_ = std::move(edit.words);
+                emit wordTrimWordsChanged();
+                if (applied) applied();
+                draft_.markEdited();
+            }
+            isProcessingEdit_ = false;
+            emit wordEditFinished(true);
+        },
+        [this](const std::exception& error) {
+            qWarning().noquote() << "[ClipEditor] Word edit failed:" << error.what();
+            isProcessingEdit_ = false;
+            draft_.reportError(wordEditFailure(error));
+            emit wordEditFinished(false);
+        });
+    emit wordEditStarted();
     return true;
 }
 
 bool EditorCaptionTextModel::correctWord(const TrimWordItem& item, const QString& text) {
     const QString corrected = text.trimmed();
     if (corrected.isEmpty()) return false;
-    return storeTranscriptEdit([&](core::TranscriptSegments& segments) {
-        const auto ref = findWord(segments, item.id);
+    if (corrected == item.text) return false;
+    return storeTranscriptEdit([id = item.id, corrected](core::TranscriptSegments& segments) {
+        const auto ref = findWord(segments, id);
         if (!ref) return false;
         auto& word = segments[ref->segment].wordTimings[ref->word];
         if (word.word.trimmed() == corrected) return false;
@@ -183,11 +228,13 @@ bool EditorCaptionTextModel::insertWord(const TrimWordItem& anchorItem,
     if (inserted.isEmpty()) return false;
     const double duration =
         std::clamp(double(core::text::characterCount(inserted)) * 0.055, 0.12, 0.45);
-    std::optional<double> newWordStart;
-    const bool stored = storeTranscriptEdit([&](core::TranscriptSegments& segments) {
+    // Where the new word starts, found by the background work.
+    auto newWordStart = std::make_shared<std::optional<double>>();
+    const auto change = [anchorId = anchorItem.id, placement, inserted, duration,
+                         newWordStart](core::TranscriptSegments& segments) {
         const auto order = wordsInTimeOrder(segments);
         const auto at = std::find_if(order.begin(), order.end(), [&](const WordRef& r) {
-            return segments[r.segment].wordTimings[r.word].id == anchorItem.id;
+            return segments[r.segment].wordTimings[r.word].id == anchorId;
         });
         if (at == order.end()) return false;
         const WordRef anchorRef = *at;
@@ -218,16 +265,17 @@ bool EditorCaptionTextModel::insertWord(const TrimWordItem& anchorItem,
         words.insert(words.begin() + qsizetype(index), word);
         widenToWords(segments[anchorRef.segment]);
         rejoinSegmentText(segments[anchorRef.segment]);
-        newWordStart = word.start;
+        *newWordStart = word.start;
         return true;
+    };
+    return storeTranscriptEdit(change, [this, newWordStart] {
+        if (*newWordStart) draft_.playback().seek(**newWordStart);
     });
-    if (stored && newWordStart) draft_.playback().seek(*newWordStart);
-    return stored;
 }
 
 bool EditorCaptionTextModel::deleteWord(const TrimWordItem& item) {
-    return storeTranscriptEdit([&](core::TranscriptSegments& segments) {
-        const auto ref = findWord(segments, item.id);
+    return storeTranscriptEdit([id = item.id](core::TranscriptSegments& segments) {
+        const auto ref = findWord(segments, id);
         if (!ref) return false;
         auto& words = segments[ref->segment].wordTimings;
         words.erase(words.begin() + qsizetype(ref->word));
@@ -244,13 +292,20 @@ int EditorCaptionTextModel::countWordMatches(const QString& search, bool caseSen
 
 int EditorCaptionTextModel::replaceAllWords(const QString& search, const QString& replacement,
                                             bool caseSensitive) {
-    int changed = 0;
-    const bool stored = storeTranscriptEdit([&](core::TranscriptSegments& segments) {
+    // The answer is how many words of the list match now; the stored
+    // transcript is rewritten in the background wherever a word matches.
+    if (search.trimmed().isEmpty() || replacement.trimmed().isEmpty() ||
+        search.trimmed() == replacement.trimmed())
+        return 0;
+    const int matched = countWordMatches(search, caseSensitive);
+    if (matched == 0) return 0;
+    const bool started = storeTranscriptEdit([search, replacement = replacement.trimmed(),
+                                              caseSensitive](core::TranscriptSegments& segments) {
+        int changed = 0;
         for (auto& segment : segments) {
             bool touched = false;
             for (auto& word : segment.wordTimings) {
-                const auto next =
-                    replacementForWord(word.word, search, replacement.trimmed(), caseSensitive);
+                const auto next = replacementForWord(word.word, search, replacement, caseSensitive);
                 if (!next || *next == word.word.trimmed()) continue;
                 word.word = storedSpelling(word.word, *next);
                 touched = true;
@@ -260,14 +315,14 @@ int EditorCaptionTextModel::replaceAllWords(const QString& search, const QString
         }
         return changed > 0;
     });
-    return stored ? changed : 0;
+    return started ? matched : 0;
 }
 
 // ---- speaker labels ------------------------------------------------------------------------
 
 bool EditorCaptionTextModel::assignSpeaker(const TrimWordItem& word, qint64 speaker) {
-    return storeTranscriptEdit([&](core::TranscriptSegments& segments) {
-        return labelWords(segments, {word.id}, speaker);
+    return storeTranscriptEdit([id = word.id, speaker](core::TranscriptSegments& segments) {
+        return labelWords(segments, {id}, speaker);
     });
 }
 
@@ -278,8 +333,9 @@ bool EditorCaptionTextModel::assignSpeakerToEntireClip(qint64 speaker) {
         if (draft_.startTime_ < word.absoluteEnd && draft_.endTime_ > word.absoluteStart)
             ids.insert(word.id);
     if (ids.isEmpty()) return true;
-    return storeTranscriptEdit(
-        [&](core::TranscriptSegments& segments) { return labelWords(segments, ids, speaker); });
+    return storeTranscriptEdit([ids, speaker](core::TranscriptSegments& segments) {
+        return labelWords(segments, ids, speaker);
+    });
 }
 
 // ---- the transcription language -------------------------------------------------------------

@@ -38,16 +38,19 @@ public:
     // ---- word edits of the project transcript --------------------------------------
     // Every word of the transcript in time order, for the word-trim list.
     const std::vector<TrimWordItem>& wordTrimWords() const { return wordTrimWords_; }
+    // A word edit is being stored in the background; the next waits for it.
     bool isProcessingEdit() const { return isProcessingEdit_; }
-    // Each returns false (state unchanged, error reported) when the edit could
-    // not be stored.
+    // Each starts the edit and returns at once: true when it was started,
+    // false when it changes nothing or another edit is still being stored.
+    // The change reaches the list and the captions once it is stored; a
+    // write that fails is reported and changes nothing (wordEditFinished).
     bool correctWord(const TrimWordItem& word, const QString& text);
     bool insertWord(const TrimWordItem& anchor,
                     captions::CaptionTimingRepair::WordInsertPlacement placement,
                     const QString& text);
     bool deleteWord(const TrimWordItem& word);
     int countWordMatches(const QString& search, bool caseSensitive) const;
-    // Number of words changed (0 when nothing matched or the write failed).
+    // Number of words of the list that match, when the edit was started; else 0.
     int replaceAllWords(const QString& search, const QString& replacement, bool caseSensitive);
     // Gives one word the speaker number; false (error reported) when the
     // change could not be stored.
@@ -73,6 +76,9 @@ public:
 
 signals:
     void wordTrimWordsChanged();
+    // A word edit began to be stored / ended, stored or failed.
+    void wordEditStarted();
+    void wordEditFinished(bool stored);
     void transcriptionStateChanged();
     void translationFinished(bool applied);
 
@@ -86,9 +92,17 @@ private:
     // has a transcribed take, else from the transcript in memory.
     void rebuildCaptionsFromTranscript();
     void reloadWordTrimWords();
-    // Applies `change` to the stored transcript (read afresh) and stores it;
-    // the change returns false when it changed nothing.
-    bool storeTranscriptEdit(const std::function<bool(core::TranscriptSegments&)>& change);
+    // The word-trim list of a transcript: every word of the segments that lie
+    // within the project's duration, in time order.
+    static std::vector<TrimWordItem> trimWordItems(const core::TranscriptSegments& transcript,
+                                                   double duration);
+    // Runs on the thread pool with the stored transcript (read afresh); false
+    // when it changed nothing. Takes its inputs by value.
+    using TranscriptChange = std::function<bool(core::TranscriptSegments&)>;
+    // On this thread once the change is stored and shown.
+    using Applied = std::function<void()>;
+    // Starts storing `change` in the background; false when refused.
+    bool storeTranscriptEdit(TranscriptChange change, Applied applied = {});
     void retranscribe(bool userInitiated);
     // Shows a re-transcription's words: stored into the project transcript
     // when their timings are measured and the cache takes them, else shown
@@ -115,9 +129,10 @@ private:
     quint64 preciseRefreshGeneration_ = 0;
     bool preciseRefreshTried_ = false;
 
-    // Last: it cancels and waits for a re-transcription before the state its
-    // result lands in goes.
+    // Last: they cancel and wait for a re-transcription or a word edit before
+    // the state their results land in goes.
     core::BackgroundRequests captionRefreshes_{this};
+    core::BackgroundRequests wordEdits_{this, core::BackgroundRequests::Keep::every};
 };
 
 }  // namespace vantorel::editor

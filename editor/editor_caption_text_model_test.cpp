@@ -12,6 +12,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace vantorel::editor {
 namespace {
@@ -32,13 +36,87 @@ TEST(EditorCaptionTextModel, FailedWordEditIsReportedAndUndone) {
     ASSERT_NE(target, nullptr);
     const TrimWordItem word = *target;
     world.store.close();
-    EXPECT_FALSE(model.captionText().correctWord(word, QStringLiteral("changed")));
-    EXPECT_FALSE(model.captionText().deleteWord(word));
+    const auto settled = [&] { return !model.captionText().isProcessingEdit(); };
+    QSignalSpy finished(&model.captionText(), &EditorCaptionTextModel::wordEditFinished);
+    EXPECT_TRUE(model.captionText().correctWord(word, QStringLiteral("changed")));
+    ASSERT_TRUE(QTest::qWaitFor(settled, 20000));
+    EXPECT_TRUE(model.captionText().deleteWord(word));
+    ASSERT_TRUE(QTest::qWaitFor(settled, 20000));
+    ASSERT_EQ(finished.size(), 2);
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_FALSE(finished[1][0].toBool());
     EXPECT_EQ(world.errors.size(), 2);
     EXPECT_EQ(model.captionText().wordTrimWords(), words);
     EXPECT_EQ(lineTexts(model.captions()), lines);
     EXPECT_FALSE(model.hasUnsavedChanges());
     EXPECT_FALSE(model.captionText().isProcessingEdit());
+}
+
+// A word edit reads and writes the project transcript beside the GUI thread:
+// it starts while another writer holds the store, the editor keeps its event
+// loop, a second edit waits for the first, and the change shows once stored.
+TEST(EditorCaptionTextModel, WordEditsAreStoredBesideTheGuiThread) {
+    EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    ClipEditorViewModel model(world.clips.front(), world.project, world.services(60000));
+    const TrimWordItem* target = wordInside(model);
+    ASSERT_NE(target, nullptr);
+    const TrimWordItem word = *target;
+
+    // Another writer holds the store until it is let go.
+    std::mutex gate;
+    std::condition_variable turn;
+    bool holding = false;
+    bool letGo = false;
+    std::atomic<bool> released = false;
+    std::thread writer([&] {
+        world.store.read([&](auto&) {
+            std::unique_lock lock(gate);
+            holding = true;
+            turn.notify_all();
+            // Let go on request; the bound only ends a test whose edit blocked.
+            turn.wait_for(lock, std::chrono::seconds(20), [&] { return letGo; });
+            released = true;
+            return 0;
+        });
+    });
+    {
+        std::unique_lock lock(gate);
+        turn.wait(lock, [&] { return holding; });
+    }
+    EXPECT_TRUE(model.captionText().correctWord(word, QStringLiteral("Tomatoes")));
+    const bool returnedWhileHeld = !released;
+    EXPECT_TRUE(returnedWhileHeld) << "the edit waited for the store on the GUI thread";
+    EXPECT_TRUE(model.captionText().isProcessingEdit());
+    EXPECT_FALSE(model.captionText().deleteWord(word)) << "one edit at a time";
+    const auto listed = [&]() -> QString {
+        for (const auto& w : model.captionText().wordTrimWords())
+            if (w.id == word.id) return w.text;
+        return {};
+    };
+    EXPECT_EQ(listed(), word.text) << "shown before it is stored";
+    int turns = 0;
+    QTimer::singleShot(0, [&] { ++turns; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turns > 0; }, 5000));
+    {
+        std::lock_guard lock(gate);
+        letGo = true;
+    }
+    turn.notify_all();
+    writer.join();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.captionText().isProcessingEdit(); }, 20000));
+    EXPECT_EQ(listed(), QStringLiteral("Tomatoes"));
+    EXPECT_TRUE(lineTexts(model.captions()).join(' ').contains("Tomatoes"));
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    QString stored;
+    const auto transcript =
+        world.store.loadLatestTranscript(world.project.id).value_or(core::TranscriptSegments{});
+    for (const auto& segment : transcript)
+        for (const auto& w : segment.wordTimings)
+            if (w.id == word.id) stored = w.word.trimmed();
+    EXPECT_EQ(stored, QStringLiteral("Tomatoes"));
+    EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join(' ').toStdString();
 }
 
 // A translator that waits to be let go, and can fail on one line.

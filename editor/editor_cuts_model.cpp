@@ -23,6 +23,12 @@ void EditorCutsModel::say(const QString& message) {
     emit fillerMessageChanged();
 }
 
+void EditorCutsModel::clearFillerMessage() {
+    if (fillerMessage_.isEmpty()) return;
+    fillerMessage_.clear();
+    emit fillerMessageChanged();
+}
+
 QString EditorCutsModel::clipAudioPath() const {
     return QDir(draft_.workFolder())
         .filePath(QStringLiteral("%1_pauses_%2_%3_%4.wav")
@@ -60,8 +66,7 @@ void EditorCutsModel::clearFillerCut() {
 bool EditorCutsModel::restoreFillerWords() {
     if (draft_.keepSegments_.empty() && !draft_.fillerCutJSON_) return true;
     clearFillerCut();
-    fillerMessage_.clear();
-    emit fillerMessageChanged();
+    clearFillerMessage();
     return draft_.saveNow();
 }
 
@@ -159,13 +164,18 @@ void EditorCutsModel::finishFillerCut(const std::vector<core::WordTiming>& words
 }
 
 int EditorCutsModel::censorProfanity() {
-    int masked = 0;
     const double from = draft_.startTime_;
     const double to = draft_.endTime_;
+    const auto& listed = draft_.captionText().wordTrimWords();
+    const int masked = int(std::count_if(listed.begin(), listed.end(), [&](const auto& word) {
+        return word.absoluteStart < to && word.absoluteEnd > from && isMaskedProfanity(word.text);
+    }));
+    if (masked == 0) return 0;
     // Stored as transcript edits, so the masks survive reloads and reach
     // every export of this stretch.
-    const bool stored =
-        draft_.captionText().storeTranscriptEdit([&](core::TranscriptSegments& segments) {
+    const bool started =
+        draft_.captionText().storeTranscriptEdit([from, to](core::TranscriptSegments& segments) {
+            bool any = false;
             for (auto& segment : segments) {
                 bool touched = false;
                 for (auto& word : segment.wordTimings) {
@@ -174,13 +184,13 @@ int EditorCutsModel::censorProfanity() {
                     word = core::WordTiming::make(storedSpelling(word.word, kBleep), word.start,
                                                   word.end, word.isWordStart, word.speakerID);
                     touched = true;
-                    ++masked;
                 }
                 if (touched) rejoinSegmentText(segment);
+                any = any || touched;
             }
-            return masked > 0;
+            return any;
         });
-    return stored ? masked : 0;
+    return started ? masked : 0;
 }
 
 }  // namespace vantorel::editor

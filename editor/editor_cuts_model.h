@@ -37,8 +37,11 @@ public:
     // saves the clip now; false when the save failed (the error is reported).
     bool restoreFillerWords();
     const QString& fillerMessage() const { return fillerMessage_; }
-    // Masks the listed swear words of the clip's range in the transcript;
-    // returns how many.
+    // The line about the last cut goes (the range it told of changed).
+    void clearFillerMessage();
+    // Masks the listed swear words of the clip's range in the transcript, in
+    // the background; returns how many words of the list it masks (0 when
+    // another word edit is still being stored).
     int censorProfanity();
 
 signals:

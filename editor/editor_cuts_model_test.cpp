@@ -29,7 +29,11 @@ TEST(EditorCutsModel, ReplaceAllAndMaskingLiveInTheTranscript) {
     const QString search = target->text;
     const int matches = model.captionText().countWordMatches(search, false);
     ASSERT_GT(matches, 0);
+    const auto stored = [&] {
+        return QTest::qWaitFor([&] { return !model.captionText().isProcessingEdit(); }, 20000);
+    };
     EXPECT_EQ(model.captionText().replaceAllWords(search, QStringLiteral("damn"), false), matches);
+    ASSERT_TRUE(stored());
     EXPECT_EQ(
         model.captionText().replaceAllWords(QStringLiteral("damn"), QStringLiteral("damn"), true),
         0);
@@ -40,6 +44,7 @@ TEST(EditorCutsModel, ReplaceAllAndMaskingLiveInTheTranscript) {
                                      w.absoluteEnd > model.startTime();
                           }));
     EXPECT_EQ(model.cuts().censorProfanity(), inClip);
+    ASSERT_TRUE(stored());
     // The masks are stored in the transcript, so every caption built from it
     // (a fresh editor, an export) leaves the word out.
     int masked = 0;
@@ -94,6 +99,7 @@ TEST(EditorCutsModel, PausesAreMeasuredOffTheGuiThread) {
     ASSERT_NE(anchor, nullptr);
     ASSERT_TRUE(model.captionText().insertWord(
         *anchor, captions::CaptionTimingRepair::WordInsertPlacement::after, QStringLiteral("um")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.captionText().isProcessingEdit(); }, 20000));
 
     int turns = 0;
     QTimer ticker;
@@ -113,6 +119,16 @@ TEST(EditorCutsModel, PausesAreMeasuredOffTheGuiThread) {
         << model.cuts().fillerMessage().toStdString();
     EXPECT_FALSE(model.fillerKeepSegments().empty());
     EXPECT_TRUE(world.store.fetchClip(clip.id)->fillerCutJSON.has_value());
+
+    // A trim drops the cut, and with it the line that told of it.
+    model.trim().nudgeOutPoint(-0.2);
+    EXPECT_TRUE(model.fillerKeepSegments().empty());
+    EXPECT_EQ(model.cuts().fillerMessage(), QString())
+        << model.cuts().fillerMessage().toStdString();
+    ASSERT_TRUE(model.saveNow());
+    model.cuts().removeFillers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cuts().isApplyingFillerCut(); }, 30000));
+    ASSERT_FALSE(model.fillerKeepSegments().empty());
 
     // A trim while the pauses are measured: the late result is dropped.
     model.cuts().clearFillerCut();

@@ -1,6 +1,7 @@
 #include "language/offline_title_upgrade_service.h"
 
 #include "core/error.h"
+#include "core/transcript_checks.h"
 #include "core/with_timeout.h"
 #include "language/clip_metadata_generator.h"
 #include "language/language_logging.h"
@@ -252,10 +253,7 @@ int OfflineTitleUpgradeService::enrichTitlesInBackground(
 
 QString OfflineTitleUpgradeService::clipTranscript(
     const core::Clip& clip, const std::vector<core::TranscriptSegment>& segments) {
-    QStringList parts;
-    for (const auto& s : segments)
-        if (s.endTime > clip.startTime && s.startTime < clip.endTime) parts << s.text.trimmed();
-    return parts.join(QLatin1Char(' ')).trimmed();
+    return core::TranscriptChecks::rangeText(segments, clip.startTime, clip.endTime);
 }
 
 int OfflineTitleUpgradeService::upgradeProject(const QUuid& projectID, core::DatabaseService& store,

@@ -125,7 +125,7 @@ public:
                                                          const LLMService& service,
                                                          const core::CancellationToken& token);
 
-    // The transcript text of a clip's range, from the project's cached transcript.
+    // The words of a clip's range, from the project's cached transcript.
     static QString clipTranscript(const core::Clip& clip,
                                   const std::vector<core::TranscriptSegment>& segments);
 };

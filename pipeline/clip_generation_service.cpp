@@ -80,7 +80,9 @@ std::vector<ClipResult> ClipGenerationService::generateClips(const ClipGeneratio
             }
         }
         // The semantic road selects, sizes and excludes on its own.
-        return semanticPack(semantic);
+        auto packed = semanticPack(semantic);
+        keepOwnWords(packed, in.transcript);
+        return packed;
     }
     core::reportFraction(in.progress, 0.3);
     std::vector<ClipResult> result;
@@ -104,7 +106,10 @@ std::vector<ClipResult> ClipGenerationService::generateClips(const ClipGeneratio
     result = dropExcluded(result, in.excludeRanges);
     // Every surviving moment or window is a candidate: the user picks among
     // them in the grid, so neither the count asked for nor overlaps cut the list.
-    return snapToContentBoundaries(result, in.transcript, in.words, in.audioFeatures, in.settings);
+    result =
+        snapToContentBoundaries(result, in.transcript, in.words, in.audioFeatures, in.settings);
+    keepOwnWords(result, in.transcript);
+    return result;
 }
 
 std::vector<ClipResult> ClipGenerationService::semanticPack(const ClipGenerationInputs& in) const {

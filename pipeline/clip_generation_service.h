@@ -164,8 +164,14 @@ public:
                                        const std::optional<QString>& activityLabel = std::nullopt);
 
     // ---- Heuristic builders.
+    // What the transcript says between start and end (its words that overlap
+    // the range); empty for noise, gibberish or a stock phrase.
     static QString transcriptText(const core::TranscriptSegments& transcript, double start,
                                   double end);
+    // Gives each clip, at its final edges, the text of its own words, and a
+    // hook from them where its hook quotes words outside it.
+    static void keepOwnWords(std::vector<ClipResult>& clips,
+                             const core::TranscriptSegments& transcript);
     static QString describeHeuristicMoment(bool hasSpeech, double visual, double audio);
     static ClipResult makeWindowClip(const core::ScoredTimeRange& window, const QString& text,
                                      int index);

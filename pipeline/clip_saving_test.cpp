@@ -1,5 +1,7 @@
 #include "pipeline/analysis_run.h"
 
+#include "pipeline/clip_generation_service.h"
+
 #include "brandkit/brand_kit.h"
 #include "brandkit/brand_kit_store.h"
 #include "captions/caption_style.h"
@@ -23,6 +25,7 @@
 #include <QTest>
 
 #include <mutex>
+#include <tuple>
 
 using namespace vantorel;
 using namespace vantorel::pipeline;
@@ -177,6 +180,82 @@ TEST(ClipSavingTest, RepeatsOfStoredClipsAreSkippedAndLogged) {
     EXPECT_EQ(saved.size(), expectedSaved);
     EXPECT_EQ(skipLines.size(), 2);
     EXPECT_EQ(run.store.fetchClips(run.project.id).size(), expectedSaved + 1);
+}
+
+// The words of one recognised sentence that begins before the clip and runs
+// on inside it: lower case, no punctuation, as the recogniser gives them.
+core::TranscriptSegments sentenceAcrossTheInPoint() {
+    const std::vector<std::tuple<const char*, double, double>> said{
+        {"my", 0.31, 0.52},        {"grandmother", 0.61, 1.34}, {"planted", 1.47, 1.93},
+        {"marigolds", 2.05, 2.77}, {"beside", 2.9, 3.31},       {"the", 3.38, 3.49},
+        {"barn", 4.33, 4.82},      {"compost", 8.41, 8.93},     {"feeds", 9.12, 9.57},
+        {"the", 9.74, 9.85},       {"soil", 10.06, 10.54},      {"beneath", 10.85, 11.42},
+        {"your", 11.6, 11.78},     {"tomatoes", 11.97, 12.71},  {"every", 13.03, 13.42},
+        {"spring", 13.6, 14.16},   {"so", 14.45, 14.59},        {"water", 14.77, 15.26},
+        {"them", 15.44, 15.63},    {"each", 15.91, 16.15},      {"morning", 16.33, 16.98},
+        {"before", 17.26, 17.62},  {"noon", 17.8, 18.32},       {"and", 18.61, 18.74},
+        {"they", 18.93, 19.12},    {"grow", 19.31, 19.77},      {"fast", 19.96, 20.53}};
+    std::vector<core::WordTiming> words;
+    QStringList texts;
+    for (const auto& [word, start, end] : said) {
+        words.push_back(core::WordTiming::make(QString::fromUtf8(word), start, end));
+        texts << QString::fromUtf8(word);
+    }
+    return {core::TranscriptSegment::make(0.31, 20.53, texts.join(' '), 0.9F, words)};
+}
+
+bool quotesOutside(const QString& text) {
+    for (const char* word : {"grandmother", "planted", "marigolds", "barn"})
+        if (text.contains(QString::fromUtf8(word), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+// A clip whose in point falls inside a long recognised sentence is titled and
+// hooked from the words after its in point only.
+TEST(ClipSavingTest, TitlesAndHooksComeFromTheClipsOwnWords) {
+    const core::TranscriptSegments transcript = sentenceAcrossTheInPoint();
+    ClipGenerationInputs in;
+    in.transcript = transcript;
+    for (const auto& w : transcript.front().wordTimings) in.words.push_back(w);
+    in.highlightWindows = {core::ScoredTimeRange{8.2, 20.8, 0.8, 0.6, {}, {}}};
+    in.maxClips = 3;
+    in.knownDuration = 120.0;
+    const std::vector<ClipResult> found = ClipGenerationService().generateClips(in);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_GT(found[0].startTime, 4.82);
+    EXPECT_FALSE(quotesOutside(found[0].transcriptText)) << found[0].transcriptText.toStdString();
+    EXPECT_FALSE(quotesOutside(found[0].hookText)) << found[0].hookText.toStdString();
+
+    SavingRun run;
+    const auto saved = run.save(found);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_FALSE(saved[0].title.isEmpty());
+    EXPECT_FALSE(quotesOutside(saved[0].title)) << saved[0].title.toStdString();
+    EXPECT_FALSE(saved[0].hookText.isEmpty());
+    EXPECT_FALSE(quotesOutside(saved[0].hookText)) << saved[0].hookText.toStdString();
+
+    // A hook picked before the edges last moved is taken from the clip's own
+    // words when it quotes words outside; a line of the model's own wording
+    // and the stock line stay.
+    const struct {
+        const char* hook;
+        bool replaced;
+    } hooks[] = {{"My grandmother planted marigolds", true},
+                 {"Why compost beats fertiliser", false},
+                 {"Watch until the end", false},
+                 {"Compost feeds the soil beneath your tomatoes", false}};
+    for (const auto& h : hooks) {
+        SCOPED_TRACE(h.hook);
+        ClipResult r;
+        r.startTime = 8.2;
+        r.endTime = 20.8;
+        r.hookText = QString::fromUtf8(h.hook);
+        std::vector<ClipResult> clips{r};
+        ClipGenerationService::keepOwnWords(clips, transcript);
+        EXPECT_FALSE(quotesOutside(clips[0].transcriptText));
+        EXPECT_EQ(clips[0].hookText != r.hookText, h.replaced) << clips[0].hookText.toStdString();
+        EXPECT_FALSE(quotesOutside(clips[0].hookText));
+    }
 }
 
 // New clips are marked as waiting for a title upgrade before they are

@@ -41,7 +41,32 @@ QString lettersOnly(const QString& text) {
     return out;
 }
 
+// The words of a text, lower case, without punctuation, each with a space on
+// both sides, so that a quote is found only as whole words.
+QString wordKey(const QString& text) {
+    QString out;
+    for (const QChar c : text.toLower()) out += c.isLetterOrNumber() ? c : QLatin1Char(' ');
+    return QLatin1Char(' ') + out.simplified() + QLatin1Char(' ');
+}
+
 }  // namespace
+
+void ClipGenerationService::keepOwnWords(std::vector<ClipResult>& clips,
+                                         const core::TranscriptSegments& transcript) {
+    QStringList said;
+    for (const auto& segment : transcript) said << segment.text;
+    const QString everything = wordKey(said.join(QLatin1Char(' ')));
+    for (ClipResult& clip : clips) {
+        const QString own = transcriptText(transcript, clip.startTime, clip.endTime);
+        clip.transcriptText = own;
+        // A hook chosen before the edges last moved may quote what is now
+        // outside the clip; a stock line or the model's own wording stays.
+        const QString hook = wordKey(clip.hookText);
+        if (hook.trimmed().isEmpty() || wordKey(own).contains(hook) || !everything.contains(hook))
+            continue;
+        clip.hookText = own.isEmpty() ? QString() : offlineHook(own);
+    }
+}
 
 QString ClipGenerationService::describeBoundaryRepairs(const QString& base,
                                                        const std::vector<Finding>& findings,

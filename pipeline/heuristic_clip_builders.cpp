@@ -1,5 +1,6 @@
 #include "pipeline/clip_generation_service.h"
 
+#include "core/transcript_checks.h"
 #include "core/transcript_quality_filter.h"
 #include "language/clip_metadata_generator.h"
 
@@ -9,15 +10,6 @@
 namespace vantorel::pipeline {
 
 namespace {
-
-QString trimSpacesAndTabs(const QString& text) {
-    int from = 0;
-    int to = int(text.size());
-    while (from < to && (text[from] == QLatin1Char(' ') || text[from] == QLatin1Char('\t'))) ++from;
-    while (to > from && (text[to - 1] == QLatin1Char(' ') || text[to - 1] == QLatin1Char('\t')))
-        --to;
-    return text.mid(from, to - from);
-}
 
 QString firstCandidateSentence(const QString& text) {
     const QStringList sentences = language::ClipMetadataGenerator::candidateSentences(text, 3);
@@ -41,10 +33,7 @@ core::ClipRationale::Signal speechContentSignal() {
 
 QString ClipGenerationService::transcriptText(const core::TranscriptSegments& transcript,
                                               double start, double end) {
-    QStringList parts;
-    for (const auto& segment : transcript)
-        if (start < segment.endTime && end > segment.startTime) parts << segment.text;
-    const QString text = trimSpacesAndTabs(parts.join(QLatin1Char(' ')));
+    const QString text = core::TranscriptChecks::rangeText(transcript, start, end);
     if (core::TranscriptQualityFilter::isNoiseText(text) ||
         core::TranscriptQualityFilter::isGibberishText(text) ||
         core::TranscriptQualityFilter::isHallucinationPhrase(text))

@@ -73,7 +73,7 @@ SentenceWordsWidget::SentenceWordsWidget(ProjectTranscriptViewModel& model, cons
     connect(longPress_, &QTimer::timeout, this, [this] {
         if (pressed_ < 0) return;
         longPressed_ = true;
-        model_.selectWord(row_.words[std::size_t(pressed_)], true);
+        emit wordClicked(row_.words[std::size_t(pressed_)], true);
     });
 }
 
@@ -213,7 +213,7 @@ void SentenceWordsWidget::mouseReleaseEvent(QMouseEvent* event) {
     const int index = pressed_;
     pressed_ = -1;
     if (index < 0 || longPressed_ || wordAt(event->position().toPoint()) != index) return;
-    model_.selectWord(row_.words[std::size_t(index)], false);
+    emit wordClicked(row_.words[std::size_t(index)], false);
 }
 
 // ---- ProjectTranscriptSheet ----------------------------------------------------
@@ -414,6 +414,12 @@ void ProjectTranscriptSheet::rebuildRows() {
     while (auto* item = rowsLayout_->takeAt(0)) delete item;
     for (const auto& row : model_->sentences()) {
         auto* w = new SentenceWordsWidget(*model_, row, scroll_->widget());
+        connect(w, &SentenceWordsWidget::wordClicked, this,
+                [this](const TrimWordItem& word, bool force) {
+                    choosingByPointer_ = true;
+                    model_->selectWord(word, force);
+                    choosingByPointer_ = false;
+                });
         rows_ << w;
         rowsLayout_->addWidget(w);
     }
@@ -471,7 +477,7 @@ void ProjectTranscriptSheet::sync() {
     const QUuid startId = m.startWord() ? m.startWord()->id : QUuid();
     if (startId != syncedStartId_) {
         syncedStartId_ = startId;
-        scrollToStartWord();
+        if (!choosingByPointer_) scrollToStartWord();
     }
 }
 
@@ -518,6 +524,13 @@ void ProjectTranscriptSheet::createAndFinish() {
         if (self->onCreated_) self->onCreated_(clip);
         self->accept();
     });
+}
+
+void ProjectTranscriptSheet::reject() {
+    // A close from the window frame comes here too, also while the clip is
+    // made in a nested wait: the sheet must outlive that wait.
+    if (model_->isCreating() || succeeded_) return;
+    QDialog::reject();
 }
 
 void ProjectTranscriptSheet::showHelp() {

@@ -50,6 +50,9 @@ public:
     void showHelp();
     TranscriptHelpPopover* helpPopover() const { return help_; }
     QPushButton* helpButton() const { return helpButton_; }
+    // Refused while the clip is being made and while its success shows: the
+    // sheet closes itself once the clip is reported.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -89,6 +92,9 @@ private:
     TranscriptHelpPopover* help_ = nullptr;
     int syncedFontSize_ = -1;
     QUuid syncedStartId_;
+    // A word clicked in the list is in view already: its row is not moved
+    // from under the pointer.
+    bool choosingByPointer_ = false;
 };
 
 // One sentence: its time and its words as chips that wrap at the width.
@@ -107,6 +113,10 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+
+signals:
+    // A click (or, forced, a long press) chose a word of this row.
+    void wordClicked(const TrimWordItem& word, bool force);
 
 protected:
     bool event(QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "transcript/project_transcript_sheet.h"
 
 #include "clips/clip_grid_test_support.h"
+#include "core/background_work.h"
 #include "transcript/transcript_grid_command.h"
 #include "transcript/transcript_help_popover.h"
 #include "transcript/transcript_test_support.h"
@@ -13,12 +14,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <future>
 
 namespace vantorel::transcript {
 namespace {
@@ -175,6 +180,49 @@ TEST_F(TranscriptSheetTest, CreateClipPressedDuringTheSuccessPauseCreatesOnce) {
     EXPECT_EQ(customClips(), before + 1);
 }
 
+// Closing the sheet from its window frame while the clip is being made is
+// refused: the sheet, which deletes itself on close, stays until it has shown
+// the clip made, and the grid still hears of it.
+TEST_F(TranscriptSheetTest, WindowCloseWhileCreatingWaitsForTheClip) {
+    auto grid = makeGrid();
+    const std::size_t before = grid->viewModel().filteredClips().size();
+    QPointer<ProjectTranscriptSheet> sheet = openedSheet(*grid);
+    ASSERT_TRUE(sheet);
+    sheet->resize(900, 640);
+    (void)QTest::qWaitFor(
+        [&] { return sheet->model().loadError() || sheet->model().allWordItems().size() >= 12; },
+        20000);
+    ASSERT_GE(sheet->model().allWordItems().size(), 12u);
+    const auto words = sheet->model().allWordItems();
+
+    // The application waits for its clip in a nested event loop; the close
+    // arrives there.
+    const auto plain = ProjectTranscriptViewModel::storeClipCreator();
+    bool closeRefused = false;
+    ProjectTranscriptViewModel::storeClipCreator() =
+        [&](core::DatabaseService& store, const core::Project& project, double start, double end) {
+            std::promise<void> closed;
+            std::future<void> seen = closed.get_future();
+            QTimer::singleShot(0, [&] {
+                if (sheet) sheet->close();
+                closed.set_value();
+            });
+            core::runWhileWaiting([&seen] { seen.wait(); });
+            closeRefused = sheet && sheet->isVisible();
+            return plain(store, project, start, end);
+        };
+    ASSERT_TRUE(clickWord(*sheet, words[3].id));
+    ASSERT_TRUE(clickWord(*sheet, words[12].id));
+    sheet->createAndFinish();
+    EXPECT_TRUE(closeRefused);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !sheet && grid->viewModel().filteredClips().size() == before + 1 &&
+                   grid->visibleBannerText() == QStringLiteral("Clip created successfully");
+        },
+        20000));
+}
+
 TEST_F(TranscriptSheetTest, EmptyTranscriptShowsOnlyTheEmptyState) {
     core::Project bare = core::Project::create(QStringLiteral("Silent"), analysedTalk().video,
                                                analysedTalk().project.duration);
@@ -306,6 +354,53 @@ TEST(TranscriptSheetWords, StartWordRowComesToTheMiddle) {
     model->selectWord(sheet.rowWidgets()[40]->row().words[0], false);
     ASSERT_TRUE(model->startWord());
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+}
+
+// A clicked word is already in view: the list stays where it is, so the
+// next click lands on the word under the pointer.
+TEST(TranscriptSheetWords, ClickedWordsStayUnderThePointer) {
+    const auto project =
+        core::Project::create(QStringLiteral("Beans"), QStringLiteral("/v.mp4"), 400.0);
+    auto* model = new ProjectTranscriptViewModel(
+        project, [](const QUuid&) { return std::optional(longTranscript(60)); },
+        [](const core::Project&, double, double) -> core::Clip {
+            throw core::Error(QStringLiteral("not here"));
+        });
+    ProjectTranscriptSheet sheet(model, {});
+    sheet.resize(900, 640);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.rowWidgets().size() == 60; }, 5000));
+    auto* scroll = sheet.findChild<QScrollArea*>();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000));
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+
+    // The row nearest the top and the one nearest the bottom of the view.
+    const auto inView = [&](bool top) {
+        SentenceWordsWidget* found = nullptr;
+        for (SentenceWordsWidget* row : sheet.rowWidgets()) {
+            const int y = row->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+            if (y < 0 || y + row->height() > scroll->viewport()->height()) continue;
+            if (!found || !top) found = row;
+            if (top) break;
+        }
+        return found;
+    };
+    SentenceWordsWidget* first = inView(true);
+    SentenceWordsWidget* second = inView(false);
+    ASSERT_TRUE(first && second && first != second);
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->chipRect(1).center());
+    ASSERT_TRUE(model->startWord());
+    EXPECT_EQ(model->startWord()->id, first->row().words[1].id);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    const QPoint aim = second->mapTo(&sheet, second->chipRect(2).center());
+    QWidget* under = sheet.childAt(aim);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&sheet, aim));
+    ASSERT_TRUE(model->endWord());
+    EXPECT_EQ(model->endWord()->id, second->row().words[2].id);
 }
 
 TEST_F(TranscriptSheetTest, SelectionBarButtonsSayWhatTheyDo) {

@@ -38,21 +38,29 @@ using Placement = captions::CaptionTimingRepair::WordInsertPlacement;
 
 bool WordTrimTranscriptView::runEdit(const std::function<bool()>& edit) {
     if (isSaving()) return false;
-    saving_ = true;
     editFailure_.clear();
+    starting_ = true;
+    const bool started = edit();
+    starting_ = false;
+    ownEdit_ = started;
+    if (!started && !editFailure_.isEmpty()) showError(editFailure_);
     sync();
-    // The save runs on this thread: draw the locked list and badge first.
-    if (isVisible()) repaint();
-    const bool ok = edit();
-    saving_ = false;
-    if (!ok) {
-        showError(editFailure_.isEmpty() ? QStringLiteral("The change could not be saved.")
-                                         : editFailure_);
-    } else {
+    return started;
+}
+
+void WordTrimTranscriptView::editFinished(bool stored) {
+    if (!ownEdit_) return sync();
+    ownEdit_ = false;
+    if (stored) {
         error_->hide();
+    } else {
+        const QString failure = editFailure_.isEmpty()
+                                    ? QStringLiteral("The change could not be saved.")
+                                    : editFailure_;
+        showError(failure);
+        if (findSheet_) findSheet_->setFailure(failure);
     }
     sync();
-    return ok;
 }
 
 void WordTrimTranscriptView::selectWord(int index) {
@@ -209,13 +217,12 @@ FindReplaceAllSheet* WordTrimTranscriptView::openFindReplace(const QString& find
             // The answer is how many words matched, not how many needed a
             // change: matches that already read as the replacement are done.
             const int matched = self->model_.captionText().countWordMatches(text, matchCase);
-            const bool ok = self->runEdit([&] {
-                const int replaced =
-                    self->model_.captionText().replaceAllWords(text, replacement, matchCase);
-                return replaced > 0 || self->editFailure_.isEmpty();
+            const bool started = self->runEdit([&] {
+                return self->model_.captionText().replaceAllWords(text, replacement, matchCase) > 0;
             });
-            if (!ok && self->findSheet_) self->findSheet_->setFailure(self->editFailure_);
-            return ok ? matched : 0;
+            if (!started && !self->editFailure_.isEmpty() && self->findSheet_)
+                self->findSheet_->setFailure(self->editFailure_);
+            return started ? matched : 0;
         },
         find, replace, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

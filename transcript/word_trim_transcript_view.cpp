@@ -653,9 +653,13 @@ void WordTrimTranscriptView::connectModel() {
     });
     connect(&model_.playback(), &editor::EditorPlaybackModel::playbackChanged, this,
             &WordTrimTranscriptView::onPlaybackChanged);
+    connect(&model_.captionText(), &editor::EditorCaptionTextModel::wordEditStarted, this,
+            &WordTrimTranscriptView::sync);
+    connect(&model_.captionText(), &editor::EditorCaptionTextModel::wordEditFinished, this,
+            &WordTrimTranscriptView::editFinished);
     connect(&model_, &editor::ClipEditorViewModel::errorOccurred, this, [this](const QString& m) {
         // Only the failures of this column's own edits are reported here.
-        if (saving_) editFailure_ = m;
+        if (starting_ || ownEdit_) editFailure_ = m;
     });
 }
 
@@ -664,7 +668,7 @@ bool WordTrimTranscriptView::isInClip(const editor::TrimWordItem& word) const {
 }
 
 bool WordTrimTranscriptView::isSaving() const {
-    return saving_ || model_.captionText().isProcessingEdit();
+    return starting_ || model_.captionText().isProcessingEdit();
 }
 
 QRect WordTrimTranscriptView::wordRect(int index) const {

@@ -130,7 +130,8 @@ public:
     WordInsertSheet* insertSheet() const { return insertSheet_; }
     FindReplaceAllSheet* findReplaceSheet() const { return findSheet_; }
 
-    // The word edits, each saved at once; false when the edit failed.
+    // The word edits, each stored in the background with the list locked;
+    // false when the edit was not started. A failure shows once it is known.
     bool editWord(int index, const QString& text);
     bool insertWord(int index, bool after, const QString& text);
     bool deleteWord(int index);
@@ -156,9 +157,10 @@ private:
     void buildFooter(QVBoxLayout* column);
     void connectModel();
 
-    // Runs one word edit with the list locked and the badge up; a failure
-    // stays on screen until the next edit succeeds.
+    // Starts one word edit; the list stays locked with the badge up until it
+    // is stored. A failure stays on screen until the next edit succeeds.
     bool runEdit(const std::function<bool()>& edit);
+    void editFinished(bool stored);
     void showError(const QString& message);
     void sync();
     void syncFont();
@@ -183,7 +185,9 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* flow_ = nullptr;
 
-    bool saving_ = false;
+    // An edit of this column is being started / is being stored.
+    bool starting_ = false;
+    bool ownEdit_ = false;
     QString editFailure_;
     bool flowVisible_ = false;
     bool hasScrolledToClipWords_ = false;

@@ -171,6 +171,10 @@ protected:
         ASSERT_TRUE(settled());
     }
 
+    // Waits until the word edit under way is stored (or has failed).
+    bool stored_() const {
+        return QTest::qWaitFor([&] { return !view->isSaving(); }, 20000);
+    }
     // Waits until no scroll of the list is queued or gliding.
     bool settled() const {
         return QTest::qWaitFor([&] { return !view->isScrolling(); }, 5000);
@@ -377,6 +381,8 @@ TEST_F(WordTrimViewTest, EditSheetCorrectsAWordUnderTheSavingBadge) {
                              view->grab().save(QDir::temp().filePath("word-trim-saving.png"));
                          });
     sheet->saveButton()->click();
+    EXPECT_TRUE(view->savingBadge()->isVisible());
+    ASSERT_TRUE(stored_());
     QObject::disconnect(during);
     EXPECT_TRUE(badgeShown);
     EXPECT_TRUE(flowLocked);
@@ -425,6 +431,7 @@ TEST_F(WordTrimViewTest, EditSheetHandsRepeatedWordsToReplaceAll) {
     EXPECT_EQ(find->focusWidget(), find->replaceField());
     find->replaceButton()->click();
     EXPECT_TRUE(!find || !find->isVisible());
+    ASSERT_TRUE(stored_());
     EXPECT_EQ(model->captionText().countWordMatches(QStringLiteral("Tomorrow"), true), count);
     EXPECT_EQ(model->captionText().countWordMatches(text, false), 0);
 }
@@ -480,6 +487,7 @@ TEST_F(WordTrimViewTest, ReplaceAllSaysWhyNothingChanged) {
     EXPECT_TRUE(sheet->replaceButton()->isEnabled());
     QTest::keyClick(sheet->replaceField(), Qt::Key_Return);
     EXPECT_TRUE(!sheet || !sheet->isVisible());
+    ASSERT_TRUE(stored_());
     const auto storedMatches = [&] {
         int n = 0;
         for (const auto& segment : stored())
@@ -493,6 +501,7 @@ TEST_F(WordTrimViewTest, ReplaceAllSaysWhyNothingChanged) {
         view->openFindReplace(QStringLiteral("ZUCCHINI"), QStringLiteral("zucchini"));
     again->replaceButton()->click();
     EXPECT_TRUE(!again || !again->isVisible());
+    ASSERT_TRUE(stored_());
     EXPECT_GE(storedMatches(), count);
 }
 
@@ -511,6 +520,7 @@ TEST_F(WordTrimViewTest, InsertsAndDeletesWords) {
     QCoreApplication::processEvents();
     sheet->grab().save(QDir::temp().filePath("word-trim-insert-sheet.png"));
     sheet->insertButton()->click();
+    ASSERT_TRUE(stored_());
     ASSERT_EQ(model->captionText().wordTrimWords().size(), before + 1);
     const int inserted = indexOf([](const TrimWordItem& w) { return w.text == "really"; });
     ASSERT_GE(inserted, 0);
@@ -520,6 +530,7 @@ TEST_F(WordTrimViewTest, InsertsAndDeletesWords) {
     EXPECT_NEAR(model->playback().currentTime(), added.absoluteStart, 1e-6);
 
     findAction(*menuFor(inserted), QStringLiteral("Delete Word"))->trigger();
+    ASSERT_TRUE(stored_());
     EXPECT_EQ(model->captionText().wordTrimWords().size(), before);
     EXPECT_EQ(indexOfId(added.id), -1);
 }
@@ -536,10 +547,12 @@ TEST_F(WordTrimViewTest, AssignsSpeakersToAWordAndToTheClip) {
 
     const QUuid lone = model->captionText().wordTrimWords()[std::size_t(outside)].id;
     findAction(*menuFor(outside), QStringLiteral("Speaker 2"))->trigger();
+    ASSERT_TRUE(stored_());
     EXPECT_EQ(model->captionText().wordTrimWords()[std::size_t(indexOfId(lone))].speakerID, 2);
     EXPECT_EQ(storedSpeaker(lone), 2);
 
     findAction(*menuFor(inside), QStringLiteral("Speaker 3 (Entire Clip)"))->trigger();
+    ASSERT_TRUE(stored_());
     int inClip = 0;
     for (const auto& w : model->captionText().wordTrimWords()) {
         if (!view->isInClip(w)) continue;
@@ -560,18 +573,23 @@ TEST_F(WordTrimViewTest, FailedWordEditsAreShown) {
     ASSERT_FALSE(model->captionText().wordTrimWords().empty());
     const QString before = model->captionText().wordTrimWords().front().text;
     world.store.close();
-    EXPECT_FALSE(view->editWord(0, QStringLiteral("changed")));
+    EXPECT_TRUE(view->editWord(0, QStringLiteral("changed")));
+    ASSERT_TRUE(stored_());
     EXPECT_FALSE(view->errorLabel()->isHidden());
     EXPECT_TRUE(view->errorLabel()->text().contains(QStringLiteral("transcript")));
     EXPECT_EQ(model->captionText().wordTrimWords().front().text, before);
     EXPECT_FALSE(view->savingBadge()->isVisible());
     EXPECT_TRUE(view->flow()->isEnabled());
 
-    // The find-and-replace sheet shows the failure instead of a count.
-    FindReplaceAllSheet* sheet = view->openFindReplace(before, QStringLiteral("other"));
+    // A replacement closes its sheet at once; its failure shows in the list.
+    view->errorLabel()->hide();
+    QPointer<FindReplaceAllSheet> sheet = view->openFindReplace(before, QStringLiteral("other"));
     sheet->replaceButton()->click();
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_TRUE(sheet->statusLabel()->text().contains(QStringLiteral("transcript")));
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    ASSERT_TRUE(stored_());
+    EXPECT_FALSE(view->errorLabel()->isHidden());
+    EXPECT_TRUE(view->errorLabel()->text().contains(QStringLiteral("transcript")));
+    EXPECT_EQ(model->captionText().wordTrimWords().front().text, before);
     QCoreApplication::processEvents();
     view->grab().save(QDir::temp().filePath("word-trim-error.png"));
 }

@@ -108,6 +108,10 @@ void VoiceOverService::refreshDevices() {
     }
 }
 
+void VoiceOverService::pollDevices() {
+    if (backend_->microphones() != microphones_) refreshDevices();
+}
+
 void VoiceOverService::setSelectedMicrophone(const std::optional<MicrophoneInfo>& microphone) {
     if (microphone == selected_) return;
     selected_ = microphone;

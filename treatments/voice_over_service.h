@@ -53,6 +53,9 @@ public:
     // Rebuilds the list; keeps a selection still present, else picks the first
     // external microphone, else the first one, else none.
     void refreshDevices();
+    // Reads the devices again and tells only of a change: for systems that
+    // do not announce a microphone plugged in (or out).
+    void pollDevices();
 
     // Starts capturing for `filePath`. Throws VoiceOverError: code 1 without a
     // selected microphone, code 2 when the device cannot be opened, code 4

@@ -107,6 +107,13 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(buildHeader());
+    saveFailure_ = new QLabel(this);
+    saveFailure_->setObjectName(QStringLiteral("saveFailure"));
+    saveFailure_->setTextFormat(Qt::PlainText);
+    saveFailure_->setWordWrap(true);
+    saveFailure_->setContentsMargins(16, 6, 16, 6);
+    saveFailure_->hide();
+    root->addWidget(saveFailure_);
     root->addWidget(separatorLine(this, false));
     root->addWidget(buildTabRail());
     root->addWidget(separatorLine(this, false));
@@ -184,6 +191,15 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
 
     connect(model_.get(), &ClipEditorViewModel::saveStateChanged, this,
             &ClipEditorWindow::syncSaveState);
+    // A clip deleted meanwhile (alone or with its project) has nothing left to
+    // save into: the editor closes without asking.
+    connect(model_.get(), &ClipEditorViewModel::clipDeleted, this, [this] {
+        if (QMessageBox* dialog = unsavedDialog_) {
+            unsavedDialog_ = nullptr;
+            dialog->close();
+        }
+        closeEditor();
+    });
     connect(model_.get(), &ClipEditorViewModel::analysisChanged, this, [this] {
         const bool reframing = model_->framing().isReframing();
         export_->setEnabled(!reframing);
@@ -490,6 +506,15 @@ void ClipEditorWindow::syncSaveState() {
         saveState_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::textSecondary().name()));
     } else {
         saveState_->clear();
+    }
+    const auto& failure = model_->saveFailure();
+    saveFailure_->setVisible(failure.has_value());
+    if (failure) {
+        saveFailure_->setText(*failure);
+        QColor fill = DS::danger();
+        fill.setAlphaF(0.12F);
+        saveFailure_->setStyleSheet(QStringLiteral("color: %1; background: %2;")
+                                        .arg(DS::danger().name(), fill.name(QColor::HexArgb)));
     }
 }
 

@@ -70,6 +70,8 @@ public:
     QAbstractButton* tabButton(EditorTab tab) const;
     QLineEdit* titleField() const { return titleField_; }
     QLabel* saveStateLabel() const { return saveState_; }
+    // The last failed save's sentence, under the header until a save succeeds.
+    QLabel* saveFailureLabel() const { return saveFailure_; }
     QLabel* scoreLabel() const { return score_; }
     QPushButton* doneButton() const { return done_; }
     QPushButton* exportButton() const { return export_; }
@@ -103,6 +105,7 @@ private:
     QPushButton* done_ = nullptr;
     QLineEdit* titleField_ = nullptr;
     QLabel* saveState_ = nullptr;
+    QLabel* saveFailure_ = nullptr;
     QLabel* score_ = nullptr;
     QPushButton* export_ = nullptr;
     std::map<EditorTab, QAbstractButton*> tabButtons_;

@@ -194,6 +194,25 @@ TEST(AudioPanelsTest, NoMicrophoneIsToldAndAPluggedInOneReplacesTheNote) {
     }
 }
 
+// A system that does not announce a microphone plugged in (or pulled out)
+// still gets it into the shown list, without leaving the tab.
+TEST(AudioPanelsTest, AnUnannouncedMicrophoneStillAppearsWhileThePanelShows) {
+    Panel p;
+    VoiceOverPanelView& vo = *p.view.voiceOverPanel();
+    const QList<MicrophoneInfo> plugged = p.devices->list;
+    p.devices->list.clear();
+    emit p.devices->devicesChanged();
+    ASSERT_TRUE(vo.noMicrophoneNote()->isVisible());
+    p.devices->list = plugged.mid(1, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vo.microphonePicker()->isVisible(); }, 10000));
+    EXPECT_FALSE(vo.noMicrophoneNote()->isVisible());
+    EXPECT_EQ(vo.microphonePicker()->currentText(), plugged[1].name);
+    EXPECT_TRUE(vo.recordButton()->isEnabled());
+    p.devices->list.clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vo.noMicrophoneNote()->isVisible(); }, 10000));
+    EXPECT_FALSE(vo.recordButton()->isEnabled());
+}
+
 TEST(AudioPanelsTest, NoMicrophoneDisablesRecordAndMeterColours) {
     Panel p;
     p.devices->list.clear();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -199,6 +200,9 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
             &VoiceOverPanelView::updateRecorded);
     connect(&model_, &ClipAudioViewModel::transcriptionChanged, this,
             &VoiceOverPanelView::updateRecorded);
+    devicePoll_ = new QTimer(this);
+    devicePoll_->setInterval(kDevicePollMs);
+    connect(devicePoll_, &QTimer::timeout, this, [&service] { service.pollDevices(); });
     rebuildPicker();
     updateRecordArea();
     updateRecorded();
@@ -207,6 +211,12 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
 void VoiceOverPanelView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     model_.service().refreshDevices();
+    devicePoll_->start();
+}
+
+void VoiceOverPanelView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    devicePoll_->stop();
 }
 
 void VoiceOverPanelView::rebuildPicker() {

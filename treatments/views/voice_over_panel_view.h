@@ -7,6 +7,8 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
+class QTimer;
+
 namespace vantorel::treatments {
 
 class ClipAudioViewModel;
@@ -20,10 +22,13 @@ class VoiceOverPanelView : public QWidget {
     Q_OBJECT
 public:
     // Shown instead of an empty microphone list. The list follows the system's
-    // devices, so a microphone plugged in later appears without reopening.
+    // devices, so a microphone plugged in later appears without reopening:
+    // while the panel shows, the devices are read again every kDevicePollMs.
     static inline const QString kNoMicrophoneText = QStringLiteral(
         "No microphone was found. Connect a microphone, or check that one is switched on "
         "in the system's sound settings; it appears here as soon as the system offers it.");
+
+    static constexpr int kDevicePollMs = 1500;
 
     explicit VoiceOverPanelView(ClipAudioViewModel& model, QWidget* parent = nullptr);
 
@@ -43,6 +48,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void rebuildPicker();
@@ -63,6 +69,9 @@ private:
     QToolButton* trash_;
     QPushButton* transcribe_;
     QLabel* status_;
+    // The system does not always announce a new device (PulseAudio and
+    // PipeWire through Qt here): the list is read again while shown.
+    QTimer* devicePoll_;
 };
 
 }  // namespace vantorel::treatments
