@@ -124,7 +124,9 @@ TEST_F(ImportViewModelTest, AVideoWithoutSoundIsRefusedBeforeAProjectIsMade) {
     ImportViewModel model;
     importAndWait(model, silent);
     EXPECT_FALSE(model.isReadyToAnalyze());
-    EXPECT_EQ(model.errorMessage(), "Audio extraction failed: No audio track found in source");
+    EXPECT_EQ(model.errorMessage(),
+              "Audio extraction failed: No audio track found in source. Choose a video that has "
+              "sound, or add a sound track to this one and import it again.");
 }
 
 TEST_F(ImportViewModelTest, RefusalsKeepAnEarlierFile) {

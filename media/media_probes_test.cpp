@@ -111,9 +111,9 @@ TEST(MediaProbes, CorruptFileGivesAClearError) {
         probeVideoSize(garbage);
         FAIL() << "expected an error";
     } catch (const FFmpegError& error) {
-        EXPECT_TRUE(error.userMessage().startsWith("FFmpeg process failed: "));
-        EXPECT_TRUE(error.userMessage().contains("Invalid data"))
+        EXPECT_TRUE(error.userMessage().contains("\"broken.mp4\" can't be read"))
             << error.userMessage().toStdString();
+        EXPECT_TRUE(error.detail().contains("Invalid data")) << error.detail().toStdString();
     }
     EXPECT_THROW(probeDuration(garbage), FFmpegError);
     EXPECT_EQ(probeFrameRate(garbage), 30.0);

@@ -308,8 +308,9 @@ TEST(ClipRender, CorruptSourceGivesAClearErrorAndNoFile) {
         exportClip(request);
         FAIL() << "expected an error";
     } catch (const FFmpegError& error) {
-        EXPECT_TRUE(error.userMessage().contains("Invalid data found"))
+        EXPECT_TRUE(error.userMessage().contains("\"broken.mp4\" can't be read"))
             << error.userMessage().toStdString();
+        EXPECT_TRUE(error.detail().contains("Invalid data found")) << error.detail().toStdString();
     }
     EXPECT_FALSE(QFile::exists(request.outputPath));
 }
