@@ -356,6 +356,20 @@ TEST(ClipRender, ARotatedSourceExportsTheRegionOfItsBakedCopy) {
     EXPECT_LT(difference, 6.0) << "mean difference per channel";
 }
 
+// A crop stored outside the frame exports the frame it can, not ffmpeg's
+// refusal of "crop=0:-720:-6400:0".
+TEST(ClipRender, AStoredCropOutsideTheFrameStillExports) {
+    QTemporaryDir dir;
+    ClipRenderRequest request;
+    request.sourcePath = fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 1.0});
+    request.endTime = 1.0;
+    request.crop = {-3.3333, 0.0, 0.0, -0.6667};
+    request.outputPath = dir.filePath("clip.mp4");
+    request.settings.maxOutputShortEdge = 360;
+    EXPECT_NO_THROW(exportClip(request));
+    EXPECT_NEAR(fx::probeDuration(request.outputPath), 1.0, 0.15);
+}
+
 TEST(ClipRender, EmptyCaptionScriptFailsBurnIn) {
     QTemporaryDir dir;
     const QString source = fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 1.0});
