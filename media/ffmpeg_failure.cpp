@@ -233,8 +233,11 @@ QString sentence(const QString& log, const QString& activity, const RunFiles& fi
         case Cause::other:
             break;
     }
+    // The log goes to the standard error of the application, which only a
+    // terminal shows.
     return QStringLiteral(
-               "%1 failed: FFmpeg stopped with an error (its report is in the application log).")
+               "%1 failed because FFmpeg stopped with an error; try again, and if it fails again, "
+               "start Vantorel from a terminal to read FFmpeg's report.")
         .arg(activity);
 }
 

@@ -110,8 +110,8 @@ TEST(FFmpegFailure, ARunsLogBecomesTheSentenceForItsCause) {
          "Conversion failed!",
          {"-i", "/videos/talk.mp4", "-y", "/exports/a.mp4"},
          Cause::other,
-         "Exporting the clip failed: FFmpeg stopped with an error (its report is in the "
-         "application log)."},
+         "Exporting the clip failed because FFmpeg stopped with an error; try again, and if it "
+         "fails again, start Vantorel from a terminal to read FFmpeg's report."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
