@@ -9,16 +9,29 @@
 // (no bare run): it prints the time and the files made, or the user's
 // sentence on standard error with exit code 1 when the export fails (a full
 // disk, a folder that cannot be written).
+//
+// With "--source FILE" (and optionally "--out DIR") a clip of FILE (its first
+// ten seconds, an off-centre crop of the picture as shown) is exported
+// through the service instead of the generated source. When FILE is stored
+// turned (a rotate tag or a display matrix, as phones record), the same clip
+// is also exported from a copy with the turn baked in, and a frame of each is
+// compared: it prints their mean difference and ends with exit code 1 when
+// the two exports show different regions.
 #include "bench/render_bench_support.h"
 #include "captions/caption_line.h"
 #include "core/clip_framing.h"
 #include "export/export_service.h"
+#include "media/frame_grab.h"
+#include "media/media_probes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using namespace vantorel;
@@ -26,6 +39,123 @@ using namespace vantorel;
 namespace {
 
 constexpr double kSeconds = 60.0;
+constexpr double kSourceClipSeconds = 10.0;
+// Off the centre on both axes, so that a crop laid on the picture as stored
+// instead of as shown lands on another region.
+const core::CropRect kSourceCrop{0.1, 0.2, 0.5, 0.5};
+// Mean difference per channel (0...255) below which two frames show the same
+// region: the encodes differ by a few levels, another region by tens.
+constexpr double kSameRegionLimit = 6.0;
+
+exporting::ExportService benchService() {
+    exporting::ExportService::Services services;
+    services.activeBrandKit = [] { return brandkit::BrandKit{}; };
+    return exporting::ExportService(services);
+}
+
+// Exports the first `seconds` of `source` with `crop` into `folder`; the
+// written video, or an empty text after printing the user's sentence.
+QString exportOneClip(const QString& source, double seconds, const core::CropRect& crop,
+                      const QString& title, const QString& folder) {
+    core::Project project = core::Project::create(title, source, seconds);
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.title = title;
+    clip.startTime = 0.0;
+    clip.endTime = seconds;
+    core::ClipReframeData framing;
+    framing.primaryCrop = crop;
+    clip.cropRectJSON = framing.toJsonText();
+    exporting::BatchExportRequest request;
+    request.project = project;
+    request.clips = {clip};
+    request.settings.outputFolder = folder;
+    request.settings.sendNotification = false;
+    request.settings.openFolderAfterExport = false;
+    const exporting::ExportOutcome outcome = benchService().exportClips(request);
+    if (outcome.status != exporting::ExportStatus::completed || outcome.outputPaths.isEmpty()) {
+        std::fprintf(stderr, "export failed: %s\n", qPrintable(outcome.errorMessage));
+        return {};
+    }
+    return outcome.outputPaths.first();
+}
+
+// Mean difference per channel of two frames of one size; nullopt otherwise.
+std::optional<double> meanDifference(const QImage& a, const QImage& b) {
+    if (a.isNull() || a.size() != b.size()) return std::nullopt;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0.0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) +
+                   std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                   std::abs(qBlue(p[col]) - qBlue(q[col]));
+        }
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+int exportSource(const QString& file, const QString& outFolder, const QTemporaryDir& dir) {
+    media::MediaInfo info;
+    try {
+        info = media::probeMedia(file);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(file), error.what());
+        return 1;
+    }
+    const media::VideoSize shown = info.displaySize();
+    std::printf("source: %s, %.2f s, stored %dx%d, rotation %d, shown %dx%d\n",
+                qPrintable(QFileInfo(file).fileName()), info.duration, info.width, info.height,
+                info.rotation, shown.width, shown.height);
+    const double seconds = std::min(info.duration, kSourceClipSeconds);
+    if (!info.hasVideo || seconds < 0.5) {
+        std::fprintf(stderr, "%s has no picture of at least 0.5 s to export\n", qPrintable(file));
+        return 1;
+    }
+    const QString folder = outFolder.isEmpty() ? dir.filePath("exports") : outFolder;
+    QElapsedTimer timer;
+    timer.start();
+    const QString exported = exportOneClip(file, seconds, kSourceCrop, "Source clip", folder);
+    if (exported.isEmpty()) return 1;
+    const media::VideoSize made = media::probeVideoSize(exported);
+    std::printf("export service, %.1f s clip: %.2f s\nwrote %s (%dx%d)\n", seconds,
+                timer.elapsed() / 1000.0, qPrintable(exported), made.width, made.height);
+    if (info.rotation % 360 == 0) {
+        std::printf("the source is not stored turned: no baked copy to compare with\n");
+        return 0;
+    }
+
+    const QString baked = dir.filePath("baked.mp4");
+    if (!bench::runFFmpeg({"-hide_banner", "-v", "error", "-y", "-i", file, "-c:v", "libx264",
+                           "-crf", "12", "-preset", "veryfast", "-c:a", "copy", baked}))
+        return 1;
+    const QString fromBaked = exportOneClip(baked, seconds, kSourceCrop, "Baked clip", folder);
+    if (fromBaked.isEmpty()) return 1;
+    std::printf("wrote %s from a copy with the rotation baked in\n", qPrintable(fromBaked));
+    QImage a;
+    QImage b;
+    try {
+        a = media::extractThumbnailFrame(exported, seconds / 2.0);
+        b = media::extractThumbnailFrame(fromBaked, seconds / 2.0);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "frame not read: %s\n", error.what());
+        return 1;
+    }
+    const auto difference = meanDifference(a, b);
+    if (!difference) {
+        std::printf("rotated source vs baked copy: frames of %dx%d and %dx%d: DIFFER\n", a.width(),
+                    a.height(), b.width(), b.height());
+        return 1;
+    }
+    const bool same = *difference < kSameRegionLimit;
+    std::printf("rotated source vs baked copy: mean difference %.2f per channel (aim < %.0f): %s\n",
+                *difference, kSameRegionLimit, same ? "same region" : "DIFFER");
+    return same ? 0 : 1;
+}
 
 }  // namespace
 
@@ -39,11 +169,14 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const qsizetype outAt = arguments.indexOf(QStringLiteral("--out"));
-    if (outAt >= 0 && outAt + 1 >= arguments.size()) {
-        std::fprintf(stderr, "usage: export_bench [--out DIR]\n");
+    const qsizetype sourceAt = arguments.indexOf(QStringLiteral("--source"));
+    if ((outAt >= 0 && outAt + 1 >= arguments.size()) ||
+        (sourceAt >= 0 && sourceAt + 1 >= arguments.size())) {
+        std::fprintf(stderr, "usage: export_bench [--out DIR] [--source FILE]\n");
         return 2;
     }
     const QString outFolder = outAt >= 0 ? arguments.at(outAt + 1) : QString();
+    if (sourceAt >= 0) return exportSource(arguments.at(sourceAt + 1), outFolder, dir);
 
     const QString source = dir.filePath("source.mp4");
     if (!bench::makeSource(source, kSeconds)) return 1;
@@ -75,9 +208,7 @@ int main(int argc, char** argv) {
     request.settings.outputFolder = outFolder.isEmpty() ? dir.filePath("exports") : outFolder;
     request.settings.sendNotification = false;
     request.settings.exportSRT = true;
-    exporting::ExportService::Services services;
-    services.activeBrandKit = [] { return brandkit::BrandKit{}; };
-    const exporting::ExportService service(services);
+    const exporting::ExportService service = benchService();
     timer.start();
     const exporting::ExportOutcome outcome = service.exportClips(request);
     const double serviceSeconds = timer.elapsed() / 1000.0;

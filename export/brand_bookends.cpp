@@ -37,6 +37,35 @@ BrandBookends brandBookends(const brandkit::BrandKit& kit) {
             bookend(kit.outroEnabled, kit.outroVideoPath)};
 }
 
+namespace {
+
+void checkBookend(const std::optional<QString>& path, const QString& which, const QString& toggle) {
+    if (!path) return;
+    QString why;
+    try {
+        if (!media::probeMedia(*path).hasVideo) why = QStringLiteral("it holds no picture");
+    } catch (const media::FFmpegError& error) {
+        if (error.kind() == media::FFmpegError::Kind::binaryNotFound) throw;
+        why = error.detail();
+    }
+    if (why.isEmpty()) return;
+    qCWarning(lcExport).noquote() << "[Export] The brand kit's" << which << "is unusable:" << *path
+                                  << "—" << why.trimmed();
+    throw core::Error(QStringLiteral("The brand kit's %1 video \"%2\" can't be read as a video: it "
+                                     "may be incomplete, damaged or not a video at all. Replace it "
+                                     "or turn off \u201C%3\u201D in Settings \u203A Brand Kit "
+                                     "\u203A Intro, then export again.")
+                          .arg(which, QFileInfo(*path).fileName(), toggle));
+}
+
+}  // namespace
+
+void checkBrandBookends(const brandkit::BrandKit& kit) {
+    const BrandBookends ends = brandBookends(kit);
+    checkBookend(ends.intro, QStringLiteral("intro"), QStringLiteral("Apply intro"));
+    checkBookend(ends.outro, QStringLiteral("outro"), QStringLiteral("Apply outro"));
+}
+
 double appendBrandBookends(const QString& path, const brandkit::BrandKit& kit,
                            const ExportSettings& settings, const core::CancellationToken& token) {
     const BrandBookends ends = brandBookends(kit);

@@ -34,6 +34,11 @@ struct BrandBookends {
 };
 BrandBookends brandBookends(const brandkit::BrandKit& kit);
 
+// Fails before anything is rendered when the kit's intro or outro (those
+// brandBookends finds) cannot be read as a video: core::Error with the
+// sentence that names it and what to do.
+void checkBrandBookends(const brandkit::BrandKit& kit);
+
 // Joins the kit's intro and outro around the video at `path`, in place: the
 // clip moves to a hidden ".vantorel-part-<uuid>.mp4" beside it, the joined video is
 // written to `path`, and the temporary file is removed. On failure the clip is

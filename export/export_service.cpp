@@ -192,8 +192,8 @@ void checkClipCanRender(const core::Clip& clip, const core::Project& project) {
     const QString window = CaptionSidecars::exportTimeLabel(clip.startTime) + QChar(0x2013) +
                            CaptionSidecars::exportTimeLabel(clip.endTime);
     if (duration < 0.5) {
-        throw FFmpegError::processFailed(QStringLiteral("Invalid clip trim (") + window +
-                                         QStringLiteral("). Adjust in/out points and try again."));
+        throw core::Error(QStringLiteral("Invalid clip trim (") + window +
+                          QStringLiteral("). Adjust in/out points and try again."));
     }
     qCInfo(lcExport).noquote() << QStringLiteral("[Export] '%1' window %2 (%3s)")
                                       .arg(clip.title, window, core::fixed(duration, 1));
@@ -257,6 +257,7 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
                            const std::optional<QString>& fileTitle = std::nullopt) {
     token.throwIfCancelled();
     checkClipCanRender(clip, project);
+    checkBrandBookends(kit);
     render::ClipRenderRequest request =
         describeClipRender(road, clip, project, captionLines, style, settings, kit);
 

@@ -363,7 +363,7 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
         QString message;
     };
     const std::vector<Case> cases{
-        {shortClip, QString::fromUtf8("FFmpeg process failed: Invalid clip trim (0:01.000\u2013"
+        {shortClip, QString::fromUtf8("Invalid clip trim (0:01.000\u2013"
                                       "0:01.250). Adjust in/out points and try again.")},
         {strayVoice,
          "The voice-over of \"Stray\" is not in the voice-overs folder. Record it "
@@ -388,11 +388,24 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
     EXPECT_THROW(service().exportClip(
                      {clip("Broken", 0.0, 1.0), broken, {}, captions::CaptionStyle{}, settings()}),
                  core::Error);
+    // An intro that is no video is refused before the clip is rendered.
     kit_.introVideoPath = fx::makeGarbageFile(dir_.filePath("garbage-intro.mp4"));
-    EXPECT_THROW(
+    bool rendered = false;
+    try {
         service().exportClip(
-            {clip("Bad intro", 0.0, 1.0), project_, {}, captions::CaptionStyle{}, settings()}),
-        core::Error);
+            {clip("Bad intro", 0.0, 1.0), project_, {}, captions::CaptionStyle{}, settings()},
+            [&](const ExportProgress& p) {
+                rendered = rendered || p.phase == ExportPhase::encoding;
+            });
+        ADD_FAILURE() << "exported with a bad intro";
+    } catch (const core::Error& error) {
+        EXPECT_EQ(error.userMessage().toStdString(),
+                  "The brand kit's intro video \"garbage-intro.mp4\" can't be read as a video: it "
+                  "may be incomplete, damaged or not a video at all. Replace it or turn off "
+                  "\u201CApply intro\u201D in Settings \u203A Brand Kit \u203A Intro, then export "
+                  "again.");
+    }
+    EXPECT_FALSE(rendered);
     kit_.introVideoPath.reset();
     core::CancellationToken cancelled;
     cancelled.cancel();
@@ -592,7 +605,7 @@ TEST_F(ExportServiceTest, BatchCancelledOrFailedKeepsFinishedClipsOnly) {
         service().exportClips({project_, withBad, {}, captions::CaptionStyle{}, settings()});
     EXPECT_EQ(failed.status, ExportStatus::failed);
     EXPECT_EQ(failed.failedClipTitle, "Two");
-    EXPECT_TRUE(failed.errorMessage.startsWith("FFmpeg process failed: Invalid clip trim"));
+    EXPECT_TRUE(failed.errorMessage.startsWith("Invalid clip trim"));
     EXPECT_EQ(folderEntries(), QStringList({"One 2.mp4", "One.mp4"}));
 
     // Nothing to export still reports the end.

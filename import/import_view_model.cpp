@@ -92,7 +92,7 @@ ImportViewModel::VideoMetadata ImportViewModel::readMetadata(const QString& path
     metadata.duration = probe.duration;
     metadata.isAudioOnly = check.isAudioOnly;
     if (!metadata.isAudioOnly) {
-        const media::VideoSize size = probe.storedSize();
+        const media::VideoSize size = probe.displaySize();
         metadata.resolution = QStringLiteral("%1×%2").arg(size.width).arg(size.height);
     }
     metadata.codec = (metadata.isAudioOnly ? probe.audioCodec : probe.videoCodec).toUpper();

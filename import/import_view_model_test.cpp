@@ -83,6 +83,16 @@ TEST_F(ImportViewModelTest, AcceptsAVideoWithItsMetadata) {
     EXPECT_FALSE(model.isLoading());
     EXPECT_EQ(model.exportMode(), ExportMode::fullPipeline);
     EXPECT_EQ(model.importedFileURL(), video);
+
+    // A phone video turned by its rotation is shown and sized upright.
+    const QString turned = path(QStringLiteral("phone.mp4"));
+    ASSERT_TRUE(fixtures::runFFmpeg(
+        {"-i", video, "-c", "copy", "-metadata:s:v", "rotate=90", "-y", turned}));
+    ImportViewModel phone;
+    importAndWait(phone, turned);
+    ASSERT_TRUE(phone.videoMetadata().has_value());
+    EXPECT_EQ(phone.videoMetadata()->resolution, QStringLiteral("240×320"));
+    EXPECT_LT(phone.videoMetadata()->thumbnail.width(), phone.videoMetadata()->thumbnail.height());
 }
 
 TEST_F(ImportViewModelTest, AnAudioFileChoosesCaptionsOnlyAndChangeUndoesIt) {
@@ -124,7 +134,9 @@ TEST_F(ImportViewModelTest, AVideoWithoutSoundIsRefusedBeforeAProjectIsMade) {
     ImportViewModel model;
     importAndWait(model, silent);
     EXPECT_FALSE(model.isReadyToAnalyze());
-    EXPECT_EQ(model.errorMessage(), "Audio extraction failed: No audio track found in source");
+    EXPECT_EQ(model.errorMessage(),
+              "Audio extraction failed: No audio track found in source. Choose a video that has "
+              "sound, or add a sound track to this one and import it again.");
 }
 
 TEST_F(ImportViewModelTest, RefusalsKeepAnEarlierFile) {

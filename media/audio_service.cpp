@@ -152,10 +152,9 @@ void extractAudio(const QString& from, const QString& to, double startTime,
     try {
         if (!locateBinary(QStringLiteral("ffprobe")).isEmpty()) info = probeMedia(from, token);
     } catch (const FFmpegError& error) {
-        throw FFmpegError::extractionFailed(error.detail());
+        throw FFmpegError::extractionFailed(error);
     }
-    if (!info.hasAudio)
-        throw FFmpegError::extractionFailed(QStringLiteral("No audio track found in source"));
+    if (!info.hasAudio) throw FFmpegError::noAudioTrack();
 
     const double start = std::isfinite(startTime) ? std::max(0.0, startTime) : 0.0;
     const std::optional<double> asked =
@@ -169,7 +168,7 @@ void extractAudio(const QString& from, const QString& to, double startTime,
                   expected > 0 ? std::optional<double>(expected) : std::nullopt, progress, token);
     } catch (const FFmpegError& error) {
         QFile::remove(scratch);
-        throw FFmpegError::extractionFailed(error.detail());
+        throw FFmpegError::extractionFailed(error);
     } catch (...) {
         QFile::remove(scratch);
         throw;

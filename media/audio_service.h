@@ -15,9 +15,9 @@ namespace vantorel::media {
 // speech-recognition master) on the file's time line: gaps in the track and a
 // track that ends before the picture (or before the asked-for end) are
 // written as silence, and the shortfall is logged. The destination is
-// replaced only on success. Throws FFmpegError (extractionFailed with "No
-// audio track found in source" for a file without sound, and when the track
-// gives no audio at all).
+// replaced only on success. Throws FFmpegError of kind extractionFailed
+// (noAudioTrack for a file without sound; the run's sentence when ffmpeg or
+// ffprobe fails, a full disk included; and when the track gives no audio).
 void extractAudio(const QString& from, const QString& to, double startTime = 0.0,
                   std::optional<double> maxDuration = std::nullopt,
                   const core::CancellationToken& token = core::CancellationToken::none(),

@@ -2,9 +2,11 @@
 #include "media/ffmpeg_error.h"
 #include "media/media_probes.h"
 #include "testing/media_fixtures.h"
+#include "testing/small_disk.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -75,9 +77,37 @@ TEST(AudioExtraction, VideoWithoutSoundIsRefused) {
         extractAudio(video, dir.filePath("out.wav"));
         FAIL() << "expected an error";
     } catch (const FFmpegError& error) {
-        EXPECT_EQ(error.userMessage(), "Audio extraction failed: No audio track found in source");
+        EXPECT_EQ(error.userMessage(),
+                  "Audio extraction failed: No audio track found in source. Choose a video that "
+                  "has sound, or add a sound track to this one and import it again.");
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("out.wav")));
+}
+
+// A genuinely full disk under the master (ffmpeg ends with exit code 0 after
+// "Error writing trailer ...: No space left on device"): one sentence naming
+// the full folder, ffmpeg's log only in the detail, no file left.
+TEST(AudioExtraction, AFullDiskIsOneSentenceNamingTheFolder) {
+    QTemporaryDir dir;
+    const QString video = fx::makeVideo(dir.filePath("talk.mp4"), {.seconds = 4.0});
+    fx::SmallDisk disk(256 * 1024);
+    if (!disk.isMounted()) GTEST_SKIP() << disk.whyNot().toStdString();
+    disk.fill();
+    try {
+        extractAudio(video, disk.filePath("master.wav"));
+        FAIL() << "the extraction reported success";
+    } catch (const FFmpegError& error) {
+        EXPECT_EQ(error.kind(), FFmpegError::Kind::extractionFailed);
+        EXPECT_EQ(error.userMessage(),
+                  QStringLiteral("Extracting the audio stopped because the drive that holds "
+                                 "\"%1\" is full; free some space there and try again.")
+                      .arg(disk.path()));
+        EXPECT_TRUE(error.detail().contains("No space left on device"))
+            << error.detail().toStdString();
+    }
+    QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(".ballast");
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
 // A file cut off in the middle: its index promises four seconds, the data ends

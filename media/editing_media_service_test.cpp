@@ -120,12 +120,14 @@ TEST_F(EditingMediaTest, EncodeFailureIsRecordedOnTheRow) {
         EditingMediaService::prepareEditingProxy(project);
         FAIL() << "expected an error";
     } catch (const ProxyError& error) {
-        EXPECT_TRUE(
-            error.userMessage().startsWith("Proxy generation failed: FFmpeg process failed: "));
+        EXPECT_TRUE(error.userMessage().startsWith(
+            "Proxy generation failed: Making the editing proxy stopped because \"bad.mp4\" "
+            "can't be read"))
+            << error.userMessage().toStdString();
     }
     const auto row = core::DatabaseService::shared().fetchProject(project.id);
     EXPECT_EQ(row->editingMediaStatus, "failed");
-    EXPECT_TRUE(row->editingMediaError->startsWith("FFmpeg process failed: "));
+    EXPECT_TRUE(row->editingMediaError->startsWith("Making the editing proxy stopped because"));
     EXPECT_FALSE(row->editingMediaURL.has_value());
 
     core::Project unsaved = core::Project::create("Gone", source_, 1.5);

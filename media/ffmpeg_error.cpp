@@ -2,10 +2,16 @@
 
 #include "core/number_format.h"
 
+#include <QDir>
+
 namespace vantorel::media {
 
 FFmpegError FFmpegError::processFailed(const QString& message) {
     return {Kind::processFailed, QStringLiteral("FFmpeg process failed: ") + message, message};
+}
+
+FFmpegError FFmpegError::toolFailed(const QString& sentence, const QString& log) {
+    return {Kind::processFailed, sentence, log};
 }
 
 FFmpegError FFmpegError::outputFolderNotWritable(const QString& folder) {
@@ -22,6 +28,19 @@ FFmpegError FFmpegError::captionBurnInFailed(const QString& message) {
 
 FFmpegError FFmpegError::extractionFailed(const QString& message) {
     return {Kind::extractionFailed, QStringLiteral("Audio extraction failed: ") + message, message};
+}
+
+FFmpegError FFmpegError::extractionFailed(const FFmpegError& runFailure) {
+    return {Kind::extractionFailed, runFailure.userMessage(), runFailure.detail()};
+}
+
+FFmpegError FFmpegError::noAudioTrack() {
+    const QString what = QStringLiteral("No audio track found in source");
+    return {Kind::extractionFailed,
+            QStringLiteral("Audio extraction failed: ") + what +
+                QStringLiteral(". Choose a video that has sound, or add a sound track to this one "
+                               "and import it again."),
+            what};
 }
 
 FFmpegError FFmpegError::thumbnailGenerationFailed() {
@@ -49,6 +68,15 @@ FFmpegError FFmpegError::exportDiskFull() {
             QStringLiteral("Not enough disk space to finish the export. Free some space on the "
                            "drive that holds the export folder and try again."),
             {}};
+}
+
+FFmpegError FFmpegError::exportScratchDiskFull(const QString& folder) {
+    return {Kind::exportDiskFull,
+            QStringLiteral("Not enough disk space to finish the export. Free some space on the "
+                           "drive that holds \"%1\" (the application's temporary folder) and "
+                           "try again.")
+                .arg(QDir::toNativeSeparators(folder)),
+            folder};
 }
 
 FFmpegError FFmpegError::exportIncomplete(const QString& detail) {

@@ -23,15 +23,27 @@ public:
     };
 
     static FFmpegError processFailed(const QString& message);
+    // A run of ffmpeg or ffprobe that failed: the user sees `sentence` (the
+    // application's words, FFmpegFailure::sentence), `log` keeps the tool's
+    // own words for the log and for telling causes apart. Kind processFailed.
+    static FFmpegError toolFailed(const QString& sentence, const QString& log);
     static FFmpegError outputFolderNotWritable(const QString& folder);
     static FFmpegError captionBurnInFailed(const QString& message);
     static FFmpegError extractionFailed(const QString& message);
+    // An extraction whose run failed: the run's sentence as it is, its log kept.
+    static FFmpegError extractionFailed(const FFmpegError& runFailure);
+    // A source without a sound track, with what to do about it.
+    static FFmpegError noAudioTrack();
     static FFmpegError thumbnailGenerationFailed();
     static FFmpegError binaryNotFound();
     // The free-space refusal before a master is made; the shell shows it as is.
     static FFmpegError diskSpaceInsufficient(qint64 required, qint64 available);
-    // An export (clip, sidecar or montage) that ran out of room on the way.
+    // An export (clip, sidecar or montage) that ran out of room on the way,
+    // on the drive of the export folder.
     static FFmpegError exportDiskFull();
+    // An export that ran out of room for its scratch files, on the drive that
+    // holds `folder` (the application's temporary folder).
+    static FFmpegError exportScratchDiskFull(const QString& folder);
     // An export whose video did not come out whole for another reason;
     // `detail` keeps ffmpeg's or the system's words for the log.
     static FFmpegError exportIncomplete(const QString& detail);

@@ -22,9 +22,8 @@ namespace {
 constexpr qsizetype kKeptLogBytes = 32768;
 constexpr int kProbeTimeoutMs = 120000;
 
-QString failureMessage(const core::ProcessResult& result, const QByteArray& log) {
-    const QString text = QString::fromUtf8(log).trimmed();
-    if (!text.isEmpty()) return text;
+// The words of a run that failed without a log: its launch error or exit.
+QString failureMessage(const core::ProcessResult& result) {
     if (!result.started && !result.errorString.isEmpty()) return result.errorString;
     return QStringLiteral("FFmpeg failed (exit %1)").arg(result.exitCode);
 }
@@ -33,6 +32,16 @@ QString failureMessage(const core::ProcessResult& result, const QByteArray& log)
     qCWarning(lcFFmpeg).noquote()
         << QStringLiteral("[FFmpeg] ❌ ERROR (Exit %1): %2").arg(result.exitCode).arg(message);
     throw FFmpegError::processFailed(message);
+}
+
+// A run that failed with a log: the user reads the sentence for its cause,
+// the log keeps the tool's words.
+[[noreturn]] void throwRunFailure(const core::ProcessResult& result, const QString& log,
+                                  const RunPurpose& purpose, const FFmpegFailure::RunFiles& files) {
+    if (log.trimmed().isEmpty()) throwFailure(result, failureMessage(result));
+    qCWarning(lcFFmpeg).noquote()
+        << QStringLiteral("[FFmpeg] ❌ ERROR (Exit %1): %2").arg(result.exitCode).arg(log);
+    throw FFmpegError::toolFailed(FFmpegFailure::sentence(log, purpose.activity, files), log);
 }
 
 // Progress of one run: keeps the highest value reported so the caller only
@@ -168,12 +177,16 @@ void runFFmpeg(const RunPurpose& purpose, const QStringList& arguments,
     run.maxKeptStderrBytes = kKeptLogBytes;
 
     const core::ProcessResult result = runTool(MediaTool::ffmpeg, run, token);
-    if (!result.succeeded()) throwFailure(result, failureMessage(result, result.standardError));
+    const FFmpegFailure::RunFiles files = FFmpegFailure::ffmpegFiles(run.arguments);
+    if (!result.succeeded()) {
+        if (!result.started) throwFailure(result, failureMessage(result));
+        throwRunFailure(result, QString::fromUtf8(result.standardError).trimmed(), purpose, files);
+    }
     // A zero exit after a failed write still left a broken file.
     if (writeFailed) {
         QString log = QString::fromUtf8(result.standardError).trimmed();
         if (!FFmpegFailure::namesWriteFailure(log)) log = writeFailure + QLatin1Char('\n') + log;
-        throwFailure(result, log);
+        throwRunFailure(result, log, purpose, files);
     }
     tracker.finish();
 }
@@ -188,9 +201,9 @@ QString runProbe(const QStringList& arguments, const core::CancellationToken& to
     const QString out = QString::fromUtf8(result.standardOutput);
     if (result.succeeded()) return out;
     const QString err = QString::fromUtf8(result.standardError);
-    QString message = err.isEmpty() ? out : err;
-    if (message.trimmed().isEmpty()) message = failureMessage(result, {});
-    throwFailure(result, message);
+    if (!result.started) throwFailure(result, failureMessage(result));
+    throwRunFailure(result, (err.trimmed().isEmpty() ? out : err).trimmed(), run.purpose,
+                    FFmpegFailure::probeFiles(arguments));
 }
 
 QString runFFmpegCapturingOutput(const RunPurpose& purpose, const QStringList& arguments,
@@ -201,11 +214,11 @@ QString runFFmpegCapturingOutput(const RunPurpose& purpose, const QStringList& a
     run.totalTimeoutMs = kProbeTimeoutMs;
     run.maxKeptStderrBytes = kKeptLogBytes;
     const core::ProcessResult result = runTool(MediaTool::ffmpeg, run, token);
-    if (!result.started) throw FFmpegError::processFailed(failureMessage(result, {}));
+    if (!result.started) throw FFmpegError::processFailed(failureMessage(result));
     const QString out = QString::fromUtf8(result.standardOutput);
     const QString err = QString::fromUtf8(result.standardError);
     if (allowNonZeroExit || result.succeeded()) return out + err;
-    throw FFmpegError::processFailed(err);
+    throwRunFailure(result, err.trimmed(), purpose, FFmpegFailure::ffmpegFiles(run.arguments));
 }
 
 }  // namespace vantorel::media

@@ -74,7 +74,9 @@ core::ProcessResult runTool(MediaTool tool, const ToolRun& run,
 // Throws FFmpegError::binaryNotFound / processFailed (non-zero exit, a log
 // naming a failed write of the output even after exit code 0, launch
 // failure, stall time-out named after `purpose`) and core::CancelledError
-// when `token` is cancelled.
+// when `token` is cancelled. A failure with a log shows the user the
+// sentence for its cause (FFmpegFailure::sentence, after `purpose`) and keeps
+// ffmpeg's log as the error's detail.
 void runFFmpeg(const RunPurpose& purpose, const QStringList& arguments,
                std::optional<double> clipDuration = std::nullopt,
                const core::ProgressCallback& progress = {},
@@ -82,7 +84,8 @@ void runFFmpeg(const RunPurpose& purpose, const QStringList& arguments,
 
 // Runs ffprobe to its end and returns its standard output. The one media
 // probe (probeMedia) is built on it. Throws FFmpegError::binaryNotFound, or
-// processFailed with ffprobe's own message on a launch failure or non-zero exit.
+// processFailed on a launch failure or non-zero exit (the sentence for its
+// cause, with ffprobe's own message as the detail).
 QString runProbe(const QStringList& arguments,
                  const core::CancellationToken& token = core::CancellationToken::none());
 

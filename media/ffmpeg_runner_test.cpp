@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -69,16 +70,35 @@ TEST(FFmpegRunner, ReportsRisingProgressAndEndsWithOne) {
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("out.mp4")));
 }
 
-TEST(FFmpegRunner, FailureCarriesFFmpegsOwnMessage) {
+// The user reads a sentence in the application's words; ffmpeg's own words
+// stay in the error's detail for the log.
+TEST(FFmpegRunner, FailureIsASentenceAndKeepsFFmpegsWords) {
     try {
         runFFmpeg(kPurpose, {"-i", "/nonexistent/input.mp4", "-f", "null", "-"});
         FAIL() << "expected an error";
     } catch (const FFmpegError& error) {
         EXPECT_EQ(error.kind(), FFmpegError::Kind::processFailed);
-        EXPECT_TRUE(error.userMessage().startsWith("FFmpeg process failed: "));
-        EXPECT_TRUE(error.userMessage().contains("No such file or directory"));
-        EXPECT_FALSE(error.userMessage().contains("ffmpeg version"))
-            << error.userMessage().toStdString();
+        EXPECT_EQ(error.userMessage(),
+                  "Making test media stopped because \"input.mp4\" cannot be found; put the file "
+                  "back or reconnect it, then try again.");
+        EXPECT_TRUE(error.detail().contains("No such file or directory"));
+        EXPECT_FALSE(error.detail().contains("ffmpeg version")) << error.detail().toStdString();
+    }
+    QTemporaryDir dir;
+    const QString text = dir.filePath("intro.mp4");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("an intro that is a note, not a video\n");
+    file.close();
+    try {
+        runProbe({"-v", "error", "-show_format", text});
+        FAIL() << "expected an error";
+    } catch (const FFmpegError& error) {
+        EXPECT_EQ(error.userMessage(),
+                  "Reading the media file stopped because \"intro.mp4\" can't be read: it may be "
+                  "incomplete, damaged or not a video at all. Try a copy that plays in a video "
+                  "player.");
+        EXPECT_TRUE(error.detail().contains("moov atom not found")) << error.detail().toStdString();
     }
 }
 

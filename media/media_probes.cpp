@@ -197,12 +197,28 @@ std::optional<VideoSize> parseStreamSize(const QString& description) {
     const auto w = positiveInt(match.captured(1));
     const auto h = positiveInt(match.captured(2));
     if (!w || !h) return std::nullopt;
+    // The stream's own lines, up to the next stream: a display matrix (or an
+    // older "rotate" tag) turns the picture ffmpeg hands on.
+    const qsizetype from = match.capturedEnd();
+    const qsizetype next = description.indexOf(QLatin1String("Stream #"), from);
+    const QString block = description.mid(from, next < 0 ? -1 : next - from);
+    static const QRegularExpression turn(
+        QStringLiteral("(?:displaymatrix: rotation of|^\\s*rotate\\s*:)\\s*(-?\\d+(?:\\.\\d+)?)"),
+        QRegularExpression::MultilineOption);
+    const auto turned = turn.match(block);
+    if (turned.hasMatch()) {
+        MediaInfo shown;
+        shown.width = *w;
+        shown.height = *h;
+        shown.rotation = static_cast<int>(std::lround(turned.captured(1).toDouble()));
+        return shown.displaySize();
+    }
     return VideoSize{*w, *h};
 }
 
 VideoSize probeVideoSize(const QString& path) {
     if (const auto info = probeIfAvailable(path)) {
-        if (info->hasVideo && info->width > 0 && info->height > 0) return info->storedSize();
+        if (info->hasVideo && info->width > 0 && info->height > 0) return info->displaySize();
     }
     const QString text = runFFmpegCapturingOutput({QStringLiteral("Reading the picture size"), {}},
                                                   {"-i", path, "-hide_banner"},

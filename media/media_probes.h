@@ -49,9 +49,11 @@ MediaInfo probeMedia(const QString& path,
 // the text is not such an object. Exposed for tests.
 std::optional<MediaInfo> parseMediaInfo(const QByteArray& ffprobeJson);
 
-// Pixel size of the first video stream. ffprobe first; when ffprobe is absent
-// or its answer unusable, ffmpeg's own description of the stream line.
-// Throws FFmpegError when ffprobe fails on the file or no size can be read.
+// Pixel size of the first video stream as it is shown, turned by its rotation:
+// the size of the picture ffmpeg's filters receive (ffmpeg turns the picture
+// before them). ffprobe first; when ffprobe is absent or its answer unusable,
+// ffmpeg's own description of the stream. Throws FFmpegError when ffprobe
+// fails on the file or no size can be read.
 VideoSize probeVideoSize(const QString& path);
 
 // Whether the file has an audio stream; true when it cannot be told.
@@ -64,8 +66,9 @@ double probeDuration(const QString& path);
 // Nominal frame rate of the first video stream; 30 whenever it cannot be read.
 double probeFrameRate(const QString& path);
 
-// Reads the size from ffmpeg's input description: only a "Stream ... Video:"
-// line counts. Exposed for tests.
+// Reads the shown size from ffmpeg's input description: only a "Stream ...
+// Video:" line counts, turned by the display matrix in that stream's side
+// data. Exposed for tests.
 std::optional<VideoSize> parseStreamSize(const QString& ffmpegDescription);
 
 }  // namespace vantorel::media

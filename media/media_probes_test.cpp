@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 
 using namespace vantorel;
@@ -111,9 +112,9 @@ TEST(MediaProbes, CorruptFileGivesAClearError) {
         probeVideoSize(garbage);
         FAIL() << "expected an error";
     } catch (const FFmpegError& error) {
-        EXPECT_TRUE(error.userMessage().startsWith("FFmpeg process failed: "));
-        EXPECT_TRUE(error.userMessage().contains("Invalid data"))
+        EXPECT_TRUE(error.userMessage().contains("\"broken.mp4\" can't be read"))
             << error.userMessage().toStdString();
+        EXPECT_TRUE(error.detail().contains("Invalid data")) << error.detail().toStdString();
     }
     EXPECT_THROW(probeDuration(garbage), FFmpegError);
     EXPECT_EQ(probeFrameRate(garbage), 30.0);
@@ -145,6 +146,23 @@ TEST(MediaProbes, StreamSizeIsReadOnlyFromTheVideoStreamLine) {
         {"  Metadata:\n    title : clip 12345x678 final\n  Stream #0:0: Audio: aac, 44100 Hz",
          std::nullopt},
         {"Input #0, wav, from 'x.wav':\n  Stream #0:0: Audio: pcm_s16le, 44100 Hz", std::nullopt},
+        // A phone video's display matrix turns the picture ffmpeg hands on;
+        // another stream's matrix does not.
+        {"  Stream #0:0[0x1](und): Video: h264 (High), yuv420p(progressive), 320x180 [SAR 1:1 "
+         "DAR 16:9], 25 fps\n    Metadata:\n      handler_name    : VideoHandler\n"
+         "    Side data:\n      displaymatrix: rotation of 90.00 degrees\n"
+         "  Stream #0:1[0x2](und): Audio: aac (LC), 44100 Hz, mono",
+         VideoSize{180, 320}},
+        {"  Stream #0:0: Video: hevc (Main), yuv420p, 1920x1080, 30 fps\n    Side data:\n"
+         "      displaymatrix: rotation of -90.00 degrees",
+         VideoSize{1080, 1920}},
+        {"  Stream #0:0: Video: h264, yuv420p, 1920x1080, 30 fps\n    Side data:\n"
+         "      displaymatrix: rotation of -180.00 degrees",
+         VideoSize{1920, 1080}},
+        {"  Stream #0:0: Video: h264, yuv420p, 640x360, 30 fps\n"
+         "  Stream #0:1: Video: png, rgb24, 320x320\n    Side data:\n"
+         "      displaymatrix: rotation of 90.00 degrees",
+         VideoSize{640, 360}},
     };
     for (const auto& c : cases) {
         const auto size = parseStreamSize(QString::fromUtf8(c.text));
@@ -153,6 +171,32 @@ TEST(MediaProbes, StreamSizeIsReadOnlyFromTheVideoStreamLine) {
             EXPECT_EQ(*size, *c.expected) << c.text;
         }
     }
+}
+
+// A phone video stores its picture lying down with a rotation (a rotate tag
+// or a display matrix); ffmpeg turns the picture before any filter, so every
+// size a command is built on is the shown one, the same as the picture read
+// from a copy with the turn baked in.
+TEST(MediaProbes, ARotatedVideoIsSizedAsShown) {
+    QTemporaryDir dir;
+    const QString stored =
+        fx::makeVideo(dir.filePath("stored.mp4"), {.seconds = 1.0, .width = 320, .height = 180});
+    const QString tagged = dir.filePath("tagged.mp4");
+    ASSERT_TRUE(
+        fx::runFFmpeg({"-i", stored, "-c", "copy", "-metadata:s:v", "rotate=90", "-y", tagged}));
+    const QString baked = dir.filePath("baked.mp4");
+    ASSERT_TRUE(fx::runFFmpeg({"-i", tagged, "-c:v", "libx264", "-c:a", "copy", "-y", baked}));
+
+    const MediaInfo info = probeMedia(tagged);
+    EXPECT_EQ(std::abs(info.rotation), 90);
+    EXPECT_EQ(info.storedSize(), (VideoSize{320, 180}));
+    EXPECT_EQ(probeVideoSize(tagged), (VideoSize{180, 320}));
+    EXPECT_EQ(probeVideoSize(baked), (VideoSize{180, 320}));
+    EXPECT_EQ(probeMedia(baked).rotation, 0);
+    // Without ffprobe the size comes from ffmpeg's description: turned too.
+    const QString description =
+        runFFmpegCapturingOutput({QStringLiteral("Reading a test file"), {}}, {"-i", tagged}, true);
+    EXPECT_EQ(parseStreamSize(description), (VideoSize{180, 320})) << description.toStdString();
 }
 
 TEST(MediaProbes, OneReadingAnswersEveryQuestion) {

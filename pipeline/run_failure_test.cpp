@@ -2,6 +2,7 @@
 // words, a full store, an unsaved analysis duration, and the project's
 // recorded analysis state.
 
+#include "core/app_paths.h"
 #include "core/database_service.h"
 #include "language/llm_service.h"
 #include "pipeline/analysis_run.h"
@@ -9,9 +10,11 @@
 #include "pipeline/source_check.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
+#include "testing/small_disk.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -91,7 +94,8 @@ TEST(RunFailureTest, BadSourcesFailInTheUsersWords) {
         {"empty file", media.empty, SourceCheck::unreadableMessage()},
     };
     EXPECT_EQ(SourceCheck::noAudioMessage(),
-              "Audio extraction failed: No audio track found in source");
+              "Audio extraction failed: No audio track found in source. Choose a video that has "
+              "sound, or add a sound track to this one and import it again.");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.path.isEmpty());
@@ -174,6 +178,39 @@ TEST(RunFailureTest, FullStoreFailsTheRunInTheUsersWords) {
     EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
     EXPECT_EQ(outcome.error, *core::storeConditionMessage(13 /* SQLITE_FULL */));
     EXPECT_TRUE(setup.store.fetchClips(project.id).empty());
+}
+
+// A full data folder (its temporary folder holds the audio master) fails the
+// run with one sentence about disk space, recorded as the project's error;
+// ffmpeg's log stays in the log.
+TEST(RunFailureTest, AFullDataFolderIsOneSentenceAboutDiskSpace) {
+    QTemporaryDir media;
+    const QString video = vt::makeVideo(media.filePath("talk.mp4"), {.seconds = 3.0});
+    ASSERT_FALSE(video.isEmpty());
+    vt::SmallDisk disk(256 * 1024);
+    if (!disk.isMounted()) GTEST_SKIP() << disk.whyNot().toStdString();
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", disk.filePath("data").toUtf8());
+    const QString temp = core::AppPaths::tempDir();
+    QDir().mkpath(temp);
+    disk.fill();
+    RunSetup setup;
+    const core::Project project = setup.project(video);
+    ProcessingOptions options;
+    options.maxClips = 3;
+    AnalysisRun run(project, options, setup.services);
+    const RunOutcome outcome = run.run();
+    qputenv("XDG_DATA_HOME", savedDataHome);
+    const QString sentence =
+        QStringLiteral(
+            "Extracting the audio stopped because the drive that holds \"%1\" is full; "
+            "free some space there and try again.")
+            .arg(temp);
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
+    EXPECT_EQ(outcome.error.toStdString(), sentence.toStdString());
+    const auto state = setup.store.projectAnalysisState(project.id);
+    EXPECT_EQ(state.state, core::ProjectAnalysisState::failed);
+    EXPECT_EQ(state.error.toStdString(), sentence.toStdString());
 }
 
 // A finished run records "complete"; a stopped one leaves what was recorded.

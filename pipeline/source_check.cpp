@@ -22,8 +22,7 @@ QString SourceCheck::noStreamsMessage() {
 }
 
 QString SourceCheck::noAudioMessage() {
-    return media::FFmpegError::extractionFailed(QStringLiteral("No audio track found in source"))
-        .userMessage();
+    return media::FFmpegError::noAudioTrack().userMessage();
 }
 
 QString SourceCheck::noVideoMessage() {

@@ -87,7 +87,8 @@ RenderGeometry planRenderGeometry(const ClipRenderRequest& request, VideoSize so
     const auto& settings = request.settings;
     exporting::Dimensions size = settings.outputDimensions(g.srcW, g.srcH);
     if (!split && (isCropped(request.crop) || g.timelineReframe)) {
-        const core::CropRect c = g.timelineReframe ? g.keptWindows.front().crop : request.crop;
+        const core::CropRect c =
+            clampedToFrame(g.timelineReframe ? g.keptWindows.front().crop : request.crop);
         size = settings.croppedOutputDimensions(g.srcW, g.srcH, c.x, c.y, c.width, c.height);
     }
     std::tie(g.outW, g.outH) = settings.capToMaxShortEdge(size.first, size.second);

@@ -4,6 +4,7 @@
 #include "captions/core_ass_generator.h"
 #include "core/app_paths.h"
 #include "core/atomic_file.h"
+#include "core/disk_space.h"
 #include "core/number_format.h"
 #include "media/ffmpeg_error.h"
 #include "media/media_logging.h"
@@ -53,9 +54,11 @@ QString boolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// The script goes to the render's scratch folder in the application's
+// temporary folder, whose drive need not be the export folder's.
 void writeScript(const QString& path, const QString& script) {
     const auto written = core::AtomicFile::write(path, script.toUtf8());
-    if (written.diskFull) throw FFmpegError::exportDiskFull();
+    if (written.diskFull) throw FFmpegError::exportScratchDiskFull(core::AppPaths::tempDir());
     if (!written) {
         throw FFmpegError::captionBurnInFailed(QStringLiteral("Cannot write the caption file: ") +
                                                written.reason);
@@ -216,6 +219,8 @@ double renderPicture(const ClipRenderRequest& request, const core::ProgressCallb
     // there goes at the next start.
     QTemporaryDir workDir(core::AppPaths::scratchPath(QStringLiteral("vantorel_render_XXXXXX")));
     if (!workDir.isValid()) {
+        if (core::DiskSpace::saysDiskFull(workDir.errorString()))
+            throw FFmpegError::exportScratchDiskFull(core::AppPaths::tempDir());
         throw FFmpegError::processFailed(
             QStringLiteral("Cannot create a temporary folder for the render: ") +
             workDir.errorString());

@@ -308,10 +308,66 @@ TEST(ClipRender, CorruptSourceGivesAClearErrorAndNoFile) {
         exportClip(request);
         FAIL() << "expected an error";
     } catch (const FFmpegError& error) {
-        EXPECT_TRUE(error.userMessage().contains("Invalid data found"))
+        EXPECT_TRUE(error.userMessage().contains("\"broken.mp4\" can't be read"))
             << error.userMessage().toStdString();
+        EXPECT_TRUE(error.detail().contains("Invalid data found")) << error.detail().toStdString();
     }
     EXPECT_FALSE(QFile::exists(request.outputPath));
+}
+
+// A phone video stored lying down with a rotation: ffmpeg turns the picture
+// before the crop, so the crop (set on the picture as shown, as the editor
+// shows it) must land where it lands on a copy with the turn baked in.
+TEST(ClipRender, ARotatedSourceExportsTheRegionOfItsBakedCopy) {
+    QTemporaryDir dir;
+    const QString stored =
+        fx::makeVideo(dir.filePath("stored.mp4"), {.seconds = 2.0, .width = 320, .height = 180});
+    const QString tagged = dir.filePath("tagged.mp4");
+    ASSERT_TRUE(
+        fx::runFFmpeg({"-i", stored, "-c", "copy", "-metadata:s:v", "rotate=90", "-y", tagged}));
+    const QString baked = dir.filePath("baked.mp4");
+    ASSERT_TRUE(fx::runFFmpeg(
+        {"-i", tagged, "-c:v", "libx264", "-crf", "12", "-c:a", "copy", "-y", baked}));
+
+    const auto exported = [&](const QString& source, const QString& name) {
+        ClipRenderRequest request;
+        request.sourcePath = source;
+        request.startTime = 0.0;
+        request.endTime = 1.5;
+        request.crop = {0.1, 0.2, 0.6, 0.45};
+        request.outputPath = dir.filePath(name);
+        exportClip(request);
+        return fx::grabFrame(request.outputPath, 0.5).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage fromTagged = exported(tagged, "from tagged.mp4");
+    const QImage fromBaked = exported(baked, "from baked.mp4");
+    ASSERT_FALSE(fromBaked.isNull());
+    ASSERT_EQ(fromTagged.size(), fromBaked.size());
+    double difference = 0.0;
+    for (int y = 0; y < fromBaked.height(); ++y) {
+        for (int x = 0; x < fromBaked.width(); ++x) {
+            const QColor a = fromTagged.pixelColor(x, y);
+            const QColor b = fromBaked.pixelColor(x, y);
+            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                          std::abs(a.blue() - b.blue());
+        }
+    }
+    difference /= 3.0 * fromBaked.width() * fromBaked.height();
+    EXPECT_LT(difference, 6.0) << "mean difference per channel";
+}
+
+// A crop stored outside the frame exports the frame it can, not ffmpeg's
+// refusal of "crop=0:-720:-6400:0".
+TEST(ClipRender, AStoredCropOutsideTheFrameStillExports) {
+    QTemporaryDir dir;
+    ClipRenderRequest request;
+    request.sourcePath = fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 1.0});
+    request.endTime = 1.0;
+    request.crop = {-3.3333, 0.0, 0.0, -0.6667};
+    request.outputPath = dir.filePath("clip.mp4");
+    request.settings.maxOutputShortEdge = 360;
+    EXPECT_NO_THROW(exportClip(request));
+    EXPECT_NEAR(fx::probeDuration(request.outputPath), 1.0, 0.15);
 }
 
 TEST(ClipRender, EmptyCaptionScriptFailsBurnIn) {

@@ -2,11 +2,14 @@
 // video ffmpeg did not finish from being saved.
 #include "render/export_failure.h"
 
+#include "core/app_paths.h"
+#include "render/clip_render_service.h"
 #include "testing/media_fixtures.h"
 #include "testing/small_disk.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -142,4 +145,59 @@ TEST(ExportFailure, AVideoCutShortOnAFullDiskAsksForRoom) {
         EXPECT_EQ(error.userMessage(), kDiskFullSentence);
     }
     EXPECT_TRUE(QFile::exists(cut)) << "the caller removes it";
+}
+
+// The captions script is written to the application's temporary folder in the
+// data folder, not to the export folder: when that drive is the full one, the
+// sentence names it, and the export folder keeps nothing.
+TEST(ExportFailure, AFullDataFolderIsNamedNotTheExportFolder) {
+    QTemporaryDir dir;
+    const QString source = fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 2.0});
+    ASSERT_FALSE(source.isEmpty());
+    const QString script = dir.filePath("captions.ass");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 360\nPlayResY: 640\n\n[V4+ Styles]\n"
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+        "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+        "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+        "Style: Default,DejaVu Sans,64,&H00FFFFFF,&H00FFFFFF,&H00000000,&H00000000,-1,0,0,0,100,"
+        "100,0,0,1,0,0,2,10,10,60,1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, "
+        "MarginL, MarginR, MarginV, Effect, Text\n"
+        "Dialogue: 0,0:00:00.00,0:00:01.00,Default,,0,0,0,,CAPTION\n");
+    file.close();
+
+    fx::SmallDisk disk(256 * 1024);
+    if (!disk.isMounted()) GTEST_SKIP() << disk.whyNot().toStdString();
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", disk.filePath("data").toUtf8());
+    const QString temp = core::AppPaths::tempDir();
+    QDir().mkpath(temp);
+    disk.fill();
+
+    render::ClipRenderRequest request;
+    request.sourcePath = source;
+    request.endTime = 1.0;
+    request.crop = {0.341796875, 0.0, 0.31640625, 1.0};
+    request.outputPath = dir.filePath("exports/clip.mp4");
+    QDir().mkpath(dir.filePath("exports"));
+    request.settings.maxOutputShortEdge = 360;
+    request.captions = {captions::CaptionLine::make("CAPTION", 0, 1)};
+    request.captionScriptPath = script;
+    QString message;
+    try {
+        render::exportClip(request);
+    } catch (const FFmpegError& error) {
+        EXPECT_EQ(error.kind(), FFmpegError::Kind::exportDiskFull);
+        message = error.userMessage();
+    }
+    qputenv("XDG_DATA_HOME", savedDataHome);
+    EXPECT_EQ(message.toStdString(),
+              QStringLiteral("Not enough disk space to finish the export. Free some space on the "
+                             "drive that holds \"%1\" (the application's temporary folder) and "
+                             "try again.")
+                  .arg(temp)
+                  .toStdString());
+    EXPECT_TRUE(QDir(dir.filePath("exports")).isEmpty());
 }

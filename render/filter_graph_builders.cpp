@@ -56,8 +56,29 @@ QStringList splitChains(qsizetype count, const QString& videoPrefix, const QStri
 
 }  // namespace
 
+core::CropRect clampedToFrame(const core::CropRect& crop) {
+    const auto side = [](double size) {
+        return std::isfinite(size) && size > 0.0 ? std::min(size, 1.0) : 1.0;
+    };
+    const auto origin = [](double at, double size) {
+        return std::isfinite(at) ? std::clamp(at, 0.0, 1.0 - size) : 0.0;
+    };
+    core::CropRect kept;
+    kept.width = side(crop.width);
+    kept.height = side(crop.height);
+    kept.x = origin(crop.x, kept.width);
+    kept.y = origin(crop.y, kept.height);
+    return kept;
+}
+
 QString cropFilter(const core::CropRect& crop, int sourceWidth, int sourceHeight) {
-    const auto r = crop.pixelRect(sourceWidth, sourceHeight);
+    auto r = clampedToFrame(crop).pixelRect(sourceWidth, sourceHeight);
+    const auto fit = [](qint64& at, qint64& size, qint64 frame) {
+        size = std::clamp<qint64>(size, std::min<qint64>(2, frame), std::max<qint64>(frame, 1));
+        at = std::clamp<qint64>(at, 0, std::max<qint64>(frame - size, 0));
+    };
+    fit(r.x, r.width, sourceWidth);
+    fit(r.y, r.height, sourceHeight);
     return QStringLiteral("crop=%1:%2:%3:%4").arg(r.width).arg(r.height).arg(r.x).arg(r.y);
 }
 

@@ -23,7 +23,13 @@ using KeepSegments = std::vector<core::FillerCutPlan::TimeRange>;
 // The most windows one render concatenates.
 constexpr int kMaxReframeWindows = 120;
 
-// "crop={w}:{h}:{x}:{y}" of a normalised crop in source pixels.
+// A stored crop brought inside the frame: a size that is not a number, not
+// above 0 or above 1 becomes the whole side, and the origin moves so that the
+// rectangle lies within 0...1.
+core::CropRect clampedToFrame(const core::CropRect& crop);
+
+// "crop={w}:{h}:{x}:{y}" of a normalised crop in source pixels, kept inside
+// the source (clampedToFrame, at least 2 pixels a side).
 QString cropFilter(const core::CropRect& crop, int sourceWidth, int sourceHeight);
 
 // A crop that is not within 0.001 of the full frame.

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 using namespace vantorel;
 using namespace vantorel::render;
 using treatments::TimelineReframeResolver;
@@ -152,4 +154,31 @@ TEST(FilterGraph, BorderColoursMustBeSixHexDigits) {
     EXPECT_EQ(borderFilterColor("F80"), "0xFFFFFF@1.0");
     EXPECT_EQ(borderFilterColor("red:t=9"), "0xFFFFFF@1.0");
     EXPECT_EQ(borderFilterColor("a,b;c["), "0xFFFFFF@1.0");
+}
+
+// A stored crop outside the frame (a damaged or hand-edited store) is brought
+// inside it instead of reaching ffmpeg as "crop=0:-720:-6400:0".
+TEST(FilterGraph, StoredCropsAreKeptInsideTheFrame) {
+    const double nan = std::nan("");
+    const struct {
+        const char* name;
+        core::CropRect crop;
+        const char* filter;
+    } cases[] = {
+        {"inside", {0.25, 0.0, 0.5, 1.0}, "crop=960:1080:480:0"},
+        {"size and origin negative", {-3.3333, 0.0, 0.0, -0.6667}, "crop=1920:1080:0:0"},
+        {"past the right edge", {0.8, 0.0, 0.5, 1.0}, "crop=960:1080:960:0"},
+        {"wider than the frame", {0.2, 0.5, 4.0, 0.5}, "crop=1920:540:0:540"},
+        {"not numbers", {nan, nan, nan, 0.5}, "crop=1920:540:0:0"},
+        {"below a pixel", {0.9999, 0.0, 1e-9, 1.0}, "crop=2:1080:1918:0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cropFilter(c.crop, 1920, 1080).toStdString(), std::string(c.filter));
+        const core::CropRect kept = clampedToFrame(c.crop);
+        EXPECT_GE(kept.x, 0.0);
+        EXPECT_GE(kept.y, 0.0);
+        EXPECT_LE(kept.x + kept.width, 1.0 + 1e-12);
+        EXPECT_LE(kept.y + kept.height, 1.0 + 1e-12);
+    }
 }
