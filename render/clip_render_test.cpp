@@ -1,5 +1,6 @@
 #include "captions/caption_style.h"
 #include "core/app_paths.h"
+#include "core/temporary_folder_lease.h"
 #include "media/ffmpeg_error.h"
 #include "render/clip_render_graph.h"
 #include "render/clip_render_service.h"
@@ -522,6 +523,8 @@ TEST(ClipRender, ScratchFilesLiveInTheApplicationsTemporaryFolder) {
     const auto entries = [](const QDir& folder) {
         return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     };
+    // The process's lease on the folder stays until the process ends.
+    core::TemporaryFolderLease::hold();
     const QStringList appTempBefore = entries(appTemp);
     QStringList seenInSystemTemp;
     QStringList seenInAppTemp;
