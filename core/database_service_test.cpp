@@ -516,7 +516,7 @@ TEST_F(StoreTest, ClosedStoreReadsEmptyAndWritesFailLoudly) {
     EXPECT_THROW(db.saveTranscriptSegments(p.id, transcript("x", {}), "editorEdit",
                                            TranscriptCacheSource::editorEdit),
                  DatabaseError);
-    EXPECT_THROW(db.saveMomentPool(p.id, {ScoredMoment{}}), DatabaseError);
+    EXPECT_NO_THROW(db.saveMomentPool(p.id, {ScoredMoment{}}));  // the pool is a cache
     try {
         db.deleteProject(p.id);
         FAIL() << "no error";
