@@ -123,7 +123,7 @@ TEST_F(StoreTest, FirstOpenBuildsSchemaAndSecondOpenRunsNothing) {
     EXPECT_EQ(actual, expected);
     const auto journal =
         db.read([](SqlConnection& c) { return c.fetchAll("PRAGMA journal_mode"); });
-    EXPECT_EQ(std::get<QString>(journal[0][0]), QStringLiteral("wal"));
+    EXPECT_EQ(std::get<QString>(journal[0][0]), QStringLiteral("delete"));  // SQLite's default
 
     db.close();
     openStore();  // v1_initial would fail if it ran again
