@@ -250,9 +250,8 @@ double renderPicture(const ClipRenderRequest& request, const core::ProgressCallb
     QElapsedTimer timer;
     timer.start();
     try {
-        runFFmpeg({QStringLiteral("Exporting the clip"),
-                   QStringLiteral("Try disabling emoji reactions or captions.")},
-                  command.arguments, g.clipDuration, progress, token);
+        runFFmpeg({QStringLiteral("Exporting the clip"), {}}, command.arguments, g.clipDuration,
+                  progress, token);
     } catch (...) {
         QFile::remove(request.outputPath);  // never leave a half-written clip behind
         throw;
