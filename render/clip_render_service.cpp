@@ -6,6 +6,7 @@
 #include "core/atomic_file.h"
 #include "core/number_format.h"
 #include "media/ffmpeg_error.h"
+#include "media/frame_grab.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
 #include "render/clip_audio_mix.h"
@@ -88,6 +89,7 @@ public:
     ~OverlayFiles() {
         captions::removeCaptionBackdropImages(overlays.backdrops);
         captions::removeEmojiOverlayImages(overlays.emojis);
+        media::removeTemporaryFile(overlays.glowPath);
         // The hook card, caption script and border frames sit in the render's
         // private folder, which goes with it.
     }
