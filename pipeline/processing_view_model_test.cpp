@@ -15,6 +15,7 @@
 #include "pipeline/generate_more_rules.h"
 #include "pipeline/new_clip_styles.h"
 #include "platform/language_model.h"
+#include "testing/console_lines.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
 #include "transcription/word_timing_helpers.h"
@@ -684,6 +685,31 @@ TEST(ProcessingEndToEndTest, TalkingHeadSkipsTheFacelessPeaks) {
     EXPECT_FALSE(status.contains("Faceless narration detected — finding action peaks…"))
         << status.lines.join(" | ").toStdString();
     EXPECT_FALSE(run.store.fetchClips(run.project.id).empty());
+}
+
+// No shot gets an activity label here, so a focus prompt is matched against
+// the words spoken in each shot once the transcript is in.
+TEST(ProcessingEndToEndTest, AFocusPromptIsMatchedAgainstTheSpokenWords) {
+    const QString video = shortTalk().video;
+    ASSERT_FALSE(video.isEmpty());
+    PipelineRun run(video);
+    ProcessingOptions options;
+    options.language = transcription::TranscriptionLanguage::english;
+    options.maxClips = 2;
+    options.targetClipDuration = 15;
+    options.customPrompt = QStringLiteral("garden soil water plants");
+    const vantorel::testing::ConsoleLines console;
+    ProcessingViewModel vm(run.project, options, run.services);
+    vm.startProcessing();
+    ASSERT_TRUE(waitFinished(vm, 600000));
+    ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+    const QStringList lines =
+        console.starting("[Pipeline] Focus prompt matched against the spoken words of ");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_FALSE(lines[0].contains(" of 0 of ")) << lines[0].toStdString();
+    EXPECT_FALSE(
+        lines[0].startsWith("[Pipeline] Focus prompt matched against the spoken words of 0 "))
+        << lines[0].toStdString();
 }
 
 TEST(ProcessingEndToEndTest, LongFormRoadPostsItsNotices) {
