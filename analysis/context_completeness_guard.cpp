@@ -61,25 +61,25 @@ const QStringList kQualifierOpeners{"but ",
                                     "actually"};
 
 // Pronouns that never point back at something said before: the speaker, the
-// listener, and the indefinite ones ("I learned this the hard way.").
+// listener, and the indefinite ones ("I learned this the hard way."). Each is
+// one the tagger reads as a pronoun.
 const QStringList kSelfContainedPronouns{
-    "i",         "i'm",        "i'll",    "i've",     "i'd",       "me",
-    "my",        "we",         "we're",   "we'll",    "we've",     "we'd",
-    "us",        "our",        "you",     "you're",   "you'll",    "you've",
-    "you'd",     "your",       "someone", "somebody", "something", "everyone",
-    "everybody", "everything", "anyone",  "anybody",  "anything",  "nobody",
-    "nothing",   "no one",     "what",    "who",      "whoever",   "whatever"};
+    "i",         "i'm",        "i'll",    "i've",    "i'd",      "me",        "we",
+    "we're",     "we'll",      "we've",   "we'd",    "us",       "you",       "you're",
+    "you'll",    "you've",     "you'd",   "someone", "somebody", "something", "everyone",
+    "everybody", "everything", "anyone",  "anybody", "anything", "nobody",    "nothing",
+    "what",      "who",        "whoever", "whatever"};
 
 // Conjunctions that open a whole sentence of their own ("If you remember one
 // thing, remember this.") rather than continue the one before.
-const QStringList kSentenceOpeningConjunctions{"if",      "although", "though", "unless",
-                                               "whether", "while",    "once",   "when"};
+const QStringList kSentenceOpeningConjunctions{"if",     "although", "though",
+                                               "unless", "whether",  "while"};
 
 // Words a sentence may end on after a full stop although the tagger calls
 // them prepositions ("Turn it up.").
-const QStringList kClosingParticles{
-    "up",    "out",   "down", "off",    "on",    "in",    "over",    "around", "back",    "away",
-    "about", "along", "by",   "before", "after", "since", "through", "inside", "outside", "behind"};
+const QStringList kClosingParticles{"up",    "out",    "down",    "off",    "on",      "in",
+                                    "over",  "around", "about",   "along",  "by",      "before",
+                                    "after", "since",  "through", "inside", "outside", "behind"};
 
 QString firstWordOf(const QString& lowered) {
     const QStringList pieces = lowered.split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -44,6 +44,73 @@ TEST(CompletenessGuard, Openings) {
         EXPECT_EQ(Guard::opensOnUnresolvedReference(QString::fromUtf8(c.text)), c.opens) << c.text;
 }
 
+// Each of these refers back to nothing, although the tagger reads its first
+// word as a pronoun or a conjunction, or its last as a preposition.
+TEST(CompletenessGuard, SelfContainedOpeningsAndClosingParticles) {
+    const char* openings[] = {
+        "I learned this the hard way.",
+        "I'm growing beans this year.",
+        "I'll show you the garden.",
+        "I've grown tomatoes for years.",
+        "I'd plant them in spring.",
+        "Me and my brother built a shed.",
+        "We planted beans next to the corn.",
+        "We're building a shed.",
+        "We'll start with the soil.",
+        "We've tried three methods.",
+        "We'd water them every day.",
+        "Us gardeners love the spring.",
+        "You can grow herbs in small pots.",
+        "You're going to love fresh bread.",
+        "You'll need a spade.",
+        "You've seen the weeds.",
+        "You'd be surprised how fast beans grow.",
+        "Someone left the gate open.",
+        "Somebody planted mint here.",
+        "Something strange happened in the garden.",
+        "Everyone loves fresh bread.",
+        "Everybody needs a hobby.",
+        "Everything grows faster in summer.",
+        "Anyone can learn to bake.",
+        "Anybody can grow cress.",
+        "Anything can happen at sea.",
+        "Nobody expected the storm.",
+        "Nothing grows in the shade.",
+        "What matters most is the soil.",
+        "Who knew bread was so easy?",
+        "Whoever plants a tree plants hope.",
+        "Whatever you grow, water it well.",
+        "If you remember one thing today, remember this.",
+        "Although it rained, the beans grew.",
+        "Though small, the garden feeds us.",
+        "Unless you water them, the seeds die.",
+        "Whether you bake or fry, use butter.",
+        "While the dough rises, clean the bowl.",
+    };
+    for (const char* text : openings)
+        EXPECT_FALSE(Guard::opensOnUnresolvedReference(QString::fromUtf8(text))) << text;
+    const char* endings[] = {"Turn it up.",
+                             "Take the seeds out.",
+                             "Sit down.",
+                             "Switch it off.",
+                             "Put the lid on.",
+                             "Bring the plants in.",
+                             "The storm is over.",
+                             "Look around.",
+                             "Here is what the video is about.",
+                             "Come along.",
+                             "Drop by.",
+                             "We met before.",
+                             "We ate after.",
+                             "I have not seen him since.",
+                             "We pushed through.",
+                             "Bring the chairs inside.",
+                             "Play outside.",
+                             "Leave nothing behind."};
+    for (const char* text : endings)
+        EXPECT_FALSE(Guard::endsOnOpenSetup(QString::fromUtf8(text), true)) << text;
+}
+
 TEST(CompletenessGuard, Endings) {
     EXPECT_TRUE(Guard::endsOnOpenSetup("Do you know why?", true));
     EXPECT_TRUE(Guard::endsOnOpenSetup("The boat sails well", false));

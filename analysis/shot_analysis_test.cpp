@@ -23,6 +23,29 @@ FeaturePrint solid(int bin) {
     return print;
 }
 
+// A print between two others: the histograms mixed, `t` of the way to `b`.
+FeaturePrint blend(const FeaturePrint& a, const FeaturePrint& b, double t) {
+    FeaturePrint print = a;
+    for (std::size_t i = 0; i < print.histogram.size(); ++i)
+        print.histogram[i] = float((1.0 - t) * a.histogram[i] + t * b.histogram[i]);
+    return print;
+}
+
+// A print `distance` away from `from` (below the 0.5 of two solid colours).
+FeaturePrint printAt(const FeaturePrint& from, double distance) {
+    const FeaturePrint to = solid(30);
+    double lo = 0.0;
+    double hi = 1.0;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2.0;
+        if (*vantorel::platform::featurePrintDistance(from, blend(from, to, mid)) < distance)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return blend(from, to, (lo + hi) / 2.0);
+}
+
 ActivitySegment segment(double start, double end) {
     ActivitySegment s;
     s.startTime = start;
@@ -97,6 +120,31 @@ TEST(ShotMerging, TableOfCases) {
             EXPECT_EQ(merged[i].internalShotCount, c.expected[i].second);
         }
     }
+}
+
+// Neighbours more than 0.3 apart lie on either side of a cut.
+TEST(ShotBoundaries, ACutIsADistanceAboveThreeTenths) {
+    for (const auto& [distance, cut] : {std::pair{0.29, false}, std::pair{0.31, true}}) {
+        SCOPED_TRACE(distance);
+        const FeaturePrint first = solid(1);
+        const FeaturePrint second = printAt(first, distance);
+        ASSERT_NEAR(*vantorel::platform::featurePrintDistance(first, second), distance, 1e-6);
+        const auto boundaries = UnifiedVisualScannerService::detectShotBoundaries({first, second});
+        EXPECT_EQ(boundaries.count(1) == 1, cut);
+    }
+}
+
+// Motion is measured against the shot boundary (0.3), coherence and
+// transformation against 0.45.
+TEST(ShotScores, ScoresScaleWithTheirDistances) {
+    const FeaturePrint first = solid(1);
+    const FeaturePrints prints{first, printAt(first, 0.2)};
+    const double d = *vantorel::platform::featurePrintDistance(*prints[0], *prints[1]);
+    const auto [coherence, motion, transformation] =
+        UnifiedVisualScannerService::measureSegment(segment(0, 2), prints, times(2));
+    EXPECT_NEAR(motion, d / 0.3, 1e-9);
+    EXPECT_NEAR(coherence, 1.0 - d / 0.45, 1e-9);
+    EXPECT_NEAR(transformation, d / 0.45, 1e-9);
 }
 
 TEST(ShotScores, IdenticalPrintsAreFullyCoherentAndStill) {

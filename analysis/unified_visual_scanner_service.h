@@ -15,23 +15,24 @@ namespace vantorel::analysis {
 
 using FeaturePrints = std::vector<std::optional<platform::FeaturePrint>>;
 
-// Distance cut-offs for our own feature print (platform/feature_print.h),
-// set by measuring print distances between neighbouring one-second samples
-// of generated scenes with known cuts (media_scan_test.cpp prints them):
+// Distance cut-offs of the feature print (platform/feature_print.h). Print
+// distances between neighbouring one-second samples of generated scenes
+// with known cuts (media_scan_test.cpp prints them):
 //  - inside one shot: testsrc2 ≤ 0.10, mandelbrot ≈ 0.03, cellauto ≈ 0.13,
 //    a still picture ≈ 0.0001, and the fastest case, Conway's life settling
-//    from its random start, 0.29;
+//    from its random start, 0.29 to 0.31;
 //  - across a cut between different scenes: 0.48 to 0.66; between two solid
 //    colours one hue or one brightness step apart (red / dark red / orange),
 //    the closest a cut gets, 0.354.
-// The boundary sits between 0.29 and 0.354. Motion keeps the original rule
-// that a shot changing as fast as the boundary reads as full motion; the
-// coherence and transformation scales keep their original ratio of 1.5 to
-// the boundary, which puts them at the low end of measured cut distances.
-inline constexpr double kShotBoundaryDistance = 0.32;
-inline constexpr double kMotionDistanceScale = 0.32;
-inline constexpr double kCoherenceDistanceScale = 0.48;
-inline constexpr double kTransformationDistanceScale = 0.48;
+// The boundary is 0.3: every cut lies above it, and a second of the fastest
+// shot that crosses it makes a piece shorter than a shot, which joins its
+// neighbour. A shot changing as fast as the boundary reads as full motion;
+// coherence and transformation are measured against 0.45 (transformation:
+// 1 − 0.55).
+inline constexpr double kShotBoundaryDistance = 0.3;
+inline constexpr double kMotionDistanceScale = kShotBoundaryDistance;
+inline constexpr double kCoherenceDistanceScale = 0.45;
+inline constexpr double kTransformationDistanceScale = 1.0 - 0.55;
 
 // One pass over the picture: a feature print of one frame per second and the
 // attention saliency of every other one, turned into saliency windows and

@@ -54,7 +54,8 @@ public:
     // The kept print of `path` at exactly `time`, if any.
     static std::optional<platform::FeaturePrint> scannedPrint(const QString& path, double time);
 
-    // (identifier, confidence) of the first classification: none on this platform.
+    // (identifier, confidence) of the first classification: always none, as
+    // no image classifier model is installed here (see the README).
     static std::pair<std::optional<QString>, double> classifyImage(
         const platform::ImageFrame& frame);
     static std::optional<QByteArray> extractFeaturePrintData(const platform::ImageFrame& frame);

@@ -90,7 +90,6 @@ protected:
 
         ExportService::Services s;
         s.database = &store_;
-        s.feedback = feedback_.get();
         s.notificationsAllowed = [] { return false; };
         s.notify = [](const QString&, const QString&) {};
         service_ = std::make_unique<ExportService>(s);

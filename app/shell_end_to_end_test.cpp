@@ -95,6 +95,14 @@ protected:
     projects::ImportScreen* screen_ = nullptr;
 };
 
+// Starts the analysis of the imported file: the project and its
+// constant-frame-rate master are made off the interface thread first.
+bool clickStart(importer::ImportView* view) {
+    QSignalSpy requested(view, &importer::ImportView::analysisRequested);
+    QTest::mouseClick(view->startButton(), Qt::LeftButton);
+    return !requested.isEmpty() || requested.wait(60000);
+}
+
 }  // namespace
 
 TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
@@ -111,7 +119,7 @@ TEST_F(ShellEndToEnd, ImportAnalyseAndFindTheProjectThenQueueASecondVideo) {
     save(window_.get(), QStringLiteral("screens_import.png"));
 
     QSignalSpy notices(&core::NotificationCenter::shared(), &core::NotificationCenter::posted);
-    QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(clickStart(screen_->importView()));
     projects::ProcessingView* processing = screen_->processingView();
     ASSERT_NE(processing, nullptr);
     ASSERT_TRUE(processing->isVisible());
@@ -237,7 +245,7 @@ TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
     QFile::remove(broken);
     vantorel::testing::makeGarbageFile(broken, 64 * 1024);
 
-    QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(clickStart(screen_->importView()));
     ASSERT_NE(screen_->processingView(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->processingView(); }, kRunMs));
     auto& errors = ui::AppErrorHandler::shared();
@@ -252,7 +260,7 @@ TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
 
     // A good file, cancelled while it runs: the overlay leaves, nothing is kept.
     importFile(video);
-    QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(clickStart(screen_->importView()));
     projects::ProcessingView* processing = screen_->processingView();
     ASSERT_NE(processing, nullptr);
     const QUuid projectId = processing->viewModel()->project().id;
@@ -266,7 +274,7 @@ TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
     // The same file for captions only: the import screen stays, the switch
     // goes back to the full pipeline and the root shows the subtitle file.
     screen_->importView()->viewModel().setExportMode(core::ExportMode::captionsOnly);
-    QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(clickStart(screen_->importView()));
     ASSERT_NE(screen_->processingView(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->processingView(); }, kRunMs));
     EXPECT_FALSE(errors.isShowingError()) << errors.alertMessage().toStdString();
@@ -289,7 +297,7 @@ TEST_F(ShellEndToEnd, FailedRunShowsInTheHubAndRetriesFromThere) {
     QFile::remove(broken);
     vantorel::testing::makeGarbageFile(broken, 64 * 1024);
 
-    QTest::mouseClick(screen_->importView()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(clickStart(screen_->importView()));
     ASSERT_NE(screen_->processingView(), nullptr);
     const QUuid projectId = screen_->processingView()->viewModel()->project().id;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->processingView(); }, kRunMs));

@@ -94,6 +94,14 @@ QPushButton* buttonWithText(QWidget* inside, const QString& text) {
     return nullptr;
 }
 
+// Starts the analysis of the imported file: the project and its
+// constant-frame-rate master are made off the interface thread first.
+bool clickStart(importer::ImportView* view) {
+    QSignalSpy requested(view, &importer::ImportView::analysisRequested);
+    QTest::mouseClick(view->startButton(), Qt::LeftButton);
+    return !requested.isEmpty() || requested.wait(60000);
+}
+
 }  // namespace
 
 TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
@@ -133,7 +141,7 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
     save(window.get(), QStringLiteral("import"));
 
     // Analysis, with a frame of the processing screen mid-run.
-    QTest::mouseClick(screen->importView()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(clickStart(screen->importView()));
     projects::ProcessingView* processing = screen->processingView();
     ASSERT_NE(processing, nullptr);
     ASSERT_NE(processing->viewModel(), nullptr);

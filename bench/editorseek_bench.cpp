@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
     if (source.isEmpty()) return 1;
     const QString proxy = dir.filePath("proxy.mp4");
     try {
-        media::makeEditingProxy(source, proxy, core::CancellationToken::none(), {}, 60.0);
+        media::makeEditingProxy(source, proxy);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "proxy failed: %s\n", error.what());
         return 1;

@@ -256,10 +256,7 @@ QString DatabaseService::momentPoolRowId(const QUuid& projectId) {
 void DatabaseService::saveMomentPool(const QUuid& projectId,
                                      const std::vector<ScoredMoment>& moments) {
     if (moments.empty()) return;  // an empty list never clears a stored pool
-    {
-        std::lock_guard lock(mutex_);
-        requireOpenForWrite();
-    }
+    if (!isOpen()) return;
     std::vector<MontagePoolEntry> entries;
     entries.reserve(moments.size());
     for (const auto& m : moments) entries.push_back(m.toPoolEntry());
@@ -271,10 +268,9 @@ void DatabaseService::saveMomentPool(const QUuid& projectId,
                       {momentPoolRowId(projectId), storedUuid(projectId), text,
                        storedDate(QDateTime::currentDateTimeUtc())});
         });
-    } catch (const DatabaseError& error) {
-        // A full disk is the caller's to report; otherwise the previous pool stays.
-        if (error.isDiskFull()) throw;
-        qCWarning(lcDb).noquote() << "[DB] moment pool not saved:" << error.userMessage();
+    } catch (const DatabaseError&) {
+        // The pool is a cache of the analysis: a save that fails leaves the
+        // previous pool, and the run goes on without a word.
     }
 }
 

@@ -5,9 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -15,27 +13,6 @@
 namespace vantorel::core {
 
 namespace {
-
-// Switching a store to the write-ahead journal needs a moment alone with the
-// file; SQLite answers "busy" at once instead of calling the busy handler
-// while another process opens the same new store, so wait for it here.
-void setWriteAheadJournal(SqlConnection& connection) {
-    constexpr qint64 kPatienceMs = 5000;  // as long as the busy timeout
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        try {
-            connection.executeScript(QStringLiteral("PRAGMA journal_mode = WAL"));
-            return;
-        } catch (const DatabaseError& error) {
-            const int primary = error.resultCode() & 0xff;
-            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
-                waited.elapsed() >= kPatienceMs)
-                throw;
-        }
-        QThread::msleep(20);
-    }
-}
 
 const QString kNotOpen = QStringLiteral(
     "The project database is not open, so nothing could be saved. Restart Vantorel; if this "
@@ -284,8 +261,7 @@ void DatabaseService::open(const QString& path, const DatabaseOpenOptions& optio
             throw DatabaseError(*condition, error.resultCode());
         }
         try {
-            setWriteAheadJournal(*connection);
-            connection->executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            // The journal mode stays the file's own (rollback for a new store).
             connection->executeScript(QStringLiteral("PRAGMA cache_size = -32768"));  // 32 MiB
         } catch (const DatabaseError& error) {
             qCWarning(lcDb).noquote() << "[DB] reading the store failed:" << error.userMessage();

@@ -147,9 +147,9 @@ public:
     void purgeLegacyTranscriptCache();
 
     // ---- Moment pool --------------------------------------------------------
-    // Replaces the project's pool; an empty list keeps the stored one. Store
-    // errors are logged, not thrown; a closed store or a full disk throws
-    // DatabaseError.
+    // Replaces the project's pool; an empty list keeps the stored one. Never
+    // throws and never logs: a closed store or a failed write keeps what was
+    // stored.
     void saveMomentPool(const QUuid& projectId, const std::vector<ScoredMoment>& moments);
     // Empty when none is stored; throws DatabaseError when the pool is damaged.
     std::vector<ScoredMoment> loadMomentPool(const QUuid& projectId);

@@ -132,17 +132,15 @@ void markPhraseWords(const QStringList& lowered, const QStringList& phrases, boo
     }
 }
 
-// Letters and number characters counted as graphemes' code points, the way
-// the letter-share rule counts letters.
-int wordCharacterCount(const QString& t) {
+int letterCount(const QString& t) {
     int count = 0;
     for (const uint c : t.toUcs4())
-        if (text::isLetter(c) || text::isNumber(c)) ++count;
+        if (text::isLetter(c)) ++count;
     return count;
 }
 
 // A token trimmed of the caption punctuation and quotes around it ("back." →
-// "back", "\"2024\"," → "2024").
+// "back", "\"so\"," → "so").
 QString bareToken(const QString& token) {
     QString t = token.trimmed();
     static const QString edges =
@@ -155,43 +153,10 @@ QString bareToken(const QString& token) {
     return t.mid(first, last - first);
 }
 
-// A number as people write it: "2024", "10%", "$5", "3.5", "1,000", "21st".
-bool isNumberToken(const QString& token) {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^[+\-]?\p{Sc}?\d+(?:[.,:]\d+)*(?:%|st|nd|rd|th|s|k|m|bn)?$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    const QString t = bareToken(token);
-    return !t.isEmpty() && pattern.match(t).hasMatch();
-}
-
 bool isCutOffWord(const QString& word) {
     if (!word.endsWith(QLatin1Char('-'))) return false;
     const int length = text::characterCount(word);
     return length >= 2 && length <= 6 && allLetters(word.chopped(1));
-}
-
-// The tokens that make a window gibberish, one at a time: dashes, cut-off
-// words, letter runs, and symbol strings. Numbers and ordinary words never are.
-bool isOffendingToken(const QString& token) {
-    const QString t = token.trimmed();
-    if (t.isEmpty() || isNumberToken(t)) return false;
-    if (isDashOnly(t) || t.contains(QStringLiteral("--"))) return true;
-    if (repeatedLettersPattern().match(t).hasMatch()) return true;
-    if (isCutOffWord(t)) return true;
-    if (TranscriptChecks::isPunctuationOnlyToken(t)) return false;
-    const int characters = text::characterCount(t);
-    return characters >= 2 && static_cast<double>(wordCharacterCount(t)) / characters < 0.55;
-}
-
-// A word-less text without its offending tokens, when some other word is
-// left; otherwise the text as it was (the noise rules then judge it whole).
-QString withoutOffendingTokens(const QString& input) {
-    const QStringList tokens = text::splitOnSpaces(input);
-    QStringList kept;
-    for (const auto& t : tokens)
-        if (!isOffendingToken(t)) kept << t;
-    if (kept.isEmpty() || kept.size() == tokens.size()) return input;
-    return kept.join(QLatin1Char(' '));
 }
 
 // Stock phrases that are also ordinary speech ("I'm not going to lie"): they
@@ -286,12 +251,8 @@ bool isGibberishText(const QString& input) {
     if (static_cast<double>(doubleDash) / total >= 0.20) return true;
     if (repeatedLettersPattern().match(t).hasMatch()) return true;
     if (std::any_of(words.begin(), words.end(), isCutOffWord)) return true;
-    // Numbers are words: "in 2024 by" is speech, not a string of symbols.
     const int characters = text::characterCount(t);
-    if (characters >= 8 && static_cast<double>(wordCharacterCount(t)) / characters < 0.55) {
-        return true;
-    }
-    return false;
+    return characters >= 8 && static_cast<double>(letterCount(t)) / characters < 0.55;
 }
 
 bool isHallucinationPhrase(const QString& input) {
@@ -382,10 +343,9 @@ std::vector<WordTiming> cleanWordTimings(const std::vector<WordTiming>& words) {
     }
 
     // Phrase pass over windows of 3 to 8 words. A window judged gibberish or
-    // repeated gives up only the tokens that make it so (a cut-off "go-", a
-    // run of one word), never the speech around them; a closing stock phrase
-    // takes only its own words; an ordinary-speech stock phrase ("I'm not
-    // going to") goes only when it is all there is.
+    // repeated goes whole. A stock phrase takes only its own words, never the
+    // speech around it, and an ordinary-speech stock phrase ("I'm not going
+    // to") goes only when it is all there is.
     const size_t n = kept.size();
     std::vector<bool> remove(n, false);
     QStringList bare;
@@ -400,11 +360,8 @@ std::vector<WordTiming> cleanWordTimings(const std::vector<WordTiming>& words) {
             for (size_t k = j; k < j + length; ++k) texts << kept[k].word;
             const QString phrase = texts.join(QLatin1Char(' '));
             const QString lowered = phrase.trimmed().toLower();
-            if (isGibberishText(phrase)) {
-                for (size_t k = j; k < j + length; ++k)
-                    if (isOffendingToken(kept[k].word)) remove[k] = true;
-            }
-            if (text::characterCount(lowered) >= 7 && isRepetitive(lowered)) {
+            if (isGibberishText(phrase) ||
+                (text::characterCount(lowered) >= 7 && isRepetitive(lowered))) {
                 for (size_t k = j; k < j + length; ++k) remove[k] = true;
             }
             QStringList loweredWords;
@@ -444,7 +401,7 @@ bool isNoiseSegment(const TranscriptSegment& segment) {
     for (const auto& token : tokens) {
         const bool markup = std::any_of(markupCharacters().begin(), markupCharacters().end(),
                                         [&](QChar c) { return token.contains(c); });
-        if (markup || (hasNumberCharacter(token) && !isNumberToken(token))) {
+        if (markup || hasNumberCharacter(token)) {
             ++suspicious;
         } else if (text::characterCount(token) >= 2 && isOnlyPunctuation(token)) {
             ++suspicious;
@@ -467,8 +424,8 @@ std::vector<TranscriptSegment> cleanTranscriptSegments(
     std::vector<TranscriptSegment> merged;
     for (const auto& s : sorted) {
         auto words = cleanWordTimings(s.wordTimings);
-        const QString body = words.empty() ? withoutOffendingTokens(stripNonSpeechTags(s.text))
-                                           : TranscriptChecks::joinedWordText(words);
+        const QString body =
+            words.empty() ? stripNonSpeechTags(s.text) : TranscriptChecks::joinedWordText(words);
         const QString key = body.trimmed().toLower();
         if (key.isEmpty()) continue;
         if (merged.empty() || key != merged.back().text.trimmed().toLower()) {

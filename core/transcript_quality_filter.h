@@ -22,10 +22,9 @@ std::vector<TranscriptSegment> cleanTranscriptSegments(
     const std::vector<TranscriptSegment>& segments);
 bool transcriptLooksGibberish(const std::vector<TranscriptSegment>& segments);
 // Sorted by start, tags and symbol tokens removed; a gibberish or repeated
-// window loses only its offending tokens, a closing stock phrase only its own
-// words, and an ordinary-speech stock phrase ("i'm not going to") goes only
-// when it is the whole list. Numbers are words. Every kept word gets a fresh
-// id and no speaker.
+// window of 3 to 8 words goes whole, a stock phrase takes only its own words,
+// and an ordinary-speech stock phrase ("i'm not going to") goes only when it
+// is the whole list. Every kept word gets a fresh id and no speaker.
 std::vector<WordTiming> cleanWordTimings(const std::vector<WordTiming>& words);
 
 QString stripNonSpeechTags(const QString& text);

@@ -4,7 +4,6 @@
 #include "captions/caption_line_builder.h"
 #include "captions/clip_border_style.h"
 #include "captions/export_caption_lines.h"
-#include "core/clip_feedback_service.h"
 #include "core/clip_framing.h"
 #include "core/database_service.h"
 #include "core/error.h"
@@ -341,9 +340,6 @@ ExportService::ExportService(Services services) : services_(std::move(services))
         };
     }
     if (!services_.database) services_.database = &core::DatabaseService::shared();
-    if (!services_.feedback && services_.database == &core::DatabaseService::shared()) {
-        services_.feedback = &core::ClipFeedbackService::shared();
-    }
 }
 
 ClipExportResult ExportService::exportClip(const ClipExportRequest& request,
@@ -452,7 +448,7 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
             outcome.sidecarPaths << done.sidecarPaths;
             handoffInputs.push_back(
                 {clip, done.outputPath, done.captions, i + 1, done.introSeconds});
-            markExported(clip, request.project);
+            markExported(clip);
         } catch (const core::CancelledError&) {
             outcome.status = ExportStatus::cancelled;
         } catch (const core::Error& error) {
@@ -508,22 +504,15 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
     return outcome;
 }
 
-void ExportService::markExported(const core::Clip& clip, const core::Project& project) const {
+void ExportService::markExported(const core::Clip& clip) const {
     core::DatabaseService* database = services_.database;
     if (!database || !database->isOpen()) return;
     try {
         database->updateClipExported(clip.id, true);
     } catch (const core::Error& error) {
-        // The files are made; the mark only feeds the clip card and learning.
+        // The files are made; the mark only feeds the clip card.
         qCWarning(lcExport).noquote()
             << "[Batch Export] Could not mark the clip exported:" << error.userMessage();
-        return;
-    }
-    if (services_.feedback) {
-        core::Clip exported = clip;
-        exported.isExported = true;
-        services_.feedback->recordEvent(core::ClipFeedback::EventType::exported, exported,
-                                        project.id);
     }
 }
 

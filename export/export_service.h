@@ -21,7 +21,6 @@
 #include <vector>
 
 namespace vantorel::core {
-class ClipFeedbackService;
 class DatabaseService;
 }  // namespace vantorel::core
 
@@ -98,8 +97,8 @@ struct ExportOutcome {
 class ExportService {
 public:
     // What the service reaches outside the render. Empty members take the
-    // application's own: the brand kit store, the desktop notifier, the
-    // shared store and feedback log.
+    // application's own: the brand kit store, the desktop notifier and the
+    // shared store.
     struct Services {
         std::function<brandkit::BrandKit()> activeBrandKit;
         // Whether completion notices can be shown.
@@ -107,7 +106,6 @@ public:
         // Shows a desktop notice (title, body).
         std::function<void(const QString&, const QString&)> notify;
         core::DatabaseService* database = nullptr;
-        core::ClipFeedbackService* feedback = nullptr;
     };
 
     static ExportService& shared();
@@ -141,8 +139,8 @@ public:
     // editor hand-off for all of them and the completion notice. Never throws:
     // the outcome says completed, cancelled or failed and lists what was made.
     // A failed hand-off fails the run (no notice) with its videos listed.
-    // Every finished clip is marked exported in the store (that column only)
-    // and an "exported" feedback event is recorded for it.
+    // Every finished clip is marked exported in the store (that column only);
+    // no feedback event is recorded, so exporting teaches the scoring nothing.
     ExportOutcome exportClips(
         const BatchExportRequest& request, const ExportProgressCallback& progress = {},
         const core::CancellationToken& token = core::CancellationToken::none()) const;
@@ -155,7 +153,7 @@ public:
     static QString completionNoticeBody(const QString& projectTitle, int count);
 
 private:
-    void markExported(const core::Clip& clip, const core::Project& project) const;
+    void markExported(const core::Clip& clip) const;
     void postCompletionNotice(const QString& projectTitle, int count,
                               const QStringList& warnings) const;
 

@@ -2,7 +2,6 @@
 // a user gets (codec, size, length, burned captions, sidecars, brand intro and
 // outro), the batch's progress, cancellation, failures and what they leave.
 #include "export/export_service.h"
-#include "core/clip_feedback_service.h"
 #include "core/clip_framing.h"
 #include "core/database_service.h"
 #include "core/error.h"
@@ -44,7 +43,6 @@ protected:
         savedDataHome_ = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
         database_.open(dir_.filePath("store.db"));
-        feedback_ = std::make_unique<core::ClipFeedbackService>(database_);
         source_ = fx::makeVideo(dir_.filePath("source.mp4"),
                                 {.seconds = 4.0, .width = 320, .height = 240, .pattern = "color"});
         ASSERT_FALSE(source_.isEmpty());
@@ -52,8 +50,6 @@ protected:
         database_.saveProject(project_);
     }
     void TearDown() override {
-        feedback_->waitForPendingEvents();
-        feedback_.reset();
         database_.close();
         qputenv("XDG_DATA_HOME", savedDataHome_);
     }
@@ -67,7 +63,6 @@ protected:
             notices_ << title + QStringLiteral(" | ") + body;
         };
         s.database = &database_;
-        s.feedback = feedback_.get();
         return ExportService(s);
     }
 
@@ -104,7 +99,6 @@ protected:
     QTemporaryDir dir_;
     QByteArray savedDataHome_;
     core::DatabaseService database_;
-    std::unique_ptr<core::ClipFeedbackService> feedback_;
     QString source_;
     core::Project project_;
     brandkit::BrandKit kit_;
@@ -478,18 +472,14 @@ TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
     EXPECT_EQ(notices_, QStringList{QString::fromUtf8(
                             "Export Complete | \u2702\uFE0F Launch \u2014 3 clips exported "
                             "successfully")});
-    // Each finished clip is marked exported (that column only) and logged.
+    // Each finished clip is marked exported (that column only); exporting
+    // records no feedback, so the scoring of later analyses learns nothing
+    // from it.
     const auto stored = database_.fetchClip(quiet.id);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->isExported);
     EXPECT_EQ(stored->audioAdjustmentsJSON, quiet.audioAdjustmentsJSON);
-    feedback_->waitForPendingEvents();
-    const auto events = database_.fetchAllClipFeedback();
-    EXPECT_EQ(std::count_if(events.begin(), events.end(),
-                            [](const core::ClipFeedback& f) {
-                                return f.eventType == core::ClipFeedback::EventType::exported;
-                            }),
-              3);
+    EXPECT_TRUE(database_.fetchAllClipFeedback().empty());
 }
 
 TEST_F(ExportServiceTest, AFailedHandoffFailsTheExportAndKeepsItsVideos) {

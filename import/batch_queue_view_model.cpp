@@ -7,6 +7,7 @@
 #include "import/import_view_model.h"
 #include "media/editing_media_service.h"
 #include "media/media_probes.h"
+#include "media/media_transcodes.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -210,6 +211,8 @@ void BatchQueueViewModel::processNext() {
                     QStringLiteral("Failed to read file: no playable video was found in it."));
             if (!ImportViewModel::isAcceptableDuration(out.duration))
                 throw ImportError(ImportViewModel::tooLongMessage());
+            // Room for the source's master and the work beside it.
+            media::availableDiskSpaceBytes(3 * QFileInfo(path).size());
             core::Project project =
                 core::Project::create(QFileInfo(path).completeBaseName(), path, out.duration);
             report(QStringLiteral("Normalizing frame rate"));

@@ -474,6 +474,10 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
 
     connect(&viewModel_, &ImportViewModel::changed, this, &ImportView::refresh);
     connect(&viewModel_, &ImportViewModel::urlDownloaded, urlField_, &QLineEdit::clear);
+    connect(
+        &viewModel_, &ImportViewModel::projectPrepared, this, [this](const core::Project& project) {
+            emit analysisRequested(project, viewModel_.processingOptions(clipCount_, clipLength_));
+        });
     connect(projectsButton_, &QPushButton::clicked, this, [this] {
         if (onOpenProjects_) onOpenProjects_();
     });
@@ -767,15 +771,8 @@ void ImportView::startURLImport() {
 }
 
 void ImportView::startAnalysis(core::DatabaseService* store) {
-    if (!viewModel_.isReadyToAnalyze()) return;
-    try {
-        const auto project =
-            viewModel_.createProject(store ? *store : core::DatabaseService::shared());
-        const auto options = viewModel_.processingOptions(clipCount_, clipLength_);
-        emit analysisRequested(project, options);
-    } catch (const std::exception& error) {
-        viewModel_.setErrorMessage(core::userMessage(error));
-    }
+    if (!viewModel_.isReadyToAnalyze() || viewModel_.isLoading()) return;
+    viewModel_.prepareProject(store ? *store : core::DatabaseService::shared());
 }
 
 }  // namespace vantorel::importer

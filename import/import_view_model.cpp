@@ -6,9 +6,11 @@
 #include "import/import_error.h"
 #include "import/import_logging.h"
 #include "language/clip_metadata_generator.h"
+#include "media/editing_media_service.h"
 #include "media/ffmpeg_error.h"
 #include "media/frame_grab.h"
 #include "media/media_probes.h"
+#include "media/media_transcodes.h"
 #include "pipeline/source_check.h"
 #include "transcription/project_transcription_preferences.h"
 
@@ -111,8 +113,9 @@ ImportViewModel::VideoMetadata ImportViewModel::readMetadata(const QString& path
 }
 
 void ImportViewModel::importFile(const QString& path, std::optional<QByteArray> bookmark) {
-    // A later import supersedes one still reading.
+    // A later import supersedes one still reading, and a project being made.
     imports_.cancel();
+    preparations_.cancel();
     isLoading_ = true;
     errorMessage_.reset();
     errorDetails_.clear();
@@ -239,6 +242,8 @@ void ImportViewModel::finishImport(const QString& path, std::optional<QByteArray
 }
 
 void ImportViewModel::clearSelection() {
+    preparations_.cancel();
+    isLoading_ = false;
     importedFileURL_.reset();
     videoMetadata_.reset();
     isReadyToAnalyze_ = false;
@@ -289,16 +294,81 @@ pipeline::ProcessingOptions ImportViewModel::processingOptions(ClipCount count,
     return options;
 }
 
-core::Project ImportViewModel::createProject(core::DatabaseService& store) const {
-    if (!importedFileURL_ || !videoMetadata_)
-        throw ImportError(QStringLiteral("Choose a file to analyze first."));
-    const QString title = QFileInfo(*importedFileURL_).completeBaseName();
-    core::Project project = core::Project::create(title, *importedFileURL_,
-                                                  videoMetadata_->duration, pendingBookmarkData_);
+namespace {
+
+// What creating a project needs, copied off the screen's state.
+struct ProjectSource {
+    QString path;
+    double duration = 0.0;
+    std::optional<QByteArray> bookmark;
+    bool isAudioOnly = false;
+    transcription::TranscriptionLanguage language =
+        transcription::TranscriptionLanguage::autoDetect;
+};
+
+core::Project createProjectFrom(const ProjectSource& source, core::DatabaseService& store,
+                                const std::function<void(qint64)>& diskSpaceCheck,
+                                const core::CancellationToken& token) {
+    // A video gets a master beside its source; sound alone has no frames to
+    // make constant.
+    const bool makesMaster = !source.isAudioOnly;
+    const qint64 required = QFileInfo(source.path).size() * (makesMaster ? 3 : 2);
+    if (diskSpaceCheck)
+        diskSpaceCheck(required);
+    else
+        media::availableDiskSpaceBytes(required);
+
+    const QString title = QFileInfo(source.path).completeBaseName();
+    core::Project project =
+        core::Project::create(title, source.path, source.duration, source.bookmark);
+    if (makesMaster)
+        project = media::EditingMediaService::prepareCFRMaster(project, source.path, token);
+    token.throwIfCancelled();
     store.saveProject(project);
-    transcription::ProjectTranscriptionPreferences::saveLanguage(selectedLanguage_, project.id);
+    transcription::ProjectTranscriptionPreferences::saveLanguage(source.language, project.id);
     qCInfo(lcImport) << "[Import] Created project" << project.id.toString(QUuid::WithoutBraces);
     return project;
+}
+
+}  // namespace
+
+core::Project ImportViewModel::createProject(core::DatabaseService& store,
+                                             const core::CancellationToken& token) const {
+    if (!importedFileURL_ || !videoMetadata_)
+        throw ImportError(QStringLiteral("Choose a file to analyze first."));
+    const ProjectSource source{*importedFileURL_, videoMetadata_->duration, pendingBookmarkData_,
+                               videoMetadata_->isAudioOnly, selectedLanguage_};
+    return createProjectFrom(source, store, diskSpaceCheck_, token);
+}
+
+void ImportViewModel::prepareProject(core::DatabaseService& store) {
+    if (!importedFileURL_ || !videoMetadata_) {
+        setErrorMessage(QStringLiteral("Choose a file to analyze first."));
+        return;
+    }
+    if (preparations_.isBusy()) return;
+    const ProjectSource source{*importedFileURL_, videoMetadata_->duration, pendingBookmarkData_,
+                               videoMetadata_->isAudioOnly, selectedLanguage_};
+    isLoading_ = true;
+    errorMessage_.reset();
+    emit changed();
+    core::DatabaseService* target = &store;
+    preparations_.run(
+        [source, target, check = diskSpaceCheck_](const core::CancellationToken& token) {
+            return createProjectFrom(source, *target, check, token);
+        },
+        [this](const core::Project& project) {
+            isLoading_ = false;
+            emit changed();
+            emit projectPrepared(project);
+        },
+        [this](const std::exception& error) {
+            isLoading_ = false;
+            qCInfo(lcImport).noquote()
+                << "[Import] Project not created:" << core::userMessage(error);
+            errorMessage_ = core::userMessage(error);
+            emit changed();
+        });
 }
 
 }  // namespace vantorel::importer

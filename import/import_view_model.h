@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 namespace vantorel::core {
@@ -87,10 +89,27 @@ public:
 
     // The run's options for the pipeline from the screen's choices.
     pipeline::ProcessingOptions processingOptions(ClipCount count, ClipLength length) const;
-    // Creates and saves the project of the accepted file (title: the file's
-    // base name), remembering the chosen language for it. Throws
-    // ImportError when no file is accepted, core::DatabaseError when saving fails.
-    core::Project createProject(core::DatabaseService& store) const;
+    // Checks the free space (3 x the file's size for a video, which gets a
+    // constant-frame-rate master, 2 x for sound only), creates the project of
+    // the accepted file (title: the file's base name), makes its master and
+    // saves it, remembering the chosen language for it. Blocking: the master
+    // is a full transcode. Throws ImportError when no file is accepted,
+    // media::FFmpegError::diskSpaceInsufficient when the disk is too full
+    // (nothing is created then), core::DatabaseError when saving fails and
+    // core::CancelledError when `token` is cancelled. A master that cannot be
+    // made leaves the project on its source.
+    core::Project createProject(
+        core::DatabaseService& store,
+        const core::CancellationToken& token = core::CancellationToken::none()) const;
+    // createProject on the thread pool: isLoading() is true meanwhile, then
+    // projectPrepared is emitted, or the error message set. A new import or
+    // clearing the selection stops it.
+    void prepareProject(core::DatabaseService& store);
+    bool isPreparingProject() const { return preparations_.isBusy(); }
+    // The free-space check; media::availableDiskSpaceBytes when not set (tests).
+    void setDiskSpaceCheck(std::function<void(qint64 requiredBytes)> check) {
+        diskSpaceCheck_ = std::move(check);
+    }
 
     const std::optional<QString>& importedFileURL() const { return importedFileURL_; }
     const std::optional<VideoMetadata>& videoMetadata() const { return videoMetadata_; }
@@ -115,6 +134,8 @@ signals:
     void importFinished();
     // A download has ended with its file handed to importFile.
     void urlDownloaded();
+    // prepareProject has created and saved the project.
+    void projectPrepared(const core::Project& project);
 
 private:
     void finishDownload(const QString& path, const QString& error);
@@ -136,9 +157,11 @@ private:
     QString urlProgress_;
     QString urlError_;
     YtDlpDownloader::Settings downloaderSettings_;
+    std::function<void(qint64)> diskSpaceCheck_;
     // Last: their work ends before the state it reports to goes.
     core::BackgroundRequests imports_{this};
     core::BackgroundRequests downloads_{this};
+    core::BackgroundRequests preparations_{this};
 };
 
 }  // namespace vantorel::importer

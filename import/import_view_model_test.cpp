@@ -3,8 +3,10 @@
 
 #include "core/database_service.h"
 #include "core/process_runner.h"
+#include "core/source_video_access.h"
 #include "import/import_error.h"
 #include "import/yt_dlp_downloader.h"
+#include "media/media_transcodes.h"
 #include "testing/media_fixtures.h"
 #include "testing/test_http_server.h"
 #include "transcription/project_transcription_preferences.h"
@@ -193,7 +195,10 @@ TEST_F(ImportViewModelTest, CreatesTheProjectRowAndRemembersTheLanguage) {
         fixtures::makeVideo(path(QStringLiteral("My Talk.mp4")), {.seconds = 1.5});
     importAndWait(model, video);
     model.setSelectedLanguage(vantorel::transcription::TranscriptionLanguage::french);
+    qint64 asked = 0;
+    model.setDiskSpaceCheck([&](qint64 bytes) { asked = bytes; });
     const auto project = model.createProject(store);
+    EXPECT_EQ(asked, 3 * QFileInfo(video).size());  // source, master and room to work
     const auto stored = store.fetchProject(project.id);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->title, QStringLiteral("My Talk"));
@@ -201,6 +206,46 @@ TEST_F(ImportViewModelTest, CreatesTheProjectRowAndRemembersTheLanguage) {
     EXPECT_NEAR(stored->duration, 1.5, 0.2);
     EXPECT_EQ(vantorel::transcription::ProjectTranscriptionPreferences::savedLanguage(project.id),
               vantorel::transcription::TranscriptionLanguage::french);
+    // The video got its constant-frame-rate master, which the analysis, the
+    // editor and the hand-off read from now on.
+    EXPECT_EQ(stored->cfrMasterStatus, QStringLiteral("ready"));
+    EXPECT_EQ(stored->cfrMasterFrameRate, 30.0);
+    ASSERT_TRUE(stored->cfrMasterURL.has_value());
+    EXPECT_TRUE(QFileInfo::exists(*stored->cfrMasterURL));
+    EXPECT_EQ(vantorel::core::SourceVideoHandle::open(*stored).path(), *stored->cfrMasterURL);
+}
+
+TEST_F(ImportViewModelTest, AFullDiskStopsTheImportBeforeAProjectIsMade) {
+    vantorel::core::DatabaseService store;
+    store.open(path(QStringLiteral("store.db")));
+    const QString video = fixtures::makeVideo(path(QStringLiteral("big.mp4")), {.seconds = 1.0});
+    const QString sound = fixtures::makeToneWav(path(QStringLiteral("voice.wav")), 1.0);
+    struct Case {
+        QString file;
+        qint64 factor;  // of the file's size
+    };
+    for (const Case& c : {Case{video, 3}, Case{sound, 2}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        ImportViewModel model;
+        importAndWait(model, c.file);
+        ASSERT_TRUE(model.isReadyToAnalyze());
+        qint64 asked = 0;
+        model.setDiskSpaceCheck([&](qint64 bytes) {
+            asked = bytes;
+            vantorel::media::checkDiskSpace(bytes, 1024);
+        });
+        QSignalSpy prepared(&model, &ImportViewModel::projectPrepared);
+        model.prepareProject(store);
+        EXPECT_TRUE(model.isLoading());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 30000));
+        EXPECT_EQ(asked, c.factor * QFileInfo(c.file).size());
+        EXPECT_TRUE(prepared.isEmpty());
+        ASSERT_TRUE(model.errorMessage().has_value());
+        EXPECT_TRUE(
+            model.errorMessage()->startsWith(QStringLiteral("Insufficient disk space. Need ")))
+            << model.errorMessage()->toStdString();
+        EXPECT_TRUE(store.fetchAllProjects().empty());
+    }
 }
 
 TEST_F(ImportViewModelTest, AWebAddressIsDownloadedAndImportedOrRefusedWithItsReason) {

@@ -58,10 +58,18 @@ TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
     EXPECT_TRUE(view.startButton()->isEnabled());
     view.grab().save(QStringLiteral("/tmp/import_view.png"));
 
+    // The project and its constant-frame-rate master are made off the
+    // interface thread; the button says so meanwhile.
     QSignalSpy requested(&view, &ImportView::analysisRequested);
     view.startAnalysis(&store);
+    EXPECT_FALSE(view.startButton()->isEnabled());
+    EXPECT_EQ(view.startButton()->text(), QStringLiteral("Preparing…"));
+    ASSERT_TRUE(requested.wait(60000));
     ASSERT_EQ(requested.size(), 1);
-    EXPECT_EQ(store.fetchAllProjects().size(), 1u);
+    const auto projects = store.fetchAllProjects();
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects[0].cfrMasterStatus, QStringLiteral("ready"));
+    EXPECT_TRUE(view.startButton()->isEnabled());
 }
 
 TEST(ImportViewTest, ClickingTheUploadAreaChoosesAFileToImport) {

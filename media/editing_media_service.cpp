@@ -219,7 +219,7 @@ void prepareEditingProxy(const core::Project& project, const core::CancellationT
 
     try {
         core::HardwareSlotGuard slot(core::HardwareResourceCoordinator::shared(), token);
-        makeEditingProxy(source, output, slot.token(), {}, project.duration);
+        makeEditingProxy(source, output, slot.token());
     } catch (const core::Error& error) {
         recordFailure(project.id, error.userMessage());
         return;

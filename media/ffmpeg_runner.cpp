@@ -20,7 +20,6 @@ namespace vantorel::media {
 namespace {
 
 constexpr qsizetype kKeptLogBytes = 32768;
-constexpr int kProbeTimeoutMs = 120000;
 
 // The words of a run that failed without a log: its launch error or exit.
 QString failureMessage(const core::ProcessResult& result) {
@@ -126,6 +125,13 @@ QString timeoutMessage(const RunPurpose& purpose, double seconds) {
     return text;
 }
 
+QString stallTimeoutMessage(double seconds) {
+    return QStringLiteral(
+               "Export timed out after %1s \u2014 try disabling emoji reactions or "
+               "captions.")
+        .arg(static_cast<qint64>(std::trunc(seconds)));
+}
+
 core::ProcessResult runTool(MediaTool tool, const ToolRun& run,
                             const core::CancellationToken& token) {
     const QString name =
@@ -145,7 +151,9 @@ core::ProcessResult runTool(MediaTool tool, const ToolRun& run,
     if (result.cancelled) throw core::CancelledError();
     if (result.timedOut) {
         const int limitMs = run.stallTimeoutMs.value_or(run.totalTimeoutMs.value_or(0));
-        const QString message = timeoutMessage(run.purpose, limitMs / 1000.0);
+        const QString message = run.timeoutText.isEmpty()
+                                    ? timeoutMessage(run.purpose, limitMs / 1000.0)
+                                    : run.timeoutText;
         qCWarning(lcFFmpeg).noquote() << "[FFmpeg]" << message;
         throw FFmpegError::processFailed(message);
     }
@@ -162,6 +170,7 @@ void runFFmpeg(const RunPurpose& purpose, const QStringList& arguments,
     run.purpose = purpose;
     run.arguments = withoutBanner(arguments);
     run.stallTimeoutMs = static_cast<int>(std::min(limit * 1000.0, 2.0e9));
+    run.timeoutText = stallTimeoutMessage(limit);
     run.onStdout = [](const QByteArray&) {};
     // The line naming a write failure may scroll out of the kept log on a
     // long run, so each line is looked at as it comes.
@@ -195,7 +204,6 @@ QString runProbe(const QStringList& arguments, const core::CancellationToken& to
     ToolRun run;
     run.purpose = {QStringLiteral("Reading the media file"), {}};
     run.arguments = arguments;
-    run.totalTimeoutMs = kProbeTimeoutMs;
     run.maxKeptStderrBytes = kKeptLogBytes;
     const core::ProcessResult result = runTool(MediaTool::ffprobe, run, token);
     const QString out = QString::fromUtf8(result.standardOutput);
@@ -211,7 +219,6 @@ QString runFFmpegCapturingOutput(const RunPurpose& purpose, const QStringList& a
     ToolRun run;
     run.purpose = purpose;
     run.arguments = withoutBanner(arguments);
-    run.totalTimeoutMs = kProbeTimeoutMs;
     run.maxKeptStderrBytes = kKeptLogBytes;
     const core::ProcessResult result = runTool(MediaTool::ffmpeg, run, token);
     if (!result.started) throw FFmpegError::processFailed(failureMessage(result));

@@ -18,15 +18,21 @@
 namespace vantorel::media {
 
 // What a run is for, so the texts around its failure fit the work that
-// failed: `activity` names it ("Exporting the clip", "Reading the video's
-// frames"), `timeoutAdvice` is an optional sentence a time-out adds.
+// failed: `activity` names it ("Reading the video's frames"), `timeoutAdvice`
+// is an optional sentence a time-out of runTool adds.
 struct RunPurpose {
     QString activity;
     QString timeoutAdvice;
 };
 
-// "<activity> timed out after <seconds> s." and the advice, when there is one.
+// "<activity> timed out after <seconds> s." and the advice, when there is one:
+// the time-out of a runTool run.
 QString timeoutMessage(const RunPurpose& purpose, double seconds);
+
+// "Export timed out after <whole seconds>s — try disabling emoji reactions or
+// captions.": the time-out of every runFFmpeg run, the limit cut to whole
+// seconds (246.8 gives 246).
+QString stallTimeoutMessage(double seconds);
 
 enum class MediaTool { ffmpeg, ffprobe };
 
@@ -41,6 +47,8 @@ struct ToolRun {
     std::optional<int> stallTimeoutMs;
     std::optional<int> totalTimeoutMs;
     qsizetype maxKeptStderrBytes = 64 * 1024;
+    // What a time-out throws; empty: timeoutMessage() of `purpose`.
+    QString timeoutText;
 };
 
 // "Vantorel.ai/temp" under the data folder, created on each call (a failure to
@@ -73,7 +81,7 @@ core::ProcessResult runTool(MediaTool tool, const ToolRun& run,
 // > 0 and ends with 1.0 on success.
 // Throws FFmpegError::binaryNotFound / processFailed (non-zero exit, a log
 // naming a failed write of the output even after exit code 0, launch
-// failure, stall time-out named after `purpose`) and core::CancelledError
+// failure, stall time-out with stallTimeoutMessage()) and core::CancelledError
 // when `token` is cancelled. A failure with a log shows the user the
 // sentence for its cause (FFmpegFailure::sentence, after `purpose`) and keeps
 // ffmpeg's log as the error's detail.

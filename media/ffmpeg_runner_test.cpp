@@ -168,21 +168,32 @@ TEST(FFmpegRunner, CancellingOneRunLeavesAnotherRunning) {
     EXPECT_NEAR(fx::probeDuration(dir.filePath("kept.mp4")), 2.0, 0.2);
 }
 
-// A time-out names the work that timed out and gives only that work's advice.
-TEST(FFmpegRunner, TimeOutTextsFitTheCallThatFailed) {
+// A stalled ffmpeg run gives the export's time-out text with the limit in
+// whole seconds; a streaming read names the work that timed out.
+TEST(FFmpegRunner, TimeOutTexts) {
+    const std::pair<double, const char*> stalls[] = {
+        {stallLimitSeconds(12.34), "Export timed out after 246s"},
+        {stallLimitSeconds(std::nullopt), "Export timed out after 600s"},
+        {stallLimitSeconds(0.0), "Export timed out after 180s"},
+    };
+    for (const auto& [seconds, start] : stalls) {
+        EXPECT_EQ(stallTimeoutMessage(seconds),
+                  QString::fromUtf8(start) +
+                      QString::fromUtf8(" \u2014 try disabling emoji reactions or captions."));
+    }
+
     struct Case {
         RunPurpose purpose;
         double seconds;
         const char* expected;
     };
     const Case cases[] = {
-        {{"Exporting the clip", "Try disabling emoji reactions or captions."},
-         180,
-         "Exporting the clip timed out after 180 s. Try disabling emoji reactions or captions."},
         {{"Reading the video's frames", {}},
          120,
          "Reading the video's frames timed out after 120 s."},
-        {{"Making the editing proxy", {}}, 600, "Making the editing proxy timed out after 600 s."},
+        {{"Reading the frames", "Try a shorter range."},
+         1.5,
+         "Reading the frames timed out after 1.5 s. Try a shorter range."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

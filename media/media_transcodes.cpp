@@ -73,8 +73,7 @@ CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
 }
 
 void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
-                      const core::CancellationToken& token, const core::ProgressCallback& progress,
-                      double durationSeconds) {
+                      const core::CancellationToken& token) {
     const EncoderProfile profile = encoderProfile(VideoCodec::h264, EncodePurpose::proxy);
     QString videoFilter = QStringLiteral("scale='min(854,iw)':-2");
     if (!profile.uploadFilter.isEmpty()) videoFilter += ',' + profile.uploadFilter;
@@ -96,10 +95,8 @@ void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
          << "-movflags"
          << "+faststart"
          << "-y" << outputPath;
-    const std::optional<double> duration =
-        durationSeconds > 0 ? std::optional<double>(durationSeconds) : std::nullopt;
-    runRemovingPartialOutput({QStringLiteral("Making the editing proxy"), {}}, args, duration,
-                             progress, token, outputPath);
+    runRemovingPartialOutput({QStringLiteral("Making the editing proxy"), {}}, args, std::nullopt,
+                             {}, token, outputPath);
 }
 
 void checkDiskSpace(qint64 requiredBytes, qint64 availableBytes) {

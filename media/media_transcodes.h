@@ -24,10 +24,10 @@ CFRMasterResult makeCFRMaster(
     const core::CancellationToken& token = core::CancellationToken::none());
 
 // Writes the editing proxy: H.264 + AAC, at most 854 wide, 30 fps, a keyframe
-// every 15 frames. Throws the runner's FFmpegError unchanged.
+// every 15 frames. Runs with no clip duration, so ffmpeg may stay silent for
+// 600 s before the run is ended. Throws the runner's FFmpegError unchanged.
 void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
-                      const core::CancellationToken& token = core::CancellationToken::none(),
-                      const core::ProgressCallback& progress = {}, double durationSeconds = 0.0);
+                      const core::CancellationToken& token = core::CancellationToken::none());
 
 // Throws FFmpegError::diskSpaceInsufficient when the volume of the home folder
 // has fewer than `requiredBytes` available.

@@ -6,6 +6,7 @@
 #include "export/output_files.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
+#include "media/frame_grab.h"
 #include "media/media_probes.h"
 #include "montage/montage_logging.h"
 #include "render/export_failure.h"
@@ -254,7 +255,8 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
     struct ScriptCleanup {
         QString* path;
         ~ScriptCleanup() {
-            if (!path->isEmpty()) QFile::remove(*path);
+            media::removeTemporaryFiles(path->isEmpty() ? std::nullopt : std::optional(*path),
+                                        std::nullopt);
         }
     } cleanup{&scriptPath};
 

@@ -189,11 +189,11 @@ void AnalysisRun::fullRoad(Source& source) {
     // Times "Visual and audio scans" and "Transcription after scans" itself.
     const ScansAndSpeech found =
         scanAndTranscribe(source, master, mode, contentScan, contentScanStarted);
-    const auto moments =
-        found.moments ? *found.moments : stages_.run(QStringLiteral("Moment scoring"), [&] {
-            return scoreMoments(source, found.scans);
-        });
+    auto moments = found.moments ? *found.moments
+                                 : stages_.run(QStringLiteral("Moment scoring"),
+                                               [&] { return scoreMoments(source, found.scans); });
     const auto transcript = completeTranscript(source, master, found);
+    moments = matchPromptToSpeech(std::move(moments), transcript);
     stages_.record(QStringLiteral("Transcription"), double(speechClock.elapsed()) / 1000.0);
     const PeakRouting routing = stages_.run(QStringLiteral("Peak routing"), [&] {
         return routePeaks(source, master, transcript, found.scans);

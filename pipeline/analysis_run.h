@@ -3,6 +3,7 @@
 #include "analysis/audio_event_scanner.h"
 #include "analysis/content_scan_service.h"
 #include "analysis/faceless_voice_over_profile.h"
+#include "analysis/moment_scoring_engine.h"
 #include "analysis/visual_action_scanner.h"
 #include "captions/caption_line.h"
 #include "core/cancellation.h"
@@ -265,6 +266,11 @@ private:
                                      std::optional<ContentScan>& contentScan,
                                      const QElapsedTimer& contentScanStarted);
     std::vector<core::ScoredMoment> scoreMoments(const Source& source, const Scans& scans);
+    // With a focus prompt, the moments scored again once the transcript is
+    // in: no segment has an activity label here, so the prompt is matched
+    // against the words spoken inside each. The moments as they are without.
+    std::vector<core::ScoredMoment> matchPromptToSpeech(std::vector<core::ScoredMoment> moments,
+                                                        const core::TranscriptSegments& transcript);
     void scoreMomentsBeside(const Source& source, ScansAndSpeech& found);
     core::TranscriptSegments completeTranscript(const Source& source, const AudioMaster& master,
                                                 const ScansAndSpeech& found);
@@ -341,6 +347,8 @@ private:
     // The moment pool is written beside the rest of the run; run() waits for
     // it before returning, so it never outlives the store it writes to.
     std::thread momentPoolSave_;
+    // What scoreMoments scored with, for matchPromptToSpeech.
+    analysis::MomentScoringEngine::Context momentContext_;
     // A cancel and the last checkpoint must not cross: one of them wins.
     mutable std::mutex completionMutex_;
     bool completing_ = false;

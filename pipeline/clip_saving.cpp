@@ -183,9 +183,8 @@ void AnalysisRun::generateClipThumbnails(const std::vector<core::Clip>& clips,
     if (project_.cfrMasterStatus == QLatin1String("ready") && project_.cfrMasterURL &&
         QFile::exists(*project_.cfrMasterURL))
         source = *project_.cfrMasterURL;
-    // Each thumbnail is its own short seek and decode on one thread: they run
-    // side by side, one per core, and the progress follows them in the clips'
-    // order.
+    // Each thumbnail is its own short seek and decode: they run side by side,
+    // one per core, and the progress follows them in the clips' order.
     std::atomic_bool cancelled = false;
     const QString folder = services_.thumbnailFolder.isEmpty() ? media::thumbnailCacheDirectory()
                                                                : services_.thumbnailFolder;
@@ -195,9 +194,11 @@ void AnalysisRun::generateClipThumbnails(const std::vector<core::Clip>& clips,
         if (media::loadCachedThumbnail(clip.id, folder)) return;
         const QString path = thumbnailPath(clip.id);
         try {
-            const QImage frame = media::extractPreviewFrame(source, clip.startTime + 2.0,
-                                                            media::kClipThumbnailHeight, token_);
+            QImage frame = media::extractThumbnailFrame(source, clip.startTime + 2.0, token_);
             if (frame.isNull()) return;
+            // Kept at the size the clip cards ask for.
+            if (frame.height() > media::kClipThumbnailHeight)
+                frame = frame.scaledToHeight(media::kClipThumbnailHeight, Qt::SmoothTransformation);
             QDir().mkpath(folder);
             media::storeThumbnail(frame, clip.id, folder);
             if (QFile::exists(path)) {

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -219,26 +220,44 @@ std::vector<core::ScoredMoment> AnalysisRun::scoreMoments(const Source& source,
             RunPhase::understandingVisuals, 0.0, 1.0,
             [](double f) { return percentText(QStringLiteral("Identifying activities… "), f); }),
         token_);
-    analysis::MomentScoringEngine::Preferences preferences;
+    analysis::MomentScoringEngine::Context context;
     try {
         const auto learned = core::ClipFeedbackService::shared().learnedSignalPreferences();
         for (auto it = learned.begin(); it != learned.end(); ++it)
-            preferences[it.key()] = it.value();
+            context.learnedPreferences[it.key()] = it.value();
     } catch (const std::exception& e) {
         qCInfo(lcPipeline).noquote() << "[Pipeline] No learned preferences:" << e.what();
     }
-    const bool hasPrompt = options_.customPrompt && !options_.customPrompt->isEmpty();
-    const bool likelyASMR = scans.features && scans.features->isLikelyASMR;
-    std::vector<core::ScoredMoment> moments;
-    for (const auto& activity : understood)
-        moments.push_back(analysis::MomentScoringEngine::scoreMoment(
-            activity, scans.features, scans.ranges, options_.customPrompt, likelyASMR, hasPrompt,
-            preferences, options_.targetClipDuration));
-    std::stable_sort(moments.begin(), moments.end(), [](const auto& a, const auto& b) {
-        return a.viralityScore > b.viralityScore;
-    });
+    context.audioFeatures = scans.features;
+    context.heuristicWindows = scans.ranges;
+    context.focusPrompt = options_.customPrompt;
+    context.targetClipDuration = options_.targetClipDuration;
+    momentContext_ = context;
+    auto moments = analysis::MomentScoringEngine::scoreMoments(understood, context);
     timer.done();
     return moments;
+}
+
+std::vector<core::ScoredMoment> AnalysisRun::matchPromptToSpeech(
+    std::vector<core::ScoredMoment> moments, const core::TranscriptSegments& transcript) {
+    const bool hasPrompt = options_.customPrompt && !options_.customPrompt->isEmpty();
+    if (!hasPrompt || transcript.empty()) return moments;
+    std::vector<core::ActivitySegment> segments;
+    segments.reserve(moments.size());
+    for (const auto& moment : moments) segments.push_back(moment.segment);
+    analysis::MomentScoringEngine::Context context = momentContext_;
+    context.transcript = transcript;
+    auto rescored = analysis::MomentScoringEngine::scoreMoments(segments, context);
+    const auto matched = std::count_if(rescored.begin(), rescored.end(), [](const auto& m) {
+        return !m.segment.activityLabel && m.rationale.promptMatchScore.has_value();
+    });
+    qCInfo(lcPipeline).noquote()
+        << QStringLiteral(
+               "[Pipeline] Focus prompt matched against the spoken words of %1 of %2 "
+               "moment(s)")
+               .arg(matched)
+               .arg(rescored.size());
+    return rescored;
 }
 
 // The transcript the scans waited for, retried over the highlight windows

@@ -6,6 +6,7 @@
 #include "language/clip_metadata_generator.h"
 #include "pipeline/pipeline_logging.h"
 #include "transcription/core_audio_extraction_service.h"
+#include "transcription/speech_activity_detector.h"
 #include "transcription/windowed_transcription.h"
 
 #include <QFile>
@@ -14,31 +15,6 @@
 #include <cmath>
 
 namespace vantorel::pipeline {
-
-namespace {
-
-// Earlier segments that start before the seam stay; new ones from the seam
-// on are added unless they repeat the text of a kept one near the seam.
-core::TranscriptSegments mergeAtBoundary(const core::TranscriptSegments& merged,
-                                         const core::TranscriptSegments& added, double boundary) {
-    core::TranscriptSegments out;
-    for (const auto& s : merged)
-        if (s.startTime < boundary) out.push_back(s);
-    for (const auto& s : added) {
-        if (s.startTime < boundary) continue;
-        const bool repeat =
-            std::any_of(out.begin(), out.end(), [&](const core::TranscriptSegment& k) {
-                return std::abs(k.startTime - s.startTime) < 1.0 &&
-                       k.text.trimmed().compare(s.text.trimmed(), Qt::CaseInsensitive) == 0;
-            });
-        if (!repeat) out.push_back(s);
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto& a, const auto& b) { return a.startTime < b.startTime; });
-    return out;
-}
-
-}  // namespace
 
 // The long-form road: the source in 30-minute segments, each transcribed,
 // scored and saved before the next starts, so the first clips arrive early.
@@ -74,7 +50,8 @@ void AnalysisRun::longFormRoad(const Source& source,
         const auto heard = stages_.run(QStringLiteral("Segment transcription"), [&] {
             return segmentTranscript(source, segment, audio, tag, base, n);
         });
-        merged = mergeAtBoundary(merged, heard, 1800.0 * j);
+        merged = transcription::SpeechActivityDetector::mergeSegmentTranscripts(merged, heard,
+                                                                                1800.0 * j);
         storeMergedTranscript(source, merged);
         observer().transcript(merged);
 

@@ -77,9 +77,7 @@ core::DatabaseService& ProjectListViewModel::store() const {
 
 std::vector<core::Project> ProjectListViewModel::ordered(std::vector<core::Project> projects,
                                                          const QStringList& savedOrder) {
-    std::stable_sort(
-        projects.begin(), projects.end(),
-        [](const core::Project& a, const core::Project& b) { return a.createdAt > b.createdAt; });
+    core::sortProjectsByUpdatedAt(projects);
     auto rank = [&savedOrder](const core::Project& p) {
         const int index = savedOrder.indexOf(idText(p.id));
         return index < 0 ? -1 : index;  // unsaved (new) projects first

@@ -104,7 +104,8 @@ public:
     static QStringList ownedFiles(const core::Project& project,
                                   const std::vector<core::Project>& others,
                                   core::DatabaseService& store);
-    // The projects in the saved order: ids not in it come first, newest first.
+    // The projects in the saved order: ids not in it come first, the most
+    // recently updated first (without a saved order, that is the whole order).
     static std::vector<core::Project> ordered(std::vector<core::Project> projects,
                                               const QStringList& savedOrder);
 

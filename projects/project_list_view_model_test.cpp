@@ -62,6 +62,19 @@ protected:
 
 }  // namespace
 
+// Without an order of the user's, the project worked on last comes first,
+// however long ago it was created.
+TEST_F(ProjectListTest, ListsTheLatestUpdatedFirst) {
+    Project reworked = addProject(QStringLiteral("reworked"), 30);
+    addProject(QStringLiteral("mid"), 20);
+    addProject(QStringLiteral("new"), 10);
+    reworked.updatedAt = QDateTime::currentDateTimeUtc();
+    store_.saveProject(reworked);
+    ProjectListViewModel model(&store_);
+    load(model);
+    EXPECT_EQ(titles(model), (QStringList{"reworked", "new", "mid"}));
+}
+
 TEST_F(ProjectListTest, ListsNewestFirstAndKeepsTheUsersOrder) {
     const Project old = addProject(QStringLiteral("old"), 30);
     const Project mid = addProject(QStringLiteral("mid"), 20);

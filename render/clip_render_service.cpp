@@ -7,6 +7,7 @@
 #include "core/disk_space.h"
 #include "core/number_format.h"
 #include "media/ffmpeg_error.h"
+#include "media/frame_grab.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
 #include "render/clip_audio_mix.h"
@@ -91,6 +92,7 @@ public:
     ~OverlayFiles() {
         captions::removeCaptionBackdropImages(overlays.backdrops);
         captions::removeEmojiOverlayImages(overlays.emojis);
+        media::removeTemporaryFile(overlays.glowPath);
         // The hook card, caption script and border frames sit in the render's
         // private folder, which goes with it.
     }
@@ -255,9 +257,8 @@ double renderPicture(const ClipRenderRequest& request, const core::ProgressCallb
     QElapsedTimer timer;
     timer.start();
     try {
-        runFFmpeg({QStringLiteral("Exporting the clip"),
-                   QStringLiteral("Try disabling emoji reactions or captions.")},
-                  command.arguments, g.clipDuration, progress, token);
+        runFFmpeg({QStringLiteral("Exporting the clip"), {}}, command.arguments, g.clipDuration,
+                  progress, token);
     } catch (...) {
         QFile::remove(request.outputPath);  // never leave a half-written clip behind
         throw;

@@ -2,6 +2,7 @@
 #include "core/app_paths.h"
 #include "core/temporary_folder_lease.h"
 #include "media/ffmpeg_error.h"
+#include "media/media_probes.h"
 #include "render/clip_render_graph.h"
 #include "render/clip_render_service.h"
 #include "testing/media_fixtures.h"
@@ -476,6 +477,38 @@ TEST(ClipRender, RevolvingBorderAndCropWindows) {
     ASSERT_FALSE(frame.isNull());
     const QColor edge = frame.pixelColor(1, 160);
     EXPECT_GT(std::max({edge.red(), edge.green(), edge.blue()}), 200);  // a saturated ring colour
+}
+
+// A window of 0.02 s or less joins its neighbour. Dropped instead, its time
+// would be cut out of the clip's picture and sound alike.
+TEST(ClipRender, ShortWindowsKeepTheirTimeInPictureAndSound) {
+    QTemporaryDir dir;
+    const QString source =
+        fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 4.0, .width = 640, .height = 360});
+    const core::CropRect left{0.1, 0, 0.31640625, 1};
+    const core::CropRect right{0.5, 0, 0.31640625, 1};
+    treatments::ExportWindows withSlivers;
+    treatments::ExportWindows withoutSlivers;
+    for (int k = 0; k < 6; ++k) {
+        const double at = 0.5 * k;
+        withSlivers.push_back({at, at + 0.48, k % 2 ? right : left});
+        withSlivers.push_back({at + 0.48, at + 0.5, k % 2 ? left : right});
+        withoutSlivers.push_back(withSlivers[withSlivers.size() - 2]);
+    }
+    auto render = [&](const char* name, const treatments::ExportWindows& windows) {
+        ClipRenderRequest request = smallRequest(source, dir.filePath(QString(name) + ".mp4"));
+        request.timelineWindows = windows;
+        exportClip(request);
+        return probeMedia(request.outputPath);
+    };
+    const MediaInfo folded = render("folded", withSlivers);
+    const MediaInfo dropped = render("dropped", withoutSlivers);
+    // The clip keeps its whole 3 s ...
+    EXPECT_NEAR(folded.duration, 3.0, 0.1);
+    EXPECT_NEAR(folded.audioDuration, 3.0, 0.1);
+    // ... where dropping the six slivers cuts 0.12 s out of picture and sound.
+    EXPECT_NEAR(folded.duration - dropped.duration, 6 * 0.02, 0.04);
+    EXPECT_NEAR(folded.audioDuration - dropped.audioDuration, 6 * 0.02, 0.04);
 }
 
 TEST(ClipRender, SplitLayoutWithoutAudioAndFixedFrameRate) {

@@ -30,8 +30,8 @@ std::vector<double> pauseBoundaries(const std::vector<core::WordTiming>& words) 
     return out;
 }
 
-Range widenShortRange(const std::vector<core::WordTiming>& words, double x, double maximum,
-                      Range range) {
+Range extendShortClipWindow(const std::vector<core::WordTiming>& words, double x, double maximum,
+                            Range range) {
     const std::vector<double> b = pauseBoundaries(words);
     const auto lastAtMost = [&b](double limit) -> std::optional<double> {
         std::optional<double> found;
@@ -83,7 +83,7 @@ Range widenShortRange(const std::vector<core::WordTiming>& words, double x, doub
     return {h, g};
 }
 
-Range narrowLongRange(const std::vector<core::WordTiming>& words, double x, Range range) {
+Range shrinkLongClipWindow(const std::vector<core::WordTiming>& words, double x, Range range) {
     const auto [s, e] = range;
     std::vector<double> inner;
     for (double v : pauseBoundaries(words))
@@ -132,8 +132,8 @@ Range narrowLongRange(const std::vector<core::WordTiming>& words, double x, Rang
     return {s2, e2};
 }
 
-Range suggestClipRange(const core::WordTiming& seed, std::vector<core::WordTiming> words,
-                       double maximum, double minimumLength) {
+Range clipWindowForStartWord(const core::WordTiming& seed, std::vector<core::WordTiming> words,
+                             double maximum, double minimumLength) {
     std::stable_sort(words.begin(), words.end(),
                      [](const auto& a, const auto& b) { return a.start < b.start; });
     const double M = std::max(maximum, minimumLength);
@@ -160,9 +160,9 @@ Range suggestClipRange(const core::WordTiming& seed, std::vector<core::WordTimin
         s = chosen ? chosen->startTime : seed.start;
         e = chosen ? chosen->endTime : seed.end;
         if (e - s < kShortest)
-            std::tie(s, e) = widenShortRange(words, x, M, {s, e});
+            std::tie(s, e) = extendShortClipWindow(words, x, M, {s, e});
         else if (e - s > kLongest)
-            std::tie(s, e) = narrowLongRange(words, x, {s, e});
+            std::tie(s, e) = shrinkLongClipWindow(words, x, {s, e});
     }
     double start = std::max(s, 0.0);
     double end = std::min(e, M);

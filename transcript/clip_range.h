@@ -22,17 +22,17 @@ using Range = std::pair<double, double>;
 
 // `seed` is the chosen word (its end at least its start + 0.01), `maximum` the
 // latest allowed end (the video's length), `minimumLength` the shortest range.
-Range suggestClipRange(const core::WordTiming& seed, std::vector<core::WordTiming> words,
-                       double maximum, double minimumLength);
+Range clipWindowForStartWord(const core::WordTiming& seed, std::vector<core::WordTiming> words,
+                             double maximum, double minimumLength);
 
 // Candidate cut times of time-sorted words: the first start, both sides of
 // every pause of 1.2 s or more, the last end.
 std::vector<double> pauseBoundaries(const std::vector<core::WordTiming>& sortedWords);
 
-Range widenShortRange(const std::vector<core::WordTiming>& sortedWords, double seedStart,
-                      double maximum, Range range);
-Range narrowLongRange(const std::vector<core::WordTiming>& sortedWords, double seedStart,
-                      Range range);
+Range extendShortClipWindow(const std::vector<core::WordTiming>& sortedWords, double seedStart,
+                            double maximum, Range range);
+Range shrinkLongClipWindow(const std::vector<core::WordTiming>& sortedWords, double seedStart,
+                           Range range);
 
 }  // namespace ClipRange
 

@@ -64,12 +64,12 @@ TEST(ClipRange, RangesAroundTheStartWord) {
         std::vector<WordTiming> words;
         for (const auto& [from, to] : c.sentences) sentenceUntil(words, from, to);
         const auto seed = seedAt(c.seed, c.seed + 0.3);
-        auto [s, e] = ClipRange::suggestClipRange(seed, words, c.duration, 1.0);
+        auto [s, e] = ClipRange::clipWindowForStartWord(seed, words, c.duration, 1.0);
         EXPECT_NEAR(s, c.start, 1e-6);
         EXPECT_NEAR(e, c.end, 1e-6);
         // The words may come in any order.
         std::shuffle(words.begin(), words.end(), std::mt19937(7));
-        std::tie(s, e) = ClipRange::suggestClipRange(seed, words, c.duration, 1.0);
+        std::tie(s, e) = ClipRange::clipWindowForStartWord(seed, words, c.duration, 1.0);
         EXPECT_NEAR(s, c.start, 1e-6);
         EXPECT_NEAR(e, c.end, 1e-6);
     }
@@ -81,7 +81,8 @@ TEST(ClipRange, AShortVideoKeepsEveryRangeInside) {
     sentenceUntil(words, 3.3, 7.8);
     for (const double at : {0.5, 2.0, 4.0, 7.0}) {
         for (const auto& given : {words, std::vector<WordTiming>{}}) {
-            const auto [s, e] = ClipRange::suggestClipRange(seedAt(at, at + 0.3), given, 8, 1.0);
+            const auto [s, e] =
+                ClipRange::clipWindowForStartWord(seedAt(at, at + 0.3), given, 8, 1.0);
             EXPECT_GE(s, 0.0) << at;
             EXPECT_LE(e, 8.0) << at;
             EXPECT_GE(e - s, 1.0) << at;
@@ -94,13 +95,13 @@ TEST(ClipRange, NarrowingPrefersThePausePairNearestTwentyFive) {
     sentenceUntil(words, 0, 20);
     sentenceUntil(words, 22, 47);  // pauses 20..22 and 47..49
     sentenceUntil(words, 49, 80);
-    const auto [s, e] = ClipRange::narrowLongRange(words, 30, {0, 80});
+    const auto [s, e] = ClipRange::shrinkLongClipWindow(words, 30, {0, 80});
     EXPECT_NEAR(s, 22, 1e-9);
     EXPECT_NEAR(e, 47, 1e-9);
 }
 
 TEST(ClipRange, WithoutWordsPadsTheSeedToTwelveSeconds) {
-    const auto [s, e] = ClipRange::suggestClipRange(seedAt(10.0, 10.3), {}, 100.0, 1.0);
+    const auto [s, e] = ClipRange::clipWindowForStartWord(seedAt(10.0, 10.3), {}, 100.0, 1.0);
     EXPECT_NEAR(s, 4.5, 1e-9);
     EXPECT_NEAR(e, 16.5, 1e-9);
 }
@@ -110,7 +111,7 @@ TEST(ClipRange, TwentySecondSentenceIsTakenWhole) {
     sentence(words, 2.0, 10);   // 2.0 – 6.9
     sentence(words, 10.0, 41);  // 10.0 – 30.4 (20.4 s)
     sentence(words, 33.0, 10);
-    const auto [s, e] = ClipRange::suggestClipRange(seedAt(15.0, 15.4), words, 100.0, 1.0);
+    const auto [s, e] = ClipRange::clipWindowForStartWord(seedAt(15.0, 15.4), words, 100.0, 1.0);
     EXPECT_NEAR(s, 10.0, 1e-9);
     EXPECT_NEAR(e, 30.4, 1e-9);
 }
@@ -120,7 +121,7 @@ TEST(ClipRange, ShortSentenceGrowsToPausesThenPadsToTwentyFive) {
     sentence(words, 40.0, 10);  // 40.0 – 44.9, pauses of more than 1.2 s around it
     sentence(words, 50.0, 8);   // 50.0 – 53.9
     sentence(words, 58.0, 4);   // 58.0 – 59.9
-    const auto [s, e] = ClipRange::suggestClipRange(seedAt(51.0, 51.4), words, 200.0, 1.0);
+    const auto [s, e] = ClipRange::clipWindowForStartWord(seedAt(51.0, 51.4), words, 200.0, 1.0);
     // Grows to the nearest pause before (44.9) and after (58.0), 13.1 s, then
     // pads evenly to 25 s.
     EXPECT_NEAR(s, 38.95, 1e-9);
@@ -133,21 +134,22 @@ TEST(ClipRange, LongSentencesAreCutAtPausesOrAroundTheSeed) {
         sentence(words, 0.0, 60);   // ends 29.9
         sentence(words, 31.2, 48);  // ends 55.1
         sentence(words, 56.6, 60);  // ends 86.5
-        const auto [s, e] = ClipRange::narrowLongRange(words, 40.0, {0.0, 86.5});
+        const auto [s, e] = ClipRange::shrinkLongClipWindow(words, 40.0, {0.0, 86.5});
         EXPECT_NEAR(s, 29.9, 1e-9);
         EXPECT_NEAR(e, 55.1, 1e-9);
     }
     {  // 90 s without inner pauses: 17.5 s either side of the seed.
         std::vector<WordTiming> words;
         sentence(words, 0.0, 180);
-        const auto [s, e] = ClipRange::suggestClipRange(seedAt(45.0, 45.4), words, 100.0, 1.0);
+        const auto [s, e] =
+            ClipRange::clipWindowForStartWord(seedAt(45.0, 45.4), words, 100.0, 1.0);
         EXPECT_NEAR(s, 27.5, 1e-9);
         EXPECT_NEAR(e, 62.5, 1e-9);
     }
     {  // A seed at 2 s never starts before 0.
         std::vector<WordTiming> words;
         sentence(words, 0.0, 180);
-        const auto [s, e] = ClipRange::suggestClipRange(seedAt(2.0, 2.4), words, 100.0, 1.0);
+        const auto [s, e] = ClipRange::clipWindowForStartWord(seedAt(2.0, 2.4), words, 100.0, 1.0);
         EXPECT_GE(s, 0.0);
         EXPECT_LE(e - s, 35.0 + 1e-9);
         EXPECT_GT(e, 2.4);
@@ -158,7 +160,7 @@ TEST(ClipRange, ShortVideosStayInsideAndNeverInvert) {
     for (const double length : {0.1, 0.5, 1.0, 3.0, 11.0}) {
         std::vector<WordTiming> words;
         words.push_back(WordTiming::make(QStringLiteral("hi."), 0.0, std::min(0.3, length)));
-        const auto [s, e] = ClipRange::suggestClipRange(seedAt(0.0, 0.3), words, length, 1.0);
+        const auto [s, e] = ClipRange::clipWindowForStartWord(seedAt(0.0, 0.3), words, length, 1.0);
         EXPECT_GE(s, 0.0) << length;
         EXPECT_GT(e, s) << length;
         EXPECT_LE(e, std::max(length, 1.0) + 1e-9) << length;

@@ -287,7 +287,7 @@ std::optional<core::Clip> ProjectTranscriptViewModel::createClip() {
         seed.id = QUuid::createUuid();
         seed.start = start_->absoluteStart;
         seed.end = std::max(start_->absoluteEnd, start_->absoluteStart + 0.01);
-        std::tie(start, end) = ClipRange::suggestClipRange(seed, allWords_, L, 1.0);
+        std::tie(start, end) = ClipRange::clipWindowForStartWord(seed, allWords_, L, 1.0);
     } else {
         const double lo = std::min(start_->absoluteStart, end_->absoluteStart);
         double hi = std::max(start_->absoluteEnd, end_->absoluteEnd);

@@ -121,38 +121,29 @@ std::vector<core::TranscriptSegment> SpeechAnalyzerTranscriptionService::collect
     std::vector<core::TranscriptSegment> segments;
     QElapsedTimer sinceReport;
     sinceReport.start();
-    // The share of the file's audio the recogniser has consumed: the progress
-    // of this file, reported as it moves (never a fixed value).
-    double consumed = 0.0;
-    double reported = -1.0;
-    auto reportConsumed = [&] {
-        if (!progress || consumed <= reported) return;
-        reported = consumed;
-        core::reportFraction(progress, consumed);
-    };
     module.analyze(
         audioPath, locale,
         [&](const platform::SpeechResult& result) {
             if (onAlive) onAlive();
+            // While transcribing the fraction stays at 0.5; the text is that
+            // of the result alone.
             if ((progress || liveText) && sinceReport.elapsed() > kProgressIntervalMs) {
-                reportConsumed();
                 const QString text = result.text();
+                if (progress) {
+                    core::Progress report;
+                    report.message = text;
+                    report.fraction = 0.5;
+                    progress(report);
+                }
                 if (liveText && !text.isEmpty()) liveText(text);
                 sinceReport.restart();
             }
             segments.push_back(segmentFromResult(result));
         },
         token,
-        [&](const core::Progress& audio) {
+        [&](const core::Progress&) {
             if (onAlive) onAlive();
-            consumed = std::clamp(std::max(consumed, audio.fraction), 0.0, 1.0);
-            if (sinceReport.elapsed() > kProgressIntervalMs) {
-                reportConsumed();
-                sinceReport.restart();
-            }
         });
-    consumed = 1.0;
-    reportConsumed();
     return segments;
 }
 
