@@ -360,7 +360,7 @@ TEST(ClipEditorTitles, StyleReachesTheLanguageModelPrompt) {
     struct RecordingModel : testing::NoLanguageModel {
         RecordingModel() : NoLanguageModel(true) {}
         QJsonObject generateGuided(const platform::LanguageModelRequest& request,
-                                   const QString& name, const QJsonObject& schema,
+                                   const QString& name, const core::json::OrderedObject& schema,
                                    const core::CancellationToken& token) override {
             {
                 std::lock_guard lock(mutex);

@@ -80,7 +80,7 @@ struct UpgradeFixture {
 QString titleAnswer() {
     const TitleOptionsOutput options{
         "angle", "Why Leather Boots Crack Without Conditioner", "", "", "", ""};
-    return QString::fromUtf8(QJsonDocument(options.toGenerated()).toJson());
+    return QString::fromUtf8(options.toGenerated().toJson());
 }
 
 }  // namespace
@@ -154,7 +154,8 @@ public:
         throw core::Error(QStringLiteral("no plain answers here"));
     }
     QJsonObject generateGuided(const platform::LanguageModelRequest& request, const QString&,
-                               const QJsonObject&, const core::CancellationToken& token) override {
+                               const core::json::OrderedObject&,
+                               const core::CancellationToken& token) override {
         {
             std::unique_lock lock(mutex_);
             ++waiting_;
@@ -170,7 +171,7 @@ public:
             --waiting_;
             ++answered_;
         }
-        return answer(request.userText).toGenerated();
+        return answer(request.userText).toGenerated().toJsonObject();
     }
 
     void open(int count) {
