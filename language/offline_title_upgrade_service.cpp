@@ -263,12 +263,6 @@ int OfflineTitleUpgradeService::upgradeProject(const QUuid& projectID, core::Dat
                                                const core::CancellationToken& token) {
     if (!service.isAvailable()) return 0;
     const std::vector<core::Clip> clips = store.fetchClips(projectID);
-    {
-        // Ids of clips deleted since they were queued would never be claimed.
-        std::lock_guard lock(queueLock());
-        prunePendingOfflineTitleUpgrades(
-            [&store](const QUuid& id) { return store.fetchClip(id).has_value(); });
-    }
     const auto project = store.fetchProject(projectID);
     const std::optional<QString> projectTitle =
         project ? std::optional<QString>(project->title) : std::nullopt;

@@ -102,6 +102,35 @@ TEST(OfflineTitleUpgradeServiceTest, RenameDuringGenerationIsKept) {
     EXPECT_FALSE(OfflineTitleUpgradeService::isInFlight(clip.id));
 }
 
+// The queue keeps what it was given: the id of a deleted clip stays (no pass
+// claims it, since the passes walk stored clips), and an id queued before its
+// clip's row is written is still there, and upgraded, once the row is.
+TEST(OfflineTitleUpgradeServiceTest, QueuedIdsStayWhetherOrNotTheirClipIsStored) {
+    UpgradeFixture f;
+    const core::Clip deleted = f.queuedClip();
+    f.store.deleteClip(deleted.id);
+    core::Clip unwritten;
+    unwritten.id = QUuid::createUuid();
+    unwritten.projectId = f.project.id;
+    unwritten.startTime = 0;
+    unwritten.endTime = 10;
+    unwritten.createdAt = QDateTime::currentDateTimeUtc();
+    OfflineTitleUpgradeService::titleClipOffline(unwritten, f.transcript, f.project.title, false);
+    ASSERT_TRUE(isPendingOfflineTitleUpgrade(unwritten.id));
+
+    Server server([&](const Server::Received&) { return Server::chat(titleAnswer()); });
+    EXPECT_EQ(f.upgrade(server.baseURL()), 0);
+    EXPECT_TRUE(isPendingOfflineTitleUpgrade(deleted.id));
+    EXPECT_TRUE(isPendingOfflineTitleUpgrade(unwritten.id));
+
+    f.store.saveClip(unwritten);
+    EXPECT_EQ(f.upgrade(server.baseURL()), 1);
+    EXPECT_EQ(f.store.fetchClip(unwritten.id)->title,
+              "Why Leather Boots Crack Without Conditioner");
+    EXPECT_FALSE(isPendingOfflineTitleUpgrade(unwritten.id));
+    EXPECT_TRUE(isPendingOfflineTitleUpgrade(deleted.id));
+}
+
 // A clip that is not queued (the clip grid claimed it, or it was never
 // queued) is never upgraded, placeholder title or not.
 TEST(OfflineTitleUpgradeServiceTest, OnlyClaimedClipsAreUpgraded) {
