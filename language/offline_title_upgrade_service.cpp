@@ -350,11 +350,13 @@ std::vector<UpgradedTitle> OfflineTitleUpgradeService::upgradeShownTitles(
     const std::vector<ShownClipTitle>& clips, const QString& projectTitle,
     core::DatabaseService& store, const LLMService& service, const core::CancellationToken& token) {
     const bool available = service.isAvailable();
-    QSet<QString> avoid;  // normalised titles
+    // Every shown clip's title as it stands, including the ones this pass
+    // writes: a clip's siblings are the other clips' titles.
+    QHash<QUuid, QString> currentTitles;
     std::vector<const ShownClipTitle*> candidates;
     const QSet<QString> queued = pendingOfflineTitleUpgradeIDs();
     for (const ShownClipTitle& shown : clips) {
-        avoid.insert(tokenizeTitleWords(shown.clip.title));
+        currentTitles.insert(shown.clip.id, shown.clip.title);
         const bool placeholder = isOfflinePlaceholderTitle(shown.clip.title);
         const bool isQueued = available && queued.contains(canonicalClipIDText(shown.clip.id));
         if (placeholder || isQueued) candidates.push_back(&shown);
@@ -372,9 +374,13 @@ std::vector<UpgradedTitle> OfflineTitleUpgradeService::upgradeShownTitles(
         TitleRequest request;
         request.transcript = candidate->transcript;
         request.projectTitle = projectTitle;
+        request.style = TitleGenerationStyle::viral;
+        request.safeFirst = false;
         request.limit = 5;
         request.rotation = 0;
-        request.siblingTitles = QStringList(avoid.begin(), avoid.end());
+        for (const ShownClipTitle& shown : clips)
+            if (shown.clip.id != found.id)
+                request.siblingTitles << currentTitles.value(shown.clip.id);
         QString newTitle;
         try {
             newTitle = firstTitle(request, service, token);
@@ -418,7 +424,7 @@ std::vector<UpgradedTitle> OfflineTitleUpgradeService::upgradeShownTitles(
             continue;
         }
         written.push_back({found.id, newTitle});
-        avoid.insert(tokenizeTitleWords(newTitle));
+        currentTitles.insert(found.id, newTitle);
         if (claimed)
             finish(found.id);
         else

@@ -131,6 +131,51 @@ TEST(OfflineTitleUpgradeServiceTest, QueuedIdsStayWhetherOrNotTheirClipIsStored)
     EXPECT_TRUE(isPendingOfflineTitleUpgrade(deleted.id));
 }
 
+// The grid's pass asks for viral titles and names the other shown clips'
+// titles, as they read, as the siblings to stay away from.
+TEST(OfflineTitleUpgradeServiceTest, TheGridPassAsksViralTitlesBesideTheOtherClipsTitles) {
+    UpgradeFixture f;
+    const auto storedClip = [&](const QString& title) {
+        core::Clip clip;
+        clip.id = QUuid::createUuid();
+        clip.projectId = f.project.id;
+        clip.title = title;
+        clip.startTime = 0;
+        clip.endTime = 10;
+        clip.createdAt = QDateTime::currentDateTimeUtc();
+        f.store.saveClip(clip);
+        return clip;
+    };
+    const core::Clip placeholder = storedClip("Insight Clip");
+    const core::Clip named = storedClip("Leather Boots, Month By Month!");
+    QStringList prompts;
+    Server server([&](const Server::Received& r) {
+        QString text;
+        for (const QJsonValue& m : r.body.value("messages").toArray())
+            text += m.toObject().value("content").toString() + "\n";
+        prompts << text;
+        return Server::chat(titleAnswer());
+    });
+    platform::HttpLanguageModelBackend::Config c;
+    c.baseURLs = {server.baseURL()};
+    c.requestTimeoutSeconds = 5;
+    c.probeTimeoutMs = 1000;
+    LLMService online(std::make_shared<platform::HttpLanguageModelBackend>(c));
+    const auto written = offGuiThread([&] {
+        return OfflineTitleUpgradeService::upgradeShownTitles(
+            {{placeholder, f.transcript}, {named, f.transcript}}, f.project.title, f.store, online,
+            core::CancellationToken::none());
+    });
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written.front().clipId, placeholder.id);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains("Mix Safe SEO and curiosity hooks"))
+        << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains(
+        "do NOT copy these shells or near-duplicates:\n1. Leather Boots, Month By Month!\n\n"))
+        << prompts[0].toStdString();
+}
+
 // A clip that is not queued (the clip grid claimed it, or it was never
 // queued) is never upgraded, placeholder title or not.
 TEST(OfflineTitleUpgradeServiceTest, OnlyClaimedClipsAreUpgraded) {
