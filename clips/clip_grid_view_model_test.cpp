@@ -66,7 +66,7 @@ class SummaryModel : public SilentModel {
 public:
     SummaryModel() : SilentModel(true) {}
     QJsonObject generateGuided(const platform::LanguageModelRequest& request, const QString& name,
-                               const QJsonObject& schema,
+                               const core::json::OrderedObject& schema,
                                const core::CancellationToken& token) override {
         if (name != language::TopicSummary::schemaName())
             return SilentModel::generateGuided(request, name, schema, token);
@@ -75,7 +75,7 @@ public:
         summary.key_themes = {QStringLiteral("soil"), QStringLiteral("water")};
         summary.target_audience = QStringLiteral("home gardeners");
         summary.tone = QStringLiteral("friendly");
-        return summary.toGenerated();
+        return summary.toGenerated().toJsonObject();
     }
 };
 

@@ -231,4 +231,84 @@ void put(QJsonObject& o, const QString& key, const std::optional<bool>& v) {
     if (v) o.insert(key, *v);
 }
 
+// ---- Order-keeping writer
+
+OrderedObject::OrderedObject(std::initializer_list<std::pair<QString, OrderedValue>> members) {
+    for (const auto& [key, value] : members) insert(key, value);
+}
+
+OrderedObject::OrderedObject(const QJsonObject& object) {
+    for (auto it = object.begin(); it != object.end(); ++it)
+        insert(it.key(), QJsonValue(it.value()));
+}
+
+OrderedObject& OrderedObject::insert(const QString& key, const OrderedValue& value) {
+    for (size_t i = 0; i < keys_.size(); ++i)
+        if (keys_[i] == key) {
+            values_[i] = value;
+            return *this;
+        }
+    keys_.push_back(key);
+    values_.push_back(value);
+    return *this;
+}
+
+QJsonObject OrderedObject::toJsonObject() const {
+    QJsonObject out;
+    for (size_t i = 0; i < keys_.size(); ++i) out.insert(keys_[i], values_[i].toJsonValue());
+    return out;
+}
+
+QByteArray OrderedObject::toJson() const {
+    QByteArray out;
+    write(out);
+    return out;
+}
+
+namespace {
+
+// A plain value's compact text, exactly as Qt writes it inside a document.
+QByteArray plainText(const QJsonValue& value) {
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+}  // namespace
+
+void OrderedObject::write(QByteArray& out) const {
+    out += '{';
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (i > 0) out += ',';
+        out += plainText(keys_[i]);
+        out += ':';
+        values_[i].write(out);
+    }
+    out += '}';
+}
+
+QJsonValue OrderedValue::toJsonValue() const {
+    if (const auto* plain = std::get_if<QJsonValue>(&value_)) return *plain;
+    if (const auto* object = std::get_if<OrderedObject>(&value_)) return object->toJsonObject();
+    QJsonArray array;
+    for (const OrderedValue& item : std::get<std::vector<OrderedValue>>(value_))
+        array.append(item.toJsonValue());
+    return array;
+}
+
+void OrderedValue::write(QByteArray& out) const {
+    if (const auto* plain = std::get_if<QJsonValue>(&value_)) {
+        out += plainText(*plain);
+    } else if (const auto* object = std::get_if<OrderedObject>(&value_)) {
+        object->write(out);
+    } else {
+        const auto& items = std::get<std::vector<OrderedValue>>(value_);
+        out += '[';
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i > 0) out += ',';
+            items[i].write(out);
+        }
+        out += ']';
+    }
+}
+
 }  // namespace vantorel::core::json

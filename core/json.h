@@ -8,8 +8,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <variant>
+#include <vector>
 
 // The one JSON helper. Stored data is decoded in one of two ways:
 //  - strict: a key of the wrong type (or a required key that is missing) makes
@@ -96,6 +100,68 @@ void put(QJsonObject& o, const QString& key, const std::optional<double>& v);
 void put(QJsonObject& o, const QString& key, const std::optional<int>& v);
 void put(QJsonObject& o, const QString& key, const std::optional<qint64>& v);
 void put(QJsonObject& o, const QString& key, const std::optional<bool>& v);
+
+// ---- Order-keeping writer --------------------------------------------------------
+// QJsonObject keeps its members sorted by key. Where a reader depends on the
+// order of members (a schema-guided language model writes an answer's
+// properties in the order the schema lists them), build the value as an
+// OrderedObject: its members are written in the order they were added. Values
+// are JSON values (written as Qt writes them), ordered objects or arrays of
+// ordered values.
+class OrderedValue;
+
+class OrderedObject {
+public:
+    OrderedObject() = default;
+    OrderedObject(std::initializer_list<std::pair<QString, OrderedValue>> members);
+    // A plain object's members, in Qt's (sorted) order; converts implicitly,
+    // so a plain object goes wherever an ordered one is asked for.
+    OrderedObject(const QJsonObject& object);
+
+    // Adds a member at the end; a key already there keeps its place and takes
+    // the new value.
+    OrderedObject& insert(const QString& key, const OrderedValue& value);
+    QStringList keys() const { return QStringList(keys_.begin(), keys_.end()); }
+    qsizetype size() const { return qsizetype(keys_.size()); }
+    bool isEmpty() const { return keys_.empty(); }
+
+    // The same object as a QJsonObject (for reading by key).
+    QJsonObject toJsonObject() const;
+    // Compact UTF-8 text, the members in order.
+    QByteArray toJson() const;
+
+private:
+    friend class OrderedValue;
+    void write(QByteArray& out) const;
+
+    std::vector<QString> keys_;
+    std::vector<OrderedValue> values_;
+};
+
+class OrderedValue {
+public:
+    OrderedValue() = default;  // null
+    // Values convert implicitly, as they do to QJsonValue.
+    OrderedValue(const QJsonValue& value) : value_(value) {}
+    OrderedValue(const QJsonObject& object) : value_(QJsonValue(object)) {}
+    OrderedValue(const QJsonArray& array) : value_(QJsonValue(array)) {}
+    OrderedValue(const QString& text) : value_(QJsonValue(text)) {}
+    OrderedValue(const char* text) : value_(QJsonValue(QString::fromUtf8(text))) {}
+    OrderedValue(bool b) : value_(QJsonValue(b)) {}
+    OrderedValue(int n) : value_(QJsonValue(n)) {}
+    OrderedValue(qint64 n) : value_(QJsonValue(n)) {}
+    OrderedValue(double d) : value_(QJsonValue(d)) {}
+    OrderedValue(const OrderedObject& object) : value_(object) {}
+    OrderedValue(const std::vector<OrderedValue>& array) : value_(array) {}
+
+    QJsonValue toJsonValue() const;
+
+private:
+    friend class OrderedObject;
+    void write(QByteArray& out) const;
+
+    std::variant<QJsonValue, OrderedObject, std::vector<OrderedValue>> value_;
+};
 
 // Decodes T with T::fromJson(QJsonObject) (which may throw DecodeError);
 // nullopt on malformed text or any decoding error.

@@ -171,9 +171,12 @@ void EditorTitlesModel::requestTitleSuggestions(bool adoptBest) {
 
     language::TitleRequest request;
     request.transcript = text;
-    request.style = titleStyle_;
-    // Every style but viral leads with the safe search titles.
-    request.safeFirst = titleStyle_ != language::TitleGenerationStyle::viral;
+    // Viral asks for viral titles; every other pick asks for professional ones,
+    // led by the safe search titles.
+    const bool viral = titleStyle_ == language::TitleGenerationStyle::viral;
+    request.style = viral ? language::TitleGenerationStyle::viral
+                          : language::TitleGenerationStyle::professional;
+    request.safeFirst = !viral;
     request.limit = 8;
     request.rotation = variant;
 

@@ -110,7 +110,8 @@ QString captionText(const ClipEditorViewModel& model) {
     return language::ClipMetadataGenerator::transcriptText(lines).trimmed();
 }
 
-// The picked style is what the generator is asked for; its answer is ranked by
+// The generator is asked for viral titles when viral is picked and for
+// professional ones (safe first) otherwise; its answer is ranked by
 // hook score (equal scores keep the generator's order) and the best becomes
 // the clip's title as an edit.
 TEST(ClipEditorTitles, StyleReachesTheGeneratorAndTheBestTitleIsChosen) {
@@ -124,21 +125,23 @@ TEST(ClipEditorTitles, StyleReachesTheGeneratorAndTheBestTitleIsChosen) {
                             scored("Second Best", 80)});
     QSignalSpy styleChanges(&model->titles(), &EditorTitlesModel::selectedTitleStyleChanged);
     struct Case {
-        TitleGenerationStyle style;
+        TitleGenerationStyle picked;
+        TitleGenerationStyle asked;
         bool safeFirst;
     };
     int rotation = 0;
-    for (const Case& c : {Case{TitleGenerationStyle::professional, true},
-                          Case{TitleGenerationStyle::descriptive, true},
-                          Case{TitleGenerationStyle::viral, false}}) {
-        SCOPED_TRACE(language::rawValue(c.style).toStdString());
-        model->titles().setSelectedTitleStyle(c.style);
+    for (const Case& c :
+         {Case{TitleGenerationStyle::professional, TitleGenerationStyle::professional, true},
+          Case{TitleGenerationStyle::descriptive, TitleGenerationStyle::professional, true},
+          Case{TitleGenerationStyle::viral, TitleGenerationStyle::viral, false}}) {
+        SCOPED_TRACE(language::rawValue(c.picked).toStdString());
+        model->titles().setSelectedTitleStyle(c.picked);
         ASSERT_TRUE(model->saveNow());
         model->titles().generateTitleSuggestions();
         ASSERT_TRUE(waitForTitles(*model));
 
         const TitleRequest request = world.script.lastRequest();
-        EXPECT_EQ(request.style, c.style);
+        EXPECT_EQ(request.style, c.asked);
         EXPECT_EQ(request.safeFirst, c.safeFirst);
         EXPECT_EQ(request.limit, 8);
         EXPECT_FALSE(request.projectTitle.has_value());
@@ -353,14 +356,15 @@ TEST(ClipEditorTitles, TypedTitleIsScoredAgainstTheCaptions) {
     EXPECT_FALSE(model->hasUnsavedChanges());
 }
 
-// The title machinery itself: the model is asked in the chosen style, and when
-// it fails the offline titles still come back scored and ranked.
+// The title machinery itself: the model is asked in the style the pick stands
+// for (viral, else professional), and when it fails the offline titles still
+// come back scored and ranked.
 TEST(ClipEditorTitles, StyleReachesTheLanguageModelPrompt) {
     OPEN_TITLE_WORLD(world);
     struct RecordingModel : testing::NoLanguageModel {
         RecordingModel() : NoLanguageModel(true) {}
         QJsonObject generateGuided(const platform::LanguageModelRequest& request,
-                                   const QString& name, const QJsonObject& schema,
+                                   const QString& name, const core::json::OrderedObject& schema,
                                    const core::CancellationToken& token) override {
             {
                 std::lock_guard lock(mutex);
@@ -383,7 +387,7 @@ TEST(ClipEditorTitles, StyleReachesTheLanguageModelPrompt) {
     };
     for (const Case& c :
          {Case{TitleGenerationStyle::professional, "Prefer clear SEO / search titles."},
-          Case{TitleGenerationStyle::descriptive, "Prefer high-CTR curiosity hooks"},
+          Case{TitleGenerationStyle::descriptive, "Prefer clear SEO / search titles."},
           Case{TitleGenerationStyle::viral, "Mix Safe SEO and curiosity hooks"}}) {
         SCOPED_TRACE(c.line.toStdString());
         model.titles().setSelectedTitleStyle(c.style);

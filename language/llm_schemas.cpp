@@ -10,31 +10,36 @@ namespace json = core::json;
 
 namespace {
 
-QJsonObject prop(const char* type, const char* description = nullptr) {
-    QJsonObject o{{"type", QString::fromLatin1(type)}};
-    if (description) o.insert("description", QString::fromUtf8(description));
+using json::OrderedObject;
+using json::OrderedValue;
+
+OrderedObject prop(const char* type, const char* description = nullptr) {
+    OrderedObject o{{"type", type}};
+    if (description) o.insert("description", description);
     return o;
 }
 
-QJsonObject scoreProp(const char* description) {
-    QJsonObject o = prop("integer", description);
+OrderedObject scoreProp(const char* description) {
+    OrderedObject o = prop("integer", description);
     o.insert("minimum", 0);
     o.insert("maximum", 100);
     return o;
 }
 
-QJsonObject arrayOf(const QJsonObject& items, const char* description = nullptr, int minItems = -1,
-                    int maxItems = -1) {
-    QJsonObject o{{"type", "array"}, {"items", items}};
-    if (description) o.insert("description", QString::fromUtf8(description));
+OrderedObject arrayOf(const OrderedObject& items, const char* description = nullptr,
+                      int minItems = -1, int maxItems = -1) {
+    OrderedObject o{{"type", "array"}};
+    if (description) o.insert("description", description);
+    o.insert("items", items);
     if (minItems >= 0) o.insert("minItems", minItems);
     if (maxItems >= 0) o.insert("maxItems", maxItems);
     return o;
 }
 
-QJsonObject objectSchema(const QList<QPair<QString, QJsonObject>>& properties,
-                         const QStringList& required) {
-    QJsonObject props;
+// The properties in the order given, which is the order of the field tables.
+OrderedObject objectSchema(const QList<QPair<QString, OrderedObject>>& properties,
+                           const QStringList& required) {
+    OrderedObject props;
     for (const auto& [key, value] : properties) props.insert(key, value);
     return {{"type", "object"},
             {"properties", props},
@@ -51,28 +56,28 @@ QList<MontageNarrativeBeatLLM> requireBeats(const QJsonObject& o, const QString&
     return out;
 }
 
-QJsonArray beatsArray(const QList<MontageNarrativeBeatLLM>& beats) {
-    QJsonArray a;
-    for (const auto& b : beats) a.append(b.toGenerated());
+std::vector<OrderedValue> beatsArray(const QList<MontageNarrativeBeatLLM>& beats) {
+    std::vector<OrderedValue> a;
+    for (const auto& b : beats) a.emplace_back(b.toGenerated());
     return a;
 }
 
 }  // namespace
 
 // ---- LLMEmojiOutput
-QJsonObject LLMEmojiOutput::schema() {
+OrderedObject LLMEmojiOutput::schema() {
     return objectSchema({{"emoji", prop("string")}, {"phrase", prop("string")}},
                         {"emoji", "phrase"});
 }
 LLMEmojiOutput LLMEmojiOutput::fromGenerated(const QJsonObject& o) {
     return {json::requireString(o, "emoji"), json::requireString(o, "phrase")};
 }
-QJsonObject LLMEmojiOutput::toGenerated() const {
+OrderedObject LLMEmojiOutput::toGenerated() const {
     return {{"emoji", emoji}, {"phrase", phrase}};
 }
 
 // ---- ClipResultOutput
-QJsonObject ClipResultOutput::schema() {
+OrderedObject ClipResultOutput::schema() {
     return objectSchema(
         {{"identified_trigger",
           prop("string",
@@ -144,36 +149,36 @@ ClipResultOutput ClipResultOutput::fromGenerated(const QJsonObject& o) {
     return r;
 }
 
-QJsonObject ClipResultOutput::toGenerated() const {
-    QJsonObject o{{"identified_trigger", identified_trigger},
-                  {"reason", reason},
-                  {"score", score},
-                  {"thought_completeness", thought_completeness},
-                  {"profundity", profundity},
-                  {"quotability", quotability},
-                  {"hook_strength", hook_strength},
-                  {"emotional_resonance", emotional_resonance},
-                  {"topic_relevance", topic_relevance},
-                  {"standalone_clarity", standalone_clarity},
-                  {"narrative_arc", narrative_arc},
-                  {"information_density", information_density},
-                  {"hook_text", hook_text},
-                  {"primary_title_archetype", primary_title_archetype},
-                  {"primary_title", primary_title},
-                  {"alternate_title_archetype", alternate_title_archetype},
-                  {"alternate_title", alternate_title},
-                  {"category", category},
-                  {"suggested_hashtags", QJsonArray::fromStringList(suggested_hashtags)}};
+OrderedObject ClipResultOutput::toGenerated() const {
+    OrderedObject o{{"identified_trigger", identified_trigger},
+                    {"reason", reason},
+                    {"score", score},
+                    {"thought_completeness", thought_completeness},
+                    {"profundity", profundity},
+                    {"quotability", quotability},
+                    {"hook_strength", hook_strength},
+                    {"emotional_resonance", emotional_resonance},
+                    {"topic_relevance", topic_relevance},
+                    {"standalone_clarity", standalone_clarity},
+                    {"narrative_arc", narrative_arc},
+                    {"information_density", information_density},
+                    {"hook_text", hook_text},
+                    {"primary_title_archetype", primary_title_archetype},
+                    {"primary_title", primary_title},
+                    {"alternate_title_archetype", alternate_title_archetype},
+                    {"alternate_title", alternate_title},
+                    {"category", category},
+                    {"suggested_hashtags", QJsonArray::fromStringList(suggested_hashtags)}};
     if (llm_emojis) {
-        QJsonArray a;
-        for (const auto& e : *llm_emojis) a.append(e.toGenerated());
+        std::vector<OrderedValue> a;
+        for (const auto& e : *llm_emojis) a.emplace_back(e.toGenerated());
         o.insert("llm_emojis", a);
     }
     return o;
 }
 
 // ---- TopicSummary
-QJsonObject TopicSummary::schema() {
+OrderedObject TopicSummary::schema() {
     return objectSchema(
         {{"main_thesis", prop("string", "One-sentence main thesis of the full video")},
          {"key_themes", arrayOf(prop("string"), "3 to 5 key themes from the video", 3, 5)},
@@ -188,7 +193,7 @@ TopicSummary TopicSummary::fromGenerated(const QJsonObject& o) {
             json::requireString(o, "target_audience"), json::requireString(o, "tone")};
 }
 
-QJsonObject TopicSummary::toGenerated() const {
+OrderedObject TopicSummary::toGenerated() const {
     return {{"main_thesis", main_thesis},
             {"key_themes", QJsonArray::fromStringList(key_themes)},
             {"target_audience", target_audience},
@@ -196,7 +201,7 @@ QJsonObject TopicSummary::toGenerated() const {
 }
 
 QString TopicSummary::toJsonText() const {
-    return json::toText(toGenerated());
+    return QString::fromUtf8(toGenerated().toJson());
 }
 
 QString TopicSummary::promptBlock() const {
@@ -229,10 +234,10 @@ std::optional<TopicSummary> decodeTopicSummary(const std::optional<QString>& tex
 }
 
 // ---- TitleOptionsOutput
-QJsonObject TitleOptionsOutput::schema() {
+OrderedObject TitleOptionsOutput::schema() {
     const QStringList keys{"clip_angle",  "curiosity_title", "benefit_title",
                            "howto_title", "story_title",     "specificity_title"};
-    QList<QPair<QString, QJsonObject>> props;
+    QList<QPair<QString, OrderedObject>> props;
     for (const QString& k : keys) props.append({k, prop("string")});
     return objectSchema(props, keys);
 }
@@ -243,14 +248,14 @@ TitleOptionsOutput TitleOptionsOutput::fromGenerated(const QJsonObject& o) {
             json::requireString(o, "story_title"),   json::requireString(o, "specificity_title")};
 }
 
-QJsonObject TitleOptionsOutput::toGenerated() const {
+OrderedObject TitleOptionsOutput::toGenerated() const {
     return {{"clip_angle", clip_angle},       {"curiosity_title", curiosity_title},
             {"benefit_title", benefit_title}, {"howto_title", howto_title},
             {"story_title", story_title},     {"specificity_title", specificity_title}};
 }
 
 // ---- Montage
-QJsonObject MontageNarrativeBeatLLM::schema() {
+OrderedObject MontageNarrativeBeatLLM::schema() {
     return objectSchema({{"start_seconds", prop("number")},
                          {"end_seconds", prop("number")},
                          {"rationale", prop("string")}},
@@ -260,12 +265,12 @@ MontageNarrativeBeatLLM MontageNarrativeBeatLLM::fromGenerated(const QJsonObject
     return {json::requireNumber(o, "start_seconds"), json::requireNumber(o, "end_seconds"),
             json::requireString(o, "rationale")};
 }
-QJsonObject MontageNarrativeBeatLLM::toGenerated() const {
+OrderedObject MontageNarrativeBeatLLM::toGenerated() const {
     return {
         {"start_seconds", start_seconds}, {"end_seconds", end_seconds}, {"rationale", rationale}};
 }
 
-QJsonObject MontageNarrativeLLMOutput::schema() {
+OrderedObject MontageNarrativeLLMOutput::schema() {
     return objectSchema({{"status", prop("string")},
                          {"insufficient_reason", prop("string")},
                          {"overall_confidence", prop("number")},
@@ -276,18 +281,18 @@ MontageNarrativeLLMOutput MontageNarrativeLLMOutput::fromGenerated(const QJsonOb
     return {json::requireString(o, "status"), json::optionalString(o, "insufficient_reason"),
             json::requireNumber(o, "overall_confidence"), requireBeats(o, "beats")};
 }
-QJsonObject MontageNarrativeLLMOutput::toGenerated() const {
-    QJsonObject o{{"status", status},
-                  {"overall_confidence", overall_confidence},
-                  {"beats", beatsArray(beats)}};
-    json::put(o, "insufficient_reason", insufficient_reason);
+OrderedObject MontageNarrativeLLMOutput::toGenerated() const {
+    OrderedObject o{{"status", status}};
+    if (insufficient_reason) o.insert("insufficient_reason", *insufficient_reason);
+    o.insert("overall_confidence", overall_confidence);
+    o.insert("beats", beatsArray(beats));
     return o;
 }
 bool MontageNarrativeLLMOutput::isInsufficient() const {
     return status.trimmed().toLower() == QLatin1String("insufficient");
 }
 
-QJsonObject MontageNarrativeChunkLLMOutput::schema() {
+OrderedObject MontageNarrativeChunkLLMOutput::schema() {
     return objectSchema({{"status", prop("string")},
                          {"insufficient_reason", prop("string")},
                          {"candidate_beats", arrayOf(MontageNarrativeBeatLLM::schema())}},
@@ -297,9 +302,10 @@ MontageNarrativeChunkLLMOutput MontageNarrativeChunkLLMOutput::fromGenerated(con
     return {json::requireString(o, "status"), json::optionalString(o, "insufficient_reason"),
             requireBeats(o, "candidate_beats")};
 }
-QJsonObject MontageNarrativeChunkLLMOutput::toGenerated() const {
-    QJsonObject o{{"status", status}, {"candidate_beats", beatsArray(candidate_beats)}};
-    json::put(o, "insufficient_reason", insufficient_reason);
+OrderedObject MontageNarrativeChunkLLMOutput::toGenerated() const {
+    OrderedObject o{{"status", status}};
+    if (insufficient_reason) o.insert("insufficient_reason", *insufficient_reason);
+    o.insert("candidate_beats", beatsArray(candidate_beats));
     return o;
 }
 bool MontageNarrativeChunkLLMOutput::isInsufficient() const {

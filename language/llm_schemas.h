@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -11,15 +13,18 @@
 // schema (sent as the guided-output format and shown in the prompt), a strict
 // decoder from the model's answer (a missing or mistyped required key throws
 // core::json::DecodeError), and an encoder (absent optionals left out). The
-// snake_case keys double as JSON member names.
+// snake_case keys double as JSON member names. Schemas and encodings keep the
+// fields in declaration order: a schema-guided model writes its answer's
+// properties in the schema's order, so the trigger and the reason come before
+// the scores they explain.
 namespace vantorel::language {
 
 struct LLMEmojiOutput {
     QString emoji;
     QString phrase;
-    static QJsonObject schema();
+    static core::json::OrderedObject schema();
     static LLMEmojiOutput fromGenerated(const QJsonObject& o);
-    QJsonObject toGenerated() const;
+    core::json::OrderedObject toGenerated() const;
     bool operator==(const LLMEmojiOutput&) const = default;
 };
 
@@ -46,9 +51,9 @@ struct ClipResultOutput {
     std::optional<QList<LLMEmojiOutput>> llm_emojis;
 
     static QString schemaName() { return QStringLiteral("ClipResultOutput"); }
-    static QJsonObject schema();
+    static core::json::OrderedObject schema();
     static ClipResultOutput fromGenerated(const QJsonObject& o);
-    QJsonObject toGenerated() const;
+    core::json::OrderedObject toGenerated() const;
     bool operator==(const ClipResultOutput&) const = default;
 };
 
@@ -59,9 +64,9 @@ struct TopicSummary {
     QString tone;
 
     static QString schemaName() { return QStringLiteral("TopicSummary"); }
-    static QJsonObject schema();
+    static core::json::OrderedObject schema();
     static TopicSummary fromGenerated(const QJsonObject& o);
-    QJsonObject toGenerated() const;
+    core::json::OrderedObject toGenerated() const;
     // Compact JSON as stored in Project.topicSummaryJSON.
     QString toJsonText() const;
     // The thesis block of the scoring prompts.
@@ -81,9 +86,9 @@ struct TitleOptionsOutput {
     QString specificity_title;
 
     static QString schemaName() { return QStringLiteral("TitleOptionsOutput"); }
-    static QJsonObject schema();
+    static core::json::OrderedObject schema();
     static TitleOptionsOutput fromGenerated(const QJsonObject& o);
-    QJsonObject toGenerated() const;
+    core::json::OrderedObject toGenerated() const;
     bool operator==(const TitleOptionsOutput&) const = default;
 };
 
@@ -91,9 +96,9 @@ struct MontageNarrativeBeatLLM {
     double start_seconds = 0.0;
     double end_seconds = 0.0;
     QString rationale;
-    static QJsonObject schema();
+    static core::json::OrderedObject schema();
     static MontageNarrativeBeatLLM fromGenerated(const QJsonObject& o);
-    QJsonObject toGenerated() const;
+    core::json::OrderedObject toGenerated() const;
     bool operator==(const MontageNarrativeBeatLLM&) const = default;
 };
 
@@ -103,9 +108,9 @@ struct MontageNarrativeLLMOutput {
     double overall_confidence = 0.0;
     QList<MontageNarrativeBeatLLM> beats;
     static QString schemaName() { return QStringLiteral("MontageNarrativeLLMOutput"); }
-    static QJsonObject schema();
+    static core::json::OrderedObject schema();
     static MontageNarrativeLLMOutput fromGenerated(const QJsonObject& o);
-    QJsonObject toGenerated() const;
+    core::json::OrderedObject toGenerated() const;
     // "insufficient" after trimming and lower-casing.
     bool isInsufficient() const;
     bool operator==(const MontageNarrativeLLMOutput&) const = default;
@@ -116,9 +121,9 @@ struct MontageNarrativeChunkLLMOutput {
     std::optional<QString> insufficient_reason;
     QList<MontageNarrativeBeatLLM> candidate_beats;
     static QString schemaName() { return QStringLiteral("MontageNarrativeChunkLLMOutput"); }
-    static QJsonObject schema();
+    static core::json::OrderedObject schema();
     static MontageNarrativeChunkLLMOutput fromGenerated(const QJsonObject& o);
-    QJsonObject toGenerated() const;
+    core::json::OrderedObject toGenerated() const;
     bool isInsufficient() const;
     bool operator==(const MontageNarrativeChunkLLMOutput&) const = default;
 };

@@ -86,13 +86,14 @@ QString LLMService::generateText(const ModelPrompt& prompt, const core::Cancella
 }
 
 QJsonObject LLMService::guided(const ModelPrompt& prompt, const QString& schemaName,
-                               const QJsonObject& schema, const core::CancellationToken& token,
+                               const core::json::OrderedObject& schema,
+                               const core::CancellationToken& token,
                                std::optional<milliseconds> timeLimit) const {
     QString instructions = prompt.instructions;
     if (!instructions.isEmpty()) instructions += QStringLiteral("\n\n");
     instructions += QStringLiteral("Answer with one JSON object of type ") + schemaName +
                     QStringLiteral(" that follows this JSON schema:\n") +
-                    QString::fromUtf8(QJsonDocument(schema).toJson(QJsonDocument::Compact));
+                    QString::fromUtf8(schema.toJson());
     try {
         return backend_->generateGuided({instructions, prompt.userText, timeLimit}, schemaName,
                                         schema, token);

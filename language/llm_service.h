@@ -105,7 +105,8 @@ public:
 
 private:
     QJsonObject guided(const ModelPrompt& prompt, const QString& schemaName,
-                       const QJsonObject& schema, const core::CancellationToken& token,
+                       const core::json::OrderedObject& schema,
+                       const core::CancellationToken& token,
                        std::optional<std::chrono::milliseconds> timeLimit) const;
 
     std::shared_ptr<platform::LanguageModelBackend> backend_;

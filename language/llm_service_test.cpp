@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -69,7 +70,7 @@ ClipResultOutput sampleAnswer() {
 }
 
 QString sampleAnswerText() {
-    return QString::fromUtf8(QJsonDocument(sampleAnswer().toGenerated()).toJson());
+    return QString::fromUtf8(sampleAnswer().toGenerated().toJson());
 }
 
 QString lastUserMessage(const Server::Received& r) {
@@ -78,6 +79,41 @@ QString lastUserMessage(const Server::Received& r) {
 
 QString systemMessage(const Server::Received& r) {
     return r.body.value("messages").toArray().first().toObject().value("content").toString();
+}
+
+// The score sheet's keys in declaration order.
+const QStringList kClipResultKeys{"identified_trigger",
+                                  "reason",
+                                  "score",
+                                  "thought_completeness",
+                                  "profundity",
+                                  "quotability",
+                                  "hook_strength",
+                                  "emotional_resonance",
+                                  "topic_relevance",
+                                  "standalone_clarity",
+                                  "narrative_arc",
+                                  "information_density",
+                                  "hook_text",
+                                  "primary_title_archetype",
+                                  "primary_title",
+                                  "alternate_title_archetype",
+                                  "alternate_title",
+                                  "category",
+                                  "suggested_hashtags",
+                                  "llm_emojis"};
+
+// The keys, as JSON member names, in the order their first members stand in
+// `text` (missing keys are left out).
+QStringList memberOrder(const QString& text, const QStringList& keys) {
+    QList<std::pair<qsizetype, QString>> found;
+    for (const QString& key : keys)
+        if (const qsizetype at = text.indexOf(QLatin1Char('"') + key + "\":"); at >= 0)
+            found.append({at, key});
+    std::sort(found.begin(), found.end());
+    QStringList out;
+    for (const auto& [at, key] : found) out << key;
+    return out;
 }
 
 // Runs work on a plain thread, as services run off the GUI thread.
@@ -125,6 +161,11 @@ TEST(LLMService, GuidedAnswerDecodesIntoTheSchemaAndMaps) {
     EXPECT_FALSE(lastUserMessage(seen).contains("<|"));
     EXPECT_EQ(seen.body.value("response_format").toObject().value("type").toString(),
               "json_schema");
+    // A schema-guided server writes the properties in the schema's order: the
+    // trigger and the reason first, the scores after them. The schema is sent
+    // and shown in that order.
+    EXPECT_EQ(memberOrder(QString::fromUtf8(seen.rawBody), kClipResultKeys), kClipResultKeys);
+    EXPECT_EQ(memberOrder(systemMessage(seen), kClipResultKeys), kClipResultKeys);
 }
 
 TEST(LLMService, MalformedAnswersFallBackAfterThreeAttempts) {
@@ -209,7 +250,7 @@ TEST(LLMService, NoServerMeansEveryOfflineRoad) {
 TEST(LLMService, TopicSummarySinglePassAndMapReduce) {
     TopicSummary canned{"Boots need care", {"leather", "winter", "conditioner"}, "", ""};
     Server server([&](const Server::Received&) {
-        return Server::chat(QString::fromUtf8(QJsonDocument(canned.toGenerated()).toJson()));
+        return Server::chat(QString::fromUtf8(canned.toGenerated().toJson()));
     });
     LLMService service(
         std::make_shared<platform::HttpLanguageModelBackend>(configFor(server.baseURL())));
@@ -225,9 +266,8 @@ TEST(LLMService, TopicSummarySinglePassAndMapReduce) {
     // Three chunks where only the second answers: that partial, no merge.
     std::atomic<int> calls{0};
     server.setChatHandler([&](const Server::Received&) {
-        return ++calls == 2
-                   ? Server::chat(QString::fromUtf8(QJsonDocument(canned.toGenerated()).toJson()))
-                   : Server::chat("nope");
+        return ++calls == 2 ? Server::chat(QString::fromUtf8(canned.toGenerated().toJson()))
+                            : Server::chat("nope");
     });
     QStringList lines;
     for (int i = 0; i < 3; ++i) lines << QString("[00:0%1] ").arg(i) + QString(1500, 'a');
@@ -246,7 +286,7 @@ TEST(LLMService, ModelTitlesAreFilteredAgainstTheTranscript) {
                                "A Deal Breakdown of Leather Boots",       // no deal talk
                                QString(71, 'x')};
     Server server([&](const Server::Received&) {
-        return Server::chat(QString::fromUtf8(QJsonDocument(options.toGenerated()).toJson()));
+        return Server::chat(QString::fromUtf8(options.toGenerated().toJson()));
     });
     LLMService service(
         std::make_shared<platform::HttpLanguageModelBackend>(configFor(server.baseURL())));
@@ -315,8 +355,47 @@ TEST(ScoringMapping, ScoresTitlesAndCategories) {
     EXPECT_EQ(makeClipResult(a, "t", 0, 1).reason, "A Curiosity Gap opener");
 }
 
+// Schemas and encodings list the fields in declaration order.
+TEST(Schemas, FieldsKeepTheirDeclarationOrder) {
+    const auto schemaOrder = [](const core::json::OrderedObject& schema, const QStringList& keys) {
+        const QString text = QString::fromUtf8(schema.toJson());
+        return memberOrder(text.mid(text.indexOf("\"properties\":")), keys);
+    };
+    EXPECT_EQ(schemaOrder(ClipResultOutput::schema(), kClipResultKeys), kClipResultKeys);
+    const QStringList emojiKeys{"emoji", "phrase"};
+    EXPECT_EQ(schemaOrder(LLMEmojiOutput::schema(), emojiKeys), emojiKeys);
+    const QStringList summaryKeys{"main_thesis", "key_themes", "target_audience", "tone"};
+    EXPECT_EQ(schemaOrder(TopicSummary::schema(), summaryKeys), summaryKeys);
+    const QStringList titleKeys{"clip_angle",  "curiosity_title", "benefit_title",
+                                "howto_title", "story_title",     "specificity_title"};
+    EXPECT_EQ(schemaOrder(TitleOptionsOutput::schema(), titleKeys), titleKeys);
+    const QStringList beatKeys{"start_seconds", "end_seconds", "rationale"};
+    EXPECT_EQ(schemaOrder(MontageNarrativeBeatLLM::schema(), beatKeys), beatKeys);
+    const QStringList narrativeKeys{"status", "insufficient_reason", "overall_confidence", "beats"};
+    EXPECT_EQ(schemaOrder(MontageNarrativeLLMOutput::schema(), narrativeKeys), narrativeKeys);
+    const QStringList chunkKeys{"status", "insufficient_reason", "candidate_beats"};
+    EXPECT_EQ(schemaOrder(MontageNarrativeChunkLLMOutput::schema(), chunkKeys), chunkKeys);
+
+    // The generated content and the JSON encoding in the same order.
+    ClipResultOutput withEmojis = sampleAnswer();
+    withEmojis.llm_emojis = QList<LLMEmojiOutput>{{"\U0001F525", "boots crack"}};
+    EXPECT_EQ(withEmojis.toGenerated().keys(), kClipResultKeys);
+    EXPECT_EQ(withEmojis.llm_emojis->front().toGenerated().keys(), emojiKeys);
+    EXPECT_EQ(TopicSummary({"Boots need care", {"leather"}, "makers", "calm"}).toJsonText(),
+              "{\"main_thesis\":\"Boots need care\",\"key_themes\":[\"leather\"],"
+              "\"target_audience\":\"makers\",\"tone\":\"calm\"}");
+    EXPECT_EQ(TitleOptionsOutput{}.toGenerated().keys(), titleKeys);
+    EXPECT_EQ(MontageNarrativeBeatLLM{}.toGenerated().keys(), beatKeys);
+    EXPECT_EQ(
+        (MontageNarrativeLLMOutput{"insufficient", "too short", 0.2, {{}}}.toGenerated().keys()),
+        narrativeKeys);
+    EXPECT_EQ(
+        (MontageNarrativeChunkLLMOutput{"insufficient", "too short", {}}.toGenerated().keys()),
+        chunkKeys);
+}
+
 TEST(Schemas, DecodingRules) {
-    QJsonObject generated = sampleAnswer().toGenerated();
+    QJsonObject generated = sampleAnswer().toGenerated().toJsonObject();
     EXPECT_EQ(generated.size(), 19);
     EXPECT_EQ(ClipResultOutput::fromGenerated(generated), sampleAnswer());
     QJsonObject summary{
@@ -417,7 +496,7 @@ TEST(OfflineTitleUpgrade, ClipSavedWithoutModelGetsTitleAndIsUpgradedLater) {
                                "",
                                ""};
     Server server([&](const Server::Received&) {
-        return Server::chat(QString::fromUtf8(QJsonDocument(options.toGenerated()).toJson()));
+        return Server::chat(QString::fromUtf8(options.toGenerated().toJson()));
     });
     LLMService online(
         std::make_shared<platform::HttpLanguageModelBackend>(configFor(server.baseURL())));
@@ -445,7 +524,7 @@ struct QueuedTitleWorld {
     TitleOptionsOutput options{"angle", "Why Leather Boots Crack Without Conditioner", "", "", "",
                                ""};
     Server server{[this](const Server::Received&) {
-        return Server::chat(QString::fromUtf8(QJsonDocument(options.toGenerated()).toJson()));
+        return Server::chat(QString::fromUtf8(options.toGenerated().toJson()));
     }};
     std::shared_ptr<platform::HttpLanguageModelBackend> backend;
     std::unique_ptr<LLMService> service;

@@ -62,15 +62,6 @@ bool isPendingOfflineTitleUpgrade(const QUuid& clipID) {
     return pendingOfflineTitleUpgradeIDs().contains(canonicalClipIDText(clipID));
 }
 
-void prunePendingOfflineTitleUpgrades(const std::function<bool(const QUuid&)>& exists) {
-    QSettings settings;
-    QSet<QString> ids = readQueue(settings);
-    QSet<QString> kept;
-    for (const QString& s : ids)
-        if (exists(QUuid(s))) kept.insert(s);
-    if (kept != ids) writeQueue(settings, kept);
-}
-
 bool isOfflinePlaceholderTitle(const QString& title) {
     const QString t = title.trimmed();
     if (t == QLatin1String("Detected Clip") || t == QLatin1String("Untitled Clip")) return true;

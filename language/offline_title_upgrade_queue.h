@@ -4,8 +4,6 @@
 #include <QString>
 #include <QUuid>
 
-#include <functional>
-
 // Clips whose offline titles wait for a language-model title, kept across
 // launches in the user defaults under "pendingOfflineTitleUpgradeIDs" (an array
 // of upper-case UUID texts, read as a set).
@@ -20,8 +18,6 @@ QSet<QString> pendingOfflineTitleUpgradeIDs();
 void addPendingOfflineTitleUpgrade(const QUuid& clipID);
 void removePendingOfflineTitleUpgrade(const QUuid& clipID);
 bool isPendingOfflineTitleUpgrade(const QUuid& clipID);
-// Drops ids for which `exists` is false (clips deleted since they were queued).
-void prunePendingOfflineTitleUpgrades(const std::function<bool(const QUuid&)>& exists);
 
 // Whether a title is still a placeholder that an upgrade may replace.
 bool isOfflinePlaceholderTitle(const QString& title);

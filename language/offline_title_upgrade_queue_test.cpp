@@ -42,15 +42,6 @@ TEST_F(QueueTest, MalformedValueReadsAsEmpty) {
     EXPECT_TRUE(pendingOfflineTitleUpgradeIDs().isEmpty());
 }
 
-TEST_F(QueueTest, PruneDropsDeletedClips) {
-    const QUuid kept = QUuid::createUuid();
-    const QUuid gone = QUuid::createUuid();
-    addPendingOfflineTitleUpgrade(kept);
-    addPendingOfflineTitleUpgrade(gone);
-    prunePendingOfflineTitleUpgrades([&](const QUuid& id) { return id == kept; });
-    EXPECT_EQ(pendingOfflineTitleUpgradeIDs(), QSet<QString>{canonicalClipIDText(kept)});
-}
-
 TEST(OfflinePlaceholderTitle, Cases) {
     const std::pair<const char*, bool> cases[] = {
         {"Clip 12", true},

@@ -261,12 +261,6 @@ int OfflineTitleUpgradeService::upgradeProject(const QUuid& projectID, core::Dat
                                                const core::CancellationToken& token) {
     if (!service.isAvailable()) return 0;
     const std::vector<core::Clip> clips = store.fetchClips(projectID);
-    {
-        // Ids of clips deleted since they were queued would never be claimed.
-        std::lock_guard lock(queueLock());
-        prunePendingOfflineTitleUpgrades(
-            [&store](const QUuid& id) { return store.fetchClip(id).has_value(); });
-    }
     const auto project = store.fetchProject(projectID);
     const std::optional<QString> projectTitle =
         project ? std::optional<QString>(project->title) : std::nullopt;
@@ -354,11 +348,13 @@ std::vector<UpgradedTitle> OfflineTitleUpgradeService::upgradeShownTitles(
     const std::vector<ShownClipTitle>& clips, const QString& projectTitle,
     core::DatabaseService& store, const LLMService& service, const core::CancellationToken& token) {
     const bool available = service.isAvailable();
-    QSet<QString> avoid;  // normalised titles
+    // Every shown clip's title as it stands, including the ones this pass
+    // writes: a clip's siblings are the other clips' titles.
+    QHash<QUuid, QString> currentTitles;
     std::vector<const ShownClipTitle*> candidates;
     const QSet<QString> queued = pendingOfflineTitleUpgradeIDs();
     for (const ShownClipTitle& shown : clips) {
-        avoid.insert(tokenizeTitleWords(shown.clip.title));
+        currentTitles.insert(shown.clip.id, shown.clip.title);
         const bool placeholder = isOfflinePlaceholderTitle(shown.clip.title);
         const bool isQueued = available && queued.contains(canonicalClipIDText(shown.clip.id));
         if (placeholder || isQueued) candidates.push_back(&shown);
@@ -376,9 +372,13 @@ std::vector<UpgradedTitle> OfflineTitleUpgradeService::upgradeShownTitles(
         TitleRequest request;
         request.transcript = candidate->transcript;
         request.projectTitle = projectTitle;
+        request.style = TitleGenerationStyle::viral;
+        request.safeFirst = false;
         request.limit = 5;
         request.rotation = 0;
-        request.siblingTitles = QStringList(avoid.begin(), avoid.end());
+        for (const ShownClipTitle& shown : clips)
+            if (shown.clip.id != found.id)
+                request.siblingTitles << currentTitles.value(shown.clip.id);
         QString newTitle;
         try {
             newTitle = firstTitle(request, service, token);
@@ -422,7 +422,7 @@ std::vector<UpgradedTitle> OfflineTitleUpgradeService::upgradeShownTitles(
             continue;
         }
         written.push_back({found.id, newTitle});
-        avoid.insert(tokenizeTitleWords(newTitle));
+        currentTitles.insert(found.id, newTitle);
         if (claimed)
             finish(found.id);
         else

@@ -80,7 +80,7 @@ struct UpgradeFixture {
 QString titleAnswer() {
     const TitleOptionsOutput options{
         "angle", "Why Leather Boots Crack Without Conditioner", "", "", "", ""};
-    return QString::fromUtf8(QJsonDocument(options.toGenerated()).toJson());
+    return QString::fromUtf8(options.toGenerated().toJson());
 }
 
 }  // namespace
@@ -100,6 +100,80 @@ TEST(OfflineTitleUpgradeServiceTest, RenameDuringGenerationIsKept) {
     EXPECT_EQ(f.store.fetchClip(clip.id)->title, "My Own Title");
     EXPECT_FALSE(isPendingOfflineTitleUpgrade(clip.id));
     EXPECT_FALSE(OfflineTitleUpgradeService::isInFlight(clip.id));
+}
+
+// The queue keeps what it was given: the id of a deleted clip stays (no pass
+// claims it, since the passes walk stored clips), and an id queued before its
+// clip's row is written is still there, and upgraded, once the row is.
+TEST(OfflineTitleUpgradeServiceTest, QueuedIdsStayWhetherOrNotTheirClipIsStored) {
+    UpgradeFixture f;
+    const core::Clip deleted = f.queuedClip();
+    f.store.deleteClip(deleted.id);
+    core::Clip unwritten;
+    unwritten.id = QUuid::createUuid();
+    unwritten.projectId = f.project.id;
+    unwritten.startTime = 0;
+    unwritten.endTime = 10;
+    unwritten.createdAt = QDateTime::currentDateTimeUtc();
+    OfflineTitleUpgradeService::titleClipOffline(unwritten, f.transcript, f.project.title, false);
+    ASSERT_TRUE(isPendingOfflineTitleUpgrade(unwritten.id));
+
+    Server server([&](const Server::Received&) { return Server::chat(titleAnswer()); });
+    EXPECT_EQ(f.upgrade(server.baseURL()), 0);
+    EXPECT_TRUE(isPendingOfflineTitleUpgrade(deleted.id));
+    EXPECT_TRUE(isPendingOfflineTitleUpgrade(unwritten.id));
+
+    f.store.saveClip(unwritten);
+    EXPECT_EQ(f.upgrade(server.baseURL()), 1);
+    EXPECT_EQ(f.store.fetchClip(unwritten.id)->title,
+              "Why Leather Boots Crack Without Conditioner");
+    EXPECT_FALSE(isPendingOfflineTitleUpgrade(unwritten.id));
+    EXPECT_TRUE(isPendingOfflineTitleUpgrade(deleted.id));
+}
+
+// The grid's pass asks for viral titles and names the other shown clips'
+// titles, as they read, as the siblings to stay away from.
+TEST(OfflineTitleUpgradeServiceTest, TheGridPassAsksViralTitlesBesideTheOtherClipsTitles) {
+    UpgradeFixture f;
+    const auto storedClip = [&](const QString& title) {
+        core::Clip clip;
+        clip.id = QUuid::createUuid();
+        clip.projectId = f.project.id;
+        clip.title = title;
+        clip.startTime = 0;
+        clip.endTime = 10;
+        clip.createdAt = QDateTime::currentDateTimeUtc();
+        f.store.saveClip(clip);
+        return clip;
+    };
+    const core::Clip placeholder = storedClip("Insight Clip");
+    const core::Clip named = storedClip("Leather Boots, Month By Month!");
+    QStringList prompts;
+    Server server([&](const Server::Received& r) {
+        QString text;
+        for (const QJsonValue& m : r.body.value("messages").toArray())
+            text += m.toObject().value("content").toString() + "\n";
+        prompts << text;
+        return Server::chat(titleAnswer());
+    });
+    platform::HttpLanguageModelBackend::Config c;
+    c.baseURLs = {server.baseURL()};
+    c.requestTimeoutSeconds = 5;
+    c.probeTimeoutMs = 1000;
+    LLMService online(std::make_shared<platform::HttpLanguageModelBackend>(c));
+    const auto written = offGuiThread([&] {
+        return OfflineTitleUpgradeService::upgradeShownTitles(
+            {{placeholder, f.transcript}, {named, f.transcript}}, f.project.title, f.store, online,
+            core::CancellationToken::none());
+    });
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written.front().clipId, placeholder.id);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains("Mix Safe SEO and curiosity hooks"))
+        << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains(
+        "do NOT copy these shells or near-duplicates:\n1. Leather Boots, Month By Month!\n\n"))
+        << prompts[0].toStdString();
 }
 
 // A clip that is not queued (the clip grid claimed it, or it was never
@@ -154,7 +228,8 @@ public:
         throw core::Error(QStringLiteral("no plain answers here"));
     }
     QJsonObject generateGuided(const platform::LanguageModelRequest& request, const QString&,
-                               const QJsonObject&, const core::CancellationToken& token) override {
+                               const core::json::OrderedObject&,
+                               const core::CancellationToken& token) override {
         {
             std::unique_lock lock(mutex_);
             ++waiting_;
@@ -170,7 +245,7 @@ public:
             --waiting_;
             ++answered_;
         }
-        return answer(request.userText).toGenerated();
+        return answer(request.userText).toGenerated().toJsonObject();
     }
 
     void open(int count) {

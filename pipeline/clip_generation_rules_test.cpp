@@ -129,7 +129,12 @@ TEST(SegmentScoringTest, FitnessDeadAirAndConfidence) {
     EXPECT_DOUBLE_EQ(CGS::transcriptConfidence(t, 0, 5), 0.5);
     EXPECT_DOUBLE_EQ(CGS::transcriptConfidence(t, 20, 30), 1.0);
     EXPECT_EQ(CGS::buildRationaleSignals({}, 1.0, 0.0, 0.5, 0.5, 0.9).size(), 2u);
-    EXPECT_EQ(CGS::buildRationaleSignals({}, 1.0, 0.0, 0.5, 0.5, 0.3).size(), 3u);
+    const auto unsure = CGS::buildRationaleSignals({}, 1.0, 0.0, 0.5, 0.5, 0.3);
+    ASSERT_EQ(unsure.size(), 3u);
+    // The recogniser it names is the one that ran.
+    EXPECT_EQ(unsure.back().description,
+              QString::fromUtf8(
+                  "PocketSphinx was unsure about this speech \u2014 captions may need review"));
 }
 
 TEST(SegmentScoringTest, ShortSegmentScoresZero) {

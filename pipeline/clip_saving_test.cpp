@@ -424,14 +424,16 @@ class TitlingModel : public vantorel::testing::NoLanguageModel {
 public:
     TitlingModel() : NoLanguageModel(true) {}
     QJsonObject generateGuided(const platform::LanguageModelRequest&, const QString& schemaName,
-                               const QJsonObject&, const core::CancellationToken&) override {
+                               const core::json::OrderedObject&,
+                               const core::CancellationToken&) override {
         if (schemaName != language::TitleOptionsOutput::schemaName())
             throw core::Error(QStringLiteral("only titles here"));
         static const QStringList titles{"Water Your Garden Before the Sun",
                                         "Why Gardens Need Water Every Morning"};
         return language::TitleOptionsOutput{"angle", titles[calls_++ % titles.size()], "", "", "",
                                             ""}
-            .toGenerated();
+            .toGenerated()
+            .toJsonObject();
     }
 
 private:

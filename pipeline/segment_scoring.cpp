@@ -117,7 +117,8 @@ std::vector<core::ClipRationale::Signal> ClipGenerationService::buildRationaleSi
         out.push_back(
             {QStringLiteral("Transcript Confidence"), confidence,
              confidence < 0.5
-                 ? QStringLiteral("Whisper was unsure about this speech — captions may need review")
+                 ? QStringLiteral(
+                       "PocketSphinx was unsure about this speech — captions may need review")
                  : QStringLiteral("Speech mostly recognized cleanly"),
              QString::fromUcs4(U"\U0001F399"), 0.1});
     return out;

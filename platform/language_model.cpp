@@ -74,7 +74,7 @@ QString AbsentLanguageModel::generate(const LanguageModelRequest&, const core::C
 }
 
 QJsonObject AbsentLanguageModel::generateGuided(const LanguageModelRequest&, const QString&,
-                                                const QJsonObject&,
+                                                const core::json::OrderedObject&,
                                                 const core::CancellationToken&) {
     throw LanguageModelError(LanguageModelError::Kind::unavailable,
                              QStringLiteral("No language model is set up."));

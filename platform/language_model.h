@@ -2,6 +2,7 @@
 
 #include "core/cancellation.h"
 #include "core/error.h"
+#include "core/json.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -109,8 +110,10 @@ public:
                              const core::CancellationToken& token) = 0;
     // Answer guided by a JSON schema; returns the decoded JSON object (not yet
     // checked against the schema: the caller's decoder does that).
+    // The schema is sent with its members in their order.
     virtual QJsonObject generateGuided(const LanguageModelRequest& request,
-                                       const QString& schemaName, const QJsonObject& schema,
+                                       const QString& schemaName,
+                                       const core::json::OrderedObject& schema,
                                        const core::CancellationToken& token) = 0;
 
     // The instance the application uses (created from the settings on first use).
@@ -136,7 +139,7 @@ public:
     QString generate(const LanguageModelRequest& request,
                      const core::CancellationToken& token) override;
     QJsonObject generateGuided(const LanguageModelRequest& request, const QString& schemaName,
-                               const QJsonObject& schema,
+                               const core::json::OrderedObject& schema,
                                const core::CancellationToken& token) override;
 };
 

@@ -367,7 +367,7 @@ std::optional<int> HttpLanguageModelBackend::countTokens(const QString& text,
     return int(tokens.toArray().size());
 }
 
-QString HttpLanguageModelBackend::chat(const QJsonObject& extra,
+QString HttpLanguageModelBackend::chat(core::json::OrderedObject payload,
                                        const LanguageModelRequest& request,
                                        const core::CancellationToken& token) {
     const LanguageModelAvailability a = requireAvailable();
@@ -375,7 +375,6 @@ QString HttpLanguageModelBackend::chat(const QJsonObject& extra,
     for (const ChatMessage& m : request.messages())
         messages.append(QJsonObject{{QStringLiteral("role"), QString::fromLatin1(roleName(m.role))},
                                     {QStringLiteral("content"), m.content}});
-    QJsonObject payload = extra;
     payload.insert(QStringLiteral("model"), a.model);
     payload.insert(QStringLiteral("messages"), messages);
     payload.insert(QStringLiteral("stream"), false);
@@ -413,8 +412,7 @@ QString HttpLanguageModelBackend::chat(const QJsonObject& extra,
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     HttpResult r;
     try {
-        r = exchange(QUrl(a.baseURL + QStringLiteral("/v1/chat/completions")),
-                     QJsonDocument(payload).toJson(QJsonDocument::Compact),
+        r = exchange(QUrl(a.baseURL + QStringLiteral("/v1/chat/completions")), payload.toJson(),
                      std::max<int>(1, timeoutMs - int(spent)), token);
     } catch (const LanguageModelError& e) {
         if (e.kind() == LanguageModelError::Kind::transport) invalidateAvailability();
@@ -459,15 +457,18 @@ QString HttpLanguageModelBackend::generate(const LanguageModelRequest& request,
 
 QJsonObject HttpLanguageModelBackend::generateGuided(const LanguageModelRequest& request,
                                                      const QString& schemaName,
-                                                     const QJsonObject& schema,
+                                                     const core::json::OrderedObject& schema,
                                                      const core::CancellationToken& token) {
-    const QJsonObject format{
+    // The schema keeps its order: the server's grammar writes the properties
+    // in the order it lists them.
+    const core::json::OrderedObject format{
         {QStringLiteral("type"), QStringLiteral("json_schema")},
-        {QStringLiteral("json_schema"), QJsonObject{{QStringLiteral("name"), schemaName},
-                                                    {QStringLiteral("strict"), true},
-                                                    {QStringLiteral("schema"), schema}}}};
-    const QString content =
-        chat(QJsonObject{{QStringLiteral("response_format"), format}}, request, token);
+        {QStringLiteral("json_schema"),
+         core::json::OrderedObject{{QStringLiteral("name"), schemaName},
+                                   {QStringLiteral("strict"), true},
+                                   {QStringLiteral("schema"), schema}}}};
+    const QString content = chat(
+        core::json::OrderedObject{{QStringLiteral("response_format"), format}}, request, token);
     const auto object = parseJsonAnswer(content);
     if (!object)
         throw LanguageModelError(LanguageModelError::Kind::badResponse,

@@ -46,7 +46,7 @@ public:
     QString generate(const LanguageModelRequest& request,
                      const core::CancellationToken& token) override;
     QJsonObject generateGuided(const LanguageModelRequest& request, const QString& schemaName,
-                               const QJsonObject& schema,
+                               const core::json::OrderedObject& schema,
                                const core::CancellationToken& token) override;
 
     struct HttpResult {
@@ -62,7 +62,7 @@ private:
     LanguageModelAvailability probe();
     void refreshInBackground();
     LanguageModelAvailability requireAvailable();
-    QString chat(const QJsonObject& payload, const LanguageModelRequest& request,
+    QString chat(core::json::OrderedObject payload, const LanguageModelRequest& request,
                  const core::CancellationToken& token);
 
     struct Impl;

@@ -39,7 +39,13 @@ void LoopbackRedirectListener::stop() {
     server_->close();
 }
 
+// Writes the page and closes the connection once it is sent. The socket no
+// longer belongs to the listener: a listener deleted as soon as it reports the
+// redirect would otherwise destroy it with the page unsent, and the browser
+// would show a connection error. The socket deletes itself when closed (or
+// when its idle timer ends it).
 static void answer(QTcpSocket* socket, const QByteArray& status, const QString& text) {
+    socket->setParent(nullptr);
     const QByteArray body =
         "<!doctype html><html><head><meta charset=\"utf-8\"><title>Vantorel"
         "</title></head><body style=\"font-family:sans-serif\"><p>" +

@@ -2,6 +2,19 @@
 
 namespace vantorel::social {
 
+namespace {
+
+// The detail as the end of a sentence: a full stop is added only when the
+// detail does not already end with one (or with ! or ?).
+QString endedSentence(const QString& detail) {
+    const QString said = detail.trimmed();
+    const bool ended = said.endsWith(QLatin1Char('.')) || said.endsWith(QLatin1Char('!')) ||
+                       said.endsWith(QLatin1Char('?'));
+    return ended ? said : said + QLatin1Char('.');
+}
+
+}  // namespace
+
 SocialError::SocialError(Kind kind, const QString& detail)
     : core::Error(describe(kind, detail)), kind_(kind), detail_(detail) {}
 
@@ -16,19 +29,15 @@ QString SocialError::describe(Kind kind, const QString& detail) {
         case Kind::exportFailed:
             return QStringLiteral("Export failed: ") + detail;
         case Kind::thumbnailFailed:
-            return QStringLiteral("Custom thumbnail failed: ") + detail +
+            return QStringLiteral("Custom thumbnail failed: ") + endedSentence(detail) +
                    QStringLiteral(
-                       ". The video still posted with YouTube\u2019s auto-generated thumbnail.");
+                       " The video still posted with YouTube\u2019s auto-generated thumbnail.");
         case Kind::playlistFailed:
-            return QStringLiteral("Couldn\u2019t add the video to the playlist: ") + detail +
-                   QStringLiteral(". The video still posted successfully.");
-        case Kind::playlistsLoadFailed: {
-            const QString said = detail.trimmed();
-            const bool ended = said.endsWith(QLatin1Char('.')) || said.endsWith(QLatin1Char('!')) ||
-                               said.endsWith(QLatin1Char('?'));
-            return QStringLiteral("Couldn\u2019t load your YouTube playlists: ") + said +
-                   (ended ? QString() : QStringLiteral("."));
-        }
+            return QStringLiteral("Couldn\u2019t add the video to the playlist: ") +
+                   endedSentence(detail) + QStringLiteral(" The video still posted successfully.");
+        case Kind::playlistsLoadFailed:
+            return QStringLiteral("Couldn\u2019t load your YouTube playlists: ") +
+                   endedSentence(detail);
         case Kind::notConnected:
             return QStringLiteral("Not connected to YouTube. Tap Connect in the Social tab.");
         case Kind::scheduleRefused:

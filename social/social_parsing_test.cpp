@@ -29,6 +29,13 @@ TEST(SocialError, DescriptionsJoinTheirDetailAsWritten) {
         {SocialError::Kind::playlistFailed, "HTTP 500",
          "Couldn\u2019t add the video to the playlist: HTTP 500. The video still posted "
          "successfully."},
+        // A detail that already ends its sentence keeps its one full stop.
+        {SocialError::Kind::thumbnailFailed, "The thumbnail file could not be read.",
+         "Custom thumbnail failed: The thumbnail file could not be read. The video still posted "
+         "with YouTube\u2019s auto-generated thumbnail."},
+        {SocialError::Kind::playlistFailed, "The playlist is full!",
+         "Couldn\u2019t add the video to the playlist: The playlist is full! The video still "
+         "posted successfully."},
         {SocialError::Kind::playlistsLoadFailed, "HTTP 500",
          "Couldn\u2019t load your YouTube playlists: HTTP 500."},
         {SocialError::Kind::playlistsLoadFailed, "Invalid response while loading playlists.",

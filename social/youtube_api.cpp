@@ -297,7 +297,14 @@ QString YouTubeAPIService::uploadChunks(const QString& filePath, const QString& 
                 throw SocialError::uploadFailed(QStringLiteral("Upload rejected by YouTube: ") +
                                                 r.detail());
             const auto last = parseRangeHeader(r.header("Range"));
-            confirmed = last ? *last + 1 : offset + length;
+            // No Range: the server holds no bytes at all.
+            confirmed = last ? *last + 1 : 0;
+            // A 308 that keeps none of the chunk is a failed attempt: a server
+            // that never moves on must not hold the upload (and every post
+            // after it) for ever.
+            if (*confirmed <= offset)
+                throw SocialError::uploadFailed(
+                    QStringLiteral("YouTube kept none of the chunk at offset %1.").arg(offset));
         } catch (const SocialError& error) {
             if (++failures > 3)
                 throw SocialError::uploadFailed(

@@ -41,6 +41,10 @@ struct UploadEndpoint {
     // at the end); the session after them does.
     std::atomic<int> sessionsWithoutVideo{0};
     std::atomic<bool> neverNamesVideo{false};
+    // Chunks from this offset on are answered 308 without being kept (no
+    // Range while nothing is held); -1 keeps every chunk.
+    std::atomic<qint64> keepNothingFrom{-1};
+    std::atomic<int> chunksKeptNot{0};
     qint64 total = 0;
     QByteArray finishedId = "vid123";
 
@@ -64,6 +68,10 @@ struct UploadEndpoint {
         const qint64 first = range.mid(6, range.indexOf('-') - 6).toLongLong();
         if (first != received) return {400, "wrong offset"};
         if (first > 0 && refuseLastChunk) return {503, "busy"};
+        if (keepNothingFrom >= 0 && first >= keepNothingFrom) {
+            ++chunksKeptNot;
+            return {308, "", received > 0 ? rangeHeader() : QList<QPair<QByteArray, QByteArray>>{}};
+        }
         received += r.body.size();
         if (received == total && neverNamesVideo) return {308, "", rangeHeader()};
         if (received == total && idlessAnswers > 0) {
@@ -251,6 +259,58 @@ TEST_F(YouTubeUploadTest, AnAnswerWithoutAVideoIdIsRetriedAndTheStatusQueryNames
     EXPECT_EQ(waits, (std::vector<int>{2000}));
     EXPECT_EQ(progress, (std::vector<double>{0.0, 1.0}));
     EXPECT_FALSE(QFile::exists(statePath()));
+}
+
+// A server that answers 308 without moving on fails the upload after the
+// usual retries instead of holding it (and every later post) for ever.
+TEST_F(YouTubeUploadTest, A308ThatKeepsNothingCountsAsAFailedAttempt) {
+    const struct {
+        const char* name;
+        qint64 size;
+        qint64 keepNothingFrom;
+    } cases[] = {
+        {"a later chunk is never kept", YouTubeAPIService::kChunkSize + 100,
+         YouTubeAPIService::kChunkSize},
+        {"nothing is ever kept (no Range)", 4000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(statePath());
+        const QString file = writeRandomFile(dir.filePath("clip.mp4"), c.size);
+        UploadEndpoint endpoint;
+        endpoint.total = c.size;
+        endpoint.keepNothingFrom = c.keepNothingFrom;
+        const core::CancellationToken giveUp;
+        QUrl base;
+        TestHttpServer server([&](const HttpRequest& r) {
+            // Stops a client that would retry for ever.
+            if (endpoint.chunksKeptNot > 20) giveUp.cancel();
+            return endpoint.answer(r, base);
+        });
+        base = server.base();
+        std::vector<int> waits;
+        YouTubeAPIService api(testing::settingsFor(server), statePath());
+        api.setSleeper([&](int ms, const core::CancellationToken&) { waits.push_back(ms); });
+        try {
+            api.uploadVideo(file, {}, "token", {}, giveUp);
+            ADD_FAILURE() << "an upload the server never takes cannot succeed";
+        } catch (const SocialError& e) {
+            EXPECT_EQ(e.userMessage(),
+                      QStringLiteral("Upload failed: Upload interrupted after 3 retries: Upload "
+                                     "failed: YouTube kept none of the chunk at offset %1.")
+                          .arg(c.keepNothingFrom));
+        } catch (const core::CancelledError&) {
+            ADD_FAILURE() << "the upload retried the same chunk for ever";
+        }
+        EXPECT_EQ(waits, (std::vector<int>{2000, 4000, 8000}));
+        ASSERT_TRUE(api.loadResumeState());
+        EXPECT_EQ(api.loadResumeState()->bytesUploaded, c.keepNothingFrom);
+
+        // The next post goes through once the server takes the bytes again.
+        endpoint.keepNothingFrom = -1;
+        EXPECT_EQ(api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none()),
+                  "vid123");
+    }
 }
 
 TEST_F(YouTubeUploadTest, ASessionThatEndsWithoutAVideoIsKeptOnceThenReplaced) {

@@ -34,6 +34,7 @@ public:
         QString method;
         QString path;
         QJsonObject body;
+        QByteArray rawBody;  // the body as sent, members in the sender's order
     };
     using Handler = std::function<Reply(const Received&)>;
 
@@ -146,7 +147,8 @@ private:
             if (buffer->size() < headerEnd + 4 + length) return;
             Received req{QString::fromLatin1(requestLine.value(0)),
                          QString::fromLatin1(requestLine.value(1)),
-                         QJsonDocument::fromJson(buffer->mid(headerEnd + 4, length)).object()};
+                         QJsonDocument::fromJson(buffer->mid(headerEnd + 4, length)).object(),
+                         buffer->mid(headerEnd + 4, length)};
             buffer->clear();
             Reply reply;
             {

@@ -14,6 +14,12 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
 
 namespace vantorel::language {
 namespace {
@@ -25,17 +31,53 @@ QFont pixelFont(int size, int weight = QFont::Normal) {
     return f;
 }
 
+// A damped spring released from 0 towards 1, given as its response (the
+// period of its undamped swing, in seconds) and its damping fraction (below 1:
+// it overshoots a little and settles).
+struct Spring {
+    double response;
+    double damping;
+
+    double angularFrequency() const { return 2.0 * std::numbers::pi / response; }
+    // Where the spring stands `seconds` after its release.
+    double value(double seconds) const {
+        if (seconds <= 0.0) return 0.0;
+        const double w0 = angularFrequency();
+        const double decay = damping * w0;
+        const double wd = w0 * std::sqrt(1.0 - damping * damping);
+        return 1.0 - std::exp(-decay * seconds) *
+                         (std::cos(wd * seconds) + decay / wd * std::sin(wd * seconds));
+    }
+    // From then on it stays within 0.1 % of its target.
+    int settleMs() const {
+        return int(std::ceil(1000.0 * std::log(1000.0) / (damping * angularFrequency())));
+    }
+};
+
+constexpr Spring kEntranceSpring{0.45, 0.75};
+constexpr Spring kShowAllSpring{0.35, 0.8};
+constexpr int kEntranceStaggerMs = 80;
+constexpr double kEntranceRise = 12.0;
+constexpr int kShimmerMs = 1200;
+constexpr double kShimmerTravel = 200.0;
+constexpr int kCollapsedRows = 3;
+
+// How a row is painted now: its opacity and its downward offset in pixels.
+using RowMotion = std::function<std::pair<double, double>()>;
+
 // One suggestion: selection bar and mark, the title, score, tags and badge,
 // and the angle explanation.
 class SuggestionRow : public QAbstractButton {
 public:
     SuggestionRow(const GeneratedTitle& title, bool selected,
-                  const SEOTitleSuggestionsView::Look& look, QColor scoreColor, QWidget* parent)
+                  const SEOTitleSuggestionsView::Look& look, QColor scoreColor, RowMotion motion,
+                  QWidget* parent)
         : QAbstractButton(parent),
           title_(title),
           selected_(selected),
           look_(look),
-          scoreColor_(scoreColor) {
+          scoreColor_(scoreColor),
+          motion_(std::move(motion)) {
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(title.text);
         setCheckable(false);
@@ -67,8 +109,12 @@ protected:
     }
 
     void paintEvent(QPaintEvent*) override {
+        const auto [opacity, offset] = motion_ ? motion_() : std::pair{1.0, 0.0};
+        if (opacity <= 0.0) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity);
+        p.translate(0, offset);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         QPainterPath shape;
         shape.addRoundedRect(box, 6, 6);
@@ -166,6 +212,50 @@ private:
     bool selected_;
     SEOTitleSuggestionsView::Look look_;
     QColor scoreColor_;
+    RowMotion motion_;
+};
+
+// A placeholder bar of the loading block: a faint rounded bar with a
+// highlight (clear, faint, clear) shifted across it by the shimmer phase.
+class ShimmerBar : public QWidget {
+public:
+    ShimmerBar(int number, const SEOTitleSuggestionsView* view, QWidget* parent)
+        : QWidget(parent), number_(number), view_(view) {
+        setObjectName(QStringLiteral("loadingBar"));
+        setFixedHeight(38);
+    }
+    void setColor(const QColor& color) {
+        color_ = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(1.0 - 0.15 * number_);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        QColor fill = color_;
+        fill.setAlphaF(0.11);
+        p.fillPath(shape, fill);
+        p.setClipPath(shape);
+        const double x = view_->shimmerPhase();
+        QLinearGradient sweep(QPointF(x, 0), QPointF(x + width(), 0));
+        QColor clear = color_;
+        clear.setAlphaF(0.0);
+        QColor shine = color_;
+        shine.setAlphaF(0.08);
+        sweep.setColorAt(0.0, clear);
+        sweep.setColorAt(0.5, shine);
+        sweep.setColorAt(1.0, clear);
+        p.fillRect(QRectF(x, 0, width(), height()), sweep);
+    }
+
+private:
+    int number_;
+    const SEOTitleSuggestionsView* view_;
+    QColor color_{Qt::white};
 };
 
 // A small chevron drawn in the given colour, pointing down or up.
@@ -263,12 +353,17 @@ void SEOTitleSuggestionsView::build() {
     auto* crafting = new QLabel(QStringLiteral("✨ AI is crafting title options…"), loadingBlock_);
     crafting->setObjectName(QStringLiteral("craftingLabel"));
     loadingColumn->addWidget(crafting);
-    for (int n = 0; n < 3; ++n) {
-        auto* bar = new QFrame(loadingBlock_);
-        bar->setObjectName(QStringLiteral("loadingBar"));
-        bar->setFixedHeight(38);
-        loadingColumn->addWidget(bar);
-    }
+    for (int n = 0; n < 3; ++n) loadingColumn->addWidget(new ShimmerBar(n, this, loadingBlock_));
+    shimmer_ = new QVariantAnimation(this);
+    shimmer_->setStartValue(0.0);
+    shimmer_->setEndValue(kShimmerTravel);
+    shimmer_->setDuration(kShimmerMs);
+    shimmer_->setLoopCount(-1);
+    connect(shimmer_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        shimmerPhase_ = value.toDouble();
+        for (auto* bar : loadingBlock_->findChildren<QWidget*>(QStringLiteral("loadingBar")))
+            bar->update();
+    });
     column->addWidget(loadingBlock_);
 
     listBlock_ = new QWidget(this);
@@ -286,14 +381,102 @@ void SEOTitleSuggestionsView::build() {
     showAllButton_ = new QPushButton(listBlock_);
     showAllButton_->setFlat(true);
     showAllButton_->setLayoutDirection(Qt::RightToLeft);  // the chevron follows the text
-    connect(showAllButton_, &QPushButton::clicked, this, [this] {
-        showAll_ = !showAll_;
-        rebuildRows();
-    });
+    connect(showAllButton_, &QPushButton::clicked, this, &SEOTitleSuggestionsView::toggleShowAll);
     listColumn->addWidget(showAllButton_);
     column->addWidget(listBlock_);
     column->addStretch(1);
+
+    entrance_ = new QVariantAnimation(this);
+    entrance_->setStartValue(0.0);
+    connect(entrance_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        entranceElapsedMs_ = value.toDouble();
+        repaintRows();
+    });
+    connect(entrance_, &QAbstractAnimation::finished, this, [this] {
+        entranceFinished_ = true;
+        repaintRows();
+    });
+    showAllSpring_ = new QVariantAnimation(this);
+    showAllSpring_->setStartValue(0.0);
+    showAllSpring_->setEndValue(double(kShowAllSpring.settleMs()));
+    showAllSpring_->setDuration(kShowAllSpring.settleMs());
+    connect(showAllSpring_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        showAllElapsedMs_ = value.toDouble();
+        repaintRows();
+    });
+    connect(showAllSpring_, &QAbstractAnimation::finished, this, [this] {
+        for (auto* row : std::as_const(leavingRows_)) {
+            rowsLayout_->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+        leavingRows_.clear();
+        repaintRows();
+    });
     setLook(look_);
+}
+
+QAbstractAnimation* SEOTitleSuggestionsView::shimmerAnimation() const {
+    return shimmer_;
+}
+QAbstractAnimation* SEOTitleSuggestionsView::entranceAnimation() const {
+    return entrance_;
+}
+QAbstractAnimation* SEOTitleSuggestionsView::showAllAnimation() const {
+    return showAllSpring_;
+}
+
+double SEOTitleSuggestionsView::rowEntrance(int index) const {
+    if (!suggestionsVisible_) return 0.0;
+    const double sinceStart = entranceElapsedMs_ - kEntranceStaggerMs * index;
+    if (entranceFinished_ || sinceStart >= kEntranceSpring.settleMs()) return 1.0;
+    return kEntranceSpring.value(sinceStart / 1000.0);
+}
+
+double SEOTitleSuggestionsView::rowReveal(int index) const {
+    if (index < kCollapsedRows) return 1.0;
+    if (showAllSpring_->state() == QAbstractAnimation::Stopped) return showAll_ ? 1.0 : 0.0;
+    const double shown = kShowAllSpring.value(showAllElapsedMs_ / 1000.0);
+    return revealing_ ? shown : 1.0 - shown;
+}
+
+double SEOTitleSuggestionsView::rowOpacity(int index) const {
+    return std::clamp(rowEntrance(index), 0.0, 1.0) * std::clamp(rowReveal(index), 0.0, 1.0);
+}
+
+double SEOTitleSuggestionsView::rowOffset(int index) const {
+    return kEntranceRise * (1.0 - rowEntrance(index));
+}
+
+void SEOTitleSuggestionsView::repaintRows() {
+    for (auto* row : std::as_const(rows_)) row->update();
+    for (auto* row : std::as_const(leavingRows_)) row->update();
+}
+
+void SEOTitleSuggestionsView::startEntrance() {
+    const int rows = std::max<int>(1, int(displayTitles().size()));
+    const int total = kEntranceStaggerMs * (rows - 1) + kEntranceSpring.settleMs();
+    entranceElapsedMs_ = 0.0;
+    entrance_->setEndValue(double(total));
+    entrance_->setDuration(total);
+    entrance_->start();
+}
+
+void SEOTitleSuggestionsView::toggleShowAll() {
+    showAll_ = !showAll_;
+    revealing_ = showAll_;
+    showAllSpring_->stop();
+    showAllElapsedMs_ = 0.0;
+    if (showAll_) {
+        rebuildRows();
+    } else {
+        // The rows past the third fade out before they go.
+        while (rows_.size() > kCollapsedRows) leavingRows_ << rows_.takeLast();
+        const int count = int(displayTitles().size());
+        showAllButton_->setText(QStringLiteral("Show all %1").arg(count));
+        showAllButton_->setIcon(chevronIcon(look_.textSecondary, true));
+    }
+    showAllSpring_->start();
 }
 
 void SEOTitleSuggestionsView::setLook(const Look& look) {
@@ -325,15 +508,8 @@ void SEOTitleSuggestionsView::setLook(const Look& look) {
     if (auto* l = loadingBlock_->findChild<QLabel*>(QStringLiteral("craftingLabel")))
         l->setStyleSheet(labelStyle(look_.textSecondary, look_.captionPixelSize, 500));
     // Placeholder bars in the text colour, fainter down the list, on either appearance.
-    const auto bars = loadingBlock_->findChildren<QFrame*>(QStringLiteral("loadingBar"));
-    for (int n = 0; n < bars.size(); ++n) {
-        const QColor c = look_.textPrimary;
-        bars[n]->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 8px;")
-                                   .arg(c.red())
-                                   .arg(c.green())
-                                   .arg(c.blue())
-                                   .arg(int(255 * 0.11 * (1.0 - 0.15 * n))));
-    }
+    for (auto* bar : loadingBlock_->findChildren<QWidget*>(QStringLiteral("loadingBar")))
+        static_cast<ShimmerBar*>(bar)->setColor(look_.textPrimary);
     if (auto* l = listBlock_->findChild<QLabel*>(QStringLiteral("suggestionsHeading")))
         l->setStyleSheet(labelStyle(look_.textSecondary, look_.labelPixelSize, 600));
     showAllButton_->setStyleSheet(labelStyle(look_.textSecondary, look_.captionPixelSize, 500) +
@@ -464,23 +640,40 @@ void SEOTitleSuggestionsView::refreshState() {
     const bool hasTitles = !displayTitles().isEmpty();
     loadingBlock_->setVisible(loading_);
     listBlock_->setVisible(!loading_ && hasTitles);
-    if (!loading_ && hasTitles) suggestionsVisible_ = true;
+    // The shimmer sweeps from the moment the placeholders come on screen.
+    if (loading_ && shimmer_->state() != QAbstractAnimation::Running) {
+        shimmerPhase_ = 0.0;
+        shimmer_->start();
+    } else if (!loading_ && shimmer_->state() != QAbstractAnimation::Stopped) {
+        shimmer_->stop();
+        shimmerPhase_ = 0.0;
+    }
+    // The first list to come on screen plays the rows' entrance, once.
+    if (!loading_ && hasTitles && !suggestionsVisible_) {
+        suggestionsVisible_ = true;
+        startEntrance();
+    }
     rebuildRows();
 }
 
 void SEOTitleSuggestionsView::rebuildRows() {
     // A row may be the sender of the click that got us here: hide it now, free it later.
-    for (auto* row : rows_) {
+    for (auto* row : rows_ + leavingRows_) {
         rowsLayout_->removeWidget(row);
         row->hide();
         row->deleteLater();
     }
     rows_.clear();
+    leavingRows_.clear();
     const auto titles = displayTitles();
     const int shown = showAll_ ? int(titles.size()) : std::min<int>(3, titles.size());
     for (int i = 0; i < shown; ++i) {
-        auto* row = new SuggestionRow(titles[i], selectedIndex_ == i, look_,
-                                      scoreColor(titles[i].hookScore), this);
+        auto* row = new SuggestionRow(
+            titles[i], selectedIndex_ == i, look_, scoreColor(titles[i].hookScore),
+            [this, i] {
+                return std::pair{rowOpacity(i), rowOffset(i)};
+            },
+            this);
         connect(row, &QAbstractButton::clicked, this, [this, i] { choose(i); });
         rowsLayout_->addWidget(row);
         rows_ << row;

@@ -11,12 +11,14 @@
 #include <functional>
 #include <optional>
 
+class QAbstractAnimation;
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace vantorel::language {
@@ -70,6 +72,22 @@ public:
     bool showsAllSuggestions() const { return showAll_; }
     bool suggestionsVisible() const { return suggestionsVisible_; }
 
+    // Motion. While loading, a highlight sweeps across the placeholder bars:
+    // its offset runs from 0 to 200 pixels in 1.2 s, linearly, again and again.
+    double shimmerPhase() const { return shimmerPhase_; }
+    QAbstractAnimation* shimmerAnimation() const;
+    // The rows of the first list to come on screen rise 12 pixels into place
+    // and fade in, each on a spring (response 0.45 s, damping 0.75) that
+    // starts 0.08 s after the one above; later lists show at once.
+    QAbstractAnimation* entranceAnimation() const;
+    // Rows past the third fade in (and out) on a spring (response 0.35 s,
+    // damping 0.8) when "Show all" (or "Show less") is pressed.
+    QAbstractAnimation* showAllAnimation() const;
+    // The opacity (0 to 1) and downward offset in pixels the row at position
+    // `index` is painted with now.
+    double rowOpacity(int index) const;
+    double rowOffset(int index) const;
+
     // generatedTitles, or the plain options as unscored entries.
     QList<GeneratedTitle> displayTitles() const;
     // Secondary text below 45, orange to 69, green from 70.
@@ -96,6 +114,14 @@ private:
     void refreshEditedScore();
     void choose(int index);
     void onTitleEdited(const QString& text);
+    void startEntrance();
+    void toggleShowAll();
+    void updateShimmer();
+    void repaintRows();
+    // How far the row at `index` has entered (0 to about 1, a spring may
+    // overshoot) and how far the show-all spring has revealed it.
+    double rowEntrance(int index) const;
+    double rowReveal(int index) const;
 
     Inputs inputs_;
     Look look_;
@@ -109,6 +135,11 @@ private:
     std::optional<GeneratedTitle> editedScore_;
     bool showAll_ = false;
     bool suggestionsVisible_ = false;
+    double shimmerPhase_ = 0.0;
+    bool entranceFinished_ = false;
+    double entranceElapsedMs_ = 0.0;
+    double showAllElapsedMs_ = 0.0;
+    bool revealing_ = false;  // the show-all spring shows rows (else hides them)
 
     QLabel* header_ = nullptr;
     QButtonGroup* styleGroup_ = nullptr;
@@ -121,6 +152,11 @@ private:
     QVBoxLayout* rowsLayout_ = nullptr;
     QPushButton* showAllButton_ = nullptr;
     QList<QAbstractButton*> rows_;
+    // Rows past the third that fade out after "Show less".
+    QList<QAbstractButton*> leavingRows_;
+    QVariantAnimation* shimmer_ = nullptr;
+    QVariantAnimation* entrance_ = nullptr;
+    QVariantAnimation* showAllSpring_ = nullptr;
 };
 
 }  // namespace vantorel::language

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,118 @@ TEST(SEOTitleSuggestionsView, ShowAllTogglesTheFourthRow) {
     EXPECT_EQ(view.showAllButton()->text(), "Show less");
     view.showAllButton()->click();
     EXPECT_EQ(view.suggestionRows().size(), 3);
+}
+
+// While loading, the highlight sweeps 200 pixels across the bars in 1.2 s,
+// linearly and again from the start; it stops with the loading.
+TEST(SEOTitleSuggestionsView, TheLoadingBarsShimmerWhileLoading) {
+    SEOTitleSuggestionsView view(editorInputs());
+    EXPECT_EQ(view.shimmerAnimation()->state(), QAbstractAnimation::Stopped);
+    view.setLoading(true);
+    ASSERT_EQ(view.shimmerAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.shimmerPhase() > 0.0; }, 5000));
+    view.shimmerAnimation()->pause();
+    const struct {
+        int ms;
+        double phase;
+    } moments[] = {{0, 0.0}, {300, 50.0}, {600, 100.0}, {1200 * 3 + 900, 150.0}};
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.ms);
+        view.shimmerAnimation()->setCurrentTime(m.ms);
+        EXPECT_NEAR(view.shimmerPhase(), m.phase, 1e-6);
+    }
+    view.shimmerAnimation()->resume();
+    view.setLoading(false);
+    EXPECT_EQ(view.shimmerAnimation()->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(view.shimmerPhase(), 0.0);
+}
+
+// The first list's rows rise 12 pixels into place and fade in, each starting
+// 0.08 s after the one above; a later list shows at once.
+TEST(SEOTitleSuggestionsView, TheFirstRowsEnterOneAfterAnother) {
+    SEOTitleSuggestionsView view(editorInputs());
+    view.setLoading(true);
+    view.setGeneratedTitles(
+        {entry("One title here", 80), entry("Two title here", 60), entry("Three title here", 40)});
+    EXPECT_EQ(view.entranceAnimation()->state(), QAbstractAnimation::Stopped);
+    view.setLoading(false);
+    QAbstractAnimation* entrance = view.entranceAnimation();
+    ASSERT_EQ(entrance->state(), QAbstractAnimation::Running);
+    entrance->pause();
+    entrance->setCurrentTime(0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(view.rowOpacity(i), 0.0);
+        EXPECT_EQ(view.rowOffset(i), 12.0);
+    }
+    // Each row is still waiting at its own start and moving after it.
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        entrance->setCurrentTime(80 * i);
+        EXPECT_EQ(view.rowOpacity(i), 0.0);
+        EXPECT_GT(view.rowOpacity(i - 1), 0.0);
+        EXPECT_LT(view.rowOffset(i - 1), 12.0);
+    }
+    // A spring: about a third of a second in, it overshoots its place a little.
+    entrance->setCurrentTime(340);
+    EXPECT_EQ(view.rowOpacity(0), 1.0);
+    EXPECT_LT(view.rowOffset(0), 0.0);
+    entrance->resume();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return entrance->state() == QAbstractAnimation::Stopped; }, 5000));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(view.rowOpacity(i), 1.0);
+        EXPECT_EQ(view.rowOffset(i), 0.0);
+    }
+    // Plays once per life of the view.
+    view.setLoading(true);
+    view.setGeneratedTitles({entry("Another title here", 70)});
+    view.setLoading(false);
+    EXPECT_EQ(entrance->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(view.rowOpacity(0), 1.0);
+}
+
+// "Show all" fades the rows past the third in on a spring, "Show less" fades
+// them out before they go.
+TEST(SEOTitleSuggestionsView, ShowAllSpringsTheFurtherRowsInAndOut) {
+    SEOTitleSuggestionsView view(editorInputs());
+    view.setGeneratedTitles({entry("One title here", 80), entry("Two title here", 60),
+                             entry("Three title here", 40), entry("Four title here", 30),
+                             entry("Five title here", 20)});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.entranceAnimation()->state() == QAbstractAnimation::Stopped; }, 5000));
+    QAbstractAnimation* spring = view.showAllAnimation();
+    view.showAllButton()->click();
+    ASSERT_EQ(view.suggestionRows().size(), 5);
+    ASSERT_EQ(spring->state(), QAbstractAnimation::Running);
+    spring->pause();
+    spring->setCurrentTime(0);
+    EXPECT_EQ(view.rowOpacity(0), 1.0);
+    EXPECT_EQ(view.rowOpacity(3), 0.0);
+    EXPECT_EQ(view.rowOpacity(4), 0.0);
+    spring->setCurrentTime(100);
+    EXPECT_GT(view.rowOpacity(3), 0.0);
+    EXPECT_LT(view.rowOpacity(3), 1.0);
+    EXPECT_EQ(view.rowOffset(3), 0.0);  // a fade, no rise
+    spring->resume();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return spring->state() == QAbstractAnimation::Stopped; }, 5000));
+    EXPECT_EQ(view.rowOpacity(3), 1.0);
+
+    view.showAllButton()->click();
+    EXPECT_FALSE(view.showsAllSuggestions());
+    EXPECT_EQ(view.suggestionRows().size(), 3);
+    EXPECT_TRUE(view.showAllButton()->text().endsWith("5"));
+    ASSERT_EQ(spring->state(), QAbstractAnimation::Running);
+    spring->pause();
+    spring->setCurrentTime(0);
+    EXPECT_EQ(view.rowOpacity(3), 1.0);
+    spring->setCurrentTime(100);
+    EXPECT_LT(view.rowOpacity(3), 1.0);
+    spring->resume();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return spring->state() == QAbstractAnimation::Stopped; }, 5000));
+    EXPECT_EQ(view.rowOpacity(3), 0.0);
+    EXPECT_EQ(view.rowOpacity(0), 1.0);
 }
 
 TEST(SEOTitleSuggestionsView, ChoosingARowWritesTheBindings) {
@@ -144,6 +257,8 @@ TEST(SEOTitleSuggestionsView, Screenshot) {
     frame.resize(420, 640);
     frame.show();
     view.suggestionRows()[0]->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.entranceAnimation()->state() == QAbstractAnimation::Stopped; }, 5000));
     QApplication::processEvents();
     const QString path = "/tmp/seo_title_suggestions_view.png";
     EXPECT_TRUE(frame.grab().save(path));
