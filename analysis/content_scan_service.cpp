@@ -20,16 +20,6 @@ FrameGrid ContentScanService::frameGrid() {
 
 namespace {
 
-// The picture is read as two-minute stretches, up to four at once (half the
-// cores, the rest being the frames' analysis and the transcription beside
-// it); a machine of three cores or fewer reads it in one run.
-FrameParts pictureParts() {
-    FrameParts parts;
-    parts.seconds = 120.0;
-    parts.decoders = std::clamp(FrameWorkPool::defaultWorkerCount() / 2, 1, 4);
-    return parts;
-}
-
 struct SampleWork {
     std::optional<platform::FeaturePrint> print;
     std::optional<platform::SaliencyObservation> saliency;
@@ -173,7 +163,8 @@ ContentScanService::Result ContentScanService::scanAll(const QString& path,
         std::atomic<int> handled{0};
         try {
             readFramesInParts(
-                path, info, request, pictureParts(),
+                path, info, request,
+                framePartsFor(info.duration, FrameWorkPool::defaultWorkerCount()),
                 [&](int index, double time, const platform::ImageFrame& frame) {
                     const int pair = index / 2;
                     if (index % 2 == 0) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -40,7 +41,8 @@ QStringList seekOnOneThread(double seconds) {
 // the texts of its failures.
 core::ProcessResult run(const QString& activity, const QStringList& arguments,
                         const std::function<void(const QByteArray&)>& onStdout,
-                        const core::CancellationToken& token) {
+                        const core::CancellationToken& token,
+                        media::MediaTool tool = media::MediaTool::ffmpeg) {
     media::ToolRun request;
     request.purpose = {activity, {}};
     request.arguments = arguments;
@@ -49,11 +51,13 @@ core::ProcessResult run(const QString& activity, const QStringList& arguments,
     request.maxKeptStderrBytes = 64 * 1024;
     core::ProcessResult result;
     try {
-        result = media::runTool(media::MediaTool::ffmpeg, request, token);
+        result = media::runTool(tool, request, token);
     } catch (const media::FFmpegError& error) {
         if (error.kind() == media::FFmpegError::Kind::binaryNotFound) {
             throw AnalysisError(
-                QStringLiteral("ffmpeg was not found, so the video cannot be analysed."));
+                tool == media::MediaTool::ffmpeg
+                    ? QStringLiteral("ffmpeg was not found, so the video cannot be analysed.")
+                    : QStringLiteral("ffprobe was not found, so the video cannot be analysed."));
         }
         throw AnalysisError(error.detail());
     }
@@ -103,6 +107,34 @@ QStringList gridReadArguments(const QString& path, const QStringList& inputOptio
               << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-pix_fmt")
               << pixFmt(format) << QStringLiteral("pipe:1");
     return arguments;
+}
+
+// The key frames at or before each of `times` (seconds): one packet read
+// after a seek to each, the seek landing on the key frame a decoder seeking
+// there starts from. Empty when the probe fails; the times it could not
+// place are left out.
+std::vector<double> keyFramesBefore(const QString& path, const std::vector<double>& times,
+                                    const core::CancellationToken& token) {
+    QStringList intervals;
+    for (const double t : times) intervals << number(t) + QStringLiteral("%+#1");
+    QByteArray out;
+    const auto result = run(
+        QStringLiteral("Finding the video's key frames"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+         QStringLiteral("v:0"), QStringLiteral("-read_intervals"), intervals.join(QLatin1Char(',')),
+         QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,flags"),
+         QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+        [&](const QByteArray& chunk) { out += chunk; }, token, media::MediaTool::ffprobe);
+    std::vector<double> keys;
+    if (!result.succeeded()) return keys;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        bool ok = false;
+        const double time = fields.value(0).toDouble(&ok);
+        if (ok && fields.size() > 1 && fields[1].startsWith('K')) keys.push_back(time);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 AnalysisError undecodable(const QByteArray& standardError) {
@@ -183,6 +215,14 @@ int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& r
     return count;
 }
 
+FrameParts framePartsFor(double duration, int cores) {
+    FrameParts parts;
+    if (!(duration > 0.0) || cores <= 1) return parts;
+    parts.seconds = std::max(kShortestFrameStretchSeconds, duration / cores);
+    parts.decoders = cores;
+    return parts;
+}
+
 int readFramesInParts(const QString& path, const MediaInfo& info, const FrameRequest& request,
                       const FrameParts& parts,
                       const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
@@ -197,13 +237,34 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
     const int keptPerPeriod =
         selectsWithinPeriod(grid) ? std::max(1, grid.keepPerPeriod) : framesPerPeriod;
     const double periodSeconds = framesPerPeriod / grid.fps;
-    const int periodsPerPart = std::max(1, int(std::lround(parts.seconds / periodSeconds)));
-    const double partSeconds = periodsPerPart * periodSeconds;
-    const int keptPerPart = periodsPerPart * keptPerPeriod;
+    const int periodsPerPart = std::max(1, int(std::ceil(parts.seconds / periodSeconds - 1e-9)));
     const int partCount =
-        info.duration > 0.0 ? int(std::ceil(info.duration / partSeconds - 1e-9)) : 1;
+        info.duration > 0.0
+            ? int(std::ceil(info.duration / (periodsPerPart * periodSeconds) - 1e-9))
+            : 1;
     const int decoders = std::min(parts.decoders, partCount);
     if (decoders <= 1) return readFrames(path, info, request, onFrame, token);
+
+    // Where each stretch starts, in periods; the last runs to the end.
+    std::vector<int> starts(static_cast<std::size_t>(partCount));
+    for (int part = 0; part < partCount; ++part) starts[std::size_t(part)] = part * periodsPerPart;
+    if (parts.startAtKeyFrames) {
+        // A decoder seeking into a stretch starts at the key frame before it
+        // and decodes up to the stretch for nothing: a stretch that starts on
+        // the first period past a key frame wastes at most one period.
+        std::vector<double> planned;
+        for (int part = 1; part < partCount; ++part)
+            planned.push_back(starts[std::size_t(part)] * periodSeconds);
+        const std::vector<double> keys = keyFramesBefore(path, planned, token);
+        for (int part = 1; part < partCount; ++part) {
+            const double at = starts[std::size_t(part)] * periodSeconds;
+            const auto after = std::upper_bound(keys.begin(), keys.end(), at + 1e-6);
+            if (after == keys.begin()) continue;
+            const int snapped = int(std::ceil(*std::prev(after) / periodSeconds - 1e-6));
+            if (snapped > starts[std::size_t(part - 1)] && snapped <= starts[std::size_t(part)])
+                starts[std::size_t(part)] = snapped;
+        }
+    }
 
     const auto [width, height] =
         scaledFrameSize(info.width, info.height, request.maxWidth, request.maxHeight);
@@ -219,7 +280,11 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
     QByteArray firstError;
 
     auto readPart = [&](int part) {
-        const int offset = part * keptPerPart;
+        const int first = starts[std::size_t(part)];
+        const bool last = part + 1 == partCount;
+        const int periods = last ? 0 : starts[std::size_t(part + 1)] - first;
+        const int offset = first * keptPerPeriod;
+        const int keptPerPart = last ? std::numeric_limits<int>::max() : periods * keptPerPeriod;
         int local = 0;
         platform::FrameAssembler assembler(width, height, request.format,
                                            [&](const platform::ImageFrame& frame) {
@@ -232,8 +297,8 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
                                                }
                                                ++local;
                                            });
-        QStringList input = seekOnOneThread(part * partSeconds);
-        if (part + 1 < partCount) input << QStringLiteral("-t") << number(partSeconds);
+        QStringList input = seekOnOneThread(first * periodSeconds);
+        if (!last) input << QStringLiteral("-t") << number(periods * periodSeconds);
         const auto result = run(
             QStringLiteral("Reading the video's frames"),
             gridReadArguments(path, input, filter, request.format),

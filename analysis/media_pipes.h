@@ -59,13 +59,28 @@ int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& r
                const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
                const core::CancellationToken& token = core::CancellationToken::none());
 
-// How readFramesInParts splits the picture: stretches of about `seconds`
-// (whole grid periods, so the same video is always cut at the same times),
-// `decoders` of them read at once.
+// How readFramesInParts splits the picture: stretches of `seconds` rounded
+// up to whole grid periods (so the same video is always cut at the same
+// times), `decoders` of them read at once. With startAtKeyFrames each
+// stretch after the first starts instead on the first period at or after the
+// key frame before its planned start (one short ffprobe run finds them), so
+// its decoder does not decode the frames from that key frame on for nothing.
 struct FrameParts {
     double seconds = 120.0;
     int decoders = 1;
+    bool startAtKeyFrames = true;
 };
+
+// Below this a stretch's seek and start (a decoder of its own, and up to a
+// period decoded for nothing) costs more than reading it beside the others
+// wins.
+inline constexpr double kShortestFrameStretchSeconds = 20.0;
+
+// How a full read of a picture `duration` seconds long is split on a process
+// that may run on `cores` cores: a stretch for every core, each read by its
+// own decoder, none shorter than kShortestFrameStretchSeconds; one stretch
+// (the plain read) on one core or when the length is unknown.
+FrameParts framePartsFor(double duration, int cores);
 
 // The kept frames of the grid as readFrames gives them (the same frames, the
 // same indices and times), the picture read as stretches side by side, each

@@ -74,6 +74,31 @@ TEST(MediaPipes, FramesAtTheGridRateAndSize) {
     EXPECT_EQ(times, (std::vector<double>{0.0, 1.0, 2.0}));
 }
 
+// A full read gets a stretch for every core, down to the shortest stretch
+// worth its seek; one core or an unknown length is one plain read.
+TEST(RequestRules, StretchesForTheCores) {
+    struct Case {
+        double duration;
+        int cores;
+        double seconds;
+        int decoders;
+    };
+    const Case cases[] = {
+        {180.0, 15, kShortestFrameStretchSeconds, 15},
+        {180.0, 8, 22.5, 8},
+        {2400.0, 8, 300.0, 8},
+        {2400.0, 15, 160.0, 15},
+        {600.0, 1, 120.0, 1},
+        {0.0, 8, 120.0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.duration << " s on " << c.cores << " core(s)");
+        const FrameParts parts = framePartsFor(c.duration, c.cores);
+        EXPECT_DOUBLE_EQ(parts.seconds, c.seconds);
+        EXPECT_EQ(parts.decoders, c.decoders);
+    }
+}
+
 namespace {
 
 struct ReadFrame {
@@ -132,20 +157,24 @@ TEST(MediaPipes, StretchesReadSideBySideGiveTheFramesOfOneRead) {
              "-movflags", "+faststart", "-y", path}));
         if (c.cutAt < 1.0)
             path = vantorel::testing::truncatedCopy(path, dir.filePath("cut.mp4"), c.cutAt);
-        const FrameParts parts{c.stretch, 3};
-        int wholeCount = 0, partsCount = 0;
+        int wholeCount = 0;
         const auto whole = framesOf(path, request, nullptr, &wholeCount);
-        const auto inParts = framesOf(path, request, &parts, &partsCount);
-        EXPECT_EQ(partsCount, wholeCount);
-        ASSERT_EQ(inParts.size(), whole.size());
         if (c.wholeFrames > 0) {
             EXPECT_EQ(int(whole.size()), c.wholeFrames);
         }
-        for (const auto& [index, frame] : whole) {
-            SCOPED_TRACE(index);
-            ASSERT_TRUE(inParts.count(index));
-            EXPECT_DOUBLE_EQ(inParts.at(index).time, frame.time);
-            EXPECT_TRUE(inParts.at(index).pixels == frame.pixels);
+        for (const bool atKeyFrames : {false, true}) {
+            SCOPED_TRACE(atKeyFrames ? "starting at key frames" : "starting where planned");
+            const FrameParts parts{c.stretch, 3, atKeyFrames};
+            int partsCount = 0;
+            const auto inParts = framesOf(path, request, &parts, &partsCount);
+            EXPECT_EQ(partsCount, wholeCount);
+            ASSERT_EQ(inParts.size(), whole.size());
+            for (const auto& [index, frame] : whole) {
+                SCOPED_TRACE(index);
+                ASSERT_TRUE(inParts.count(index));
+                EXPECT_DOUBLE_EQ(inParts.at(index).time, frame.time);
+                EXPECT_TRUE(inParts.at(index).pixels == frame.pixels);
+            }
         }
     }
     // One decoder, or a video of one stretch, is the read from the start.

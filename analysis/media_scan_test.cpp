@@ -276,3 +276,31 @@ TEST_F(ScanMedia, OneDecodeFeedsEveryScan) {
     EXPECT_EQ(result.loudnessPerSecond, std::vector<double>(9, 0.0));
     EXPECT_EQ(result.soundEvents.backdrop.windowCount, 0);
 }
+
+// A video long enough to be read in stretches side by side loses no frame to
+// the cuts between them: every sample has its print and every pair its
+// motion, in the content scan and in the scanners that read on their own.
+TEST_F(ScanMedia, StretchedReadsMissNoSampleOrPair) {
+    vantorel::testing::VideoFixture spec;
+    spec.seconds = 65.0;
+    spec.width = 160;
+    spec.height = 120;
+    spec.fps = 10;
+    const QString path =
+        vantorel::testing::makeVideo(QDir(folder()).filePath("long_stretched.mp4"), spec);
+    ASSERT_FALSE(path.isEmpty());
+    const MediaInfo info = probeMedia(path);
+    const auto all = ContentScanService::scanAll(path);
+    ASSERT_FALSE(all.visual.featurePrints.empty());
+    for (const auto& print : all.visual.featurePrints) EXPECT_TRUE(print.has_value());
+    EXPECT_EQ(all.actions.size(), 65u);
+    const auto alone = VisualActionScanner::scanActions(path, 1.0);
+    ASSERT_EQ(alone.size(), 65u);
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        EXPECT_DOUBLE_EQ(alone[i].time, all.actions[i].time) << i;
+    const auto unified = UnifiedVisualScannerService::shared().scanVideo(
+        path, info, UnifiedVisualScannerService::sampleCount(info.duration), info.duration, {}, {});
+    ASSERT_FALSE(unified.featurePrints.empty());
+    for (const auto& print : unified.featurePrints) EXPECT_TRUE(print.has_value());
+    EXPECT_EQ(unified.saliencyPerSecond.size(), 65u);
+}

@@ -6,6 +6,7 @@
 #include "platform/vision_service.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace vantorel::analysis {
@@ -48,7 +49,8 @@ UnifiedVisualScannerService::ScanResult UnifiedVisualScannerService::scanVideo(
     const int n = std::max(1, sampleCount);
     result.sampleTimes = evenlySpacedTimes(duration, n);
     result.featurePrints.assign(std::size_t(n), std::nullopt);
-    std::vector<bool> arrived(std::size_t(n), false);
+    // One flag a sample (not a bit): the stretches' frames arrive side by side.
+    std::vector<char> arrived(std::size_t(n), 0);
     std::vector<std::optional<double>> saliency(static_cast<std::size_t>(n), std::nullopt);
 
     FrameGrid grid;
@@ -74,20 +76,21 @@ UnifiedVisualScannerService::ScanResult UnifiedVisualScannerService::scanVideo(
         }
     });
     if (info.hasVideo) {
-        int handled = 0;
+        std::atomic<int> handled{0};
         FrameRequest request;
         request.grid = grid;
         request.maxWidth = frameWidth;
         try {
-            readFrames(
+            readFramesInParts(
                 path, info, request,
+                framePartsFor(info.duration, FrameWorkPool::defaultWorkerCount()),
                 [&](int index, double time, const platform::ImageFrame& frame) {
                     if (std::size_t(index) >= sampleOfFrame.size() || sampleOfFrame[index] < 0)
                         return;
-                    arrived[std::size_t(sampleOfFrame[index])] = true;
+                    arrived[std::size_t(sampleOfFrame[index])] = 1;
                     pool.submit(sampleOfFrame[index], time, frame);
-                    ++handled;
-                    if (progress) progress({QStringLiteral("scanning"), {}, double(handled) / n});
+                    const int done = ++handled;
+                    if (progress) progress({QStringLiteral("scanning"), {}, double(done) / n});
                 },
                 token);
         } catch (...) {
@@ -97,8 +100,8 @@ UnifiedVisualScannerService::ScanResult UnifiedVisualScannerService::scanVideo(
     }
     pool.finish();
     if (withSaliency)
-        result.saliencyPerSecond =
-            assembleSaliency(result.sampleTimes, arrived, saliency, duration);
+        result.saliencyPerSecond = assembleSaliency(
+            result.sampleTimes, {arrived.begin(), arrived.end()}, saliency, duration);
     return result;
 }
 

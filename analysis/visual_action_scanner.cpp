@@ -7,6 +7,7 @@
 #include "platform/vision_service.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -127,10 +128,11 @@ std::vector<VisualActionEvent> VisualActionScanner::scanActions(
     request.grid = grid;
     request.maxWidth = kFrameWidth;
     request.format = platform::PixelFormat::Gray8;
-    int handled = 0;
+    std::atomic<int> handled{0};
     try {
-        readFrames(
-            path, info, request,
+        // A pair's two frames are in one period of the grid, so in one stretch.
+        readFramesInParts(
+            path, info, request, framePartsFor(info.duration, FrameWorkPool::defaultWorkerCount()),
             [&](int index, double time, const platform::ImageFrame& frame) {
                 auto firsts = firstOf.equal_range(index);
                 for (auto it = firsts.first; it != firsts.second; ++it) {
@@ -140,11 +142,10 @@ std::vector<VisualActionEvent> VisualActionScanner::scanActions(
                 auto seconds = secondOf.equal_range(index);
                 for (auto it = seconds.first; it != seconds.second; ++it) {
                     pool.submit(it->second, time, frame);
-                    ++handled;
+                    const int done = ++handled;
                     if (progress && !pairs.empty()) {
-                        progress({QStringLiteral("scanning"),
-                                  {},
-                                  double(handled) / double(pairs.size())});
+                        progress(
+                            {QStringLiteral("scanning"), {}, double(done) / double(pairs.size())});
                     }
                 }
             },

@@ -2,8 +2,8 @@
 // seconds of each stage, the total, the real-time factor, the peak memory and
 // the clips found.
 //
-//   pipeline_bench [--keep DIR] [--talk-minutes N [--still]] [--rounds N]
-//                  [--generate-more | --then-generate-more]
+//   pipeline_bench [--keep DIR] [--talk-minutes N[,N...] [--still]] [--rounds N]
+//                  [--import] [--generate-more | --then-generate-more]
 //                  [<video>] [maxClips] [targetSeconds] [overlapped|serial|parallel]
 //
 // --keep DIR        leaves the store (bench.db), the transcript (transcript.txt),
@@ -14,7 +14,14 @@
 //                   every 30 s, so the picture scans see motion and scene
 //                   changes) and runs on it instead of <video>; kept in DIR and
 //                   reused when --keep is given. Over 30 minutes takes the
-//                   long-form road.
+//                   long-form road. Several lengths (3,8,40) run one after
+//                   another and end with a line for each: the whole analysis
+//                   against the transcription alone and against the least
+//                   its processor time allows on the cores it ran on.
+// --import          after the rounds, runs the road the import screen runs on a
+//                   new project (the processing view model, thumbnails and
+//                   saving included) and prints the time from the project's
+//                   creation to its clips being in the store.
 // --still           the generated talk's picture is one still test card.
 // --rounds N        runs the road and the transcription alone after it N times,
 //                   each time on a fresh store, and ends with the rounds'
@@ -50,9 +57,11 @@
 #include "platform/process_memory.h"
 #include "transcription/cached_transcription_pass.h"
 #include "transcription/core_audio_extraction_service.h"
+#include "transcription/project_transcription_preferences.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -62,6 +71,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -531,58 +541,158 @@ void printMedians(const std::vector<RoundFigures>& rounds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // As the application does at its start.
-    platform::giveLargeBlocksTheirOwnPages();
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QString keep;
-    int talkMinutes = 0;
-    bool still = false;
-    int rounds = 1;
-    bool generateMore = false;
-    bool thenGenerateMore = false;
-    QStringList positional;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--keep") && i + 1 < argc)
-            keep = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
-        else if (arg == QLatin1String("--talk-minutes") && i + 1 < argc)
-            talkMinutes = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-        else if (arg == QLatin1String("--rounds") && i + 1 < argc)
-            rounds = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-        else if (arg == QLatin1String("--still"))
-            still = true;
-        else if (arg == QLatin1String("--generate-more"))
-            generateMore = true;
-        else if (arg == QLatin1String("--then-generate-more"))
-            thenGenerateMore = true;
-        else
-            positional << arg;
+// The road the import screen runs, from the project's creation (as the
+// import screen makes it when Start Analysis is pressed) to its clips being in
+// the store: the processing view model runs the analysis on a worker thread
+// and brings its reports back to this thread's event loop, the thumbnails are
+// made and the clips saved as on the desktop. The editing proxy, which the
+// desktop starts once the clips are saved, is left out.
+struct ImportFigures {
+    double firstClips = -1.0;  // the grid's first clips (the run's early results)
+    double complete = 0.0;     // the run complete, every clip in the store
+    double cpu = 0.0;
+    std::size_t clips = 0;
+};
+
+std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const QString& video,
+                                           double duration, pipeline::ProcessingOptions options,
+                                           pipeline::ProcessingServices services) {
+    ImportFigures figures;
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = pipeline::processCpuSeconds();
+    const core::Project project =
+        core::Project::create(QFileInfo(video).completeBaseName(), video, duration);
+    store.saveProject(project);
+    transcription::ProjectTranscriptionPreferences::saveLanguage(options.language, project.id);
+    options.projectMadeForThisRun = true;
+    services.prepareEditingProxy = false;
+    pipeline::ProcessingViewModel model(project, options, services);
+    QEventLoop loop;
+    QObject::connect(&model, &pipeline::ProcessingViewModel::changed, &model, [&] {
+        if (figures.firstClips < 0.0 && model.partialResultsAvailable())
+            figures.firstClips = double(clock.elapsed()) / 1000.0;
+    });
+    QObject::connect(&model, &pipeline::ProcessingViewModel::finished, &loop, &QEventLoop::quit);
+    model.startProcessing();
+    loop.exec();
+    figures.complete = double(clock.elapsed()) / 1000.0;
+    figures.cpu = pipeline::processCpuSeconds() - cpuBefore;
+    figures.clips = store.fetchClips(project.id).size();
+    if (!model.isComplete()) {
+        std::printf("the import road did not complete: %s\n", qPrintable(model.errorMessage()));
+        return std::nullopt;
     }
-    // Settings, caches and temporary audio of the run stay in a private folder
-    // (the kept one when asked).
-    QTemporaryDir temporary;
-    if (!keep.isEmpty() && !QDir().mkpath(keep)) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(keep));
-        return 2;
+    std::printf(
+        "\nimport road (project created → clips in the store, thumbnails and saving "
+        "included), %.1f s of video on %d core(s):\n",
+        duration, cores());
+    if (figures.firstClips >= 0.0)
+        std::printf("  first clips on the grid: %.2f s\n", figures.firstClips);
+    std::printf("  run complete, %zu clip(s) in the store: %.2f s wall, %.1f cpu s\n",
+                figures.clips, figures.complete, figures.cpu);
+    return figures;
+}
+
+// What one video's rounds gave: the medians of the whole analysis, the
+// transcription alone and their ratios, and the import road when it ran.
+struct VideoFigures {
+    QString name;
+    double minutes = 0.0;
+    double wall = 0.0;
+    double cpu = 0.0;
+    std::optional<double> alone;
+    std::optional<double> ratio;       // whole over the transcription alone
+    std::optional<double> leastRatio;  // the least that ratio could be
+    double overLeast = 0.0;            // whole over the least its processor time allows
+    double peakMegabytes = 0.0;
+    double stealPercent = 0.0;
+    std::optional<ImportFigures> import;
+};
+
+VideoFigures summarise(const QString& name, double duration,
+                       const std::vector<RoundFigures>& rounds) {
+    VideoFigures out;
+    out.name = name;
+    out.minutes = duration / 60.0;
+    std::vector<double> walls, cpus, alones, ratios, floors, overs, steals;
+    for (const auto& r : rounds) {
+        walls.push_back(r.wall);
+        cpus.push_back(r.cpu);
+        steals.push_back(r.stealPercent);
+        overs.push_back(r.wall / std::max(r.cpu / cores(), 1e-9));
+        out.peakMegabytes = std::max(out.peakMegabytes, r.peakMegabytes);
+        if (!r.alone) continue;
+        alones.push_back(r.alone->wall);
+        ratios.push_back(*r.ratio());
+        floors.push_back(*r.leastRatio());
     }
-    const QDir work(keep.isEmpty() ? temporary.path() : keep);
-    qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
-    QGuiApplication app(argc, argv);
-    WorkerLines::shared().passOn = qInstallMessageHandler(&WorkerLines::handle);
-    if (positional.isEmpty() && talkMinutes == 0) {
-        std::fprintf(stderr,
-                     "usage: %s [--keep DIR] [--talk-minutes N] [--rounds N] [--generate-more | "
-                     "--then-generate-more] [<video>] "
-                     "[maxClips] [targetSeconds] [overlapped|serial|parallel]\n",
-                     argv[0]);
-        return 2;
+    out.wall = median(walls);
+    out.cpu = median(cpus);
+    out.overLeast = median(overs);
+    out.stealPercent = median(steals);
+    if (!alones.empty()) {
+        out.alone = median(alones);
+        out.ratio = median(ratios);
+        out.leastRatio = median(floors);
     }
-    if (talkMinutes > 0) positional.prepend(makeTalk(work.path(), talkMinutes, still));
-    const QString video = QFileInfo(positional.value(0)).absoluteFilePath();
-    if (positional.value(0).isEmpty() || !QFileInfo::exists(video)) {
+    return out;
+}
+
+// One line per video, then the aims judged on them.
+void printTalks(const std::vector<VideoFigures>& videos) {
+    std::printf("\n=== the whole analysis against the transcription alone, on %d core(s) ===\n",
+                cores());
+    std::printf("%-34s %7s %8s %7s %8s %12s %12s %12s %9s\n", "video", "minutes", "whole s",
+                "cpu s", "alone s", "whole/alone", "least/alone", "whole/least", "import s");
+    for (const auto& v : videos) {
+        const auto field = [](const std::optional<double>& value) {
+            return value ? QString::number(*value, 'f', 2) : QStringLiteral("-");
+        };
+        std::printf("%-34s %7.1f %8.2f %7.1f %8s %12s %12s %12.2f %9s\n",
+                    qPrintable(v.name.left(34)), v.minutes, v.wall, v.cpu,
+                    qPrintable(field(v.alone)), qPrintable(field(v.ratio)),
+                    qPrintable(field(v.leastRatio)), v.overLeast,
+                    qPrintable(v.import ? QString::number(v.import->complete, 'f', 2)
+                                        : QStringLiteral("-")));
+    }
+    std::printf(
+        "(whole/least: the whole analysis over its processor time spread evenly over "
+        "the cores; steal: %s %%)\n",
+        qPrintable([&] {
+            QStringList steals;
+            for (const auto& v : videos) steals << QString::number(v.stealPercent, 'f', 1);
+            return steals.join(QStringLiteral(", "));
+        }()));
+    std::printf("\n");
+    for (const auto& v : videos)
+        std::printf(
+            "aim: %.0f minutes within 1.1 x the least its processor time allows on %d "
+            "core(s): %.2f (%s)\n",
+            v.minutes, cores(), v.overLeast, v.overLeast <= 1.1 ? "met" : "NOT met");
+    for (const auto& v : videos) {
+        if (!v.import) continue;
+        std::printf(
+            "aim: a 4-minute talk from Start Analysis to clips in the store under 15 s "
+            "on eight cores: %.1f minutes in %.2f s on %d core(s)%s\n",
+            v.minutes, v.import->complete, cores(),
+            std::abs(v.minutes - 4.0) < 0.5 && cores() == 8
+                ? (v.import->complete < 15.0 ? " (met)" : " (NOT met)")
+                : " (not the aim's length or cores)");
+    }
+    double peak = 0.0;
+    for (const auto& v : videos) peak = std::max(peak, v.peakMegabytes);
+    std::printf("aim: peak memory under 900 MB: %.0f MB on %d core(s) (%s)\n", peak, cores(),
+                peak < 900.0 ? "under" : "NOT under");
+}
+
+// The rounds (and the import road when asked) on one video; its summary is
+// added to `summaries`. Returns the program's exit code.
+int benchVideo(const QString& named, const QStringList& positional, const QDir& work,
+               const QString& keep, int rounds, bool importRoad, bool generateMore,
+               bool thenGenerateMore, std::vector<VideoFigures>& summaries) {
+    const QString video = QFileInfo(named).absoluteFilePath();
+    if (named.isEmpty() || !QFileInfo::exists(video)) {
         std::fprintf(stderr, "no such file: %s\n", qPrintable(video));
         return 2;
     }
@@ -659,10 +769,97 @@ int main(int argc, char** argv) {
         clips = store.fetchClips(lastProject.id);
     }
     if (rounds > 1) printMedians(figures);
+    VideoFigures summary = summarise(QFileInfo(video).fileName(), duration, figures);
+    if (importRoad) {
+        // A fresh store again: the import road transcribes as a new user's run does.
+        store.close();
+        QFile::remove(work.filePath("bench.db"));
+        store.open(work.filePath("bench.db"));
+        summary.import = runImportRoad(store, video, duration, options, services);
+        if (!summary.import) return 1;
+    }
+    summaries.push_back(summary);
     std::printf("load average after: %s\n", qPrintable(loadAverage()));
     if (!keep.isEmpty())
         std::printf("\nkept in %s: bench.db, transcript.txt, thumbs/\n", qPrintable(work.path()));
     if (thenGenerateMore)
         return benchGenerateMore(store, lastProject, clips, options, services, work);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    // As the application does at its start.
+    platform::giveLargeBlocksTheirOwnPages();
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QString keep;
+    std::vector<int> talkMinutes;
+    bool still = false;
+    bool importRoad = false;
+    int rounds = 1;
+    bool generateMore = false;
+    bool thenGenerateMore = false;
+    QStringList positional;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--keep") && i + 1 < argc)
+            keep = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
+        else if (arg == QLatin1String("--talk-minutes") && i + 1 < argc)
+            for (const QString& n : QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(',')))
+                talkMinutes.push_back(std::max(1, n.toInt()));
+        else if (arg == QLatin1String("--import"))
+            importRoad = true;
+        else if (arg == QLatin1String("--rounds") && i + 1 < argc)
+            rounds = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else if (arg == QLatin1String("--still"))
+            still = true;
+        else if (arg == QLatin1String("--generate-more"))
+            generateMore = true;
+        else if (arg == QLatin1String("--then-generate-more"))
+            thenGenerateMore = true;
+        else
+            positional << arg;
+    }
+    // Settings, caches and temporary audio of the run stay in a private folder
+    // (the kept one when asked).
+    QTemporaryDir temporary;
+    if (!keep.isEmpty() && !QDir().mkpath(keep)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(keep));
+        return 2;
+    }
+    const QDir work(keep.isEmpty() ? temporary.path() : keep);
+    qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
+    QGuiApplication app(argc, argv);
+    WorkerLines::shared().passOn = qInstallMessageHandler(&WorkerLines::handle);
+    if (positional.isEmpty() && talkMinutes.empty()) {
+        std::fprintf(stderr,
+                     "usage: %s [--keep DIR] [--talk-minutes N[,N...]] [--rounds N] [--import] "
+                     "[--generate-more | --then-generate-more] [<video>] "
+                     "[maxClips] [targetSeconds] [overlapped|serial|parallel]\n",
+                     argv[0]);
+        return 2;
+    }
+    QStringList videos;
+    for (const int minutes : talkMinutes) {
+        const QString talk = makeTalk(work.path(), minutes, still);
+        if (talk.isEmpty()) return 1;
+        videos << talk;
+    }
+    if (talkMinutes.empty())
+        videos << positional.value(0);
+    else
+        positional.prepend(videos.first());
+    if ((generateMore || thenGenerateMore) && videos.size() > 1) {
+        std::fprintf(stderr, "Generate More runs on one video\n");
+        return 2;
+    }
+    std::vector<VideoFigures> summaries;
+    for (const QString& named : videos) {
+        const int code = benchVideo(named, positional, work, keep, rounds, importRoad, generateMore,
+                                    thenGenerateMore, summaries);
+        if (code != 0 || generateMore) return code;
+    }
+    if (summaries.size() > 1 || importRoad) printTalks(summaries);
     return 0;
 }
