@@ -498,7 +498,8 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     vantorel::testing::processPendingEvents();
     {
         std::lock_guard lock(mutex);
-        EXPECT_EQ(askedStyles, QList{language::TitleGenerationStyle::descriptive});
+        // Any style but viral asks for professional titles.
+        EXPECT_EQ(askedStyles, QList{language::TitleGenerationStyle::professional});
     }
     EXPECT_EQ(list->displayTitles(), model.titles().seoGeneratedTitles());
     ASSERT_EQ(model.titles().seoGeneratedTitles().size(), 4);
