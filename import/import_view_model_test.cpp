@@ -87,9 +87,8 @@ TEST_F(ImportViewModelTest, AcceptsAVideoWithItsMetadata) {
     EXPECT_EQ(model.importedFileURL(), video);
 
     // A phone video turned by its rotation is shown and sized upright.
-    const QString turned = path(QStringLiteral("phone.mp4"));
-    ASSERT_TRUE(fixtures::runFFmpeg(
-        {"-i", video, "-c", "copy", "-metadata:s:v", "rotate=90", "-y", turned}));
+    const QString turned = fixtures::rotatedCopy(video, path(QStringLiteral("phone.mp4")));
+    ASSERT_FALSE(turned.isEmpty());
     ImportViewModel phone;
     importAndWait(phone, turned);
     ASSERT_TRUE(phone.videoMetadata().has_value());

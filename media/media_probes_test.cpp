@@ -181,11 +181,9 @@ TEST(MediaProbes, ARotatedVideoIsSizedAsShown) {
     QTemporaryDir dir;
     const QString stored =
         fx::makeVideo(dir.filePath("stored.mp4"), {.seconds = 1.0, .width = 320, .height = 180});
-    const QString tagged = dir.filePath("tagged.mp4");
-    ASSERT_TRUE(
-        fx::runFFmpeg({"-i", stored, "-c", "copy", "-metadata:s:v", "rotate=90", "-y", tagged}));
-    const QString baked = dir.filePath("baked.mp4");
-    ASSERT_TRUE(fx::runFFmpeg({"-i", tagged, "-c:v", "libx264", "-c:a", "copy", "-y", baked}));
+    const QString tagged = fx::rotatedCopy(stored, dir.filePath("tagged.mp4"));
+    const QString baked = fx::bakedCopy(tagged, dir.filePath("baked.mp4"));
+    ASSERT_FALSE(baked.isEmpty());
 
     const MediaInfo info = probeMedia(tagged);
     EXPECT_EQ(std::abs(info.rotation), 90);

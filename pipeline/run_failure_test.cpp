@@ -187,20 +187,15 @@ TEST(RunFailureTest, AFullDataFolderIsOneSentenceAboutDiskSpace) {
     QTemporaryDir media;
     const QString video = vt::makeVideo(media.filePath("talk.mp4"), {.seconds = 3.0});
     ASSERT_FALSE(video.isEmpty());
-    vt::SmallDisk disk(256 * 1024);
-    if (!disk.isMounted()) GTEST_SKIP() << disk.whyNot().toStdString();
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", disk.filePath("data").toUtf8());
-    const QString temp = core::AppPaths::tempDir();
-    QDir().mkpath(temp);
-    disk.fill();
+    vt::FullDataFolder full;
+    if (!full.isMounted()) GTEST_SKIP() << full.whyNot().toStdString();
+    const QString temp = full.tempDir();
     RunSetup setup;
     const core::Project project = setup.project(video);
     ProcessingOptions options;
     options.maxClips = 3;
     AnalysisRun run(project, options, setup.services);
     const RunOutcome outcome = run.run();
-    qputenv("XDG_DATA_HOME", savedDataHome);
     const QString sentence =
         QStringLiteral(
             "Extracting the audio stopped because the drive that holds \"%1\" is full; "

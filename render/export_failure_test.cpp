@@ -168,13 +168,9 @@ TEST(ExportFailure, AFullDataFolderIsNamedNotTheExportFolder) {
         "Dialogue: 0,0:00:00.00,0:00:01.00,Default,,0,0,0,,CAPTION\n");
     file.close();
 
-    fx::SmallDisk disk(256 * 1024);
-    if (!disk.isMounted()) GTEST_SKIP() << disk.whyNot().toStdString();
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", disk.filePath("data").toUtf8());
-    const QString temp = core::AppPaths::tempDir();
-    QDir().mkpath(temp);
-    disk.fill();
+    fx::FullDataFolder full;
+    if (!full.isMounted()) GTEST_SKIP() << full.whyNot().toStdString();
+    const QString temp = full.tempDir();
 
     render::ClipRenderRequest request;
     request.sourcePath = source;
@@ -192,7 +188,6 @@ TEST(ExportFailure, AFullDataFolderIsNamedNotTheExportFolder) {
         EXPECT_EQ(error.kind(), FFmpegError::Kind::exportDiskFull);
         message = error.userMessage();
     }
-    qputenv("XDG_DATA_HOME", savedDataHome);
     EXPECT_EQ(message.toStdString(),
               QStringLiteral("Not enough disk space to finish the export. Free some space on the "
                              "drive that holds \"%1\" (the application's temporary folder) and "

@@ -269,6 +269,22 @@ double probeDuration(const QString& path) {
     }
 }
 
+QString rotatedCopy(const QString& source, const QString& path) {
+    if (!runFFmpeg({"-i", source, "-c", "copy", "-metadata:s:v", "rotate=90", "-y", path})) {
+        ADD_FAILURE() << "cannot tag " << source.toStdString() << " as turned";
+        return {};
+    }
+    return path;
+}
+
+QString bakedCopy(const QString& turned, const QString& path) {
+    if (!runFFmpeg({"-i", turned, "-c:v", "libx264", "-crf", "12", "-c:a", "copy", "-y", path})) {
+        ADD_FAILURE() << "cannot bake the turn of " << turned.toStdString();
+        return {};
+    }
+    return path;
+}
+
 QString truncatedCopy(const QString& source, const QString& path, double fraction) {
     QFile in(source);
     QFile out(path);

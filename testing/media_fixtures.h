@@ -83,6 +83,13 @@ bool runFFmpeg(const QStringList& arguments, QString* errorText = nullptr);
 // Duration of a media file in seconds read with the media probe; -1 on failure.
 double probeDuration(const QString& path);
 
+// A phone video's way of standing upright: a copy of `source` whose picture is
+// stored as it is and tagged to be shown turned by 90 degrees.
+QString rotatedCopy(const QString& source, const QString& path);
+// A copy of a turned video with the turn baked into its picture (re-encoded,
+// nearly lossless, no rotation left).
+QString bakedCopy(const QString& turned, const QString& path);
+
 // A copy of the first `fraction` of a file's bytes (a damaged, cut-off file).
 QString truncatedCopy(const QString& source, const QString& path, double fraction);
 

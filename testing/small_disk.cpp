@@ -1,5 +1,8 @@
 #include "testing/small_disk.h"
 
+#include "core/app_paths.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -37,6 +40,24 @@ void SmallDisk::fill(qint64 leftBytes) {
     }
     // tmpfs counts whole pages: give back the pages that hold `leftBytes`.
     if (leftBytes > 0) ballast.resize(std::max<qint64>(0, ballast.size() - leftBytes));
+}
+
+FullDataFolder::FullDataFolder(qint64 bytes) : disk_(bytes) {
+    if (!disk_.isMounted()) return;
+    hadDataHome_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    savedDataHome_ = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", disk_.filePath(QStringLiteral("data")).toUtf8());
+    tempDir_ = core::AppPaths::tempDir();
+    QDir().mkpath(tempDir_);
+    disk_.fill();
+}
+
+FullDataFolder::~FullDataFolder() {
+    if (!disk_.isMounted()) return;
+    if (hadDataHome_)
+        qputenv("XDG_DATA_HOME", savedDataHome_);
+    else
+        qunsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace vantorel::testing

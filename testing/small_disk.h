@@ -31,4 +31,26 @@ private:
     QString whyNot_;
 };
 
+// The application's data folder (XDG_DATA_HOME) on a small disk that is full,
+// with its temporary folder made before the disk filled up; the environment
+// is put back when it goes.
+class FullDataFolder {
+public:
+    explicit FullDataFolder(qint64 bytes = 256 * 1024);
+    ~FullDataFolder();
+    FullDataFolder(const FullDataFolder&) = delete;
+    FullDataFolder& operator=(const FullDataFolder&) = delete;
+
+    bool isMounted() const { return disk_.isMounted(); }
+    QString whyNot() const { return disk_.whyNot(); }
+    // The application's temporary folder, on the full disk.
+    QString tempDir() const { return tempDir_; }
+
+private:
+    SmallDisk disk_;
+    bool hadDataHome_ = false;
+    QByteArray savedDataHome_;
+    QString tempDir_;
+};
+
 }  // namespace vantorel::testing
