@@ -28,25 +28,38 @@
 namespace vantorel::app {
 namespace {
 
+// A project over a short generated video in the shared store, with one clip
+// of its first 2.5 seconds.
+struct OneClipProject {
+    QTemporaryDir dir;
+    core::Project project;
+    core::Clip clip;
+
+    OneClipProject(const QString& projectTitle, const QString& clipTitle) {
+        const QString video =
+            vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")));
+        EXPECT_FALSE(video.isEmpty());
+        core::DatabaseService::shared().open(dir.filePath(QStringLiteral("vantorel.db")));
+        project = core::Project::create(projectTitle, video, 3.0);
+        core::DatabaseService::shared().saveProject(project);
+        clip.id = QUuid::createUuid();
+        clip.projectId = project.id;
+        clip.title = clipTitle;
+        clip.viralityScore = 42;
+        clip.startTime = 0.0;
+        clip.endTime = 2.5;
+        clip.createdAt = QDateTime::currentDateTimeUtc();
+        core::DatabaseService::shared().saveClip(clip);
+    }
+};
+
 // The grid's Edit opens the editor on that clip; a saved edit shows in the
 // grid once the editor has closed.
 TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
-    QTemporaryDir dir;
-    const QString video = vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")));
-    ASSERT_FALSE(video.isEmpty());
+    OneClipProject world(QStringLiteral("Wiring"), QStringLiteral("First Take"));
     auto& store = core::DatabaseService::shared();
-    store.open(dir.filePath(QStringLiteral("vantorel.db")));
-    const core::Project project = core::Project::create(QStringLiteral("Wiring"), video, 3.0);
-    store.saveProject(project);
-    core::Clip clip;
-    clip.id = QUuid::createUuid();
-    clip.projectId = project.id;
-    clip.title = QStringLiteral("First Take");
-    clip.viralityScore = 42;
-    clip.startTime = 0.0;
-    clip.endTime = 2.5;
-    clip.createdAt = QDateTime::currentDateTimeUtc();
-    store.saveClip(clip);
+    const core::Project& project = world.project;
+    const core::Clip& clip = world.clip;
 
     clips::ClipGridActions actions;
     wireClipEditor(actions);
@@ -98,21 +111,10 @@ TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
 // while its editor is open closes the editor without saving or asking, and
 // the window behind says why.
 TEST(EditorWiring, FailedSavesShowInTheEditorAndADeletedClipClosesIt) {
-    QTemporaryDir dir;
-    const QString video = vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")));
-    ASSERT_FALSE(video.isEmpty());
+    OneClipProject world(QStringLiteral("Doomed"), QStringLiteral("Short Take"));
     auto& store = core::DatabaseService::shared();
-    store.open(dir.filePath(QStringLiteral("vantorel.db")));
-    const core::Project project = core::Project::create(QStringLiteral("Doomed"), video, 3.0);
-    store.saveProject(project);
-    core::Clip clip;
-    clip.id = QUuid::createUuid();
-    clip.projectId = project.id;
-    clip.title = QStringLiteral("Short Take");
-    clip.startTime = 0.0;
-    clip.endTime = 2.5;
-    clip.createdAt = QDateTime::currentDateTimeUtc();
-    store.saveClip(clip);
+    const core::Project& project = world.project;
+    const core::Clip& clip = world.clip;
 
     clips::ClipGridActions actions;
     wireClipEditor(actions);
@@ -140,7 +142,7 @@ TEST(EditorWiring, FailedSavesShowInTheEditorAndADeletedClipClosesIt) {
     vantorel::testing::processPendingEvents();  // a banner is shown on the next turn
     EXPECT_EQ(errors.bannerMessage(), bannerBefore);
     editor->grab().save(QDir::temp().filePath(QStringLiteral("editor-save-failed.png")));
-    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    store.open(world.dir.filePath(QStringLiteral("vantorel.db")));
     EXPECT_TRUE(editor->model().saveNow());
     EXPECT_FALSE(editor->saveFailureLabel()->isVisible());
 
