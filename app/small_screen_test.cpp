@@ -488,6 +488,13 @@ protected:
                                    waitForVisible<customclip::views::CustomClipCreatorView>();
                                if (sheet && page == 1) sheet->tabPicker()->segment(1)->click();
                                return sheet;
+                           },
+                           // Maximised, the window takes the room the screen gives it.
+                           [](QWidget* window) -> QStringList {
+                               if (window->maximumWidth() < QWIDGETSIZE_MAX)
+                                   return {QStringLiteral("the window is held to %1 px wide")
+                                               .arg(window->maximumWidth())};
+                               return {};
                            }});
         all.push_back({QStringLiteral("chapters"), [this]() -> QWidget* {
                            openChapterReview(*grid_);
