@@ -25,6 +25,7 @@
 #include "export/views/export_sheet.h"
 #include "import/import_view.h"
 #include "testing/analysed_talk.h"
+#include "testing/media_fixtures.h"
 #include "transcript/project_transcript_sheet.h"
 #include "ui/appearance.h"
 
@@ -35,6 +36,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -52,6 +54,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -177,6 +180,29 @@ QString whyOutOfReach(const QWidget* w, const QWidget* window) {
     return {};
 }
 
+// Why `w` is not wholly in view inside `window` as it is scrolled now, or
+// empty when every ancestor shows all of it.
+QString whyNotInView(const QWidget* w, const QWidget* window) {
+    const QRect r(w->mapTo(window, QPoint()), w->size());
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        const QRect shown(p->mapTo(window, QPoint()), p->size());
+        if (!shown.contains(r))
+            return QStringLiteral("%1 at %2,%3 %4x%5 is cut by %6 at %7,%8 %9x%10")
+                .arg(describe(w))
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height())
+                .arg(describe(p))
+                .arg(shown.x())
+                .arg(shown.y())
+                .arg(shown.width())
+                .arg(shown.height());
+        if (p == window) break;
+    }
+    return {};
+}
+
 // Everything wrong with the window as it is now laid out.
 QStringList problemsOf(QWidget* window, QSize room) {
     QStringList problems;
@@ -257,7 +283,16 @@ QStringList problemsOf(QWidget* window, QSize room) {
         }
         // Reached with a key of its own instead of Tab (the editor's tests press it).
         const bool ownKey = w->objectName() == QLatin1String("clipTitle");  // F2
-        if (!(w->focusPolicy() & Qt::TabFocus) && !ownKey)
+        // An option of a one-choice row is reached with the arrows from the
+        // chosen one, which Tab stops at.
+        const auto tabReachesItsGroup = [](const QWidget* widget) {
+            auto* button = qobject_cast<const QAbstractButton*>(widget);
+            if (!button || !button->group() || !button->group()->exclusive()) return false;
+            for (const QAbstractButton* other : button->group()->buttons())
+                if (other->focusPolicy() & Qt::TabFocus) return true;
+            return false;
+        };
+        if (!(w->focusPolicy() & Qt::TabFocus) && !ownKey && !tabReachesItsGroup(w))
             problems << describe(w) + QStringLiteral(" takes no keyboard focus");
         if (auto* bar = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < bar->count(); ++i)
@@ -404,6 +439,9 @@ struct ScreenCase {
     QString name;
     // Opens the screen and returns its window; null fails the case.
     std::function<QWidget*()> open;
+    // Optional: what the user does once the window has its size, and what
+    // must then be in view without scrolling.
+    std::function<QStringList(QWidget* window)> afterPlacing = {};
 };
 
 class SmallScreenCases : public SmallScreenTest {
@@ -450,6 +488,13 @@ protected:
                                    waitForVisible<customclip::views::CustomClipCreatorView>();
                                if (sheet && page == 1) sheet->tabPicker()->segment(1)->click();
                                return sheet;
+                           },
+                           // Maximised, the window takes the room the screen gives it.
+                           [](QWidget* window) -> QStringList {
+                               if (window->maximumWidth() < QWIDGETSIZE_MAX)
+                                   return {QStringLiteral("the window is held to %1 px wide")
+                                               .arg(window->maximumWidth())};
+                               return {};
                            }});
         all.push_back({QStringLiteral("chapters"), [this]() -> QWidget* {
                            openChapterReview(*grid_);
@@ -460,6 +505,34 @@ protected:
                                runCommand(QString::fromLatin1(command));
                                return waitForSheet(QStringLiteral("montageSheet"));
                            }});
+        // Choosing a file adds its card above the settings: Start Analysis
+        // must still be in view right after.
+        all.push_back({QStringLiteral("import with a file chosen"),
+                       []() -> QWidget* {
+                           auto* view = new importer::ImportView;
+                           view->setAttribute(Qt::WA_DeleteOnClose);
+                           view->resize(1010, 600);  // as the grid opens
+                           view->show();
+                           return view;
+                       },
+                       [this](QWidget* window) -> QStringList {
+                           auto* view = qobject_cast<importer::ImportView*>(window);
+                           if (!view) return {QStringLiteral("not the import screen")};
+                           // Checked where the file is chosen: at the first size.
+                           if (view->viewModel().videoMetadata()) return {};
+                           {
+                               const QString video = vantorel::testing::makeVideo(
+                                   dir_.filePath(QStringLiteral("talk.mp4")), {.seconds = 2.0});
+                               QSignalSpy imported(&view->viewModel(),
+                                                   &importer::ImportViewModel::importFinished);
+                               view->viewModel().importFile(video);
+                               if (!imported.wait(30000) || !view->viewModel().videoMetadata())
+                                   return {QStringLiteral("the file was not imported")};
+                           }
+                           waitForLayout(window);
+                           const QString why = whyNotInView(view->startButton(), window);
+                           return why.isEmpty() ? QStringList() : QStringList{why};
+                       }});
         all.push_back({QStringLiteral("onboarding"), []() -> QWidget* {
                            auto* view = new OnboardingView;
                            view->setAttribute(Qt::WA_DeleteOnClose);
@@ -501,7 +574,9 @@ TEST_F(SmallScreenCases, EveryControlOfEveryScreenIsReachableOnSmallScreens) {
                 const QSize opened = natural.boundedTo(screen.room);
                 for (QSize size : {opened, screen.room}) {
                     placeIn(window, size);
-                    const QStringList problems = problemsOf(window, screen.room);
+                    QStringList problems;
+                    if (c.afterPlacing) problems << c.afterPlacing(window);
+                    problems << problemsOf(window, screen.room);
                     EXPECT_TRUE(problems.isEmpty())
                         << window->width() << "x" << window->height() << ":\n  "
                         << problems.join(QStringLiteral("\n  ")).toStdString();
@@ -546,6 +621,7 @@ TEST_F(SmallScreenCases, EverySheetClosesWithEscapeAndAcceptsWithReturn) {
     std::vector<Case> cases;
     for (const ScreenCase& c : this->cases()) {
         if (c.name == QLatin1String("grid") || c.name == QLatin1String("onboarding") ||
+            c.name.startsWith(QLatin1String("import ")) ||
             c.name.startsWith(QLatin1String("settings ")) ||
             (c.name.startsWith(QLatin1String("editor ")) &&
              c.name != QLatin1String("editor Captions")))

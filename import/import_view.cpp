@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -377,6 +378,7 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     bodyLayout->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    scroll_ = scroll;
 
     auto* column = new QVBoxLayout(columnHost);
     column->setContentsMargins(0, 0, 0, 0);
@@ -671,6 +673,15 @@ void ImportView::refresh() {
     const auto& metadata = viewModel_.videoMetadata();
     fileCard_->setVisible(metadata.has_value());
     if (metadata) fileCard_->setMetadata(*metadata);
+    // The chosen file's card pushes Start Analysis down: once the new layout
+    // is in place, the body scrolls it back into view.
+    if (metadata.has_value() && !showedFile_ && scroll_) {
+        QTimer::singleShot(0, this, [this] {
+            if (auto* body = scroll_->widget(); body && body->layout()) body->layout()->activate();
+            scroll_->ensureWidgetVisible(startButton_, 0, DS::Spacing::m);
+        });
+    }
+    showedFile_ = metadata.has_value();
     urlProgress_->setText(viewModel_.urlProgress());
     urlProgress_->setVisible(viewModel_.isDownloadingURL() && !viewModel_.urlProgress().isEmpty());
     urlError_->setText(viewModel_.urlError());

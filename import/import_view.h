@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace vantorel::ui {
 class ToggleSwitch;
@@ -107,6 +108,8 @@ private:
     ui::ToggleSwitch* captionsOnly_ = nullptr;
     QPlainTextEdit* instructions_ = nullptr;
     QPushButton* startButton_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    bool showedFile_ = false;
     QPushButton* projectsButton_ = nullptr;
     QWidget* dropOverlay_ = nullptr;
     QPointer<QFileDialog> fileChooser_;

@@ -203,7 +203,8 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
       initialTab_(initialTab) {
     setObjectName(QStringLiteral("customClip.creator"));
     setWindowTitle(QStringLiteral("Create Custom Clip"));
-    setFixedWidth(kWidth);
+    // Opens kWidth wide and grows with the window when maximised.
+    setMinimumWidth(kWidth);
     setFocusPolicy(Qt::StrongFocus);
     model_ =
         new CustomClipCreatorViewModel(project, videoPath, initialTime, std::move(services), this);
