@@ -14,19 +14,26 @@ fi
 for tool in Xvfb xdpyinfo openbox dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "desktop_session: $tool is not installed" >&2; exit 2; }
 done
-display=90
-while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-export DISPLAY=:$display
-Xvfb "$DISPLAY" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and names it once it is ready, so
+# sessions started side by side never share a screen.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$displayfile"' EXIT
+for _ in $(seq 100); do
+  [ -s "$displayfile" ] && break
+  sleep 0.1
+done
+[ -s "$displayfile" ] || { echo "desktop_session: Xvfb did not start" >&2; exit 2; }
+export DISPLAY=:$(head -n 1 "$displayfile")
 for _ in $(seq 100); do
   xdpyinfo >/dev/null 2>&1 && break
   sleep 0.1
 done
 unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
-exec dbus-run-session -- bash -c '
+status=0
+dbus-run-session -- bash -c '
   openbox >/dev/null 2>&1 &
   wm=$!
   # The window manager is up once it owns the screen.
@@ -37,4 +44,5 @@ exec dbus-run-session -- bash -c '
   "$@"
   status=$?
   kill $wm 2>/dev/null || true
-  exit $status' bash "$@"
+  exit $status' bash "$@" || status=$?
+exit $status
