@@ -53,14 +53,13 @@ exporting::ExportService benchService() {
     return exporting::ExportService(services);
 }
 
-// Exports the first `seconds` of `source` with `crop` into `folder`; the
-// written video, or an empty text after printing the user's sentence.
-QString exportOneClip(const QString& source, double seconds, const core::CropRect& crop,
-                      const QString& title, const QString& folder) {
-    core::Project project = core::Project::create(title, source, seconds);
+// A request to export one clip of the first `seconds` of `source`, framed by
+// `crop`, into `folder`.
+exporting::BatchExportRequest oneClipRequest(const QString& source, double seconds,
+                                             const core::CropRect& crop, const QString& title,
+                                             const QString& folder) {
     core::Clip clip;
     clip.id = QUuid::createUuid();
-    clip.projectId = project.id;
     clip.title = title;
     clip.startTime = 0.0;
     clip.endTime = seconds;
@@ -68,9 +67,19 @@ QString exportOneClip(const QString& source, double seconds, const core::CropRec
     framing.primaryCrop = crop;
     clip.cropRectJSON = framing.toJsonText();
     exporting::BatchExportRequest request;
-    request.project = project;
+    request.project = core::Project::create(title, source, seconds);
+    clip.projectId = request.project.id;
     request.clips = {clip};
     request.settings.outputFolder = folder;
+    request.settings.sendNotification = false;
+    return request;
+}
+
+// Exports the first `seconds` of `source` with `crop` into `folder`; the
+// written video, or an empty text after printing the user's sentence.
+QString exportOneClip(const QString& source, double seconds, const core::CropRect& crop,
+                      const QString& title, const QString& folder) {
+    exporting::BatchExportRequest request = oneClipRequest(source, seconds, crop, title, folder);
     request.settings.sendNotification = false;
     request.settings.openFolderAfterExport = false;
     const exporting::ExportOutcome outcome = benchService().exportClips(request);
@@ -190,23 +199,10 @@ int main(int argc, char** argv) {
 
     QElapsedTimer timer;
 
-    core::Project project = core::Project::create(QStringLiteral("Bench"), source, kSeconds);
-    core::Clip clip;
-    clip.id = QUuid::createUuid();
-    clip.projectId = project.id;
-    clip.title = QStringLiteral("Bench clip");
-    clip.startTime = 0.0;
-    clip.endTime = kSeconds;
-    core::ClipReframeData framing;
-    framing.primaryCrop = crop;
-    clip.cropRectJSON = framing.toJsonText();
-
-    exporting::BatchExportRequest request;
-    request.project = project;
-    request.clips = {clip};
-    request.captionsByClip.insert(clip.id, bench::minuteOfCaptionLines());
-    request.settings.outputFolder = outFolder.isEmpty() ? dir.filePath("exports") : outFolder;
-    request.settings.sendNotification = false;
+    exporting::BatchExportRequest request =
+        oneClipRequest(source, kSeconds, crop, QStringLiteral("Bench clip"),
+                       outFolder.isEmpty() ? dir.filePath("exports") : outFolder);
+    request.captionsByClip.insert(request.clips.front().id, bench::minuteOfCaptionLines());
     request.settings.exportSRT = true;
     const exporting::ExportService service = benchService();
     timer.start();
