@@ -262,7 +262,10 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
 
     // The folder and the file's name (its final name is claimed when done).
     const QString folder = settings.outputFolder;
-    OutputFiles::prepareFolder(folder);
+    // A folder the batch cannot make says why; a single clip's says it is not writable.
+    OutputFiles::prepareFolder(folder, road == Road::batch
+                                           ? OutputFiles::FolderCreationFailure::systemReason
+                                           : OutputFiles::FolderCreationFailure::notWritable);
     OutputFiles::removeAbandonedPartials(folder);
     const QString fileName = OutputFiles::fileNameForTitle(fileTitle.value_or(clip.title));
     if (reports.prepared) reports.prepared();

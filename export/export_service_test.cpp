@@ -345,6 +345,28 @@ TEST_F(ExportServiceTest, ConcurrentExportsOfOneTitleWriteTwoFiles) {
     EXPECT_EQ(folderEntries().size(), 2);
 }
 
+// A file where the export folder would go: the batch says why the folder
+// cannot be made; a single clip says the folder cannot be written.
+TEST_F(ExportServiceTest, AFolderThatCannotBeMadeIsReportedByEachRoad) {
+    QFile blocker(dir_.filePath("taken"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ExportSettings blocked = settings();
+    blocked.outputFolder = dir_.filePath("taken/exports");
+    const ExportOutcome batch =
+        service().exportClips({project_, {clip("One", 0.0, 1.0)}, {}, {}, blocked});
+    EXPECT_EQ(batch.status, ExportStatus::failed);
+    EXPECT_EQ(batch.errorMessage,
+              "Could not create the export folder " + blocked.outputFolder + ": Not a directory.");
+    EXPECT_TRUE(batch.outputPaths.isEmpty());
+    try {
+        service().exportClip({clip("One", 0.0, 1.0), project_, {}, {}, blocked});
+        ADD_FAILURE() << "exported into a file";
+    } catch (const media::FFmpegError& error) {
+        EXPECT_EQ(error.kind(), media::FFmpegError::Kind::outputFolderNotWritable);
+    }
+}
+
 TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
     core::Clip shortClip = clip("Short", 1.0, 1.25);
     core::Clip strayVoice = clip("Stray", 0.0, 1.0);
