@@ -62,7 +62,6 @@ protected:
             std::lock_guard lock(noticeMutex_);
             notices_ << title + QStringLiteral(" | ") + body;
         };
-        s.database = &database_;
         return ExportService(s);
     }
 
@@ -436,12 +435,11 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
         {clip("Half", 1.0, 1.5), project_, {}, captions::CaptionStyle{}, settings()}));
 }
 
-TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
+TEST_F(ExportServiceTest, BatchReportsNotifiesAndAppliesEachClipsAudio) {
     treatments::AudioAdjustments muted;
     muted.isMuted = true;
     core::Clip quiet = clip("Twin", 0.0, 1.0);
     quiet.audioAdjustmentsJSON = muted.toJSONText();
-    database_.saveClip(quiet);
     const core::Clip loud = clip("Twin", 1.0, 2.0);
     // A muted clip with a spoken voice-over in the voice-overs folder.
     core::Clip voiced = clip("Voiced", 0.0, 1.5);
@@ -494,14 +492,6 @@ TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
     EXPECT_EQ(notices_, QStringList{QString::fromUtf8(
                             "Export Complete | \u2702\uFE0F Launch \u2014 3 clips exported "
                             "successfully")});
-    // Each finished clip is marked exported (that column only); exporting
-    // records no feedback, so the scoring of later analyses learns nothing
-    // from it.
-    const auto stored = database_.fetchClip(quiet.id);
-    ASSERT_TRUE(stored);
-    EXPECT_TRUE(stored->isExported);
-    EXPECT_EQ(stored->audioAdjustmentsJSON, quiet.audioAdjustmentsJSON);
-    EXPECT_TRUE(database_.fetchAllClipFeedback().empty());
 }
 
 TEST_F(ExportServiceTest, AFailedHandoffFailsTheExportAndKeepsItsVideos) {
@@ -608,7 +598,6 @@ TEST_F(ExportServiceTest, BatchCancelledOrFailedKeepsFinishedClipsOnly) {
     EXPECT_EQ(cancelled.outputPaths, QStringList{dir_.filePath("out/One.mp4")});
     EXPECT_EQ(folderEntries(), QStringList{"One.mp4"});
     EXPECT_TRUE(notices_.isEmpty());
-    EXPECT_FALSE(database_.fetchClip(clips[1].id)->isExported);
 
     // A clip that cannot be exported stops the run with its message.
     std::vector<core::Clip> withBad = clips;
