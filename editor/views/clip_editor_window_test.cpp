@@ -178,11 +178,15 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     EXPECT_NEAR(model.startTime(), before + 0.5, 1e-9);
 
     // A fractional in point shown as whole seconds: Return on the untouched
-    // text leaves the point where it is.
-    model.trim().setInPoint(std::floor(model.startTime()) + 0.7);
-    const double fractional = model.startTime();
+    // text snaps the point to the second shown, as one undoable step.
+    const double whole = std::floor(model.startTime());
+    model.trim().setInPoint(whole + 0.4);
+    ASSERT_EQ(trim->inField()->text(), formatTime(whole));
+    const int stepsBeforeSnap = model.undoStack()->count();
     QTest::keyClick(trim->inField(), Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(model.startTime(), fractional);
+    EXPECT_DOUBLE_EQ(model.startTime(), whole);
+    EXPECT_EQ(model.undoStack()->count(), stepsBeforeSnap + 1);
+    EXPECT_EQ(model.undoStack()->undoText(), QStringLiteral("Set In Point"));
 
     const struct {
         const char* typed;
@@ -235,7 +239,7 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     ASSERT_TRUE(trim->customDurationPopover()->isVisible());
     shot(trim->customDurationPopover(), QStringLiteral("custom_duration"));
     const double length = model.endTime() - model.startTime();
-    for (const char* typed : {"0", "-5", "abc", "22,5", " 22.5", "nan"}) {
+    for (const char* typed : {"0", "-5", "abc", "22,5", "1,000", " 22.5", "nan"}) {
         pressReturn(trim->customDurationField(), QString::fromLatin1(typed));
         EXPECT_TRUE(trim->customDurationPopover()->isVisible()) << typed;
         EXPECT_DOUBLE_EQ(model.endTime() - model.startTime(), length) << typed;
