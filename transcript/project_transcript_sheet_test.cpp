@@ -238,6 +238,14 @@ TEST_F(TranscriptSheetTest, EmptyTranscriptShowsOnlyTheEmptyState) {
     EXPECT_GE(sheet.height(), 560);
     ASSERT_TRUE(model->loadError());
     EXPECT_TRUE(sheet.doneButton()->isEnabled());
+    // The state's symbol heads it, in the secondary colour.
+    auto* symbol = sheet.findChild<QLabel*>(QStringLiteral("transcript.emptySymbol"));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_TRUE(symbol->isVisible());
+    EXPECT_EQ(symbol->pixmap().toImage(),
+              symbolPixmap(QStringLiteral("text.word.spacing"), ui::DS::textSecondary(),
+                           qRound(symbol->pixmap().deviceIndependentSize().height()))
+                  .toImage());
     // Return with nothing to create is left to the dialog; arrows do nothing.
     QTest::keyClick(&sheet, Qt::Key_Right);
     EXPECT_FALSE(model->startWord());
