@@ -633,6 +633,32 @@ TEST(LiveCaptionOverlay, EmojiSpringsInAndFadesOut) {
     EXPECT_DOUBLE_EQ(overlay->emojiPose().scale, 0.3);
     EXPECT_EQ(inBox(), 0);
     EXPECT_TRUE(m.settle());
+
+    // An emoji the reactions left behind when they were switched off and on
+    // again (its event forgotten) fades within 0.15 s at the next check that
+    // finds no event.
+    seekTo(*elsewhere);
+    seekTo(during);
+    ASSERT_TRUE(overlay->isEmojiVisible());
+    ASSERT_TRUE(m.settle());
+    const auto reactions = [&](bool on) {
+        m.model().captionLook().updateCaptionStyle(
+            [on](CaptionStyle& s) { s.emojiReactEnabled = on; });
+    };
+    reactions(false);
+    seekTo(*elsewhere);
+    ASSERT_TRUE(overlay->isEmojiVisible());
+    const double left = m.clock;
+    reactions(true);
+    ASSERT_FALSE(overlay->activeEmojiEventKey());
+    overlay->checkEmojiReaction();  // unless switching on checked already
+    EXPECT_FALSE(overlay->isEmojiVisible());
+    m.clock = left + 0.1;
+    EXPECT_GT(overlay->emojiPose().opacity, 0.0);
+    m.clock = left + 0.15;
+    EXPECT_EQ(overlay->emojiPose().opacity, 0.0);
+    EXPECT_DOUBLE_EQ(overlay->emojiPose().scale, 0.3);
+    EXPECT_TRUE(m.settle());
 }
 
 // Moving to another chunk, forwards or back, cross-fades the blocks: right
