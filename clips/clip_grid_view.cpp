@@ -95,9 +95,7 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
     model_ = new ClipGridViewModel(project_, std::move(services), this);
     connect(model_, &ClipGridViewModel::filteredClipsChanged, this, &ClipGridView::syncCards);
     connect(model_, &ClipGridViewModel::clipsChanged, this, &ClipGridView::syncHeatmap);
-    connect(model_, &ClipGridViewModel::clipsChanged, this, [this] {
-        for (QAction* action : clipCommands_) action->setEnabled(!model_->clips().empty());
-    });
+    connect(model_, &ClipGridViewModel::clipsChanged, this, &ClipGridView::syncClipCommands);
     connect(model_, &ClipGridViewModel::stateChanged, this, &ClipGridView::syncState);
     connect(model_, &ClipGridViewModel::projectTitleChanged, this, [this] {
         project_.title = model_->project().title;

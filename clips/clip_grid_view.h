@@ -139,8 +139,6 @@ public:
     void handleAnalysisComplete(const QVariantMap& userInfo);
     void handleLongFormNotice(const QString& name, const QVariantMap& userInfo);
     void handleClipMetadataDidUpdate(const QVariantMap& userInfo);
-    // Shows a short success banner (e.g. "Clip created") for `ms` milliseconds.
-    void showNoticeBanner(const QString& text, int ms = kGenerateMoreBannerMs);
     // A clip was just made from the transcript: reloads, then announces it
     // with an Undo that deletes it again.
     void announceTranscriptClip(const QUuid& clipId);
@@ -163,6 +161,7 @@ private:
     void observeNotices();
 
     void syncState();
+    void syncClipCommands();
     void syncBanner();
     void syncCards();
     void syncHeatmap();
