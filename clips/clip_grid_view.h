@@ -97,7 +97,6 @@ public:
     // ---- State the tests read ------------------------------------------------
     std::optional<QUuid> playingClipID() const { return playingClipID_; }
     QList<ClipCard*> cards() const;
-    int listRowCount() const;
     const std::optional<QString>& analysisCompleteBanner() const { return analysisBanner_; }
     const std::optional<QString>& longFormProgressBanner() const { return longFormBanner_; }
     // The banner text shown now (the Generate More card shows its status).
@@ -166,8 +165,6 @@ private:
     void syncCards();
     void syncHeatmap();
     void rebuildGrid();
-    void rebuildList();
-    QWidget* makeListRow(const core::Clip& clip);
     ClipCard* makeCard(const core::Clip& clip);
     void setInlinePlaying(std::optional<QUuid> clipId);
     void setKeyCard(ClipCard* card);
@@ -214,8 +211,6 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* gridPage_ = nullptr;
     ClipGridFlowLayout* flow_ = nullptr;
-    QWidget* listPage_ = nullptr;
-    QVBoxLayout* listLayout_ = nullptr;
     QLabel* emptyState_ = nullptr;
     QHash<QUuid, ClipCard*> cards_;
     QHash<QUuid, QImage> thumbnails_;

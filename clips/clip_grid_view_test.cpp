@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -121,13 +122,23 @@ TEST_F(ClipGridViewTest, ShowsCardsFiltersAndSwitchesToTheList) {
     view->searchField()->clear();
     ASSERT_TRUE(waitForFilters(view->viewModel()));
 
+    // The list is the same cards, with all their actions, in one column.
+    const QList<ClipCard*> gridCards = view->cards();
+    const auto columns = [&] {
+        QSet<int> xs;
+        for (ClipCard* card : view->cards()) xs.insert(card->x());
+        return xs.size();
+    };
+    ASSERT_GT(columns(), 1);
     QTest::mouseClick(view->listButton(), Qt::LeftButton);
     EXPECT_FALSE(view->viewModel().isGridView());
-    EXPECT_EQ(size_t(view->listRowCount()), count);
-    QCoreApplication::processEvents();
+    EXPECT_EQ(view->cards(), gridCards);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return columns() == 1; }));
+    for (ClipCard* card : view->cards()) EXPECT_TRUE(card->isVisible());
     view->grab().save(QStringLiteral("/tmp/clipgrid_list.png"));
     QTest::mouseClick(view->gridButton(), Qt::LeftButton);
     EXPECT_TRUE(view->viewModel().isGridView());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return columns() > 1; }));
 }
 
 TEST_F(ClipGridViewTest, OneCardPlaysAtATimeAndDeleteAsksFirst) {
