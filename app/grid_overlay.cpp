@@ -1,6 +1,8 @@
 #include "app/grid_overlay.h"
 
+#include "ui/design_tokens.h"
 #include "ui/solid_card.h"
+#include "ui/theme_binding.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -35,6 +37,11 @@ GridOverlay::GridOverlay(QWidget* host, QWidget* content, Fit fit)
       fade_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("gridOverlay"));
     setAttribute(Qt::WA_NoSystemBackground);
+    // The card is masked to its rounded shape, so once the layer is fully in
+    // it can be opaque: a view in it that redraws (the playing preview) then
+    // repaints from the card down, not the dimmed grid beneath it too.
+    card_->setAttribute(Qt::WA_TranslucentBackground, false);
+    ui::bindBackground(card_, ui::DS::controlBackground);
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
@@ -86,6 +93,9 @@ void GridOverlay::dismiss() {
 void GridOverlay::setShown(double shown) {
     shown_ = std::clamp(shown, 0.0, 1.0);
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    // An opaque child under a graphics effect is drawn past the effect, over
+    // what lies above it: the card is opaque only while no effect is set.
+    card_->setAutoFillBackground(shown_ >= 1.0);
     if (shown_ >= 1.0) {
         // Fully in: no effect left to redraw the editor's every frame through.
         if (effect) setGraphicsEffect(nullptr);

@@ -463,7 +463,13 @@ protected:
         for (editor::EditorTab tab : editor::kAllEditorTabs)
             all.push_back(
                 {QStringLiteral("editor ") + editor::editorTabTitle(tab),
-                 [this, tab]() -> QWidget* { return openClipEditor(*grid_, firstClip(), tab); }});
+                 [this, tab]() -> QWidget* {
+                     editor::ClipEditorWindow* editor = openClipEditor(*grid_, firstClip(), tab);
+                     // Checked and pictured once it has faded in over the grid.
+                     auto* layer = grid_->findChild<GridOverlay*>();
+                     (void)QTest::qWaitFor([&] { return !layer || layer->shown() >= 1.0; });
+                     return editor;
+                 }});
         all.push_back({QStringLiteral("export sheet"),
                        [this]() -> QWidget* { return openExportSheet(*grid_, {firstClip()}); }});
         all.push_back({QStringLiteral("export sheet social"), [this]() -> QWidget* {
