@@ -174,6 +174,8 @@ TEST(EditorWiring, TheEditorOpensOverTheDimmedGridAndAClickThereAsksItToClose) {
     grid.viewModel().reloadClips();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.viewModel().clips().empty(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
     const QPoint dimmed(8, grid.height() - 8);
     const QColor before = grid.grab().toImage().pixelColor(dimmed);
 
@@ -184,6 +186,7 @@ TEST(EditorWiring, TheEditorOpensOverTheDimmedGridAndAClickThereAsksItToClose) {
     };
     for (const Case& c : {Case{"unsaved edits", true, true}, Case{"no edits", false, false}}) {
         SCOPED_TRACE(c.name);
+        grid.searchField()->setFocus();
         edit(grid, grid.viewModel().clips().front());
         auto* overlay = grid.findChild<GridOverlay*>(QStringLiteral("clipEditorOverlay"));
         ASSERT_NE(overlay, nullptr);
@@ -220,6 +223,7 @@ TEST(EditorWiring, TheEditorOpensOverTheDimmedGridAndAClickThereAsksItToClose) {
             return grid.findChild<GridOverlay*>(QStringLiteral("clipEditorOverlay")) == nullptr;
         }));
         EXPECT_TRUE(grid.searchField()->isEnabled());
+        EXPECT_EQ(grid.window()->focusWidget(), grid.searchField()) << "the keyboard is back";
         grid.resize(1180, 760);
     }
     core::DatabaseService::shared().close();

@@ -54,12 +54,17 @@ GridOverlay::GridOverlay(QWidget* host, QWidget* content, Fit fit)
     host_->installEventFilter(this);
     content_->installEventFilter(this);
     setGeometry(host_->rect());
+    // The window's own focus, which it keeps while another window is active.
+    if (QWidget* focus = host_->window()->focusWidget(); focus && host_->isAncestorOf(focus))
+        previousFocus_ = focus;
     blockHost(true);
     setShown(0.0);
 }
 
 GridOverlay::~GridOverlay() {
     blockHost(false);
+    if (previousFocus_ && previousFocus_->isEnabled() && previousFocus_->isVisible())
+        previousFocus_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* GridOverlay::card() const {

@@ -76,6 +76,8 @@ private:
     bool pressedOutside_ = false;
     // The host's other parts this layer turned off, turned on again when it goes.
     std::vector<QPointer<QWidget>> blocked_;
+    // Where the keyboard was in the host; it goes back there when the layer goes.
+    QPointer<QWidget> previousFocus_;
 };
 
 }  // namespace vantorel::app
