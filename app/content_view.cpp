@@ -182,6 +182,7 @@ void ContentView::sync() {
         hubPresented_ = false;
     }
     importScreen_->setAttribute(Qt::WA_TransparentForMouseEvents, !model_->importAcceptsInput());
+    importScreen_->importView()->setLaunchActive(model_->showLaunchSplash());
     layoutOverlays();
 }
 

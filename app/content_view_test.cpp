@@ -5,6 +5,7 @@
 #include "app/url_router.h"
 #include "core/database_service.h"
 #include "editor/views/clip_editor_window.h"
+#include "import/import_view.h"
 #include "projects/project_list_view_model.h"
 #include "projects/projects_hub_view.h"
 #include "testing/event_loop.h"
@@ -152,9 +153,15 @@ TEST(ContentView, SplashCoversTheImportScreenUntilItEnds) {
     ASSERT_TRUE(view.splash());
     EXPECT_FALSE(view.model().importAcceptsInput());
     EXPECT_TRUE(view.baseWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // The import screen's own logo and column stay hidden under the splash
+    // and fade in once it ends.
+    auto* importView = view.baseWidget()->findChild<vantorel::importer::ImportView*>();
+    ASSERT_TRUE(importView);
+    EXPECT_EQ(importView->launchOpacity(), 0.0);
     view.model().finishLaunchSplash();
     EXPECT_TRUE(view.model().importAcceptsInput());
     EXPECT_FALSE(view.baseWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return importView->launchOpacity() >= 1.0; }));
 }
 
 // "Open & Post" on a scheduled post's reminder brings up the clip's project

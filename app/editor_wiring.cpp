@@ -1,6 +1,7 @@
 #include "app/editor_wiring.h"
 
 #include "app/export_wiring.h"
+#include "app/grid_overlay.h"
 
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_model.h"
@@ -63,22 +64,26 @@ editor::ClipEditorWindow* openClipEditor(clips::ClipGridView& grid, const core::
             if (open && !open->isClosing() && open->model().saveFailure() == message) return;
             ui::AppErrorHandler::shared().showBanner(message);
         });
-    auto* window =
-        new editor::ClipEditorWindow(clip, grid.project(), std::move(services), grid.window());
+    auto* window = new editor::ClipEditorWindow(clip, grid.project(), std::move(services));
     *shown = window;
-    window->setWindowFlag(Qt::Window);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(clip.title.isEmpty() ? QStringLiteral("Edit Clip") : clip.title);
+    // Over the grid, which is dimmed behind it. A click on the dimmed grid
+    // only asks the editor to close: it may first ask about unsaved edits.
+    auto* overlay = new GridOverlay(&grid, window, GridOverlay::Fit::fill);
+    overlay->setObjectName(QStringLiteral("clipEditorOverlay"));
+    QPointer<editor::ClipEditorWindow> editor(window);
+    overlay->onDimClicked = [editor] {
+        if (editor) editor->requestClose();
+    };
     QPointer<clips::ClipGridView> target(&grid);
-    window->onDismiss = [window, target] {
+    QPointer<GridOverlay> layer(overlay);
+    window->onDismiss = [layer, target] {
         if (target) target->viewModel().reloadClips();
-        window->close();
+        if (layer) layer->dismiss();
     };
     wireEditorExport(*window, grid);
     if (tab) window->selectTab(*tab);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    overlay->present();
+    window->setFocus(Qt::OtherFocusReason);
     return window;
 }
 

@@ -20,9 +20,10 @@ class ClipEditorWindow;
 
 namespace vantorel::app {
 
-// The grid's Edit action opens the clip editor in its own window on that
-// clip; when the editor closes the grid reloads its clips. The editor's
-// Export opens the export sheet on the editor's own state.
+// The grid's Edit action opens the clip editor on that clip over the grid,
+// which is dimmed behind it (a click there asks the editor to close); when
+// the editor closes the grid reloads its clips. The editor's Export opens the
+// export sheet on the editor's own state.
 void wireClipEditor(clips::ClipGridActions& actions);
 
 // Opens the clip editor over `grid` on `clip`, on `tab` when given.

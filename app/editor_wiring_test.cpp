@@ -1,6 +1,7 @@
 #include "app/editor_wiring.h"
 
 #include "app/export_wiring.h"
+#include "app/grid_overlay.h"
 #include "app/transcript_wiring.h"
 
 #include "clips/clip_grid_view.h"
@@ -18,9 +19,11 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +158,75 @@ TEST(EditorWiring, FailedSavesShowInTheEditorAndADeletedClipClosesIt) {
     EXPECT_EQ(vantorel::testing::findVisible<QMessageBox>(), nullptr);
     EXPECT_FALSE(store.fetchClip(clip.id));
     store.close();
+}
+
+// The editor opens over the grid, which is dimmed behind it and takes no
+// input meanwhile. A click on the dimmed grid only asks the editor to close:
+// with unsaved edits it asks first and stays; without, it closes.
+TEST(EditorWiring, TheEditorOpensOverTheDimmedGridAndAClickThereAsksItToClose) {
+    OneClipProject world(QStringLiteral("Layered"), QStringLiteral("Top Take"));
+    clips::ClipGridActions actions;
+    wireClipEditor(actions);
+    const auto edit = actions.onEditClip;
+    clips::ClipGridView grid(world.project, std::move(actions), {});
+    grid.resize(1180, 760);
+    grid.show();
+    grid.viewModel().reloadClips();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.viewModel().clips().empty(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    const QPoint dimmed(8, grid.height() - 8);
+    const QColor before = grid.grab().toImage().pixelColor(dimmed);
+
+    struct Case {
+        const char* name;
+        bool edited;
+        bool stays;  // the editor is still open after the click
+    };
+    for (const Case& c : {Case{"unsaved edits", true, true}, Case{"no edits", false, false}}) {
+        SCOPED_TRACE(c.name);
+        grid.searchField()->setFocus();
+        edit(grid, grid.viewModel().clips().front());
+        auto* overlay = grid.findChild<GridOverlay*>(QStringLiteral("clipEditorOverlay"));
+        ASSERT_NE(overlay, nullptr);
+        QPointer<editor::ClipEditorWindow> editor =
+            qobject_cast<editor::ClipEditorWindow*>(overlay->content());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_FALSE(editor->isWindow());
+        EXPECT_EQ(editor->window(), grid.window());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->shown() >= 1.0; }));
+        EXPECT_EQ(overlay->cardGeometry(),
+                  grid.rect().adjusted(GridOverlay::kInset, GridOverlay::kInset,
+                                       -GridOverlay::kInset, -GridOverlay::kInset));
+        EXPECT_FALSE(grid.searchField()->isEnabled()) << "the grid takes no input under it";
+        const QImage shot = grid.grab().toImage();
+        EXPECT_LT(shot.pixelColor(dimmed).lightness(), before.lightness() * 0.6);
+        if (c.edited) shot.save(QDir::temp().filePath(QStringLiteral("editor-over-grid.png")));
+
+        // The layer follows the grid's size.
+        grid.resize(1100, 720);
+        EXPECT_EQ(overlay->cardGeometry().size(), QSize(1100 - 56, 720 - 56));
+
+        if (c.edited) editor->model().setTitle(QStringLiteral("Changed Take"));
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(8, 8));
+        if (c.stays) {
+            ASSERT_NE(editor, nullptr);
+            ASSERT_NE(editor->unsavedChangesDialog(), nullptr);
+            EXPECT_FALSE(overlay->isDismissing());
+            editor->unsavedChangesDialog()
+                ->findChild<QAbstractButton*>(QStringLiteral("discard"))
+                ->click();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return grid.findChild<GridOverlay*>(QStringLiteral("clipEditorOverlay")) == nullptr;
+        }));
+        EXPECT_TRUE(grid.searchField()->isEnabled());
+        EXPECT_EQ(grid.window()->focusWidget(), grid.searchField()) << "the keyboard is back";
+        grid.resize(1180, 760);
+    }
+    core::DatabaseService::shared().close();
 }
 
 }  // namespace

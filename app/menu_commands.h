@@ -14,8 +14,8 @@ namespace vantorel::app {
 class UpdateChecker;
 
 // The main window's menus. Most commands only post a notice that the root
-// view handles; "Open Exports Folder" and "Batch Queue…" act themselves, and
-// "Import Video…" asks the window for the file chooser after its notice.
+// view handles ("Import Video…" and "New Project" post the one that brings up
+// the import screen); "Open Exports Folder" and "Batch Queue…" act themselves.
 class MenuCommands : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "app/montage_wiring.h"
 
+#include "app/grid_overlay.h"
+
 #include "core/database_service.h"
 #include "language/llm_service.h"
 #include "montage/montage_logging.h"
@@ -56,12 +58,21 @@ void openMontageSheet(clips::ClipGridView& grid, montage::MontageMode mode,
     dialog->open();
 }
 
+// The player over the grid, which is dimmed behind it; a click on the dimmed
+// grid closes it at once.
 void openMontagePlayer(clips::ClipGridView& grid, const core::Clip& clip) {
     auto* player = new montage::MontagePlayerSheet(clip);
-    QDialog* dialog = sheetFor(&grid, player, QStringLiteral("montagePlayerSheet"));
-    dialog->setWindowTitle(clip.title);
-    QObject::connect(player, &montage::MontagePlayerSheet::dismissed, dialog, &QDialog::close);
-    dialog->open();
+    auto* overlay = new GridOverlay(&grid, player, GridOverlay::Fit::natural);
+    overlay->setObjectName(QStringLiteral("montagePlayerOverlay"));
+    QPointer<GridOverlay> layer(overlay);
+    overlay->onDimClicked = [layer] {
+        if (layer) layer->dismiss();
+    };
+    QObject::connect(player, &montage::MontagePlayerSheet::dismissed, overlay, [layer] {
+        if (layer) layer->dismiss();
+    });
+    overlay->present();
+    player->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // montage saved from it appears in the grid.
 
 #include "app/montage_wiring.h"
+
+#include "app/grid_overlay.h"
 #include "montage/montage_test_support.h"
 #include "montage/views/montage_creator_view.h"
 #include "montage/views/montage_player_sheet.h"
@@ -11,6 +13,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QPointer>
 #include <QTest>
 
 using namespace vantorel;
@@ -72,7 +76,23 @@ TEST(MontageWiring, ToolsOpenTheSheetInTheirModesAndSavedMontagesJoinTheGrid) {
     plain.renderedFileURL = QStringLiteral("/nowhere/m_master.mp4");
     edit(grid, plain);
     EXPECT_EQ(edited.size(), 1);
-    EXPECT_NE(vantorel::testing::findVisible<montage::MontagePlayerSheet>(), nullptr);
+    // The player comes over the grid, which is dimmed behind it; a click
+    // around the player closes it at once.
+    auto* overlay = grid.findChild<app::GridOverlay*>(QStringLiteral("montagePlayerOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    QPointer<QWidget> player = vantorel::testing::findVisible<montage::MontagePlayerSheet>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->window(), grid.window());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->shown() >= 1.0; }));
+    const QRect card = overlay->cardGeometry();
+    EXPECT_EQ(card.width(), montage::MontagePlayerSheet::kWidth)
+        << "its own width; room " << overlay->width() << "x" << overlay->height() << " grid "
+        << grid.width();
+    EXPECT_EQ(card.center().x(), overlay->rect().center().x());
+    grid.grab().save(QDir::temp().filePath("montage-player-over-grid.png"));
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(overlay->isDismissing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isNull(); }));
 }
 
 }  // namespace

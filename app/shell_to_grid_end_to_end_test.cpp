@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -175,7 +176,12 @@ TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
     EXPECT_TRUE(grid->heatmap()->isVisible());
     save(window.get(), QStringLiteral("grid"));
     QTest::mouseClick(grid->listButton(), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return grid->listRowCount() == int(clips.size()); }));
+    // The list is the same cards in one column.
+    ASSERT_TRUE(eventually([&] {
+        QSet<int> columns;
+        for (auto* card : grid->cards()) columns.insert(card->x());
+        return grid->cards().size() == qsizetype(clips.size()) && columns.size() == 1;
+    }));
     save(window.get(), QStringLiteral("list"));
     QTest::mouseClick(grid->gridButton(), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return grid->cards().size() == qsizetype(clips.size()); }));

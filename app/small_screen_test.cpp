@@ -8,6 +8,7 @@
 #include "app/customclip_wiring.h"
 #include "app/editor_wiring.h"
 #include "app/export_wiring.h"
+#include "app/grid_overlay.h"
 #include "app/montage_wiring.h"
 #include "app/onboarding_view.h"
 #include "app/settings_view.h"
@@ -375,9 +376,19 @@ protected:
         ui::Theme::shared().apply(ui::AppearancePreference::light);
     }
 
-    // Closes every window except `keep`; an editor with edits answers its
-    // question by discarding them.
+    // Closes every window except `keep`, and whatever is laid over the grid;
+    // an editor with edits answers its question by discarding them.
     void closeAllBut(QWidget* keep) {
+        if (grid_) {
+            for (auto* editor : grid_->findChildren<editor::ClipEditorWindow*>()) {
+                editor->model().revertChanges();
+                editor->requestClose();
+            }
+            for (auto* overlay : grid_->findChildren<GridOverlay*>())
+                if (!qobject_cast<editor::ClipEditorWindow*>(overlay->content()))
+                    overlay->dismiss();
+            (void)QTest::qWaitFor([&] { return grid_->findChildren<GridOverlay*>().isEmpty(); });
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w == keep || !w->isVisible()) continue;
             if (auto* editor = qobject_cast<editor::ClipEditorWindow*>(w)) {
@@ -452,7 +463,13 @@ protected:
         for (editor::EditorTab tab : editor::kAllEditorTabs)
             all.push_back(
                 {QStringLiteral("editor ") + editor::editorTabTitle(tab),
-                 [this, tab]() -> QWidget* { return openClipEditor(*grid_, firstClip(), tab); }});
+                 [this, tab]() -> QWidget* {
+                     editor::ClipEditorWindow* editor = openClipEditor(*grid_, firstClip(), tab);
+                     // Checked and pictured once it has faded in over the grid.
+                     auto* layer = grid_->findChild<GridOverlay*>();
+                     (void)QTest::qWaitFor([&] { return !layer || layer->shown() >= 1.0; });
+                     return editor;
+                 }});
         all.push_back({QStringLiteral("export sheet"),
                        [this]() -> QWidget* { return openExportSheet(*grid_, {firstClip()}); }});
         all.push_back({QStringLiteral("export sheet social"), [this]() -> QWidget* {
@@ -554,9 +571,11 @@ TEST_F(SmallScreenCases, EveryControlOfEveryScreenIsReachableOnSmallScreens) {
         for (const ScreenCase& c : cases()) {
             if (!filter.isEmpty() && !c.name.contains(filter)) continue;
             SCOPED_TRACE(c.name.toStdString() + " " + theme);
-            QWidget* window = c.open();
-            ASSERT_NE(window, nullptr);
-            QPointer<QWidget> guard(window);
+            QWidget* shown = c.open();
+            ASSERT_NE(shown, nullptr);
+            QPointer<QWidget> guard(shown);
+            // A view laid over the grid (the editor) is checked in the grid's window.
+            QWidget* window = shown->window();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
             const QSize natural = window->size();
             if (onRealDesktop()) {

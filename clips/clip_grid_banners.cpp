@@ -73,8 +73,15 @@ QAction* ClipGridView::commandAction(const QString& objectName) const {
     return commandBar_ ? commandBar_->findChild<QAction*>(objectName) : nullptr;
 }
 
+void ClipGridView::syncClipCommands() {
+    // The project's clips, whatever the filters leave.
+    const bool hasClips = !model_->clips().empty();
+    if (exportAll_) exportAll_->setEnabled(hasClips);
+    for (QAction* action : clipCommands_) action->setEnabled(hasClips);
+}
+
 void ClipGridView::syncState() {
-    for (QAction* action : clipCommands_) action->setEnabled(!model_->clips().empty());
+    syncClipCommands();
     // One custom clip at a time: the creator's command waits for the one being made.
     if (QAction* custom = commandAction(QStringLiteral("clipGrid.customClip")))
         custom->setEnabled(!model_->isCreatingCustomClip());
@@ -165,16 +172,6 @@ void ClipGridView::syncBanner() {
     bannerIcon_->setPixmap(
         positive ? ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 18)
                  : infoGlyph(tint, 18));
-}
-
-void ClipGridView::showNoticeBanner(const QString& text, int ms) {
-    noticeBanner_ = text;
-    QTimer::singleShot(ms, this, [this, text] {
-        if (noticeBanner_ != text) return;
-        noticeBanner_.reset();
-        syncBanner();
-    });
-    syncBanner();
 }
 
 void ClipGridView::announceTranscriptClip(const QUuid& clipId) {

@@ -24,6 +24,13 @@ QSize ClipGridFlowLayout::sizeHint() const {
     return minimumSize();
 }
 
+void ClipGridFlowLayout::setMaxColumns(int columns) {
+    columns = std::max(columns, 0);
+    if (columns == maxColumns_) return;
+    maxColumns_ = columns;
+    invalidate();
+}
+
 void ClipGridFlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     arrange(rect, true);
@@ -44,6 +51,7 @@ int ClipGridFlowLayout::arrange(const QRect& rect, bool apply) const {
             const QSize hint = items().at(end)->sizeHint();
             const int next = rowWidth + (end > index ? gap_ : 0) + hint.width();
             if (end > index && next > area.width()) break;
+            if (maxColumns_ > 0 && end - index >= maxColumns_) break;
             rowWidth = next;
             rowHeight = std::max(rowHeight, hint.height());
             ++end;

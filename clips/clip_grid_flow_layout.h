@@ -4,8 +4,9 @@
 
 namespace vantorel::clips {
 
-// Lays fixed-size items out left to right in rows that wrap at the width,
-// with equal gaps between items and rows; the block of rows is centred.
+// Lays fixed-size items out left to right in rows that wrap at the width (or
+// after a set number of columns), with equal gaps between items and rows; the
+// block of rows is centred.
 class ClipGridFlowLayout : public ui::ItemListLayout {
 public:
     explicit ClipGridFlowLayout(QWidget* parent = nullptr, int spacing = 16);
@@ -16,11 +17,15 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
+    // At most this many items a row; 0 for as many as fit (the default).
+    void setMaxColumns(int columns);
+    int maxColumns() const { return maxColumns_; }
 
 private:
     int arrange(const QRect& rect, bool apply) const;
 
     int gap_;
+    int maxColumns_ = 0;
 };
 
 }  // namespace vantorel::clips

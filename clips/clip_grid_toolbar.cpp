@@ -48,7 +48,7 @@ QWidget* ClipGridView::buildToolbar() {
             return ui::Icons::icon(QStringLiteral("arrow.up.square"), DS::textPrimary());
         });
         connect(exportAll_, &QPushButton::clicked, this, [this] {
-            if (model_->clips().empty()) return;
+            if (model_->clips().empty()) return;  // the button is disabled then
             setInlinePlaying(std::nullopt);
             actions_.onExportClips(*this, model_->clips());
         });
@@ -251,10 +251,6 @@ QWidget* ClipGridView::buildBannerArea() {
     head->addLayout(texts);
     head->addStretch(1);
     head->addWidget(progressPercent_);
-    auto* stop = new QPushButton(QStringLiteral("Stop"), progressCard_);
-    stop->setToolTip(QStringLiteral("Stop looking for more clips; nothing is added"));
-    connect(stop, &QPushButton::clicked, this, [this] { model_->cancelGenerateMore(); });
-    head->addWidget(stop);
     progressBar_ = new QProgressBar(progressCard_);
     progressBar_->setRange(0, 1000);
     progressBar_->setTextVisible(false);

@@ -11,7 +11,6 @@
 #include "language/clip_metadata_generator.h"
 #include "projects/processing_view.h"
 #include "ui/appearance.h"
-#include "ui/category_pill.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/theme_binding.h"
@@ -30,7 +29,6 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -75,10 +73,6 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
     gridPage_ = new QWidget(pages);
     flow_ = new ClipGridFlowLayout(gridPage_, DS::Spacing::l);
     flow_->setContentsMargins(0, 0, 0, 0);
-    listPage_ = new QWidget(pages);
-    listLayout_ = new QVBoxLayout(listPage_);
-    listLayout_->setContentsMargins(0, 0, 0, 0);
-    listLayout_->setSpacing(DS::Spacing::s);
     emptyState_ = new QLabel(pages);
     emptyState_->setAlignment(Qt::AlignCenter);
     emptyState_->setFont(DS::fontBody());
@@ -87,7 +81,6 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
     emptyState_->setMinimumHeight(160);
     stack->addWidget(emptyState_);
     stack->addWidget(gridPage_);
-    stack->addWidget(listPage_);
     stack->addStretch(1);
     scroll_->setWidget(pages);
     column->addWidget(scroll_, 1);
@@ -95,9 +88,7 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
     model_ = new ClipGridViewModel(project_, std::move(services), this);
     connect(model_, &ClipGridViewModel::filteredClipsChanged, this, &ClipGridView::syncCards);
     connect(model_, &ClipGridViewModel::clipsChanged, this, &ClipGridView::syncHeatmap);
-    connect(model_, &ClipGridViewModel::clipsChanged, this, [this] {
-        for (QAction* action : clipCommands_) action->setEnabled(!model_->clips().empty());
-    });
+    connect(model_, &ClipGridViewModel::clipsChanged, this, &ClipGridView::syncClipCommands);
     connect(model_, &ClipGridViewModel::stateChanged, this, &ClipGridView::syncState);
     connect(model_, &ClipGridViewModel::projectTitleChanged, this, [this] {
         project_.title = model_->project().title;
@@ -186,10 +177,6 @@ QList<ClipCard*> ClipGridView::cards() const {
     return ordered;
 }
 
-int ClipGridView::listRowCount() const {
-    return listLayout_->count();
-}
-
 void ClipGridView::syncCards() {
     const auto& shown = model_->filteredClips();
     shownGrid_ = model_->isGridView();
@@ -204,10 +191,10 @@ void ClipGridView::syncCards() {
             return c.id == *playingClipID_;
         }))
         setInlinePlaying(std::nullopt);
+    // The list is the same cards in one column.
+    flow_->setMaxColumns(shownGrid_ ? 0 : 1);
     rebuildGrid();
-    rebuildList();
-    gridPage_->setVisible(shownGrid_ && !shown.empty());
-    listPage_->setVisible(!shownGrid_ && !shown.empty());
+    gridPage_->setVisible(!shown.empty());
 
     std::vector<core::Clip> missing;
     for (const core::Clip& clip : model_->clips())
@@ -267,94 +254,10 @@ void ClipGridView::orderTabs() {
     }
 }
 
-void ClipGridView::rebuildList() {
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
-    if (shownGrid_) return;
-    for (const core::Clip& clip : model_->filteredClips())
-        listLayout_->addWidget(makeListRow(clip));
-}
-
-QWidget* ClipGridView::makeListRow(const core::Clip& clip) {
-    auto* row = new ClipListRow;
-    row->setObjectName(clip.id.toString(QUuid::WithoutBraces));
-    row->setFixedHeight(76);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(DS::Spacing::s, DS::Spacing::s, DS::Spacing::m, DS::Spacing::s);
-    layout->setSpacing(DS::Spacing::m);
-
-    row->thumb = new QLabel(row);
-    row->thumb->setFixedSize(34, 60);
-    row->thumb->setAlignment(Qt::AlignCenter);
-    row->thumb->setStyleSheet(QStringLiteral("background: #1c1c1e; border-radius: 4px;"));
-    if (thumbnails_.contains(clip.id) && !thumbnails_.value(clip.id).isNull())
-        row->thumb->setPixmap(QPixmap::fromImage(thumbnails_.value(clip.id).scaled(
-            row->thumb->size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
-    layout->addWidget(row->thumb);
-
-    auto* score = new QLabel(QString::number(clip.viralityScore), row);
-    QFont scoreFont = DS::fontTitle();
-    score->setFont(scoreFont);
-    score->setFixedWidth(40);
-    score->setAlignment(Qt::AlignCenter);
-    layout->addWidget(score);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = new QLabel(clip.title, row);
-    title->setTextFormat(Qt::PlainText);
-    QFont strong = DS::fontBody();
-    strong.setWeight(QFont::DemiBold);
-    title->setFont(strong);
-    auto* hook = new QLabel(clip.hookText, row);
-    hook->setTextFormat(Qt::PlainText);
-    hook->setFont(DS::fontCaption());
-    makeSecondary(hook);
-    texts->addWidget(title);
-    texts->addWidget(hook);
-    layout->addLayout(texts, 1);
-
-    layout->addWidget(new ui::CategoryPill(core::rawValue(clip.category), row));
-    auto* length = new QLabel(durationText(clip), row);
-    length->setFont(DS::fontMono());
-    makeSecondary(length);
-    layout->addWidget(length);
-
-    const QUuid id = clip.id;
-    auto* star = new QToolButton(row);
-    star->setAutoRaise(true);
-    star->setText(clip.isFavorite ? QStringLiteral("★") : QStringLiteral("☆"));
-    star->setToolTip(clip.isFavorite ? QStringLiteral("Remove from favorites")
-                                     : QStringLiteral("Add to favorites"));
-    connect(star, &QToolButton::clicked, this, [this, id] {
-        for (const core::Clip& c : model_->clips())
-            if (c.id == id) return model_->toggleFavorite(c);
-    });
-    auto* remove = new QToolButton(row);
-    remove->setAutoRaise(true);
-    remove->setIcon(ui::Icons::icon(QStringLiteral("xmark"), DS::danger(), 12));
-    remove->setToolTip(QStringLiteral("Delete clip"));
-    connect(remove, &QToolButton::clicked, this, [this, id] {
-        for (const core::Clip& c : model_->clips())
-            if (c.id == id) return requestDelete(c);
-    });
-    layout->addWidget(star);
-    layout->addWidget(remove);
-    return row;
-}
-
 void ClipGridView::applyThumbnail(const QUuid& clipId, const QImage& image) {
     thumbnails_.insert(clipId, image);
     if (image.isNull()) return;
     if (ClipCard* card = cards_.value(clipId)) card->setThumbnail(image);
-    for (int i = 0; i < listLayout_->count(); ++i) {
-        auto* row = static_cast<ClipListRow*>(listLayout_->itemAt(i)->widget());
-        if (row && row->objectName() == clipId.toString(QUuid::WithoutBraces))
-            row->thumb->setPixmap(QPixmap::fromImage(image.scaled(
-                row->thumb->size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
-    }
 }
 
 // ---- Card actions ---------------------------------------------------------------------------
@@ -377,8 +280,6 @@ void ClipGridView::playMomentAt(double seconds) {
         }
     }
     if (!pick) return;
-    // Only the grid's cards own an inline player.
-    if (!model_->isGridView()) model_->setGridView(true);
     ClipCard* card = cards_.value(pick->id);
     if (!card) return;
     const QUuid id = pick->id;

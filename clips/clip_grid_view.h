@@ -97,7 +97,6 @@ public:
     // ---- State the tests read ------------------------------------------------
     std::optional<QUuid> playingClipID() const { return playingClipID_; }
     QList<ClipCard*> cards() const;
-    int listRowCount() const;
     const std::optional<QString>& analysisCompleteBanner() const { return analysisBanner_; }
     const std::optional<QString>& longFormProgressBanner() const { return longFormBanner_; }
     // The banner text shown now (the Generate More card shows its status).
@@ -139,8 +138,6 @@ public:
     void handleAnalysisComplete(const QVariantMap& userInfo);
     void handleLongFormNotice(const QString& name, const QVariantMap& userInfo);
     void handleClipMetadataDidUpdate(const QVariantMap& userInfo);
-    // Shows a short success banner (e.g. "Clip created") for `ms` milliseconds.
-    void showNoticeBanner(const QString& text, int ms = kGenerateMoreBannerMs);
     // A clip was just made from the transcript: reloads, then announces it
     // with an Undo that deletes it again.
     void announceTranscriptClip(const QUuid& clipId);
@@ -163,12 +160,11 @@ private:
     void observeNotices();
 
     void syncState();
+    void syncClipCommands();
     void syncBanner();
     void syncCards();
     void syncHeatmap();
     void rebuildGrid();
-    void rebuildList();
-    QWidget* makeListRow(const core::Clip& clip);
     ClipCard* makeCard(const core::Clip& clip);
     void setInlinePlaying(std::optional<QUuid> clipId);
     void setKeyCard(ClipCard* card);
@@ -215,8 +211,6 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* gridPage_ = nullptr;
     ClipGridFlowLayout* flow_ = nullptr;
-    QWidget* listPage_ = nullptr;
-    QVBoxLayout* listLayout_ = nullptr;
     QLabel* emptyState_ = nullptr;
     QHash<QUuid, ClipCard*> cards_;
     QHash<QUuid, QImage> thumbnails_;

@@ -67,11 +67,6 @@ void ClipGridViewModel::followProjectTitle(const QUuid& projectId) {
     emit projectTitleChanged();
 }
 
-ClipGridViewModel::~ClipGridViewModel() {
-    // A Generate More still under way stops; its result is never shown.
-    cancelGenerateMore();
-}
-
 core::DatabaseService& ClipGridViewModel::store() const {
     return services_.store ? *services_.store : core::DatabaseService::shared();
 }
@@ -327,6 +322,11 @@ void ClipGridViewModel::setGenerateMoreState(double progress, const QString& sta
     emit stateChanged();
 }
 
+ClipGridViewModel::~ClipGridViewModel() {
+    // A Generate More still under way stops; its result is never shown.
+    if (generateMoreRun_) generateMoreRun_->run->cancel();
+}
+
 void ClipGridViewModel::generateMore() {
     if (isGeneratingMore_) return;
     isGeneratingMore_ = true;
@@ -347,10 +347,6 @@ void ClipGridViewModel::generateMore() {
             if (generateMoreRun_ == job) generateMoreRun_.reset();
             finishGenerateMore(outcome);
         });
-}
-
-void ClipGridViewModel::cancelGenerateMore() {
-    if (generateMoreRun_) generateMoreRun_->run->cancel();
 }
 
 void ClipGridViewModel::finishGenerateMore(const pipeline::GenerateMoreOutcome& outcome) {
@@ -376,9 +372,8 @@ void ClipGridViewModel::finishGenerateMore(const pipeline::GenerateMoreOutcome& 
             generateMoreProgress_ = outcome.reachedSaving ? 1.0 : 0.0;
             generateMoreBanner_ = failed;
             break;
-        case Kind::cancelled:
+        case Kind::cancelled:  // only when the grid has gone: nothing to show
             generateMoreProgress_ = 0.0;
-            generateMoreBanner_ = stopped;
             break;
     }
     if (outcome.added > 0) sortOrder_ = SortOrder::dateCreated;

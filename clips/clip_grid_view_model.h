@@ -96,9 +96,11 @@ public:
     void handleClipMetadataUpdate(const QVariantMap& userInfo);
     void loadMomentPool();
     void applyFilters();
-    // Writes only the favourite flag; the feedback event follows a successful write.
+    // Writes only the favourite flag, then records the feedback event, whether
+    // or not the store took the write (the user's choice is feedback either way).
     void toggleFavorite(const core::Clip& clip);
-    // Deletes the row; the feedback event follows a successful delete.
+    // Records the deletion's feedback event while the row still exists, then
+    // deletes the row (a failed delete is logged) and reloads.
     void deleteClip(const core::Clip& clip);
     bool beginReAnalysis();
     void finishReAnalysis();
@@ -109,9 +111,9 @@ public:
     std::unique_ptr<pipeline::ProcessingViewModel> makeReAnalysisRun(
         QObject* parent = nullptr) const;
     // Looks for new clips in the uncovered stretches (one run in the background).
+    // A run cannot be stopped by the user; only a grid that closes stops its
+    // run, which then saves nothing and shows no outcome.
     void generateMore();
-    // Stops a Generate More under way; it ends with nothing saved.
-    void cancelGenerateMore();
     // Gives offline placeholder titles (and queued titles once the model is
     // available) better ones.
     void upgradeOfflineTitles();

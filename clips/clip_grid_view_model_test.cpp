@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace vantorel;
 using namespace vantorel::clips;
@@ -272,37 +274,35 @@ TEST_F(ClipGridViewModelTest, GenerateMoreAddsClipsOnlyInUncoveredRanges) {
     }
 }
 
-TEST_F(ClipGridViewModelTest, StoppedGenerateMoreSavesNothing) {
+// Generate More has no stop of its own; a grid that closes while it runs
+// stops it, and nothing of it is saved.
+TEST_F(ClipGridViewModelTest, GenerateMoreOfAClosedGridSavesNothing) {
     keepOnlyTheOpeningClip();
     struct Case {
         const char* name;
-        QString stopAt;  // the status at which the user stops; empty: at once
+        QString closeAt;  // the status at which the grid closes; empty: at once
     };
     for (const Case& c :
          {Case{"at once", {}}, Case{"while scanning", GenerateMoreText::scanning}}) {
         SCOPED_TRACE(c.name);
         // Without the analysis's kept lists the run decodes the talk, which
-        // leaves time to stop it while it scans.
+        // leaves time to close the grid while it scans.
         analysis::HeuristicScannerService::shared().forget(
             analysedTalk().project.id.toString(QUuid::WithoutBraces));
         auto model = makeModel();
         QSignalSpy done(model.get(), &ClipGridViewModel::generateMoreFinished);
         model->generateMore();
-        if (!c.stopAt.isEmpty()) {
+        if (!c.closeAt.isEmpty()) {
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return model->generateMoreStatus() == c.stopAt || !done.isEmpty(); },
+                [&] { return model->generateMoreStatus() == c.closeAt || !done.isEmpty(); },
                 180000));
         }
-        ASSERT_TRUE(done.isEmpty()) << "finished before it could be stopped";
-        model->cancelGenerateMore();
-        ASSERT_TRUE(done.wait(180000));
-        EXPECT_FALSE(model->isGeneratingMore());
-        EXPECT_EQ(model->generateMoreBanner(), GenerateMoreText::stopped);
-        EXPECT_DOUBLE_EQ(model->generateMoreProgress(), 0.0);
+        ASSERT_TRUE(done.isEmpty()) << "finished before the grid closed";
+        model.reset();
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(180000));
+        QCoreApplication::processEvents();
         EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join("; ").toStdString();
         EXPECT_EQ(world.store.fetchClips(analysedTalk().project.id).size(), 1u);
-        EXPECT_EQ(model->clips().size(), 1u);
-        waitForTitlePasses(*model);
     }
 }
 

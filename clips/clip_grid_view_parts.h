@@ -109,13 +109,6 @@ protected:
     }
 };
 
-// A compact row of the list layout: thumbnail, title and hook, category,
-// score and length, favourite and delete.
-class ClipListRow : public BannerFrame {
-public:
-    QLabel* thumb = nullptr;
-};
-
 inline QString durationText(const core::Clip& clip) {
     return core::clockText(clip.endTime - clip.startTime);
 }

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -121,13 +122,23 @@ TEST_F(ClipGridViewTest, ShowsCardsFiltersAndSwitchesToTheList) {
     view->searchField()->clear();
     ASSERT_TRUE(waitForFilters(view->viewModel()));
 
+    // The list is the same cards, with all their actions, in one column.
+    const QList<ClipCard*> gridCards = view->cards();
+    const auto columns = [&] {
+        QSet<int> xs;
+        for (ClipCard* card : view->cards()) xs.insert(card->x());
+        return xs.size();
+    };
+    ASSERT_GT(columns(), 1);
     QTest::mouseClick(view->listButton(), Qt::LeftButton);
     EXPECT_FALSE(view->viewModel().isGridView());
-    EXPECT_EQ(size_t(view->listRowCount()), count);
-    QCoreApplication::processEvents();
+    EXPECT_EQ(view->cards(), gridCards);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return columns() == 1; }));
+    for (ClipCard* card : view->cards()) EXPECT_TRUE(card->isVisible());
     view->grab().save(QStringLiteral("/tmp/clipgrid_list.png"));
     QTest::mouseClick(view->gridButton(), Qt::LeftButton);
     EXPECT_TRUE(view->viewModel().isGridView());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return columns() > 1; }));
 }
 
 TEST_F(ClipGridViewTest, OneCardPlaysAtATimeAndDeleteAsksFirst) {
@@ -250,6 +261,9 @@ TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {
     EXPECT_FALSE(view->reAnalyzeButton()->isEnabled());
     EXPECT_EQ(view->generateMoreButton()->text(), QStringLiteral("Generating More…"));
     EXPECT_EQ(view->visibleBannerText(), GenerateMoreText::finding);
+    // The run cannot be stopped: its progress card offers no Stop.
+    for (const QPushButton* button : view->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isVisible() && button->text() == QStringLiteral("Stop"));
     view->grab().save(QStringLiteral("/tmp/clipgrid_generating.png"));
 
     ASSERT_TRUE(done.wait(180000));
@@ -447,6 +461,43 @@ TEST_F(ClipGridViewTest, KeyboardMovesPlaysAndEscapes) {
     view->searchField()->setFocus();
     QTest::keyClick(view->searchField(), Qt::Key_Escape);
     EXPECT_TRUE(view->searchField()->text().isEmpty());
+}
+
+// "Export All" and the commands that need clips wait for the project's first
+// clip, and stay on while filters hide every clip.
+TEST_F(ClipGridViewTest, ClipCommandsFollowTheProjectsClips) {
+    core::Project project =
+        core::Project::create(QStringLiteral("Fresh"), analysedTalk().project.sourceVideoURL,
+                              analysedTalk().project.duration);
+    world.store.saveProject(project);
+    ClipGridActions actions = shellActions();
+    actions.onExportClips = [](ClipGridView&, const std::vector<core::Clip>&) {};
+    ClipGridCommand montage{QStringLiteral("clipGrid.montage"),
+                            QStringLiteral("Montage"),
+                            QStringLiteral("film.stack"),
+                            {},
+                            [](ClipGridView&) {}};
+    montage.needsClips = true;
+    actions.commands.push_back(montage);
+    auto view = makeView(project, std::move(actions));
+    ASSERT_NE(view->exportAllButton(), nullptr);
+    EXPECT_FALSE(view->exportAllButton()->isEnabled());
+    EXPECT_FALSE(view->commandAction("clipGrid.montage")->isEnabled());
+
+    core::Clip clip = analysedTalk().clips.front();
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    world.store.saveClip(clip);
+    view->viewModel().loadClips();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel().clips().empty(); }, 30000));
+    EXPECT_TRUE(view->exportAllButton()->isEnabled());
+    EXPECT_TRUE(view->commandAction("clipGrid.montage")->isEnabled());
+
+    view->searchField()->setText(QStringLiteral("no clip is called this"));
+    ASSERT_TRUE(waitForFilters(view->viewModel()));
+    ASSERT_TRUE(view->viewModel().filteredClips().empty());
+    EXPECT_TRUE(view->exportAllButton()->isEnabled());
+    EXPECT_TRUE(view->commandAction("clipGrid.montage")->isEnabled());
 }
 
 TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -116,8 +117,7 @@ QColor statusColor(Status status) {
 // One queued video: state mark, name, status (and error), progress or Retry.
 class BatchItemRow : public QWidget {
 public:
-    BatchItemRow(std::function<void()> onRetry, std::function<void()> onRemove, QWidget* parent)
-        : QWidget(parent) {
+    BatchItemRow(std::function<void()> onRetry, QWidget* parent) : QWidget(parent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 6, 6);
         row->setSpacing(12);
@@ -152,17 +152,10 @@ public:
         retry_ = new QPushButton(tr("Retry"), this);
         retry_->setProperty("dsSize", "small");
         row->addWidget(retry_);
-        remove_ = new QPushButton(this);
-        remove_->setProperty("dsStyle", "plain");
-        remove_->setIcon(ui::Icons::icon(QStringLiteral("xmark"), DS::textSecondary(), 14));
-        remove_->setToolTip(tr("Remove from the queue"));
-        remove_->setCursor(Qt::PointingHandCursor);
-        row->addWidget(remove_);
         connect(retry_, &QPushButton::clicked, this, std::move(onRetry));
-        connect(remove_, &QPushButton::clicked, this, std::move(onRemove));
     }
 
-    void setItem(const BatchQueueViewModel::BatchItem& item, bool current) {
+    void setItem(const BatchQueueViewModel::BatchItem& item) {
         const Status s = item.status;
         mark_->setMark(BatchQueueView::statusMark(s));
         name_->setText(name_->fontMetrics().elidedText(item.filename, Qt::ElideMiddle,
@@ -182,10 +175,8 @@ public:
         progress_->setValue(int(std::lround(std::clamp(item.progress, 0.0, 1.0) * 1000)));
         done_->setVisible(s == Status::ready);
         retry_->setVisible(s == Status::error);
-        remove_->setEnabled(!current);
     }
 
-    QPushButton* removeButton() const { return remove_; }
     QString markShown() const { return mark_->shown(); }
 
 private:
@@ -196,7 +187,6 @@ private:
     QProgressBar* progress_;
     QLabel* done_;
     QPushButton* retry_;
-    QPushButton* remove_;
 };
 
 }  // namespace
@@ -217,12 +207,7 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 18, 20, 14);
     header->setSpacing(10);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(ui::makeLabel(tr("Batch Queue"), DS::fontTitle(), DS::textPrimary, this));
-    titles->addWidget(ui::makeLabel(tr("Each video becomes a project with up to 10 clips."),
-                                    DS::fontCaption(), DS::textSecondary, this));
-    header->addLayout(titles, 1);
+    header->addWidget(ui::makeLabel(tr("Batch Queue"), DS::fontTitle(), DS::textPrimary, this), 1);
     start_ = new QPushButton(tr("Start Processing"), this);
     start_->setProperty("dsStyle", "prominent");
     start_->setIcon(ui::Icons::icon(QStringLiteral("sparkles"), DS::white(), 14));
@@ -269,9 +254,6 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     bar_->setRange(0, 1000);
     bar_->setTextVisible(false);
     progress->addWidget(bar_);
-    inhibit_ =
-        ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, progressSection_, true);
-    progress->addWidget(inhibit_);
     column->addWidget(progressSection_);
 
     // Content: drop zone or the queue.
@@ -298,8 +280,9 @@ BatchQueueView::BatchQueueView(pipeline::ProcessingServices services, QWidget* p
     queueLayout->setSpacing(0);
     list_ = new QListWidget(queue);
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
+    // Rows are chosen and removed like any list's: select them, press Delete.
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->installEventFilter(this);
     ui::bindStyleSheet(list_, [] {
         return QStringLiteral(
                    "QListWidget { background: transparent; }"
@@ -381,15 +364,6 @@ QString BatchQueueView::statusMarkShown(const QUuid& id) const {
     return {};
 }
 
-QPushButton* BatchQueueView::removeButton(const QUuid& id) const {
-    for (int i = 0; i < list_->count(); ++i) {
-        QListWidgetItem* item = list_->item(i);
-        if (item->data(kRowIdRole).toUuid() == id)
-            return static_cast<BatchItemRow*>(list_->itemWidget(item))->removeButton();
-    }
-    return nullptr;
-}
-
 void BatchQueueView::openFilePicker() {
     // Window-modal, so the sheet keeps painting while the user chooses.
     auto* dialog = new QFileDialog(
@@ -425,10 +399,6 @@ void BatchQueueView::sync() {
         const double overall = std::clamp(viewModel_->overallProgress(), 0.0, 1.0);
         percent_->setText(QString::number(int(overall * 100)) + QLatin1Char('%'));
         bar_->setValue(int(std::lround(overall * 1000)));
-        inhibit_->setText(viewModel_->holdsSleepInhibit()
-                              ? tr("Keeping this computer awake until the queue is done.")
-                              : tr("Sleep could not be held off on this system; keep the "
-                                   "computer awake until the queue is done."));
     }
     int ready = 0;
     for (const auto& item : items)
@@ -447,18 +417,38 @@ void BatchQueueView::syncRows() {
             const QUuid id = item.id;
             auto* entry = new QListWidgetItem(list_);
             entry->setData(kRowIdRole, id);
-            auto* row = new BatchItemRow([this, id] { viewModel_->retryItem(id); },
-                                         [this, id] { viewModel_->removeItem(id); }, list_);
+            auto* row = new BatchItemRow([this, id] { viewModel_->retryItem(id); }, list_);
             entry->setSizeHint(QSize(0, 58));
             list_->setItemWidget(entry, row);
         }
         shownIds_ = ids;
     }
-    const auto current = viewModel_->currentItemId();
     for (int i = 0; i < list_->count(); ++i) {
         auto* row = static_cast<BatchItemRow*>(list_->itemWidget(list_->item(i)));
-        row->setItem(items[std::size_t(i)], current && *current == items[std::size_t(i)].id);
+        row->setItem(items[std::size_t(i)]);
     }
+}
+
+bool BatchQueueView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) &&
+            key->modifiers() == Qt::NoModifier) {
+            removeSelectedRows();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void BatchQueueView::removeSelectedRows() {
+    // The ids are read before any removal, so the rows rebuilt after the
+    // first one cannot shift what the others name. The model keeps the video
+    // a run is working on.
+    QList<QUuid> ids;
+    for (const QListWidgetItem* item : list_->selectedItems())
+        ids << item->data(kRowIdRole).toUuid();
+    for (const QUuid& id : ids) viewModel_->removeItem(id);
 }
 
 void BatchQueueView::paintEvent(QPaintEvent*) {

@@ -31,10 +31,10 @@ public:
     QPushButton* stopButton() const { return stop_; }
     QListWidget* list() const { return list_; }
     QLabel* footerCount() const { return count_; }
-    QLabel* inhibitStatus() const { return inhibit_; }
     QWidget* progressSection() const { return progressSection_; }
-    // The remove button of a row; null when the row is not shown.
-    QPushButton* removeButton(const QUuid& id) const;
+    // Removes the selected rows' videos (the list's Delete key), but not the
+    // one a run is working on.
+    void removeSelectedRows();
 
     // How a row's first column shows a status: a symbol in a colour, or a
     // spinning indicator while the video is worked on.
@@ -58,6 +58,7 @@ public:
     void openFilePicker();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -80,7 +81,6 @@ private:
     QLabel* timeLeft_ = nullptr;
     QLabel* percent_ = nullptr;
     QProgressBar* bar_ = nullptr;
-    QLabel* inhibit_ = nullptr;
     QLabel* count_ = nullptr;
 };
 

@@ -55,11 +55,24 @@ TEST(BatchQueueSheet, EmptyIdleAndRowRemoval) {
     ASSERT_EQ(sheet.list()->count(), 3);
     EXPECT_EQ(sheet.footerCount()->text(), QStringLiteral("0/3 complete"));
 
-    const QUuid middle = sheet.viewModel().queueItems()[1].id;
-    ASSERT_NE(sheet.removeButton(middle), nullptr);
-    sheet.removeButton(middle)->click();
+    // Rows carry no buttons of their own but Retry; the list's Delete key
+    // removes the selected rows, exactly those.
+    for (int i = 0; i < sheet.list()->count(); ++i) {
+        QStringList shown;
+        for (const QPushButton* b :
+             sheet.list()->itemWidget(sheet.list()->item(i))->findChildren<QPushButton*>())
+            if (b->isVisibleTo(sheet.list())) shown << b->text();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(',').toStdString();
+    }
+    sheet.viewModel().addFiles({QStringLiteral("/v/four.mp4")});
+    ASSERT_EQ(sheet.list()->count(), 4);
+    sheet.list()->item(0)->setSelected(true);
+    sheet.list()->item(2)->setSelected(true);
+    sheet.list()->setFocus();
+    QTest::keyClick(sheet.list(), Qt::Key_Delete);
     ASSERT_EQ(sheet.viewModel().queueItems().size(), 2u);
-    EXPECT_EQ(sheet.viewModel().queueItems()[1].filename, QStringLiteral("three.mp4"));
+    EXPECT_EQ(sheet.viewModel().queueItems()[0].filename, QStringLiteral("two.mp4"));
+    EXPECT_EQ(sheet.viewModel().queueItems()[1].filename, QStringLiteral("four.mp4"));
     EXPECT_EQ(sheet.list()->count(), 2);
     EXPECT_EQ(sheet.footerCount()->text(), QStringLiteral("0/2 complete"));
 }

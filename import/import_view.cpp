@@ -14,12 +14,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -28,7 +28,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <algorithm>
+#include <cmath>
 
 namespace vantorel::importer {
 
@@ -38,6 +40,8 @@ namespace {
 
 constexpr int kColumnMaxWidth = 874;
 constexpr int kIntakeHeight = 64;
+constexpr int kLaunchFadeMs = 550;
+constexpr int kLaunchSlide = 12;
 
 QPainterPath roundedPath(const QRectF& rect, qreal radius) {
     QPainterPath path;
@@ -127,17 +131,14 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
 
 }  // namespace
 
-// The dashed upload zone; files reach it through the screen-wide drop target,
-// and a click opens the file chooser.
+// The dashed upload zone; files reach it through the screen-wide drop target
+// only: it reacts to no click (Browse opens the file chooser).
 class UploadCard : public QWidget {
 public:
-    UploadCard(std::function<void()> onClick, QWidget* parent)
-        : QWidget(parent), onClick_(std::move(onClick)) {
+    explicit UploadCard(QWidget* parent) : QWidget(parent) {
         setFixedHeight(kIntakeHeight);
         setMinimumWidth(200);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(tr("Choose a video or audio file"));
-        setAccessibleName(tr("Import Video or Audio"));
+        setAccessibleName(tr("Upload Video or Audio"));
     }
     void setDragOver(bool over) {
         over_ = over;
@@ -170,7 +171,7 @@ protected:
         const int x = 12 + 18 + 9;
         p.setPen(DS::textPrimary());
         p.setFont(DS::fontCaptionStrong());
-        const QString title = over_ ? tr("Drop to Import") : tr("Import Video or Audio");
+        const QString title = over_ ? tr("Drop to Import") : tr("Upload Video or Audio");
         p.drawText(QRect(x, height() / 2 - 18, width() - x - 8, 18),
                    Qt::AlignLeft | Qt::AlignBottom, title);
         p.setPen(DS::textSecondary());
@@ -180,20 +181,8 @@ protected:
                    p.fontMetrics().elidedText(formats, Qt::ElideRight, width() - x - 8));
     }
 
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) pressed_ = true;
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                           rect().contains(event->position().toPoint());
-        pressed_ = false;
-        if (click && onClick_) onClick_();
-    }
-
 private:
-    std::function<void()> onClick_;
     bool over_ = false;
-    bool pressed_ = false;
 };
 
 // The chosen file: thumbnail, name, duration and format chips, "Change".
@@ -380,14 +369,17 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     outer->addWidget(scroll, 1);
     scroll_ = scroll;
 
-    auto* column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* outerColumn = new QVBoxLayout(columnHost);
+    outerColumn->setContentsMargins(0, 0, 0, 0);
+    outerColumn->setSpacing(10);
 
-    // Header group.
-    auto* header = new QVBoxLayout;
+    // Header group; it and the main column stay invisible while the launch
+    // splash is up and fade in when it ends (the column sliding up).
+    headerGroup_ = new QWidget(columnHost);
+    auto* header = new QVBoxLayout(headerGroup_);
+    header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(DS::Spacing::s);
-    header->addWidget(new ui::BrandLogoMark(96, std::nullopt, true, 1.0, columnHost), 0,
+    header->addWidget(new ui::BrandLogoMark(138, std::nullopt, true, 1.0, columnHost), 0,
                       Qt::AlignHCenter);
     auto* title = ui::makeLabel(QStringLiteral("Vantorel.ai"), DS::fontLargeTitle(),
                                 DS::textPrimary, columnHost);
@@ -400,7 +392,12 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     tagLine_->setAlignment(Qt::AlignCenter);
     header->addWidget(tagLine_);
     header->addSpacing(DS::Spacing::m);
-    column->addLayout(header);
+    outerColumn->addWidget(headerGroup_);
+    mainColumn_ = new QWidget(columnHost);
+    auto* column = new QVBoxLayout(mainColumn_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    outerColumn->addWidget(mainColumn_);
 
     column->addWidget(buildIntakeRow());
 
@@ -410,21 +407,6 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     column->addWidget(errorBanner_);
     connect(dismissError, &QPushButton::clicked, this,
             [this] { viewModel_.setErrorMessage(std::nullopt); });
-    // The media tools' own lines behind a refused file, shown on request.
-    errorDetailsButton_ = new QPushButton(tr("Details"), errorBanner_);
-    errorDetailsButton_->setProperty("dsStyle", "plain");
-    errorDetailsButton_->setFont(DS::fontCaption());
-    errorDetailsButton_->setCursor(Qt::PointingHandCursor);
-    errorDetailsButton_->setCheckable(true);
-    static_cast<QHBoxLayout*>(errorBanner_->layout())
-        ->insertWidget(2, errorDetailsButton_, 0, Qt::AlignTop);
-    errorDetails_ =
-        ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, columnHost, true);
-    errorDetails_->setTextFormat(Qt::PlainText);
-    errorDetails_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    errorDetails_->hide();
-    column->addWidget(errorDetails_);
-    connect(errorDetailsButton_, &QPushButton::toggled, this, [this] { refresh(); });
 
     // Custom instructions.
     auto* instructionsCard = new ui::SolidCard(DS::Radius::control, columnHost);
@@ -502,9 +484,10 @@ QWidget* ImportView::buildIntakeRow() {
     fileColumn->setSpacing(8);
     auto* fileRow = new QHBoxLayout;
     fileRow->setSpacing(10);
-    upload_ = new UploadCard([this] { chooseFile(); }, row);
+    upload_ = new UploadCard(row);
     fileRow->addWidget(upload_, 1);
     auto* browse = new QPushButton(tr("Browse"), row);
+    browse_ = browse;
     browse->setObjectName(QStringLiteral("browseButton"));
     ui::bindIcon(browse,
                  [] { return ui::Icons::icon(QStringLiteral("folder"), DS::textPrimary(), 14); });
@@ -533,7 +516,10 @@ QWidget* ImportView::buildIntakeRow() {
     auto line = [row] {
         auto* l = new QFrame(row);
         l->setFixedSize(1, 18);
-        ui::bindBackground(l, DS::separator);
+        // Drawn by the style sheet, not as an opaque filled background: an
+        // opaque child would be painted past the column's launch fade.
+        ui::bindStyleSheet(
+            l, [] { return QStringLiteral("background: %1;").arg(DS::separator().name()); });
         return l;
     };
     divider->addStretch(1);
@@ -688,14 +674,6 @@ void ImportView::refresh() {
     urlErrorRow_->setVisible(!viewModel_.urlError().isEmpty());
     errorBanner_->setVisible(viewModel_.errorMessage().has_value());
     errorText_->setText(viewModel_.errorMessage().value_or(QString()));
-    const bool hasDetails =
-        viewModel_.errorMessage().has_value() && !viewModel_.errorDetails().isEmpty();
-    if (errorDetailsButton_) {  // null while the view is still being built
-        errorDetailsButton_->setVisible(hasDetails);
-        if (!hasDetails) errorDetailsButton_->setChecked(false);
-        errorDetails_->setText(viewModel_.errorDetails());
-        errorDetails_->setVisible(hasDetails && errorDetailsButton_->isChecked());
-    }
     {
         QSignalBlocker block(captionsOnly_);
         captionsOnly_->setChecked(viewModel_.exportMode() == core::ExportMode::captionsOnly);
@@ -712,6 +690,52 @@ void ImportView::refresh() {
 
 QWidget* ImportView::uploadArea() const {
     return upload_;
+}
+
+void ImportView::setLaunchActive(bool active) {
+    if (!launchFade_) {
+        launchFade_ = new QVariantAnimation(this);
+        launchFade_->setEasingCurve(QEasingCurve::OutCubic);
+        connect(launchFade_, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { applyLaunchReveal(value.toDouble()); });
+    }
+    if (active == launchActive_) return;
+    launchActive_ = active;
+    launchFade_->stop();
+    if (active) {
+        applyLaunchReveal(0.0);
+        return;
+    }
+    launchFade_->setDuration(kLaunchFadeMs);
+    launchFade_->setStartValue(launchReveal_);
+    launchFade_->setEndValue(1.0);
+    launchFade_->start();
+}
+
+void ImportView::applyLaunchReveal(double reveal) {
+    launchReveal_ = reveal;
+    for (QWidget* part : {headerGroup_, mainColumn_}) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(part->graphicsEffect());
+        if (reveal >= 1.0) {
+            // Fully shown: no effect left to cost a repaint through a pixmap.
+            if (effect) part->setGraphicsEffect(nullptr);
+            continue;
+        }
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(part);
+            part->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(reveal);
+    }
+    // The main column starts 12 points low and slides up as it fades in; the
+    // margins trade places so the column's height stays the same meanwhile.
+    const int drop = int(std::lround(kLaunchSlide * (1.0 - reveal)));
+    const int below = reveal >= 1.0 ? 0 : kLaunchSlide - drop;
+    mainColumn_->layout()->setContentsMargins(0, drop, 0, below);
+}
+
+double ImportView::launchOpacity() const {
+    return launchReveal_;
 }
 
 void ImportView::chooseFile() {

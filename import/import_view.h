@@ -16,6 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QVariantAnimation;
 
 namespace vantorel::ui {
 class ToggleSwitch;
@@ -43,11 +44,19 @@ public:
     QPushButton* startButton() const { return startButton_; }
     QPushButton* projectsButton() const { return projectsButton_; }
     QLabel* errorBannerLabel() const { return errorText_; }
-    QPushButton* errorDetailsButton() const { return errorDetailsButton_; }
-    QLabel* errorDetailsLabel() const { return errorDetails_; }
+    QPushButton* browseButton() const { return browse_; }
     bool isDragOver() const { return isDragOver_; }
-    // The dashed "Upload Video or Audio" area; a click opens the file chooser.
+    // The dashed "Upload Video or Audio" area; it takes drops, not clicks.
     QWidget* uploadArea() const;
+    // The header (logo, title, tag line) and the main column.
+    QWidget* headerGroup() const { return headerGroup_; }
+    QWidget* mainColumn() const { return mainColumn_; }
+
+    // While the launch splash is up the header and the main column are
+    // invisible; when it ends they fade in over 0.55 s, the column sliding up
+    // 12 points. launchOpacity() is their opacity (1 once shown).
+    void setLaunchActive(bool active);
+    double launchOpacity() const;
     // The open file chooser, if any.
     QFileDialog* fileChooser() const { return fileChooser_; }
 
@@ -82,6 +91,7 @@ private:
     QWidget* buildSettingsCard();
     void refresh();
     void setDragOver(bool over);
+    void applyLaunchReveal(double reveal);
 
     ImportViewModel viewModel_;
     bool isDragOver_ = false;
@@ -94,8 +104,12 @@ private:
     SelectedFileCard* fileCard_ = nullptr;
     QWidget* errorBanner_ = nullptr;
     QLabel* errorText_ = nullptr;
-    QPushButton* errorDetailsButton_ = nullptr;
-    QLabel* errorDetails_ = nullptr;
+    QPushButton* browse_ = nullptr;
+    QWidget* headerGroup_ = nullptr;
+    QWidget* mainColumn_ = nullptr;
+    QVariantAnimation* launchFade_ = nullptr;
+    bool launchActive_ = false;
+    double launchReveal_ = 1.0;
     QLineEdit* urlField_ = nullptr;
     QLabel* urlSites_ = nullptr;
     QPushButton* urlButton_ = nullptr;

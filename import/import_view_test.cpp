@@ -14,6 +14,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QGlyphRun>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +73,8 @@ TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
     EXPECT_TRUE(view.startButton()->isEnabled());
 }
 
-TEST(ImportViewTest, ClickingTheUploadAreaChoosesAFileToImport) {
+// The upload card only takes drops; Browse opens the file chooser.
+TEST(ImportViewTest, BrowseChoosesAFileToImportAndTheUploadCardTakesNoClick) {
     QTemporaryDir dir;
     const QString video =
         vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")), {.seconds = 2.0});
@@ -80,8 +82,11 @@ TEST(ImportViewTest, ClickingTheUploadAreaChoosesAFileToImport) {
     view.resize(760, 620);
     view.show();
     ASSERT_TRUE(view.uploadArea());
-    EXPECT_FALSE(view.fileChooser());
+    EXPECT_EQ(view.uploadArea()->accessibleName(), QStringLiteral("Upload Video or Audio"));
     QTest::mouseClick(view.uploadArea(), Qt::LeftButton);
+    EXPECT_FALSE(view.fileChooser());
+
+    QTest::mouseClick(view.browseButton(), Qt::LeftButton);
     ASSERT_TRUE(view.fileChooser());
     EXPECT_TRUE(view.fileChooser()->isVisible());
     EXPECT_EQ(view.fileChooser()->labelText(QFileDialog::Accept), QStringLiteral("Import Media"));
@@ -95,6 +100,40 @@ TEST(ImportViewTest, ClickingTheUploadAreaChoosesAFileToImport) {
     ASSERT_TRUE(imported.wait(30000));
     EXPECT_TRUE(view.startButton()->isEnabled());
     view.fileChooser()->reject();
+}
+
+// While the launch splash is up the header and the main column are hidden
+// behind it; when it ends they fade in and the column slides up into place.
+TEST(ImportViewTest, HeaderAndColumnFadeInWhenTheLaunchSplashEnds) {
+    ImportView view;
+    view.resize(1100, 820);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const int settledTop = view.mainColumn()->mapTo(&view, QPoint(0, 0)).y() +
+                           view.mainColumn()->layout()->contentsMargins().top();
+    EXPECT_EQ(view.launchOpacity(), 1.0);
+
+    view.setLaunchActive(true);
+    EXPECT_EQ(view.launchOpacity(), 0.0);
+    for (QWidget* part : {view.headerGroup(), view.mainColumn()}) {
+        const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(part->graphicsEffect());
+        ASSERT_TRUE(effect);
+        EXPECT_EQ(effect->opacity(), 0.0);
+    }
+    view.layout()->activate();
+    EXPECT_EQ(view.mainColumn()->layout()->contentsMargins().top(), 12);
+    QDir().mkpath(QStringLiteral("/tmp/screens-shots"));
+    view.grab().save(QStringLiteral("/tmp/screens-shots/import_under_splash.png"));
+
+    view.setLaunchActive(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.launchOpacity() >= 1.0; }, 5000));
+    EXPECT_FALSE(view.headerGroup()->graphicsEffect());
+    EXPECT_FALSE(view.mainColumn()->graphicsEffect());
+    EXPECT_EQ(view.mainColumn()->layout()->contentsMargins().top(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return view.mainColumn()->mapTo(&view, QPoint(0, 0)).y() == settledTop;
+    })) << "the column is back where it sits without the splash";
+    view.grab().save(QStringLiteral("/tmp/screens-shots/import_after_splash.png"));
 }
 
 TEST(ImportViewTest, LanguageMenuSetsApartWhatThisComputerCannotTranscribe) {
@@ -162,9 +201,9 @@ TEST(ImportViewTest, ADropImportsOnlyTheFirstFile) {
     EXPECT_EQ(imported.size(), 1);
 }
 
-// A file no tool can read is refused with one sentence; ffprobe's own lines
-// wait behind "Details" and no project is made.
-TEST(ImportViewTest, UnreadableFileShowsOneSentenceAndDetailsOnRequest) {
+// A file no tool can read is refused with one sentence and no project is
+// made; the banner holds the sentence and its close button, nothing more.
+TEST(ImportViewTest, UnreadableFileShowsOneSentence) {
     QTemporaryDir dir;
     vantorel::core::DatabaseService store;
     store.open(dir.filePath(QStringLiteral("store.db")));
@@ -183,11 +222,11 @@ TEST(ImportViewTest, UnreadableFileShowsOneSentenceAndDetailsOnRequest) {
         << sentence.toStdString();
     EXPECT_FALSE(sentence.contains(QStringLiteral("moov")) ||
                  sentence.contains(QStringLiteral("0x")));
-    ASSERT_TRUE(view.errorDetailsButton()->isVisible());
-    EXPECT_FALSE(view.errorDetailsLabel()->isVisible());
-    QTest::mouseClick(view.errorDetailsButton(), Qt::LeftButton);
-    EXPECT_TRUE(view.errorDetailsLabel()->isVisible());
-    EXPECT_FALSE(view.errorDetailsLabel()->text().isEmpty());
+    QWidget* banner = view.errorBannerLabel()->parentWidget();
+    QStringList buttons;
+    for (const QPushButton* button : banner->findChildren<QPushButton*>())
+        buttons << button->text();
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("✕")});
     QDir().mkpath(QStringLiteral("/tmp/reliab-shots"));
     view.grab().save(QStringLiteral("/tmp/reliab-shots/import_unreadable.png"));
     EXPECT_FALSE(view.startButton()->isEnabled());

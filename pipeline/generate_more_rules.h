@@ -70,7 +70,6 @@ inline const QString noGaps =
     QStringLiteral("No uncovered moments left — existing clips already cover this video.");
 inline const QString failed = QStringLiteral("Generate More failed — try Re-Analyze.");
 inline const QString noneFound = QStringLiteral("No new clips found in the remaining gaps.");
-inline const QString stopped = QStringLiteral("Generate More stopped — no clips were added.");
 }  // namespace GenerateMoreText
 
 }  // namespace vantorel::pipeline

@@ -57,7 +57,7 @@ public:
 
     // Single-frame detections, rectangles normalised with a top-left origin.
     // They throw platform::VisionError when the picture cannot be analysed.
-    // The primary face is the largest one: the cascade's order means nothing.
+    // The primary face is the first one the detector reports, not the largest.
     std::optional<platform::NormalizedRect> detectPrimaryFace(
         const platform::ImageFrame& frame) const;
     std::vector<platform::NormalizedRect> detectFaces(const platform::ImageFrame& frame) const;

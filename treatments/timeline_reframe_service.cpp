@@ -45,14 +45,12 @@ std::vector<double> spread(double from, double length, int count) {
     return times;
 }
 
-// The subject of a frame whose faces are already known: the main face, else
-// the body, else the salient point.
-std::optional<FocusPoint> subjectOf(const platform::ImageFrame& frame,
-                                    const std::vector<platform::NormalizedRect>& faces) {
-    if (!faces.empty()) {
-        const auto& face = mainFace(faces);
-        return FocusPoint{face.midX(), face.midY()};
-    }
+}  // namespace
+
+std::optional<FocusPoint> TimelineReframeService::subjectOf(
+    const platform::ImageFrame& frame, const std::vector<platform::NormalizedRect>& faces) {
+    if (const auto face = ReframingService::primaryFaceOf(faces))
+        return FocusPoint{face->midX(), face->midY()};
     try {
         const ReframingService& service = ReframingService::shared();
         if (const auto body = service.detectBodyBounds(frame))
@@ -64,8 +62,6 @@ std::optional<FocusPoint> subjectOf(const platform::ImageFrame& frame,
         return std::nullopt;
     }
 }
-
-}  // namespace
 
 TimelineReframeService& TimelineReframeService::shared() {
     static TimelineReframeService instance;

@@ -88,6 +88,12 @@ public:
 
     // ---- The steps, plain so they can be checked with given samples ----
 
+    // The subject of a frame whose faces are already known: the centre of the
+    // primary (first found) face, else of the body, else the salient point;
+    // nothing when none is found or a detector fails.
+    static std::optional<FocusPoint> subjectOf(const platform::ImageFrame& frame,
+                                               const std::vector<platform::NormalizedRect>& faces);
+
     // max(end, start + 0.5).
     static double effectiveEnd(const AnalysisRequest& request);
     // N = ⌈2 × D⌉ kept to 3 ... 180 times from start to the effective end inclusive.

@@ -132,6 +132,30 @@ TEST(SceneReframeRules, BoundariesInOrderOfPrecedence) {
     }
 }
 
+TEST(SceneReframeRules, SubjectIsTheFirstFoundFace) {
+    // The detector's order decides, not the size: the face it reports first
+    // is the one the shot is framed on.
+    QImage wall(64, 36, QImage::Format_RGB32);
+    wall.fill(QColor(60, 120, 90));
+    const auto frame = testscenes::frameOf(wall);
+    const struct {
+        const char* name;
+        std::vector<platform::NormalizedRect> faces;
+        double expectedX;
+    } cases[] = {
+        {"small face found first", {face(0.2, 0.1), face(0.7, 0.4)}, 0.2},
+        {"large face found first", {face(0.7, 0.4), face(0.2, 0.1)}, 0.7},
+        {"one face", {face(0.45)}, 0.45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto subject = T::subjectOf(frame, c.faces);
+        ASSERT_TRUE(subject.has_value());
+        EXPECT_NEAR(subject->x, c.expectedX, 1e-9);
+        EXPECT_NEAR(subject->y, 0.5, 1e-9);
+    }
+}
+
 TEST(SceneReframeRules, CloseBoundariesMerge) {
     using B = T::Boundary;
     const struct {

@@ -183,7 +183,8 @@ TEST_F(CreatorSheetTest, ClipsCutOnTheTimelineAndByWordsAppearInTheGrid) {
     EXPECT_DOUBLE_EQ(first->endTime, end);
     expectFinished(*first);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
-    EXPECT_EQ(grid->visibleBannerText(), QStringLiteral("Clip created"));
+    // The new card is the outcome; no banner tells of it.
+    EXPECT_TRUE(grid->visibleBannerText().isEmpty()) << grid->visibleBannerText().toStdString();
 
     // ---- Trim: a start word, then an end word, then Create Clip.
     sheet = openedSheet(*grid);

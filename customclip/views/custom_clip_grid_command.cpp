@@ -40,10 +40,7 @@ CustomClipCreatorView* openCustomClipCreator(clips::ClipGridView& grid, CreatorT
             return CustomClipService(services).createCustomClip(project, start, end);
         };
         const bool started =
-            target->viewModel().createCustomClip(in, out, maker, [target, finished](bool created) {
-                if (created && target) target->showNoticeBanner(QStringLiteral("Clip created"));
-                finished(created);
-            });
+            target->viewModel().createCustomClip(in, out, maker, std::move(finished));
         if (!started) finished(false);
     };
     const core::Project& project = model.project();

@@ -14,7 +14,7 @@ inline constexpr const char* kCustomClipCommandName = "clipGrid.customClip";
 
 // The grid's "Custom Clip" tool: opens the creator over the grid; the clip
 // is made in the background through the grid, which then reloads and shows
-// "Clip created".
+// the new card.
 clips::ClipGridCommand customClipGridCommand(CustomClipServices services = {},
                                              CreatorServices creator = {});
 

@@ -163,6 +163,34 @@ TEST(AudioPanelsTest, RecordAVoiceOverThroughThePanel) {
     EXPECT_FALSE(p.view.voiceOverMixSection()->isVisible());
 }
 
+// A take that cannot start is reported by the editor, not by the panel: the
+// panel itself shows no error line and offers Record again.
+TEST(AudioPanelsTest, AFailedStartLeavesNoErrorLineInThePanel) {
+    class Unopenable : public Devices {
+    public:
+        std::unique_ptr<AudioCapture> open(const MicrophoneInfo&, QString*) override {
+            return nullptr;
+        }
+    };
+    auto* devices = new Unopenable;
+    VoiceOverService service{std::unique_ptr<AudioCaptureBackend>(devices)};
+    ClipAudioViewModel model{service, "CLIP-9", {}, std::nullopt};
+    model.setCountdownInterval(5);
+    AudioPanelView view{model};
+    view.resize(380, 720);
+    view.show();
+    VoiceOverPanelView& vo = *view.voiceOverPanel();
+
+    vo.recordButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.lastError().isEmpty(); }, 5000));
+    EXPECT_TRUE(vo.recordButton()->isVisible());
+    for (const QLabel* label : vo.findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        EXPECT_FALSE(label->text().contains(model.lastError())) << label->text().toStdString();
+    }
+    shoot(vo, "voice_over_failed_start.png");
+}
+
 // Without a microphone the panel says so and what to do instead of showing an
 // empty list; one plugged in later takes the note's place.
 TEST(AudioPanelsTest, NoMicrophoneIsToldAndAPluggedInOneReplacesTheNote) {

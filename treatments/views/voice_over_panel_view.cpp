@@ -50,7 +50,6 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
       countdown_(label({}, ui::DS::fontDisplay(), &ui::DS::textPrimary, this)),
       record_(new QPushButton(QStringLiteral("Record"), this)),
       stop_(new QPushButton(QStringLiteral("Stop Recording"), this)),
-      error_(label({}, ui::DS::fontCaption(), &ui::DS::danger, this)),
       recorded_(new QWidget(this)),
       fileName_(label({}, ui::DS::fontMono(), &ui::DS::textPrimary, recorded_)),
       play_(new QToolButton(recorded_)),
@@ -105,8 +104,6 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
     recordLayout->addWidget(stop_);
     recordLayout->addWidget(record_);
     column->addWidget(recordArea);
-    error_->setWordWrap(true);
-    column->addWidget(error_);
 
     auto* recordedLayout = new QVBoxLayout(recorded_);
     recordedLayout->setContentsMargins(0, 0, 0, 0);
@@ -194,8 +191,6 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
             [this](float level) { level_->setLevel(level); });
     connect(&model_, &ClipAudioViewModel::recordingStateChanged, this,
             &VoiceOverPanelView::updateRecordArea);
-    connect(&model_, &ClipAudioViewModel::errorChanged, this,
-            &VoiceOverPanelView::updateRecordArea);
     connect(&model_, &ClipAudioViewModel::voiceOverChanged, this,
             &VoiceOverPanelView::updateRecorded);
     connect(&model_, &ClipAudioViewModel::transcriptionChanged, this,
@@ -241,8 +236,6 @@ void VoiceOverPanelView::updateRecordArea() {
     stop_->setEnabled(!model_.isFinishingVO());
     record_->setVisible(!countdown && !recording);
     record_->setEnabled(model_.service().selectedMicrophone().has_value());
-    error_->setText(model_.lastError());
-    error_->setVisible(!model_.lastError().isEmpty());
 }
 
 void VoiceOverPanelView::updateRecorded() {

@@ -43,7 +43,6 @@ public:
     QToolButton* deleteButton() const { return trash_; }
     QPushButton* transcribeButton() const { return transcribe_; }
     QLabel* statusLabel() const { return status_; }
-    QLabel* errorLabel() const { return error_; }
     QLabel* noMicrophoneNote() const { return noMicrophone_; }
 
 protected:
@@ -61,7 +60,6 @@ private:
     QLabel* countdown_;
     QPushButton* record_;
     QPushButton* stop_;
-    QLabel* error_;
     QLabel* noMicrophone_ = nullptr;
     QWidget* recorded_;
     QLabel* fileName_;
