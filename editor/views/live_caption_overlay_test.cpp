@@ -611,9 +611,10 @@ TEST(LiveCaptionOverlay, EmojiSpringsInAndFadesOut) {
     EXPECT_DOUBLE_EQ(overlay->emojiPose().opacity, 1.0);
     EXPECT_GT(inBox(), 200);
     saveShot(overlayPicture(overlay), "emoji_shown");
-    ASSERT_TRUE(m.settle());
 
-    // The event's end fades it out over 0.2 s, shrinking back to 0.3.
+    // The event's end fades it out over 0.2 s, shrinking back to 0.3. The
+    // clock stands still until the event's own timer ends it, however late
+    // that timer runs, so the fade starts at the clock read here.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isEmojiVisible(); }, 5000));
     const double ended = m.clock;
     EXPECT_DOUBLE_EQ(overlay->emojiPose().opacity, 1.0);
