@@ -50,14 +50,8 @@ ASMRAudioAnalyzer::AudioFeatures ASMRAudioAnalyzer::analyzeAudio(
     const MediaInfo info = probeMedia(path, token);
     if (!info.hasAudio)
         return zeroFeatures(std::size_t(std::max(1.0, std::floor(std::max(0.0, duration)))));
-    std::vector<float> samples;
-    samples.reserve(std::size_t(std::max(0.0, duration) * sampleRate) + 1);
-    streamPcm(
-        path, int(sampleRate),
-        [&](const float* data, std::size_t count) {
-            samples.insert(samples.end(), data, data + count);
-        },
-        token);
+    const std::vector<float> samples =
+        readPcm(path, int(sampleRate), token, std::max(duration, info.duration));
     return computeFeatures(samples, duration);
 }
 

@@ -78,7 +78,7 @@ ASMRAudioScanResult AudioEventScanner::scanASMRPipeline(const QString& path,
     try {
         const MediaInfo info = probeMedia(path, token);
         if (!info.hasAudio) return {};
-        samples = readPcm(path, kSampleRate, token);
+        samples = readPcm(path, kSampleRate, token, info.duration);
     } catch (const AudioScannerError&) {
         throw;
     } catch (const AnalysisError& error) {

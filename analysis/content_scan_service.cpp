@@ -32,16 +32,8 @@ ContentScanService::Result scanSound(const QString& path, const MediaInfo& info,
     ContentScanService::Result result;
     const std::size_t seconds = std::size_t(std::ceil(std::max(0.0, info.duration)));
     const int rate = int(ASMRAudioAnalyzer::sampleRate);
-    std::vector<float> samples;
-    if (info.hasAudio) {
-        samples.reserve(std::size_t(std::max(0.0, info.duration) * rate) + 1);
-        streamPcm(
-            path, rate,
-            [&](const float* data, std::size_t count) {
-                samples.insert(samples.end(), data, data + count);
-            },
-            token);
-    }
+    const std::vector<float> samples =
+        info.hasAudio ? readPcm(path, rate, token, info.duration) : std::vector<float>{};
     const auto loudness = [&] {
         return fittedToLength(normalizeByMax(HeuristicScannerService::rmsPerSecond(samples, rate)),
                               seconds);

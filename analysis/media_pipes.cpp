@@ -447,11 +447,18 @@ void streamPcm(const QString& path, int sampleRate,
 }
 
 std::vector<float> readPcm(const QString& path, int sampleRate,
-                           const core::CancellationToken& token) {
+                           const core::CancellationToken& token, double expectedSeconds) {
+    // A buffer left to double when the sound runs a few samples past the
+    // file's length would hold twice the sound, and the copy beside it.
+    const auto second = std::size_t(std::max(1, sampleRate));
     std::vector<float> samples;
+    if (expectedSeconds > 0.0)
+        samples.reserve(std::size_t(std::ceil(expectedSeconds + 1.0)) * second);
     streamPcm(
         path, sampleRate,
         [&](const float* data, std::size_t count) {
+            if (expectedSeconds > 0.0 && samples.size() + count > samples.capacity())
+                samples.reserve(samples.size() + count + std::max(5 * second, samples.size() / 8));
             samples.insert(samples.end(), data, data + count);
         },
         token);

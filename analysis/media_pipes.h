@@ -118,9 +118,13 @@ void streamPcm(const QString& path, int sampleRate,
                const std::function<void(const float*, std::size_t)>& onSamples,
                const core::CancellationToken& token = core::CancellationToken::none());
 
-// All samples at once (see streamPcm).
+// All samples at once (see streamPcm). With `expectedSeconds` (the file's
+// length) the buffer is sized for that much sound and a little more at the
+// start; sound running past it grows the buffer a few seconds at a time,
+// never to twice what it holds.
 std::vector<float> readPcm(const QString& path, int sampleRate,
-                           const core::CancellationToken& token = core::CancellationToken::none());
+                           const core::CancellationToken& token = core::CancellationToken::none(),
+                           double expectedSeconds = 0.0);
 
 // ---- Request-time rules, plain so they can be checked without video ----
 

@@ -237,6 +237,26 @@ TEST(MediaPipes, SoundAtTheRateAsked) {
     EXPECT_TRUE(readPcm(video, 16000).empty());
 }
 
+// A sound read into a buffer sized for the file's length gives the same
+// samples as a plain read, and holds no more than a few seconds beyond them
+// whether the length given is short of the sound, right, or over it.
+TEST(MediaPipes, SoundSizedForItsLengthIsWholeAndNoLarger) {
+    QTemporaryDir dir;
+    const QString tone = testmedia::soundFile(dir.path(), "tone",
+                                              "sine=frequency=440:sample_rate=44100:duration=12");
+    ASSERT_FALSE(tone.isEmpty());
+    const int rate = 8000;
+    const auto plain = readPcm(tone, rate);
+    ASSERT_GT(plain.size(), std::size_t(11 * rate));
+    const double length = probeMedia(tone).duration;
+    for (const double expected : {1.0, length - 0.5, length, length + 2.0}) {
+        const auto sized = readPcm(tone, rate, vantorel::core::CancellationToken::none(), expected);
+        EXPECT_EQ(sized, plain) << expected << " s expected";
+        EXPECT_LE(sized.capacity(), plain.size() + std::size_t(6 * rate))
+            << expected << " s expected";
+    }
+}
+
 TEST(MediaPipes, UnreadableFilesGiveClearErrors) {
     QTemporaryDir dir;
     const QString junk = dir.filePath("junk.mp4");

@@ -3,7 +3,7 @@
 // the clips found.
 //
 //   pipeline_bench [--keep DIR] [--talk-minutes N[,N...] [--still]] [--rounds N]
-//                  [--import] [--generate-more | --then-generate-more]
+//                  [--import] [--scans] [--generate-more | --then-generate-more]
 //                  [<video>] [maxClips] [targetSeconds] [overlapped|serial|parallel]
 //
 // --keep DIR        leaves the store (bench.db), the transcript (transcript.txt),
@@ -22,6 +22,13 @@
 //                   new project (the processing view model, thumbnails and
 //                   saving included) and prints the time from the project's
 //                   creation to its clips being in the store.
+// --scans           after each round, runs the pieces of the road that decode
+//                   the picture on their own, one after another, and prints
+//                   each one's wall and processor seconds and its processor
+//                   seconds per minute of video: the picture and sound scan
+//                   (the run's one full read of the picture) and the face
+//                   sample (ten seeks). Inside the run they share the cores
+//                   with the transcription, so its stage figures cannot tell.
 // --still           the generated talk's picture is one still test card.
 // --rounds N        runs the road and the transcription alone after it N times,
 //                   each time on a fresh store, and ends with the rounds'
@@ -47,6 +54,8 @@
 // (overlapped unless the fast modes are switched on); naming one forces it.
 // The user's projects are never touched.
 
+#include "analysis/content_scan_service.h"
+#include "analysis/faceless_voice_over_profile.h"
 #include "bench/bench_clock.h"
 #include "core/database_service.h"
 #include "core/process_runner.h"
@@ -74,6 +83,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -302,6 +312,34 @@ std::optional<TranscriptionAlone> transcribeAlone(const QString& video, double d
         return std::nullopt;
     }
     return alone;
+}
+
+// Each piece of the road that decodes the picture, run on its own with
+// nothing beside it: its wall and processor seconds (its decoders included)
+// and the processor seconds per minute of video.
+void printPictureReadsAlone(const QString& video, double duration) {
+    const auto timed = [&](const char* name, const std::function<void()>& piece) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuBefore = pipeline::processCpuSeconds();
+        try {
+            piece();
+        } catch (const std::exception& e) {
+            std::printf("%-44s failed: %s\n", name, qPrintable(core::userMessage(e)));
+            return;
+        }
+        const double wall = double(clock.elapsed()) / 1000.0;
+        const double cpu = pipeline::processCpuSeconds() - cpuBefore;
+        std::printf("%-44s %8.2f %8.2f %10.2f\n", name, wall, cpu,
+                    cpu / std::max(duration / 60.0, 1e-9));
+    };
+    std::printf("\npicture reads alone                            wall s    cpu s  cpu s/min\n");
+    timed("picture and sound scan (one full read)",
+          [&] { analysis::ContentScanService::scanAll(video); });
+    timed("face sample (ten seeks)", [&] {
+        namespace FVO = analysis::FacelessVoiceOver;
+        FVO::sampleFaceHitRate(video, FVO::kDefaultFrames);
+    });
 }
 
 // The window loops' "[Transcription] N window(s) on M of K worker(s)" lines,
@@ -689,7 +727,7 @@ void printTalks(const std::vector<VideoFigures>& videos) {
 // The rounds (and the import road when asked) on one video; its summary is
 // added to `summaries`. Returns the program's exit code.
 int benchVideo(const QString& named, const QStringList& positional, const QDir& work,
-               const QString& keep, int rounds, bool importRoad, bool generateMore,
+               const QString& keep, int rounds, bool importRoad, bool scansAlone, bool generateMore,
                bool thenGenerateMore, std::vector<VideoFigures>& summaries) {
     const QString video = QFileInfo(named).absoluteFilePath();
     if (named.isEmpty() || !QFileInfo::exists(video)) {
@@ -766,6 +804,7 @@ int benchVideo(const QString& named, const QStringList& positional, const QDir& 
                                       keep.isEmpty() ? nullptr : &work);
         if (!once) return 1;
         figures.push_back(*once);
+        if (scansAlone) printPictureReadsAlone(video, duration);
         clips = store.fetchClips(lastProject.id);
     }
     if (rounds > 1) printMedians(figures);
@@ -796,6 +835,7 @@ int main(int argc, char** argv) {
     std::vector<int> talkMinutes;
     bool still = false;
     bool importRoad = false;
+    bool scansAlone = false;
     int rounds = 1;
     bool generateMore = false;
     bool thenGenerateMore = false;
@@ -809,6 +849,8 @@ int main(int argc, char** argv) {
                 talkMinutes.push_back(std::max(1, n.toInt()));
         else if (arg == QLatin1String("--import"))
             importRoad = true;
+        else if (arg == QLatin1String("--scans"))
+            scansAlone = true;
         else if (arg == QLatin1String("--rounds") && i + 1 < argc)
             rounds = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         else if (arg == QLatin1String("--still"))
@@ -833,11 +875,12 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     WorkerLines::shared().passOn = qInstallMessageHandler(&WorkerLines::handle);
     if (positional.isEmpty() && talkMinutes.empty()) {
-        std::fprintf(stderr,
-                     "usage: %s [--keep DIR] [--talk-minutes N[,N...]] [--rounds N] [--import] "
-                     "[--generate-more | --then-generate-more] [<video>] "
-                     "[maxClips] [targetSeconds] [overlapped|serial|parallel]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--keep DIR] [--talk-minutes N[,N...]] [--rounds N] [--import] [--scans] "
+            "[--generate-more | --then-generate-more] [<video>] "
+            "[maxClips] [targetSeconds] [overlapped|serial|parallel]\n",
+            argv[0]);
         return 2;
     }
     QStringList videos;
@@ -856,8 +899,8 @@ int main(int argc, char** argv) {
     }
     std::vector<VideoFigures> summaries;
     for (const QString& named : videos) {
-        const int code = benchVideo(named, positional, work, keep, rounds, importRoad, generateMore,
-                                    thenGenerateMore, summaries);
+        const int code = benchVideo(named, positional, work, keep, rounds, importRoad, scansAlone,
+                                    generateMore, thenGenerateMore, summaries);
         if (code != 0 || generateMore) return code;
     }
     if (summaries.size() > 1 || importRoad) printTalks(summaries);

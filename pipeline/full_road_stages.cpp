@@ -11,6 +11,7 @@
 #include "language/llm_service.h"
 #include "media/media_probes.h"
 #include "pipeline/child_task.h"
+#include "pipeline/lower_priority.h"
 #include "pipeline/pipeline_logging.h"
 #include "transcription/cached_transcription_pass.h"
 #include "transcription/core_audio_extraction_service.h"
@@ -134,7 +135,9 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(
                 ChildTask<analysis::FaceSample> faces(
                     children, stageToken.child(), [&](const core::CancellationToken& token) {
                         namespace FVO = analysis::FacelessVoiceOver;
-                        return FVO::sampleFaceHitRate(source.path, FVO::kDefaultFrames, token);
+                        return atLowerPriority(kNicenessBesideTheTranscription, [&] {
+                            return FVO::sampleFaceHitRate(source.path, FVO::kDefaultFrames, token);
+                        });
                     });
                 stages_.startPhase(
                     RunPhase::scanningHeuristics,
@@ -149,8 +152,10 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(
                 ChildTask<Scans> routing(
                     children, stageToken.child(), [&](const core::CancellationToken& token) {
                         Scans prepared = out.scans;
-                        prepareRouting(
-                            master, prepared, [&] { return faces.take(); }, token);
+                        atLowerPriority(kNicenessBesideTheTranscription, [&] {
+                            prepareRouting(
+                                master, prepared, [&] { return faces.take(); }, token);
+                        });
                         return prepared;
                     });
                 scoreMomentsBeside(source, out);
@@ -180,7 +185,10 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(
             scanClock.start();
             // A failing scan leaves through the child's destructor, which
             // cancels the transcription and waits for it.
-            out.scans = stages_.run(scansName, [&] { return unifiedVisualScan(source); });
+            out.scans = stages_.run(scansName, [&] {
+                return atLowerPriority(kNicenessBesideTheTranscription,
+                                       [&] { return unifiedVisualScan(source); });
+            });
             qCInfo(lcPipeline).noquote()
                 << "[TIMER] Fast Pipeline V2: Unified Visual Scan done — " +
                        secondsSince(scanClock) + "s";

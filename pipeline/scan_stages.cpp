@@ -11,6 +11,7 @@
 #include "analysis/visual_action_scanner.h"
 #include "analysis/visual_understanding_service.h"
 #include "pipeline/child_task.h"
+#include "pipeline/lower_priority.h"
 #include "pipeline/pipeline_logging.h"
 #include "transcription/windowed_transcription.h"
 
@@ -54,12 +55,12 @@ analysis::ContentScanService::Result AnalysisRun::scanContent(
     const QString& path, const core::CancellationToken& token) {
     const transcription::CoresSetAside besideTheTranscription(
         coresHeldForPictureScan(QThread::idealThreadCount()));
-    return analysis::ContentScanService::scanAll(
-        path,
-        stages_.reporter(
-            RunPhase::scanningHeuristics, 0.0, 1.0,
-            [](double f) { return percentText(QStringLiteral("Finding highlight windows… "), f); }),
-        token);
+    const auto progress = stages_.reporter(RunPhase::scanningHeuristics, 0.0, 1.0, [](double f) {
+        return percentText(QStringLiteral("Finding highlight windows… "), f);
+    });
+    return atLowerPriority(kNicenessBesideTheTranscription, [&] {
+        return analysis::ContentScanService::scanAll(path, progress, token);
+    });
 }
 
 AnalysisRun::Scans AnalysisRun::overlappedScans(const Source& run,
