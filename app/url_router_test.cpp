@@ -204,13 +204,13 @@ TEST(UrlRouter, TheUserIsToldWhyAnItemWasNotOpened) {
     }
 }
 
-// The notifications that say "Click to view" answer a click on their body:
+// The notifications that say "Tap to view." answer a click on their body:
 // the desktop reports it as the "default" action, and the video opens.
-TEST(UrlRouter, ClickToViewNotificationsOpenTheirVideo) {
+TEST(UrlRouter, TapToViewNotificationsOpenTheirVideo) {
     using vantorel::social::PostingNotifications;
     const auto content = PostingNotifications::youtubePosted(
         QStringLiteral("Garden talk"), QStringLiteral("https://youtube.com/watch?v=abc"));
-    ASSERT_TRUE(content.body.contains(QStringLiteral("Click to view")));
+    EXPECT_EQ(content.body, QStringLiteral("'Garden talk' is now live. Tap to view."));
     const bool clickable =
         std::any_of(content.actions.begin(), content.actions.end(),
                     [](const auto& action) { return action.key == QLatin1String("default"); });

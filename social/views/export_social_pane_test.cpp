@@ -56,11 +56,19 @@ TEST_F(ExportPaneTest, SchedulesThreeClipsFifteenMinutesApartAndReplacesThemWhen
               "Uses Local aspect and resolution (9:16 \u00B7 1080p). Captions burn in if Local "
               "has them on.");
 
-    // A bad second title disables both buttons and names that clip.
+    // A bad second title disables both buttons; the message under the fields
+    // speaks for the first clip only.
     pane->titleFields()[1]->clear();
     QTest::keyClicks(pane->titleFields()[1], " ");
     EXPECT_FALSE(pane->postButton()->isEnabled());
-    EXPECT_EQ(pane->textMessage()->text(), "Water at dawn: Add a title before posting.");
+    EXPECT_FALSE(pane->scheduleButton()->isEnabled());
+    EXPECT_TRUE(pane->textMessage()->isHidden());
+    pane->titleFields()[0]->clear();
+    QTest::keyClicks(pane->titleFields()[0], " ");
+    EXPECT_EQ(pane->textMessage()->text(), "Add a title before posting.");
+    EXPECT_FALSE(pane->textMessage()->isHidden());
+    pane->titleFields()[0]->clear();
+    QTest::keyClicks(pane->titleFields()[0], "Mulch keeps roots cool");
     pane->titleFields()[1]->clear();
     QTest::keyClicks(pane->titleFields()[1], "Water before the sun");
     EXPECT_TRUE(pane->scheduleButton()->isEnabled());
