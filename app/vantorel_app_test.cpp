@@ -111,10 +111,10 @@ TEST(VantorelApp, AStoreThatCannotOpenIsShownOnceAndBlocksAnalyses) {
     AppState::shared().setStoreAvailable(true);
 }
 
-// The language model is checked at launch and whenever an analysis is about
-// to score (the run asks the application's watch), so the banner can tell a
-// user without a model that AI scoring is off.
-TEST(VantorelApp, LanguageModelIsCheckedAtLaunchAndBeforeScoring) {
+// The language model is checked when an analysis is about to score (the run
+// asks the application's watch), not at launch, so a launch without a model
+// shows no banner.
+TEST(VantorelApp, LanguageModelIsCheckedBeforeScoringNotAtLaunch) {
     const QStringList args{QStringLiteral("-uitest-skip-onboarding"),
                            QStringLiteral("-uitest-skip-splash")};
     VantorelApp app(LaunchOptions::parse(args));
@@ -126,12 +126,14 @@ TEST(VantorelApp, LanguageModelIsCheckedAtLaunchAndBeforeScoring) {
     QSignalSpy launched(&app, &VantorelApp::launchTasksFinished);
     app.start();
     ASSERT_TRUE(launched.wait(20000));
+    EXPECT_EQ(probes, 0);  // the launch asks nothing
+    // An analysis about to score asks the application's watch; the answer is
+    // what tells a user without a model that AI scoring is off.
+    vantorel::language::LanguageModelWatch::shared().requestCheck();
     ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= 1; }, 5000));
+    EXPECT_EQ(probes, 1);
     EXPECT_TRUE(AppErrorHandler::shared().didNotifyFoundationModelsThisSession());
     EXPECT_EQ(AppErrorHandler::shared().bannerMessage(), AppErrorHandler::notEnabledMessage());
-    const int atLaunch = probes;
-    vantorel::language::LanguageModelWatch::shared().requestCheck();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probes == atLaunch + 1; }, 5000));
     AppErrorHandler::shared().setAvailabilityProbe({});
 }
 
