@@ -187,6 +187,22 @@ TEST_F(ExportPaneTest, PostsAReelWithItsCaptionCoverAndCollaborators) {
     EXPECT_FALSE(container["share_to_feed"].toBool());
 }
 
+// Each Reel's caption is its title over the shared body: the message under
+// the caption speaks for the first Reel, while Post judges every one.
+TEST_F(ExportPaneTest, TheCaptionMessageSpeaksForTheFirstReel) {
+    connectInstagram();
+    restartAccounts();
+    auto pane = openPane({clip("Rain"), clip("Rain barrels catch")});
+    ExportSocialPaneModel& m = pane->model();
+    ASSERT_EQ(m.platform(), SocialPlatform::instagram);
+    m.setInstagramBody(QString(2190, QLatin1Char('a')));  // the second caption runs to 2210
+    EXPECT_FALSE(pane->postButton()->isEnabled());
+    EXPECT_TRUE(pane->textMessage()->isHidden());
+    m.setInstagramBody(QString(2195, QLatin1Char('a')));  // the first runs to 2201
+    EXPECT_EQ(pane->textMessage()->text(), "Caption must be 2200 characters or fewer.");
+    EXPECT_FALSE(pane->textMessage()->isHidden());
+}
+
 TEST_F(ExportPaneTest, NothingToPostOrNoAccountCannotPost) {
     connectInstagram();
     restartAccounts();
