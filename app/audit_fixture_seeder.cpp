@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/json.h"
 #include "core/logging.h"
+#include "media/editing_media_service.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
@@ -178,6 +179,8 @@ void seedAuditFixturesIfRequested(const LaunchOptions& options) {
         const QString video = fixtureVideoPath(options.auditVideo);
         const double duration = fixtureVideoDuration(video);
         if (!store.isOpen()) return;  // nothing is written without an open store
+        // An editing proxy made for the fixture in an earlier run goes with it.
+        media::EditingMediaService::deleteProxy(projectId());
         try {
             store.deleteProject(projectId());
         } catch (const std::exception& e) {

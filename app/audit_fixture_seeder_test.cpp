@@ -1,9 +1,12 @@
 #include "app/audit_fixture_seeder.h"
 #include "core/clip_rationale.h"
 #include "core/database_service.h"
+#include "media/editing_media_service.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace vantorel::app;
@@ -75,7 +78,15 @@ TEST(AuditFixtureSeeder, SeedingTwiceLeavesOneProjectWithFourClips) {
     store.open(dir.filePath(QStringLiteral("fixture.db")));
     const auto options = LaunchOptions::parse({LaunchOptions::kSeedAuditFixtures});
     AuditFixtureSeeder::seedAuditFixturesIfRequested(options);  // generates the 2 s default video
+    // An editing proxy made for the fixture since is dropped with it.
+    const QString proxy =
+        vantorel::media::EditingMediaService::proxyPath(AuditFixtureSeeder::projectId());
+    QFile stale(proxy);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("old proxy");
+    stale.close();
     AuditFixtureSeeder::seedAuditFixturesIfRequested(options);
+    EXPECT_FALSE(QFileInfo::exists(proxy));
     const auto project = store.fetchProject(AuditFixtureSeeder::projectId());
     ASSERT_TRUE(project.has_value());
     EXPECT_EQ(project->title, QStringLiteral("Audit Fixture — Liquid Glass"));

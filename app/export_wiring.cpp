@@ -94,7 +94,8 @@ void installExportSettingsTab() {
     SettingsTab::registry().push_back({QObject::tr("Export"), QStringLiteral("arrow.up.square"),
                                        [](SettingsViewModel&, QWidget* parent) -> QWidget* {
                                            return new exporting::views::ExportSettingsTab(parent);
-                                       }});
+                                       },
+                                       SettingsTab::Place::afterGeneral});
 }
 
 void wireExport(clips::ClipGridActions& actions) {

@@ -75,21 +75,26 @@ SettingsView::SettingsView(QWidget* parent) : QDialog(parent) {
     tabs_->setDocumentMode(false);
     tabs_->tabBar()->setExpanding(false);
     tabs_->setIconSize(QSize(16, 16));
-    generalIndex_ = tabs_->addTab(buildGeneralTab(), tr("General"));
-    modelsIndex_ = tabs_->addTab(buildModelsTab(), tr("Models"));
-    languageIndex_ = tabs_->addTab(buildLanguageModelTab(), tr("Language Model"));
+    QStringList symbols;  // one per tab, in order
+    const auto add = [&](QWidget* page, const QString& title, const QString& symbol) {
+        symbols << symbol;
+        return tabs_->addTab(page, title);
+    };
+    const auto addRegistered = [&](SettingsTab::Place place) {
+        for (const SettingsTab& tab : SettingsTab::registry())
+            if (tab.place == place) add(tab.make(*model_, tabs_), tab.title, tab.symbol);
+    };
+    generalIndex_ = add(buildGeneralTab(), tr("General"), QStringLiteral("gear"));
+    addRegistered(SettingsTab::Place::afterGeneral);
+    modelsIndex_ = add(buildModelsTab(), tr("Models"), QStringLiteral("cpu"));
     // The brand kit tab stores its working copy itself when it is hidden.
     brandKitTab_ = new brandkit::views::BrandKitSettingsTab(model_->brandKit(), false, tabs_);
-    brandKitIndex_ = tabs_->addTab(brandKitTab_, tr("Brand Kit"));
-    for (const SettingsTab& tab : SettingsTab::registry())
-        tabs_->addTab(tab.make(*model_, tabs_), tab.title);
-    auto refreshIcons = [this] {
-        const QStringList symbols = {QStringLiteral("gear"), QStringLiteral("cpu"),
-                                     QStringLiteral("brain"), QStringLiteral("paintbrush")};
+    brandKitIndex_ = add(brandKitTab_, tr("Brand Kit"), QStringLiteral("paintbrush"));
+    addRegistered(SettingsTab::Place::afterBrandKit);
+    languageIndex_ = add(buildLanguageModelTab(), tr("Language Model"), QStringLiteral("brain"));
+    auto refreshIcons = [this, symbols] {
         for (int i = 0; i < tabs_->count(); ++i) {
-            const QString symbol = i < symbols.size()
-                                       ? symbols.at(i)
-                                       : SettingsTab::registry().at(i - symbols.size()).symbol;
+            const QString& symbol = symbols.at(i);
             tabs_->setTabIcon(
                 i, i == brandKitIndex_
                        ? brandkit::views::brandSymbol(symbol, ui::DS::textSecondary(), 16)
@@ -170,21 +175,6 @@ QWidget* SettingsView::buildGeneralTab() {
     ai->addWidget(cohesionBlock);
     column->addWidget(ai);
 
-    auto* updates = new ui::SettingsSection(tr("Updates"), host);
-    auto* feedBlock = new QWidget();
-    auto* fv = new QVBoxLayout(feedBlock);
-    fv->setContentsMargins(0, 0, 0, 0);
-    fv->setSpacing(ui::DS::Spacing::s);
-    fv->addWidget(ui::makeLabel(tr("Update feed address"), ui::DS::fontBody(), ui::DS::textPrimary,
-                                feedBlock));
-    updateFeed_ = new QLineEdit(feedBlock);
-    updateFeed_->setPlaceholderText(tr("None — Check for Updates… stays off"));
-    fv->addWidget(updateFeed_);
-    fv->addWidget(ui::makeHelpText(tr("Packages from your distribution update through its package "
-                                      "manager; a feed is only needed for other installs."),
-                                   feedBlock));
-    updates->addWidget(feedBlock);
-    column->addWidget(updates);
     column->addStretch(1);
 
     connect(appearance_, &QComboBox::activated, this, [](int index) {
@@ -212,7 +202,6 @@ QWidget* SettingsView::buildGeneralTab() {
         model_->setSemanticCohesionThreshold(v / 100.0);
         cohesionLabel_->setText(cohesionText(v / 100.0));
     });
-    connect(updateFeed_, &QLineEdit::textEdited, model_, &SettingsViewModel::setUpdateFeedURL);
     return page;
 }
 
@@ -329,7 +318,6 @@ void SettingsView::syncFromModel() {
     cohesionSlider_->setValue(std::clamp(
         static_cast<int>(std::lround(model_->semanticCohesionThreshold() * 100)), 25, 75));
     cohesionLabel_->setText(cohesionText(model_->semanticCohesionThreshold()));
-    updateFeed_->setText(model_->updateFeedURL());
     lmAddress_->setText(model_->languageModelBaseURL());
     lmModel_->setText(model_->languageModelName());
 }
@@ -337,7 +325,6 @@ void SettingsView::syncFromModel() {
 void SettingsView::leaveTab(int index) {
     if (index == generalIndex_) {
         model_->save();
-        model_->saveUpdateFeed();
     } else if (index == languageIndex_) {
         model_->setLanguageModelBaseURL(lmAddress_->text());
         model_->setLanguageModelName(lmModel_->text());

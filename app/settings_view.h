@@ -22,19 +22,25 @@ namespace vantorel::app {
 
 class SettingsViewModel;
 
-// A tab that another area adds to the settings window (export, brand kit,
-// social), made with the window's model.
+// A tab that another area adds to the settings window (export, social),
+// made with the window's model, in the window's own order.
 struct SettingsTab {
+    // Where the window lists it: right after General, or after Brand Kit.
+    enum class Place { afterGeneral, afterBrandKit };
+
     QString title;
     QString symbol;
     std::function<QWidget*(SettingsViewModel& model, QWidget* parent)> make;
+    Place place = Place::afterBrandKit;
 
     static std::vector<SettingsTab>& registry();
 };
 
-// The settings window: General, Models, Language Model and Brand Kit, then
-// the tabs other areas register. Each tab writes its values when it is left or the
-// window closes; the appearance choice is written and applied at once.
+// The settings window: General, the tabs registered after it (Export),
+// Models, Brand Kit, the tabs registered after that (Social), then Language
+// Model, where the local model is set up (the desktop has no system setting
+// for it). Each tab writes its values when it is left or the window closes;
+// the appearance choice is written and applied at once.
 class SettingsView : public QDialog {
     Q_OBJECT
 public:
@@ -85,7 +91,6 @@ private:
     QLabel* wordLabel_ = nullptr;
     QSlider* cohesionSlider_ = nullptr;
     QLabel* cohesionLabel_ = nullptr;
-    QLineEdit* updateFeed_ = nullptr;
     QLineEdit* lmAddress_ = nullptr;
     QLineEdit* lmModel_ = nullptr;
     QLabel* lmStatus_ = nullptr;

@@ -1,6 +1,5 @@
 #include "app/settings_view_model.h"
 
-#include "app/update_checker.h"
 #include "brandkit/brand_kit_settings_view_model.h"
 #include "export/model/export_settings.h"
 #include "platform/desktop.h"
@@ -32,7 +31,6 @@ SettingsViewModel::SettingsViewModel(QObject* parent) : QObject(parent) {
     lmBaseURL_ =
         s.value(QString::fromLatin1(platform::LanguageModelSettingsKeys::baseURL)).toString();
     lmModel_ = s.value(QString::fromLatin1(platform::LanguageModelSettingsKeys::model)).toString();
-    updateFeed_ = s.value(QString::fromLatin1(UpdateChecker::kFeedKey)).toString();
     brandKit_ = new brandkit::BrandKitSettingsViewModel(this);
     loginWriter_ = [](bool enabled) {
         platform::desktop::setLaunchAtLogin(enabled, QCoreApplication::applicationFilePath());
@@ -69,11 +67,6 @@ void SettingsViewModel::setLanguageModelName(const QString& v) {
     lmModel_ = v;
     emit changed();
 }
-void SettingsViewModel::setUpdateFeedURL(const QString& v) {
-    if (updateFeed_ == v) return;
-    updateFeed_ = v;
-    emit changed();
-}
 
 void SettingsViewModel::save() {
     QSettings s;
@@ -107,10 +100,6 @@ void SettingsViewModel::saveLanguageModel() {
     platform::LanguageModelBackend::setShared(std::make_shared<platform::HttpLanguageModelBackend>(
         platform::HttpLanguageModelBackend::configFromSettings()));
     emit languageModelSettingsSaved();
-}
-
-void SettingsViewModel::saveUpdateFeed() {
-    QSettings().setValue(QString::fromLatin1(UpdateChecker::kFeedKey), updateFeed_.trimmed());
 }
 
 }  // namespace vantorel::app

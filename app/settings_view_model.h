@@ -28,7 +28,6 @@ public:
     double semanticCohesionThreshold() const { return cohesion_; }
     QString languageModelBaseURL() const { return lmBaseURL_; }
     QString languageModelName() const { return lmModel_; }
-    QString updateFeedURL() const { return updateFeed_; }
 
     void setLaunchAtLogin(bool v);
     void setAutoOpenExportFolder(bool v);
@@ -36,7 +35,6 @@ public:
     void setSemanticCohesionThreshold(double v);
     void setLanguageModelBaseURL(const QString& v);
     void setLanguageModelName(const QString& v);
-    void setUpdateFeedURL(const QString& v);
 
     // Writes the three general keys and the export settings' "open folder"
     // choice, then registers or removes the login entry; a failure there goes
@@ -44,7 +42,6 @@ public:
     void save();
     // Writes the language-model address and model and starts using them.
     void saveLanguageModel();
-    void saveUpdateFeed();
 
     // The brand kit tab's model: the library, the working copy of the active
     // kit and its file actions. Loaded (and its fonts registered) on creation.
@@ -64,7 +61,6 @@ private:
     double cohesion_ = kDefaultCohesion;
     QString lmBaseURL_;
     QString lmModel_;
-    QString updateFeed_;
     std::function<void(bool)> loginWriter_;
     brandkit::BrandKitSettingsViewModel* brandKit_ = nullptr;
 };

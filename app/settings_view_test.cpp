@@ -1,5 +1,8 @@
 #include "app/settings_view.h"
+#include "app/export_wiring.h"
 #include "app/settings_view_model.h"
+#include "app/social_wiring.h"
+#include "app/url_router.h"
 #include "brandkit/brand_kit_settings_view_model.h"
 #include "brandkit/brand_kit_store.h"
 #include "brandkit/views/brand_kit_settings_tab.h"
@@ -133,6 +136,27 @@ TEST(SettingsView, SlidersShowValuesAtOnceAndPersistOnClose) {
     EXPECT_DOUBLE_EQ(QSettings().value("semanticCohesionThreshold").toDouble(), 0.6);
     SettingsViewModel reread;
     EXPECT_EQ(reread.speechRichnessWordThreshold(), 85);
+}
+
+// The tabs in their order, with the ones the export and social areas add;
+// General holds the app and AI choices only.
+TEST(SettingsView, TabsComeInTheirOrder) {
+    UrlRouter router;
+    installExportSettingsTab();
+    installSocial(router);
+    SettingsView view;
+    QStringList titles;
+    for (int i = 0; i < view.tabs()->count(); ++i) titles << view.tabs()->tabText(i);
+    EXPECT_EQ(titles, (QStringList{"General", "Export", "Models", "Brand Kit", "Social",
+                                   "Language Model"}));
+    QStringList sections;
+    for (const QLabel* label : view.tabs()->widget(0)->findChildren<QLabel*>())
+        if (label->text() == "Updates" || label->text() == "Update feed address")
+            sections << label->text();
+    EXPECT_TRUE(sections.isEmpty()) << sections.join(", ").toStdString();
+    EXPECT_TRUE(view.tabs()->widget(0)->findChildren<QLineEdit*>().isEmpty());
+    view.showSection(SettingsView::Section::brandKit);
+    EXPECT_EQ(view.tabs()->tabText(view.tabs()->currentIndex()), QStringLiteral("Brand Kit"));
 }
 
 TEST(SettingsView, OpensAtTheLanguageModelSection) {

@@ -7,7 +7,6 @@
 #include <QVariantMap>
 
 #include <functional>
-#include <optional>
 
 namespace vantorel::app {
 
@@ -24,20 +23,13 @@ public:
     // Replaces the default opener (the desktop's URL handler); for tests.
     void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
 
-    // Each URL goes through the first matching rule: an existing local video
-    // file is posted as "videoFileOpened"; "vantorel://oauth/instagram" goes to
-    // the social sign-in; "vantorel://oauth/youtube" is logged; other vantorel
-    // URLs are logged without their query or fragment. Any other item (a
-    // folder, a missing or non-video file, a web address) is not opened, and
-    // one alert tells the user why (for many items, how many and why for
-    // the first few).
+    // Each URL goes through the first matching rule: anything that is not a
+    // "vantorel" URL (a file, a web address) is posted as "videoFileOpened"
+    // for the root view, whose import screen judges it;
+    // "vantorel://oauth/instagram" goes to the social sign-in;
+    // "vantorel://oauth/youtube" is logged; other vantorel URLs are logged
+    // without their query or fragment.
     void handleOpenedURLs(const QList<QUrl>& urls);
-    // That alert's text for these reasons, one per item not opened.
-    static QString notOpenedText(const QStringList& reasons);
-
-    // The sentence saying why `url` is not opened as a video; none when it is
-    // an importable video file.
-    static std::optional<QString> whyNotOpened(const QUrl& url);
 
     // "OPEN_AND_POST" with a clip UUID posts "scheduledPostTriggered"; a
     // "videoURL" is opened when it is https or a local file.
@@ -49,8 +41,6 @@ public:
     // starts with "-"; after "--" every argument is an item.
     static QList<QUrl> urlsFromArguments(const QStringList& arguments,
                                          const QString& workingDirectory);
-    static bool isImportableVideoFile(const QUrl& url);
-    static QStringList videoExtensions();
     // Scheme, host and path only: never a query or fragment (they may carry codes).
     static QString redactedForLog(const QUrl& url);
 

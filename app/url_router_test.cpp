@@ -34,39 +34,45 @@ TEST(UrlRouter, RoutingTable) {
     QTemporaryDir dir;
     const QUrl a = QUrl::fromLocalFile(touch(dir, "first talk.mp4"));
     const QUrl b = QUrl::fromLocalFile(touch(dir, "Second.MOV"));
+    const QUrl sound = QUrl::fromLocalFile(touch(dir, "interview.m4a"));
     const QUrl text = QUrl::fromLocalFile(touch(dir, "notes.txt"));
+    const QUrl missing = QUrl::fromLocalFile(dir.filePath("missing.mp4"));
 
     UrlRouter router;
     QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
                       &vantorel::core::NotificationCenter::posted);
     QSignalSpy instagram(&router, &UrlRouter::instagramRedirectReceived);
-    router.handleOpenedURLs({
+    auto& errors = vantorel::ui::AppErrorHandler::shared();
+    if (errors.isShowingError()) errors.acknowledgeError();
+    // Everything but the application's own links goes, in order, to the root
+    // view, whose import screen judges each item itself.
+    const QList<QUrl> items = {
         a,
         b,
-        text,                                              // not a video
-        QUrl::fromLocalFile(dir.filePath("missing.mp4")),  // not there
-        QUrl("https://example.com/video.mp4"),             // not local
-        QUrl("smb://server/share/video.mp4"),              // not local
-        QUrl("vantorel://oauth/instagram?code=abc&state=xyz"),
-        QUrl("vantorel://oauth/instagram/extra?code=abc"),  // extra component: unhandled
-        QUrl("vantorel://oauth/youtube"),
-        QUrl("vantorel://oauth"),
-        QUrl("vantorel://other/instagram"),
-    });
-    const auto files = postsNamed(posted, vantorel::core::Notice::videoFileOpened);
-    ASSERT_EQ(files.size(), 2);
-    EXPECT_EQ(files[0].value("url").toUrl(), a);
-    EXPECT_EQ(files[1].value("url").toUrl(), b);
+        sound,    // taken for captions only
+        text,     // not a video
+        missing,  // not there
+        QUrl("https://example.com/video.mp4"),
+        QUrl("smb://server/share/video.mp4"),
+    };
+    router.handleOpenedURLs(
+        items +
+        QList<QUrl>{
+            QUrl("vantorel://oauth/instagram?code=abc&state=xyz"),
+            QUrl("vantorel://oauth/instagram/extra?code=abc"),  // extra component: unhandled
+            QUrl("vantorel://oauth/youtube"),
+            QUrl("vantorel://oauth"),
+            QUrl("vantorel://other/instagram"),
+        });
+    QList<QUrl> files;
+    for (const QVariantMap& info : postsNamed(posted, vantorel::core::Notice::videoFileOpened))
+        files << info.value("url").toUrl();
+    EXPECT_EQ(files, items);
     ASSERT_EQ(instagram.count(), 1);
     EXPECT_EQ(instagram.at(0).at(0).toUrl().query(), "code=abc&state=xyz");
-    // The four items not opened are named in one alert.
-    auto& errors = vantorel::ui::AppErrorHandler::shared();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }, 5000));
-    const QString alert = errors.alertMessage();
-    for (const char* part : {"notes.txt", "missing.mp4", "https://example.com/video.mp4",
-                             "smb://server/share/video.mp4"})
-        EXPECT_TRUE(alert.contains(QLatin1String(part))) << alert.toStdString();
-    errors.acknowledgeError();
+    // The router itself raises no alert.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(errors.isShowingError());
 }
 
 TEST(UrlRouter, LogsNeverCarryQueryOrFragment) {
@@ -159,58 +165,13 @@ TEST(UrlRouter, DoubleDashEndsOptionsAndDashNamesAreFiles) {
     }
 }
 
-TEST(UrlRouter, TheUserIsToldWhyAnItemWasNotOpened) {
-    QTemporaryDir dir;
-    const QString dashed = touch(dir, "-y.mp4");
-    touch(dir, "notes.txt");
-    QDir(dir.path()).mkdir("clips.mp4");
-    struct Case {
-        QUrl url;
-        QString says;  // empty: opened
-    };
-    const Case cases[] = {
-        {QUrl::fromLocalFile(dashed), {}},
-        {QUrl::fromLocalFile(dir.filePath("clips.mp4")), "is a folder"},
-        {QUrl::fromLocalFile(dir.filePath("notes.txt")), "is not a video file"},
-        {QUrl::fromLocalFile(dir.filePath("missing.mp4")), "could not be found"},
-        {QUrl("https://example.com/v.mp4?token=s3cret"), "is not a file on this computer"},
-    };
-    auto& errors = vantorel::ui::AppErrorHandler::shared();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.url.toString().toStdString());
-        const auto reason = UrlRouter::whyNotOpened(c.url);
-        EXPECT_EQ(reason.has_value(), !c.says.isEmpty());
-        if (reason) {
-            EXPECT_TRUE(reason->contains(c.says)) << reason->toStdString();
-            EXPECT_FALSE(reason->contains("s3cret"));
-        }
-
-        if (errors.isShowingError()) errors.acknowledgeError();
-        UrlRouter router;
-        QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
-                          &vantorel::core::NotificationCenter::posted);
-        router.handleOpenedURLs({c.url});
-        if (c.says.isEmpty()) {
-            EXPECT_EQ(postsNamed(posted, vantorel::core::Notice::videoFileOpened).size(), 1);
-            QCoreApplication::processEvents();
-            EXPECT_FALSE(errors.isShowingError());
-        } else {
-            EXPECT_TRUE(postsNamed(posted, vantorel::core::Notice::videoFileOpened).isEmpty());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }, 5000));
-            EXPECT_TRUE(errors.alertMessage().contains(c.says))
-                << errors.alertMessage().toStdString();
-            errors.acknowledgeError();
-        }
-    }
-}
-
-// The notifications that say "Click to view" answer a click on their body:
+// The notifications that say "Tap to view." answer a click on their body:
 // the desktop reports it as the "default" action, and the video opens.
-TEST(UrlRouter, ClickToViewNotificationsOpenTheirVideo) {
+TEST(UrlRouter, TapToViewNotificationsOpenTheirVideo) {
     using vantorel::social::PostingNotifications;
     const auto content = PostingNotifications::youtubePosted(
         QStringLiteral("Garden talk"), QStringLiteral("https://youtube.com/watch?v=abc"));
-    ASSERT_TRUE(content.body.contains(QStringLiteral("Click to view")));
+    EXPECT_EQ(content.body, QStringLiteral("'Garden talk' is now live. Tap to view."));
     const bool clickable =
         std::any_of(content.actions.begin(), content.actions.end(),
                     [](const auto& action) { return action.key == QLatin1String("default"); });
@@ -225,34 +186,4 @@ TEST(UrlRouter, ClickToViewNotificationsOpenTheirVideo) {
         if (action.key == QLatin1String("default"))
             router.handleNotificationResponse(action.key, content.userInfo);
     EXPECT_EQ(opened, QStringList{"https://youtube.com/watch?v=abc"});
-}
-
-// Many items not opened at once give one short alert: how many, the first
-// few reasons, and how many more; the alert fits a small screen.
-TEST(UrlRouter, ManyItemsNotOpenedAreSummarised) {
-    QTemporaryDir dir;
-    for (const int count : {40, 3000}) {
-        SCOPED_TRACE(count);
-        QList<QUrl> urls;
-        for (int i = 0; i < count; ++i)
-            urls << QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes %1.txt").arg(i)));
-        auto& errors = vantorel::ui::AppErrorHandler::shared();
-        if (errors.isShowingError()) errors.acknowledgeError();
-        UrlRouter router;
-        router.handleOpenedURLs(urls);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingError(); }, 5000));
-        const QString alert = errors.alertMessage();
-        EXPECT_TRUE(alert.startsWith(QStringLiteral("%1 items were not opened:\n").arg(count)))
-            << alert.toStdString();
-        EXPECT_TRUE(alert.contains("notes 0.txt could not be found."));
-        EXPECT_TRUE(alert.contains("notes 4.txt could not be found."));
-        EXPECT_FALSE(alert.contains("notes 5.txt"));
-        EXPECT_TRUE(alert.endsWith(QStringLiteral("…and %1 more.").arg(count - 5)));
-        EXPECT_LE(alert.count(QLatin1Char('\n')), 7);
-        errors.acknowledgeError();
-    }
-    EXPECT_EQ(UrlRouter::notOpenedText({QStringLiteral("a.txt could not be found.")}),
-              QStringLiteral("This item was not opened: a.txt could not be found."));
-    EXPECT_EQ(UrlRouter::notOpenedText({QStringLiteral("a"), QStringLiteral("b")}),
-              QStringLiteral("These items were not opened:\na\nb"));
 }

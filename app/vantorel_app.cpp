@@ -83,8 +83,6 @@ void VantorelApp::handleForwarded(const QStringList& items) {
 
 void VantorelApp::performLaunchTasks() {
     qCInfo(lcApp).noquote() << buildAuditLine();
-    // The answer comes later, off the GUI thread.
-    ui::AppErrorHandler::shared().checkFoundationModelsAvailability();
     if (!isSupportedHardware()) {
         AppState::shared().setShowIntelBlocker(true);
         emit launchTasksFinished();

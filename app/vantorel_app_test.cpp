@@ -12,6 +12,7 @@
 #include "platform/single_instance.h"
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
+#include "testing/media_fixtures.h"
 #include "ui/app_error_handler.h"
 
 #include <gtest/gtest.h>
@@ -53,13 +54,17 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     for (const char* folder : {"models/whisper", "brandkit/fonts", "exports", "temp"})
         EXPECT_TRUE(QFileInfo(QDir(vantorel::core::AppPaths::dataDir()).filePath(folder)).isDir());
 
-    // A second launch with a video on its command line forwards it and ends.
+    // A second launch with a video and a sound file on its command line
+    // forwards both and ends.
     QTemporaryDir dir;
     const QString video = dir.filePath(QStringLiteral("keynote.mp4"));
     QFile f(video);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("mp4");
     f.close();
+    const QString audio =
+        vantorel::testing::makeToneWav(dir.filePath(QStringLiteral("interview.wav")), 1.0);
+    ASSERT_FALSE(audio.isEmpty());
     while (AppState::shared().takeQueuedImportFile()) {
     }
     QProcess second;
@@ -68,13 +73,21 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     auto* screen =
         qobject_cast<vantorel::projects::ImportScreen*>(app.window()->content()->baseWidget());
     ASSERT_NE(screen, nullptr);
-    QSignalSpy imported(&screen->importView()->viewModel(),
-                        &vantorel::importer::ImportViewModel::importFinished);
     posted.clear();
-    second.start(QStringLiteral(VANTOREL_BINARY), {video});
-    // The root view hands the file to the import screen, which takes it from
-    // the queue and imports it (this stand-in file is then refused as unreadable).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return imported.count() >= 1; }, 20000));
+    second.start(QStringLiteral(VANTOREL_BINARY), {video, audio});
+    // The root view hands each file to the import screen, which takes them
+    // from the queue in turn; the last, the sound, is taken for captions only.
+    const auto& importer = screen->importView()->viewModel();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return importer.importedFileURL() == audio && !importer.isLoading() &&
+                   importer.videoMetadata();
+        },
+        20000))
+        << importer.errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(importer.videoMetadata()->isAudioOnly);
+    EXPECT_EQ(importer.exportMode(), vantorel::core::ExportMode::captionsOnly);
+    EXPECT_FALSE(AppErrorHandler::shared().isShowingError());
     ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     QList<QUrl> handed;
@@ -82,7 +95,7 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
         if (p.at(0).toString() == vantorel::core::Notice::importVideoFile)
             handed << p.at(1).toMap().value(QStringLiteral("url")).toUrl();
     }
-    EXPECT_EQ(handed, QList<QUrl>{QUrl::fromLocalFile(video)});
+    EXPECT_EQ(handed, (QList<QUrl>{QUrl::fromLocalFile(video), QUrl::fromLocalFile(audio)}));
     EXPECT_EQ(AppState::shared().queuedImportFileCount(), 0);
     EXPECT_FALSE(app.window()->content()->model().showsClipGrid());  // the import screen
     vantorel::core::DatabaseService::shared().close();
@@ -111,10 +124,10 @@ TEST(VantorelApp, AStoreThatCannotOpenIsShownOnceAndBlocksAnalyses) {
     AppState::shared().setStoreAvailable(true);
 }
 
-// The language model is checked at launch and whenever an analysis is about
-// to score (the run asks the application's watch), so the banner can tell a
-// user without a model that AI scoring is off.
-TEST(VantorelApp, LanguageModelIsCheckedAtLaunchAndBeforeScoring) {
+// The language model is checked when an analysis is about to score (the run
+// asks the application's watch), not at launch, so a launch without a model
+// shows no banner.
+TEST(VantorelApp, LanguageModelIsCheckedBeforeScoringNotAtLaunch) {
     const QStringList args{QStringLiteral("-uitest-skip-onboarding"),
                            QStringLiteral("-uitest-skip-splash")};
     VantorelApp app(LaunchOptions::parse(args));
@@ -126,12 +139,14 @@ TEST(VantorelApp, LanguageModelIsCheckedAtLaunchAndBeforeScoring) {
     QSignalSpy launched(&app, &VantorelApp::launchTasksFinished);
     app.start();
     ASSERT_TRUE(launched.wait(20000));
+    EXPECT_EQ(probes, 0);  // the launch asks nothing
+    // An analysis about to score asks the application's watch; the answer is
+    // what tells a user without a model that AI scoring is off.
+    vantorel::language::LanguageModelWatch::shared().requestCheck();
     ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= 1; }, 5000));
+    EXPECT_EQ(probes, 1);
     EXPECT_TRUE(AppErrorHandler::shared().didNotifyFoundationModelsThisSession());
     EXPECT_EQ(AppErrorHandler::shared().bannerMessage(), AppErrorHandler::notEnabledMessage());
-    const int atLaunch = probes;
-    vantorel::language::LanguageModelWatch::shared().requestCheck();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probes == atLaunch + 1; }, 5000));
     AppErrorHandler::shared().setAvailabilityProbe({});
 }
 

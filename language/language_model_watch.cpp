@@ -120,21 +120,4 @@ void LanguageModelWatch::stopReadinessPolling() {
     pollGeneration_ = 0;
 }
 
-void LanguageModelWatch::startWatching() {
-    if (watchTimer_) return;
-    QPointer<LanguageModelWatch> self(this);
-    watchTimer_ = clock_.start(kPollIntervalMs, [self] {
-        if (!self) return;
-        self->watchTimer_.reset();
-        self->ask([self](LanguageModelAvailability availability) {
-            if (self) self->announce(availability, Question::quietProbe);
-        });
-    });
-}
-
-void LanguageModelWatch::stopWatching() {
-    if (watchTimer_) clock_.cancel(*watchTimer_);
-    watchTimer_.reset();
-}
-
 }  // namespace vantorel::language

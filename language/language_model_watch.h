@@ -16,9 +16,8 @@ enum class LanguageModelAvailability {
 };
 
 // Asks whether the local language model answers, now or over time: one
-// check, a readiness poll while a model loads (asked again every interval
-// until it answers otherwise or is stopped), and a quiet probe that notices a
-// server starting later. Every answer arrives on the watch's thread as one
+// check, and a readiness poll while a model loads (asked again every interval
+// until it answers otherwise or is stopped). Every answer arrives on the watch's thread as one
 // typed signal saying which question it answers; what to tell the user is up
 // to whoever listens. The application's watch is shared(): an analysis about
 // to score asks it for a check, and the error handler tells the user.
@@ -34,7 +33,7 @@ public:
         std::function<quint64(int ms, std::function<void()> fn)> start;
         std::function<void(quint64 handle)> cancel;
     };
-    enum class Question { check, readinessPoll, quietProbe };
+    enum class Question { check, readinessPoll };
     Q_ENUM(Question)
 
     static constexpr int kPollIntervalMs = 15000;
@@ -57,10 +56,6 @@ public:
     void startReadinessPolling();
     void stopReadinessPolling();
     bool isPollingReadiness() const { return pollGeneration_ != 0; }
-    // Asks once after the interval, unless already waiting to.
-    void startWatching();
-    void stopWatching();
-    bool isWatching() const { return watchTimer_.has_value(); }
 
     // The last answer heard; none before the first.
     std::optional<LanguageModelAvailability> lastAvailability() const { return last_; }
@@ -80,7 +75,6 @@ private:
     std::optional<quint64> pollTimer_;
     quint64 pollGeneration_ = 0;  // 0 when no poll runs
     quint64 nextPollGeneration_ = 1;
-    std::optional<quint64> watchTimer_;
     std::optional<LanguageModelAvailability> last_;
 };
 

@@ -94,18 +94,6 @@ TEST(LanguageModelWatch, EachAnswerSaysWhichQuestionItAnswers) {
                                  {A::notReady, Question::readinessPoll},
                                  {A::available, Question::readinessPoll}}));
     EXPECT_EQ(watch.lastAvailability(), A::available);
-
-    // The quiet probe asks once per start.
-    spy.clear();
-    world.script = {A::unavailable};
-    world.asked = 0;
-    watch.startWatching();
-    watch.startWatching();
-    EXPECT_TRUE(watch.isWatching());
-    world.advance(10 * LanguageModelWatch::kPollIntervalMs);
-    EXPECT_FALSE(watch.isWatching());
-    EXPECT_EQ(world.asked, 1);
-    EXPECT_EQ(heard(spy), (Heard{{A::unavailable, Question::quietProbe}}));
 }
 
 TEST(LanguageModelWatch, AnAnswerToAStoppedPollIsNotHeard) {
@@ -122,10 +110,4 @@ TEST(LanguageModelWatch, AnAnswerToAStoppedPollIsNotHeard) {
     watch.stopReadinessPolling();
     world.heldAnswers.front()(A::available);
     EXPECT_TRUE(spy.isEmpty());
-
-    // Stopped before its time: never asked.
-    watch.startWatching();
-    watch.stopWatching();
-    world.advance(10 * LanguageModelWatch::kPollIntervalMs);
-    EXPECT_EQ(world.asked, 1);
 }

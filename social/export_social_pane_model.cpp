@@ -124,19 +124,12 @@ bool ExportSocialPaneModel::isPosting() const {
 std::optional<QString> ExportSocialPaneModel::textMessage() const {
     const bool instagram = platform() == SocialPlatform::instagram;
     const QStringList titles = resolvedTitles();
-    if (titles.isEmpty()) {
+    if (titles.isEmpty())
         return instagram ? instagramCaptionError(instagramCaption(QString(), instagramBody_))
                          : youtubeTitleError(QString());
-    }
-    for (qsizetype i = 0; i < titles.size(); ++i) {
-        const auto message =
-            instagram ? instagramCaptionError(instagramCaption(titles[i], instagramBody_))
-                      : youtubeTitleError(titles[i]);
-        if (!message) continue;
-        if (i == 0) return message;
-        return input_.clips[static_cast<size_t>(i)].title + QStringLiteral(": ") + *message;
-    }
-    return std::nullopt;
+    // The message speaks for the first clip; Post and Schedule judge them all.
+    return instagram ? instagramCaptionError(instagramCaption(titles.front(), instagramBody_))
+                     : youtubeTitleError(titles.front());
 }
 
 bool ExportSocialPaneModel::canPost() const {

@@ -97,8 +97,8 @@ public:
     // Post and Schedule are enabled: an account, at least one clip, every
     // title or caption within its limits, and no post running.
     bool canPost() const;
-    // The first clip whose title (YouTube) or caption (Instagram) breaks a
-    // rule, named when it is not the first clip.
+    // What the first clip's title (YouTube) or caption (Instagram) breaks, if
+    // anything (the empty text's message with no clips); canPost judges them all.
     std::optional<QString> textMessage() const;
 
     QString postButtonText() const;

@@ -26,8 +26,7 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
 }
 
 QString HttpResponse::detail() const {
-    const auto text = strictUtf8(body);
-    if (text && !text->isEmpty()) return *text;
+    if (const auto text = strictUtf8(body)) return *text;
     return QStringLiteral("HTTP %1").arg(status);
 }
 

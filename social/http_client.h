@@ -33,7 +33,8 @@ struct HttpResponse {
     bool isSuccess() const { return !transportFailed && status >= 200 && status < 300; }
     // Case-insensitive header look-up; empty when absent.
     QByteArray header(const QByteArray& name) const;
-    // The body as UTF-8, or "HTTP <status>" when it is empty or not valid UTF-8.
+    // The body as UTF-8 (empty for an empty body), or "HTTP <status>" when it
+    // is not valid UTF-8.
     QString detail() const;
 };
 

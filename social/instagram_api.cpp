@@ -63,7 +63,7 @@ io::TokenGrant InstagramAPIService::exchangeCode(const QString& code, const QStr
     if (!url.isValid())
         throw SocialError::authFailed(QStringLiteral("Could not build Instagram token request."));
     const HttpResponse response = get(url, token);
-    if (response.transportFailed) throw SocialError::authFailed(response.transportError);
+    if (response.transportFailed) throw SocialError::systemFailed(response.transportError);
     return io::accessToken(response.body, response.status);
 }
 
@@ -110,7 +110,7 @@ InstagramAccount InstagramAPIService::discoverInstagramAccount(
         get(graphUrl(QStringLiteral("/me/accounts"),
                      {{"fields", kPageFields}, {"limit", "100"}, {"access_token", userToken}}),
             token);
-    if (managed.transportFailed) throw SocialError::authFailed(managed.transportError);
+    if (managed.transportFailed) throw SocialError::systemFailed(managed.transportError);
     std::optional<SocialError> firstFailure;
     try {
         return *fromLinkedPage(io::linkedPage(managed.body, managed.status), userToken, expiresIn,
@@ -185,7 +185,7 @@ void InstagramAPIService::mapError(const QByteArray& body, int status) {
 }
 
 static void throwTransport(const HttpResponse& r) {
-    if (r.transportFailed) throw SocialError::uploadFailed(r.transportError);
+    if (r.transportFailed) throw SocialError::systemFailed(r.transportError);
 }
 
 InstagramAPIService::PublishingLimit InstagramAPIService::checkPublishingLimit(
@@ -282,17 +282,17 @@ void InstagramAPIService::uploadVideo(const UploadSession& session, const QStrin
                                       qint64 fileSize, const QString& accessToken,
                                       const std::function<void(double)>& progress,
                                       const core::CancellationToken& token) const {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) throw SocialError::fileFailed(file);
     if (fileSize < 1) return;
     if (!isAllowedUploadURL(session.uploadURI))
         throw SocialError::uploadFailed(QStringLiteral("Instagram upload URL was invalid."));
-    QFile file(filePath);
     const QString shortRead = QStringLiteral("Could not read the video file for Instagram upload.");
-    if (!file.open(QIODevice::ReadOnly)) throw SocialError::uploadFailed(shortRead);
     qint64 offset = 0;
     while (offset < fileSize) {
         token.throwIfCancelled();
         const qint64 length = std::min(kChunkSize, fileSize - offset);
-        if (!file.seek(offset)) throw SocialError::uploadFailed(shortRead);
+        if (!file.seek(offset)) throw SocialError::fileFailed(file);
         const QByteArray chunk = file.read(length);
         if (chunk.size() < length) throw SocialError::uploadFailed(shortRead);
         HttpRequest request;

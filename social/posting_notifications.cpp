@@ -28,7 +28,7 @@ PostingNotifications::Content PostingNotifications::youtubePosted(const QString&
                                                                   const QString& videoURL) {
     return {newId("yt-success-"),
             QStringLiteral("\u2705 Posted to YouTube!"),
-            QLatin1Char('\'') + clipTitle + QStringLiteral("' is now live. Click to view."),
+            QLatin1Char('\'') + clipTitle + QStringLiteral("' is now live. Tap to view."),
             {{QStringLiteral("videoURL"), videoURL}},
             // A click on the body comes back as the "default" action; without
             // it in the list the desktop reports no click at all.

@@ -1,5 +1,7 @@
 #include "social/social_error.h"
 
+#include <QFileInfo>
+
 namespace vantorel::social {
 
 namespace {
@@ -41,6 +43,7 @@ QString SocialError::describe(Kind kind, const QString& detail) {
         case Kind::notConnected:
             return QStringLiteral("Not connected to YouTube. Tap Connect in the Social tab.");
         case Kind::scheduleRefused:
+        case Kind::systemFailed:
             return detail;
         case Kind::thumbnailForbidden:
             return QStringLiteral(
@@ -51,6 +54,17 @@ QString SocialError::describe(Kind kind, const QString& detail) {
                 "thumbnail.");
     }
     return detail;
+}
+
+SocialError SocialError::fileFailed(const QFileDevice& file) {
+    const QString reason = file.errorString().trimmed();
+    // An open file failed while it was read; any other never opened.
+    return systemFailed(
+        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be %2")
+            .arg(QFileInfo(file.fileName()).fileName(),
+                 file.isOpen() ? QStringLiteral("read") : QStringLiteral("opened")) +
+        (reason.isEmpty() ? QStringLiteral(".")
+                          : QStringLiteral(": ") + reason + QLatin1Char('.')));
 }
 
 QString SocialError::signInText() const {

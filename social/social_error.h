@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <QFileDevice>
 #include <QString>
 
 namespace vantorel::social {
@@ -24,6 +25,10 @@ public:
         thumbnailForbidden,
         // A schedule that cannot be kept (a time already past); the detail is the text.
         scheduleRefused,
+        // The network or a file failed; the detail is that failure's own
+        // description, shown as it is (our words for the network's failures:
+        // Qt's name the address, which can carry tokens).
+        systemFailed,
     };
 
     SocialError(Kind kind, const QString& detail = {});
@@ -40,6 +45,12 @@ public:
     static SocialError playlistsLoadFailed(const QString& detail) {
         return {Kind::playlistsLoadFailed, detail};
     }
+    static SocialError systemFailed(const QString& description) {
+        return {Kind::systemFailed, description};
+    }
+    // A file that could not be opened or read: its name and the system's
+    // reason, as `file` holds them after the failure.
+    static SocialError fileFailed(const QFileDevice& file);
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }

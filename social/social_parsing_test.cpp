@@ -42,10 +42,14 @@ TEST(SocialError, DescriptionsJoinTheirDetailAsWritten) {
          "Couldn\u2019t load your YouTube playlists: Invalid response while loading playlists."},
         {SocialError::Kind::notConnected, "ignored",
          "Not connected to YouTube. Tap Connect in the Social tab."},
+        // The network's or a file's own description stands alone.
+        {SocialError::Kind::systemFailed, "The request timed out.", "The request timed out."},
     };
     for (const auto& c : cases) EXPECT_EQ(SocialError(c.kind, c.detail).userMessage(), c.expected);
     EXPECT_EQ(SocialError::authFailed("only this").signInText(), "only this");
     EXPECT_EQ(SocialError::uploadFailed("u").signInText(), "Upload failed: u");
+    EXPECT_EQ(SocialError::systemFailed("The server closed the connection.").signInText(),
+              "The server closed the connection.");
 }
 
 TEST(SocialAccounts, RecordsRoundTripWithTheReferenceEpochAndNeedEveryKey) {

@@ -185,21 +185,22 @@ void SocialPostingService::postToYouTube(const YouTubePost& post) {
                 [&job](double v) { reportUpload(job, QStringLiteral("YouTube"), v); }, token);
             job.appendLog(QStringLiteral("Uploaded video ") + videoId);
             if (!post.thumbnailPath.isEmpty()) {
-                const QString ext = QFileInfo(post.thumbnailPath).suffix().toLower();
-                const QString type = ext == QLatin1String("png") ? QStringLiteral("image/png")
-                                     : (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
-                                         ? QStringLiteral("image/jpeg")
-                                         : QString();
                 try {
+                    // Read first: a file that cannot be read says so, whatever its type.
+                    QFile image(post.thumbnailPath);
+                    if (!image.open(QIODevice::ReadOnly)) throw SocialError::fileFailed(image);
+                    const QByteArray bytes = image.readAll();
+                    const QString ext = QFileInfo(post.thumbnailPath).suffix().toLower();
+                    const QString type =
+                        ext == QLatin1String("png") ? QStringLiteral("image/png")
+                        : (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+                            ? QStringLiteral("image/jpeg")
+                            : QString();
                     if (type.isEmpty())
                         throw SocialError::thumbnailFailed(
                             QStringLiteral("Unsupported thumbnail type.") +
                             (ext.isEmpty() ? QString() : QStringLiteral(" (.%1)").arg(ext)));
-                    QFile image(post.thumbnailPath);
-                    if (!image.open(QIODevice::ReadOnly))
-                        throw SocialError::thumbnailFailed(
-                            QStringLiteral("The thumbnail file could not be read."));
-                    api.setThumbnail(videoId, image.readAll(), type, accessToken, token);
+                    api.setThumbnail(videoId, bytes, type, accessToken, token);
                 } catch (const SocialError& error) {
                     outcome.thumbnailWarning = error.userMessage();
                 }
@@ -259,6 +260,7 @@ void SocialPostingService::postToInstagram(const InstagramPost& post) {
             report(0.92);
             const QString mediaId = api.publish(credentials.igUserId, session.containerId,
                                                 credentials.accessToken, token);
+            report(1.0);
             if (post.scheduledClipId) {
                 const QUuid clip = *post.scheduledClipId;
                 QMetaObject::invokeMethod(

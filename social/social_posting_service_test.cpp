@@ -43,8 +43,15 @@ struct Platforms {
     std::atomic<bool> holdPlaylists{false};
     std::atomic<int> playlistsAsked{0};
     std::atomic<int> playlistsLetGo{0};  // held requests the server went on with
+    // While set, the Reel's permalink request waits in the server.
+    std::atomic<bool> holdPermalink{false};
+    std::atomic<int> permalinksAsked{0};
     QUrl base;
     HttpResponse answer(const HttpRequest& r) {
+        if (r.path == "/v22.0/M1") {
+            ++permalinksAsked;
+            while (holdPermalink) std::this_thread::yield();
+        }
         if (r.path == "/youtube/v3/playlists") {
             ++playlistsAsked;
             while (holdPlaylists) std::this_thread::yield();
@@ -81,7 +88,10 @@ class PostingTest : public ::testing::Test {
 protected:
     // A case that stops early must not leave the server holding a request:
     // the server is stopped after this and waits for its thread.
-    void TearDown() override { platforms.holdPlaylists = false; }
+    void TearDown() override {
+        platforms.holdPlaylists = false;
+        platforms.holdPermalink = false;
+    }
     void SetUp() override {
         server = std::make_unique<TestHttpServer>(
             [this](const HttpRequest& r) { return platforms.answer(r); });
@@ -170,6 +180,10 @@ TEST_F(PostingTest, SignedInAccountUploadsARenderedClipAndMarksItsSchedulePosted
     post.render = clipRender();
     post.clipTitle = "Garden / talk";
     post.thumbnailPath = dir.filePath("cover.WEBP");
+    QFile cover(post.thumbnailPath);
+    ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
+    cover.write("RIFF....WEBP");
+    cover.close();
     post.playlistId = "PL1";
     post.scheduledClipId = clip;
     posting->postToYouTube(post);
@@ -214,8 +228,15 @@ TEST_F(PostingTest, ReelIsPublishedWithTheTokenSentOnlyToTheKnownUploadHost) {
     post.render = clipRender();
     post.clipTitle = "Garden";
     post.metadata.caption = "  Spring beds  ";
+    platforms.holdPermalink = true;
     posting->postToInstagram(post);
     posting->postToInstagram(post);  // dropped: one post at a time
+    // Published is done: the bar is full while the link is still being asked for.
+    const bool fullBeforeTheLink = QTest::qWaitFor(
+        [&] { return platforms.permalinksAsked > 0 && posting->uploadProgress() == 1.0; }, 10000);
+    EXPECT_TRUE(posting->isPosting());
+    platforms.holdPermalink = false;
+    EXPECT_TRUE(fullBeforeTheLink);
     ASSERT_TRUE(waitForPost());
 
     EXPECT_EQ(posting->postingError(), "");
@@ -238,14 +259,25 @@ TEST_F(PostingTest, ReelIsPublishedWithTheTokenSentOnlyToTheKnownUploadHost) {
     EXPECT_EQ(shown[0].body, "'Garden' was published to @studio.");
 }
 
-TEST_F(PostingTest, ThumbnailsOfAnotherTypeOnlyWarnAndNameTheirExtension) {
+// A thumbnail is read first, then judged by its type; either failure only
+// warns beside the posted video.
+TEST_F(PostingTest, ThumbnailsThatCannotBeReadOrAreOfAnotherTypeOnlyWarn) {
     copyInsteadOfRendering();
+    for (const char* present : {"cover.WEBP", "cover"}) {
+        QFile file(dir.filePath(present));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a jpeg or png");
+    }
     const struct {
         const char* file;
-        QString detail;
+        QString warning;
     } cases[] = {
-        {"cover.WEBP", "Unsupported thumbnail type. (.webp)"},
-        {"cover", "Unsupported thumbnail type."},
+        {"cover.WEBP",
+         SocialError::thumbnailFailed("Unsupported thumbnail type. (.webp)").userMessage()},
+        {"cover", SocialError::thumbnailFailed("Unsupported thumbnail type.").userMessage()},
+        {"gone.webp",
+         QStringLiteral("The file \u201Cgone.webp\u201D couldn\u2019t be opened: No such file or "
+                        "directory.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -257,9 +289,9 @@ TEST_F(PostingTest, ThumbnailsOfAnotherTypeOnlyWarnAndNameTheirExtension) {
         ASSERT_TRUE(waitForPost());
         EXPECT_EQ(posting->postingError(), "");
         EXPECT_EQ(posting->lastPostedVideoURL(), "https://youtu.be/vidE2E");
-        EXPECT_EQ(posting->thumbnailWarning(),
-                  SocialError::thumbnailFailed(c.detail).userMessage());
+        EXPECT_EQ(posting->thumbnailWarning(), c.warning);
     }
+    EXPECT_TRUE(server->requestsTo("/upload/youtube/v3/thumbnails/set").isEmpty());
 }
 
 TEST_F(PostingTest, UsedUpPublishingLimitFailsThePostAndDeletesTheRender) {
@@ -442,21 +474,51 @@ TEST_F(PostingTest, ClosingTheServiceStopsARunningPostAndWaitsForIt) {
     EXPECT_TRUE(shown.isEmpty());
 }
 
-TEST(SocialTransport, FailedRequestsNeverShowTheAddressOrToken) {
+// A request that gets no answer says what the network did, in words of our
+// own (never the address or the token), and nothing around them: not "Auth
+// failed", "Upload failed" or a thumbnail or playlist sentence.
+TEST(SocialTransport, AFailedRequestShowsOnlyTheNetworksOwnDescription) {
     quint16 closedPort = 0;
     {
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         closedPort = probe.serverPort();
     }
+    const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
     SocialSettings settings;
-    settings.graphBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
-    try {
-        InstagramAPIService(settings).checkPublishingLimit("IG1", "secret-token",
-                                                           core::CancellationToken::none());
-        FAIL() << "nothing listens there";
-    } catch (const SocialError& e) {
-        EXPECT_EQ(e.userMessage(), "Upload failed: The server refused the connection.");
+    settings.googleTokenBase = settings.youtubeApiBase = settings.graphBase = nowhere;
+    QTemporaryDir dir;
+    const QString video = dir.filePath("clip.mp4");
+    QFile file(video);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4000, 'v'));
+    file.close();
+    const YouTubeAPIService youtube(settings, dir.filePath("resume.json"));
+    const InstagramAPIService instagram(settings);
+    const auto none = core::CancellationToken::none();
+    const struct {
+        const char* road;
+        std::function<void()> call;
+    } cases[] = {
+        {"token refresh", [&] { youtube.refreshToken("secret-refresh", none); }},
+        {"own channel", [&] { youtube.fetchOwnChannel("secret-token", none); }},
+        {"upload session", [&] { youtube.uploadVideo(video, {}, "secret-token", {}, none); }},
+        {"thumbnail", [&] { youtube.setThumbnail("v", "img", "image/png", "secret-token", none); }},
+        {"playlists", [&] { youtube.fetchPlaylists("secret-token", none); }},
+        {"playlist insert", [&] { youtube.addToPlaylist("v", "PL1", "secret-token", none); }},
+        {"Instagram sign-in", [&] { instagram.exchangeCode("code", "verifier", none); }},
+        {"Instagram pages", [&] { instagram.discoverInstagramAccount("secret-token", 60, none); }},
+        {"publishing limit", [&] { instagram.checkPublishingLimit("IG1", "secret-token", none); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        try {
+            c.call();
+            ADD_FAILURE() << "nothing listens there";
+        } catch (const SocialError& e) {
+            EXPECT_EQ(e.userMessage(), "The server refused the connection.");
+            EXPECT_EQ(e.signInText(), "The server refused the connection.");
+        }
     }
 }
 

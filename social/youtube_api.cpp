@@ -77,7 +77,7 @@ youtube_oauth::TokenGrant YouTubeAPIService::postToken(const QueryItems& fields,
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     request.body = formURLEncodedBody(fields);
     const HttpResponse r = sendRequest(request, token);
-    if (r.transportFailed) throw SocialError::authFailed(r.transportError);
+    if (r.transportFailed) throw SocialError::systemFailed(r.transportError);
     return youtube_oauth::decodeTokenResponse(r.body, r.status);
 }
 
@@ -111,7 +111,7 @@ youtube_oauth::Channel YouTubeAPIService::fetchOwnChannel(
         settings_.youtubeApiBase, QStringLiteral("/youtube/v3/channels?part=snippet&mine=true"));
     request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()}};
     const HttpResponse r = sendRequest(request, token);
-    if (r.transportFailed) throw SocialError::authFailed(r.transportError);
+    if (r.transportFailed) throw SocialError::systemFailed(r.transportError);
     return youtube_oauth::parseChannelResponse(r.body, r.status);
 }
 
@@ -212,12 +212,12 @@ QString YouTubeAPIService::startResumableSession(const QString& filePath, qint64
                        {"X-Upload-Content-Length", QByteArray::number(total)}};
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     const HttpResponse r = sendRequest(request, token);
-    if (r.transportFailed) throw SocialError::uploadFailed(r.transportError);
-    const QByteArray location = r.header("Location");
-    if (!r.isSuccess() || location.isEmpty())
+    if (r.transportFailed) throw SocialError::systemFailed(r.transportError);
+    const QUrl location(QString::fromUtf8(r.header("Location")), QUrl::StrictMode);
+    if (!r.isSuccess() || location.isEmpty() || !location.isValid() || location.isRelative())
         throw SocialError::uploadFailed(
             QStringLiteral("Failed to initiate upload. Check your API credentials."));
-    return QString::fromUtf8(location);
+    return location.toString(QUrl::FullyEncoded);
 }
 
 qint64 YouTubeAPIService::queryUploadedBytes(const QString& uploadURI, qint64 total,
@@ -228,8 +228,7 @@ qint64 YouTubeAPIService::queryUploadedBytes(const QString& uploadURI, qint64 to
     request.url = QUrl(uploadURI);
     request.headers = {{"Content-Range", "bytes */" + QByteArray::number(total)}};
     const HttpResponse r = sendRequest(request, token);
-    if (r.transportFailed)
-        throw SocialError::uploadFailed(QStringLiteral("Could not query upload status."));
+    if (r.transportFailed) throw SocialError::systemFailed(r.transportError);
     if (r.isSuccess()) {
         // Already complete: the answer carries the video resource.
         if (videoId) *videoId = videoIdOf(r.body);
@@ -247,8 +246,7 @@ QString YouTubeAPIService::uploadChunks(const QString& filePath, const QString& 
                                         const std::function<void(double)>& progress,
                                         const core::CancellationToken& token) const {
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SocialError::uploadFailed(QStringLiteral("Could not read video file size."));
+    if (!file.open(QIODevice::ReadOnly)) throw SocialError::fileFailed(file);
     const auto report = [&](qint64 bytes) {
         if (progress) progress(double(bytes) / double(std::max<qint64>(total, 1)));
     };
@@ -263,9 +261,7 @@ QString YouTubeAPIService::uploadChunks(const QString& filePath, const QString& 
         const qint64 length = std::min(kChunkSize, total - offset);
         std::optional<qint64> confirmed;  // the server's count after a 308
         try {
-            if (!file.seek(offset))
-                throw SocialError::uploadFailed(
-                    QStringLiteral("Could not read video file chunk at offset %1.").arg(offset));
+            if (!file.seek(offset)) throw SocialError::fileFailed(file);
             const QByteArray chunk = file.read(length);
             if (chunk.size() != length)
                 throw SocialError::uploadFailed(
@@ -280,9 +276,7 @@ QString YouTubeAPIService::uploadChunks(const QString& filePath, const QString& 
                                                      QByteArray::number(total)}};
             request.body = chunk;
             const HttpResponse r = sendRequest(request, token);
-            if (r.transportFailed)
-                throw SocialError::uploadFailed(
-                    QStringLiteral("Invalid response while uploading chunk."));
+            if (r.transportFailed) throw SocialError::systemFailed(r.transportError);
             if (r.isSuccess()) {
                 // An answer without the video's id is retried like any
                 // failed chunk: the status query may still name it.
@@ -412,7 +406,7 @@ void YouTubeAPIService::setThumbnail(const QString& videoId, const QByteArray& i
                        {"Content-Type", mediaType.toUtf8()}};
     request.body = image;
     const HttpResponse r = sendRequest(request, token);
-    if (r.transportFailed) throw SocialError::thumbnailFailed(r.transportError);
+    if (r.transportFailed) throw SocialError::systemFailed(r.transportError);
     if (r.status == 403) throw SocialError(SocialError::Kind::thumbnailForbidden);
     if (r.isSuccess()) return;
     const QString detail = r.detail();
@@ -433,8 +427,13 @@ std::vector<YouTubeAPIService::Playlist> YouTubeAPIService::fetchPlaylists(
     request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()}};
     const HttpResponse r = sendRequest(request, token);
     // Nothing is posted yet: a failure here is the list's, not a post's.
-    if (r.transportFailed) throw SocialError::playlistsLoadFailed(r.transportError);
-    if (!r.isSuccess()) throw SocialError::playlistsLoadFailed(r.detail());
+    if (r.transportFailed) throw SocialError::systemFailed(r.transportError);
+    if (!r.isSuccess()) {
+        // The list's own sentence needs a cause to end on, also for an empty body.
+        const QString detail = r.detail();
+        throw SocialError::playlistsLoadFailed(
+            detail.isEmpty() ? QStringLiteral("HTTP %1").arg(r.status) : detail);
+    }
     const QJsonDocument doc = QJsonDocument::fromJson(r.body);
     const QString invalid = QStringLiteral("Invalid response while loading playlists.");
     if (!doc.isObject()) throw SocialError::playlistsLoadFailed(invalid);
@@ -464,11 +463,8 @@ void YouTubeAPIService::addToPlaylist(const QString& videoId, const QString& pla
                        {"Content-Type", "application/json"}};
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     const HttpResponse r = sendRequest(request, token);
-    if (r.transportFailed) throw SocialError::playlistFailed(r.transportError);
-    if (!r.isSuccess()) {
-        const auto text = strictUtf8(r.body);
-        throw SocialError::playlistFailed(text ? *text : QStringLiteral("HTTP %1").arg(r.status));
-    }
+    if (r.transportFailed) throw SocialError::systemFailed(r.transportError);
+    if (!r.isSuccess()) throw SocialError::playlistFailed(r.detail());
 }
 
 }  // namespace vantorel::social

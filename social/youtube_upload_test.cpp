@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -368,6 +369,79 @@ TEST_F(YouTubeUploadTest, AFileRenderedAgainWithTheSameBytesResumes) {
     EXPECT_EQ(server.requestsTo("/upload/youtube/v3/videos").size(), 1);
 }
 
+// How a new session fails before YouTube holds any of the video: the
+// session answer, the file and the network each say what went wrong.
+TEST_F(YouTubeUploadTest, ANewSessionFailsWithWhatWentWrong) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const QByteArray nowhere =
+        QStringLiteral("http://127.0.0.1:%1/session/abc").arg(closedPort).toUtf8();
+    const QString refused =
+        QStringLiteral("Failed to initiate upload. Check your API credentials.");
+    const struct {
+        const char* name;
+        QList<QPair<QByteArray, QByteArray>> sessionHeaders;
+        bool fileGoesAway;
+        QString says;
+        bool stateKept;
+    } cases[] = {
+        {"no Location", {}, false, "Upload failed: " + refused, false},
+        {"a Location that is no address",
+         {{"Location", "http://[::1/session"}},
+         false,
+         "Upload failed: " + refused,
+         false},
+        {"a Location with a space in its host",
+         {{"Location", "http://upload host/session"}},
+         false,
+         "Upload failed: " + refused,
+         false},
+        // The file is gone between the session and the first chunk.
+        {"the file cannot be opened",
+         {},
+         true,
+         QStringLiteral("The file \u201Cclip.mp4\u201D couldn\u2019t be opened: No such file or "
+                        "directory."),
+         true},
+        // Every chunk and status query meets a closed port.
+        {"the session's address does not answer",
+         {{"Location", nowhere}},
+         false,
+         "Upload failed: Upload interrupted after 3 retries: The server refused the connection.",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(statePath());
+        const QString file = writeRandomFile(dir.filePath("clip.mp4"), 4000);
+        QUrl base;
+        TestHttpServer server([&](const HttpRequest& r) -> HttpResponse {
+            if (r.path != "/upload/youtube/v3/videos") return {404, "no"};
+            if (c.fileGoesAway) {
+                QFile::remove(file);
+                return {200, "{}", {{"Location", base.toString().toUtf8() + "/session/abc"}}};
+            }
+            return {200, "{}", c.sessionHeaders};
+        });
+        base = server.base();
+        std::vector<int> waits;
+        YouTubeAPIService api(testing::settingsFor(server), statePath());
+        api.setSleeper([&](int ms, const core::CancellationToken&) { waits.push_back(ms); });
+        try {
+            api.uploadVideo(file, {}, "token", {}, core::CancellationToken::none());
+            ADD_FAILURE() << "the upload cannot succeed";
+        } catch (const SocialError& e) {
+            EXPECT_EQ(e.userMessage(), c.says);
+        }
+        EXPECT_EQ(QFile::exists(statePath()), c.stateKept);
+        EXPECT_TRUE(server.requestsTo("/session/abc").isEmpty());
+    }
+}
+
 TEST_F(YouTubeUploadTest, ThumbnailAndPlaylistFailuresAreClassified) {
     std::atomic<int> thumbnailStatus{403};
     QByteArray thumbnailBody = "";
@@ -394,6 +468,7 @@ TEST_F(YouTubeUploadTest, ThumbnailAndPlaylistFailuresAreClassified) {
     EXPECT_EQ(thumbnailKind(400, "FORBIDDEN thing"), "forbidden");
     EXPECT_EQ(thumbnailKind(400, "thumbnail too big"), "thumbnail too big");
     EXPECT_EQ(thumbnailKind(500, "\xff\xfe"), "HTTP 500");
+    EXPECT_EQ(thumbnailKind(500, ""), "");  // an empty body is an empty detail
     EXPECT_EQ(thumbnailKind(200, ""), "ok");
     EXPECT_EQ(server.requestsTo("/upload/youtube/v3/thumbnails/set")
                   .first()

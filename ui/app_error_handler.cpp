@@ -145,8 +145,6 @@ void AppErrorHandler::onAnswer(LanguageModelAvailability availability,
             return applyAvailability(availability);
         case Question::readinessPoll:
             return onPollAnswer(availability);
-        case Question::quietProbe:
-            return onWatchAnswer(availability);
     }
 }
 
@@ -156,54 +154,20 @@ void AppErrorHandler::applyAvailability(LanguageModelAvailability availability) 
             if (bannerPersists_) applyDismiss();
             didNotifyThisSession_ = false;
             watch_->stopReadinessPolling();
-            watch_->stopWatching();
-            // The model came up since a check found it missing: screens may
-            // now upgrade what they made offline (titles).
-            if (sawModelMissing_) {
-                sawModelMissing_ = false;
-                core::NotificationCenter::shared().post(
-                    core::Notice::foundationModelsBecameAvailable);
-            }
             return;
         case LanguageModelAvailability::notEnabled:
-            sawModelMissing_ = true;
-            watch_->startWatching();
             if (didNotifyThisSession_) return;
             didNotifyThisSession_ = true;
             applyBanner(notEnabledMessage(), tr("Open Settings"), false);
             return;
         case LanguageModelAvailability::notReady:
-            sawModelMissing_ = true;
-            watch_->stopWatching();
             applyBanner(notReadyMessage(), std::nullopt, true);
             startModelReadyPolling();
             return;
         case LanguageModelAvailability::unavailable:
-            sawModelMissing_ = true;
-            watch_->startWatching();
             if (didNotifyThisSession_) return;
             didNotifyThisSession_ = true;
             applyBanner(unavailableMessage(), std::nullopt, false);
-            return;
-    }
-}
-
-void AppErrorHandler::onWatchAnswer(LanguageModelAvailability availability) {
-    switch (availability) {
-        case LanguageModelAvailability::available:
-            if (!sawModelMissing_) return;  // a check saw it first and told the screens
-            sawModelMissing_ = false;
-            didNotifyThisSession_ = false;
-            watch_->stopReadinessPolling();
-            applyBanner(readyMessage(), std::nullopt, false);
-            core::NotificationCenter::shared().post(core::Notice::foundationModelsBecameAvailable);
-            return;
-        case LanguageModelAvailability::notReady:
-            applyAvailability(availability);
-            return;
-        case LanguageModelAvailability::notEnabled:
-        case LanguageModelAvailability::unavailable:
-            if (sawModelMissing_) watch_->startWatching();
             return;
     }
 }
@@ -218,7 +182,6 @@ void AppErrorHandler::onPollAnswer(LanguageModelAvailability availability) {
         case LanguageModelAvailability::available:
             applyDismiss();
             didNotifyThisSession_ = false;
-            sawModelMissing_ = false;
             applyBanner(readyMessage(), std::nullopt, false);
             core::NotificationCenter::shared().post(core::Notice::foundationModelsBecameAvailable);
             return;

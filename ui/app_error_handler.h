@@ -19,10 +19,8 @@ using LanguageModelAvailability = language::LanguageModelAvailability;
 // error alert and a banner at the top of the main window. It also tells the
 // user what its language-model watch hears, once per run, when AI scoring
 // cannot be used; while the model loads it keeps a banner up and has the
-// watch poll until the model answers. While no model answers at all the watch
-// probes quietly, and when one comes up (at a check or at the quiet probe)
-// this posts "foundationModelsBecameAvailable" so screens upgrade their
-// offline work.
+// watch poll until the model answers, then says it is ready and posts
+// "foundationModelsBecameAvailable" so screens upgrade their offline work.
 class AppErrorHandler : public QObject {
     Q_OBJECT
 public:
@@ -70,8 +68,6 @@ public:
     bool bannerPersistsUntilDismissed() const { return bannerPersists_; }
     bool didNotifyFoundationModelsThisSession() const { return didNotifyThisSession_; }
     bool isPollingModelReadiness() const { return watch_->isPollingReadiness(); }
-    // A quiet probe runs while no model answers, to notice one that starts.
-    bool isWatchingForModel() const { return watch_->isWatching(); }
     // The watch asking the local language model.
     language::LanguageModelWatch& languageModelWatch() { return *watch_; }
 
@@ -95,7 +91,6 @@ private:
                   language::LanguageModelWatch::Question question);
     void applyAvailability(LanguageModelAvailability availability);
     void onPollAnswer(LanguageModelAvailability availability);
-    void onWatchAnswer(LanguageModelAvailability availability);
 
     std::unique_ptr<TimerSource> timers_;
     // Its own is a child, which moves to the GUI thread with the handler.
@@ -110,8 +105,6 @@ private:
 
     bool didNotifyThisSession_ = false;
     std::optional<quint64> bannerTimeout_;
-    // A check or poll found no usable model since the last one that did.
-    bool sawModelMissing_ = false;
 };
 
 }  // namespace vantorel::ui

@@ -222,9 +222,10 @@ int becameAvailablePosts(const QSignalSpy& spy) {
 }
 }  // namespace
 
-// No server at launch, one started later: a quiet probe notices it, says so
-// once and tells the screens to upgrade their offline titles.
-TEST(AppErrorHandler, ServerThatStartsLaterIsNoticedByTheQuietProbe) {
+// Only the readiness poll of a loading model asks again and announces the
+// model: with no model at all nothing asks until the next check, and a check
+// that then finds one changes nothing visible and tells no screen.
+TEST(AppErrorHandler, OnlyALoadingModelIsAskedAgainAndAnnounced) {
     for (A reason : {A::notEnabled, A::unavailable}) {
         SCOPED_TRACE(int(reason));
         Fixture f;
@@ -233,46 +234,21 @@ TEST(AppErrorHandler, ServerThatStartsLaterIsNoticedByTheQuietProbe) {
                           &vantorel::core::NotificationCenter::posted);
         f.handler->checkFoundationModelsAvailability();
         f.flush();
-        EXPECT_TRUE(f.handler->isWatchingForModel());
-        EXPECT_FALSE(f.handler->isPollingModelReadiness());
-        f.advanceSeconds(15);
-        EXPECT_EQ(f.probes, 2);
-        EXPECT_TRUE(f.handler->isWatchingForModel());
-        EXPECT_EQ(becameAvailablePosts(posted), 0);
+        const auto missingBanner = f.handler->bannerMessage();
+        f.advanceSeconds(60);
+        EXPECT_EQ(f.probes, 1);
+        EXPECT_FALSE(f.handler->isShowingBanner());  // timed out, not replaced
 
         f.next = A::available;
-        f.advanceSeconds(15);
-        EXPECT_EQ(f.handler->bannerMessage(), AppErrorHandler::readyMessage());
-        EXPECT_TRUE(f.handler->isShowingBanner());
-        EXPECT_EQ(becameAvailablePosts(posted), 1);
-        EXPECT_FALSE(f.handler->isWatchingForModel());
+        QSignalSpy banners(f.handler.get(), &AppErrorHandler::bannerChanged);
+        f.handler->checkFoundationModelsAvailability();
+        f.flush();
+        EXPECT_EQ(f.probes, 2);
+        EXPECT_EQ(banners.count(), 0);
+        EXPECT_EQ(f.handler->bannerMessage(), missingBanner);
+        EXPECT_FALSE(f.handler->didNotifyFoundationModelsThisSession());
+        EXPECT_EQ(becameAvailablePosts(posted), 0);
         f.advanceSeconds(60);
-        EXPECT_EQ(f.probes, 3);  // the probe has ended
-        EXPECT_EQ(becameAvailablePosts(posted), 1);
+        EXPECT_EQ(f.probes, 2);
     }
-}
-
-// A check (before AI scoring) that finds the model after an earlier one found
-// none posts the notice once; a model that was always there posts nothing.
-TEST(AppErrorHandler, CheckThatFindsTheModelAfterItWasMissingTellsTheScreens) {
-    Fixture f;
-    QSignalSpy posted(&vantorel::core::NotificationCenter::shared(),
-                      &vantorel::core::NotificationCenter::posted);
-    f.handler->checkFoundationModelsAvailability();
-    f.flush();
-    EXPECT_EQ(becameAvailablePosts(posted), 0);
-    EXPECT_FALSE(f.handler->isWatchingForModel());
-
-    f.next = A::unavailable;
-    f.handler->checkFoundationModelsAvailability();
-    f.flush();
-    f.next = A::available;
-    f.handler->checkFoundationModelsAvailability();
-    f.flush();
-    f.handler->checkFoundationModelsAvailability();
-    f.flush();
-    EXPECT_EQ(becameAvailablePosts(posted), 1);
-    EXPECT_FALSE(f.handler->isWatchingForModel());
-    f.advanceSeconds(60);
-    EXPECT_EQ(f.probes, 4);
 }

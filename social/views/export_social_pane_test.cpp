@@ -56,11 +56,19 @@ TEST_F(ExportPaneTest, SchedulesThreeClipsFifteenMinutesApartAndReplacesThemWhen
               "Uses Local aspect and resolution (9:16 \u00B7 1080p). Captions burn in if Local "
               "has them on.");
 
-    // A bad second title disables both buttons and names that clip.
+    // A bad second title disables both buttons; the message under the fields
+    // speaks for the first clip only.
     pane->titleFields()[1]->clear();
     QTest::keyClicks(pane->titleFields()[1], " ");
     EXPECT_FALSE(pane->postButton()->isEnabled());
-    EXPECT_EQ(pane->textMessage()->text(), "Water at dawn: Add a title before posting.");
+    EXPECT_FALSE(pane->scheduleButton()->isEnabled());
+    EXPECT_TRUE(pane->textMessage()->isHidden());
+    pane->titleFields()[0]->clear();
+    QTest::keyClicks(pane->titleFields()[0], " ");
+    EXPECT_EQ(pane->textMessage()->text(), "Add a title before posting.");
+    EXPECT_FALSE(pane->textMessage()->isHidden());
+    pane->titleFields()[0]->clear();
+    QTest::keyClicks(pane->titleFields()[0], "Mulch keeps roots cool");
     pane->titleFields()[1]->clear();
     QTest::keyClicks(pane->titleFields()[1], "Water before the sun");
     EXPECT_TRUE(pane->scheduleButton()->isEnabled());
@@ -177,6 +185,22 @@ TEST_F(ExportPaneTest, PostsAReelWithItsCaptionCoverAndCollaborators) {
     EXPECT_EQ(container["thumb_offset"].toInt(), 1250);
     EXPECT_EQ(container["collaborators"].toString(), "Ann,bobsmith,carl");
     EXPECT_FALSE(container["share_to_feed"].toBool());
+}
+
+// Each Reel's caption is its title over the shared body: the message under
+// the caption speaks for the first Reel, while Post judges every one.
+TEST_F(ExportPaneTest, TheCaptionMessageSpeaksForTheFirstReel) {
+    connectInstagram();
+    restartAccounts();
+    auto pane = openPane({clip("Rain"), clip("Rain barrels catch")});
+    ExportSocialPaneModel& m = pane->model();
+    ASSERT_EQ(m.platform(), SocialPlatform::instagram);
+    m.setInstagramBody(QString(2190, QLatin1Char('a')));  // the second caption runs to 2210
+    EXPECT_FALSE(pane->postButton()->isEnabled());
+    EXPECT_TRUE(pane->textMessage()->isHidden());
+    m.setInstagramBody(QString(2195, QLatin1Char('a')));  // the first runs to 2201
+    EXPECT_EQ(pane->textMessage()->text(), "Caption must be 2200 characters or fewer.");
+    EXPECT_FALSE(pane->textMessage()->isHidden());
 }
 
 TEST_F(ExportPaneTest, NothingToPostOrNoAccountCannotPost) {

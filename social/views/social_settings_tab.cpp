@@ -50,8 +50,8 @@ SocialSettingsTab::SocialSettingsTab(SocialAccountService& accounts, QWidget* pa
     column->addWidget(igSection);
     column->addWidget(ui::makeHelpText(
         QStringLiteral("Professional Instagram (Creator or Business) linked to a Facebook Page. "
-                       "While the app is in Meta\u2019s testing mode, only tester accounts can "
-                       "Connect. Tokens stay in your desktop\u2019s keyring."),
+                       "Until Meta App Review, only tester accounts can Connect. Tokens stay in "
+                       "your desktop\u2019s keyring."),
         this));
 
     auto* setup = new ui::SettingsSection(QStringLiteral("Sign-in setup"), this);

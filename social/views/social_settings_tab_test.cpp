@@ -60,6 +60,24 @@ TEST_F(SocialSettingsTabTest, ConnectedAccountsShowTheirNamesAndDisconnectAtOnce
     EXPECT_EQ(tab.youtube().status->text(), "Connected to YouTube");
 }
 
+// The notes under the two sections, worded for where the tokens live here.
+TEST_F(SocialSettingsTabTest, SectionNotesSayWhatConnectingMeans) {
+    SocialAccountService accounts(store, settings);
+    SocialSettingsTab tab(accounts);
+    QStringList notes;
+    for (const QLabel* label : tab.findChildren<QLabel*>())
+        if (label->text().startsWith("Connect your YouTube") ||
+            label->text().startsWith("Professional Instagram"))
+            notes << label->text();
+    EXPECT_EQ(notes,
+              (QStringList{"Connect your YouTube channel to schedule and upload clips. Only your "
+                           "account\u2019s access tokens are stored, in your desktop\u2019s "
+                           "keyring.",
+                           "Professional Instagram (Creator or Business) linked to a Facebook "
+                           "Page. Until Meta App Review, only tester accounts can Connect. Tokens "
+                           "stay in your desktop\u2019s keyring."}));
+}
+
 TEST_F(SocialSettingsTabTest, ConnectingShowsProgressAndCancelReturnsToConnectWithTheReason) {
     SocialAccountService accounts(store, settings);
     accounts.setBrowserOpener([](const QUrl&) { return true; });
