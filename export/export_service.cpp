@@ -16,6 +16,7 @@
 #include "media/media_probes.h"
 #include "platform/notifier.h"
 #include "render/clip_audio_mix.h"
+#include "render/clip_render_builder.h"
 #include "render/clip_render_service.h"
 #include "render/export_failure.h"
 #include "render/reframe_render_plan.h"
@@ -71,12 +72,6 @@ struct FinishedClip {
     ExportSettings effectiveSettings;
 };
 
-QString hookTextFor(const ExportSettings& settings, const core::Clip& clip) {
-    const QString overlay = settings.hookFrameOverlayText.trimmed();
-    if (!overlay.isEmpty()) return overlay;
-    return clip.hookText.trimmed();
-}
-
 // The console lines naming the source a clip is rendered from.
 void logSource(const core::Project& project, const QString& tag, const QString& lead) {
     qCInfo(lcExport).noquote() << tag + lead + QStringLiteral("using processing source: ") +
@@ -93,89 +88,21 @@ void logSource(const core::Project& project, const QString& tag, const QString& 
     }
 }
 
-// Whether the clip's own captions are switched on: a clip whose captions were
-// switched off in the editor is rendered without them, whatever the export's
-// switch says. A clip that never had a style stored is on.
-bool clipCaptionsSwitchedOn(const core::Clip& clip) {
-    if (!clip.captionStyleJSON) return true;
-    captions::CaptionStyle on;
-    on.isEnabled = true;
-    return captions::decodeClipCaptionStyle(clip, on).isEnabled;
-}
-
-// What a clip's render shows, from its description: the steps every road
-// shares. Checks nothing on disk; the output path is left to the caller.
+// What a clip's render shows: its look as stored with the given caption
+// lines, described by the one render builder for the road's destination.
 render::ClipRenderRequest describeClipRender(Road road, const core::Clip& clip,
                                              const core::Project& project,
                                              const captions::CaptionLines& captionLines,
                                              const captions::CaptionStyle& style,
                                              const ExportSettings& settings,
                                              const brandkit::BrandKit& kit) {
-    // The processing source: the constant-frame-rate master when ready, else
-    // the source video; never the editing proxy. Framing.
-    render::ClipRenderRequest request;
-    request.sourcePath = project.playbackSourcePath();
-    request.startTime = clip.startTime;
-    request.endTime = clip.endTime;
-    const core::ClipReframeData framing = core::ClipReframeData::fromJSON(clip.cropRectJSON);
-    render::applyReframing(request, framing);
-    const bool split = request.splitLayout.has_value();
-
-    ExportSettings effective = settings;
-    if (road == Road::single) {
-        if (split) effective.aspectRatio = ExportAspectRatio::portrait;
-        if (kit.applyToAllNewClips) effective.aspectRatio = kit.aspectRatio;
-    } else {
-        // A dual-speaker clip set to another shape stays 9:16; any other
-        // clip takes the kit's shape when the kit applies to all clips.
-        if (split && effective.aspectRatio != ExportAspectRatio::portrait) {
-            effective.aspectRatio = ExportAspectRatio::portrait;
-        } else if (kit.applyToAllNewClips) {
-            effective.aspectRatio = kit.aspectRatio;
-        }
-    }
-    effective.resolution =
-        ExportSettings::deriveResolution(effective.aspectRatio, effective.outputSize);
-    if (!style.isEnabled || !clipCaptionsSwitchedOn(clip)) effective.burnInCaptions = false;
-
-    // The kit's headline card. The burn-in switch is the user's: captions
-    // being present never turns it on.
-    if (kit.autoHeadlineEnabled) {
-        effective.hookFrameEnabled = true;
-        effective.hookFrameDuration = std::clamp(kit.headlineStyle.duration, 1.0, 2.0);
-    }
-    captions::CaptionStyle effectiveStyle = style;
-    effectiveStyle.isEnabled = true;
-
-    // Treatments.
-    request.borderStyle = clip.borderStyleJSON
-                              ? captions::ClipBorderStyle::decode(*clip.borderStyleJSON)
-                              : std::nullopt;
-    if (!request.borderStyle) request.borderStyle = kit.defaultBorderStyle;
-    const auto colour = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
-    if (!colour.isDefault()) request.colorAdjustments = colour;
-    request.audioAdjustments = treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON);
-    // Only a take inside our voice-overs folder is read (the export checks
-    // before that it is there).
-    if (const auto voiceOver = treatments::VoiceOverPaths::resolve(clip.voiceOverPath);
-        voiceOver && QFileInfo(*voiceOver).isFile())
-        request.voiceOverPath = *voiceOver;
-    if (effective.hookFrameEnabled) {
-        const QString hook = hookTextFor(effective, clip);
-        if (!hook.isEmpty()) request.hookText = hook;
-    }
-    request.keepSegments = captions::decodeClipFillerCutPlan(clip);
-    request.captions = captionLines;
-    request.captionStyle = effectiveStyle;
-    if (const auto rationale = clip.decodedRationale()) request.llmEmojis = rationale->llmEmojis;
-
-    // Brand overlays.
-    const ExportOverlays overlays = resolveExportOverlays(kit);
-    request.watermark = overlays.watermark;
-    request.extraOverlays = overlays.extraOverlays;
-    request.hookStyle = kit.headlineStyle;
-    request.settings = effective;
-    return request;
+    model::ClipLook look = model::ClipLook::of(clip);
+    look.captionLines = captionLines;
+    render::RenderDestination destination = road == Road::single
+                                                ? render::RenderDestination::post(settings)
+                                                : render::RenderDestination::fileExport(settings);
+    destination.fallbackCaptionStyle = style;
+    return render::buildClipRenderRequest(look, project, kit, destination);
 }
 
 // Fails with the user's words before anything is rendered: a source that is
@@ -255,17 +182,22 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
                            const core::CancellationToken& token,
                            const std::optional<QString>& fileTitle = std::nullopt) {
     token.throwIfCancelled();
+    // The folder (the file's final name is claimed when done). The single-clip
+    // road makes it and reports its inputs gathered before it checks the clip;
+    // the batch checks each clip first.
+    const QString folder = settings.outputFolder;
+    auto prepareFolder = [&] {
+        OutputFiles::prepareFolder(folder);
+        OutputFiles::removeAbandonedPartials(folder);
+        if (reports.prepared) reports.prepared();
+    };
+    if (road == Road::single) prepareFolder();
     checkClipCanRender(clip, project);
     checkBrandBookends(kit);
+    if (road == Road::batch) prepareFolder();
     render::ClipRenderRequest request =
         describeClipRender(road, clip, project, captionLines, style, settings, kit);
-
-    // The folder and the file's name (its final name is claimed when done).
-    const QString folder = settings.outputFolder;
-    OutputFiles::prepareFolder(folder);
-    OutputFiles::removeAbandonedPartials(folder);
     const QString fileName = OutputFiles::fileNameForTitle(fileTitle.value_or(clip.title));
-    if (reports.prepared) reports.prepared();
 
     // Render with the audio step and the kit's intro and outro, under a
     // temporary name in the folder.
@@ -390,6 +322,14 @@ render::ClipRenderRequest ExportService::describeRender(const ClipExportRequest&
                               request.captionStyle, request.settings, services_.activeBrandKit());
 }
 
+render::ClipRenderRequest ExportService::describeRender(const BatchExportRequest& request,
+                                                        const core::Clip& clip) const {
+    return describeClipRender(Road::batch, clip, request.project,
+                              request.captionsByClip.value(clip.id, captions::CaptionLines{}),
+                              request.fallbackCaptionStyle, request.settings,
+                              services_.activeBrandKit());
+}
+
 void ExportService::renderDescribed(const render::ClipRenderRequest& request,
                                     const core::CancellationToken& token) const {
     renderWithBookends(request, services_.activeBrandKit(), {}, token);
@@ -433,14 +373,12 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
                 report(i, 1.0, (i + 5.0 / 6.0) / n, clip.title, ExportPhase::finalizing,
                        QStringLiteral("Clip %1 complete").arg(i + 1));
             };
-            const captions::CaptionStyle style =
-                captions::decodeClipCaptionStyle(clip, request.fallbackCaptionStyle);
             const auto fileTitle = request.fileTitles.contains(clip.id)
                                        ? std::optional<QString>(request.fileTitles.value(clip.id))
                                        : std::nullopt;
             const FinishedClip done = exportOneClip(
-                Road::batch, clip, request.project, captionLines, style, request.settings,
-                services_.activeBrandKit(), reports, token, fileTitle);
+                Road::batch, clip, request.project, captionLines, request.fallbackCaptionStyle,
+                request.settings, services_.activeBrandKit(), reports, token, fileTitle);
             if (done.effectiveSettings.burnInCaptions && captionLines.empty() &&
                 request.clipsWithoutTranscript.contains(clip.id))
                 uncaptioned << clip.title;
