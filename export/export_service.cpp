@@ -105,24 +105,30 @@ render::ClipRenderRequest describeClipRender(Road road, const core::Clip& clip,
     return render::buildClipRenderRequest(look, project, kit, destination);
 }
 
-// Fails with the user's words before anything is rendered: a source that is
-// gone, a trim too short to render, a voice-over outside its folder or missing.
-void checkClipCanRender(const core::Clip& clip, const core::Project& project) {
-    const QString source = project.playbackSourcePath();
+// Fails with the user's words before anything is rendered: a source (of the
+// project named `sourceTitle`) that is gone, or a trim too short to render.
+void checkSourceAndTrim(const QString& source, const QString& sourceTitle, double start, double end,
+                        const QString& clipTitle) {
     if (source.isEmpty() || !QFileInfo(source).isFile()) {
         throw core::Error(QStringLiteral("The source video of \"%1\" cannot be found at %2. "
                                          "Reconnect the video and try again.")
-                              .arg(project.title, QDir::toNativeSeparators(source)));
+                              .arg(sourceTitle, QDir::toNativeSeparators(source)));
     }
-    const double duration = std::max(clip.endTime - clip.startTime, 0.0);
-    const QString window = CaptionSidecars::exportTimeLabel(clip.startTime) + QChar(0x2013) +
-                           CaptionSidecars::exportTimeLabel(clip.endTime);
+    const double duration = std::max(end - start, 0.0);
+    const QString window = CaptionSidecars::exportTimeLabel(start) + QChar(0x2013) +
+                           CaptionSidecars::exportTimeLabel(end);
     if (duration < 0.5) {
         throw core::Error(QStringLiteral("Invalid clip trim (") + window +
                           QStringLiteral("). Adjust in/out points and try again."));
     }
     qCInfo(lcExport).noquote() << QStringLiteral("[Export] '%1' window %2 (%3s)")
-                                      .arg(clip.title, window, core::fixed(duration, 1));
+                                      .arg(clipTitle, window, core::fixed(duration, 1));
+}
+
+// checkSourceAndTrim, then a voice-over outside its folder or missing.
+void checkClipCanRender(const core::Clip& clip, const core::Project& project) {
+    checkSourceAndTrim(project.playbackSourcePath(), project.title, clip.startTime, clip.endTime,
+                       clip.title);
     if (!clip.voiceOverPath || clip.voiceOverPath->trimmed().isEmpty()) return;
     const auto voiceOver = treatments::VoiceOverPaths::resolve(clip.voiceOverPath);
     if (!voiceOver) {
@@ -174,55 +180,65 @@ double renderWithBookends(const render::ClipRenderRequest& request, const brandk
     }
 }
 
-// Renders one clip into the export folder: the steps both roads share.
-FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Project& project,
-                           const captions::CaptionLines& captionLines,
-                           const captions::CaptionStyle& style, const ExportSettings& settings,
-                           const brandkit::BrandKit& kit, const ClipReports& reports,
-                           const core::CancellationToken& token,
-                           const std::optional<QString>& fileTitle = std::nullopt) {
+// A clip's video in the folder from its described render: the steps both
+// roads share. The single-clip road makes the folder and reports its inputs
+// gathered before it checks the clip; the batch checks each clip first.
+// Renders with the audio step and the kit's intro and outro under a temporary
+// name, then gives the video the first free name of `fileName` (and of its
+// `companions`). Returns the render as finished, its output path the video's.
+render::ClipRenderRequest publishRender(Road road, render::ClipRenderRequest request,
+                                        const QString& folder, const QString& fileName,
+                                        const QStringList& companions,
+                                        const std::function<void()>& checkClip,
+                                        const brandkit::BrandKit& kit, const ClipReports& reports,
+                                        const core::CancellationToken& token,
+                                        double* introSeconds) {
     token.throwIfCancelled();
-    // The folder (the file's final name is claimed when done). The single-clip
-    // road makes it and reports its inputs gathered before it checks the clip;
-    // the batch checks each clip first.
-    const QString folder = settings.outputFolder;
     auto prepareFolder = [&] {
         OutputFiles::prepareFolder(folder);
         OutputFiles::removeAbandonedPartials(folder);
         if (reports.prepared) reports.prepared();
     };
     if (road == Road::single) prepareFolder();
-    checkClipCanRender(clip, project);
+    checkClip();
     checkBrandBookends(kit);
     if (road == Road::batch) prepareFolder();
-    render::ClipRenderRequest request =
-        describeClipRender(road, clip, project, captionLines, style, settings, kit);
-    const QString fileName = OutputFiles::fileNameForTitle(fileTitle.value_or(clip.title));
 
-    // Render with the audio step and the kit's intro and outro, under a
-    // temporary name in the folder.
     PartialFiles partial;
     request.outputPath = OutputFiles::partialPath(folder);
     partial.paths << request.outputPath;
-    const double introSeconds = renderWithBookends(request, kit, reports, token);
+    *introSeconds = renderWithBookends(request, kit, reports, token);
     token.throwIfCancelled();
+    request.outputPath = OutputFiles::publish(request.outputPath, folder, fileName, companions);
+    partial.paths.clear();
+    qCInfo(lcExport).noquote() << "[Export] Wrote" << QFileInfo(request.outputPath).fileName();
+    return request;
+}
 
-    // The finished video takes its final name; sidecars follow it, moved by
-    // the intro so they play in step with the joined video.
-    FinishedClip done;
-    done.effectiveSettings = request.settings;
-    done.captions = CaptionSidecars::shifted(captionLines, introSeconds);
-    done.introSeconds = introSeconds;
+// Renders one clip into the export folder with its sidecars.
+FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Project& project,
+                           const captions::CaptionLines& captionLines,
+                           const captions::CaptionStyle& style, const ExportSettings& settings,
+                           const brandkit::BrandKit& kit, const ClipReports& reports,
+                           const core::CancellationToken& token,
+                           const std::optional<QString>& fileTitle = std::nullopt) {
+    const QString fileName = OutputFiles::fileNameForTitle(fileTitle.value_or(clip.title));
     // The name is free for its sidecars and its editor documents too.
     QStringList companions = CaptionSidecars::sidecarSuffixes(settings, !captionLines.empty());
     if (includesFinalCut(settings.editorHandoffFormat())) companions << QStringLiteral("fcpxml");
     if (includesPremiereResolve(settings.editorHandoffFormat()))
         companions << QStringLiteral("xml");
-    done.outputPath = OutputFiles::publish(request.outputPath, folder, fileName, companions);
-    partial.paths.clear();
-    qCInfo(lcExport).noquote() << "[Export] Wrote" << QFileInfo(done.outputPath).fileName();
+    FinishedClip done;
+    const render::ClipRenderRequest finished = publishRender(
+        road, describeClipRender(road, clip, project, captionLines, style, settings, kit),
+        settings.outputFolder, fileName, companions, [&] { checkClipCanRender(clip, project); },
+        kit, reports, token, &done.introSeconds);
 
-    // Sidecars. A full disk fails the whole clip: its video goes too.
+    // Sidecars follow the video, moved by the intro so they play in step with
+    // the joined video. A full disk fails the whole clip: its video goes too.
+    done.outputPath = finished.outputPath;
+    done.effectiveSettings = finished.settings;
+    done.captions = CaptionSidecars::shifted(captionLines, done.introSeconds);
     if (reports.finishing) reports.finishing();
     try {
         done.sidecarPaths = CaptionSidecars::write(done.outputPath, done.captions, settings);
@@ -330,9 +346,20 @@ render::ClipRenderRequest ExportService::describeRender(const BatchExportRequest
                               services_.activeBrandKit());
 }
 
-void ExportService::renderDescribed(const render::ClipRenderRequest& request,
-                                    const core::CancellationToken& token) const {
-    renderWithBookends(request, services_.activeBrandKit(), {}, token);
+QString ExportService::exportClip(const render::ClipRenderRequest& described, const QString& title,
+                                  const QString& folder, const QString& fileName,
+                                  const core::CancellationToken& token) const {
+    qCInfo(lcExport).noquote() << QStringLiteral("[Export] Exporting using processing source: ") +
+                                      QFileInfo(described.sourcePath).fileName();
+    double introSeconds = 0.0;
+    return publishRender(
+               Road::single, described, folder, fileName, {},
+               [&] {
+                   checkSourceAndTrim(described.sourcePath, title, described.startTime,
+                                      described.endTime, title);
+               },
+               services_.activeBrandKit(), {}, token, &introSeconds)
+        .outputPath;
 }
 
 ExportOutcome ExportService::exportClips(const BatchExportRequest& request,

@@ -134,11 +134,16 @@ public:
     render::ClipRenderRequest describeRender(const BatchExportRequest& request,
                                              const core::Clip& clip) const;
 
-    // Renders a described clip to its output path and joins the kit's intro
-    // and outro on. Throws media::FFmpegError, core::Error or
-    // core::CancelledError; a failed render leaves what the render leaves.
-    void renderDescribed(
-        const render::ClipRenderRequest& request,
+    // The same single-clip road for a render described by describeRender,
+    // into a folder and file name of the caller's (social posting): makes the
+    // folder, checks the source and the trim (naming `title`), renders with
+    // the audio step and the kit's intro and outro under a temporary name and
+    // gives the video the first free name of `fileName` in `folder`. No
+    // sidecars and no hand-off. Returns the video's path; throws as the other
+    // exportClip does.
+    QString exportClip(
+        const render::ClipRenderRequest& described, const QString& title, const QString& folder,
+        const QString& fileName,
         const core::CancellationToken& token = core::CancellationToken::none()) const;
 
     // Renders the clips one after another with one progress stream, then the
