@@ -90,7 +90,6 @@ protected:
             "test", core::TranscriptCacheSource::editorEdit);
 
         ExportService::Services s;
-        s.database = &store_;
         s.notificationsAllowed = [] { return false; };
         s.notify = [](const QString&, const QString&) {};
         service_ = std::make_unique<ExportService>(s);

@@ -19,10 +19,9 @@ BrandKitViewModel::BrandKitViewModel(BrandKitStore& store, QObject* parent)
     const BrandKit kit = store_.load().activeKit();
     values_.logoPath = kit.logoPath;
     loadImage();
+    // The stored opacity opens as it is (the render keeps a logo's opacity
+    // within 0…1); only the slider's own moves are held to its range.
     values_ = LogoTemplate::fromKit(kit, logoAspectRatio());
-    // A stored opacity outside 0…1 (a damaged document) opens, and saves, in range.
-    values_.logoOpacity =
-        std::isfinite(values_.logoOpacity) ? std::clamp(values_.logoOpacity, 0.0, 1.0) : kMaxSlider;
 }
 
 void BrandKitViewModel::loadImage() {

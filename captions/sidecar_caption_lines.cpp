@@ -113,9 +113,12 @@ CaptionLines sidecarCaptionLines(const Words& input, int maxCharsPerRow, int max
             if (!caption.empty()) {
                 const double span = w.end - caption.front().start;
                 const core::WordTiming& prev = caption.back();
-                const bool sentenceClose = endsSentence(prev.word)
-                                               ? span > kSentenceSeconds
-                                               : captionTextLength(rows) > maxCharsPerRow;
+                // After a sentence's end a caption closes once it runs long or
+                // fills a row; otherwise only its rows, its duration or a
+                // conjunction end it.
+                const bool sentenceClose =
+                    endsSentence(prev.word) &&
+                    (span > kSentenceSeconds || captionTextLength(rows) > maxCharsPerRow);
                 const bool durationClose =
                     span > maxSeconds && !keepWordsTogether(prev.word, w.word);
                 const bool conjunction = conjunctions().contains(comparisonForm(w.word));

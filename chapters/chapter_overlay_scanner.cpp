@@ -21,10 +21,6 @@ constexpr double kMinimumBoxHeight = 0.04;
 constexpr double kMinimumLowerEdge = 0.2;  // the bottom fifth holds subtitles
 constexpr double kRunGap = 4.0;
 constexpr double kBannerShare = 0.55;
-// Frames are read at most this large: titles tall enough to count (4 % of the
-// height) stay well readable, and a 4K source costs no more than 540p.
-constexpr int kFrameWidth = 960;
-constexpr int kFrameHeight = 540;
 
 const QRegularExpression& sectionPattern() {
     static const QRegularExpression re(
@@ -176,8 +172,9 @@ std::vector<ChapterOverlayCue> scan(const QString& videoPath, double duration,
             const auto info = analysis::probeMedia(videoPath, token);
             analysis::FrameRequest request;
             request.grid.fps = samplingRate(duration);
-            request.maxWidth = kFrameWidth;
-            request.maxHeight = kFrameHeight;
+            // The recogniser reads each frame at the video's own size.
+            request.maxWidth = 0;
+            request.maxHeight = 0;
             request.format = platform::PixelFormat::Gray8;
             analysis::readFrames(
                 videoPath, info, request,

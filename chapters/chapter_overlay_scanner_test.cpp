@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMutex>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <set>
+#include <string>
+#include <utility>
 
 using namespace vantorel;
 using namespace vantorel::chapters;
@@ -138,8 +142,14 @@ namespace {
 class CountingRecognizer : public platform::TextRecognizer {
 public:
     mutable std::atomic<int> frames{0};
+    mutable QMutex mutex;
+    mutable std::set<std::pair<int, int>> sizes;
     std::vector<platform::TextObservation> recognize(const platform::ImageFrame& f) const override {
         ++frames;
+        {
+            QMutexLocker lock(&mutex);
+            sizes.emplace(f.width, f.height);
+        }
         if (f.isEmpty()) return {};
         long sum = 0;
         for (std::size_t i = 0; i < f.byteCount(); ++i) sum += f.pixels[i];
@@ -173,4 +183,21 @@ TEST(ChapterOverlayScannerTest, ScanReadsOneFramePerSampleAndReportsProgress) {
     // An unreadable file gives no cues, not an error.
     const QString garbage = vantorel::testing::makeGarbageFile(dir.filePath("g.mp4"));
     EXPECT_TRUE(scanner::scan(garbage, 30.0, {}, none).empty());
+}
+
+// Titles are recognised at the picture's own size, however large: a small
+// card text on a large source keeps every pixel it has.
+TEST(ChapterOverlayScannerTest, FramesAreReadAtTheVideosOwnSize) {
+    const std::pair<int, int> sizes[] = {{320, 240}, {1280, 720}, {540, 960}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        QTemporaryDir dir;
+        const QString video = vantorel::testing::makeSceneVideo(
+            dir.filePath("v.mp4"), {"white", "black"}, 1.0, width, height, 5);
+        ASSERT_FALSE(video.isEmpty());
+        CountingRecognizer recognizer;
+        scanner::scan(video, 2.0, {}, recognizer);
+        EXPECT_GT(recognizer.frames.load(), 0);
+        EXPECT_EQ(recognizer.sizes, (std::set<std::pair<int, int>>{{width, height}}));
+    }
 }

@@ -220,12 +220,13 @@ TranscriptSegments CustomClipService::transcribeRangeForCaptions(
         else
             job = transcription::CoreTranscriptionService::shared().transcribeJob(
                 wav, transcription::TranscriptionLanguage::autoDetect, {}, token);
-        QFile::remove(wav);
+        // The range audio stays in the temporary folder once used (the next run
+        // for the same start replaces it; the start-up sweep empties the folder).
     } catch (const core::CancelledError&) {
+        // A cancelled extraction may have left a partial file.
         QFile::remove(wav);
         throw;
     } catch (const std::exception& error) {
-        QFile::remove(wav);
         reportCaptionFailure(core::userMessage(error));
         return cached;
     }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -143,7 +144,7 @@ TEST(CustomClipServiceTest, SegmentsAreCutToTheRange) {
                     .endsWith(QStringLiteral("_custom_125.wav")));
 }
 
-TEST(CustomClipServiceTest, RangeTranscriptionKeepsCachedWordsOnBothSidesAndRemovesItsAudio) {
+TEST(CustomClipServiceTest, RangeTranscriptionKeepsCachedWordsOnBothSidesAndItsAudio) {
     ServiceWorld world;
     world.store.saveTranscriptSegments(
         world.project.id,
@@ -165,12 +166,25 @@ TEST(CustomClipServiceTest, RangeTranscriptionKeepsCachedWordsOnBothSidesAndRemo
                                    {"tomatoes", 13.3, 14.1}})};
         return job;
     };
+    // A file left by an earlier run for the same start is replaced.
+    const QString wavName = CustomClipService::rangeAudioFileName(world.project.id, 10.0);
+    QDir().mkpath(world.dir.filePath("work"));
+    {
+        QFile earlier(QDir(world.dir.filePath("work")).filePath(wavName));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier run");
+    }
     const core::Clip clip = world.service().createCustomClip(world.project, 10.0, 20.0);
     ASSERT_EQ(world.extractions.size(), 1u);
     EXPECT_DOUBLE_EQ(world.extractions[0].first, 8.0);
     EXPECT_DOUBLE_EQ(world.extractions[0].second, 14.0);
-    // The range audio is gone once it was transcribed.
-    EXPECT_TRUE(QDir(world.dir.filePath("work")).entryList(QDir::Files).isEmpty());
+    // The range audio stays once it was transcribed, as this run wrote it.
+    EXPECT_EQ(QDir(world.dir.filePath("work")).entryList(QDir::Files), QStringList{wavName});
+    {
+        QFile kept(QDir(world.dir.filePath("work")).filePath(wavName));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("RIFF"));
+    }
 
     const auto cached = world.store.loadLatestTranscript(world.project.id);
     ASSERT_TRUE(cached);
@@ -310,7 +324,8 @@ TEST(CustomClipServiceTest, FailedCaptionsStillSaveTheClipAndSaySo) {
     EXPECT_EQ(stored->aiReason,
               QStringLiteral("Estimated from visual energy, audio, and speech density in this "
                              "range"));
-    EXPECT_TRUE(QDir(world.dir.filePath("work")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(world.dir.filePath("work")).entryList(QDir::Files),
+              QStringList{CustomClipService::rangeAudioFileName(world.project.id, 3.0)});
 }
 
 TEST(CustomClipServiceTest, AFailedFinalUpdateKeepsTheRowAsFirstSaved) {
@@ -341,6 +356,8 @@ TEST(CustomClipServiceTest, ACancelledCreationLeavesNoRow) {
     EXPECT_THROW(world.service().createCustomClip(world.project, 3.0, 13.0, {}, token),
                  core::CancelledError);
     EXPECT_TRUE(world.store.fetchClips(world.project.id).empty());
+    // The audio of a run that never finished is not kept.
+    EXPECT_TRUE(QDir(world.dir.filePath("work")).entryList(QDir::Files).isEmpty());
 }
 
 TEST(CustomClipServiceTest, MomentPoolScoresByOverlap) {
@@ -455,7 +472,11 @@ TEST(CustomClipServiceTest, ARangeOfARealTalkBecomesAFinishedClip) {
     services.onCaptionFailure = [&banners](const QString& m) { banners << m; };
     const core::Clip clip = CustomClipService(services).createCustomClip(project, start, end);
     EXPECT_TRUE(banners.isEmpty()) << banners.join(' ').toStdString();
-    EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files).isEmpty());
+    // The range's audio, as ffmpeg cut it, stays for the start-up sweep.
+    const QFileInfo audio(
+        QDir(work.path()).filePath(CustomClipService::rangeAudioFileName(project.id, start)));
+    EXPECT_TRUE(audio.exists());
+    EXPECT_GT(audio.size(), 44);
 
     const auto stored = grid.store.fetchClip(clip.id);
     ASSERT_TRUE(stored);

@@ -67,6 +67,9 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
     const auto take = draft_.audio_->voiceOverPath();
     if (draft_.captionText_->isTranscribing_ || !take || !draft_.services_.transcribe) return;
     draft_.captionText_->isTranscribing_ = true;
+    draft_.captionText_->transcribeStatus_ =
+        QStringLiteral("Starting transcription from Voice Over…");
+    emit draft_.captionText_->transcriptionStateChanged();
     draft_.captionText_->transcribeStatus_ = QStringLiteral("Transcribing Voice Over…");
     if (draft_.captionText_->captionRefreshRunning_) {
         waitingForCaptionSync_ = true;

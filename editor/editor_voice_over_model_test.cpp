@@ -76,9 +76,20 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
     QString firstTake;
     {
         ClipEditorViewModel model(clip, project, services);
+        QStringList said;
+        QObject::connect(&model.captionText(), &EditorCaptionTextModel::transcriptionStateChanged,
+                         &model, [&] {
+                             const QString now =
+                                 model.captionText().transcribeStatusMessage().value_or(QString());
+                             if (!now.isEmpty() && (said.isEmpty() || said.back() != now))
+                                 said << now;
+                         });
         record(model);
         ASSERT_EQ(model.captionText().transcribeStatusMessage(),
                   QStringLiteral("Voice Over transcribed successfully."));
+        EXPECT_EQ(said.mid(0, 2),
+                  QStringList({QStringLiteral("Starting transcription from Voice Over…"),
+                               QStringLiteral("Transcribing Voice Over…")}));
         ASSERT_TRUE(model.voiceOver().voiceOverPath());
         EXPECT_TRUE(model.voiceOver().voiceOverPath()->startsWith("Vantorel.ai/voiceovers/vo_"));
         EXPECT_EQ(words(model.captions()), QStringList({"narrated", "garden", "story", "today"}));

@@ -5,7 +5,6 @@
 #include "captions/clip_border_style.h"
 #include "captions/export_caption_lines.h"
 #include "core/clip_framing.h"
-#include "core/database_service.h"
 #include "core/error.h"
 #include "core/number_format.h"
 #include "export/brand_bookends.h"
@@ -195,7 +194,10 @@ render::ClipRenderRequest publishRender(Road road, render::ClipRenderRequest req
                                         double* introSeconds) {
     token.throwIfCancelled();
     auto prepareFolder = [&] {
-        OutputFiles::prepareFolder(folder);
+        // A folder the batch cannot make says why; a single clip's says it is not writable.
+        OutputFiles::prepareFolder(folder, road == Road::batch
+                                               ? OutputFiles::FolderCreationFailure::systemReason
+                                               : OutputFiles::FolderCreationFailure::notWritable);
         OutputFiles::removeAbandonedPartials(folder);
         if (reports.prepared) reports.prepared();
     };
@@ -287,7 +289,6 @@ ExportService::ExportService(Services services) : services_(std::move(services))
                 Qt::QueuedConnection);
         };
     }
-    if (!services_.database) services_.database = &core::DatabaseService::shared();
 }
 
 ClipExportResult ExportService::exportClip(const ClipExportRequest& request,
@@ -413,7 +414,6 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
             outcome.sidecarPaths << done.sidecarPaths;
             handoffInputs.push_back(
                 {clip, done.outputPath, done.captions, i + 1, done.introSeconds});
-            markExported(clip);
         } catch (const core::CancelledError&) {
             outcome.status = ExportStatus::cancelled;
         } catch (const core::Error& error) {
@@ -467,18 +467,6 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
     report(n > 0 ? n - 1 : 0, 1.0, 1.0, n > 0 ? request.clips.back().title : QStringLiteral("Done"),
            ExportPhase::finalizing, QStringLiteral("Export complete"));
     return outcome;
-}
-
-void ExportService::markExported(const core::Clip& clip) const {
-    core::DatabaseService* database = services_.database;
-    if (!database || !database->isOpen()) return;
-    try {
-        database->updateClipExported(clip.id, true);
-    } catch (const core::Error& error) {
-        // The files are made; the mark only feeds the clip card.
-        qCWarning(lcExport).noquote()
-            << "[Batch Export] Could not mark the clip exported:" << error.userMessage();
-    }
 }
 
 void ExportService::postCompletionNotice(const QString& projectTitle, int count,

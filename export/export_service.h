@@ -20,10 +20,6 @@
 #include <functional>
 #include <vector>
 
-namespace vantorel::core {
-class DatabaseService;
-}  // namespace vantorel::core
-
 namespace vantorel::exporting {
 
 // One description of a clip's render, whoever renders it (the export sheet,
@@ -98,15 +94,13 @@ struct ExportOutcome {
 class ExportService {
 public:
     // What the service reaches outside the render. Empty members take the
-    // application's own: the brand kit store, the desktop notifier and the
-    // shared store.
+    // application's own: the brand kit store and the desktop notifier.
     struct Services {
         std::function<brandkit::BrandKit()> activeBrandKit;
         // Whether completion notices can be shown.
         std::function<bool()> notificationsAllowed;
         // Shows a desktop notice (title, body).
         std::function<void(const QString&, const QString&)> notify;
-        core::DatabaseService* database = nullptr;
     };
 
     static ExportService& shared();
@@ -150,8 +144,8 @@ public:
     // editor hand-off for all of them and the completion notice. Never throws:
     // the outcome says completed, cancelled or failed and lists what was made.
     // A failed hand-off fails the run (no notice) with its videos listed.
-    // Every finished clip is marked exported in the store (that column only);
-    // no feedback event is recorded, so exporting teaches the scoring nothing.
+    // Writes nothing to the store: marking the clips exported is the caller's.
+    // A folder that cannot be made fails the run with the system's reason.
     ExportOutcome exportClips(
         const BatchExportRequest& request, const ExportProgressCallback& progress = {},
         const core::CancellationToken& token = core::CancellationToken::none()) const;
@@ -164,7 +158,6 @@ public:
     static QString completionNoticeBody(const QString& projectTitle, int count);
 
 private:
-    void markExported(const core::Clip& clip) const;
     void postCompletionNotice(const QString& projectTitle, int count,
                               const QStringList& warnings) const;
 

@@ -63,7 +63,6 @@ protected:
             std::lock_guard lock(noticeMutex_);
             notices_ << title + QStringLiteral(" | ") + body;
         };
-        s.database = &database_;
         return ExportService(s);
     }
 
@@ -346,6 +345,28 @@ TEST_F(ExportServiceTest, ConcurrentExportsOfOneTitleWriteTwoFiles) {
     EXPECT_EQ(folderEntries().size(), 2);
 }
 
+// A file where the export folder would go: the batch says why the folder
+// cannot be made; a single clip says the folder cannot be written.
+TEST_F(ExportServiceTest, AFolderThatCannotBeMadeIsReportedByEachRoad) {
+    QFile blocker(dir_.filePath("taken"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ExportSettings blocked = settings();
+    blocked.outputFolder = dir_.filePath("taken/exports");
+    const ExportOutcome batch =
+        service().exportClips({project_, {clip("One", 0.0, 1.0)}, {}, {}, blocked});
+    EXPECT_EQ(batch.status, ExportStatus::failed);
+    EXPECT_EQ(batch.errorMessage,
+              "Could not create the export folder " + blocked.outputFolder + ": Not a directory.");
+    EXPECT_TRUE(batch.outputPaths.isEmpty());
+    try {
+        service().exportClip({clip("One", 0.0, 1.0), project_, {}, {}, blocked});
+        ADD_FAILURE() << "exported into a file";
+    } catch (const media::FFmpegError& error) {
+        EXPECT_EQ(error.kind(), media::FFmpegError::Kind::outputFolderNotWritable);
+    }
+}
+
 TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
     core::Clip shortClip = clip("Short", 1.0, 1.25);
     core::Clip strayVoice = clip("Stray", 0.0, 1.0);
@@ -456,12 +477,11 @@ TEST_F(ExportServiceTest, TheSingleRoadMakesItsFolderBeforeItChecksTheClip) {
     EXPECT_EQ(folderEntries(), QStringList());
 }
 
-TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
+TEST_F(ExportServiceTest, BatchReportsNotifiesAndAppliesEachClipsAudio) {
     treatments::AudioAdjustments muted;
     muted.isMuted = true;
     core::Clip quiet = clip("Twin", 0.0, 1.0);
     quiet.audioAdjustmentsJSON = muted.toJSONText();
-    database_.saveClip(quiet);
     const core::Clip loud = clip("Twin", 1.0, 2.0);
     // A muted clip with a spoken voice-over in the voice-overs folder.
     core::Clip voiced = clip("Voiced", 0.0, 1.5);
@@ -514,14 +534,6 @@ TEST_F(ExportServiceTest, BatchReportsMarksNotifiesAndAppliesEachClipsAudio) {
     EXPECT_EQ(notices_, QStringList{QString::fromUtf8(
                             "Export Complete | \u2702\uFE0F Launch \u2014 3 clips exported "
                             "successfully")});
-    // Each finished clip is marked exported (that column only); exporting
-    // records no feedback, so the scoring of later analyses learns nothing
-    // from it.
-    const auto stored = database_.fetchClip(quiet.id);
-    ASSERT_TRUE(stored);
-    EXPECT_TRUE(stored->isExported);
-    EXPECT_EQ(stored->audioAdjustmentsJSON, quiet.audioAdjustmentsJSON);
-    EXPECT_TRUE(database_.fetchAllClipFeedback().empty());
 }
 
 TEST_F(ExportServiceTest, AFailedHandoffFailsTheExportAndKeepsItsVideos) {
@@ -628,7 +640,6 @@ TEST_F(ExportServiceTest, BatchCancelledOrFailedKeepsFinishedClipsOnly) {
     EXPECT_EQ(cancelled.outputPaths, QStringList{dir_.filePath("out/One.mp4")});
     EXPECT_EQ(folderEntries(), QStringList{"One.mp4"});
     EXPECT_TRUE(notices_.isEmpty());
-    EXPECT_FALSE(database_.fetchClip(clips[1].id)->isExported);
 
     // A clip that cannot be exported stops the run with its message.
     std::vector<core::Clip> withBad = clips;

@@ -18,6 +18,22 @@ namespace vantorel::exporting {
 
 namespace {
 Q_LOGGING_CATEGORY(lcExportRun, "vantorel.export.run")
+
+// A completed run's clips, each as it was handed in, read as exported (that
+// column only: the rest of a row may have changed since the sheet opened). A
+// closed store is skipped; a refused write leaves that clip as it was.
+void markExported(const std::vector<core::Clip>& clips, core::DatabaseService& store) {
+    if (!store.isOpen()) return;
+    for (const core::Clip& clip : clips) {
+        try {
+            store.updateClipExported(clip.id, true);
+        } catch (const core::Error& error) {
+            qCWarning(lcExportRun).noquote()
+                << "[Export] Could not mark the clip exported:" << error.userMessage();
+        }
+    }
+}
+
 }  // namespace
 
 // What a run's worker hands back: the service's outcome, or why it stopped
@@ -180,6 +196,7 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
 
     QPointer<core::Job> job(job_.get());
     const core::CancellationToken token = job_->token();
+    core::DatabaseService* database = &store();
     const ExportSettings settings = settings_;
     const Runner run = services_.run
                            ? services_.run
@@ -219,7 +236,9 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
                            .arg(count)
                            .arg(clips[static_cast<size_t>(i)].title);
             }
-            return {run(request, sink, token), {}, false};
+            ExportOutcome outcome = run(request, sink, token);
+            if (outcome.status == ExportStatus::completed) markExported(clips, *database);
+            return {std::move(outcome), {}, false};
         } catch (const core::CancelledError&) {
             return {std::nullopt, {}, true};
         } catch (const std::exception& e) {

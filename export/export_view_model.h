@@ -33,8 +33,8 @@ namespace vantorel::exporting {
 // The state behind the export sheet: the working copy of the export settings
 // the sheet edits, one export run at a time (caption lines gathered per clip,
 // then the export service on a worker thread), its progress phase by phase,
-// cancellation, completion and failure (the export service marks the
-// finished clips exported).
+// cancellation, completion and failure. A completed run marks every clip it
+// was given exported; a failed or cancelled one marks none.
 // Everything it publishes changes on the thread that owns it; `changed` is
 // emitted after every change.
 class ExportViewModel : public QObject {
@@ -48,10 +48,10 @@ public:
                                                const core::CancellationToken&)>;
 
     struct Services {
-        // Empty: ExportService::shared(), which marks finished clips exported
-        // and records their feedback events.
+        // Empty: ExportService::shared().
         Runner run;
-        // Reads the project transcript; null: the shared store.
+        // Reads the project transcript and takes the exported marks; null:
+        // the shared store.
         core::DatabaseService* store = nullptr;
         // Empty: the stored settings (ExportSettings::load and save).
         std::function<ExportSettings()> loadSettings;

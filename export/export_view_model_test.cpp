@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -451,6 +452,49 @@ TEST_F(ExportViewModelTest, CancelLeavesTheProgressAtOnceAndEndsAsAFailedRun) {
     settle(model);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.isComplete(); }));
     EXPECT_FALSE(model.error());
+}
+
+// The marks follow the run's end, not its files: a completed run marks every
+// clip it was given (that column only), a failed or cancelled one none.
+TEST_F(ExportViewModelTest, OnlyACompletedRunMarksTheClipsItWasGivenExported) {
+    struct Case {
+        const char* name;
+        ExportStatus status;
+        bool marked;
+    };
+    const Case cases[] = {{"completed with fewer files than clips", ExportStatus::completed, true},
+                          {"failed", ExportStatus::failed, false},
+                          {"cancelled", ExportStatus::cancelled, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<core::Clip> clips = {clipOf("One", 0, 5), clipOf("Two", 5, 10)};
+        core::Clip other = clipOf("Other", 10, 15);
+        other.projectId = project_.id;
+        other.createdAt = QDateTime::currentDateTimeUtc();
+        store_.saveClip(other);
+        for (core::Clip& clip : clips) {
+            clip.projectId = project_.id;
+            clip.createdAt = QDateTime::currentDateTimeUtc();
+            store_.saveClip(clip);
+            clip.title += " (as the sheet opened it)";
+        }
+        ExportOutcome outcome;
+        outcome.status = c.status;
+        outcome.outputPaths = {"/out/One.mp4"};
+        ExportViewModel::Services s = services();
+        s.run = [outcome](const BatchExportRequest&, const ExportViewModel::ProgressSink&,
+                          const core::CancellationToken&) { return outcome; };
+        ExportViewModel model(s);
+        model.exportClips(clips, project_, {}, captions::CaptionStyle());
+        settle(model);
+        for (const core::Clip& clip : clips) {
+            const auto stored = store_.fetchClip(clip.id);
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->isExported, c.marked) << clip.title.toStdString();
+            EXPECT_FALSE(stored->title.endsWith("(as the sheet opened it)"));
+        }
+        EXPECT_FALSE(store_.fetchClip(other.id)->isExported);
+    }
 }
 
 TEST_F(ExportViewModelTest, NoClipsIsAnErrorAndLateReportsFindNoModel) {

@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -48,6 +49,28 @@ NameParts splitName(const QString& fileName) {
     return {fileName.left(dot), ext.isEmpty() ? QStringLiteral("mp4") : ext};
 }
 
+// Makes the folder and those above it; 0, or the reason the first one that
+// could not be made gives (a file in the way is "Not a directory").
+int makeFolders(const QString& folder) {
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    qsizetype next = 1;  // past the root's "/"
+    while (next <= path.size()) {
+        qsizetype end = path.indexOf(QLatin1Char('/'), next);
+        if (end < 0) end = path.size();
+        const QByteArray prefix = QFile::encodeName(path.left(end));
+        next = end + 1;
+        if (::mkdir(prefix.constData(), 0777) == 0) continue;
+        const int cause = errno;
+        struct stat info {};
+        if (::stat(prefix.constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) continue;
+            return ENOTDIR;
+        }
+        return cause;
+    }
+    return 0;
+}
+
 }  // namespace
 
 QString fileNameForTitle(const QString& title) {
@@ -74,9 +97,14 @@ QString uniqueOutputPath(const QString& folder, const QString& fileName,
                         parts.ext);
 }
 
-void prepareFolder(const QString& folder) {
-    if (folder.trimmed().isEmpty() || !QDir().mkpath(folder)) {
-        throw media::FFmpegError::outputFolderNotWritable(folder);
+void prepareFolder(const QString& folder, FolderCreationFailure onCreationFailure) {
+    if (folder.trimmed().isEmpty()) throw media::FFmpegError::outputFolderNotWritable(folder);
+    if (const int cause = makeFolders(folder)) {
+        if (onCreationFailure == FolderCreationFailure::notWritable)
+            throw media::FFmpegError::outputFolderNotWritable(folder);
+        throw core::Error(QStringLiteral("Could not create the export folder %1: %2.")
+                              .arg(QDir::toNativeSeparators(folder),
+                                   QString::fromLocal8Bit(std::strerror(cause))));
     }
     // Writable means a file can actually be made here (a read-only mount or
     // an access list can say no where the permission bits say yes).

@@ -22,9 +22,17 @@ QString fileNameForTitle(const QString& title);
 QString uniqueOutputPath(const QString& folder, const QString& fileName,
                          const QStringList& companionSuffixes = {});
 
+// What a folder that cannot be made is reported as: the system's reason
+// (the batch export), or the folder's not-writable error (a single clip).
+enum class FolderCreationFailure { systemReason, notWritable };
+
 // Creates the folder with its parents and checks that files can be made in it.
-// Throws media::FFmpegError::outputFolderNotWritable(folder) otherwise.
-void prepareFolder(const QString& folder);
+// A folder that is there but takes no file throws
+// media::FFmpegError::outputFolderNotWritable(folder); one that cannot be made
+// throws that too or, with `systemReason`, a core::Error naming the folder
+// and the system's reason ("Not a directory", "Permission denied", ...).
+void prepareFolder(const QString& folder,
+                   FolderCreationFailure onCreationFailure = FolderCreationFailure::notWritable);
 
 // A new temporary path in `folder` for a file being made: a hidden name
 // ".vantorel-part-<uuid>.<suffix>" that no export ever takes as a final name.

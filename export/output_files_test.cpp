@@ -1,6 +1,7 @@
 // File names from titles, free names, and the exclusive claim of a final name.
 #include "export/output_files.h"
 
+#include "core/error.h"
 #include "core/file_names.h"
 #include "media/ffmpeg_error.h"
 
@@ -135,29 +136,56 @@ TEST(ExportFileNames, AbandonedTemporaryFilesAreClearedWhenOld) {
               QStringList({".vantorel-part-fresh.mp4", "Talk.mp4", "tmp_bookend_notes.txt"}));
 }
 
-TEST(ExportFileNames, UnwritableFolderIsReportedWithItsPath) {
+TEST(ExportFileNames, AFolderThatCannotBeUsedIsReportedWithItsPathAndCause) {
+    using Failure = OutputFiles::FolderCreationFailure;
     QTemporaryDir dir;
     touch(dir.filePath("plain-file"));
-    QStringList folders{dir.filePath("plain-file"), dir.filePath("plain-file/sub")};
     const QString locked = dir.filePath("locked");
     ASSERT_TRUE(QDir().mkpath(locked));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (::geteuid() != 0) folders << locked << locked + "/sub";  // root writes anywhere
-    for (const QString& folder : folders) {
-        try {
-            OutputFiles::prepareFolder(folder);
-            ADD_FAILURE() << "no error for " << folder.toStdString();
-        } catch (const media::FFmpegError& error) {
-            EXPECT_EQ(error.kind(), media::FFmpegError::Kind::outputFolderNotWritable);
-            EXPECT_EQ(error.userMessage(), "Cannot write to export folder: " + folder +
-                                               ". Choose a different folder in Export settings.");
+    struct Case {
+        QString folder;
+        // The system's reason when the folder cannot be made; empty: it is
+        // there, or can be made, but takes no file.
+        QString cause;
+    };
+    std::vector<Case> cases = {
+        {dir.filePath("plain-file"), "Not a directory"},
+        {dir.filePath("plain-file/sub"), "Not a directory"},
+        {dir.filePath(QString(300, 'x')), "File name too long"},
+    };
+    if (::geteuid() != 0) {  // root writes anywhere
+        cases.push_back({locked, ""});
+        cases.push_back({locked + "/sub", "Permission denied"});
+    }
+    const QString notWritable =
+        "Cannot write to export folder: %1. Choose a different folder in "
+        "Export settings.";
+    for (const Case& c : cases) {
+        for (const Failure mode : {Failure::systemReason, Failure::notWritable}) {
+            SCOPED_TRACE(c.folder.toStdString() +
+                         (mode == Failure::systemReason ? " (reason)" : " (not writable)"));
+            try {
+                OutputFiles::prepareFolder(c.folder, mode);
+                ADD_FAILURE() << "no error";
+            } catch (const media::FFmpegError& error) {
+                EXPECT_TRUE(c.cause.isEmpty() || mode == Failure::notWritable);
+                EXPECT_EQ(error.kind(), media::FFmpegError::Kind::outputFolderNotWritable);
+                EXPECT_EQ(error.userMessage(), notWritable.arg(c.folder));
+            } catch (const core::Error& error) {
+                EXPECT_EQ(mode, Failure::systemReason);
+                EXPECT_EQ(error.userMessage(),
+                          "Could not create the export folder " + c.folder + ": " + c.cause + ".");
+            }
         }
     }
-    OutputFiles::prepareFolder(dir.filePath("new/deeper"));
-    EXPECT_TRUE(QDir(dir.filePath("new/deeper")).exists());
-    EXPECT_EQ(QDir(dir.filePath("new/deeper"))
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList());
+    for (const Failure mode : {Failure::systemReason, Failure::notWritable}) {
+        const QString made = dir.filePath(mode == Failure::systemReason ? "new/deeper" : "other");
+        OutputFiles::prepareFolder(made, mode);
+        EXPECT_TRUE(QDir(made).exists());
+        EXPECT_EQ(QDir(made).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

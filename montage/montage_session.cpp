@@ -18,10 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSettings>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -105,12 +103,12 @@ MontagePlan newPlan(const PlanInputs& in, std::vector<MontageSegment> segments) 
     return plan;
 }
 
-MontagePlan standardSelection(const PlanInputs& in) {
+MontagePlan standardSelection(const PlanInputs& in, const core::CancellationToken& token) {
     const TemplateSpec spec =
         NarrativeTemplates::templateSpec(narrativeTemplateFor(in.mode, in.chronological));
     auto beats = NarrativeTemplates::extractBeats(in.moments, in.transcript, spec.maxBeatDuration);
     if (in.mode == MontageMode::beatSync && !in.song) {
-        const auto samples = loadAudioSamples(in.project.playbackSourcePath());
+        const auto samples = loadAudioSamples(in.project.playbackSourcePath(), token);
         if (!samples.empty()) {
             const auto onsets = MontageComposer::rmsTransients(samples, kBeatSampleRate);
             if (!onsets.empty()) beats = MontageComposer::snapDurationsToPulse(beats, onsets);
@@ -121,13 +119,16 @@ MontagePlan standardSelection(const PlanInputs& in) {
                            MontageComposer::makeSegments(arranged, spec.transitionStyle), in.kit));
 }
 
-MontageComposeOutcome buildOutcome(const PlanInputs& in) {
+// Polls `token` between its steps and hands it to the model and the song's
+// reading, so a closed sheet stops the work instead of waiting it out.
+MontageComposeOutcome buildOutcome(const PlanInputs& in, const core::CancellationToken& token) {
     MontageComposeOutcome outcome;
     if (in.mode != MontageMode::talkingHead) {
-        outcome.plan = standardSelection(in);
+        outcome.plan = standardSelection(in, token);
     } else if (in.llm && in.llm->isAvailable()) {
         const auto result = MontageNarrativeSelector(*in.llm).selectBeats(
-            in.transcript, in.chronological, in.title, in.target);
+            in.transcript, in.chronological, in.title, in.target, token);
+        token.throwIfCancelled();
         using K = NarrativeSelectionResult::Kind;
         if (result.kind == K::composed) {
             std::vector<ScoredBeat> beats;
@@ -150,17 +151,18 @@ MontageComposeOutcome buildOutcome(const PlanInputs& in) {
             outcome.plan = newPlan(in, {});
             outcome.narrativeSelection = result;
         } else {
-            outcome.plan = standardSelection(in);
+            outcome.plan = standardSelection(in, token);
             outcome.narrativeSelection = NarrativeSelectionResult::fallback(
                 result.reason, segmentsAsBeats(outcome.plan.segments));
         }
     } else {
-        outcome.plan = standardSelection(in);
+        outcome.plan = standardSelection(in, token);
         outcome.narrativeSelection = NarrativeSelectionResult::fallback(
             QStringLiteral("AI unavailable, using standard selection"),
             segmentsAsBeats(outcome.plan.segments));
     }
-    return MontageComposer::compose(std::move(outcome), in.song, in.classify);
+    token.throwIfCancelled();
+    return MontageComposer::compose(std::move(outcome), in.song, in.classify, token);
 }
 
 // A master path that no saved clip row points to: the plain name, else
@@ -474,18 +476,12 @@ void MontageSession::startPlanWork(int index) {
     in.kit = services_.activeKit();
     in.classify = services_.classifySong;
     const int generation = generation_;
-    QPointer<MontageSession> self(this);
-    (void)QtConcurrent::run([in, self, generation, index]() mutable {
-        MontageComposeOutcome outcome = buildOutcome(in);
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, outcome, generation, index] {
-                if (!self || generation != self->generation_) return;
-                self->applyOutcome(outcome);
-                self->tickStep(index, 1, self->analysisProgress_);
-            },
-            Qt::QueuedConnection);
-    });
+    plans_.run([in](const core::CancellationToken& token) { return buildOutcome(in, token); },
+               [this, generation, index](const MontageComposeOutcome& outcome) {
+                   if (generation != generation_) return;
+                   applyOutcome(outcome);
+                   tickStep(index, 1, analysisProgress_);
+               });
 }
 
 void MontageSession::applyOutcome(const MontageComposeOutcome& outcome) {
@@ -596,6 +592,7 @@ void MontageSession::finishAnalysis() {
 }
 
 void MontageSession::resetToConfigure() {
+    plans_.cancel();
     stopRender();
     stopPreview();
     ++generation_;
@@ -609,6 +606,7 @@ void MontageSession::resetToConfigure() {
 }
 
 void MontageSession::makeAnother() {
+    plans_.cancel();
     stopRender();
     stopPreview();
     ++generation_;

@@ -230,6 +230,9 @@ private:
     QString previewFolder_;  // of the preview being made
     std::unique_ptr<core::Job> job_;
     quint64 renderId_ = 0;  // which render job_ stands for
+    // The plan's work (selection, the model, the song) under the session's
+    // token: a new run, a reconfigure or the closing sheet stops it.
+    core::BackgroundRequests plans_{this};
     // Last: its destructor stops the render and waits for it to end.
     core::BackgroundRequests renders_{this};
 };

@@ -3,10 +3,12 @@
 #include "transcript/transcript_help_popover.h"
 #include "transcript/transcript_symbols.h"
 #include "transcript/transcript_text.h"
+#include "transcript/word_chip_accessibility.h"
 #include "ui/design_tokens.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +24,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -36,6 +40,21 @@ constexpr int kChipGap = 6;
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
     return c;
+}
+
+QString scrimStyle(double opacity) {
+    return QStringLiteral("#transcript\\.overlay{background:rgba(0,0,0,%1);}")
+        .arg(qRound(std::clamp(opacity, 0.0, 1.0) * 255));
+}
+
+// Create Clip; while creating, room on the left for its indicator.
+QString createStyle(bool creating) {
+    return QStringLiteral(
+               "QPushButton{background:%1;color:white;border-radius:6px;"
+               "padding:6px 14px 6px %3px;font-weight:600;}"
+               "QPushButton:disabled{background:%2;}")
+        .arg(DS::accent().name(), DS::separator().name())
+        .arg(creating ? 34 : 14);
 }
 
 QString tint(const QColor& c) {
@@ -58,6 +77,26 @@ double wordChipOpacity(WordRole role, const QString& text) {
     return role == WordRole::none && isFillerWord(text) ? 0.72 : 1.0;
 }
 
+QString wordChipAccessibleLabel(const QString& text, WordRole role, SelectionMode mode) {
+    switch (role) {
+        case WordRole::end:
+            return QStringLiteral("End: ") + text;
+        case WordRole::selected:
+            return QStringLiteral("In selection: ") + text;
+        case WordRole::start:
+            return QStringLiteral("Start: ") + text;
+        case WordRole::none:
+            break;
+    }
+    return (mode == SelectionMode::setEnd ? QStringLiteral("Set end at ")
+                                          : QStringLiteral("Set start at ")) +
+           text;
+}
+
+QString wordChipAccessibleHint(const QString& text) {
+    return isFillerWord(text) ? QStringLiteral("Filler word. Press and hold to use.") : QString();
+}
+
 // ---- SentenceWordsWidget -------------------------------------------------------
 
 SentenceWordsWidget::SentenceWordsWidget(ProjectTranscriptViewModel& model, const SentenceRow& row,
@@ -67,6 +106,7 @@ SentenceWordsWidget::SentenceWordsWidget(ProjectTranscriptViewModel& model, cons
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    installWordChipAccessibility();
     longPress_ = new QTimer(this);
     longPress_->setSingleShot(true);
     longPress_->setInterval(kLongPressMs);
@@ -125,6 +165,30 @@ int SentenceWordsWidget::wordAt(const QPoint& pos) const {
     for (std::size_t i = 0; i < rects.size(); ++i)
         if (rects[i].contains(pos)) return int(i);
     return -1;
+}
+
+QString SentenceWordsWidget::chipHelp(int index) const {
+    if (index < 0 || index >= wordCount()) return {};
+    return wordChipHelp(row_.words[std::size_t(index)].text, model_.selectionMode());
+}
+
+QString SentenceWordsWidget::chipAccessibleLabel(int index) const {
+    if (index < 0 || index >= wordCount()) return {};
+    const auto& word = row_.words[std::size_t(index)];
+    return wordChipAccessibleLabel(word.text, model_.role(word), model_.selectionMode());
+}
+
+QString SentenceWordsWidget::chipAccessibleHint(int index) const {
+    if (index < 0 || index >= wordCount()) return {};
+    return wordChipAccessibleHint(row_.words[std::size_t(index)].text);
+}
+
+QString SentenceWordsWidget::timeText() const {
+    return core::formatMinutesSeconds(row_.startTime);
+}
+
+void SentenceWordsWidget::pressChip(int index) {
+    if (index >= 0 && index < wordCount()) emit wordClicked(row_.words[std::size_t(index)], false);
 }
 
 QString SentenceWordsWidget::helpAt(const QPoint& pos) const {
@@ -262,10 +326,30 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     column->addLayout(header);
 
     stack_ = new QStackedWidget(this);
-    auto* loading = new QLabel(QStringLiteral("Loading transcript…"), stack_);
-    loading->setAlignment(Qt::AlignCenter);
+    auto* loading = new QWidget(stack_);
+    {
+        auto* loadingColumn = new QVBoxLayout(loading);
+        loadingColumn->setSpacing(10);
+        auto* spinner = new QProgressBar(loading);
+        spinner->setObjectName(QStringLiteral("transcript.loadingIndicator"));
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedSize(120, 6);
+        auto* loadingText = new QLabel(QStringLiteral("Loading transcript…"), loading);
+        loadingText->setFont(DS::fontBody());
+        loadingText->setStyleSheet(QStringLiteral("color:%1").arg(DS::textSecondary().name()));
+        loadingColumn->addStretch();
+        loadingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+        loadingColumn->addWidget(loadingText, 0, Qt::AlignHCenter);
+        loadingColumn->addStretch();
+    }
     auto* empty = new QWidget(stack_);
     auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setSpacing(10);
+    auto* emptySymbol = new QLabel(empty);
+    emptySymbol->setObjectName(QStringLiteral("transcript.emptySymbol"));
+    emptySymbol->setPixmap(symbolPixmap(QStringLiteral("text.word.spacing"), DS::textSecondary(),
+                                        QFontMetrics(big).height()));
     auto* emptyTitle = new QLabel(QStringLiteral("No Transcript Yet"), empty);
     emptyTitle->setFont(big);
     emptyText_ = new QLabel(empty);
@@ -275,8 +359,8 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     auto* emptyDone = new QPushButton(QStringLiteral("Done"), empty);
     connect(emptyDone, &QPushButton::clicked, this, &QDialog::reject);
     emptyColumn->addStretch();
-    for (QWidget* w : {static_cast<QWidget*>(emptyTitle), static_cast<QWidget*>(emptyText_),
-                       static_cast<QWidget*>(emptyDone)})
+    for (QWidget* w : {static_cast<QWidget*>(emptySymbol), static_cast<QWidget*>(emptyTitle),
+                       static_cast<QWidget*>(emptyText_), static_cast<QWidget*>(emptyDone)})
         emptyColumn->addWidget(w, 0, Qt::AlignHCenter);
     emptyColumn->addStretch();
 
@@ -356,20 +440,61 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
 
     auto* footer = new QHBoxLayout;
     auto* footerTexts = new QVBoxLayout;
-    status_ = new QLabel(working);
+    statusRow_ = new QFrame(working);
+    statusRow_->setObjectName(QStringLiteral("transcript.statusRow"));
+    auto* statusLine = new QHBoxLayout(statusRow_);
+    statusLine->setContentsMargins(10, 10, 10, 10);
+    statusLine->setSpacing(8);
+    statusSymbol_ = new QLabel(statusRow_);
+    statusSymbol_->setObjectName(QStringLiteral("transcript.statusSymbol"));
+    status_ = new QLabel(statusRow_);
     status_->setObjectName(QStringLiteral("transcript.status"));
+    status_->setWordWrap(true);
+    status_->setFont(DS::fontCaptionStrong());
+    statusLine->addWidget(statusSymbol_, 0, Qt::AlignVCenter);
+    statusLine->addWidget(status_, 1);
     footerSummary_ = new QLabel(working);
-    footerTexts->addWidget(status_);
+    footerSummary_->setWordWrap(true);
+    footerSummary_->setFont(DS::fontBody());
+    auto* autoEnd = new QWidget(working);
+    autoEnd->setObjectName(QStringLiteral("transcript.autoEndNote"));
+    auto* autoEndLine = new QHBoxLayout(autoEnd);
+    autoEndLine->setContentsMargins(0, 0, 0, 0);
+    autoEndLine->setSpacing(4);
+    auto* sparkles = new QLabel(autoEnd);
+    sparkles->setPixmap(symbolPixmap(QStringLiteral("sparkles"), DS::accent(), 12));
+    auto* autoEndText = new QLabel(QStringLiteral("End point not required"), autoEnd);
+    autoEndText->setFont(DS::fontCaption());
+    autoEndText->setStyleSheet(QStringLiteral("color:%1").arg(DS::accent().name()));
+    autoEndLine->addWidget(sparkles);
+    autoEndLine->addWidget(autoEndText);
+    autoEndLine->addStretch();
+    autoEndNote_ = autoEnd;
+    footerTexts->setSpacing(4);
+    footerTexts->addWidget(statusRow_);
     footerTexts->addWidget(footerSummary_);
+    footerTexts->addWidget(autoEnd);
     footer->addLayout(footerTexts, 1);
     create_ = new QPushButton(QStringLiteral("Create Clip"), working);
     create_->setObjectName(QStringLiteral("transcript.create"));
     create_->setMinimumWidth(140);
     create_->setAutoDefault(false);
-    create_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:6px;"
-                                          "padding:6px 14px;font-weight:600;}"
-                                          "QPushButton:disabled{background:%2;}")
-                               .arg(DS::accent().name(), DS::separator().name()));
+    create_->setStyleSheet(createStyle(false));
+    create_->setAccessibleName(QStringLiteral("Create clip"));
+    {
+        // "Creating Clip…" follows a small running indicator inside the button.
+        auto* inside = new QHBoxLayout(create_);
+        inside->setContentsMargins(10, 0, 0, 0);
+        auto* busy = new QProgressBar(create_);
+        busy->setObjectName(QStringLiteral("transcript.createBusy"));
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        busy->setFixedSize(16, 4);
+        busy->hide();
+        inside->addWidget(busy, 0, Qt::AlignVCenter);
+        inside->addStretch();
+        createBusy_ = busy;
+    }
     connect(create_, &QPushButton::clicked, this, &ProjectTranscriptSheet::createAndFinish);
     footer->addWidget(create_);
     workColumn->addLayout(footer);
@@ -382,7 +507,11 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     overlay_ = new QWidget(this);
     overlay_->setObjectName(QStringLiteral("transcript.overlay"));
     overlay_->setAttribute(Qt::WA_StyledBackground);
-    overlay_->setStyleSheet(QStringLiteral("#transcript\\.overlay{background:rgba(0,0,0,46);}"));
+    scrimAnimation_ = new QVariantAnimation(this);
+    scrimAnimation_->setDuration(250);
+    scrimAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(scrimAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { overlay_->setStyleSheet(scrimStyle(v.toDouble())); });
     auto* overlayColumn = new QVBoxLayout(overlay_);
     overlayCard_ = new QLabel(overlay_);
     overlayCard_->setAlignment(Qt::AlignCenter);
@@ -457,17 +586,28 @@ void ProjectTranscriptSheet::sync() {
         }
     }
     const auto& status = m.statusMessage();
-    status_->setVisible(status.has_value());
+    statusRow_->setVisible(status.has_value());
     if (status) {
         const QColor c = m.statusIsError() ? DS::danger() : DS::success();
         status_->setText(*status);
-        status_->setStyleSheet(
-            QStringLiteral("color:%1;background:%2;padding:4px;border-radius:4px")
-                .arg(c.name(), withAlpha(c, 0.12).name(QColor::HexArgb)));
+        status_->setAccessibleName(*status);
+        status_->setStyleSheet(QStringLiteral("color:%1").arg(c.name()));
+        statusSymbol_->setPixmap(symbolPixmap(m.statusIsError()
+                                                  ? QStringLiteral("exclamationmark.triangle.fill")
+                                                  : QStringLiteral("checkmark.circle.fill"),
+                                              c, 14));
+        statusRow_->setStyleSheet(
+            QStringLiteral("#transcript\\.statusRow{background:%1;border-radius:6px}")
+                .arg(withAlpha(c, 0.12).name(QColor::HexArgb)));
     }
-    footerSummary_->setText(m.usesAutomaticEnd()
-                                ? m.selectionSummary() + QStringLiteral("\nEnd point not required")
-                                : m.selectionSummary());
+    footerSummary_->setText(m.selectionSummary());
+    autoEndNote_->setVisible(m.usesAutomaticEnd());
+    const bool creating = m.isCreating();
+    create_->setText(creating ? QStringLiteral("Creating Clip…") : QStringLiteral("Create Clip"));
+    create_->setAccessibleName(creating ? QStringLiteral("Creating clip")
+                                        : QStringLiteral("Create clip"));
+    createBusy_->setVisible(creating);
+    create_->setStyleSheet(createStyle(creating));
     // The sheet stays up a moment after success: the clip is made once.
     create_->setEnabled(m.canCreate() && !succeeded_);
     create_->setToolTip(!m.startWord() ? QStringLiteral("Set a start word first")
@@ -506,6 +646,7 @@ void ProjectTranscriptSheet::createAndFinish() {
             ? QStringLiteral("<b>Creating Clip</b><br>Building a starting window and scoring the "
                              "range…")
             : QStringLiteral("<b>Creating Clip</b><br>Saving your range and scoring it…"));
+    setScrim(0.28);
     overlay_->show();
     overlay_->raise();
     const auto clip = model_->createClip();
@@ -514,6 +655,7 @@ void ProjectTranscriptSheet::createAndFinish() {
         return;
     }
     succeeded_ = true;
+    setScrim(0.18);
     create_->setEnabled(false);
     overlayCard_->setText(QStringLiteral("<span style=\"color:%1;font-size:28px\">✓</span><br>"
                                          "<b>Clip Created</b>")
@@ -524,6 +666,16 @@ void ProjectTranscriptSheet::createAndFinish() {
         if (self->onCreated_) self->onCreated_(clip);
         self->accept();
     });
+}
+
+void ProjectTranscriptSheet::setScrim(double opacity) {
+    const double from = overlay_->isVisible() ? scrimOpacity_ : opacity;
+    scrimOpacity_ = opacity;
+    scrimAnimation_->stop();
+    overlay_->setStyleSheet(scrimStyle(from));
+    scrimAnimation_->setStartValue(from);
+    scrimAnimation_->setEndValue(opacity);
+    scrimAnimation_->start();
 }
 
 void ProjectTranscriptSheet::reject() {

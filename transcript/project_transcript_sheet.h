@@ -13,6 +13,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class QVariantAnimation;
 
 namespace vantorel::transcript {
 
@@ -25,6 +26,11 @@ QString wordChipHelp(const QString& text, SelectionMode mode);
 // Fillers without a role are drawn dimmed: those are the chips that need a
 // long press.
 double wordChipOpacity(WordRole role, const QString& text);
+// What a screen reader names a chip: its role and word, or what a click
+// would make of it ("Set start at tomatoes").
+QString wordChipAccessibleLabel(const QString& text, WordRole role, SelectionMode mode);
+// A filler's chip tells that it needs a press and hold; others say nothing more.
+QString wordChipAccessibleHint(const QString& text);
 
 // The "Create Clip from Transcript" sheet: sentence rows of word chips, a
 // start/end choice, search, and Create Clip. Calls `onCreated` with the saved
@@ -40,6 +46,11 @@ public:
 
     ProjectTranscriptViewModel& model() const { return *model_; }
     QPushButton* createButton() const { return create_; }
+    // The small indicator in Create Clip while the clip is being made.
+    QWidget* createBusyIndicator() const { return createBusy_; }
+    // The dimming over the sheet while creating (0.28) and after (0.18).
+    double scrimOpacity() const { return scrimOpacity_; }
+    QLabel* statusSymbol() const { return statusSymbol_; }
     QPushButton* doneButton() const { return done_; }
     QPushButton* clearButton() const { return clear_; }
     QLineEdit* searchField() const { return search_; }
@@ -61,6 +72,7 @@ protected:
 private:
     void rebuildRows();
     void sync();
+    void setScrim(double opacity);
     // Brings the row holding the start word to the middle of the list.
     void scrollToStartWord();
 
@@ -86,7 +98,13 @@ private:
     QLabel* status_ = nullptr;
     QLabel* footerSummary_ = nullptr;
     QPushButton* create_ = nullptr;
+    QWidget* createBusy_ = nullptr;
+    QWidget* statusRow_ = nullptr;
+    QLabel* statusSymbol_ = nullptr;
+    QWidget* autoEndNote_ = nullptr;
     QWidget* overlay_ = nullptr;
+    double scrimOpacity_ = 0.0;
+    QVariantAnimation* scrimAnimation_ = nullptr;
     QLabel* overlayCard_ = nullptr;
     QPushButton* helpButton_ = nullptr;
     TranscriptHelpPopover* help_ = nullptr;
@@ -110,6 +128,14 @@ public:
     QRect chipRect(int index) const;
     // The help text of the chip under a point; empty between chips.
     QString helpAt(const QPoint& pos) const;
+    // The chips as assistive technology reads them (one accessible button each).
+    int wordCount() const { return int(row_.words.size()); }
+    QString chipHelp(int index) const;
+    QString chipAccessibleLabel(int index) const;
+    QString chipAccessibleHint(int index) const;
+    QString timeText() const;
+    // The chip's press from assistive technology: a click on the word.
+    void pressChip(int index);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

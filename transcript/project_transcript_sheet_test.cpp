@@ -4,10 +4,13 @@
 #include "core/background_work.h"
 #include "transcript/transcript_grid_command.h"
 #include "transcript/transcript_help_popover.h"
+#include "transcript/transcript_symbols.h"
 #include "transcript/transcript_test_support.h"
+#include "ui/design_tokens.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -235,6 +238,14 @@ TEST_F(TranscriptSheetTest, EmptyTranscriptShowsOnlyTheEmptyState) {
     EXPECT_GE(sheet.height(), 560);
     ASSERT_TRUE(model->loadError());
     EXPECT_TRUE(sheet.doneButton()->isEnabled());
+    // The state's symbol heads it, in the secondary colour.
+    auto* symbol = sheet.findChild<QLabel*>(QStringLiteral("transcript.emptySymbol"));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_TRUE(symbol->isVisible());
+    EXPECT_EQ(symbol->pixmap().toImage(),
+              symbolPixmap(QStringLiteral("text.word.spacing"), ui::DS::textSecondary(),
+                           qRound(symbol->pixmap().deviceIndependentSize().height()))
+                  .toImage());
     // Return with nothing to create is left to the dialog; arrows do nothing.
     QTest::keyClick(&sheet, Qt::Key_Right);
     EXPECT_FALSE(model->startWord());
@@ -314,6 +325,129 @@ TEST(TranscriptSheetWords, ChipHelpAndFillerDimming) {
     EXPECT_DOUBLE_EQ(wordChipOpacity(WordRole::start, QStringLiteral("um")), 1.0);
     EXPECT_DOUBLE_EQ(wordChipOpacity(WordRole::selected, QStringLiteral("um")), 1.0);
     EXPECT_DOUBLE_EQ(wordChipOpacity(WordRole::none, QStringLiteral("beans")), 1.0);
+}
+
+// Each painted chip is a button to assistive technology: named by its role
+// or by what a click would make of it, with the press-and-hold hint on a
+// filler, the chip's help, its place, and a press that chooses the word.
+TEST(TranscriptSheetWords, ChipsSpeakTheirRoleToAssistiveTechnology) {
+    const auto project =
+        core::Project::create(QStringLiteral("Beans"), QStringLiteral("/v.mp4"), 60.0);
+    auto* model = new ProjectTranscriptViewModel(
+        project, [](const QUuid&) { return std::optional(longTranscript(6)); },
+        [](const core::Project&, double, double) -> core::Clip {
+            throw core::Error(QStringLiteral("not here"));
+        });
+    ProjectTranscriptSheet sheet(model, {});
+    sheet.resize(900, 640);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.rowWidgets().size() == 6; }, 5000));
+    SentenceWordsWidget* row = sheet.rowWidgets()[1];
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 6);
+    const auto name = [&](int i) { return list->child(i)->text(QAccessible::Name); };
+
+    for (int i = 0; i < 6; ++i) {
+        QAccessibleInterface* chip = list->child(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(chip->role(), QAccessible::Button);
+        EXPECT_EQ(list->indexOfChild(chip), i);
+        const QPoint centre = row->mapToGlobal(row->chipRect(i).center());
+        EXPECT_TRUE(chip->rect().contains(centre));
+        EXPECT_EQ(list->childAt(centre.x(), centre.y()), chip);
+        EXPECT_EQ(chip->text(QAccessible::Help),
+                  wordChipHelp(row->row().words[std::size_t(i)].text, SelectionMode::setStart));
+    }
+    EXPECT_EQ(list->child(4)->text(QAccessible::Description),
+              QStringLiteral("Filler word. Press and hold to use."));
+    EXPECT_TRUE(list->child(3)->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(name(3), QStringLiteral("Set start at beans"));
+
+    // Pressed, a chip chooses its word; the names follow the roles and mode.
+    list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(model->startWord());
+    EXPECT_EQ(model->startWord()->id, row->row().words[1].id);
+    EXPECT_EQ(name(1), QStringLiteral("Start: planted"));
+    EXPECT_EQ(name(2), QStringLiteral("Set end at the"));
+    list->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(model->endWord());
+    const struct {
+        int chip;
+        const char* name;
+    } chosen[] = {{1, "Start: planted"}, {2, "In selection: the"}, {3, "End: beans"}};
+    for (const auto& c : chosen) EXPECT_EQ(name(c.chip), QString::fromUtf8(c.name));
+}
+
+// While the clip is made, Create Clip says so beside a running indicator
+// and the sheet is dimmed at 0.28; a failure gives the button back and
+// shows the error with its warning symbol, a success lightens the dimming
+// to 0.18.
+TEST(TranscriptSheetWords, CreatingShowsOnTheButtonTheScrimAndTheStatusLine) {
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failing" : "succeeding");
+        const auto project =
+            core::Project::create(QStringLiteral("Beans"), QStringLiteral("/v.mp4"), 60.0);
+        ProjectTranscriptSheet* shown = nullptr;
+        struct Seen {
+            QString text;
+            QString name;
+            bool busy = false;
+            double scrim = 0;
+        };
+        std::optional<Seen> during;
+        auto* model = new ProjectTranscriptViewModel(
+            project, [](const QUuid&) { return std::optional(longTranscript(6)); },
+            [&](const core::Project& p, double start, double end) -> core::Clip {
+                QCoreApplication::processEvents();
+                during =
+                    Seen{shown->createButton()->text(), shown->createButton()->accessibleName(),
+                         shown->createBusyIndicator()->isVisibleTo(shown), shown->scrimOpacity()};
+                shown->grab().save(shot("transcript-sheet-creating.png"));
+                if (fails) throw core::Error(QStringLiteral("The library is read-only."));
+                core::Clip clip;
+                clip.id = QUuid::createUuid();
+                clip.projectId = p.id;
+                clip.startTime = start;
+                clip.endTime = end;
+                return clip;
+            });
+        ProjectTranscriptSheet sheet(model, {});
+        shown = &sheet;
+        sheet.resize(900, 640);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.rowWidgets().size() == 6; }, 5000));
+        EXPECT_EQ(sheet.createButton()->text(), QStringLiteral("Create Clip"));
+        EXPECT_EQ(sheet.createButton()->accessibleName(), QStringLiteral("Create clip"));
+        EXPECT_FALSE(sheet.createBusyIndicator()->isVisibleTo(&sheet));
+        model->selectWord(sheet.rowWidgets()[1]->row().words[1], false);
+        EXPECT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("transcript.autoEndNote"))
+                        ->isVisibleTo(&sheet));
+        sheet.createAndFinish();
+        ASSERT_TRUE(during);
+        EXPECT_EQ(during->text, QStringLiteral("Creating Clip…"));
+        EXPECT_EQ(during->name, QStringLiteral("Creating clip"));
+        EXPECT_TRUE(during->busy);
+        EXPECT_DOUBLE_EQ(during->scrim, 0.28);
+        const bool error = model->statusIsError();
+        EXPECT_EQ(error, fails);
+        const QColor colour = fails ? ui::DS::danger() : ui::DS::success();
+        EXPECT_EQ(sheet.statusSymbol()->pixmap().toImage(),
+                  symbolPixmap(fails ? QStringLiteral("exclamationmark.triangle.fill")
+                                     : QStringLiteral("checkmark.circle.fill"),
+                               colour, 14)
+                      .toImage());
+        if (fails) {
+            EXPECT_EQ(sheet.createButton()->text(), QStringLiteral("Create Clip"));
+            EXPECT_FALSE(sheet.createBusyIndicator()->isVisibleTo(&sheet));
+            EXPECT_TRUE(sheet.createButton()->isEnabled());
+            EXPECT_EQ(model->statusMessage(), std::optional<QString>("The library is read-only."));
+            sheet.grab().save(shot("transcript-sheet-create-failed.png"));
+        } else {
+            EXPECT_DOUBLE_EQ(sheet.scrimOpacity(), 0.18);
+            sheet.grab().save(shot("transcript-sheet-create-succeeded.png"));
+        }
+    }
 }
 
 // Choosing a start word brings its row to the middle of the list, unless the

@@ -66,7 +66,6 @@ void WordTrimTranscriptView::editFinished(bool stored) {
 void WordTrimTranscriptView::selectWord(int index) {
     const auto& words = model_.captionText().wordTrimWords();
     if (isSaving() || index < 0 || std::size_t(index) >= words.size()) return;
-    followPaused_ = false;
     model_.trim().selectTrimWord(words[std::size_t(index)]);
 }
 

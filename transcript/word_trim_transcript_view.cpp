@@ -402,9 +402,8 @@ WordTrimTranscriptView::WordTrimTranscriptView(editor::ClipEditorViewModel& mode
     buildFooter(column);
 
     connectModel();
-    wasPlaying_ = model_.playback().isPlaying();
-    lastPlayhead_ = model_.playback().currentTime();
-    active_ = activeWordIndex(model_.captionText().wordTrimWords(), lastPlayhead_);
+    active_ =
+        activeWordIndex(model_.captionText().wordTrimWords(), model_.playback().currentTime());
     syncFont();
     sync();
 }
@@ -521,10 +520,6 @@ QWidget* WordTrimTranscriptView::buildWordList(QWidget* area) {
         });
     flow_->setObjectName(QStringLiteral("wordTrim.flow"));
     scroll_->setWidget(flow_);
-    scroll_->viewport()->installEventFilter(this);
-    // Any scroll the user makes stops the list from following the playhead.
-    connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this](int) { userScrolled(); });
     return scroll_;
 }
 
@@ -808,31 +803,15 @@ void WordTrimTranscriptView::scrollToWord(int index, double anchor, int duration
 
 void WordTrimTranscriptView::onPlaybackChanged() {
     const double playhead = model_.playback().currentTime();
-    const bool playing = model_.playback().isPlaying();
-    // Following resumes when playback starts or the playhead is moved by hand.
-    if ((playing && !wasPlaying_) || (!playing && playhead != lastPlayhead_)) followPaused_ = false;
-    wasPlaying_ = playing;
-    lastPlayhead_ = playhead;
     const auto active = activeWordIndex(model_.captionText().wordTrimWords(), playhead);
     if (active == active_) return;
     auto* flow = asFlow(flow_);
     flow->repaintWord(active_);
     flow->repaintWord(active);
     active_ = active;
-    if (active && flowVisible_ && !followPaused_) scrollToWord(*active, 0.5, 200);
-}
-
-void WordTrimTranscriptView::userScrolled() {
-    followPaused_ = true;
-    // A follow scroll still on its way would carry the list off again.
-    if (auto* running = scroll_->verticalScrollBar()->findChild<QPropertyAnimation*>(
-            QStringLiteral("wordTrim.scrollAnimation")))
-        running->stop();
-}
-
-bool WordTrimTranscriptView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) userScrolled();
-    return QWidget::eventFilter(watched, event);
+    // Playing, seeking and scrubbing alike: the lit word is brought to the
+    // middle, wherever the user last scrolled the list.
+    if (active && flowVisible_) scrollToWord(*active, 0.5, 200);
 }
 
 }  // namespace vantorel::transcript

@@ -113,9 +113,6 @@ public:
     QRect wordRect(int index) const;
     bool isInClip(const editor::TrimWordItem& word) const;
     std::optional<int> activeWord() const { return active_; }
-    // False after the user scrolled the list, until playback starts again or
-    // the playhead is moved while stopped.
-    bool isFollowingPlayhead() const { return !followPaused_; }
     bool isSaving() const;
     // A scroll of the list is queued or still gliding: positions read now
     // may yet move.
@@ -143,7 +140,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void readStoredFontSize();
@@ -168,7 +164,6 @@ private:
     void flowShown();
     void scrollToWord(int index, double anchor, int durationMs);
     void selectWord(int index);
-    void userScrolled();
 
     editor::ClipEditorViewModel& model_;
     double fontSize_ = kDefaultFont;
@@ -194,9 +189,6 @@ private:
     std::size_t wordCount_ = 0;
     int queuedScrolls_ = 0;
     std::optional<int> active_;
-    bool followPaused_ = false;
-    bool wasPlaying_ = false;
-    double lastPlayhead_ = -1.0;
     QPointer<WordEditSheet> editSheet_;
     QPointer<WordInsertSheet> insertSheet_;
     QPointer<FindReplaceAllSheet> findSheet_;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace vantorel::transcript {
 namespace {
@@ -281,7 +283,7 @@ TEST_F(WordTrimViewTest, TextSizeIsKeptAndBounded) {
     EXPECT_EQ(tiny.fontSize(), 10.0);
 }
 
-TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
+TEST_F(WordTrimViewTest, FollowsThePlayheadWhereverTheUserScrolled) {
     view->resize(WordTrimTranscriptView::kWidth, 360);
     view->setFontSize(22);
     ASSERT_TRUE(settled());
@@ -296,30 +298,43 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadUntilTheUserScrolls) {
     // Playing: the word under the playhead is lit and scrolled into view.
     model->playback().seek(words[1].absoluteStart);
     model->playback().play();
+    const int lit = late - 1;
     player->advanceTo(
-        (words[std::size_t(late)].absoluteStart + words[std::size_t(late)].absoluteEnd) / 2);
+        (words[std::size_t(lit)].absoluteStart + words[std::size_t(lit)].absoluteEnd) / 2);
     model->playback().playbackTick();
-    EXPECT_EQ(view->activeWord(), late);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late); }, 5000));
+    EXPECT_EQ(view->activeWord(), lit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(lit); }, 5000));
     view->grab().save(QDir::temp().filePath("word-trim-active.png"));
 
-    // The user scrolls away: the list stays where the user put it.
-    bar->triggerAction(QAbstractSlider::SliderToMinimum);
-    EXPECT_FALSE(view->isFollowingPlayhead());
-    const int held = bar->value();
-    player->advanceTo(words[std::size_t(late + 1)].absoluteStart + 0.01);
-    model->playback().playbackTick();
-    EXPECT_EQ(view->activeWord(), late + 1);
-    ASSERT_TRUE(settled());  // a scroll the view still made would have landed by now
-    EXPECT_EQ(bar->value(), held);
-
-    // Starting playback again follows again.
-    model->playback().pause();
-    model->playback().play();
-    EXPECT_TRUE(view->isFollowingPlayhead());
-    player->advanceTo(words[std::size_t(late)].absoluteStart + 0.01);
-    model->playback().playbackTick();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(late); }, 5000));
+    // The user scrolls away, by the bar or the wheel: the next word the
+    // playhead reaches is brought back into view all the same.
+    const struct {
+        const char* how;
+        std::function<void()> scrollAway;
+    } scrolls[] = {
+        {"bar", [&] { bar->triggerAction(QAbstractSlider::SliderToMinimum); }},
+        {"wheel",
+         [&] {
+             const QPoint at = view->scrollArea()->viewport()->rect().center();
+             QWheelEvent wheel(at, view->scrollArea()->viewport()->mapToGlobal(at), {},
+                               {0, 120 * 40}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                               false);
+             QApplication::sendEvent(view->scrollArea()->viewport(), &wheel);
+         }},
+    };
+    int next = late;
+    for (const auto& how : scrolls) {
+        SCOPED_TRACE(how.how);
+        ASSERT_TRUE(settled());  // the glide to the lit word has landed
+        how.scrollAway();
+        ASSERT_TRUE(settled());
+        ASSERT_FALSE(wordVisible(next));
+        player->advanceTo(words[std::size_t(next)].absoluteStart + 0.01);
+        model->playback().playbackTick();
+        EXPECT_EQ(view->activeWord(), next);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(next); }, 5000));
+        ++next;
+    }
 
     // A pause between words lights nothing.
     model->playback().pause();

@@ -67,22 +67,12 @@ void BrandKitSettingsTab::addLogoPane(QVBoxLayout* column, QWidget* host) {
     auto* select = new QPushButton(tr("Select Logo (PNG/JPG)"));
     select->setObjectName(QStringLiteral("selectLogo"));
     connect(select, &QPushButton::clicked, this, [this] { model_.importLogo(); });
-    // Placing the logo by hand happens in the logo template editor; the
-    // settings window is its home until the clip editor offers it too.
-    auto* place = new QPushButton(tr("Position Logo\u2026"));
-    place->setObjectName(QStringLiteral("editLogoTemplate"));
-    connect(place, &QPushButton::clicked, this, [this] {
-        model_.saveBrandKit();  // the editor reads the stored kit
-        if (openLogoEditor_) openLogoEditor_(window());
-        model_.reloadBrandKits();
-    });
-    section->addWidget(buttonRow({preview, select, place}));
+    section->addWidget(buttonRow({preview, select}));
 
     section->addRow(
         tr("Position:"),
         makePicker(
-            positionNames(),
-            kit.useCustomPosition ? -1 : indexOf(allWatermarkPositions(), kit.watermarkPosition),
+            positionNames(), indexOf(allWatermarkPositions(), kit.watermarkPosition),
             [this](int index) {
                 model_.setWatermarkPosition(allWatermarkPositions().at(static_cast<size_t>(index)));
             },
@@ -101,10 +91,6 @@ void BrandKitSettingsTab::addLogoPane(QVBoxLayout* column, QWidget* host) {
                             model_.editKit([size](BrandKit& k) { k.watermarkSize = size; });
                         },
                         QStringLiteral("watermarkSize")));
-    if (kit.useCustomPosition) {
-        section->addWidget(ui::makeHelpText(
-            tr("Placed by hand in the logo editor. Choosing a position replaces it."), nullptr));
-    }
     column->addWidget(section);
 }
 

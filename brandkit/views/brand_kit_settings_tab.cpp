@@ -2,7 +2,6 @@
 
 #include "brandkit/brand_kit_settings_view_model.h"
 #include "brandkit/views/brand_form_controls.h"
-#include "brandkit/views/brand_template_view.h"
 #include "ui/design_tokens.h"
 #include "ui/settings_form.h"
 #include "ui/theme_binding.h"
@@ -78,10 +77,6 @@ BrandKitSettingsTab::BrandKitSettingsTab(BrandKitSettingsViewModel& model, bool 
         box.addButton(tr("Cancel"), QMessageBox::RejectRole);
         box.exec();
         return box.clickedButton() == remove;
-    };
-    openLogoEditor_ = [](QWidget* parent) {
-        BrandTemplateView editor(parent);
-        editor.exec();
     };
 
     auto* column = new QVBoxLayout(this);

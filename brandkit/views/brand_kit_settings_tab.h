@@ -42,11 +42,6 @@ public:
     void setDeleteConfirmer(std::function<bool(const QString&, const QString&)> confirmer) {
         confirmDelete_ = std::move(confirmer);
     }
-    // Opens the logo template editor; it returns once the editor closed. A
-    // modal "Brand Template" window unless replaced (tests).
-    void setLogoEditorOpener(std::function<void(QWidget*)> opener) {
-        openLogoEditor_ = std::move(opener);
-    }
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -79,7 +74,6 @@ private:
     bool rebuildPending_ = false;
     std::vector<std::function<void()>> refreshers_;
     std::function<bool(const QString&, const QString&)> confirmDelete_;
-    std::function<void(QWidget*)> openLogoEditor_;
 };
 
 }  // namespace vantorel::brandkit::views

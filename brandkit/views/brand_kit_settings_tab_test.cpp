@@ -2,13 +2,13 @@
 
 #include "brandkit/brand_fonts.h"
 #include "brandkit/brand_kit_test_support.h"
-#include "brandkit/brand_kit_view_model.h"
 #include "brandkit/views/brand_form_controls.h"
 #include "testing/media_fixtures.h"
 #include "ui/appearance.h"
 #include "ui/compact_color_well.h"
 #include "ui/toggle_switch.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -239,28 +239,29 @@ TEST_F(BrandKitTabTest, OverlayPanesImportAndSwitch) {
     EXPECT_TRUE(stored.introVideoPath);
 }
 
-// "Position Logo…" stores the tab's edits first, so the editor opens on them,
-// and shows what the editor stored once it closes.
-TEST_F(BrandKitTabTest, LogoEditorOpensOnTheStoredKitAndItsResultShows) {
+// A logo placed by hand in the logo template editor still shows its stored
+// corner in the picker, which changes nothing until a corner is chosen; the
+// pane offers no placing of its own.
+TEST_F(BrandKitTabTest, ALogoPlacedByHandShowsItsStoredCorner) {
     BrandKitSettingsViewModel model(store_);
+    model.editKit([](BrandKit& k) {
+        k.useCustomPosition = true;
+        k.watermarkPosition = WatermarkPosition::bottomLeft;
+    });
     auto tab = showTab(model);
     tab->selectPane(BrandKitSettingsTab::Pane::logo);
-    model.setWatermarkOpacity(0.6);
-    bool opened = false;
-    tab->setLogoEditorOpener([&](QWidget*) {
-        opened = true;
-        BrandKitViewModel editor(store_);
-        EXPECT_DOUBLE_EQ(editor.logoOpacity(), 0.6);
-        editor.applyQuickPosition(2);  // Center
-        editor.save();
-    });
-    click(control<QPushButton>(tab.get(), "editLogoTemplate"));
-    EXPECT_TRUE(opened);
+    EXPECT_EQ(control<QComboBox>(tab.get(), "watermarkPosition")->currentText(), "Bottom Left");
     EXPECT_TRUE(model.brandKit().useCustomPosition);
-    EXPECT_DOUBLE_EQ(model.brandKit().logoOffsetX, 0.5);
-    EXPECT_EQ(control<QComboBox>(tab.get(), "watermarkPosition")->currentIndex(), -1);
-    tab->hide();  // the tab's save keeps the editor's placement
-    EXPECT_TRUE(store_.load().activeKit().useCustomPosition);
+    QStringList shown;
+    for (QAbstractButton* b : tab->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(tab.get())) shown << b->text();
+    for (QLabel* l : tab->findChildren<QLabel*>())
+        if (l->isVisibleTo(tab.get())) shown << l->text();
+    for (const QString& text : shown) {
+        EXPECT_FALSE(text.contains("Position Logo")) << text.toStdString();
+        EXPECT_FALSE(text.contains("by hand")) << text.toStdString();
+    }
+    EXPECT_TRUE(shown.contains("Select Logo (PNG/JPG)"));
 }
 
 // Every pane of a well-filled kit, in light and dark appearance, for a person

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The brand screens' own symbols ("paintbrush" for the settings tab, "trash"
-// for removing a font), drawn in the shared symbols' 24-unit line style.
+// for removing a font, the logo template editor's section symbols and upload
+// placeholder), drawn in the shared symbols' 24-unit line style.
 namespace vantorel::brandkit::views {
 
 // An empty icon for a name it does not know.

@@ -2,6 +2,7 @@
 
 #include "brandkit/brand_kit_store.h"
 #include "brandkit/brand_kit_view_model.h"
+#include "brandkit/views/brand_symbols.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/theme_binding.h"
@@ -116,8 +117,36 @@ QPushButton* quickButton(const QString& title, QWidget* parent) {
     return button;
 }
 
-QWidget* sectionLabel(const QString& title, QWidget* parent) {
-    return ui::makeLabel(title, ui::DS::fontLabel(), ui::DS::textSecondary, parent);
+// A symbol at the caption's size in the secondary text colour, drawn anew on
+// every paint so it follows the appearance.
+class SectionSymbol : public QWidget {
+public:
+    SectionSymbol(QString name, QWidget* parent) : QWidget(parent), name_(std::move(name)) {
+        const int size = QFontMetrics(ui::DS::fontCaption()).height();
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        brandSymbol(name_, ui::DS::textSecondary(), width()).paint(&p, rect());
+    }
+
+private:
+    QString name_;
+};
+
+// A section's title after its symbol, 8 points apart.
+QWidget* sectionLabel(const QString& title, const QString& symbol, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(new SectionSymbol(symbol, row), 0, Qt::AlignVCenter);
+    h->addWidget(ui::makeLabel(title, ui::DS::fontLabel(), ui::DS::textSecondary, row), 0,
+                 Qt::AlignVCenter);
+    h->addStretch(1);
+    return row;
 }
 
 }  // namespace
@@ -163,7 +192,7 @@ void LogoPreviewCanvas::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     // The mock caption bar, near the bottom.
     p.setPen(Qt::NoPen);
-    p.setBrush(ui::DS::separator());
+    p.setBrush(ui::DS::controlBackground());
     p.drawRoundedRect(QRectF(frame.left() + 16, frame.bottom() - 24 - 24, frame.width() - 32, 24),
                       4, 4);
     const QImage& image = model_.logoImage();
@@ -175,14 +204,17 @@ void LogoPreviewCanvas::paintEvent(QPaintEvent*) {
         p.restore();
         return;
     }
-    const QPixmap badge =
-        ui::Icons::pixmap(QStringLiteral("arrow.up.square"), ui::DS::textSecondary(), 22);
+    // The symbol at the title's size over the caption, 8 points apart, centred.
+    const int symbol = QFontMetrics(ui::DS::fontTitle()).height();
     p.setFont(ui::DS::fontCaption());
-    p.setPen(ui::DS::textSecondary());
+    const int caption = p.fontMetrics().height();
     const QPointF c = frame.center();
-    p.drawPixmap(QRectF(c.x() - 11, c.y() - 26, 22, 22), badge, QRectF(badge.rect()));
-    p.drawText(QRectF(frame.left(), c.y() + 4, frame.width(), 20), Qt::AlignHCenter | Qt::AlignTop,
-               tr("Upload Logo"));
+    const double top = c.y() - (symbol + 8 + caption) / 2.0;
+    brandSymbol(QStringLiteral("photo.badge.plus"), ui::DS::textSecondary(), symbol)
+        .paint(&p, QRectF(c.x() - symbol / 2.0, top, symbol, symbol).toRect());
+    p.setPen(ui::DS::textSecondary());
+    p.drawText(QRectF(frame.left(), top + symbol + 8, frame.width(), caption),
+               Qt::AlignHCenter | Qt::AlignTop, tr("Upload Logo"));
 }
 
 void LogoPreviewCanvas::mousePressEvent(QMouseEvent* event) {
@@ -292,10 +324,10 @@ void BrandTemplateView::build() {
     scroll->viewport()->setAutoFillBackground(false);
     auto* controls = new QWidget();
     auto* cv = new QVBoxLayout(controls);
-    cv->setContentsMargins(24, 20, 24, 20);
-    cv->setSpacing(12);
+    cv->setContentsMargins(24, 24, 24, 24);
+    cv->setSpacing(24);
 
-    cv->addWidget(sectionLabel(tr("Logo"), controls));
+    cv->addWidget(sectionLabel(tr("Logo"), QStringLiteral("photo.fill"), controls));
     auto* upload = new UploadRow(controls);
     upload->setObjectName(QStringLiteral("uploadLogo"));
     upload_ = upload;
@@ -317,9 +349,9 @@ void BrandTemplateView::build() {
     cv->addLayout(enabledRow);
     connect(enabled_, &QCheckBox::toggled, model_, &BrandKitViewModel::setEnabled);
 
-    auto sliderBlock = [&](const QString& section, const QString& caption, QSlider*& slider,
-                           QLabel*& value, const QString& name) {
-        cv->addWidget(sectionLabel(section, controls));
+    auto sliderBlock = [&](const QString& section, const QString& symbol, const QString& caption,
+                           QSlider*& slider, QLabel*& value, const QString& name) {
+        cv->addWidget(sectionLabel(section, symbol, controls));
         auto* block = new QVBoxLayout();
         block->setSpacing(4);
         auto* top = new QHBoxLayout();
@@ -338,15 +370,18 @@ void BrandTemplateView::build() {
         block->addWidget(slider);
         cv->addLayout(block);
     };
-    sliderBlock(tr("Size"), tr("Scale"), scale_, scaleValue_, QStringLiteral("logoScale"));
-    sliderBlock(tr("Opacity"), tr("Opacity"), opacity_, opacityValue_,
-                QStringLiteral("logoOpacity"));
+    sliderBlock(tr("Size"), QStringLiteral("arrow.up.left.and.arrow.down.right"), tr("Scale"),
+                scale_, scaleValue_, QStringLiteral("logoScale"));
+    sliderBlock(tr("Opacity"), QStringLiteral("circle.lefthalf.filled"), tr("Opacity"), opacity_,
+                opacityValue_, QStringLiteral("logoOpacity"));
     connect(scale_, &QSlider::valueChanged, this,
             [this](int v) { model_->setLogoScale(sliderFraction(v)); });
     connect(opacity_, &QSlider::valueChanged, this,
             [this](int v) { model_->setLogoOpacity(sliderFraction(v)); });
 
-    cv->addWidget(sectionLabel(tr("Quick Position"), controls));
+    cv->addWidget(sectionLabel(tr("Quick Position"),
+                               QStringLiteral("arrow.up.and.down.and.arrow.left.and.right"),
+                               controls));
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);

@@ -3,10 +3,13 @@
 #include "brandkit/brand_kit_test_support.h"
 #include "brandkit/brand_kit_view_model.h"
 #include "ui/appearance.h"
+#include "ui/design_tokens.h"
 #include "ui/toggle_switch.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 
@@ -96,14 +99,76 @@ TEST_F(BrandTemplateViewTest, EditAndDoneWriteIntoTheKitItLoaded) {
     }
 }
 
-TEST_F(BrandTemplateViewTest, AStoredOpacityOutOfRangeOpensInRange) {
+// The stored opacity opens and saves as it is; only the slider's own moves
+// keep to its range.
+TEST_F(BrandTemplateViewTest, AStoredOpacityOpensAsStored) {
     BrandKitLibrary library = BrandKitLibrary::makeDefault();
     library.kits.front().watermarkOpacity = 3.5;
     ASSERT_TRUE(store_.saveLibrary(library));
     BrandTemplateView view(store_, nullptr);
-    EXPECT_EQ(view.opacityLabel()->text(), "100%");
+    EXPECT_DOUBLE_EQ(view.model().logoOpacity(), 3.5);
+    EXPECT_EQ(view.opacityLabel()->text(), "350%");
     EXPECT_TRUE(view.model().save());
-    EXPECT_DOUBLE_EQ(store_.load().activeKit().watermarkOpacity, 1.0);
+    EXPECT_DOUBLE_EQ(store_.load().activeKit().watermarkOpacity, 3.5);
+    view.opacitySlider()->setValue(view.opacitySlider()->maximum() / 2);
+    EXPECT_NEAR(view.model().logoOpacity(), 0.55, 1e-9);
+}
+
+// The controls column: 24 points inside its edges and between its items,
+// each section title after its symbol; the preview's caption bar is drawn in
+// the control background.
+TEST_F(BrandTemplateViewTest, TheControlsAreSpacedAndTheSectionsCarryTheirSymbols) {
+    ASSERT_TRUE(store_.saveLibrary(BrandKitLibrary::makeDefault()));
+    BrandTemplateView view(store_, nullptr);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* scroll = view.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QLayout* column = scroll->widget()->layout();
+    std::vector<QRect> items;
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem* item = column->itemAt(i);
+        if (item->isEmpty() || item->spacerItem()) continue;
+        items.push_back(item->geometry());
+    }
+    ASSERT_GE(items.size(), 8u);
+    EXPECT_EQ(items.front().top(), 24);
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i].left(), 24);
+        EXPECT_EQ(scroll->widget()->width() - 1 - items[i].right(), 24);
+        if (i > 0) {
+            EXPECT_EQ(items[i].top() - items[i - 1].bottom() - 1, 24);
+        }
+    }
+    QStringList sections;
+    for (QLabel* label : scroll->widget()->findChildren<QLabel*>()) {
+        if (label->font() != ui::DS::fontLabel()) continue;
+        sections << label->text();
+        SCOPED_TRACE(label->text().toStdString());
+        // The symbol sits 8 points before the title and draws something.
+        QWidget* row = label->parentWidget();
+        ASSERT_NE(row, scroll->widget());
+        QWidget* symbol = row->childAt(label->x() - 9, label->y() + label->height() / 2);
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_EQ(symbol->geometry().right() + 1 + 8, label->x());
+        const QImage drawn = symbol->grab().toImage();
+        bool inked = false;
+        for (int y = 0; y < drawn.height() && !inked; ++y)
+            for (int x = 0; x < drawn.width() && !inked; ++x)
+                inked = drawn.pixelColor(x, y) != drawn.pixelColor(0, 0);
+        EXPECT_TRUE(inked);
+    }
+    EXPECT_EQ(sections, QStringList({"Logo", "Size", "Opacity", "Quick Position"}));
+
+    LogoPreviewCanvas* canvas = view.canvas();
+    const QRectF frame = canvas->frameRect();
+    const QImage preview = canvas->grab().toImage();
+    const qreal ratio = preview.devicePixelRatio();
+    const QPointF inBar(frame.center().x(), frame.bottom() - 24 - 12);
+    EXPECT_EQ(preview.pixelColor((inBar * ratio).toPoint()).name(),
+              ui::DS::controlBackground().name());
+    shoot(&view, "logo_editor_spacing_light");
 }
 
 TEST_F(BrandTemplateViewTest, ClosingWithoutDoneSavesNothing) {

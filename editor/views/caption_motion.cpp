@@ -146,6 +146,22 @@ MotionPose leavingBlockPose(double seconds) {
     return {seconds >= curve.length() ? 0.0 : 1 - curve.at(seconds), 1, 0};
 }
 
+MotionCurve emojiShowCurve() {
+    return MotionCurve::spring(0.2, 0.62);
+}
+
+MotionCurve emojiHideCurve(bool atEventEnd) {
+    return MotionCurve::easeOutFor(atEventEnd ? 0.2 : 0.15);
+}
+
+MotionPose emojiPoseAlong(const MotionPose& from, const MotionPose& to, const MotionCurve& curve,
+                          double seconds) {
+    if (seconds >= curve.length()) return to;
+    const double k = curve.at(std::max(seconds, 0.0));
+    return {std::clamp(from.opacity + (to.opacity - from.opacity) * k, 0.0, 1.0),
+            from.scale + (to.scale - from.scale) * k, 0};
+}
+
 void composeRowMotion(BurnRowMotion& motion, const MotionPose& pose) {
     motion.opacity *= pose.opacity;
     motion.scaleX *= pose.scale;

@@ -75,6 +75,17 @@ MotionPose rowPoseAt(captions::CaptionRowEnterTransition transition,
 MotionPose enteringBlockPose(double seconds);
 MotionPose leavingBlockPose(double seconds);
 
+// The emoji reaction springs in to full size and opacity, and fades out while
+// shrinking back to kEmojiHiddenScale: over 0.2 s at its event's end, over
+// 0.15 s when a check finds no event any more.
+MotionCurve emojiShowCurve();
+MotionCurve emojiHideCurve(bool atEventEnd);
+constexpr double kEmojiHiddenScale = 0.3;
+// The emoji `seconds` into its move from `from` to `to` along `curve`; a
+// spring's overshoot shows in the scale, the opacity stays within 0…1.
+MotionPose emojiPoseAlong(const MotionPose& from, const MotionPose& to, const MotionCurve& curve,
+                          double seconds);
+
 // Lays `pose` over a row's own motion: opacities and scales multiply,
 // offsets add.
 void composeRowMotion(BurnRowMotion& motion, const MotionPose& pose);

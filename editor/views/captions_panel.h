@@ -80,8 +80,6 @@ public:
     const std::vector<captions::CaptionTemplateStore::Template>& templates() const {
         return templates_;
     }
-    // Asks before copying the style to every clip; tests answer it themselves.
-    std::function<bool(QWidget* parent)> confirmApplyAll;
 
     // ---- the edge colour as shown and its writer ----
     static QString edgeColorHex(const captions::CaptionStyle& style);
@@ -101,6 +99,8 @@ private:
     QWidget* buildEffects();
     QWidget* buildAITools();
     QWidget* buildCaptionActions();
+    // The confirmation before copying the style to every clip: true for "Apply to All".
+    bool askApplyAll();
     QWidget* buildAdvanced();
     void updateStyle(const std::function<void(captions::CaptionStyle&)>& change);
     void sync();

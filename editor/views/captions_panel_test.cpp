@@ -14,17 +14,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace vantorel::editor {
 namespace {
@@ -331,9 +334,44 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
               QByteArray("{not a list"));
     QSettings().remove(CaptionTemplateStore::kSettingsKey);
 
-    // Apply to all writes the other clip and says so.
-    w.panel->confirmApplyAll = [](QWidget*) { return true; };
-    w.click("applyStyleToAll");
+    // Apply to all asks first: Cancel writes nothing; "Apply to All" writes
+    // the other clip and says so.
+    const auto otherStyle = [&] {
+        return CaptionStyle::decode(
+                   w.store.fetchClip(w.clips[1].id)->captionStyleJSON.value_or(QString()).toUtf8())
+            .value_or(CaptionStyle{})
+            .textColorHex;
+    };
+    const QString otherBefore = otherStyle();
+    ASSERT_NE(otherBefore, QStringLiteral("#FF8800"));
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "apply" : "cancel");
+        QStringList seen;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            answer.stop();
+            seen << box->text();
+            for (QAbstractButton* b : box->buttons())
+                seen << QStringLiteral("%1:%2").arg(b->text().remove(u'&')).arg(box->buttonRole(b));
+            QAbstractButton* choice = apply ? box->findChild<QAbstractButton*>("applyAllConfirm")
+                                            : box->button(QMessageBox::Cancel);
+            if (choice)
+                choice->click();
+            else
+                box->reject();
+        });
+        answer.start(0);
+        w.click("applyStyleToAll");
+        seen.sort();
+        EXPECT_EQ(seen,
+                  QStringList({QStringLiteral("Apply this caption style to all clips in "
+                                              "the project?"),
+                               QStringLiteral("Apply to All:%1").arg(QMessageBox::DestructiveRole),
+                               QStringLiteral("Cancel:%1").arg(QMessageBox::RejectRole)}));
+        EXPECT_EQ(otherStyle(), apply ? QStringLiteral("#FF8800") : otherBefore);
+    }
     auto* badge = w.find<QLabel>("applyAllBadge");
     EXPECT_TRUE(badge->isVisibleTo(w.panel));
     EXPECT_TRUE(badge->text().contains(QStringLiteral("Applied to all clips")));

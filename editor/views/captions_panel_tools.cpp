@@ -99,6 +99,21 @@ void CaptionsPanel::toggleFillerRemoval() {
 
 // ---- caption actions ------------------------------------------------------------------------
 
+bool CaptionsPanel::askApplyAll() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Apply to All"),
+                    QStringLiteral("Apply this caption style to all clips in the project?"),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("applyAllConfirmation"));
+    QPushButton* apply =
+        box.addButton(QStringLiteral("Apply to All"), QMessageBox::DestructiveRole);
+    apply->setObjectName(QStringLiteral("applyAllConfirm"));
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == apply;
+}
+
 QWidget* CaptionsPanel::buildCaptionActions() {
     QVBoxLayout* l = nullptr;
     QWidget* box = card(this, 12, 16, &l, true, QStringLiteral("captionActions"));
@@ -108,15 +123,7 @@ QWidget* CaptionsPanel::buildCaptionActions() {
     applyAll_->setToolTip(QStringLiteral(
         "Applies current font, color, animation, size & position to every clip in this project"));
     connect(applyAll_, &QPushButton::clicked, this, [this] {
-        const bool yes =
-            confirmApplyAll
-                ? confirmApplyAll(this)
-                : QMessageBox::question(
-                      this, QStringLiteral("Apply to All"),
-                      QStringLiteral("Apply this caption style to all clips in the project?"),
-                      QMessageBox::Apply | QMessageBox::Cancel,
-                      QMessageBox::Cancel) == QMessageBox::Apply;
-        if (yes) confirmApplyStyleToAllClips();
+        if (askApplyAll()) confirmApplyStyleToAllClips();
     });
     l->addWidget(applyAll_);
     applyAllBadge_ = new QLabel(box);

@@ -72,11 +72,6 @@ QLabel* note(const QString& text, QWidget* parent) {
     return label;
 }
 
-// Seconds J steps back.
-constexpr double kStepBack = 5.0;
-// Seconds an arrow key moves the playhead.
-constexpr double kArrowStep = 1.0 / 30.0;
-
 }  // namespace
 
 ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& project,
@@ -618,14 +613,6 @@ void ClipEditorWindow::keyPressEvent(QKeyEvent* event) {
             if (!shift && stack->canUndo()) stack->undo();
             return;
         }
-        if (event->key() == Qt::Key_S && !shift) {
-            m.saveNow();
-            return;
-        }
-        if (!shift && event->key() >= Qt::Key_1 && event->key() <= Qt::Key_8) {
-            selectTab(kAllEditorTabs[static_cast<size_t>(event->key() - Qt::Key_1)]);
-            return;
-        }
         QWidget::keyPressEvent(event);
         return;
     }
@@ -643,34 +630,6 @@ void ClipEditorWindow::keyPressEvent(QKeyEvent* event) {
                 playback.pause();
             else
                 playback.play();
-            return;
-        case Qt::Key_K:
-            playback.pause();
-            return;
-        case Qt::Key_L:
-            if (!playback.isPlaying()) playback.play();
-            return;
-        case Qt::Key_J:
-            playback.pause();
-            playback.seek(std::max(m.startTime(), playback.currentTime() - kStepBack));
-            return;
-        case Qt::Key_Left:
-            playback.seek(std::max(m.startTime(), playback.currentTime() - kArrowStep));
-            return;
-        case Qt::Key_Right:
-            playback.seek(std::min(m.endTime(), playback.currentTime() + kArrowStep));
-            return;
-        case Qt::Key_Home:
-            playback.jumpToStart();
-            return;
-        case Qt::Key_End:
-            playback.jumpToEnd();
-            return;
-        case Qt::Key_I:
-            m.trim().setInPoint(playback.currentTime());
-            return;
-        case Qt::Key_O:
-            m.trim().setOutPoint(playback.currentTime());
             return;
         default:
             QWidget::keyPressEvent(event);

@@ -178,11 +178,15 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     EXPECT_NEAR(model.startTime(), before + 0.5, 1e-9);
 
     // A fractional in point shown as whole seconds: Return on the untouched
-    // text leaves the point where it is.
-    model.trim().setInPoint(std::floor(model.startTime()) + 0.7);
-    const double fractional = model.startTime();
+    // text snaps the point to the second shown, as one undoable step.
+    const double whole = std::floor(model.startTime());
+    model.trim().setInPoint(whole + 0.4);
+    ASSERT_EQ(trim->inField()->text(), formatTime(whole));
+    const int stepsBeforeSnap = model.undoStack()->count();
     QTest::keyClick(trim->inField(), Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(model.startTime(), fractional);
+    EXPECT_DOUBLE_EQ(model.startTime(), whole);
+    EXPECT_EQ(model.undoStack()->count(), stepsBeforeSnap + 1);
+    EXPECT_EQ(model.undoStack()->undoText(), QStringLiteral("Set In Point"));
 
     const struct {
         const char* typed;
@@ -235,7 +239,7 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     ASSERT_TRUE(trim->customDurationPopover()->isVisible());
     shot(trim->customDurationPopover(), QStringLiteral("custom_duration"));
     const double length = model.endTime() - model.startTime();
-    for (const char* typed : {"0", "-5", "abc", "22,5", " 22.5", "nan"}) {
+    for (const char* typed : {"0", "-5", "abc", "22,5", "1,000", " 22.5", "nan"}) {
         pressReturn(trim->customDurationField(), QString::fromLatin1(typed));
         EXPECT_TRUE(trim->customDurationPopover()->isVisible()) << typed;
         EXPECT_DOUBLE_EQ(model.endTime() - model.startTime(), length) << typed;
@@ -816,7 +820,9 @@ TEST(ClipEditorWindow, CloseAsksAboutATakeStillBeingWritten) {
     }
 }
 
-TEST(ClipEditorWindow, KeyboardDrivesPlaybackAndPoints) {
+// Space plays and pauses; no other key is attached to playback, the points,
+// saving or the tabs.
+TEST(ClipEditorWindow, OnlySpaceDrivesPlayback) {
     OPEN_WORLD(world);
     auto player = std::make_shared<FakePlayer>();
     auto window = std::make_unique<ClipEditorWindow>(world.clips[0], world.project,
@@ -825,21 +831,43 @@ TEST(ClipEditorWindow, KeyboardDrivesPlaybackAndPoints) {
     ClipEditorViewModel& model = window->model();
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_TRUE(model.playback().isPlaying());
-    QTest::keyClick(window.get(), Qt::Key_K);
+    QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_FALSE(model.playback().isPlaying());
-    QTest::keyClick(window.get(), Qt::Key_L);
-    EXPECT_TRUE(model.playback().isPlaying());
-    QTest::keyClick(window.get(), Qt::Key_K);
 
-    const double start = model.startTime();
-    model.playback().seek(start + 2.0);
-    QTest::keyClick(window.get(), Qt::Key_I);
-    EXPECT_NEAR(model.startTime(), start + 2.0, 1e-6);
-    model.playback().seek(model.startTime() + 3.0);
-    QTest::keyClick(window.get(), Qt::Key_O);
-    EXPECT_NEAR(model.endTime(), start + 5.0, 1e-6);
-    QTest::keyClick(window.get(), Qt::Key_J);
-    EXPECT_NEAR(model.playback().currentTime(), model.startTime(), 1e-6);
+    // An edit waiting to be saved shows whether a key saved it.
+    model.trim().nudgeInPoint(0.5);
+    ASSERT_TRUE(model.hasUnsavedChanges());
+    model.playback().seek(model.startTime() + 2.0);
+    const double in = model.startTime();
+    const double out = model.endTime();
+    const double at = model.playback().currentTime();
+    const EditorTab tab = window->activeTab();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {{Qt::Key_K, {}},
+                {Qt::Key_L, {}},
+                {Qt::Key_J, {}},
+                {Qt::Key_Left, {}},
+                {Qt::Key_Right, {}},
+                {Qt::Key_Home, {}},
+                {Qt::Key_End, {}},
+                {Qt::Key_I, {}},
+                {Qt::Key_O, {}},
+                {Qt::Key_S, Qt::ControlModifier},
+                {Qt::Key_1, Qt::ControlModifier},
+                {Qt::Key_4, Qt::ControlModifier},
+                {Qt::Key_8, Qt::ControlModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key | k.mods).toString().toStdString());
+        QTest::keyClick(window.get(), k.key, k.mods);
+        EXPECT_FALSE(model.playback().isPlaying());
+        EXPECT_DOUBLE_EQ(model.playback().currentTime(), at);
+        EXPECT_DOUBLE_EQ(model.startTime(), in);
+        EXPECT_DOUBLE_EQ(model.endTime(), out);
+        EXPECT_TRUE(model.hasUnsavedChanges());
+        EXPECT_EQ(window->activeTab(), tab);
+    }
 
     // Typing a space in the title is text, not a play command.
     QTest::keyClick(window->titleField(), Qt::Key_Space);

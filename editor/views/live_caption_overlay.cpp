@@ -122,6 +122,7 @@ bool LiveCaptionOverlay::isMoving(double at) const {
     if (blockSince_ && at - *blockSince_ < block) return true;
     for (const auto& l : leaving_)
         if (at - l.since < block) return true;
+    if (emojiMove_ && at - emojiMove_->since < emojiMove_->curve.length()) return true;
     return stackedRows_.isMoving(model_.captionStyle().stackedRowEnterTransition, at);
 }
 
@@ -341,7 +342,7 @@ QRectF LiveCaptionOverlay::emojiRect() const {
     if (!style.emojiReactEnabled || !floatingEmoji_) return {};
     const double W = width();
     const double H = height();
-    const double side = 0.22 * W * emojiScale_;
+    const double side = 0.22 * W;
     const double block =
         std::max(std::min(W, H) * captionBaseSize(style.size) / 1080.0, 14.0) * 1.55 + 20;
     const double offset = std::isfinite(style.verticalOffset) ? style.verticalOffset : 0.0;
@@ -378,13 +379,18 @@ void LiveCaptionOverlay::paintEvent(QPaintEvent*) {
     paintBlock(p, shown, pose);
     lastShown_ = std::move(shown);
     lastShownPose_ = pose;
-    if (emojiVisible_) {
-        const QRectF box = emojiRect();
-        if (!box.isEmpty()) {
-            p.setFont(emojiFont(box.height() * 0.85));
-            p.setPen(Qt::white);
-            p.drawText(box, Qt::AlignCenter, *floatingEmoji_);
-        }
+    const MotionPose emoji = emojiPoseAt(t);
+    const QRectF box = emojiRect();
+    if (emoji.opacity > 0 && !box.isEmpty()) {
+        p.save();
+        p.setOpacity(emoji.opacity);
+        p.translate(box.center());
+        p.scale(emoji.scale, emoji.scale);
+        p.translate(-box.center());
+        p.setFont(emojiFont(box.height() * 0.85));
+        p.setPen(Qt::white);
+        p.drawText(box, Qt::AlignCenter, *floatingEmoji_);
+        p.restore();
     }
 }
 
@@ -456,6 +462,7 @@ void LiveCaptionOverlay::checkEmojiReaction() {
         floatingEmoji_ = event->emoji;
         emojiScale_ = 1.0;
         emojiVisible_ = true;
+        moveEmoji({1.0, 1.0, 0}, emojiShowCurve());
         const int delay = static_cast<int>(std::lround(std::max(event->endTime - t, 0.05) * 1000));
         QTimer::singleShot(delay, this, [this, key] { endEmojiEvent(key); });
         update();
@@ -463,7 +470,8 @@ void LiveCaptionOverlay::checkEmojiReaction() {
     }
     if (emojiVisible_ && !activeEmojiKey_) {
         emojiVisible_ = false;
-        emojiScale_ = 0.3;
+        emojiScale_ = kEmojiHiddenScale;
+        moveEmoji({0.0, kEmojiHiddenScale, 0}, emojiHideCurve(false));
         update();
     }
 }
@@ -471,9 +479,22 @@ void LiveCaptionOverlay::checkEmojiReaction() {
 void LiveCaptionOverlay::endEmojiEvent(const QString& key) {
     if (activeEmojiKey_ != key) return;
     emojiVisible_ = false;
-    emojiScale_ = 0.3;
+    emojiScale_ = kEmojiHiddenScale;
+    moveEmoji({0.0, kEmojiHiddenScale, 0}, emojiHideCurve(true));
     activeEmojiKey_.reset();
     update();
+}
+
+MotionPose LiveCaptionOverlay::emojiPoseAt(double at) const {
+    if (!emojiMove_) return {emojiVisible_ ? 1.0 : 0.0, emojiScale_, 0};
+    return emojiPoseAlong(emojiMove_->from, emojiMove_->to, emojiMove_->curve,
+                          at - emojiMove_->since);
+}
+
+void LiveCaptionOverlay::moveEmoji(const MotionPose& to, const MotionCurve& curve) {
+    const double t = now();
+    emojiMove_ = EmojiMove{emojiPoseAt(t), to, curve, t};
+    startMotion();
 }
 
 }  // namespace vantorel::editor

@@ -57,8 +57,12 @@ public:
     bool isEmojiVisible() const { return emojiVisible_; }
     double emojiScale() const { return emojiScale_; }
     const std::optional<QString>& activeEmojiEventKey() const { return activeEmojiKey_; }
-    // The emoji's box on the overlay (empty when there is no emoji layer).
+    // The emoji's box on the overlay at full size (empty when there is no
+    // emoji layer); the emoji is drawn scaled about its centre.
     QRectF emojiRect() const;
+    // The emoji as painted now on the motion clock: its opacity and scale
+    // while it springs in or fades out, at rest otherwise.
+    MotionPose emojiPose() const { return emojiPoseAt(now()); }
 
     // The playhead moved (the playback clock's checks are throttled).
     void throttledEmojiCheck();
@@ -79,6 +83,9 @@ private:
     void refreshTimeline();
     void refreshEmphasis(bool always);
     void endEmojiEvent(const QString& key);
+    MotionPose emojiPoseAt(double at) const;
+    // Moves the painted emoji from where it is now towards `to`.
+    void moveEmoji(const MotionPose& to, const MotionCurve& curve);
 
     struct StackedForm {
         bool shown = false;
@@ -106,7 +113,14 @@ private:
     std::vector<captions::EmojiTimelineEvent> timeline_;
     std::optional<QString> floatingEmoji_;
     bool emojiVisible_ = false;
-    double emojiScale_ = 0.3;
+    double emojiScale_ = kEmojiHiddenScale;
+    struct EmojiMove {
+        MotionPose from;
+        MotionPose to;
+        MotionCurve curve;
+        double since = 0;
+    };
+    std::optional<EmojiMove> emojiMove_;
     QSet<QString> consumedEmojiKeys_;
     std::optional<QString> activeEmojiKey_;
     QElapsedTimer lastEmojiCheck_;

@@ -542,6 +542,125 @@ struct MotionWorld {
     }
 };
 
+// The emoji springs in from a small, transparent start past its full size
+// and back, then fades out while shrinking when its event ends; the picture
+// follows the pose.
+TEST(LiveCaptionOverlay, EmojiSpringsInAndFadesOut) {
+    MotionWorld m;
+    ASSERT_TRUE(m.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    m.model().captionLook().updateCaptionStyle([](CaptionStyle& s) {
+        s = CaptionStyle::preset(captions::CaptionPreset::bold);
+        s.setActiveWordStyle(captions::ActiveWordStyle::emojiReact);
+    });
+    const auto timeline = m.model().emojiReactTimeline();
+    ASSERT_FALSE(timeline.empty()) << "no word of the talk draws a reaction";
+    const auto& event = timeline.front();
+    const auto seekTo = [&](double clipTime) {
+        m.model().playback().seek(m.model().playback().sourceTimeForClipTime(clipTime));
+    };
+    const double during = (event.startTime + event.endTime) / 2;
+    // A moment of another chunk that no reaction covers.
+    const auto& chunks = m.model().captionChunks();
+    std::optional<double> elsewhere;
+    for (const auto& chunk : chunks) {
+        if (chunk.words.empty()) continue;
+        const double t = (chunk.words.front().start + chunk.words.front().end) / 2;
+        const bool covered = std::any_of(timeline.begin(), timeline.end(), [&](const auto& e) {
+            return e.startTime <= t + 0.5 && t - 0.5 < e.endTime;
+        });
+        if (!covered && m.model().activeChunkIndex(t) != m.model().activeChunkIndex(during)) {
+            elsewhere = t;
+            break;
+        }
+    }
+    ASSERT_TRUE(elsewhere) << "every chunk of the talk draws a reaction";
+    LiveCaptionOverlay* overlay = m.overlay;
+    // The reaction pops once and ends; coming back to its chunk pops it again.
+    seekTo(during);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isEmojiVisible(); }, 5000));
+    seekTo(*elsewhere);
+    ASSERT_TRUE(m.settle());
+    ASSERT_FALSE(overlay->isEmojiVisible());
+    seekTo(during);
+    ASSERT_TRUE(overlay->isEmojiVisible());
+    const QRect box = overlay->emojiRect().toAlignedRect();
+    ASSERT_FALSE(box.isEmpty());
+    const auto inBox = [&] { return maxAlpha(overlayPicture(overlay).copy(box)); };
+
+    // Springing in: from where it was (hidden, small) towards full size.
+    const double shown = m.clock;
+    EXPECT_EQ(overlay->emojiPose().opacity, 0.0);
+    EXPECT_DOUBLE_EQ(overlay->emojiPose().scale, 0.3);
+    EXPECT_EQ(inBox(), 0);
+    EXPECT_TRUE(overlay->isAnimating());
+    double largest = 0;
+    double firstFull = -1;
+    for (int ms = 0; ms <= 1000; ms += 10) {
+        m.clock = shown + ms / 1000.0;
+        const MotionPose pose = overlay->emojiPose();
+        largest = std::max(largest, pose.scale);
+        if (firstFull < 0 && pose.opacity >= 1.0) firstFull = ms / 1000.0;
+        if (ms == 50) saveShot(overlayPicture(overlay), "emoji_springing");
+    }
+    EXPECT_GT(largest, 1.02) << "a spring of damping 0.62 overshoots";
+    EXPECT_LT(largest, 1.2);
+    EXPECT_GT(firstFull, 0.0);
+    EXPECT_LT(firstFull, 0.2) << "the spring's response is 0.2 s";
+    m.clock = shown + 0.5;
+    EXPECT_DOUBLE_EQ(overlay->emojiPose().scale, 1.0);
+    EXPECT_DOUBLE_EQ(overlay->emojiPose().opacity, 1.0);
+    EXPECT_GT(inBox(), 200);
+    saveShot(overlayPicture(overlay), "emoji_shown");
+    ASSERT_TRUE(m.settle());
+
+    // The event's end fades it out over 0.2 s, shrinking back to 0.3.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isEmojiVisible(); }, 5000));
+    const double ended = m.clock;
+    EXPECT_DOUBLE_EQ(overlay->emojiPose().opacity, 1.0);
+    m.clock = ended + 0.1;
+    const MotionPose fading = overlay->emojiPose();
+    EXPECT_GT(fading.opacity, 0.0);
+    EXPECT_LT(fading.opacity, 1.0);
+    EXPECT_GT(fading.scale, 0.3);
+    EXPECT_LT(fading.scale, 1.0);
+    const int halfway = inBox();
+    EXPECT_GT(halfway, 0);
+    EXPECT_LT(halfway, 255);
+    m.clock = ended + 0.16;
+    EXPECT_GT(overlay->emojiPose().opacity, 0.0) << "the fade at an event's end lasts 0.2 s";
+    m.clock = ended + 0.2;
+    EXPECT_EQ(overlay->emojiPose().opacity, 0.0);
+    EXPECT_DOUBLE_EQ(overlay->emojiPose().scale, 0.3);
+    EXPECT_EQ(inBox(), 0);
+    EXPECT_TRUE(m.settle());
+
+    // An emoji the reactions left behind when they were switched off and on
+    // again (its event forgotten) fades within 0.15 s at the next check that
+    // finds no event.
+    seekTo(*elsewhere);
+    seekTo(during);
+    ASSERT_TRUE(overlay->isEmojiVisible());
+    ASSERT_TRUE(m.settle());
+    const auto reactions = [&](bool on) {
+        m.model().captionLook().updateCaptionStyle(
+            [on](CaptionStyle& s) { s.emojiReactEnabled = on; });
+    };
+    reactions(false);
+    seekTo(*elsewhere);
+    ASSERT_TRUE(overlay->isEmojiVisible());
+    const double left = m.clock;
+    reactions(true);
+    ASSERT_FALSE(overlay->activeEmojiEventKey());
+    overlay->checkEmojiReaction();  // unless switching on checked already
+    EXPECT_FALSE(overlay->isEmojiVisible());
+    m.clock = left + 0.1;
+    EXPECT_GT(overlay->emojiPose().opacity, 0.0);
+    m.clock = left + 0.15;
+    EXPECT_EQ(overlay->emojiPose().opacity, 0.0);
+    EXPECT_DOUBLE_EQ(overlay->emojiPose().scale, 0.3);
+    EXPECT_TRUE(m.settle());
+}
+
 // Moving to another chunk, forwards or back, cross-fades the blocks: right
 // at the change the old block still shows as it was, then both are partly
 // transparent, and once settled the picture is exactly the burned caption

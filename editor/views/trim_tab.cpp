@@ -199,28 +199,25 @@ void TrimTab::refreshFields() {
     outField_->setText(formatTime(model_.endTime()));
 }
 
-// The field shows whole seconds; a Return on the text as shown would snap the
-// point to the whole second, so only a changed text is a new time.
+// A Return commits whatever the field shows: on the untouched text the point
+// snaps to the whole second it displays (one undoable step).
 void TrimTab::commitInPointField() {
-    const QString text = inField_->text();
-    if (text != formatTime(model_.startTime())) {
-        if (const auto seconds = parseTime(text)) model_.trim().setInPoint(*seconds);
-    }
+    if (const auto seconds = parseTime(inField_->text())) model_.trim().setInPoint(*seconds);
     refreshFields();
 }
 
 void TrimTab::commitOutPointField() {
-    const QString text = outField_->text();
-    if (text != formatTime(model_.endTime())) {
-        if (const auto seconds = parseTime(text)) model_.trim().setOutPoint(*seconds);
-    }
+    if (const auto seconds = parseTime(outField_->text())) model_.trim().setOutPoint(*seconds);
     refreshFields();
 }
 
 std::optional<double> parseCustomDuration(const QString& text) {
     if (text.isEmpty() || text != text.trimmed()) return std::nullopt;
+    // Digits and one decimal point: "1,000" is no number here.
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double seconds = QLocale::c().toDouble(text, &ok);
+    const double seconds = plain.toDouble(text, &ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0) return std::nullopt;
     return seconds;
 }

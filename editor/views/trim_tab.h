@@ -14,7 +14,7 @@ namespace vantorel::editor {
 class ClipEditorViewModel;
 
 // The custom length as typed: a plain positive number of seconds ("22.5"),
-// nothing around it; nothing for anything else ("0", "-5", "22,5", " 22.5").
+// nothing around it; nothing for anything else ("0", "-5", "22,5", "1,000", " 22.5").
 std::optional<double> parseCustomDuration(const QString& text);
 
 // Sets the clip's length and exact in and out points by number: duration

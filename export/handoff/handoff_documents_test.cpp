@@ -271,23 +271,24 @@ TEST(FCPXMLDocument, MarkersAndCaptionLanes) {
         const char* name;
         bool burnIn;
         int lines;
+        double segmentSeconds;
         size_t captions;
         size_t markers;
     };
-    // Lines every 0.5 s over a 6-s segment; the 13th line onwards is never a marker.
+    // Lines every 0.5 s; of 20 or 22 only the first 12 are ever markers.
     const Case cases[] = {
-        {"burn-in leaves the captions out", true, 20, 0, 12},
-        {"caption lane when not burned in", false, 20, 20, 12},
-        {"a line at exactly the segment's end gets no marker", false, 13, 13, 12}};
+        {"burn-in leaves the captions out", true, 20, 6.0, 0, 12},
+        {"caption lane when not burned in", false, 22, 6.0, 22, 12},
+        {"a line at exactly the segment's end gets no marker", false, 13, 5.5, 13, 11}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto payload = sourcePayload("A", {{0, c.lines == 13 ? 5.5 : 6.0, 0}});
+        auto payload = sourcePayload("A", {{0, c.segmentSeconds, 0}});
         for (int i = 0; i < c.lines; ++i)
             payload.captions.push_back(captions::CaptionLine::make("w", i * 0.5, i * 0.5 + 0.4));
         const auto doc = parsedFcpxml({payload}, makeContext(c.burnIn));
         const auto clip = assetClips(doc).front();
         EXPECT_EQ(clip->all("caption").size(), c.captions);
-        EXPECT_EQ(clip->all("marker").size(), c.lines == 13 ? 11U : c.markers);
+        EXPECT_EQ(clip->all("marker").size(), c.markers);
     }
 }
 

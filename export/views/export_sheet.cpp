@@ -43,8 +43,6 @@ namespace {
 const QStringList kAspectLabels = {"Source", "9:16", "4:5", "1:1", "4:3", "16:9"};
 const QStringList kSizeLabels = {"Source", "720p", "1080p", "4K"};
 const QStringList kCodecLabels = {"H.264", "H.265"};
-const QStringList kBitrateLabels = {"Social (8 Mbps)", "High Quality (15 Mbps)",
-                                    "Archive (25 Mbps)"};
 const QStringList kHandoffLabels = {"Off", "Final Cut Pro", "Premiere / Resolve", "Both"};
 const int kFrameRates[] = {0, 24, 30, 60};
 
@@ -518,9 +516,6 @@ QWidget* ExportSheet::buildProSettings() {
     rows->addWidget(
         proRow(tr("Quality"), tr("Higher quality = larger file size"), quality_, formCard));
     rows->addWidget(divider(formCard));
-    bitrate_ = picker(kBitrateLabels, formCard);
-    rows->addWidget(proRow(tr("Bitrate"), tr("Target bit rate of the video"), bitrate_, formCard));
-    rows->addWidget(divider(formCard));
     frameRate_ = picker({tr("Source (Native) — Default"), tr("24 fps"), tr("30 fps"), tr("60 fps")},
                         formCard);
     rows->addWidget(proRow(tr("Frame Rate"),
@@ -591,11 +586,6 @@ QWidget* ExportSheet::buildProSettings() {
     rows->addWidget(proRow(tr("Open folder when done"),
                            tr("Show the exported files in the file manager automatically"),
                            openFolder_, formCard));
-    rows->addWidget(divider(formCard));
-    notify_ = new ui::ToggleSwitch(formCard);
-    rows->addWidget(proRow(tr("Notify when done"),
-                           tr("A desktop notification when the export finishes"), notify_,
-                           formCard));
     column->addWidget(formCard);
 
     auto settings = [this] { return &model_->mutableSettings(); };
@@ -604,9 +594,6 @@ QWidget* ExportSheet::buildProSettings() {
     });
     connect(quality_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
         if (!syncing_ && i >= 0) settings()->quality = core::allExportQualities().at(i);
-    });
-    connect(bitrate_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
-        if (!syncing_ && i >= 0) settings()->bitratePreset = static_cast<BitratePreset>(i);
     });
     connect(frameRate_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
         if (syncing_ || i < 0) return;
@@ -626,7 +613,6 @@ QWidget* ExportSheet::buildProSettings() {
     bindToggle(copyToLibrary_, &ExportSettings::copyMediaToFCPLibrary);
     bindToggle(openHandoff_, &ExportSettings::openFCPAfterExport);
     bindToggle(openFolder_, &ExportSettings::openFolderAfterExport);
-    bindToggle(notify_, &ExportSettings::sendNotification);
     connect(handoff_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (syncing_ || i < 0) return;
         model_->mutableSettings().setEditorHandoffFormat(static_cast<EditorHandoffFormat>(i));
@@ -777,7 +763,6 @@ void ExportSheet::syncSettingsControls() {
     const auto& qualities = core::allExportQualities();
     quality_->setCurrentIndex(static_cast<int>(
         std::find(qualities.begin(), qualities.end(), s.quality) - qualities.begin()));
-    bitrate_->setCurrentIndex(static_cast<int>(s.bitratePreset));
     const int* rate = std::find(std::begin(kFrameRates), std::end(kFrameRates), s.frameRate);
     frameRate_->setCurrentIndex(
         rate == std::end(kFrameRates) ? 0 : static_cast<int>(rate - std::begin(kFrameRates)));
@@ -805,7 +790,7 @@ void ExportSheet::syncSettingsControls() {
     libraryBlock_->setVisible(format == EditorHandoffFormat::finalCut ||
                               format == EditorHandoffFormat::both);
     if (s.fcpLibraryPath.isEmpty()) {
-        libraryName_->setText(tr("No library selected — the .fcpxml is saved next to the exports"));
+        libraryName_->setText(tr("No library selected — FCPXML saves next to exports"));
     } else {
         const QString name = QFileInfo(s.fcpLibraryPath).fileName();
         libraryName_->setText(libraryName_->fontMetrics().elidedText(name, Qt::ElideMiddle, 420));
@@ -818,7 +803,6 @@ void ExportSheet::syncSettingsControls() {
     copyToLibrary_->setEnabled(!s.fcpLibraryPath.isEmpty());
     openHandoff_->setChecked(s.openFCPAfterExport);
     openFolder_->setChecked(s.openFolderAfterExport);
-    notify_->setChecked(s.sendNotification);
 
     const int active = proSettingsActiveCount(s);
     proBadge_->setText(tr("%1 active").arg(active));

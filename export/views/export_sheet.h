@@ -98,7 +98,6 @@ public:
     QWidget* proSettingsForm() const { return proForm_; }
     QComboBox* codecPicker() const { return codec_; }
     QComboBox* qualityPicker() const { return quality_; }
-    QComboBox* bitratePicker() const { return bitrate_; }
     QComboBox* frameRatePicker() const { return frameRate_; }
     QCheckBox* srtToggle() const { return srt_; }
     QCheckBox* txtToggle() const { return txt_; }
@@ -107,7 +106,6 @@ public:
     QWidget* libraryBlock() const { return libraryBlock_; }
     QCheckBox* copyToLibraryToggle() const { return copyToLibrary_; }
     QCheckBox* openFolderToggle() const { return openFolder_; }
-    QCheckBox* notifyToggle() const { return notify_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* exportButton() const { return export_; }
     ExportStepRow* stepRow(int index) const;
@@ -170,7 +168,6 @@ private:
     QWidget* proForm_ = nullptr;
     QComboBox* codec_ = nullptr;
     QComboBox* quality_ = nullptr;
-    QComboBox* bitrate_ = nullptr;
     QComboBox* frameRate_ = nullptr;
     QCheckBox* srt_ = nullptr;
     QCheckBox* txt_ = nullptr;
@@ -182,7 +179,6 @@ private:
     QCheckBox* copyToLibrary_ = nullptr;
     QCheckBox* openHandoff_ = nullptr;
     QCheckBox* openFolder_ = nullptr;
-    QCheckBox* notify_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* export_ = nullptr;
     ExportStepRow* steps_[3] = {nullptr, nullptr, nullptr};

@@ -4,6 +4,7 @@
 #include "testing/console_lines.h"
 
 #include "ui/appearance.h"
+#include "ui/design_tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,20 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     EXPECT_TRUE(sheet.model().settings().exportFCPXML);
     EXPECT_TRUE(sheet.libraryBlock()->isVisible());
     EXPECT_FALSE(sheet.copyToLibraryToggle()->isEnabled()) << "no library chosen yet";
+    // The rows' titles (body text) and the library line, as the form shows them.
+    QStringList titles;
+    QStringList captions;
+    for (QLabel* label : sheet.proSettingsForm()->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(sheet.proSettingsForm())) continue;
+        if (label->font() == ui::DS::fontBody()) titles << label->text();
+        if (label->parentWidget() == sheet.libraryBlock()) captions << label->text();
+    }
+    EXPECT_EQ(titles, QStringList({"Video Codec", "Quality", "Frame Rate", "Export SRT Subtitles",
+                                   "Export TXT Transcript", "Send to Video Editor",
+                                   "Final Cut Pro Library", "Copy media into library",
+                                   "Open the .fcpxml when done", "Open folder when done"}));
+    EXPECT_EQ(captions,
+              QStringList{QString::fromUtf8("No library selected — FCPXML saves next to exports")});
     sheet.frameRatePicker()->setCurrentIndex(2);
     EXPECT_EQ(sheet.model().settings().frameRate, 30);
     EXPECT_TRUE(ExportSettings::frameRateExplicitlySet());

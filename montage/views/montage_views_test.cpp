@@ -4,8 +4,10 @@
 #include "montage/montage_test_support.h"
 #include "montage/views/montage_creator_view.h"
 #include "montage/views/montage_player_sheet.h"
+#include "platform/language_model_http.h"
 #include "players/player_layer_view.h"
 #include "players/video_frame_hook.h"
+#include "testing/language_model_test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
 
 using namespace vantorel;
 using namespace vantorel::montage;
@@ -192,6 +197,71 @@ TEST_F(MontageSheetTest, WalksFromConfigureThroughReviewAndExportToDone) {
     QTest::keyClick(&player, Qt::Key_Escape);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_NE(player.player()->playbackState(), QMediaPlayer::PlayingState);
+}
+
+// The model the plan asks, through the real HTTP road to a local server,
+// telling when a request it was given has ended.
+class WatchedModel : public platform::LanguageModelBackend {
+public:
+    explicit WatchedModel(const QString& url)
+        : http_(std::make_shared<platform::HttpLanguageModelBackend>([&] {
+              platform::HttpLanguageModelBackend::Config c;
+              c.baseURLs = {url};
+              c.probeTimeoutMs = 1000;
+              return c;
+          }())) {}
+    std::atomic<int> ended{0};
+
+    platform::LanguageModelAvailability availability() override { return http_->availability(); }
+    void invalidateAvailability() override { http_->invalidateAvailability(); }
+    int contextSize() override { return http_->contextSize(); }
+    std::optional<int> countTokens(const QString& text,
+                                   const core::CancellationToken& token) override {
+        return http_->countTokens(text, token);
+    }
+    QString generate(const platform::LanguageModelRequest& request,
+                     const core::CancellationToken& token) override {
+        const Ended mark{ended};
+        return http_->generate(request, token);
+    }
+    QJsonObject generateGuided(const platform::LanguageModelRequest& request,
+                               const QString& schemaName, const core::json::OrderedObject& schema,
+                               const core::CancellationToken& token) override {
+        const Ended mark{ended};
+        return http_->generateGuided(request, schemaName, schema, token);
+    }
+
+private:
+    struct Ended {
+        std::atomic<int>& count;
+        ~Ended() { ++count; }
+    };
+    std::shared_ptr<platform::HttpLanguageModelBackend> http_;
+};
+
+// Closing the sheet while the model is still choosing the beats stops the
+// request: the sheet is gone only once the model's work has ended, long
+// before the model would have answered.
+TEST_F(MontageSheetTest, ClosingTheSheetStopsThePlansModelRequest) {
+    using Server = vantorel::testing::LanguageModelTestServer;
+    ts::TalkWorld world;
+    Server server([](const Server::Received&) {
+        return Server::chat(QStringLiteral("{}"), 10 * 60 * 1000);  // never in this test
+    });
+    auto model = std::make_shared<WatchedModel>(server.baseURL());
+    language::LLMService llm(model);
+    auto services = world.montageServices();
+    services.llm = &llm;
+    auto* session =
+        new MontageSession(world.project(), world.moments, MontageMode::talkingHead, services);
+    auto view = std::make_unique<MontageCreatorView>(session);
+    view->show();
+    session->runAnalysis();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.chatRequestCount() > 0; }, 30000));
+    EXPECT_TRUE(session->isWaitingOnNarrativeAnalysis());
+    EXPECT_EQ(model->ended.load(), 0);
+    view.reset();
+    EXPECT_EQ(model->ended.load(), server.chatRequestCount());
 }
 
 TEST(MontageSheet, WithoutMomentsStartIsBlockedAndAnEmptyPlanCannotExport) {
