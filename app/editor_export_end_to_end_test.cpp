@@ -162,7 +162,8 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
         // The sheet opens on the editor's state and asks for it again on Export.
         EXPECT_TRUE(sheet->input().resolveEditorSnapshot);
         EXPECT_EQ(sheet->burnInToggle()->isChecked(), model.isCaptionsEnabled());
-        EXPECT_EQ(sheet->input().initialHookFrameText, model.hookText());
+        EXPECT_EQ(sheet->input().look.value_or(exporting::ExportEditorSnapshot{}).hookFrameText,
+                  model.hookText());
         exporting::ExportSettings& s = sheet->model().mutableSettings();
         s.outputFolder = folder;
         s.maxOutputShortEdge = 240;

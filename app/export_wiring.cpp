@@ -7,6 +7,7 @@
 #include "editor/clip_editor_view_model.h"
 #include "export/views/export_settings_tab.h"
 #include "media/audio_service.h"
+#include "model/clip_look.h"
 #include "transcription/core_transcription_service.h"
 #include "transcription/project_transcription_preferences.h"
 
@@ -56,13 +57,23 @@ exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
     exporting::views::ExportSheetInput input;
     input.clips = clips;
     input.project = grid.viewModel().project();
-    // Clips from the grid carry the captions their cards and editor show;
-    // a switch left off by an earlier export from an editor does not stick.
-    input.initialBurnInCaptions = true;
-    if (clips.size() == 1) {
+    if (!clips.empty()) {
+        // The first clip's look, as the editor would open it: a clip without
+        // a stored caption style shows the clean style, large. Clips from the
+        // grid carry the captions their cards and editor show; a switch left
+        // off by an earlier export from an editor does not stick.
+        const model::ClipLook stored = model::ClipLook::of(clips.front());
+        exporting::ExportEditorSnapshot look;
+        look.clip = clips.front();
+        look.burnInCaptions = true;
+        look.captionStyle = stored.captionStyleOr(model::ClipLook::defaultCaptionStyle());
+        look.captionStyle.isEnabled = true;
         // A single clip exports with the hook card it was edited to open with.
-        std::tie(input.initialHookFrameEnabled, input.initialHookFrameDuration) =
-            editor::EditorBrandModel::storedHookFrame(clips.front().id);
+        if (clips.size() == 1) {
+            look.hookFrameEnabled = stored.hookCard.enabled;
+            look.hookFrameDuration = stored.hookCard.duration;
+        }
+        input.look = look;
     }
     return showSheet(grid, std::move(input), std::move(services), over);
 }
@@ -74,15 +85,7 @@ exporting::views::ExportSheet* openEditorExportSheet(
     exporting::views::ExportSheetInput input;
     input.clips = {opened.clip};
     input.project = grid.viewModel().project();
-    input.initialCaptions = opened.captions;
-    input.initialCaptionStyle = opened.captionStyle;
-    input.initialBurnInCaptions = opened.burnInCaptions;
-    input.initialTitle = opened.title;
-    input.initialHookFrameEnabled = opened.hookFrameEnabled;
-    input.initialHookFrameText = opened.hookFrameText;
-    input.initialHookFrameDuration = opened.hookFrameDuration;
-    input.initialStartTime = opened.clip.startTime;
-    input.initialEndTime = opened.clip.endTime;
+    input.look = opened;
     input.resolveEditorSnapshot = std::move(resolve);
     return showSheet(grid, std::move(input), std::move(services), over);
 }

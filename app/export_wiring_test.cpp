@@ -12,6 +12,7 @@
 #include "export/export_service.h"
 #include "export/views/export_settings_tab.h"
 #include "language/llm_service.h"
+#include "model/clip_look.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
 #include "testing/widget_lookup.h"
@@ -155,8 +156,8 @@ TEST_F(ExportFromGridTest, TheGridOpensTheSheetForOneClipOrEveryClipOfTheProject
     ASSERT_TRUE(actions_.onExportClip);
     ASSERT_TRUE(actions_.onExportClips);
     // The clip was edited to open with its hook card: its export does too.
-    QSettings().setValue(editor::EditorBrandModel::hookFrameSettingsKey(clips_.back().id),
-                         QByteArray(R"({"enabled":true,"duration":1.8})"));
+    clips_.back().hookCardJSON = QStringLiteral(R"({"enabled":true,"duration":1.8})");
+    store_.updateClip(clips_.back());
     // An earlier export from an editor whose captions were off stored the
     // switch off; clips from the grid still carry the captions they show.
     ExportSettings stored = ExportSettings::load();
@@ -170,6 +171,9 @@ TEST_F(ExportFromGridTest, TheGridOpensTheSheetForOneClipOrEveryClipOfTheProject
     EXPECT_TRUE(one->burnInToggle()->isChecked());
     EXPECT_TRUE(one->model().settings().hookFrameEnabled);
     EXPECT_DOUBLE_EQ(one->model().settings().hookFrameDuration, 1.8);
+    // A clip without a stored caption style exports as the editor shows it:
+    // the clean style, large, captions on.
+    EXPECT_TRUE(one->model().captionStyle() == model::ClipLook::defaultCaptionStyle());
     EXPECT_EQ(one->titleField()->text(), "Beans And Corn");
     QTest::mouseClick(one->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(

@@ -77,16 +77,7 @@ void installSocialScreens() {
             localPage,
             [target](QWidget* parent) -> social::views::ExportSocialPane* {
                 if (!target) return nullptr;
-                const auto& in = target->input();
-                social::ExportSocialPaneInput input;
-                input.clips = in.clips;
-                input.project = in.project;
-                input.exportSettings = target->model().settings();
-                input.captionStyle = target->model().captionStyle();
-                input.captions = in.initialCaptions;
-                input.initialTitle = in.initialTitle.trimmed().isEmpty() && target->titleField()
-                                         ? target->titleField()->text()
-                                         : in.initialTitle;
+                social::ExportSocialPaneInput input = exportSocialPaneInput(*target);
                 accounts();
                 auto* pane = new social::views::ExportSocialPane(
                     std::move(input), social::SocialServices::shared(), parent);
@@ -97,6 +88,20 @@ void installSocialScreens() {
             },
             &sheet);
     };
+}
+
+social::ExportSocialPaneInput exportSocialPaneInput(exporting::views::ExportSheet& sheet) {
+    const auto& in = sheet.input();
+    social::ExportSocialPaneInput input;
+    input.clips = in.clips;
+    input.project = in.project;
+    input.exportSettings = sheet.model().settings();
+    input.captionStyle = sheet.model().captionStyle();
+    const QString title = in.look ? in.look->title : QString();
+    if (in.look) input.captions = in.look->captions;
+    input.initialTitle =
+        title.trimmed().isEmpty() && sheet.titleField() ? sheet.titleField()->text() : title;
+    return input;
 }
 
 void installSocial(UrlRouter& router) {

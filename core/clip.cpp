@@ -38,8 +38,9 @@ const char* const kColumnNames[] = {
     "renderedFileURL",
     "salientX",
     "salientY",
+    "hookCardJSON",
 };
-static_assert(std::size(kColumnNames) == 26);
+static_assert(std::size(kColumnNames) == 27);
 
 }  // namespace
 
@@ -85,6 +86,7 @@ QJsonObject Clip::toJson() const {
     json::put(o, QStringLiteral("renderedFileURL"), renderedFileURL);
     json::put(o, QStringLiteral("salientX"), salientX);
     json::put(o, QStringLiteral("salientY"), salientY);
+    json::put(o, QStringLiteral("hookCardJSON"), hookCardJSON);
     return o;
 }
 
@@ -119,6 +121,7 @@ Clip Clip::fromJson(const QJsonObject& o) {
     c.renderedFileURL = json::optionalString(o, QStringLiteral("renderedFileURL"));
     c.salientX = json::optionalNumber(o, QStringLiteral("salientX"));
     c.salientY = json::optionalNumber(o, QStringLiteral("salientY"));
+    c.hookCardJSON = json::optionalString(o, QStringLiteral("hookCardJSON"));
     return c;
 }
 
@@ -150,7 +153,7 @@ bool Clip::operator==(const Clip& o) const {
            rationaleJSON == o.rationaleJSON && colorAdjustmentsJSON == o.colorAdjustmentsJSON &&
            audioAdjustmentsJSON == o.audioAdjustmentsJSON && voiceOverPath == o.voiceOverPath &&
            isMontage == o.isMontage && renderedFileURL == o.renderedFileURL &&
-           salientX == o.salientX && salientY == o.salientY;
+           salientX == o.salientX && salientY == o.salientY && hookCardJSON == o.hookCardJSON;
 }
 
 size_t qHash(const Clip& c, size_t seed) {
@@ -179,7 +182,8 @@ size_t qHash(const Clip& c, size_t seed) {
     h = coding::combine(h, c.isMontage ? 1 : 0);
     h = coding::hashOptional(c.renderedFileURL, h);
     h = coding::hashOptional(c.salientX, h);
-    return coding::hashOptional(c.salientY, h);
+    h = coding::hashOptional(c.salientY, h);
+    return coding::hashOptional(c.hookCardJSON, h);
 }
 
 }  // namespace vantorel::core

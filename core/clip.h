@@ -44,8 +44,10 @@ struct Clip {
     std::optional<QString> renderedFileURL;  // montage clips: path of the rendered MP4
     std::optional<double> salientX;
     std::optional<double> salientY;
+    // The hook card the clip is edited to open with: {"enabled", "duration"}.
+    std::optional<QString> hookCardJSON;
 
-    // The 26 column names in field order.
+    // The 27 column names in field order.
     enum class Column {
         id,
         projectId,
@@ -73,11 +75,12 @@ struct Clip {
         renderedFileURL,
         salientX,
         salientY,
+        hookCardJSON,
     };
     static const std::vector<Column>& allColumns();
     static QString tableName() { return QStringLiteral("clip"); }
 
-    // The 14 required keys always, the 12 optional keys only when present.
+    // The 14 required keys always, the 13 optional keys only when present.
     QJsonObject toJson() const;
     // Throws json::DecodeError on a missing, null or mistyped required key or
     // an unknown category.

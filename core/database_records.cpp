@@ -134,6 +134,8 @@ SqlValue clipValue(const Clip& c, CC column) {
             return rows::value(c.salientX);
         case CC::salientY:
             return rows::value(c.salientY);
+        case CC::hookCardJSON:
+            return rows::value(c.hookCardJSON);
     }
     return {};
 }
@@ -356,6 +358,7 @@ Clip DatabaseService::readClip(SqlCursor& r) {
     c.renderedFileURL = rows::optText(r, 23, "renderedFileURL");
     c.salientX = rows::optReal(r, 24, "salientX");
     c.salientY = rows::optReal(r, 25, "salientY");
+    c.hookCardJSON = rows::optText(r, 26, "hookCardJSON");
     return c;
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -138,6 +139,32 @@ SqlMigrator buildMigrator() {
     m.registerMigration(QStringLiteral("v23_clip_project_index"), [](SqlConnection& c) {
         c.executeScript(
             QStringLiteral("CREATE INDEX clip_projectId_startTime ON clip (projectId, startTime)"));
+    });
+    // The hook card a clip is edited to open with moves from the application
+    // settings ("vantorel.clip.hookFrame.<ID>") into the clip's row. The
+    // settings keep their copy, so an older Vantorel still finds it.
+    m.registerMigration(QStringLiteral("v24_clip_hook_card"), [](SqlConnection& c) {
+        addColumn(c, "clip", "hookCardJSON TEXT");
+        const QSettings settings;
+        int carried = 0;
+        for (const SqlRow& row : c.fetchAll(QStringLiteral("SELECT id FROM clip"))) {
+            QUuid id;
+            try {
+                id = DatabaseService::readUuid(row.at(0), QStringLiteral("id"));
+            } catch (const DatabaseError&) {
+                continue;  // a row no reader can take has no card to carry
+            }
+            const QString key = QStringLiteral("vantorel.clip.hookFrame.") +
+                                id.toString(QUuid::WithoutBraces).toUpper();
+            if (!settings.contains(key)) continue;
+            const QString card = QString::fromUtf8(settings.value(key).toByteArray());
+            c.execute(QStringLiteral("UPDATE clip SET hookCardJSON = ?1 WHERE id = ?2"),
+                      {card, row.at(0)});
+            ++carried;
+        }
+        if (carried > 0)
+            qCInfo(lcDb).noquote() << "[DB] v24: carried the hook card of" << carried
+                                   << "clip(s) over from the settings";
     });
     return m;
 }

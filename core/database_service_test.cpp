@@ -113,8 +113,8 @@ TEST_F(StoreTest, FirstOpenBuildsSchemaAndSecondOpenRunsNothing) {
         EXPECT_TRUE(tables.contains(QLatin1String(table))) << table;
     }
     EXPECT_EQ(db.appliedMigrations(), DatabaseService::migrator().identifiers());
-    EXPECT_EQ(db.appliedMigrations().size(), 23);
-    EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v23_clip_project_index"));
+    EXPECT_EQ(db.appliedMigrations().size(), 24);
+    EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v24_clip_hook_card"));
     const auto projectColumns = db.read([](SqlConnection& c) { return c.columnNames("project"); });
     QStringList expected;
     for (auto column : Project::allColumns()) expected << rawValue(column);
@@ -128,7 +128,7 @@ TEST_F(StoreTest, FirstOpenBuildsSchemaAndSecondOpenRunsNothing) {
 
     db.close();
     openStore();  // v1_initial would fail if it ran again
-    EXPECT_EQ(db.appliedMigrations().size(), 23);
+    EXPECT_EQ(db.appliedMigrations().size(), 24);
 }
 
 TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
@@ -138,7 +138,10 @@ TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
                             "v11_moment_pool",
                             "v14_clip_montage",
                             "v16_project_cfr_master",
-                            "v20_clip_audio_adjustments"};
+                            "v20_clip_audio_adjustments",
+                            "v23_clip_project_index"};
+    // The hook card the editor kept in the settings before it lived in the row.
+    const QString card = QStringLiteral(R"({"duration":1.8,"enabled":true})");
     for (const char* start : starts) {
         QTemporaryDir local;
         path = local.filePath(QStringLiteral("old.db"));
@@ -160,9 +163,15 @@ TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
                 {DatabaseService::storedUuid(clipId), DatabaseService::storedUuid(projectId)});
         });
         db.close();
+        const QString key = QStringLiteral("vantorel.clip.hookFrame.") +
+                            clipId.toString(QUuid::WithoutBraces).toUpper();
+        QSettings().setValue(key, card.toUtf8());
+        QSettings().setValue(QStringLiteral("vantorel.clip.hookFrame.") +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+                             card.toUtf8());  // a clip this store never had
 
         openStore();
-        EXPECT_EQ(db.appliedMigrations().size(), 23) << start;
+        EXPECT_EQ(db.appliedMigrations().size(), 24) << start;
         const auto project = db.fetchProject(projectId);
         ASSERT_TRUE(project) << start;
         EXPECT_EQ(project->title, QStringLiteral("Old"));
@@ -176,7 +185,15 @@ TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
         EXPECT_FALSE(clips[0].isCustom);
         EXPECT_FALSE(clips[0].isMontage);
         EXPECT_EQ(clips[0].category, ClipCategory::story);
+        EXPECT_EQ(clips[0].hookCardJSON, std::optional<QString>(card)) << start;
         db.close();
+
+        // Carried over once: a later change of the settings no longer reaches the row.
+        QSettings().setValue(key, QByteArray("{}"));
+        openStore();
+        EXPECT_EQ(db.fetchClips(projectId)[0].hookCardJSON, std::optional<QString>(card)) << start;
+        db.close();
+        QSettings().remove(key);
     }
 }
 
@@ -229,7 +246,7 @@ TEST_F(StoreTest, RepairMigrationAddsMissingCustomColumn) {
     openStore();
     const auto columns = db.read([](SqlConnection& c) { return c.columnNames("clip"); });
     EXPECT_TRUE(columns.contains(QStringLiteral("isCustom")));
-    EXPECT_EQ(db.appliedMigrations().size(), 23);
+    EXPECT_EQ(db.appliedMigrations().size(), 24);
 }
 
 TEST_F(StoreTest, FailedMigrationStopsAndKeepsEarlierOnes) {

@@ -130,7 +130,7 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     ++cuts_->fillerCutGeneration_;
     audio_->load(treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON),
                  clip.voiceOverPath);
-    brand_->loadHookFrame(clip.id);
+    brand_->loadHookFrame(clip);
     loadVoiceOverCaptions();
     colorAdjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
     keepSegments_.clear();
@@ -292,6 +292,7 @@ core::Clip ClipEditorViewModel::buildEditedClip() const {
     edited.borderStyleJSON = borderStyle_.toJsonText();
     edited.colorAdjustmentsJSON = colorAdjustments_.toJSONText();
     edited.audioAdjustmentsJSON = audio_->audioAdjustments().toJSONText();
+    edited.hookCardJSON = brand_->hookCard().toJSONText();
     return edited;
 }
 
@@ -316,7 +317,6 @@ bool ClipEditorViewModel::saveNow() {
     // A title the user wrote is never replaced by a later automatic title.
     if (edited.title != clip_.title) language::removePendingOfflineTitleUpgrade(edited.id);
     clip_ = edited;
-    brand_->storeHookFrame(clip_.id);
     dropTakes(previousTake, edited.voiceOverPath);
     setUnsaved(false);
     flashSavedConfirmation();

@@ -3,10 +3,6 @@
 #include "brandkit/brand_kit.h"
 #include "editor/clip_editor_view_model.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSettings>
-
 #include <algorithm>
 #include <cmath>
 
@@ -14,12 +10,9 @@ namespace vantorel::editor {
 
 namespace {
 
-constexpr double kDefaultHookDuration = 1.5;
-
 // 1…2 s in tenths; anything unreadable is the default.
 double clampHookDuration(double seconds) {
-    if (!std::isfinite(seconds)) return kDefaultHookDuration;
-    return std::round(std::clamp(seconds, 1.0, 2.0) * 10.0) / 10.0;
+    return model::HookCard::clampDuration(seconds);
 }
 
 }  // namespace
@@ -31,25 +24,11 @@ QString EditorBrandModel::hookFrameSettingsKey(const QUuid& clipId) {
            clipId.toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::pair<bool, double> EditorBrandModel::storedHookFrame(const QUuid& clipId) {
-    const QByteArray data = QSettings().value(hookFrameSettingsKey(clipId)).toByteArray();
-    const QJsonObject o = QJsonDocument::fromJson(data).object();
-    const bool enabled = o.value(QStringLiteral("enabled")).toBool(false);
-    const double duration =
-        clampHookDuration(o.value(QStringLiteral("duration")).toDouble(kDefaultHookDuration));
-    return {enabled, duration};
-}
-
-void EditorBrandModel::loadHookFrame(const QUuid& clipId) {
-    std::tie(hookFrameEnabled_, hookFrameDuration_) = storedHookFrame(clipId);
+void EditorBrandModel::loadHookFrame(const core::Clip& clip) {
+    const model::HookCard card = model::HookCard::fromJSON(clip.hookCardJSON);
+    hookFrameEnabled_ = card.enabled;
+    hookFrameDuration_ = card.duration;
     emit hookFrameChanged();
-}
-
-void EditorBrandModel::storeHookFrame(const QUuid& clipId) const {
-    const QJsonObject o{{QStringLiteral("enabled"), hookFrameEnabled_},
-                        {QStringLiteral("duration"), hookFrameDuration_}};
-    QSettings().setValue(hookFrameSettingsKey(clipId),
-                         QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 void EditorBrandModel::setHookFrameEnabled(bool enabled) {

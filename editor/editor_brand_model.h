@@ -1,6 +1,8 @@
 #pragma once
 
 #include "captions/clip_border_style.h"
+#include "core/clip.h"
+#include "model/clip_look.h"
 
 #include <QObject>
 #include <QString>
@@ -18,8 +20,8 @@ class ClipEditorViewModel;
 
 // The Brand tab's edits of the open clip: the brand kit's look applied or
 // taken off, the border, and the hook card (also switched on the Titles tab).
-// The border is the draft's (saved with the clip row); the hook card's
-// choices live here and are stored for the clip whenever the draft saves.
+// The border is the draft's; the hook card's choices live here. Both are
+// saved with the clip's row whenever the draft saves.
 // Main thread only.
 class EditorBrandModel : public QObject {
     Q_OBJECT
@@ -40,18 +42,19 @@ public:
     // hook card; the hook card's duration stays.
     void resetClipBranding();
 
-    // The settings key that keeps a clip's hook card choices.
+    // The hook card as the draft saves it with the clip.
+    model::HookCard hookCard() const { return {hookFrameEnabled_, hookFrameDuration_}; }
+
+    // The settings key that kept a clip's hook card choices before they moved
+    // into its row (the store carried them over once; removed with the clip).
     static QString hookFrameSettingsKey(const QUuid& clipId);
-    // The stored hook card choices of a clip (off, 1.5 s when none).
-    static std::pair<bool, double> storedHookFrame(const QUuid& clipId);
 
 signals:
     void hookFrameChanged();
 
 private:
     friend class ClipEditorViewModel;
-    void loadHookFrame(const QUuid& clipId);
-    void storeHookFrame(const QUuid& clipId) const;
+    void loadHookFrame(const core::Clip& clip);
 
     ClipEditorViewModel& draft_;
     bool hookFrameEnabled_ = false;

@@ -42,18 +42,19 @@ TEST(EditorBrandModel, ApplyingAKitTakesItsHeadlineDurationWithinOneToTwoSeconds
     }
 }
 
-// The hook card lasts 1…2 s in tenths; its choices are an edit, stored for
-// the clip when the draft saves (not before), and read back for that clip
-// alone.
+// The hook card lasts 1…2 s in tenths; its choices are an edit, stored in
+// the clip's row when the draft saves (not before), and read back for that
+// clip alone.
 TEST(EditorBrandModel, HookCardChoicesAreClampedAndStoredWithTheSave) {
     EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     ASSERT_GE(world.clips.size(), 2u);
     const core::Clip clip = world.clips[0];
     const QUuid other = world.clips[1].id;
-    for (const QUuid& id : {clip.id, other})
-        QSettings().remove(EditorBrandModel::hookFrameSettingsKey(id));
-    const std::pair<bool, double> none{false, 1.5};
+    const model::HookCard none;
+    auto storedCard = [&](const QUuid& id) {
+        return model::HookCard::fromJSON(world.stored(id).hookCardJSON);
+    };
 
     ClipEditorViewModel model(clip, world.project, world.servicesWithPlayer());
     EditorBrandModel& brand = model.brand();
@@ -77,11 +78,13 @@ TEST(EditorBrandModel, HookCardChoicesAreClampedAndStoredWithTheSave) {
     brand.setHookFrameDuration(1.8);
     brand.setHookFrameEnabled(true);
     EXPECT_TRUE(model.hasUnsavedChanges());
-    EXPECT_EQ(EditorBrandModel::storedHookFrame(clip.id), none) << "stored only with the save";
+    EXPECT_EQ(storedCard(clip.id), none) << "stored only with the save";
 
     ASSERT_TRUE(model.saveNow());
-    EXPECT_EQ(EditorBrandModel::storedHookFrame(clip.id), std::make_pair(true, 1.8));
-    EXPECT_EQ(EditorBrandModel::storedHookFrame(other), none);
+    EXPECT_EQ(storedCard(clip.id), (model::HookCard{true, 1.8}));
+    EXPECT_EQ(storedCard(other), none);
+    EXPECT_FALSE(QSettings().contains(EditorBrandModel::hookFrameSettingsKey(clip.id)))
+        << "the row keeps it, not the settings";
     ClipEditorViewModel reopened(world.stored(clip.id), world.project, world.servicesWithPlayer());
     EXPECT_TRUE(reopened.brand().hookFrameEnabled());
     EXPECT_DOUBLE_EQ(reopened.brand().hookFrameDuration(), 1.8);

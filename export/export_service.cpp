@@ -15,6 +15,7 @@
 #include "media/media_probes.h"
 #include "platform/notifier.h"
 #include "render/clip_audio_mix.h"
+#include "render/clip_render_builder.h"
 #include "render/clip_render_service.h"
 #include "render/export_failure.h"
 #include "render/reframe_render_plan.h"
@@ -70,12 +71,6 @@ struct FinishedClip {
     ExportSettings effectiveSettings;
 };
 
-QString hookTextFor(const ExportSettings& settings, const core::Clip& clip) {
-    const QString overlay = settings.hookFrameOverlayText.trimmed();
-    if (!overlay.isEmpty()) return overlay;
-    return clip.hookText.trimmed();
-}
-
 // The console lines naming the source a clip is rendered from.
 void logSource(const core::Project& project, const QString& tag, const QString& lead) {
     qCInfo(lcExport).noquote() << tag + lead + QStringLiteral("using processing source: ") +
@@ -92,109 +87,47 @@ void logSource(const core::Project& project, const QString& tag, const QString& 
     }
 }
 
-// Whether the clip's own captions are switched on: a clip whose captions were
-// switched off in the editor is rendered without them, whatever the export's
-// switch says. A clip that never had a style stored is on.
-bool clipCaptionsSwitchedOn(const core::Clip& clip) {
-    if (!clip.captionStyleJSON) return true;
-    captions::CaptionStyle on;
-    on.isEnabled = true;
-    return captions::decodeClipCaptionStyle(clip, on).isEnabled;
-}
-
-// What a clip's render shows, from its description: the steps every road
-// shares. Checks nothing on disk; the output path is left to the caller.
+// What a clip's render shows: its look as stored with the given caption
+// lines, described by the one render builder for the road's destination.
 render::ClipRenderRequest describeClipRender(Road road, const core::Clip& clip,
                                              const core::Project& project,
                                              const captions::CaptionLines& captionLines,
                                              const captions::CaptionStyle& style,
                                              const ExportSettings& settings,
                                              const brandkit::BrandKit& kit) {
-    // The processing source: the constant-frame-rate master when ready, else
-    // the source video; never the editing proxy. Framing.
-    render::ClipRenderRequest request;
-    request.sourcePath = project.playbackSourcePath();
-    request.startTime = clip.startTime;
-    request.endTime = clip.endTime;
-    const core::ClipReframeData framing = core::ClipReframeData::fromJSON(clip.cropRectJSON);
-    render::applyReframing(request, framing);
-    const bool split = request.splitLayout.has_value();
-
-    ExportSettings effective = settings;
-    if (road == Road::single) {
-        if (split) effective.aspectRatio = ExportAspectRatio::portrait;
-        if (kit.applyToAllNewClips) effective.aspectRatio = kit.aspectRatio;
-    } else {
-        // A dual-speaker clip set to another shape stays 9:16; any other
-        // clip takes the kit's shape when the kit applies to all clips.
-        if (split && effective.aspectRatio != ExportAspectRatio::portrait) {
-            effective.aspectRatio = ExportAspectRatio::portrait;
-        } else if (kit.applyToAllNewClips) {
-            effective.aspectRatio = kit.aspectRatio;
-        }
-    }
-    effective.resolution =
-        ExportSettings::deriveResolution(effective.aspectRatio, effective.outputSize);
-    if (!style.isEnabled || !clipCaptionsSwitchedOn(clip)) effective.burnInCaptions = false;
-
-    // The kit's headline card. The burn-in switch is the user's: captions
-    // being present never turns it on.
-    if (kit.autoHeadlineEnabled) {
-        effective.hookFrameEnabled = true;
-        effective.hookFrameDuration = std::clamp(kit.headlineStyle.duration, 1.0, 2.0);
-    }
-    captions::CaptionStyle effectiveStyle = style;
-    effectiveStyle.isEnabled = true;
-
-    // Treatments.
-    request.borderStyle = clip.borderStyleJSON
-                              ? captions::ClipBorderStyle::decode(*clip.borderStyleJSON)
-                              : std::nullopt;
-    if (!request.borderStyle) request.borderStyle = kit.defaultBorderStyle;
-    const auto colour = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
-    if (!colour.isDefault()) request.colorAdjustments = colour;
-    request.audioAdjustments = treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON);
-    // Only a take inside our voice-overs folder is read (the export checks
-    // before that it is there).
-    if (const auto voiceOver = treatments::VoiceOverPaths::resolve(clip.voiceOverPath);
-        voiceOver && QFileInfo(*voiceOver).isFile())
-        request.voiceOverPath = *voiceOver;
-    if (effective.hookFrameEnabled) {
-        const QString hook = hookTextFor(effective, clip);
-        if (!hook.isEmpty()) request.hookText = hook;
-    }
-    request.keepSegments = captions::decodeClipFillerCutPlan(clip);
-    request.captions = captionLines;
-    request.captionStyle = effectiveStyle;
-    if (const auto rationale = clip.decodedRationale()) request.llmEmojis = rationale->llmEmojis;
-
-    // Brand overlays.
-    const ExportOverlays overlays = resolveExportOverlays(kit);
-    request.watermark = overlays.watermark;
-    request.extraOverlays = overlays.extraOverlays;
-    request.hookStyle = kit.headlineStyle;
-    request.settings = effective;
-    return request;
+    model::ClipLook look = model::ClipLook::of(clip);
+    look.captionLines = captionLines;
+    render::RenderDestination destination = road == Road::single
+                                                ? render::RenderDestination::post(settings)
+                                                : render::RenderDestination::fileExport(settings);
+    destination.fallbackCaptionStyle = style;
+    return render::buildClipRenderRequest(look, project, kit, destination);
 }
 
-// Fails with the user's words before anything is rendered: a source that is
-// gone, a trim too short to render, a voice-over outside its folder or missing.
-void checkClipCanRender(const core::Clip& clip, const core::Project& project) {
-    const QString source = project.playbackSourcePath();
+// Fails with the user's words before anything is rendered: a source (of the
+// project named `sourceTitle`) that is gone, or a trim too short to render.
+void checkSourceAndTrim(const QString& source, const QString& sourceTitle, double start, double end,
+                        const QString& clipTitle) {
     if (source.isEmpty() || !QFileInfo(source).isFile()) {
         throw core::Error(QStringLiteral("The source video of \"%1\" cannot be found at %2. "
                                          "Reconnect the video and try again.")
-                              .arg(project.title, QDir::toNativeSeparators(source)));
+                              .arg(sourceTitle, QDir::toNativeSeparators(source)));
     }
-    const double duration = std::max(clip.endTime - clip.startTime, 0.0);
-    const QString window = CaptionSidecars::exportTimeLabel(clip.startTime) + QChar(0x2013) +
-                           CaptionSidecars::exportTimeLabel(clip.endTime);
+    const double duration = std::max(end - start, 0.0);
+    const QString window = CaptionSidecars::exportTimeLabel(start) + QChar(0x2013) +
+                           CaptionSidecars::exportTimeLabel(end);
     if (duration < 0.5) {
         throw core::Error(QStringLiteral("Invalid clip trim (") + window +
                           QStringLiteral("). Adjust in/out points and try again."));
     }
     qCInfo(lcExport).noquote() << QStringLiteral("[Export] '%1' window %2 (%3s)")
-                                      .arg(clip.title, window, core::fixed(duration, 1));
+                                      .arg(clipTitle, window, core::fixed(duration, 1));
+}
+
+// checkSourceAndTrim, then a voice-over outside its folder or missing.
+void checkClipCanRender(const core::Clip& clip, const core::Project& project) {
+    checkSourceAndTrim(project.playbackSourcePath(), project.title, clip.startTime, clip.endTime,
+                       clip.title);
     if (!clip.voiceOverPath || clip.voiceOverPath->trimmed().isEmpty()) return;
     const auto voiceOver = treatments::VoiceOverPaths::resolve(clip.voiceOverPath);
     if (!voiceOver) {
@@ -246,53 +179,68 @@ double renderWithBookends(const render::ClipRenderRequest& request, const brandk
     }
 }
 
-// Renders one clip into the export folder: the steps both roads share.
+// A clip's video in the folder from its described render: the steps both
+// roads share. The single-clip road makes the folder and reports its inputs
+// gathered before it checks the clip; the batch checks each clip first.
+// Renders with the audio step and the kit's intro and outro under a temporary
+// name, then gives the video the first free name of `fileName` (and of its
+// `companions`). Returns the render as finished, its output path the video's.
+render::ClipRenderRequest publishRender(Road road, render::ClipRenderRequest request,
+                                        const QString& folder, const QString& fileName,
+                                        const QStringList& companions,
+                                        const std::function<void()>& checkClip,
+                                        const brandkit::BrandKit& kit, const ClipReports& reports,
+                                        const core::CancellationToken& token,
+                                        double* introSeconds) {
+    token.throwIfCancelled();
+    auto prepareFolder = [&] {
+        // A folder the batch cannot make says why; a single clip's says it is not writable.
+        OutputFiles::prepareFolder(folder, road == Road::batch
+                                               ? OutputFiles::FolderCreationFailure::systemReason
+                                               : OutputFiles::FolderCreationFailure::notWritable);
+        OutputFiles::removeAbandonedPartials(folder);
+        if (reports.prepared) reports.prepared();
+    };
+    if (road == Road::single) prepareFolder();
+    checkClip();
+    checkBrandBookends(kit);
+    if (road == Road::batch) prepareFolder();
+
+    PartialFiles partial;
+    request.outputPath = OutputFiles::partialPath(folder);
+    partial.paths << request.outputPath;
+    *introSeconds = renderWithBookends(request, kit, reports, token);
+    token.throwIfCancelled();
+    request.outputPath = OutputFiles::publish(request.outputPath, folder, fileName, companions);
+    partial.paths.clear();
+    qCInfo(lcExport).noquote() << "[Export] Wrote" << QFileInfo(request.outputPath).fileName();
+    return request;
+}
+
+// Renders one clip into the export folder with its sidecars.
 FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Project& project,
                            const captions::CaptionLines& captionLines,
                            const captions::CaptionStyle& style, const ExportSettings& settings,
                            const brandkit::BrandKit& kit, const ClipReports& reports,
                            const core::CancellationToken& token,
                            const std::optional<QString>& fileTitle = std::nullopt) {
-    token.throwIfCancelled();
-    checkClipCanRender(clip, project);
-    checkBrandBookends(kit);
-    render::ClipRenderRequest request =
-        describeClipRender(road, clip, project, captionLines, style, settings, kit);
-
-    // The folder and the file's name (its final name is claimed when done).
-    const QString folder = settings.outputFolder;
-    // A folder the batch cannot make says why; a single clip's says it is not writable.
-    OutputFiles::prepareFolder(folder, road == Road::batch
-                                           ? OutputFiles::FolderCreationFailure::systemReason
-                                           : OutputFiles::FolderCreationFailure::notWritable);
-    OutputFiles::removeAbandonedPartials(folder);
     const QString fileName = OutputFiles::fileNameForTitle(fileTitle.value_or(clip.title));
-    if (reports.prepared) reports.prepared();
-
-    // Render with the audio step and the kit's intro and outro, under a
-    // temporary name in the folder.
-    PartialFiles partial;
-    request.outputPath = OutputFiles::partialPath(folder);
-    partial.paths << request.outputPath;
-    const double introSeconds = renderWithBookends(request, kit, reports, token);
-    token.throwIfCancelled();
-
-    // The finished video takes its final name; sidecars follow it, moved by
-    // the intro so they play in step with the joined video.
-    FinishedClip done;
-    done.effectiveSettings = request.settings;
-    done.captions = CaptionSidecars::shifted(captionLines, introSeconds);
-    done.introSeconds = introSeconds;
     // The name is free for its sidecars and its editor documents too.
     QStringList companions = CaptionSidecars::sidecarSuffixes(settings, !captionLines.empty());
     if (includesFinalCut(settings.editorHandoffFormat())) companions << QStringLiteral("fcpxml");
     if (includesPremiereResolve(settings.editorHandoffFormat()))
         companions << QStringLiteral("xml");
-    done.outputPath = OutputFiles::publish(request.outputPath, folder, fileName, companions);
-    partial.paths.clear();
-    qCInfo(lcExport).noquote() << "[Export] Wrote" << QFileInfo(done.outputPath).fileName();
+    FinishedClip done;
+    const render::ClipRenderRequest finished = publishRender(
+        road, describeClipRender(road, clip, project, captionLines, style, settings, kit),
+        settings.outputFolder, fileName, companions, [&] { checkClipCanRender(clip, project); },
+        kit, reports, token, &done.introSeconds);
 
-    // Sidecars. A full disk fails the whole clip: its video goes too.
+    // Sidecars follow the video, moved by the intro so they play in step with
+    // the joined video. A full disk fails the whole clip: its video goes too.
+    done.outputPath = finished.outputPath;
+    done.effectiveSettings = finished.settings;
+    done.captions = CaptionSidecars::shifted(captionLines, done.introSeconds);
     if (reports.finishing) reports.finishing();
     try {
         done.sidecarPaths = CaptionSidecars::write(done.outputPath, done.captions, settings);
@@ -391,9 +339,28 @@ render::ClipRenderRequest ExportService::describeRender(const ClipExportRequest&
                               request.captionStyle, request.settings, services_.activeBrandKit());
 }
 
-void ExportService::renderDescribed(const render::ClipRenderRequest& request,
-                                    const core::CancellationToken& token) const {
-    renderWithBookends(request, services_.activeBrandKit(), {}, token);
+render::ClipRenderRequest ExportService::describeRender(const BatchExportRequest& request,
+                                                        const core::Clip& clip) const {
+    return describeClipRender(Road::batch, clip, request.project,
+                              request.captionsByClip.value(clip.id, captions::CaptionLines{}),
+                              request.fallbackCaptionStyle, request.settings,
+                              services_.activeBrandKit());
+}
+
+QString ExportService::exportClip(const render::ClipRenderRequest& described, const QString& title,
+                                  const QString& folder, const QString& fileName,
+                                  const core::CancellationToken& token) const {
+    qCInfo(lcExport).noquote() << QStringLiteral("[Export] Exporting using processing source: ") +
+                                      QFileInfo(described.sourcePath).fileName();
+    double introSeconds = 0.0;
+    return publishRender(
+               Road::single, described, folder, fileName, {},
+               [&] {
+                   checkSourceAndTrim(described.sourcePath, title, described.startTime,
+                                      described.endTime, title);
+               },
+               services_.activeBrandKit(), {}, token, &introSeconds)
+        .outputPath;
 }
 
 ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
@@ -434,14 +401,12 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
                 report(i, 1.0, (i + 5.0 / 6.0) / n, clip.title, ExportPhase::finalizing,
                        QStringLiteral("Clip %1 complete").arg(i + 1));
             };
-            const captions::CaptionStyle style =
-                captions::decodeClipCaptionStyle(clip, request.fallbackCaptionStyle);
             const auto fileTitle = request.fileTitles.contains(clip.id)
                                        ? std::optional<QString>(request.fileTitles.value(clip.id))
                                        : std::nullopt;
             const FinishedClip done = exportOneClip(
-                Road::batch, clip, request.project, captionLines, style, request.settings,
-                services_.activeBrandKit(), reports, token, fileTitle);
+                Road::batch, clip, request.project, captionLines, request.fallbackCaptionStyle,
+                request.settings, services_.activeBrandKit(), reports, token, fileTitle);
             if (done.effectiveSettings.burnInCaptions && captionLines.empty() &&
                 request.clipsWithoutTranscript.contains(clip.id))
                 uncaptioned << clip.title;

@@ -24,8 +24,8 @@ namespace vantorel::exporting {
 
 // One description of a clip's render, whoever renders it (the export sheet,
 // social posting): the clip as stored or as the editor holds it (source range
-// and cuts, framing, colour, audio mix and voice-over, border, hook text), its
-// caption lines with their style, and the settings (shape, size, codec,
+// and cuts, framing, caption style, colour, audio mix and voice-over, border,
+// hook text), its caption lines, and the settings (shape, size, codec,
 // burn-in switch, hook card). The brand kit's layers (logo, call to action,
 // headline card, intro and outro) are added by the service that renders it.
 // Also the road of any caller that needs a single MP4 with no progress sheet.
@@ -33,6 +33,7 @@ struct ClipExportRequest {
     core::Clip clip;
     core::Project project;
     captions::CaptionLines captions;  // on the clip's output time line; may be empty
+    // The caption style of a clip without a readable stored one.
     captions::CaptionStyle captionStyle;
     ExportSettings settings;
 };
@@ -121,12 +122,22 @@ public:
     // switch are on), the kit's logo, call to action and headline card, the
     // hook card and the kit's shape. Checks nothing on disk and never throws.
     render::ClipRenderRequest describeRender(const ClipExportRequest& request) const;
+    // The render the batch export makes of `clip`, one of the request's clips
+    // (its own caption lines, the batch's settings), before its output path
+    // is chosen. Checks nothing on disk and never throws.
+    render::ClipRenderRequest describeRender(const BatchExportRequest& request,
+                                             const core::Clip& clip) const;
 
-    // Renders a described clip to its output path and joins the kit's intro
-    // and outro on. Throws media::FFmpegError, core::Error or
-    // core::CancelledError; a failed render leaves what the render leaves.
-    void renderDescribed(
-        const render::ClipRenderRequest& request,
+    // The same single-clip road for a render described by describeRender,
+    // into a folder and file name of the caller's (social posting): makes the
+    // folder, checks the source and the trim (naming `title`), renders with
+    // the audio step and the kit's intro and outro under a temporary name and
+    // gives the video the first free name of `fileName` in `folder`. No
+    // sidecars and no hand-off. Returns the video's path; throws as the other
+    // exportClip does.
+    QString exportClip(
+        const render::ClipRenderRequest& described, const QString& title, const QString& folder,
+        const QString& fileName,
         const core::CancellationToken& token = core::CancellationToken::none()) const;
 
     // Renders the clips one after another with one progress stream, then the

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -433,6 +434,47 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
     // A clip of exactly half a second renders.
     EXPECT_NO_THROW(service().exportClip(
         {clip("Half", 1.0, 1.5), project_, {}, captions::CaptionStyle{}, settings()}));
+}
+
+// The single clip's road makes its folder and reports its inputs gathered
+// before it checks the clip: with both a folder that cannot be made and a
+// trim too short, it names the folder; the batch checks each clip first.
+TEST_F(ExportServiceTest, TheSingleRoadMakesItsFolderBeforeItChecksTheClip) {
+    const QString trim = QString::fromUtf8(
+        "Invalid clip trim (0:01.000\u20130:01.250). Adjust in/out points and try again.");
+    QFile blocker(dir_.filePath("a file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ExportSettings unmakeable = settings();
+    unmakeable.outputFolder = dir_.filePath("a file/out");
+    const core::Clip shortClip = clip("Short", 1.0, 1.25);
+
+    QString single;
+    try {
+        service().exportClip({shortClip, project_, {}, captions::CaptionStyle{}, unmakeable});
+    } catch (const core::Error& error) {
+        single = error.userMessage();
+    }
+    EXPECT_FALSE(single.isEmpty());
+    EXPECT_NE(single, trim) << "the folder comes first";
+    BatchExportRequest batch;
+    batch.project = project_;
+    batch.clips = {shortClip};
+    batch.settings = unmakeable;
+    EXPECT_EQ(service().exportClips(batch).errorMessage, trim) << "the batch checks the clip first";
+
+    // In a folder it can make, the inputs are reported gathered, then the trim refused.
+    QStringList details;
+    try {
+        service().exportClip({shortClip, project_, {}, captions::CaptionStyle{}, settings()},
+                             [&](const ExportProgress& p) { details << p.phaseDetail; });
+        ADD_FAILURE() << "exported a clip of a quarter second";
+    } catch (const core::Error& error) {
+        EXPECT_EQ(error.userMessage(), trim);
+    }
+    EXPECT_EQ(details, QStringList{"Loading captions & settings"});
+    EXPECT_TRUE(QFileInfo(settings().outputFolder).isDir());
+    EXPECT_EQ(folderEntries(), QStringList());
 }
 
 TEST_F(ExportServiceTest, BatchReportsNotifiesAndAppliesEachClipsAudio) {

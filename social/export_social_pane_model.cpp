@@ -226,6 +226,13 @@ QString ExportSocialPaneModel::instagramExtra() const {
     return session_.instagramExtra(coverOffsetMs(coverSeconds_));
 }
 
+render::ClipRenderRequest ExportSocialPaneModel::renderRequest(size_t index) const {
+    const captions::CaptionLines lines =
+        input_.clips.size() == 1 ? input_.captions : captions::CaptionLines{};
+    return postRenderRequest(input_.clips.at(index), input_.project, input_.exportSettings, lines,
+                             input_.captionStyle);
+}
+
 void ExportSocialPaneModel::postSelectedClips() {
     if (running_ || !canPost() || !services().posting) return;
     postedCount_ = 0;
@@ -244,10 +251,7 @@ void ExportSocialPaneModel::postNext(size_t index) {
     postingIndex_ = index;
     const core::Clip& clip = input_.clips[index];
     const QString title = titleFor(clip);
-    const captions::CaptionLines lines =
-        input_.clips.size() == 1 ? input_.captions : captions::CaptionLines{};
-    const render::ClipRenderRequest render =
-        postRenderRequest(clip, input_.project, input_.exportSettings, lines, input_.captionStyle);
+    const render::ClipRenderRequest render = renderRequest(index);
 
     bool started = false;
     if (platform() == SocialPlatform::instagram) {

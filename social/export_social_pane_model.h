@@ -5,6 +5,7 @@
 #include "core/clip.h"
 #include "core/project.h"
 #include "export/model/export_settings.h"
+#include "render/clip_render_request.h"
 #include "social/clip_schedule_service.h"
 #include "social/posting_session.h"
 #include "social/posting_texts.h"
@@ -111,6 +112,10 @@ public:
     QString progressLine() const;  // "2 of 5 · 40%"
     QString footerText() const;
     std::optional<QString> spacingNote() const;
+
+    // The render of the clip at `index` as this pane posts it: the clip's look
+    // with the sheet's settings, its caption lines only when it is the one clip.
+    render::ClipRenderRequest renderRequest(size_t index) const;
 
     // Posts the clips one after another; stops at the first failure.
     void postSelectedClips();

@@ -13,8 +13,9 @@ namespace vantorel::social {
 
 // The render of a clip for posting, described the way the export service
 // describes a single clip's export (ExportService::describeRender): the
-// project's processing source, the clip's framing, cuts, border, colour and
-// sound, the given caption lines and style, and the active brand kit's logo,
+// project's processing source, the clip's framing, cuts, caption style
+// (`captionStyle` when it has none stored), border, colour and sound, the
+// given caption lines, and the active brand kit's logo,
 // call to action, headline card and shape. With no settings the stored export
 // settings are used with the captions' burn-in switched off. The output path
 // is chosen by the posting.

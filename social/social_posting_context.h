@@ -55,6 +55,7 @@ struct SocialClipContext {
     double endTime = 0.0;
     core::CropRect cropRect;
     bool hookFrameEnabled = false;
+    double hookFrameDuration = 1.5;  // seconds the card shows, as the editor has it
     QString effectiveHookText;
     // The words spoken between the clip's in and out points.
     QString spokenText;

@@ -32,10 +32,6 @@ SocialPostingService::SocialPostingService(SocialAccountService& accounts,
       schedules_(schedules),
       notifications_(std::move(notifications)),
       settings_(std::move(settings)) {
-    // Posts render on the export's road, with the brand kit's intro and outro.
-    render_ = [](const render::ClipRenderRequest& request, const core::CancellationToken& token) {
-        exporting::ExportService::shared().renderDescribed(request, token);
-    };
     // A disconnected channel's playlists are gone at once, also those of a
     // load still under way, whichever screen is open.
     connect(&accounts_, &SocialAccountService::changed, this, [this] {
@@ -90,10 +86,17 @@ QString SocialPostingService::renderToTemp(render::ClipRenderRequest request,
     if (!platform::ensurePrivateDir(folder, platform::currentUserId()))
         throw SocialError::exportFailed(
             QStringLiteral("The temporary folder for posts is not private to you."));
-    request.outputPath = QDir(folder).filePath(temporaryFileName(clipTitle));
+    const QString name = temporaryFileName(clipTitle);
+    request.outputPath = QDir(folder).filePath(name);
     QFile::remove(request.outputPath);
     try {
-        render_(request, job.token());
+        // Posts take the export's single-clip road: its checks of the source
+        // and the trim, the audio step and the brand kit's intro and outro.
+        if (render_)
+            render_(request, job.token());
+        else
+            exporting::ExportService::shared().exportClip(request, clipTitle, folder, name,
+                                                          job.token());
     } catch (const core::CancelledError&) {
         throw;
     } catch (const SocialError&) {

@@ -87,6 +87,7 @@ public:
     // "_yt_upload.mp4".
     static QString temporaryFileName(const QString& clipTitle);
 
+    // Renders in place of the export's single-clip road (tests); empty: that road.
     void setRenderer(Renderer renderer) { render_ = std::move(renderer); }
     void setSleeper(Sleeper sleeper) { sleep_ = std::move(sleeper); }
     void setResumeStatePath(const QString& path) { resumeStatePath_ = path; }

@@ -522,6 +522,48 @@ TEST(SocialTransport, AFailedRequestShowsOnlyTheNetworksOwnDescription) {
     }
 }
 
+// A post takes the export's single-clip road: what it refuses, a post refuses
+// in its words, and nothing is uploaded.
+TEST_F(PostingTest, APostIsRefusedAsTheExportRefusesItsClip) {
+    const core::Project project = core::Project::create("Garden", source, 1.0);
+    core::Project gone = project;
+    gone.sourceVideoURL = dir.filePath("moved away.mp4");
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.title = "Garden";
+    clip.endTime = 1.0;
+    core::Clip quarter = clip;
+    quarter.endTime = 0.25;
+    exporting::ExportSettings settings;
+    settings.maxOutputShortEdge = 240;
+    settings.burnInCaptions = false;
+    const struct {
+        const char* name;
+        core::Clip clip;
+        core::Project project;
+        QString error;
+    } cases[] = {
+        {"a trim too short", quarter, project,
+         QString::fromUtf8("Export failed: Invalid clip trim (0:00.000\u20130:00.250). Adjust "
+                           "in/out points and try again.")},
+        {"a source that is gone", clip, gone,
+         "Export failed: The source video of \"Garden\" cannot be found at " +
+             QDir::toNativeSeparators(gone.sourceVideoURL) +
+             ". Reconnect the video and try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SocialPostingService::YouTubePost post;
+        post.render = postRenderRequest(c.clip, c.project, settings, {}, postCaptionStyle());
+        post.clipTitle = c.clip.title;
+        posting->postToYouTube(post);
+        ASSERT_TRUE(waitForPost());
+        EXPECT_EQ(posting->postingError(), c.error);
+    }
+    EXPECT_TRUE(server->requestsTo("/yt-session").isEmpty());
+}
+
 // A post is rendered on the export's road: the active brand kit's logo is on
 // the uploaded video, which shows the same picture the export of that clip
 // shows.

@@ -333,11 +333,17 @@ exporting::ExportSettings postSettings(const SocialClipContext& ctx) {
     exporting::ExportSettings settings = exporting::ExportSettings::load();
     settings.burnInCaptions = false;
     settings.hookFrameEnabled = ctx.hookFrameEnabled;
+    settings.hookFrameDuration = ctx.hookFrameDuration;
     settings.hookFrameOverlayText = ctx.effectiveHookText;
     return settings;
 }
 
 }  // namespace
+
+render::ClipRenderRequest SocialTabModel::renderRequest() const {
+    const SocialClipContext ctx = context_();
+    return postRenderRequest(ctx.clip, ctx.project, postSettings(ctx), {}, postCaptionStyle());
+}
 
 void SocialTabModel::confirmPost() {
     if (destination() == SocialPlatform::instagram) {
@@ -356,8 +362,7 @@ void SocialTabModel::runYouTubePost(const YouTubeAPIService::UploadMetadata& met
     if (session_.isPosting()) return;
     const SocialClipContext ctx = context_();
     SocialPostingService::YouTubePost post;
-    post.render =
-        postRenderRequest(ctx.clip, ctx.project, postSettings(ctx), {}, postCaptionStyle());
+    post.render = renderRequest();
     post.clipTitle = ctx.clip.title;
     post.metadata = metadata;
     post.thumbnailPath = thumbnailPath_;
@@ -372,8 +377,7 @@ void SocialTabModel::runInstagramPost(const InstagramReelMetadata& metadata) {
     if (session_.isPosting()) return;
     const SocialClipContext ctx = context_();
     SocialPostingService::InstagramPost post;
-    post.render =
-        postRenderRequest(ctx.clip, ctx.project, postSettings(ctx), {}, postCaptionStyle());
+    post.render = renderRequest();
     post.clipTitle = ctx.clip.title;
     post.metadata = metadata;
     if (services().schedules &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/background_work.h"
+#include "render/clip_render_request.h"
 #include "social/clip_schedule_service.h"
 #include "social/instagram_api.h"
 #include "social/posting_session.h"
@@ -106,6 +107,9 @@ public:
     QString postSuccessMessage() const;
     std::optional<QString> playlistNote() const;
     QStringList hashtags() const;
+    // The render of the clip as the tab posts it: the clip as edited, its
+    // hook card as the editor shows it, captions not burned in.
+    render::ClipRenderRequest renderRequest() const;
 
     // ---- posting -----------------------------------------------------------------
     // Starts the post the user confirmed (nothing when the rules fail).

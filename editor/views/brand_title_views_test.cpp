@@ -411,9 +411,9 @@ TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {
         window->requestClose();
     }
     // Reopened, the clip still opens with its hook card.
-    const auto [enabled, duration] = EditorBrandModel::storedHookFrame(clipId);
-    EXPECT_TRUE(enabled);
-    EXPECT_DOUBLE_EQ(duration, 1.8);
+    const model::HookCard stored = model::HookCard::fromJSON(world.stored(clipId).hookCardJSON);
+    EXPECT_TRUE(stored.enabled);
+    EXPECT_DOUBLE_EQ(stored.duration, 1.8);
     auto again = world.openEditor();
     EXPECT_TRUE(again->model().brand().hookFrameEnabled());
     EXPECT_DOUBLE_EQ(again->model().brand().hookFrameDuration(), 1.8);

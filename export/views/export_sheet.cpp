@@ -314,17 +314,18 @@ ExportSheet::~ExportSheet() {
 }
 
 void ExportSheet::seedFromOpener() {
-    QString title = input_.initialTitle.trimmed();
+    const std::optional<ExportEditorSnapshot>& look = input_.look;
+    QString title = look ? look->title.trimmed() : QString();
     if (title.isEmpty() && !input_.clips.empty()) title = input_.clips.front().title;
     editableTitle_ = language::cleanTitleText(title);
     ExportSettings& s = model_->mutableSettings();
-    s.hookFrameEnabled = input_.initialHookFrameEnabled;
-    s.hookFrameOverlayText = input_.initialHookFrameText;
-    s.hookFrameDuration = std::min(input_.initialHookFrameDuration, 2.0);
+    s.hookFrameEnabled = look && look->hookFrameEnabled;
+    s.hookFrameOverlayText = look ? look->hookFrameText : QString();
+    s.hookFrameDuration = std::min(look ? look->hookFrameDuration : 1.5, 2.0);
     if (!std::isfinite(s.hookFrameDuration)) s.hookFrameDuration = 2.0;
-    if (input_.initialBurnInCaptions) s.burnInCaptions = *input_.initialBurnInCaptions;
-    if (input_.initialCaptionStyle) {
-        captions::CaptionStyle style = *input_.initialCaptionStyle;
+    if (look) {
+        s.burnInCaptions = look->burnInCaptions;
+        captions::CaptionStyle style = look->captionStyle;
         style.isEnabled = s.burnInCaptions;
         model_->setCaptionStyle(style);
     }
@@ -862,17 +863,17 @@ void ExportSheet::startExport() {
         model_->setError(ExportViewModel::noClipsToExportMessage());
         return;
     }
-    captions::CaptionStyle style =
-        input_.initialCaptionStyle ? *input_.initialCaptionStyle : model_->captionStyle();
+    const std::optional<ExportEditorSnapshot>& look = input_.look;
+    captions::CaptionStyle style = look ? look->captionStyle : model_->captionStyle();
     style.isEnabled = true;
     ExportSettings& s = model_->mutableSettings();
-    s.hookFrameEnabled = input_.initialHookFrameEnabled;
-    s.hookFrameOverlayText = input_.initialHookFrameText;
+    s.hookFrameEnabled = look && look->hookFrameEnabled;
+    s.hookFrameOverlayText = look ? look->hookFrameText : QString();
 
     ExportViewModel::Start start;
     start.project = input_.project;
     start.clips = input_.clips;
-    start.initialCaptions = input_.initialCaptions;
+    if (look) start.initialCaptions = look->captions;
     start.sheetFirstClipId = input_.clips.front().id;
     if (count == 1) {
         core::Clip& clip = start.clips.front();
@@ -896,8 +897,10 @@ void ExportSheet::startExport() {
                 clip.title = language::cleanTitleText(state.title);
         } else {
             if (!editableTitle_.isEmpty()) clip.title = language::cleanTitleText(editableTitle_);
-            if (input_.initialStartTime) clip.startTime = *input_.initialStartTime;
-            if (input_.initialEndTime) clip.endTime = *input_.initialEndTime;
+            if (look) {
+                clip.startTime = look->clip.startTime;
+                clip.endTime = look->clip.endTime;
+            }
         }
         // The file takes the name the sheet shows ("Clip.mp4" for an empty field).
         start.fileTitles.insert(clip.id, editableTitle_);

@@ -27,20 +27,16 @@ class QStackedWidget;
 
 namespace vantorel::exporting::views {
 
-// What the opener hands the sheet.
+// What the opener hands the sheet: the clips, their project and the look the
+// sheet opens with.
 struct ExportSheetInput {
     std::vector<core::Clip> clips;
     core::Project project;
-    bool initialHookFrameEnabled = false;
-    QString initialHookFrameText;
-    double initialHookFrameDuration = 1.5;
-    std::optional<captions::CaptionStyle> initialCaptionStyle;
-    captions::CaptionLines initialCaptions;
-    // Empty: the stored export settings' switch.
-    std::optional<bool> initialBurnInCaptions;
-    QString initialTitle;
-    std::optional<double> initialStartTime;
-    std::optional<double> initialEndTime;
+    // The look the sheet opens with: the editor's of its clip (captions, their
+    // switch and style, title, hook card), or the one the grid reads from the
+    // first clip. None: the stored settings' switch, the model's style, no
+    // hook card.
+    std::optional<ExportEditorSnapshot> look;
     // The clip editor's state, asked once when Export is pressed (one clip).
     std::function<ExportEditorSnapshot()> resolveEditorSnapshot;
 };

@@ -192,10 +192,13 @@ TEST(ExportSheetSteps, EachPhaseMovesTheStepsOn) {
 
 TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     ExportSheetInput in = input(1);
-    in.initialTitle = "   ";
-    in.initialHookFrameDuration = 3.5;
-    in.initialBurnInCaptions = false;
-    in.initialCaptionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
+    ExportEditorSnapshot look;
+    look.clip = in.clips.front();
+    look.title = "   ";
+    look.hookFrameDuration = 3.5;
+    look.burnInCaptions = false;
+    look.captionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
+    in.look = look;
     stored_.exportSRT = true;
     stored_.setEditorHandoffFormat(EditorHandoffFormat::premiereResolve);
     hold_ = true;
@@ -383,8 +386,11 @@ TEST_F(ExportSheetTest, FromTheEditorTheFileTakesTheNameShown) {
     for (const QString& typed : {QStringLiteral("My Own Name"), QString()}) {
         SCOPED_TRACE(typed.toStdString());
         ExportSheetInput in = input(1);
-        in.initialTitle = "Editor Title";
         const core::Clip edited = in.clips.front();
+        in.look = ExportEditorSnapshot{};
+        in.look->clip = edited;
+        in.look->title = "Editor Title";
+        in.look->captionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
         in.resolveEditorSnapshot = [edited] {
             ExportEditorSnapshot snapshot;
             snapshot.clip = edited;

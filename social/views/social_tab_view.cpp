@@ -54,6 +54,8 @@ void setColour(QLabel* l, const QColor& colour) {
     l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
 }
 
+}  // namespace
+
 SocialClipContext editorContext(editor::ClipEditorViewModel& editor) {
     SocialClipContext ctx;
     ctx.clip = editor.buildEditedClip();
@@ -64,6 +66,7 @@ SocialClipContext editorContext(editor::ClipEditorViewModel& editor) {
     ctx.endTime = editor.endTime();
     ctx.cropRect = editor.framing().cropRect();
     ctx.hookFrameEnabled = editor.brand().hookFrameEnabled();
+    ctx.hookFrameDuration = editor.brand().hookFrameDuration();
     ctx.effectiveHookText = editor.effectiveHookText();
     QStringList spoken;
     for (const core::TranscriptSegment& segment : editor.captionText().fullTranscriptSegments())
@@ -72,8 +75,6 @@ SocialClipContext editorContext(editor::ClipEditorViewModel& editor) {
     ctx.spokenText = spoken.join(QLatin1Char(' ')).trimmed();
     return ctx;
 }
-
-}  // namespace
 
 SocialTabView::SocialTabView(editor::ClipEditorViewModel& editor, SocialServices services,
                              QWidget* parent)

@@ -29,6 +29,9 @@ class ClipEditorViewModel;
 
 namespace vantorel::social::views {
 
+// The clip under edit in `editor` as the Social tab reads it.
+SocialClipContext editorContext(editor::ClipEditorViewModel& editor);
+
 class AccountCard;
 class CalendarWeekView;
 class ThumbnailDropZone;
