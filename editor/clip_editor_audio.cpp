@@ -131,14 +131,14 @@ void ClipEditorViewModel::setupAudioModel() {
     // The narration is spoken over the clip: it plays from its start while
     // recording, and the take ends with the clip.
     connect(audio, &treatments::ClipAudioViewModel::recordingStarted, this, [this] {
-        playback_->seek(startTime_);
+        playback_->seek(startTime());
         playback_->play();
         voStopTimer_.setInterval(100);
         voStopTimer_.start();
     });
     connect(&voStopTimer_, &QTimer::timeout, this, [this] {
         if (!services_.player || !playback_->isPlaying() ||
-            playback_->currentTime() >= endTime_ - 0.02)
+            playback_->currentTime() >= endTime() - 0.02)
             audio_->stopVoiceOverRecording();
     });
     connect(audio, &treatments::ClipAudioViewModel::recordingStopping, this, [this] {

@@ -26,8 +26,9 @@ void ClipEditorViewModel::buildCaptionChunks() {
         words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
     std::stable_sort(words.begin(), words.end(),
                      [](const auto& a, const auto& b) { return a.start < b.start; });
-    const int perRow = int(std::clamp<qint64>(captionStyle_.wordsPerRow, 1, 4));
-    captionChunks_ = Repair::syncChunks(words, perRow, captionStyle_, 1080, effectiveDuration());
+    const auto& style = captionLook_->captionStyle();
+    const int perRow = int(std::clamp<qint64>(style.wordsPerRow, 1, 4));
+    captionChunks_ = Repair::syncChunks(words, perRow, style, 1080, effectiveDuration());
     // The chunks as lines over their visible spans, for the playhead lookup.
     captionChunkLines_.clear();
     captionChunkLines_.reserve(captionChunks_.size());

@@ -12,12 +12,6 @@ void ClipEditorViewModel::setWindowUndoStack(QUndoStack* stack) {
     windowUndoStack_ = stack;
 }
 
-void ClipEditorViewModel::assignRange(TrimRange range) {
-    startTime_ = range.start;
-    endTime_ = range.end;
-    emit rangeChanged();
-}
-
 void ClipEditorViewModel::rangeDidChange(TrimPlayheadAction playhead) {
     // A new range invalidates the cut plan, which is measured from the old start,
     // and the line that told of it.
@@ -29,7 +23,7 @@ void ClipEditorViewModel::rangeDidChange(TrimPlayheadAction playhead) {
     ++captionGeneration_;
     captionText_->preciseRefreshTried_ = false;
     captionText_->rebuildCaptionsFromTranscript();
-    if (playhead == TrimPlayheadAction::seekToStart) playback_->seek(startTime_);
+    if (playhead == TrimPlayheadAction::seekToStart) playback_->seek(startTime());
     markEdited();
 }
 

@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "editor/clip_editor_audio.h"
+#include "editor/editor_logging.h"
 #include "language/clip_metadata_generator.h"
 #include "language/offline_title_upgrade_queue.h"
 #include "media/media_probes.h"
@@ -45,9 +46,27 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
         emit saveStateChanged();
     });
     setupAudioModel();
-    captionStyle_ = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
-    captionStyle_.size = captions::CaptionSize::large;
-    captionsEnabled_ = true;
+    connect(captionLook_.get(), &EditorCaptionsModel::captionStyleChanged, this, [this] {
+        buildCaptionChunks();
+        emit captionStyleChanged();
+    });
+    connect(brand_.get(), &EditorBrandModel::borderStyleChanged, this,
+            &ClipEditorViewModel::captionStyleChanged);
+    connect(trim_.get(), &EditorTrimModel::rangeChanged, this, &ClipEditorViewModel::rangeChanged);
+    connect(trim_.get(), &EditorTrimModel::rangeFinished, this,
+            &ClipEditorViewModel::rangeDidChange);
+    connect(titles_.get(), &EditorTitlesModel::titleChanged, this,
+            &ClipEditorViewModel::titleChanged);
+    connect(titles_.get(), &EditorTitlesModel::hookOptionsChanged, this,
+            &ClipEditorViewModel::hookOptionsChanged);
+    connect(framing_.get(), &EditorFramingModel::framingChanged, this,
+            &ClipEditorViewModel::framingChanged);
+    connect(framing_.get(), &EditorFramingModel::analysisChanged, this,
+            &ClipEditorViewModel::analysisChanged);
+    connect(colour_.get(), &EditorColourModel::adjustmentsChanged, this,
+            &ClipEditorViewModel::adjustmentsChanged);
+    connect(colour_.get(), &EditorColourModel::gradingChanged, this,
+            &ClipEditorViewModel::analysisChanged);
 
     if (services_.player) {
         playback_->setupPlayerSource();
@@ -78,7 +97,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
                     if (shown.width > 1 && shown.height > 1)
                         return double(shown.width) / double(shown.height);
                 } catch (const std::exception& error) {
-                    qWarning().noquote()
+                    qCWarning(lcEditor).noquote()
                         << "[ClipEditor] Probing the picture's shape failed; using "
                            "its stored size:"
                         << error.what();
@@ -111,7 +130,8 @@ ClipEditorViewModel::~ClipEditorViewModel() {
             dropTakes(clip_.voiceOverPath, edited.voiceOverPath);
             return;
         } catch (const std::exception& error) {
-            qWarning().noquote() << "[ClipEditor] Saving the clip on close failed:" << error.what();
+            qCWarning(lcEditor).noquote()
+                << "[ClipEditor] Saving the clip on close failed:" << error.what();
         }
     }
     // Takes of this session that no stored clip names would be left behind.
@@ -121,58 +141,22 @@ ClipEditorViewModel::~ClipEditorViewModel() {
 // ---- opening --------------------------------------------------------------------
 
 void ClipEditorViewModel::loadState(const core::Clip& clip) {
-    startTime_ = clip.startTime;
-    endTime_ = clip.endTime;
-    originalStart_ = clip.startTime;
-    originalEnd_ = clip.endTime;
-    title_ = clip.title;
-    hookText_ = clip.hookText;
+    trim_->load(clip);
+    titles_->load(clip);
     ++cuts_->fillerCutGeneration_;
     audio_->load(treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON),
                  clip.voiceOverPath);
-    brand_->loadHookFrame(clip.id);
+    brand_->load(clip, services_.defaultBorder);
     loadVoiceOverCaptions();
-    colorAdjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
+    colour_->load(clip);
     keepSegments_.clear();
     fillerCutJSON_ = clip.fillerCutJSON;
     if (auto plan = core::FillerCutPlan::fromJSON(clip.fillerCutJSON))
         keepSegments_ = plan->keepSegments;
 
-    const auto framing = core::ClipReframeData::fromJSON(clip.cropRectJSON);
-    cropRect_ = baseAspectCrop_ = staticPrimaryCrop_ = framing.primaryCrop;
-    zoomLevel_ = 1.0;
-    layoutMode_ = framing.layoutMode;
-    speakerA_ = framing.speakerA;
-    speakerB_ = framing.speakerB;
-    speakerAZoom_ = framing.speakerAZoom;
-    speakerBZoom_ = framing.speakerBZoom;
-    speakerAName_ = framing.speakerAName;
-    speakerBName_ = framing.speakerBName;
-    speakerAColor_ = framing.speakerAColorHex;
-    speakerBColor_ = framing.speakerBColorHex;
-    sceneAwareEnabled_ = framing.sceneAwareEnabled;
-    timelineSegments_ = framing.timelineSegments;
-    easeDuration_ = framing.easeDuration;
-    framing_->refitSpeakerMaxSizes();
-    std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
+    framing_->load(clip);
 
-    // A clip that stores no look (or one that no longer reads) keeps the look
-    // on screen: clean at large size when the editor opens, and on a revert
-    // whatever the user had chosen, which the next save then stores.
-    if (clip.captionStyleJSON) {
-        if (auto style = captions::CaptionStyle::decode(*clip.captionStyleJSON)) {
-            captionStyle_ = *style;
-            if (captionStyle_.hasEmojiReact && !captionStyle_.emojiReactEnabled) {
-                captionStyle_.hasEmojiReact = false;
-                captionStyle_.emojiReactEnabled = true;
-            }
-            captionsEnabled_ = style->isEnabled;
-        }
-    }
-    borderStyle_ = services_.defaultBorder;
-    if (clip.borderStyleJSON)
-        if (auto border = captions::ClipBorderStyle::decode(*clip.borderStyleJSON))
-            borderStyle_ = *border;
+    captionLook_->load(clip);
 
     applyAudioToPlayer();
     captionText_->reloadCaptions();
@@ -190,12 +174,7 @@ void ClipEditorViewModel::updateSourceAspectRatio(double ratio) {
     if (!(ratio > 0.0) || !std::isfinite(ratio)) return;
     if (std::abs(ratio - sourceAspect_) > 0.01) {
         sourceAspect_ = ratio;
-        // The stored crop stays as it is: only the target shape is read again
-        // against the real source, and nothing is recorded as an edit.
-        // A shape the user already chose stays.
-        if (framingGeneration_ == 0)
-            std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
-        framing_->refitSpeakerMaxSizes();
+        framing_->sourceShapeChanged();
         emit framingChanged();
     }
     hasProbedSourceAspect_ = true;
@@ -215,8 +194,11 @@ void ClipEditorViewModel::updatePreviewGeometryReady() {
 }
 
 double ClipEditorViewModel::previewAspectRatio() const {
-    if (layoutMode_ != core::ReframeLayoutMode::single) return 0.5625;
-    if (!isFullFrame(cropRect_)) return targetWidth_ / std::max(targetHeight_, 0.001);
+    if (framing_->reframeLayoutMode() != core::ReframeLayoutMode::single) return 0.5625;
+    if (!isFullFrame(framing_->cropRect())) {
+        const auto [width, height] = framing_->reframeTarget();
+        return width / std::max(height, 0.001);
+    }
     // Uncropped, the export fits the whole picture into its own frame.
     if (const auto frame = exportFrameAspect(services_.exportAspectRatio)) return *frame;
     if (!hasProbedSourceAspect_) return 0.5625;
@@ -225,32 +207,18 @@ double ClipEditorViewModel::previewAspectRatio() const {
 
 double ClipEditorViewModel::effectiveDuration() const {
     if (!keepSegments_.empty()) return core::FillerCutPlan::keptDuration(keepSegments_);
-    return std::max(endTime_ - startTime_, 0.1);
+    return std::max(endTime() - startTime(), 0.1);
 }
 
 QString ClipEditorViewModel::effectiveHookText() const {
-    const QString hook = hookText_.trimmed();
+    const QString hook = titles_->hookText().trimmed();
     if (!hook.isEmpty()) return hook;
     QStringList texts;
     for (const auto& line : captions_) texts << line.text;
-    return language::ClipMetadataGenerator::generateHooks(title_, texts);
+    return language::ClipMetadataGenerator::generateHooks(titles_->title(), texts);
 }
 
 // ---- edit tracking and saving ---------------------------------------------------
-
-void ClipEditorViewModel::setTitle(const QString& title) {
-    if (title == title_) return;
-    title_ = title;
-    emit titleChanged();
-    markEdited();
-}
-
-void ClipEditorViewModel::setHookText(const QString& hook) {
-    if (hook == hookText_) return;
-    hookText_ = hook;
-    emit hookOptionsChanged();
-    markEdited();
-}
 
 void ClipEditorViewModel::markEdited() {
     if (!editTrackingEnabled_ || suspendEditTracking_ || clipDeleted_) return;
@@ -279,18 +247,16 @@ void ClipEditorViewModel::setUnsaved(bool unsaved) {
 
 core::Clip ClipEditorViewModel::buildEditedClip() const {
     core::Clip edited = clip_;
-    edited.title = title_;
-    edited.startTime = startTime_;
-    edited.endTime = endTime_;
+    edited.title = titles_->title();
+    edited.startTime = startTime();
+    edited.endTime = endTime();
     edited.fillerCutJSON = fillerCutJSON_;
-    edited.hookText = hookText_;
+    edited.hookText = titles_->hookText();
     edited.voiceOverPath = audio_->storedVoiceOverPath();
     edited.cropRectJSON = framing_->makeReframeData().toJsonText();
-    captions::CaptionStyle style = captionStyle_;
-    style.isEnabled = captionsEnabled_;
-    edited.captionStyleJSON = style.toJsonText();
-    edited.borderStyleJSON = borderStyle_.toJsonText();
-    edited.colorAdjustmentsJSON = colorAdjustments_.toJSONText();
+    edited.captionStyleJSON = captionLook_->storedStyleJSON();
+    edited.borderStyleJSON = brand_->borderStyle().toJsonText();
+    edited.colorAdjustmentsJSON = colour_->colorAdjustments().toJSONText();
     edited.audioAdjustmentsJSON = audio_->audioAdjustments().toJSONText();
     return edited;
 }
@@ -304,7 +270,7 @@ bool ClipEditorViewModel::saveNow() {
         if (!services_.store) throw core::Error(QStringLiteral("The project store is not open."));
         services_.store->updateClip(edited);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "[ClipEditor] Saving the clip failed:" << error.what();
+        qCWarning(lcEditor).noquote() << "[ClipEditor] Saving the clip failed:" << error.what();
         saveFailure_ = QStringLiteral("Couldn’t save your changes to “%1”: %2")
                            .arg(edited.title, QString::fromUtf8(error.what()));
         setUnsaved(true);
@@ -381,7 +347,7 @@ void ClipEditorViewModel::clipWasDeleted() {
                                      "The clip “%1” was deleted, so its editor closed "
                                      "without saving.")
                                      .arg(title);
-    qInfo().noquote() << "[ClipEditor]" << notice;
+    qCInfo(lcEditor).noquote() << "[ClipEditor]" << notice;
     if (services_.showError) services_.showError(notice);
 }
 

@@ -67,23 +67,25 @@ public:
     // ---- the clip ----------------------------------------------------------------------
     const core::Clip& clip() const { return clip_; }
     const core::Project& project() const { return project_; }
-    double startTime() const { return startTime_; }
-    double endTime() const { return endTime_; }
+    double startTime() const { return trim_->range().start; }
+    double endTime() const { return trim_->range().end; }
     // The range the editor opened with.
-    TrimRange originalRange() const { return {originalStart_, originalEnd_}; }
-    const QString& title() const { return title_; }
-    void setTitle(const QString& title);
-    const QString& hookText() const { return hookText_; }
-    void setHookText(const QString& hook);
+    TrimRange originalRange() const { return trim_->originalRange(); }
+    const QString& title() const { return titles_->title(); }
+    void setTitle(const QString& title) { titles_->setTitle(title); }
+    const QString& hookText() const { return titles_->hookText(); }
+    void setHookText(const QString& hook) { titles_->setHookText(hook); }
     QString effectiveHookText() const;
     // Kept length after filler cuts, else max(end − start, 0.1).
     double effectiveDuration() const;
     // The kept stretches of a filler cut (offsets from the start); empty when uncut.
     const std::vector<TimeRange>& fillerKeepSegments() const { return keepSegments_; }
-    const captions::CaptionStyle& captionStyle() const { return captionStyle_; }
-    bool isCaptionsEnabled() const { return captionsEnabled_; }
-    const captions::ClipBorderStyle& borderStyle() const { return borderStyle_; }
-    const treatments::VideoAdjustments& colorAdjustments() const { return colorAdjustments_; }
+    const captions::CaptionStyle& captionStyle() const { return captionLook_->captionStyle(); }
+    bool isCaptionsEnabled() const { return captionLook_->isCaptionsEnabled(); }
+    const captions::ClipBorderStyle& borderStyle() const { return brand_->borderStyle(); }
+    const treatments::VideoAdjustments& colorAdjustments() const {
+        return colour_->colorAdjustments();
+    }
 
     // ---- the preview's shape -------------------------------------------------------------
     double sourceVideoAspectRatio() const { return sourceAspect_; }
@@ -148,6 +150,18 @@ public:
     QUndoStack* undoStack();
     void setWindowUndoStack(QUndoStack* stack);
 
+    // ---- what the models beside the draft share ------------------------------------------
+    const ClipEditorServices& services() const { return services_; }
+    // The token of the draft's background work: cancelled when it closes.
+    const core::CancellationToken& backgroundToken() const { return backgroundWork_; }
+    // Shows an error the user must see.
+    void reportError(const QString& message);
+    // Writes one column of every other clip of the project in one
+    // transaction; a failure is reported as "Couldn’t apply `what` …".
+    ApplyToAllResult copyToOtherClips(core::Clip::Column column,
+                                      const std::function<void(core::Clip&)>& set,
+                                      const QString& what);
+
     // ---- the models beside the draft -------------------------------------------------------
     EditorTrimModel& trim() const { return *trim_; }
     EditorTitlesModel& titles() const { return *titles_; }
@@ -181,36 +195,22 @@ signals:
 
 private:
     friend class EditorAudioModel;
-    friend class EditorTrimModel;
-    friend class EditorTitlesModel;
-    friend class EditorFramingModel;
     friend class EditorVoiceOverModel;
-    friend class EditorCaptionsModel;
     friend class EditorCaptionTextModel;
     friend class EditorCutsModel;
-    friend class EditorColourModel;
-    friend class EditorBrandModel;
     friend class EditorPlaybackModel;
     void loadState(const core::Clip& clip);
     void setupAudioModel();
-    void reportError(const QString& message);
     void clipWasDeleted();
     void flashSavedConfirmation();
     void setUnsaved(bool unsaved);
     QString workFolder() const;
-    // The range moves (the trim's live drag stops here).
-    void assignRange(TrimRange range);
     // After a finished range change: the cut plan and the captions follow it.
     void rangeDidChange(TrimPlayheadAction playhead);
     void setCaptions(captions::CaptionLines lines);
     void buildCaptionChunks();
     void applyAudioToPlayer();
     void updatePreviewGeometryReady();
-    // Writes one column of every other clip of the project in one
-    // transaction; a failure is reported as "Couldn’t apply `what` …".
-    ApplyToAllResult copyToOtherClips(core::Clip::Column column,
-                                      const std::function<void(core::Clip&)>& set,
-                                      const QString& what);
     void loadVoiceOverCaptions();
     // Deletes this session's takes and `previous` (with their captions),
     // except the take `keep` names.
@@ -219,12 +219,6 @@ private:
     ClipEditorServices services_;
     core::Clip clip_;
     core::Project project_;
-    double startTime_ = 0.0;
-    double endTime_ = 0.0;
-    double originalStart_ = 0.0;
-    double originalEnd_ = 0.0;
-    QString title_;
-    QString hookText_;
 
     bool editTrackingEnabled_ = false;
     bool suspendEditTracking_ = false;
@@ -248,36 +242,9 @@ private:
     quint64 captionGeneration_ = 0;
     std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
     captions::CaptionLines captionChunkLines_;
-    captions::CaptionStyle captionStyle_;
-    bool captionsEnabled_ = true;
-    captions::ClipBorderStyle borderStyle_;
-    treatments::VideoAdjustments colorAdjustments_;
     std::vector<TimeRange> keepSegments_;
     std::optional<QString> fillerCutJSON_;
 
-    core::CropRect cropRect_;
-    core::CropRect baseAspectCrop_;
-    core::CropRect staticPrimaryCrop_;
-    double zoomLevel_ = 1.0;
-    double targetWidth_ = 16.0;
-    double targetHeight_ = 9.0;
-    double focusX_ = 0.5;
-    double focusY_ = 0.5;
-    core::ReframeLayoutMode layoutMode_ = core::ReframeLayoutMode::single;
-    core::CropRect speakerA_;
-    core::CropRect speakerB_;
-    QString speakerAName_;
-    QString speakerBName_;
-    QString speakerAColor_;
-    QString speakerBColor_;
-    double speakerAZoom_ = 1.0;
-    double speakerBZoom_ = 1.0;
-    double speakerMaxWidth_ = 1.0;
-    double speakerMaxHeight_ = 1.0;
-    bool sceneAwareEnabled_ = false;
-    std::vector<core::ReframeTimelineSegment> timelineSegments_;
-    double easeDuration_ = 0.25;
-    quint64 framingGeneration_ = 0;
     double sourceAspect_ = 16.0 / 9.0;
     bool hasProbedSourceAspect_ = false;
     bool previewGeometryReady_ = false;

@@ -40,6 +40,15 @@ std::pair<bool, double> EditorBrandModel::storedHookFrame(const QUuid& clipId) {
     return {enabled, duration};
 }
 
+void EditorBrandModel::load(const core::Clip& clip,
+                            const captions::ClipBorderStyle& defaultBorder) {
+    border_ = defaultBorder;
+    if (clip.borderStyleJSON)
+        if (auto border = captions::ClipBorderStyle::decode(*clip.borderStyleJSON))
+            border_ = *border;
+    loadHookFrame(clip.id);
+}
+
 void EditorBrandModel::loadHookFrame(const QUuid& clipId) {
     std::tie(hookFrameEnabled_, hookFrameDuration_) = storedHookFrame(clipId);
     emit hookFrameChanged();
@@ -68,14 +77,14 @@ void EditorBrandModel::setHookFrameDuration(double seconds) {
 }
 
 void EditorBrandModel::setBorderStyle(const captions::ClipBorderStyle& style) {
-    draft_.borderStyle_ = style;
-    emit draft_.captionStyleChanged();
+    border_ = style;
+    emit borderStyleChanged();
     draft_.markEdited();
 }
 
 void EditorBrandModel::applyBrandKit(const brandkit::BrandKit& kit) {
     draft_.captionLook().applyBrandKitCaptionStyle(kit);
-    if (!(draft_.borderStyle_ == kit.defaultBorderStyle)) setBorderStyle(kit.defaultBorderStyle);
+    if (!(border_ == kit.defaultBorderStyle)) setBorderStyle(kit.defaultBorderStyle);
     if (kit.autoHeadlineEnabled) {
         const double d = kit.headlineStyle.duration;
         setHookFrameEnabled(true);
@@ -91,9 +100,9 @@ void EditorBrandModel::resetClipBranding() {
         style = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
         style.size = captions::CaptionSize::large;
     });
-    if (!draft_.captionsEnabled_) look.setCaptionsEnabled(true);
+    if (!look.isCaptionsEnabled()) look.setCaptionsEnabled(true);
     const captions::ClipBorderStyle plain;
-    if (!(draft_.borderStyle_ == plain)) setBorderStyle(plain);
+    if (!(border_ == plain)) setBorderStyle(plain);
     setHookFrameEnabled(false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "captions/clip_border_style.h"
+#include "core/clip.h"
 
 #include <QObject>
 #include <QString>
@@ -18,9 +19,8 @@ class ClipEditorViewModel;
 
 // The Brand tab's edits of the open clip: the brand kit's look applied or
 // taken off, the border, and the hook card (also switched on the Titles tab).
-// The border is the draft's (saved with the clip row); the hook card's
-// choices live here and are stored for the clip whenever the draft saves.
-// Main thread only.
+// The border is saved with the clip row; the hook card's choices are stored
+// for the clip whenever the draft saves. Main thread only.
 class EditorBrandModel : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +32,13 @@ public:
     double hookFrameDuration() const { return hookFrameDuration_; }
     void setHookFrameEnabled(bool enabled);
     void setHookFrameDuration(double seconds);
+    const captions::ClipBorderStyle& borderStyle() const { return border_; }
     void setBorderStyle(const captions::ClipBorderStyle& style);
+    // The stored clip's border (else the default one) and hook card choices;
+    // not an edit.
+    void load(const core::Clip& clip, const captions::ClipBorderStyle& defaultBorder);
+    // Stores the hook card choices for the clip (the draft saved it).
+    void storeHookFrame(const QUuid& clipId) const;
     // The kit's caption look, border and (when its headline is on) hook card
     // with the headline's duration clamped to 1…2 s.
     void applyBrandKit(const brandkit::BrandKit& kit);
@@ -47,13 +53,13 @@ public:
 
 signals:
     void hookFrameChanged();
+    void borderStyleChanged();
 
 private:
-    friend class ClipEditorViewModel;
     void loadHookFrame(const QUuid& clipId);
-    void storeHookFrame(const QUuid& clipId) const;
 
     ClipEditorViewModel& draft_;
+    captions::ClipBorderStyle border_;
     bool hookFrameEnabled_ = false;
     double hookFrameDuration_ = 1.5;
 };

@@ -5,6 +5,7 @@
 #include "core/background_work.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "editor/transcript_merge.h"
 #include "media/audio_service.h"
 
@@ -27,7 +28,7 @@ void EditorCaptionTextModel::schedulePreciseCaptionRefresh() {
     for (const auto& line : draft_.uncutCaptions_)
         words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
     if (!draft_.captionsArePlaceholder_ &&
-        Repair::timingsCoverDuration(words, std::max(draft_.endTime_ - draft_.startTime_, 0.1)))
+        Repair::timingsCoverDuration(words, std::max(draft_.endTime() - draft_.startTime(), 0.1)))
         return;
     preciseRefreshGeneration_ = draft_.captionGeneration_;
     preciseRefreshTimer_.setSingleShot(true);
@@ -73,8 +74,8 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
     if (userInitiated) isTranscribing_ = true;
     say(QStringLiteral("Starting transcription…"));
 
-    const double clipStart = draft_.startTime_;
-    const double clipEnd = draft_.endTime_;
+    const double clipStart = draft_.startTime();
+    const double clipEnd = draft_.endTime();
     const quint64 generation = draft_.captionGeneration_;
     const double cutStart = std::max(clipStart - 2.0, 0.0);
     const double cutLength = std::max(clipEnd + 2.0 - cutStart, 0.5);
@@ -130,19 +131,19 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
             if (userInitiated) isTranscribing_ = false;
             if (token.isCancelled()) return;
             if (outcome.audioFailed) {
-                qWarning().noquote()
+                qCWarning(lcEditor).noquote()
                     << "[ClipEditor] Clip audio for re-transcription failed:" << outcome.error;
                 say(QStringLiteral("Audio extraction failed: %1").arg(outcome.error));
             } else if (!outcome.error.isEmpty()) {
-                qWarning().noquote()
+                qCWarning(lcEditor).noquote()
                     << "[ClipEditor] Precise transcription failed:" << outcome.error;
                 say(QStringLiteral("Transcription failed: %1").arg(outcome.error));
                 if (!userInitiated && draft_.services_.showBanner)
                     draft_.services_.showBanner(
                         QStringLiteral("Caption sync failed — showing approximate timings. %1")
                             .arg(outcome.error));
-            } else if (generation != draft_.captionGeneration_ || clipStart != draft_.startTime_ ||
-                       clipEnd != draft_.endTime_) {
+            } else if (generation != draft_.captionGeneration_ || clipStart != draft_.startTime() ||
+                       clipEnd != draft_.endTime()) {
                 say(QStringLiteral("The clip changed while it was transcribed; run it again."));
             } else {
                 installRetranscription(outcome.segments, clipStart, clipEnd, userInitiated);
@@ -170,9 +171,9 @@ void EditorCaptionTextModel::installRetranscription(const core::TranscriptSegmen
     for (const auto& segment : fresh)
         heard.insert(heard.end(), segment.wordTimings.begin(), segment.wordTimings.end());
     const bool precise = Repair::hasNaturalTimings(heard);
-    qInfo().noquote() << "[CHUNK SOURCE] preciseRetranscribe captionLines=" << lines.size()
-                      << " totalWordTimings=" << words.size()
-                      << " hasPrecise=" << (precise ? "true" : "false");
+    qCInfo(lcEditor).noquote() << "[CHUNK SOURCE] preciseRetranscribe captionLines=" << lines.size()
+                               << " totalWordTimings=" << words.size()
+                               << " hasPrecise=" << (precise ? "true" : "false");
     if (lines.empty()) {
         say(QStringLiteral("No speech detected in this clip."));
         return;
@@ -184,8 +185,9 @@ void EditorCaptionTextModel::installRetranscription(const core::TranscriptSegmen
     bool stored = false;
     core::TranscriptSegments merged;
     if (!precise) {
-        qInfo().noquote() << "[ClipEditor] Precise re-transcribe lacked token timings — keeping "
-                             "preview timings only (not caching spread).";
+        qCInfo(lcEditor).noquote()
+            << "[ClipEditor] Precise re-transcribe lacked token timings — keeping "
+               "preview timings only (not caching spread).";
     } else {
         try {
             if (!draft_.services_.store)
@@ -199,11 +201,13 @@ void EditorCaptionTextModel::installRetranscription(const core::TranscriptSegmen
                     core::TranscriptCacheSource::whisperPrecise);
                 stored = true;
             } else {
-                qInfo().noquote() << "[ClipEditor] The transcript cache refused the "
-                                     "re-transcribed words; they are shown for this session only.";
+                qCInfo(lcEditor).noquote()
+                    << "[ClipEditor] The transcript cache refused the "
+                       "re-transcribed words; they are shown for this session only.";
             }
         } catch (const std::exception& error) {
-            qWarning().noquote() << "[ClipEditor] Re-transcribed words not stored:" << error.what();
+            qCWarning(lcEditor).noquote()
+                << "[ClipEditor] Re-transcribed words not stored:" << error.what();
         }
     }
 

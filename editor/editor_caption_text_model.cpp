@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/text_units.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "editor/transcript_merge.h"
 #include "transcription/project_transcription_preferences.h"
 
@@ -77,7 +78,8 @@ void EditorCaptionTextModel::reloadCaptions() {
         try {
             segments = captions::loadCaptionTranscript(*draft_.services_.store, draft_.project_);
         } catch (const std::exception& error) {
-            qWarning().noquote() << "[ClipEditor] Reading the transcript failed:" << error.what();
+            qCWarning(lcEditor).noquote()
+                << "[ClipEditor] Reading the transcript failed:" << error.what();
         }
     }
     transcript_ = std::move(segments);
@@ -88,16 +90,16 @@ void EditorCaptionTextModel::reloadCaptions() {
 void EditorCaptionTextModel::rebuildCaptionsFromTranscript() {
     captions::CaptionLines lines =
         draft_.voiceOverCaptions_.empty()
-            ? captions::transcriptCaptionLines(transcript_, draft_.startTime_, draft_.endTime_,
+            ? captions::transcriptCaptionLines(transcript_, draft_.startTime(), draft_.endTime(),
                                                kCaptionFrameRate)
             : draft_.voiceOverCaptions_;
     draft_.captionsArePlaceholder_ = false;
-    if (lines.empty() && !rangeHasTranscript(transcript_, draft_.startTime_, draft_.endTime_)) {
+    if (lines.empty() && !rangeHasTranscript(transcript_, draft_.startTime(), draft_.endTime())) {
         // No speech known here: the hook stands in so the caption look can be
         // judged; it is never stored as transcript.
-        const QString hook = draft_.hookText_.trimmed();
+        const QString hook = draft_.hookText().trimmed();
         if (!hook.isEmpty()) {
-            const double length = std::max(draft_.endTime_ - draft_.startTime_, 0.25);
+            const double length = std::max(draft_.endTime() - draft_.startTime(), 0.25);
             auto words = Repair::spreadWords(hook, 0.0, length);
             if (!words.empty()) {
                 lines.push_back(captions::CaptionLine::make(hook, 0.0, length, words));
@@ -160,7 +162,7 @@ bool EditorCaptionTextModel::storeTranscriptEdit(TranscriptChange change, Applie
     if (isProcessingEdit_) return false;
     if (!draft_.services_.store) {
         const core::Error error(QStringLiteral("The project store is not open."));
-        qWarning().noquote() << "[ClipEditor] Word edit failed:" << error.what();
+        qCWarning(lcEditor).noquote() << "[ClipEditor] Word edit failed:" << error.what();
         draft_.reportError(wordEditFailure(error));
         return false;
     }
@@ -197,7 +199,7 @@ bool EditorCaptionTextModel::storeTranscriptEdit(TranscriptChange change, Applie
             emit wordEditFinished(true);
         },
         [this](const std::exception& error) {
-            qWarning().noquote() << "[ClipEditor] Word edit failed:" << error.what();
+            qCWarning(lcEditor).noquote() << "[ClipEditor] Word edit failed:" << error.what();
             isProcessingEdit_ = false;
             draft_.reportError(wordEditFailure(error));
             emit wordEditFinished(false);
@@ -330,7 +332,7 @@ bool EditorCaptionTextModel::assignSpeakerToEntireClip(qint64 speaker) {
     // The clip's words as they are at the moment of the request.
     QSet<QUuid> ids;
     for (const auto& word : wordTrimWords_)
-        if (draft_.startTime_ < word.absoluteEnd && draft_.endTime_ > word.absoluteStart)
+        if (draft_.startTime() < word.absoluteEnd && draft_.endTime() > word.absoluteStart)
             ids.insert(word.id);
     if (ids.isEmpty()) return true;
     return storeTranscriptEdit([ids, speaker](core::TranscriptSegments& segments) {
@@ -373,7 +375,7 @@ void EditorCaptionTextModel::translateCaptions(
             try {
                 if (!asked.isEmpty()) answers = session->translate(asked, token);
             } catch (const std::exception& error) {
-                qWarning().noquote() << "Translation error:" << error.what();
+                qCWarning(lcEditor).noquote() << "Translation error:" << error.what();
                 return std::nullopt;
             }
             if (answers.size() != asked.size()) return std::nullopt;

@@ -4,6 +4,7 @@
 #include "captions/pause_detection.h"
 #include "core/background_work.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "editor/transcript_merge.h"
 #include "media/audio_service.h"
 
@@ -34,8 +35,8 @@ QString EditorCutsModel::clipAudioPath() const {
         .filePath(QStringLiteral("%1_pauses_%2_%3_%4.wav")
                       .arg(draft_.project_.id.toString(QUuid::WithoutBraces).toUpper(),
                            draft_.clip_.id.toString(QUuid::WithoutBraces).toUpper())
-                      .arg(qint64(draft_.startTime_))
-                      .arg(qint64(draft_.endTime_)));
+                      .arg(qint64(draft_.startTime()))
+                      .arg(qint64(draft_.endTime())));
 }
 
 void EditorCutsModel::storeFillerCutPlan(const std::optional<core::FillerCutPlan>& plan) {
@@ -72,7 +73,7 @@ bool EditorCutsModel::restoreFillerWords() {
 
 void EditorCutsModel::removeFillers() {
     if (isRemovingFillers_) return;
-    if (draft_.layoutMode_ != core::ReframeLayoutMode::single) {
+    if (draft_.framing().reframeLayoutMode() != core::ReframeLayoutMode::single) {
         say(QStringLiteral("Turn off dual-speaker mode before removing fillers."));
         return;
     }
@@ -95,8 +96,8 @@ void EditorCutsModel::removeFillers() {
     isRemovingFillers_ = true;
     const quint64 generation = ++fillerCutGeneration_;
     const quint64 captionsAtStart = draft_.captionGeneration_;
-    const double start = draft_.startTime_;
-    const double end = draft_.endTime_;
+    const double start = draft_.startTime();
+    const double end = draft_.endTime();
     const double duration = std::max(end - start, 0.1);
     say(QStringLiteral("Finding filler words and pauses…"));
     emit fillerCutStateChanged();
@@ -116,7 +117,7 @@ void EditorCutsModel::removeFillers() {
                 quiet = Fillers::quietRanges(wav, words, duration, editorWork);
             } catch (const std::exception& error) {
                 // Without the audio only the filler words are cut.
-                qWarning().noquote()
+                qCWarning(lcEditor).noquote()
                     << "[ClipEditor] Clip audio for pause detection failed:" << error.what();
             }
             QFile::remove(wav);
@@ -129,8 +130,9 @@ void EditorCutsModel::removeFillers() {
                 return;
             }
             if (generation != fillerCutGeneration_ ||
-                captionsAtStart != draft_.captionGeneration_ || start != draft_.startTime_ ||
-                end != draft_.endTime_ || draft_.layoutMode_ != core::ReframeLayoutMode::single) {
+                captionsAtStart != draft_.captionGeneration_ || start != draft_.startTime() ||
+                end != draft_.endTime() ||
+                draft_.framing().reframeLayoutMode() != core::ReframeLayoutMode::single) {
                 say(QStringLiteral(
                     "The clip changed while its pauses were measured. Remove fillers again "
                     "to cut the current clip."));
@@ -159,13 +161,13 @@ void EditorCutsModel::finishFillerCut(const std::vector<core::WordTiming>& words
     }
     draft_.markEdited();
     const auto& kept = draft_.keepSegments_;
-    draft_.playback().seek(draft_.startTime_ + (kept.empty() ? 0.0 : kept.front().start));
+    draft_.playback().seek(draft_.startTime() + (kept.empty() ? 0.0 : kept.front().start));
     draft_.saveNow();
 }
 
 int EditorCutsModel::censorProfanity() {
-    const double from = draft_.startTime_;
-    const double to = draft_.endTime_;
+    const double from = draft_.startTime();
+    const double to = draft_.endTime();
     const auto& listed = draft_.captionText().wordTrimWords();
     const int masked = int(std::count_if(listed.begin(), listed.end(), [&](const auto& word) {
         return word.absoluteStart < to && word.absoluteEnd > from && isMaskedProfanity(word.text);

@@ -4,6 +4,7 @@
 #include "core/background_work.h"
 #include "core/logging.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "media/editing_media_service.h"
 #include "media/frame_grab.h"
 
@@ -56,7 +57,7 @@ void EditorPlaybackModel::startPlaybackMedia() {
     // A trim that reaches past the drawn stretch loads the waveform again.
     connect(&draft_, &ClipEditorViewModel::rangeChanged, this, [this] {
         if (waveformLoading_) return;
-        if (draft_.startTime_ < waveformStart_ - 0.01 || draft_.endTime_ > waveformEnd_ + 0.01)
+        if (draft_.startTime() < waveformStart_ - 0.01 || draft_.endTime() > waveformEnd_ + 0.01)
             loadWaveform();
     });
     for (auto change : {&ClipEditorViewModel::captionsChanged, &ClipEditorViewModel::rangeChanged})
@@ -69,7 +70,7 @@ void EditorPlaybackModel::startPlaybackMedia() {
             &media::EditingMediaNotifier::editingMediaProxyReady, this,
             [this, projectId](const QString& readyId) {
                 if (readyId.compare(projectId, Qt::CaseInsensitive) != 0) return;
-                qInfo().noquote() << "[Player] Proxy ready — soft-swapping player item.";
+                qCInfo(lcEditor).noquote() << "[Player] Proxy ready — soft-swapping player item.";
                 reloadPlayerForReadyProxy();
             });
     loadWaveform();
@@ -80,7 +81,7 @@ void EditorPlaybackModel::startPlaybackMedia() {
 void EditorPlaybackModel::loadInPointFrame() {
     if (!draft_.services_.player) return;
     const QString path = playbackMediaPath();
-    const double at = draft_.startTime_;
+    const double at = draft_.startTime();
     const core::CancellationToken token = draft_.backgroundWork_;
     core::runInBackground(
         this,
@@ -89,7 +90,7 @@ void EditorPlaybackModel::loadInPointFrame() {
                 return media::extractThumbnailFrame(path, at, token);
             } catch (const std::exception& error) {
                 // The preview stays black until the player shows a frame.
-                qWarning().noquote()
+                qCWarning(lcEditor).noquote()
                     << "[ClipEditor] The in-point frame could not be read:" << error.what();
                 return QImage();
             }
@@ -102,8 +103,8 @@ void EditorPlaybackModel::loadInPointFrame() {
 }
 
 void EditorPlaybackModel::resetToStart() {
-    currentTime_ = draft_.startTime_;
-    if (draft_.services_.player) draft_.services_.player->seek(draft_.startTime_);
+    currentTime_ = draft_.startTime();
+    if (draft_.services_.player) draft_.services_.player->seek(draft_.startTime());
 }
 
 void EditorPlaybackModel::stop() {
@@ -124,24 +125,24 @@ double EditorPlaybackModel::nowSeconds() const {
 
 double EditorPlaybackModel::playerPositionFor(double sourceTime) const {
     if (!splicedPreviewActive_) return sourceTime;
-    return Fillers::cutTimelineTime(draft_.keepSegments_, sourceTime, draft_.startTime_);
+    return Fillers::cutTimelineTime(draft_.keepSegments_, sourceTime, draft_.startTime());
 }
 
 double EditorPlaybackModel::sourceTimeForPlayerPosition(double position) const {
     if (!splicedPreviewActive_) return position;
-    return Fillers::sourceTime(draft_.keepSegments_, position, draft_.startTime_);
+    return Fillers::sourceTime(draft_.keepSegments_, position, draft_.startTime());
 }
 
 double EditorPlaybackModel::clipPlaybackTime() const {
     const auto& kept = draft_.keepSegments_;
-    if (!kept.empty()) return Fillers::cutTimelineTime(kept, currentTime_, draft_.startTime_);
-    return currentTime_ - draft_.startTime_;
+    if (!kept.empty()) return Fillers::cutTimelineTime(kept, currentTime_, draft_.startTime());
+    return currentTime_ - draft_.startTime();
 }
 
 double EditorPlaybackModel::sourceTimeForClipTime(double clipTime) const {
     const auto& kept = draft_.keepSegments_;
-    if (!kept.empty()) return Fillers::sourceTime(kept, clipTime, draft_.startTime_);
-    return draft_.startTime_ + clipTime;
+    if (!kept.empty()) return Fillers::sourceTime(kept, clipTime, draft_.startTime());
+    return draft_.startTime() + clipTime;
 }
 
 void EditorPlaybackModel::seekPlayer(double sourceTime) {
@@ -182,7 +183,7 @@ void EditorPlaybackModel::scrubToClipOffset(double clipOffset) {
     // Along a cut clip the offset stays on its kept material; an uncut clip's
     // trim bar may reach either side of the clip.
     if (draft_.keepSegments_.empty()) {
-        scrubToSourceTime(draft_.startTime_ + clipOffset);
+        scrubToSourceTime(draft_.startTime() + clipOffset);
         return;
     }
     scrubToSourceTime(
@@ -217,7 +218,7 @@ void EditorPlaybackModel::play() {
     if (!player) return;
     draft_.applyAudioToPlayer();
     const auto& kept = draft_.keepSegments_;
-    const double start = draft_.startTime_;
+    const double start = draft_.startTime();
     const double firstKept =
         kept.empty() ? start
                      : start + std::min_element(kept.begin(), kept.end(), [](auto& a, auto& b) {
@@ -231,7 +232,7 @@ void EditorPlaybackModel::play() {
             restartAt = firstKept;
         else if (*next != currentTime_)
             restartAt = *next;
-    } else if (currentTime_ >= draft_.endTime_ - 0.02 || currentTime_ < start) {
+    } else if (currentTime_ >= draft_.endTime() - 0.02 || currentTime_ < start) {
         restartAt = start;
     }
     if (restartAt) {
@@ -264,11 +265,11 @@ void EditorPlaybackModel::jumpToEnd() {
     pause();
     const auto& kept = draft_.keepSegments_;
     if (kept.empty()) {
-        seek(std::max(draft_.endTime_ - 0.5, draft_.startTime_));
+        seek(std::max(draft_.endTime() - 0.5, draft_.startTime()));
         return;
     }
     const double length = Fillers::keptDuration(kept);
-    seek(Fillers::sourceTime(kept, std::max(length - 0.5, 0.0), draft_.startTime_));
+    seek(Fillers::sourceTime(kept, std::max(length - 0.5, 0.0), draft_.startTime()));
 }
 
 void EditorPlaybackModel::restartLoop(const QString& reason) {
@@ -314,9 +315,9 @@ void EditorPlaybackModel::playbackTick() {
         atEnd = position >= Fillers::keptDuration(kept) - 0.02;
     } else {
         const double end =
-            kept.empty() ? draft_.endTime_ : Fillers::maxKeptEnd(kept, draft_.startTime_);
+            kept.empty() ? draft_.endTime() : Fillers::maxKeptEnd(kept, draft_.startTime());
         std::optional<double> next = currentTime_;
-        if (!kept.empty()) next = nextKeptSourceTime(kept, currentTime_, draft_.startTime_);
+        if (!kept.empty()) next = nextKeptSourceTime(kept, currentTime_, draft_.startTime());
         atEnd = !next || currentTime_ >= end - 0.02;
         if (!atEnd && *next > currentTime_ + 0.001) seek(*next);
     }

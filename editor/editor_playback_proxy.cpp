@@ -4,6 +4,7 @@
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "media/editing_media_service.h"
 #include "media/media_probes.h"
 
@@ -46,9 +47,9 @@ void EditorPlaybackModel::setupPlayerSource() {
     if (type != mediaType_) {
         mediaType_ = type;
         if (type == QStringLiteral("proxy"))
-            qInfo().noquote() << "[Playback] Force-using existing proxy:" << path;
+            qCInfo(lcEditor).noquote() << "[Playback] Force-using existing proxy:" << path;
         else
-            qInfo().noquote() << "[Playback] Using original source media for playback.";
+            qCInfo(lcEditor).noquote() << "[Playback] Using original source media for playback.";
     }
     const auto& player = draft_.services_.player;
     if (!player) return;
@@ -59,7 +60,7 @@ void EditorPlaybackModel::setupPlayerSource() {
         scheduleSplicedPreviewRebuild();
     }
     player->setSource(path);
-    seekPlayer(currentTime_ > 0.0 ? currentTime_ : draft_.startTime_);
+    seekPlayer(currentTime_ > 0.0 ? currentTime_ : draft_.startTime());
     draft_.applyAudioToPlayer();
 }
 
@@ -71,7 +72,7 @@ void EditorPlaybackModel::setPlaybackMediaPreference(PlaybackMediaPreference pre
 }
 
 void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
-    qWarning().noquote() << "[ClipEditor] Playback failed:" << message;
+    qCWarning(lcEditor).noquote() << "[ClipEditor] Playback failed:" << message;
     if (splicedPreviewActive_) {
         // The rendered cut preview failed, not the media: play the media.
         failedSpliceKey_ = activeSpliceKey_;
@@ -94,7 +95,8 @@ void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
             // changed since the editor opened.
             draft_.services_.store->updateProjectEditingMedia(project);
         } catch (const std::exception& error) {
-            qWarning().noquote() << "[ClipEditor] Could not mark the proxy failed:" << error.what();
+            qCWarning(lcEditor).noquote()
+                << "[ClipEditor] Could not mark the proxy failed:" << error.what();
         }
     }
     mediaPreference_ = PlaybackMediaPreference::original;
@@ -121,11 +123,12 @@ void EditorPlaybackModel::startProxyGeneration() {
                 const QString source = project.playbackSourcePath();
                 if (source.isEmpty() || !needsProxy(source, token)) return;
                 media::EditingMediaService::prepareEditingProxy(project, token);
-                qInfo().noquote() << "[Proxy] On-open proxy generation succeeded.";
+                qCInfo(lcEditor).noquote() << "[Proxy] On-open proxy generation succeeded.";
             } catch (const core::CancelledError&) {
             } catch (const std::exception& error) {
                 // The editor goes on playing the source.
-                qWarning().noquote() << "[Proxy] On-open proxy generation failed:" << error.what();
+                qCWarning(lcEditor).noquote()
+                    << "[Proxy] On-open proxy generation failed:" << error.what();
             }
         },
         [] {});
@@ -137,15 +140,15 @@ void EditorPlaybackModel::reloadPlayerForReadyProxy() {
     try {
         row = draft_.services_.store->fetchProject(draft_.project_.id);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "[Player] Could not read the project for the proxy:"
-                             << error.what();
+        qCWarning(lcEditor).noquote()
+            << "[Player] Could not read the project for the proxy:" << error.what();
         return;
     }
     if (!row) return;
     draft_.project_ = *row;
     if (isPlaying_) {
         pendingProxyReload_ = true;
-        qInfo().noquote() << "[Player] Proxy ready — deferring swap until pause.";
+        qCInfo(lcEditor).noquote() << "[Player] Proxy ready — deferring swap until pause.";
         emit playbackChanged();
         return;
     }

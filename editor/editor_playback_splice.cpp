@@ -5,6 +5,7 @@
 #include "core/background_work.h"
 #include "core/logging.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "media/encoder_profile.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
@@ -115,7 +116,7 @@ QString EditorPlaybackModel::spliceKey() const {
                       .arg(media)
                       .arg(file.size())
                       .arg(file.lastModified().toMSecsSinceEpoch())
-                      .arg(draft_.startTime_, 0, 'f', 4);
+                      .arg(draft_.startTime(), 0, 'f', 4);
     for (const TimeRange& s : keptSorted(kept))
         key += QStringLiteral("|%1-%2").arg(s.start, 0, 'f', 4).arg(s.end, 0, 'f', 4);
     return key;
@@ -145,7 +146,7 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
     draft_.updatePreviewGeometryReady();
 
     const QString media = playbackMediaPath();
-    const double clipStart = draft_.startTime_;
+    const double clipStart = draft_.startTime();
     const auto segments = keptSorted(draft_.keepSegments_);
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
@@ -171,7 +172,8 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
             if (editorWork.isCancelled()) return;
             pendingSpliceKey_.clear();
             if (!error.isEmpty()) {
-                qWarning().noquote() << "[Playback] The cut preview could not be made:" << error;
+                qCWarning(lcEditor).noquote()
+                    << "[Playback] The cut preview could not be made:" << error;
                 failedSpliceKey_ = key;
                 splicedPreviewFailed_ = true;
                 draft_.updatePreviewGeometryReady();
@@ -193,7 +195,7 @@ void EditorPlaybackModel::installSplicedPreview(const QString& path, const QStri
     const auto& kept = draft_.keepSegments_;
     const bool wasPlaying = isPlaying_;
     const double length = Fillers::keptDuration(kept);
-    const double cut = Fillers::cutTimelineTime(kept, currentTime_, draft_.startTime_);
+    const double cut = Fillers::cutTimelineTime(kept, currentTime_, draft_.startTime());
     const double landing = std::clamp(cut, 0.0, std::max(length - 0.01, 0.0));
 
     player->pause();
@@ -203,7 +205,7 @@ void EditorPlaybackModel::installSplicedPreview(const QString& path, const QStri
     splicedPreviewPath_ = path;
     activeSpliceKey_ = key;
     failedSpliceKey_.clear();
-    currentTime_ = Fillers::sourceTime(kept, landing, draft_.startTime_);
+    currentTime_ = Fillers::sourceTime(kept, landing, draft_.startTime());
     seekPlayer(currentTime_);
     draft_.applyAudioToPlayer();
     if (wasPlaying) player->play();
@@ -234,7 +236,7 @@ void EditorPlaybackModel::deactivateSplicedPreview() {
         draft_.applyAudioToPlayer();
     }
     // Back on the source, at the clip's start.
-    seek(draft_.startTime_);
+    seek(draft_.startTime());
     if (wasPlaying && player) player->play();
     draft_.updatePreviewGeometryReady();
     emit splicedPreviewChanged();

@@ -3,6 +3,7 @@
 #include "core/background_work.h"
 #include "core/logging.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "media/audio_service.h"
 #include "media/media_probes.h"
 
@@ -19,8 +20,8 @@ constexpr double kWaveformMinimumMargin = 5.0;
 }  // namespace
 
 void EditorPlaybackModel::loadWaveform() {
-    const double start = draft_.startTime_;
-    const double end = draft_.endTime_;
+    const double start = draft_.startTime();
+    const double end = draft_.endTime();
     const double length = std::max(end - start, 0.0);
     const double margin = std::max(length, kWaveformMinimumMargin);
     const double duration = draft_.project_.duration;
@@ -44,7 +45,8 @@ void EditorPlaybackModel::loadWaveform() {
                 return {peaks.begin(), peaks.end()};
             } catch (const std::exception& error) {
                 // A silent or unreadable source simply shows no waveform.
-                qInfo().noquote() << "[Waveform] No waveform for the clip:" << error.what();
+                qCInfo(lcEditor).noquote()
+                    << "[Waveform] No waveform for the clip:" << error.what();
                 return {};
             }
         },

@@ -6,6 +6,7 @@
 #include "core/background_work.h"
 #include "editor/clip_editor_audio.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "editor/transcript_merge.h"
 #include "editor/voice_over_take_files.h"
 #include "media/audio_service.h"
@@ -74,8 +75,8 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
         return;
     }
     emit draft_.captionText_->transcriptionStateChanged();
-    const double clipStart = draft_.startTime_;
-    const double clipEnd = draft_.endTime_;
+    const double clipStart = draft_.startTime();
+    const double clipEnd = draft_.endTime();
     const QString wav =
         QDir(draft_.workFolder())
             .filePath(QStringLiteral("vo_%1.wav")
@@ -108,8 +109,8 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
             if (!error.isEmpty()) {
                 draft_.captionText_->transcribeStatus_ =
                     QStringLiteral("Voice Over transcription failed: %1").arg(error);
-            } else if (!current || *current != takePath || clipStart != draft_.startTime_ ||
-                       clipEnd != draft_.endTime_) {
+            } else if (!current || *current != takePath || clipStart != draft_.startTime() ||
+                       clipEnd != draft_.endTime()) {
                 draft_.captionText_->transcribeStatus_ =
                     QStringLiteral("The clip changed while the voice-over was transcribed.");
             } else {
@@ -127,7 +128,7 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
                         core::AtomicFile::write(voiceOverCaptionsFile(takePath),
                                                 QJsonDocument(body).toJson(QJsonDocument::Compact));
                     if (!written)
-                        qWarning().noquote()
+                        qCWarning(lcEditor).noquote()
                             << "[ClipEditor] Voice-over captions not written:" << written.reason;
                     draft_.keepSegments_.clear();
                     draft_.fillerCutJSON_.reset();
