@@ -34,7 +34,7 @@ EditorAudioModel::EditorAudioModel(ClipEditorViewModel& editor,
 
 void EditorAudioModel::applyAudioAdjustmentsToPlayer(
     const std::optional<treatments::AudioAdjustments>& value) {
-    const auto& player = editor_.services_.player;
+    const auto& player = editor_.services().player;
     if (!player) return;
     const treatments::AudioAdjustments& a = value ? *value : audioAdjustments();
     player->setVolume(playerVolume(a));
@@ -54,7 +54,7 @@ std::optional<QString> EditorAudioModel::transcribeStatusMessage() const {
 }
 
 bool EditorAudioModel::canTranscribe() const {
-    return static_cast<bool>(editor_.services_.transcribe);
+    return static_cast<bool>(editor_.services().transcribe);
 }
 
 void EditorAudioModel::transcribeVoiceOver() {
@@ -66,7 +66,7 @@ void EditorAudioModel::markEdited() {
 }
 
 void EditorAudioModel::markUnsaved() {
-    editor_.setUnsaved(true);
+    editor_.markUnsaved();
 }
 
 std::optional<QString> EditorAudioModel::nextTakePath() const {
@@ -80,21 +80,21 @@ std::optional<QString> EditorAudioModel::nextTakePath() const {
 }
 
 void EditorAudioModel::takeAttached(const QString& path) {
-    editor_.sessionTakes_ << path;
-    editor_.voiceOverCaptions_.clear();
+    editor_.noteSessionTake(path);
+    editor_.captionText().setVoiceOverCaptions({});
 }
 
 void EditorAudioModel::releaseTake(const QString&) {
     // The file goes when a save without it succeeds; the clip's own words
     // come back at once.
-    editor_.voiceOverCaptions_.clear();
+    editor_.captionText().setVoiceOverCaptions({});
     editor_.captionText().reloadCaptions();
 }
 
 void EditorAudioModel::muteClipForPreview() {
     editor_.playback().seek(editor_.startTime());
     editor_.playback().play();
-    if (const auto& player = editor_.services_.player) player->setMuted(true);
+    if (const auto& player = editor_.services().player) player->setMuted(true);
 }
 
 double EditorAudioModel::playerVolume(const treatments::AudioAdjustments& a) {
@@ -128,23 +128,7 @@ void ClipEditorViewModel::setupAudioModel() {
     connect(audio, &treatments::ClipAudioViewModel::errorChanged, this, [this] {
         if (!audio_->lastError().isEmpty()) reportError(audio_->lastError());
     });
-    // The narration is spoken over the clip: it plays from its start while
-    // recording, and the take ends with the clip.
-    connect(audio, &treatments::ClipAudioViewModel::recordingStarted, this, [this] {
-        playback_->seek(startTime());
-        playback_->play();
-        voStopTimer_.setInterval(100);
-        voStopTimer_.start();
-    });
-    connect(&voStopTimer_, &QTimer::timeout, this, [this] {
-        if (!services_.player || !playback_->isPlaying() ||
-            playback_->currentTime() >= endTime() - 0.02)
-            audio_->stopVoiceOverRecording();
-    });
-    connect(audio, &treatments::ClipAudioViewModel::recordingStopping, this, [this] {
-        voStopTimer_.stop();
-        playback_->pause();
-    });
+    voiceOver_->followRecording();
 }
 
 treatments::ClipAudioViewModel& ClipEditorViewModel::audioModel() const {

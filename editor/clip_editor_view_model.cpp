@@ -6,9 +6,11 @@
 #include "core/logging.h"
 #include "editor/clip_editor_audio.h"
 #include "editor/editor_logging.h"
+#include "editor/voice_over_take_files.h"
 #include "language/clip_metadata_generator.h"
 #include "language/offline_title_upgrade_queue.h"
 #include "media/media_probes.h"
+#include "treatments/model/voice_over_paths.h"
 #include "treatments/voice_over_service.h"
 
 #include <QDir>
@@ -47,7 +49,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
     });
     setupAudioModel();
     connect(captionLook_.get(), &EditorCaptionsModel::captionStyleChanged, this, [this] {
-        buildCaptionChunks();
+        captionText_->rebuildCaptionChunks();
         emit captionStyleChanged();
     });
     connect(brand_.get(), &EditorBrandModel::borderStyleChanged, this,
@@ -63,6 +65,8 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
             &ClipEditorViewModel::framingChanged);
     connect(framing_.get(), &EditorFramingModel::analysisChanged, this,
             &ClipEditorViewModel::analysisChanged);
+    connect(captionText_.get(), &EditorCaptionTextModel::captionsChanged, this,
+            &ClipEditorViewModel::captionsChanged);
     connect(colour_.get(), &EditorColourModel::adjustmentsChanged, this,
             &ClipEditorViewModel::adjustmentsChanged);
     connect(colour_.get(), &EditorColourModel::gradingChanged, this,
@@ -143,16 +147,12 @@ ClipEditorViewModel::~ClipEditorViewModel() {
 void ClipEditorViewModel::loadState(const core::Clip& clip) {
     trim_->load(clip);
     titles_->load(clip);
-    ++cuts_->fillerCutGeneration_;
     audio_->load(treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON),
                  clip.voiceOverPath);
     brand_->load(clip, services_.defaultBorder);
-    loadVoiceOverCaptions();
+    captionText_->loadVoiceOverCaptions(audio_->voiceOverPath());
     colour_->load(clip);
-    keepSegments_.clear();
-    fillerCutJSON_ = clip.fillerCutJSON;
-    if (auto plan = core::FillerCutPlan::fromJSON(clip.fillerCutJSON))
-        keepSegments_ = plan->keepSegments;
+    cuts_->load(clip);
 
     framing_->load(clip);
 
@@ -185,7 +185,7 @@ void ClipEditorViewModel::updatePreviewGeometryReady() {
     // A cut clip is laid out once its spliced preview plays (or could not be
     // made, and the jump cut plays instead); without a player there is
     // nothing to wait for.
-    const bool cutSettled = keepSegments_.empty() || playback_->isSplicedPreviewActive() ||
+    const bool cutSettled = cuts_->keepSegments().empty() || playback_->isSplicedPreviewActive() ||
                             playback_->splicedPreviewFailed() || !services_.player;
     const bool ready = hasProbedSourceAspect_ && cutSettled;
     if (ready == previewGeometryReady_) return;
@@ -205,8 +205,21 @@ double ClipEditorViewModel::previewAspectRatio() const {
     return std::max(sourceAspect_, 0.05);
 }
 
+int ClipEditorViewModel::currentCaptionWordIndex() const {
+    return activeCaptionPosition(playback_->clipPlaybackTime()).word;
+}
+
+std::vector<captions::EmojiTimelineEvent> ClipEditorViewModel::emojiReactTimeline() const {
+    // The reactions the export burns: the shown captions' words with the
+    // language model's suggestions for the clip.
+    const auto rationale = clip_.decodedRationale();
+    return captions::emojiReactionsForCaptionLines(captions(),
+                                                   rationale ? rationale->llmEmojis : std::nullopt);
+}
+
 double ClipEditorViewModel::effectiveDuration() const {
-    if (!keepSegments_.empty()) return core::FillerCutPlan::keptDuration(keepSegments_);
+    if (const auto& kept = cuts_->keepSegments(); !kept.empty())
+        return core::FillerCutPlan::keptDuration(kept);
     return std::max(endTime() - startTime(), 0.1);
 }
 
@@ -214,7 +227,7 @@ QString ClipEditorViewModel::effectiveHookText() const {
     const QString hook = titles_->hookText().trimmed();
     if (!hook.isEmpty()) return hook;
     QStringList texts;
-    for (const auto& line : captions_) texts << line.text;
+    for (const auto& line : captions()) texts << line.text;
     return language::ClipMetadataGenerator::generateHooks(titles_->title(), texts);
 }
 
@@ -250,7 +263,7 @@ core::Clip ClipEditorViewModel::buildEditedClip() const {
     edited.title = titles_->title();
     edited.startTime = startTime();
     edited.endTime = endTime();
-    edited.fillerCutJSON = fillerCutJSON_;
+    edited.fillerCutJSON = cuts_->fillerCutJSON();
     edited.hookText = titles_->hookText();
     edited.voiceOverPath = audio_->storedVoiceOverPath();
     edited.cropRectJSON = framing_->makeReframeData().toJsonText();
@@ -361,6 +374,43 @@ QString ClipEditorViewModel::workFolder() const {
         services_.workFolder.isEmpty() ? core::AppPaths::tempDir() : services_.workFolder;
     QDir().mkpath(folder);
     return folder;
+}
+
+// ---- the range and the undo stack ---------------------------------------------------
+
+QUndoStack* ClipEditorViewModel::undoStack() {
+    return windowUndoStack_ ? windowUndoStack_.data() : &ownedUndoStack_;
+}
+
+void ClipEditorViewModel::setWindowUndoStack(QUndoStack* stack) {
+    windowUndoStack_ = stack;
+}
+
+void ClipEditorViewModel::rangeDidChange(TrimPlayheadAction playhead) {
+    // A new range invalidates the cut plan, which is measured from the old start,
+    // and the line that told of it.
+    cuts_->dropCut();
+    if (!cuts_->isApplyingFillerCut()) cuts_->clearFillerMessage();
+    captionText_->rangeChanged();
+    if (playhead == TrimPlayheadAction::seekToStart) playback_->seek(startTime());
+    markEdited();
+}
+
+// ---- voice-over takes -----------------------------------------------------------------
+
+void ClipEditorViewModel::dropTakes(const std::optional<QString>& previous,
+                                    const std::optional<QString>& keep) {
+    const auto kept = treatments::VoiceOverPaths::resolve(keep);
+    QStringList doomed = sessionTakes_;
+    if (const auto old = treatments::VoiceOverPaths::resolve(previous)) doomed << *old;
+    sessionTakes_.clear();
+    for (const QString& take : doomed) {
+        if (kept && take == *kept) {
+            sessionTakes_ << take;
+            continue;
+        }
+        removeVoiceOverTakeFiles(take);
+    }
 }
 
 // ---- copies to the other clips --------------------------------------------------------

@@ -79,7 +79,7 @@ public:
     // Kept length after filler cuts, else max(end − start, 0.1).
     double effectiveDuration() const;
     // The kept stretches of a filler cut (offsets from the start); empty when uncut.
-    const std::vector<TimeRange>& fillerKeepSegments() const { return keepSegments_; }
+    const std::vector<TimeRange>& fillerKeepSegments() const { return cuts_->keepSegments(); }
     const captions::CaptionStyle& captionStyle() const { return captionLook_->captionStyle(); }
     bool isCaptionsEnabled() const { return captionLook_->isCaptionsEnabled(); }
     const captions::ClipBorderStyle& borderStyle() const { return brand_->borderStyle(); }
@@ -96,20 +96,26 @@ public:
     double previewAspectRatio() const;
 
     // ---- the captions as shown (edited, cut, masked, translated) --------------------------
-    const captions::CaptionLines& captions() const { return captions_; }
-    bool captionsAreFromFallbackPlaceholder() const { return captionsArePlaceholder_; }
+    const captions::CaptionLines& captions() const { return captionText_->captions(); }
+    bool captionsAreFromFallbackPlaceholder() const {
+        return captionText_->captionsAreFromFallbackPlaceholder();
+    }
     // Index of the line shown at a time of the playing timeline, or −1.
-    int activeCaptionLineIndex(double clipTime) const;
+    int activeCaptionLineIndex(double clipTime) const {
+        return captionText_->activeCaptionLineIndex(clipTime);
+    }
     // The shown captions in display chunks, and the one visible at a time of
     // the playing timeline, or −1.
     const std::vector<captions::CaptionTimingRepair::SyncChunk>& captionChunks() const {
-        return captionChunks_;
+        return captionText_->captionChunks();
     }
-    int activeChunkIndex(double clipTime) const;
+    int activeChunkIndex(double clipTime) const { return activeCaptionPosition(clipTime).line; }
     // The chunk and the word within it at a time of the playing timeline: the
     // word being spoken, else the last one begun (a pause keeps it lit), else
     // the chunk's first word; (−1, −1) when no chunk is shown.
-    captions::CoreASSGenerator::ActivePosition activeCaptionPosition(double clipTime) const;
+    captions::CoreASSGenerator::ActivePosition activeCaptionPosition(double clipTime) const {
+        return captionText_->activeCaptionPosition(clipTime);
+    }
     // The word index of activeCaptionPosition at the playhead.
     int currentCaptionWordIndex() const;
     // Emoji reactions timed to the shown captions' words on the playing timeline.
@@ -162,7 +168,22 @@ public:
                                       const std::function<void(core::Clip&)>& set,
                                       const QString& what);
 
+    // The project's row as read again (its editing media changed).
+    void updateProject(const core::Project& project) { project_ = project; }
+    // Where the editor's scratch files go (made when missing).
+    QString workFolder() const;
+    // Unsaved without an autosave: a change the user saves or drops.
+    void markUnsaved() { setUnsaved(true); }
+    // A take this session recorded: it goes unless a save keeps it.
+    void noteSessionTake(const QString& path) { sessionTakes_ << path; }
+    // The player follows the audio mix.
+    void applyAudioToPlayer();
+    // Whether the preview knows its shape (the source's, and a cut's splice).
+    void updatePreviewGeometryReady();
+
     // ---- the models beside the draft -------------------------------------------------------
+    // The open clip's audio model as the editor runs it.
+    EditorAudioModel& audio() const { return *audio_; }
     EditorTrimModel& trim() const { return *trim_; }
     EditorTitlesModel& titles() const { return *titles_; }
     EditorFramingModel& framing() const { return *framing_; }
@@ -194,24 +215,13 @@ signals:
     void clipDeleted();
 
 private:
-    friend class EditorAudioModel;
-    friend class EditorVoiceOverModel;
-    friend class EditorCaptionTextModel;
-    friend class EditorCutsModel;
-    friend class EditorPlaybackModel;
     void loadState(const core::Clip& clip);
     void setupAudioModel();
     void clipWasDeleted();
     void flashSavedConfirmation();
     void setUnsaved(bool unsaved);
-    QString workFolder() const;
     // After a finished range change: the cut plan and the captions follow it.
     void rangeDidChange(TrimPlayheadAction playhead);
-    void setCaptions(captions::CaptionLines lines);
-    void buildCaptionChunks();
-    void applyAudioToPlayer();
-    void updatePreviewGeometryReady();
-    void loadVoiceOverCaptions();
     // Deletes this session's takes and `previous` (with their captions),
     // except the take `keep` names.
     void dropTakes(const std::optional<QString>& previous, const std::optional<QString>& keep);
@@ -233,26 +243,11 @@ private:
     QPointer<QUndoStack> windowUndoStack_;
     core::CancellationToken backgroundWork_;
 
-    captions::CaptionLines captions_;
-    // The captions before a filler cut, which the cut is planned on.
-    captions::CaptionLines uncutCaptions_;
-    bool captionsArePlaceholder_ = false;
-    // Counts every change of the shown captions: work that began on older
-    // captions drops its result.
-    quint64 captionGeneration_ = 0;
-    std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
-    captions::CaptionLines captionChunkLines_;
-    std::vector<TimeRange> keepSegments_;
-    std::optional<QString> fillerCutJSON_;
-
     double sourceAspect_ = 16.0 / 9.0;
     bool hasProbedSourceAspect_ = false;
     bool previewGeometryReady_ = false;
 
-    // The take's own captions, which stand in for the transcript's.
-    captions::CaptionLines voiceOverCaptions_;
     QStringList sessionTakes_;
-    QTimer voStopTimer_;
     // Without a recorder the Audio tab lists no microphone.
     std::unique_ptr<treatments::VoiceOverService> ownRecorder_;
     std::unique_ptr<EditorAudioModel> audio_;

@@ -65,7 +65,7 @@ void EditorPlaybackModel::startPlaybackMedia() {
     connect(&draft_.cuts(), &EditorCutsModel::fillerMessageChanged, this,
             &EditorPlaybackModel::scheduleSplicedPreviewRebuild);
     // "editingMediaProxyReadyNotification" for this project.
-    const QString projectId = draft_.project_.id.toString(QUuid::WithoutBraces).toUpper();
+    const QString projectId = draft_.project().id.toString(QUuid::WithoutBraces).toUpper();
     connect(&media::EditingMediaNotifier::shared(),
             &media::EditingMediaNotifier::editingMediaProxyReady, this,
             [this, projectId](const QString& readyId) {
@@ -79,10 +79,10 @@ void EditorPlaybackModel::startPlaybackMedia() {
 }
 
 void EditorPlaybackModel::loadInPointFrame() {
-    if (!draft_.services_.player) return;
+    if (!draft_.services().player) return;
     const QString path = playbackMediaPath();
     const double at = draft_.startTime();
-    const core::CancellationToken token = draft_.backgroundWork_;
+    const core::CancellationToken token = draft_.backgroundToken();
     core::runInBackground(
         this,
         [path, at, token] {
@@ -104,12 +104,12 @@ void EditorPlaybackModel::loadInPointFrame() {
 
 void EditorPlaybackModel::resetToStart() {
     currentTime_ = draft_.startTime();
-    if (draft_.services_.player) draft_.services_.player->seek(draft_.startTime());
+    if (draft_.services().player) draft_.services().player->seek(draft_.startTime());
 }
 
 void EditorPlaybackModel::stop() {
     syncTimer_.stop();
-    if (draft_.services_.player) draft_.services_.player->pause();
+    if (draft_.services().player) draft_.services().player->pause();
     isPlaying_ = false;
 }
 
@@ -120,27 +120,27 @@ void EditorPlaybackModel::setLoopsPreview(bool loops) {
 }
 
 double EditorPlaybackModel::nowSeconds() const {
-    return draft_.services_.clock ? draft_.services_.clock() : monotonicSeconds();
+    return draft_.services().clock ? draft_.services().clock() : monotonicSeconds();
 }
 
 double EditorPlaybackModel::playerPositionFor(double sourceTime) const {
     if (!splicedPreviewActive_) return sourceTime;
-    return Fillers::cutTimelineTime(draft_.keepSegments_, sourceTime, draft_.startTime());
+    return Fillers::cutTimelineTime(draft_.fillerKeepSegments(), sourceTime, draft_.startTime());
 }
 
 double EditorPlaybackModel::sourceTimeForPlayerPosition(double position) const {
     if (!splicedPreviewActive_) return position;
-    return Fillers::sourceTime(draft_.keepSegments_, position, draft_.startTime());
+    return Fillers::sourceTime(draft_.fillerKeepSegments(), position, draft_.startTime());
 }
 
 double EditorPlaybackModel::clipPlaybackTime() const {
-    const auto& kept = draft_.keepSegments_;
+    const auto& kept = draft_.fillerKeepSegments();
     if (!kept.empty()) return Fillers::cutTimelineTime(kept, currentTime_, draft_.startTime());
     return currentTime_ - draft_.startTime();
 }
 
 double EditorPlaybackModel::sourceTimeForClipTime(double clipTime) const {
-    const auto& kept = draft_.keepSegments_;
+    const auto& kept = draft_.fillerKeepSegments();
     if (!kept.empty()) return Fillers::sourceTime(kept, clipTime, draft_.startTime());
     return draft_.startTime() + clipTime;
 }
@@ -149,7 +149,7 @@ void EditorPlaybackModel::seekPlayer(double sourceTime) {
     // Every seek takes a new ticket: a deferred scrub seek that finds a newer
     // ticket is dropped, so it can never undo a later exact seek.
     ++seekTicket_;
-    if (draft_.services_.player) draft_.services_.player->seek(playerPositionFor(sourceTime));
+    if (draft_.services().player) draft_.services().player->seek(playerPositionFor(sourceTime));
 }
 
 void EditorPlaybackModel::seek(double sourceTime) {
@@ -182,7 +182,7 @@ void EditorPlaybackModel::scrubToClipOffset(double clipOffset) {
     if (!std::isfinite(clipOffset)) return;
     // Along a cut clip the offset stays on its kept material; an uncut clip's
     // trim bar may reach either side of the clip.
-    if (draft_.keepSegments_.empty()) {
+    if (draft_.fillerKeepSegments().empty()) {
         scrubToSourceTime(draft_.startTime() + clipOffset);
         return;
     }
@@ -214,10 +214,10 @@ void EditorPlaybackModel::endScrub(std::optional<double> sourceTime) {
 }
 
 void EditorPlaybackModel::play() {
-    const auto& player = draft_.services_.player;
+    const auto& player = draft_.services().player;
     if (!player) return;
     draft_.applyAudioToPlayer();
-    const auto& kept = draft_.keepSegments_;
+    const auto& kept = draft_.fillerKeepSegments();
     const double start = draft_.startTime();
     const double firstKept =
         kept.empty() ? start
@@ -247,7 +247,7 @@ void EditorPlaybackModel::play() {
 }
 
 void EditorPlaybackModel::pause() {
-    if (draft_.services_.player) draft_.services_.player->pause();
+    if (draft_.services().player) draft_.services().player->pause();
     isPlaying_ = false;
     syncTimer_.stop();
     emit media::EditingMediaNotifier::shared().clipEditorPlaybackRateChanged();
@@ -263,7 +263,7 @@ void EditorPlaybackModel::jumpToStart() {
 
 void EditorPlaybackModel::jumpToEnd() {
     pause();
-    const auto& kept = draft_.keepSegments_;
+    const auto& kept = draft_.fillerKeepSegments();
     if (kept.empty()) {
         seek(std::max(draft_.endTime() - 0.5, draft_.startTime()));
         return;
@@ -276,7 +276,7 @@ void EditorPlaybackModel::restartLoop(const QString& reason) {
     seek(sourceTimeForClipTime(0.0));
     ignorePlaybackEndUntil_ = nowSeconds() + kQuietWindow;
     if (reason == QStringLiteral("loop") && !(loopsPreview_ && isPlaying_)) return;
-    if (draft_.services_.player) draft_.services_.player->play();
+    if (draft_.services().player) draft_.services().player->play();
     isPlaying_ = true;
     syncTimer_.start();
     emit media::EditingMediaNotifier::shared().clipEditorPlaybackRateChanged();
@@ -284,11 +284,11 @@ void EditorPlaybackModel::restartLoop(const QString& reason) {
 }
 
 int EditorPlaybackModel::compressedSegmentIndex(double cutTime) const {
-    return editor::compressedSegmentIndex(draft_.keepSegments_, cutTime);
+    return editor::compressedSegmentIndex(draft_.fillerKeepSegments(), cutTime);
 }
 
 void EditorPlaybackModel::playbackTick() {
-    const auto& player = draft_.services_.player;
+    const auto& player = draft_.services().player;
     if (!player) return;
     const double position = player->position();
     if (!std::isfinite(position)) return;
@@ -308,7 +308,7 @@ void EditorPlaybackModel::playbackTick() {
         emit playbackChanged();
         return;
     }
-    const auto& kept = draft_.keepSegments_;
+    const auto& kept = draft_.fillerKeepSegments();
     bool atEnd = false;
     if (splicedPreviewActive_) {
         // The spliced file holds only kept material: its end is the clip's end.

@@ -32,7 +32,7 @@ bool needsProxy(const QString& source, const core::CancellationToken& token) {
 }  // namespace
 
 QString EditorPlaybackModel::playbackMediaPath() const {
-    const core::Project& project = draft_.project_;
+    const core::Project& project = draft_.project();
     const QString source = project.playbackSourcePath();
     if (mediaPreference_ != PlaybackMediaPreference::original &&
         media::EditingMediaService::isProxyUsable(project, source))
@@ -42,8 +42,8 @@ QString EditorPlaybackModel::playbackMediaPath() const {
 
 void EditorPlaybackModel::setupPlayerSource() {
     const QString path = playbackMediaPath();
-    const QString type = path == draft_.project_.playbackSourcePath() ? QStringLiteral("original")
-                                                                      : QStringLiteral("proxy");
+    const QString type = path == draft_.project().playbackSourcePath() ? QStringLiteral("original")
+                                                                       : QStringLiteral("proxy");
     if (type != mediaType_) {
         mediaType_ = type;
         if (type == QStringLiteral("proxy"))
@@ -51,7 +51,7 @@ void EditorPlaybackModel::setupPlayerSource() {
         else
             qCInfo(lcEditor).noquote() << "[Playback] Using original source media for playback.";
     }
-    const auto& player = draft_.services_.player;
+    const auto& player = draft_.services().player;
     if (!player) return;
     if (splicedPreviewActive_) {
         // The cut preview is made again from the new media.
@@ -85,15 +85,16 @@ void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
         return;
     }
     if (mediaType_ != QStringLiteral("proxy")) return;
-    core::Project& project = draft_.project_;
+    core::Project project = draft_.project();
     media::EditingMediaService::deleteProxy(project.id);
     project.editingMediaStatus = QStringLiteral("failed");
     project.editingMediaError = QStringLiteral("Playback decoding failed: %1").arg(message);
-    if (draft_.services_.store) {
+    draft_.updateProject(project);
+    if (draft_.services().store) {
         try {
             // Only the editing-media columns: the rest of the row may have
             // changed since the editor opened.
-            draft_.services_.store->updateProjectEditingMedia(project);
+            draft_.services().store->updateProjectEditingMedia(project);
         } catch (const std::exception& error) {
             qCWarning(lcEditor).noquote()
                 << "[ClipEditor] Could not mark the proxy failed:" << error.what();
@@ -108,11 +109,11 @@ void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
 }
 
 void EditorPlaybackModel::startProxyGeneration() {
-    if (!draft_.services_.player || proxyGenerationStarted_) return;
-    if (QFileInfo::exists(media::EditingMediaService::proxyPath(draft_.project_.id))) return;
+    if (!draft_.services().player || proxyGenerationStarted_) return;
+    if (QFileInfo::exists(media::EditingMediaService::proxyPath(draft_.project().id))) return;
     proxyGenerationStarted_ = true;
-    const core::Project project = draft_.project_;
-    const core::CancellationToken editorWork = draft_.backgroundWork_;
+    const core::Project project = draft_.project();
+    const core::CancellationToken editorWork = draft_.backgroundToken();
     // Nothing is delivered: the editor learns of the result through the ready
     // signal. Closing the editor stops the work, and destroying it waits for
     // the work to end, so no half-made proxy is written after it has gone.
@@ -135,17 +136,17 @@ void EditorPlaybackModel::startProxyGeneration() {
 }
 
 void EditorPlaybackModel::reloadPlayerForReadyProxy() {
-    if (!draft_.services_.store) return;
+    if (!draft_.services().store) return;
     std::optional<core::Project> row;
     try {
-        row = draft_.services_.store->fetchProject(draft_.project_.id);
+        row = draft_.services().store->fetchProject(draft_.project().id);
     } catch (const std::exception& error) {
         qCWarning(lcEditor).noquote()
             << "[Player] Could not read the project for the proxy:" << error.what();
         return;
     }
     if (!row) return;
-    draft_.project_ = *row;
+    draft_.updateProject(*row);
     if (isPlaying_) {
         pendingProxyReload_ = true;
         qCInfo(lcEditor).noquote() << "[Player] Proxy ready — deferring swap until pause.";
@@ -156,7 +157,8 @@ void EditorPlaybackModel::reloadPlayerForReadyProxy() {
     // The player moves to the proxy keeping the playhead; a cut preview is
     // rendered again from it and keeps playing until the new one is ready.
     if (!splicedPreviewActive_) setupPlayerSource();
-    if (!draft_.keepSegments_.empty() || splicedPreviewActive_) scheduleSplicedPreviewRebuild();
+    if (!draft_.fillerKeepSegments().empty() || splicedPreviewActive_)
+        scheduleSplicedPreviewRebuild();
     emit playbackChanged();
 }
 

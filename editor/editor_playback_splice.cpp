@@ -108,7 +108,7 @@ void renderSplicedPreview(const QString& media, double clipStart,
 }  // namespace
 
 QString EditorPlaybackModel::spliceKey() const {
-    const auto& kept = draft_.keepSegments_;
+    const auto& kept = draft_.fillerKeepSegments();
     if (kept.empty()) return {};
     const QString media = playbackMediaPath();
     const QFileInfo file(media);
@@ -129,7 +129,7 @@ void EditorPlaybackModel::scheduleSplicedPreviewRebuild() {
 void EditorPlaybackModel::rebuildSplicedPreview() {
     // A new cut waits for its preview before the picture is laid out.
     draft_.updatePreviewGeometryReady();
-    if (!draft_.services_.player) return;
+    if (!draft_.services().player) return;
     const QString key = spliceKey();
     if (key.isEmpty()) {
         // A render still under way is of no use, and its end is no failure.
@@ -140,18 +140,18 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
     }
     if (key == activeSpliceKey_ || key == pendingSpliceKey_ || key == failedSpliceKey_) return;
 
-    const core::CancellationToken editorWork = draft_.backgroundWork_;
+    const core::CancellationToken editorWork = draft_.backgroundToken();
     pendingSpliceKey_ = key;
     splicedPreviewFailed_ = false;
     draft_.updatePreviewGeometryReady();
 
     const QString media = playbackMediaPath();
     const double clipStart = draft_.startTime();
-    const auto segments = keptSorted(draft_.keepSegments_);
+    const auto segments = keptSorted(draft_.fillerKeepSegments());
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     const QString prefix =
-        QStringLiteral("splice_%1_").arg(draft_.clip_.id.toString(QUuid::WithoutBraces).toUpper());
+        QStringLiteral("splice_%1_").arg(draft_.clip().id.toString(QUuid::WithoutBraces).toUpper());
     const QString output = QDir(splicedPreviewFolder()).filePath(prefix + hash + ".mp4");
 
     // A newer cut supersedes a render still under way.
@@ -190,9 +190,9 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
 }
 
 void EditorPlaybackModel::installSplicedPreview(const QString& path, const QString& key) {
-    const auto& player = draft_.services_.player;
+    const auto& player = draft_.services().player;
     if (!player) return;
-    const auto& kept = draft_.keepSegments_;
+    const auto& kept = draft_.fillerKeepSegments();
     const bool wasPlaying = isPlaying_;
     const double length = Fillers::keptDuration(kept);
     const double cut = Fillers::cutTimelineTime(kept, currentTime_, draft_.startTime());
@@ -230,7 +230,7 @@ void EditorPlaybackModel::deactivateSplicedPreview() {
     activeSpliceKey_.clear();
     splicedPreviewPath_.clear();
     const bool wasPlaying = isPlaying_;
-    const auto& player = draft_.services_.player;
+    const auto& player = draft_.services().player;
     if (player) {
         player->setSource(playbackMediaPath());
         draft_.applyAudioToPlayer();

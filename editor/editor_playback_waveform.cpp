@@ -24,12 +24,12 @@ void EditorPlaybackModel::loadWaveform() {
     const double end = draft_.endTime();
     const double length = std::max(end - start, 0.0);
     const double margin = std::max(length, kWaveformMinimumMargin);
-    const double duration = draft_.project_.duration;
+    const double duration = draft_.project().duration;
     const double sourceEnd = duration > 0.0 ? duration : end + margin;
     const double from = std::max(start - margin, 0.0);
     const double to = std::max(std::min(end + margin, sourceEnd), from);
-    const QString path = draft_.project_.playbackSourcePath();
-    const core::CancellationToken editorWork = draft_.backgroundWork_;
+    const QString path = draft_.project().playbackSourcePath();
+    const core::CancellationToken editorWork = draft_.backgroundToken();
     waveformLoading_ = true;
 
     // A newer load (the range moved again) supersedes this one.
