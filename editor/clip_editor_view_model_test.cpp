@@ -211,6 +211,7 @@ TEST(ClipEditor, UncroppedClipPreviewsInTheExportsFrame) {
     core::ClipReframeData framing;
     framing.primaryCrop = {0.1, 0.0, 0.6, 1.0};  // 4:5 of the 4:3 talk video
     cropped.cropRectJSON = framing.toJsonText();
+    // A crop of no editor shape (4:5 is one of the export's only) opens as 9:16.
     const struct {
         const char* name;
         const core::Clip& clip;
@@ -222,7 +223,7 @@ TEST(ClipEditor, UncroppedClipPreviewsInTheExportsFrame) {
         {"4:5 export", uncropped, A::portrait45, 0.8},
         {"16:9 export", uncropped, A::landscape, 16.0 / 9.0},
         {"source-shaped export", uncropped, A::source, 4.0 / 3.0},
-        {"cropped clip, square export", cropped, A::square, 0.8},
+        {"cropped clip, square export", cropped, A::square, 9.0 / 16.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,15 +252,15 @@ TEST(ClipEditor, OpeningNeverRewritesFramingOrTitle) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
     EXPECT_NEAR(model.sourceVideoAspectRatio(), 4.0 / 3.0, 0.01);
     EXPECT_EQ(model.framing().cropRect(), framing.primaryCrop);
-    EXPECT_NEAR(model.previewAspectRatio(), 0.8, 1e-9);
+    EXPECT_EQ(model.framing().reframeTarget(), std::make_pair(9.0, 16.0));
     EXPECT_EQ(model.title(), clip.title);
     EXPECT_FALSE(model.hasUnsavedChanges());
     EXPECT_EQ(core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).primaryCrop,
               framing.primaryCrop);
 }
 
-// "Apply to all" writes only the named column of the other clips and says
-// how many it wrote.
+// "Apply to all" writes only the named column of the other clips, each on its
+// own, and says how many it wrote.
 TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
     EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
