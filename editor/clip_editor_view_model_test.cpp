@@ -78,10 +78,14 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     EXPECT_EQ(stored, QStringList({"Tomatoes"}));
     EXPECT_TRUE(lineTexts(model.captions()).join(' ').contains("Tomatoes"));
 
-    // The inserted filler is cut; the cut is saved at once.
+    // The inserted filler is cut; the cut is saved at once and plays from its
+    // first kept stretch.
+    player->pause();
     model.cuts().removeFillers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cuts().isApplyingFillerCut(); }, 30000));
     ASSERT_FALSE(model.fillerKeepSegments().empty()) << model.cuts().fillerMessage().toStdString();
+    EXPECT_TRUE(player->playing);
+    EXPECT_DOUBLE_EQ(model.playback().clipPlaybackTime(), 0.0);
     EXPECT_TRUE(model.cuts().fillerMessage().startsWith("Removed "))
         << model.cuts().fillerMessage().toStdString();
     EXPECT_FALSE(lineTexts(model.captions()).join(' ').contains(QRegularExpression("\\bum\\b")));

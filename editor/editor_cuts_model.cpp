@@ -1,11 +1,11 @@
 #include "editor/editor_cuts_model.h"
 
+#include "captions/caption_timing_repair.h"
 #include "captions/filler_word_removal_service.h"
 #include "captions/pause_detection.h"
 #include "core/background_work.h"
 #include "editor/clip_editor_view_model.h"
 #include "editor/editor_logging.h"
-#include "editor/transcript_merge.h"
 #include "media/audio_service.h"
 
 #include <QDir>
@@ -178,37 +178,32 @@ void EditorCutsModel::finishFillerCut(const std::vector<core::WordTiming>& words
     draft_.markEdited();
     const auto& kept = keepSegments_;
     draft_.playback().seek(draft_.startTime() + (kept.empty() ? 0.0 : kept.front().start));
+    // A cut plays from its first kept stretch.
+    if (!kept.empty()) draft_.playback().play();
     draft_.saveNow();
 }
 
 int EditorCutsModel::censorProfanity() {
-    const double from = draft_.startTime();
-    const double to = draft_.endTime();
-    const auto& listed = draft_.captionText().wordTrimWords();
-    const int masked = int(std::count_if(listed.begin(), listed.end(), [&](const auto& word) {
-        return word.absoluteStart < to && word.absoluteEnd > from && isMaskedProfanity(word.text);
-    }));
-    if (masked == 0) return 0;
-    // Stored as transcript edits, so the masks survive reloads and reach
-    // every export of this stretch.
-    const bool started =
-        draft_.captionText().storeTranscriptEdit([from, to](core::TranscriptSegments& segments) {
-            bool any = false;
-            for (auto& segment : segments) {
-                bool touched = false;
-                for (auto& word : segment.wordTimings) {
-                    if (!(word.start < to && word.end > from) || !isMaskedProfanity(word.word))
-                        continue;
-                    word = core::WordTiming::make(storedSpelling(word.word, kBleep), word.start,
-                                                  word.end, word.isWordStart, word.speakerID);
-                    touched = true;
-                }
-                if (touched) rejoinSegmentText(segment);
-                any = any || touched;
+    // The shown captions only: the project transcript, which every clip and
+    // every later caption is built from, keeps the spoken words.
+    int masked = 0;
+    captions::CaptionLines lines;
+    for (captions::CaptionLine line : draft_.captions()) {
+        QStringList texts;
+        for (auto& word : line.wordTimings) {
+            if (isMaskedProfanity(word.word)) {
+                word = core::WordTiming::make(kBleep, word.start, word.end, word.isWordStart);
+                ++masked;
             }
-            return any;
-        });
-    return started ? masked : 0;
+            texts << word.word;
+        }
+        if (line.wordTimings.empty()) continue;
+        line.text = captions::CaptionTimingRepair::joinedText(texts);
+        lines.push_back(std::move(line));
+    }
+    draft_.captionText().showCaptions(std::move(lines));
+    draft_.markEdited();
+    return masked;
 }
 
 }  // namespace vantorel::editor

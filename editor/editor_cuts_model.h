@@ -17,9 +17,8 @@ namespace vantorel::editor {
 class ClipEditorViewModel;
 
 // The Captions tab's cuts of the open clip: filler words and quiet pauses cut
-// out of it, and swear words masked in its words. The cut plan is saved with
-// the clip, played by the preview and read by the export; the masks are
-// transcript edits, so they reach every clip of the stretch.
+// out of it, and swear words masked in its shown captions. The cut plan is
+// saved with the clip, played by the preview and read by the export.
 // Main thread only.
 class EditorCutsModel : public QObject {
     Q_OBJECT
@@ -57,9 +56,9 @@ public:
     const QString& fillerMessage() const { return fillerMessage_; }
     // The line about the last cut goes (the range it told of changed).
     void clearFillerMessage();
-    // Masks the listed swear words of the clip's range in the transcript, in
-    // the background; returns how many words of the list it masks (0 when
-    // another word edit is still being stored).
+    // Masks the listed swear words of the shown captions with "[bleep]"
+    // (whole words, any case or punctuation); the project transcript keeps
+    // them. Returns how many words it masked.
     int censorProfanity();
 
 signals:
