@@ -419,27 +419,41 @@ ApplyToAllResult ClipEditorViewModel::copyToOtherClips(core::Clip::Column column
                                                        const std::function<void(core::Clip&)>& set,
                                                        const QString& what) {
     ApplyToAllResult result;
-    QString error;
+    std::vector<core::Clip> others;
     try {
-        if (!services_.store) throw core::Error(QStringLiteral("The project store is not open."));
-        std::vector<core::Clip> others;
+        if (!services_.store || !services_.store->isOpen())
+            throw core::Error(QStringLiteral("The project store is not open."));
         for (auto& other : services_.store->fetchClips(clip_.projectId))
-            if (other.id != clip_.id) others.push_back(other);
-        services_.store->write([&](core::SqlConnection&) {
-            for (core::Clip& other : others) {
-                set(other);
-                services_.store->updateClipColumns(other, {column});
-            }
-            return 0;
-        });
-        result.written = int(others.size());
+            if (other.id != clip_.id) others.push_back(std::move(other));
     } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
-        result.written = 0;
         result.failed = 1;
+        reportError(QStringLiteral("Couldn’t apply %1 to the other clips: %2")
+                        .arg(what, QString::fromUtf8(failure.what())));
+        return result;
+    }
+    // Each clip is written on its own: one that cannot be written leaves the
+    // others as they are written.
+    QString lastError;
+    for (core::Clip& other : others) {
+        set(other);
+        try {
+            services_.store->updateClipColumns(other, {column});
+            ++result.written;
+        } catch (const std::exception& failure) {
+            ++result.failed;
+            lastError = QString::fromUtf8(failure.what());
+            qCWarning(lcEditor).noquote() << "[ClipEditor] Applying" << what << "to clip"
+                                          << other.id.toString() << "failed:" << lastError;
+        }
     }
     if (result.failed > 0)
-        reportError(QStringLiteral("Couldn’t apply %1 to the other clips: %2").arg(what, error));
+        reportError(
+            QStringLiteral("Applied %1 to %2 of %3 other clips; %4 could not be written: %5")
+                .arg(what)
+                .arg(result.written)
+                .arg(result.written + result.failed)
+                .arg(result.failed)
+                .arg(lastError));
     return result;
 }
 

@@ -162,8 +162,9 @@ public:
     const core::CancellationToken& backgroundToken() const { return backgroundWork_; }
     // Shows an error the user must see.
     void reportError(const QString& message);
-    // Writes one column of every other clip of the project in one
-    // transaction; a failure is reported as "Couldn’t apply `what` …".
+    // Writes one column of every other clip of the project, each clip on its
+    // own: a clip that cannot be written is counted and the next one follows.
+    // A failure is reported with how many clips were written.
     ApplyToAllResult copyToOtherClips(core::Clip::Column column,
                                       const std::function<void(core::Clip&)>& set,
                                       const QString& what);

@@ -296,6 +296,45 @@ TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
     EXPECT_FALSE(copied.sceneAwareEnabled);
     EXPECT_EQ(world.stored(self.id), self) << "the edited clip's own row is left to its save";
 
+    // The whole framing travels, the layout and speaker panels too; the shots,
+    // which hold this clip's source times, do not.
+    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
+    model.framing().setSpeakerColorHex(SpeakerLayer::b, QStringLiteral("#22AA44"));
+    ASSERT_EQ(model.framing().applyReframeToAllClips().written, others);
+    auto expected = model.framing().makeReframeData();
+    expected.timelineSegments.clear();
+    expected.sceneAwareEnabled = false;
+    EXPECT_EQ(core::ClipReframeData::fromJSON(world.stored(other.id).cropRectJSON), expected);
+
+    // A row that cannot be written is counted and the others are still written.
+    core::Clip locked = other;
+    locked.id = QUuid::createUuid();
+    locked.title = QStringLiteral("Locked Clip");
+    world.store.saveClip(locked);
+    world.store.write([](core::SqlConnection& c) {
+        c.executeScript(
+            QStringLiteral("CREATE TRIGGER refuseLockedClip BEFORE UPDATE ON clip "
+                           "WHEN OLD.title = 'Locked Clip' BEGIN SELECT RAISE(ABORT, 'refused'); "
+                           "END;"));
+    });
+    grade.saturation = -25;
+    model.colour().setColorAdjustments(grade);
+    const auto partial = model.colour().applyColorAdjustmentsToAllClips();
+    EXPECT_EQ(partial.written, others);
+    EXPECT_EQ(partial.failed, 1);
+    EXPECT_EQ(treatments::VideoAdjustments::fromJSON(world.stored(other.id).colorAdjustmentsJSON),
+              grade);
+    EXPECT_NE(treatments::VideoAdjustments::fromJSON(world.stored(locked.id).colorAdjustmentsJSON),
+              grade);
+    ASSERT_EQ(world.errors.size(), 1);
+    EXPECT_TRUE(world.errors.back().startsWith(
+        QStringLiteral(
+            "Applied the colour settings to %1 of %2 other clips; 1 could not be written")
+            .arg(others)
+            .arg(others + 1)))
+        << world.errors.back().toStdString();
+    world.errors.clear();
+
     // Without a store nothing is written, and that is said, not shown as done.
     auto storeless = world.services(60000);
     storeless.store = nullptr;

@@ -92,10 +92,30 @@ void EditorFramingModel::setCropRect(const core::CropRect& crop) {
     baseAspectCrop_ = crop;
     zoomLevel_ = 1.0;
     cropRect_ = crop;
+    if (isUserEditingCrop_) {
+        // A drag shows the window as it goes; its end stores it once.
+        emit framingChanged();
+        return;
+    }
     staticPrimaryCrop_ = crop;
     // Moving the window reframes the shot under the playhead; whether the
     // next analysis may replace it stays the lock's decision.
     if (auto* shot = shotUnderPlayhead()) shot->crop = crop;
+    emit framingChanged();
+    draft_.markEdited();
+}
+
+void EditorFramingModel::beginCropEditing() {
+    isUserEditingCrop_ = true;
+}
+
+void EditorFramingModel::finishCropEditing() {
+    if (!isUserEditingCrop_) return;
+    isUserEditingCrop_ = false;
+    if (auto* shot = shotUnderPlayhead())
+        shot->crop = cropRect_;
+    else
+        staticPrimaryCrop_ = cropRect_;
     emit framingChanged();
     draft_.markEdited();
 }
@@ -119,6 +139,10 @@ void EditorFramingModel::setZoomLevel(double zoom) {
     baseAspectCrop_ =
         fittedCrop(targetWidth_, targetHeight_, draft_.sourceVideoAspectRatio(), cx, cy);
     cropRect_ = baseAspectCrop_.zoomed(zoom);
+    if (isUserEditingCrop_) {
+        emit framingChanged();
+        return;
+    }
     staticPrimaryCrop_ = cropRect_;
     // The shot keeps the zoomed window, so it survives the next seek and
     // reaches the saved framing and the export.
@@ -139,7 +163,7 @@ void EditorFramingModel::setSceneAwareFraming(bool enabled) {
     if (enabled && timelineSegments_.empty()) {
         analyzeSceneFraming(false);
     } else if (enabled) {
-        applyTimelineCropForPlayhead();
+        applyTimelineCropForPlayhead(true);
     } else {
         cropRect_ = baseAspectCrop_ = staticPrimaryCrop_;
         focusX_ = cropRect_.x + cropRect_.width * 0.5;
@@ -149,10 +173,12 @@ void EditorFramingModel::setSceneAwareFraming(bool enabled) {
     draft_.markEdited();
 }
 
-void EditorFramingModel::applyTimelineCropForPlayhead() {
+void EditorFramingModel::applyTimelineCropForPlayhead(bool force) {
     if (!sceneAwareEnabled_ || timelineSegments_.empty() ||
         layoutMode_ != core::ReframeLayoutMode::single)
         return;
+    // The window being dragged stays under the pointer.
+    if (!force && isUserEditingCrop_) return;
     const core::CropRect crop = treatments::TimelineReframeResolver::cropAt(
         timelineSegments_, draft_.playback().currentTime(), easeDuration_, staticPrimaryCrop_);
     const auto moved = [](double a, double b) { return std::abs(a - b) > 0.0005; };
@@ -234,7 +260,8 @@ void EditorFramingModel::analyzeSceneFraming(bool preserveLocked) {
                 qCWarning(lcEditor).noquote() << "[SceneReframe] Analysis failed:" << error;
                 setReframeMessage(reframeFailureText(error));
                 sceneAwareEnabled_ = false;
-                cropRect_ = staticPrimaryCrop_;
+                // The clip is framed again at the target shape around the focus.
+                applyAspectRatio(request.targetWidth, request.targetHeight);
             } else if (framingChanges_.stillWanted(generation) && sceneAwareEnabled_) {
                 if (sameShots(shots, timelineSegments_)) {
                     setReframeMessage(kFramingUnchangedMessage);
@@ -243,7 +270,7 @@ void EditorFramingModel::analyzeSceneFraming(bool preserveLocked) {
                     timelineSegments_ = shots;
                     // Where no shot applies the clip is framed as its first shot.
                     if (!shots.empty()) staticPrimaryCrop_ = baseAspectCrop_ = shots.front().crop;
-                    applyTimelineCropForPlayhead();
+                    applyTimelineCropForPlayhead(true);
                     draft_.markEdited();
                 }
             }
@@ -505,16 +532,15 @@ void EditorFramingModel::autoReframe() {
 }
 
 ApplyToAllResult EditorFramingModel::applyReframeToAllClips() {
-    const core::CropRect crop = makeReframeData().primaryCrop;
+    // The whole framing but the shots: they hold this clip's source times,
+    // which lie outside another clip's range, so per-shot framing goes off
+    // there and the first shot's crop is the primary one.
+    core::ClipReframeData framing = makeReframeData();
+    framing.timelineSegments.clear();
+    framing.sceneAwareEnabled = false;
+    const QString text = framing.toJsonText();
     return draft_.copyToOtherClips(
-        core::Clip::Column::cropRectJSON,
-        [&crop](core::Clip& other) {
-            auto framing = core::ClipReframeData::fromJSON(other.cropRectJSON);
-            framing.primaryCrop = crop;
-            framing.sceneAwareEnabled = false;
-            framing.timelineSegments.clear();
-            other.cropRectJSON = framing.toJsonText();
-        },
+        core::Clip::Column::cropRectJSON, [&text](core::Clip& other) { other.cropRectJSON = text; },
         QStringLiteral("the framing"));
 }
 

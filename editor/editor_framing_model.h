@@ -38,7 +38,16 @@ public:
     double zoomLevel() const;
     std::pair<double, double> reframeTarget() const;
     core::ReframeLayoutMode reframeLayoutMode() const;
+    // An edit, unless a drag of the window is under way: then the crop only
+    // moves, and finishCropEditing stores it.
     void setCropRect(const core::CropRect& crop);
+    // A drag of the crop window on the preview begins / ends. While it runs
+    // the crop follows the pointer, the playhead does not move it, and
+    // nothing is recorded; its end stores the crop once (in the shot under
+    // the playhead with per-shot framing, else as the clip's crop), one edit.
+    void beginCropEditing();
+    void finishCropEditing();
+    bool isUserEditingCrop() const { return isUserEditingCrop_; }
     void applyAspectRatio(double width, double height);
     void setZoomLevel(double zoom);
     void setFocus(double x, double y);
@@ -50,8 +59,9 @@ public:
     void analyzeSceneFraming(bool preserveLocked);
     void resetShotsToAuto() { analyzeSceneFraming(true); }
     void toggleCurrentShotLock();
-    // Shows the crop of the shot under the playhead (not an edit).
-    void applyTimelineCropForPlayhead();
+    // Shows the crop of the shot under the playhead (not an edit); unless
+    // forced, not while the crop window is being dragged.
+    void applyTimelineCropForPlayhead(bool force = false);
     void setReframeLayoutMode(core::ReframeLayoutMode mode);
     SpeakerLayer selectedSpeakerLayer() const { return selectedSpeaker_; }
     void setSelectedSpeakerLayer(SpeakerLayer layer) { selectedSpeaker_ = layer; }
@@ -69,8 +79,9 @@ public:
     void setSpeakerColorHex(SpeakerLayer layer, const QString& hex);
     // The framing as the clip row stores it.
     core::ClipReframeData makeReframeData() const;
-    // Copies this clip's crop (and so its aspect ratio and zoom) to every other
-    // clip; their per-shot framing, which belongs to their own range, is turned off.
+    // Copies this clip's whole framing (crop, layout, speaker panels, ease) to
+    // every other clip, without the shots: those hold this clip's source
+    // times, so the other clips get per-shot framing off.
     ApplyToAllResult applyReframeToAllClips();
 
     // ---- automatic framing ---------------------------------------------------------
@@ -131,6 +142,7 @@ private:
     bool isReframing_ = false;
     QString reframeMessage_;
     bool isDetectingSpeakers_ = false;
+    bool isUserEditingCrop_ = false;
 
     // Last: it cancels and waits for a detection before the state its result
     // lands in goes.
