@@ -43,8 +43,6 @@ EditorPlaybackModel::EditorPlaybackModel(ClipEditorViewModel& draft) : draft_(dr
     syncTimer_.setTimerType(Qt::PreciseTimer);
     syncTimer_.setInterval(16);
     connect(&syncTimer_, &QTimer::timeout, this, &EditorPlaybackModel::playbackTick);
-    scrubSeekTimer_.setSingleShot(true);
-    connect(&scrubSeekTimer_, &QTimer::timeout, this, &EditorPlaybackModel::issueScrubSeek);
     // Any change of the cut, the range or the media is checked against the
     // cut preview once per turn of the event loop.
     spliceCheckTimer_.setSingleShot(true);
@@ -146,9 +144,6 @@ double EditorPlaybackModel::sourceTimeForClipTime(double clipTime) const {
 }
 
 void EditorPlaybackModel::seekPlayer(double sourceTime) {
-    // Every seek takes a new ticket: a deferred scrub seek that finds a newer
-    // ticket is dropped, so it can never undo a later exact seek.
-    ++seekTicket_;
     if (draft_.services().player) draft_.services().player->seek(playerPositionFor(sourceTime));
 }
 
@@ -164,16 +159,15 @@ void EditorPlaybackModel::scrubToSourceTime(double sourceTime) {
     if (!std::isfinite(sourceTime)) return;
     isScrubbing_ = true;
     currentTime_ = sourceTime;
-    pendingScrubTarget_ = sourceTime;
-    pendingScrubTicket_ = seekTicket_;
+    // At most one seek per scrub interval; a step in between only moves the
+    // playhead, and the drag's end seeks exactly to where it ended.
     const double now = monotonicSeconds();
     if (lastScrubSeekAt_ == 0.0 || now - lastScrubSeekAt_ >= kScrubSeekInterval) {
-        issueScrubSeek();
-    } else if (!scrubSeekTimer_.isActive()) {
-        // The trailing seek: the drag's last position is reached even when
-        // the pointer stops between two allowed seeks.
-        const int waitMs = int(std::ceil((kScrubSeekInterval - (now - lastScrubSeekAt_)) * 1000));
-        scrubSeekTimer_.start(std::max(waitMs, 1));
+        seekPlayer(sourceTime);
+        // Timed from when the player gave the thread back: a backend that
+        // seeks synchronously would otherwise take every queued drag step as
+        // a new seek.
+        lastScrubSeekAt_ = monotonicSeconds();
     }
     emit playbackChanged();
 }
@@ -190,26 +184,13 @@ void EditorPlaybackModel::scrubToClipOffset(double clipOffset) {
         sourceTimeForClipTime(std::clamp(clipOffset, 0.0, draft_.effectiveDuration())));
 }
 
-void EditorPlaybackModel::issueScrubSeek() {
-    scrubSeekTimer_.stop();
-    if (!pendingScrubTarget_) return;
-    const double target = *pendingScrubTarget_;
-    pendingScrubTarget_.reset();
-    // A seek made since this step was asked for is newer: it stands.
-    if (pendingScrubTicket_ != seekTicket_) return;
-    seekPlayer(target);
-    // Timed from when the player gave the thread back: a backend that seeks
-    // synchronously would otherwise take every queued drag step as a new seek.
-    lastScrubSeekAt_ = monotonicSeconds();
-}
-
 void EditorPlaybackModel::endScrub(std::optional<double> sourceTime) {
     const double target = sourceTime.value_or(currentTime_);
     isScrubbing_ = false;
     lastScrubSeekAt_ = 0.0;
-    pendingScrubTarget_.reset();
-    scrubSeekTimer_.stop();
     seek(target);
+    // The crop follows the released playhead.
+    draft_.framing().applyTimelineCropForPlayhead(true);
     ignorePlaybackEndUntil_ = nowSeconds() + kQuietWindow;
 }
 
@@ -325,7 +306,13 @@ void EditorPlaybackModel::playbackTick() {
         if (loopsPreview_ && isPlaying_) {
             restartLoop(QStringLiteral("loop"));
         } else {
-            pause();
+            // Playback stops at the end by itself: nobody is told of a rate
+            // change, as no one asked for one.
+            player->pause();
+            isPlaying_ = false;
+            syncTimer_.stop();
+            emit playbackChanged();
+            if (pendingProxyReload_) reloadPlayerForReadyProxy();
             return;
         }
     }

@@ -124,7 +124,6 @@ private:
     void seekPlayer(double sourceTime);
     double playerPositionFor(double sourceTime) const;
     double sourceTimeForPlayerPosition(double position) const;
-    void issueScrubSeek();
     void rebuildSplicedPreview();
     void deactivateSplicedPreview();
     void installSplicedPreview(const QString& path, const QString& key);
@@ -152,10 +151,6 @@ private:
 
     bool isScrubbing_ = false;
     double lastScrubSeekAt_ = 0.0;
-    std::optional<double> pendingScrubTarget_;
-    quint64 pendingScrubTicket_ = 0;
-    QTimer scrubSeekTimer_;
-    quint64 seekTicket_ = 0;
 
     bool pendingProxyReload_ = false;
     bool proxyGenerationStarted_ = false;

@@ -6,11 +6,10 @@
 #include "editor/clip_editor_view_model.h"
 #include "editor/editor_logging.h"
 #include "media/editing_media_service.h"
-#include "media/media_probes.h"
 
 #include <QFileInfo>
 
-// The media the player is given. The editing proxy is a small copy of a large
+// The media the player is given. The editing proxy is a small copy of the
 // source that the editor plays instead, made in the background the first
 // time a clip of the project is opened. The media engine keeps one per
 // project in its proxies folder, tied to the source's size and modification
@@ -18,18 +17,6 @@
 // the source when it fails.
 
 namespace vantorel::editor {
-
-namespace {
-
-// A source no larger than the proxy's own frame plays as it is.
-constexpr qint64 kProxyFramePixels = 854LL * 480LL;
-
-bool needsProxy(const QString& source, const core::CancellationToken& token) {
-    const media::MediaInfo info = media::probeMedia(source, token);
-    return info.hasVideo && qint64(info.width) * qint64(info.height) > kProxyFramePixels;
-}
-
-}  // namespace
 
 QString EditorPlaybackModel::playbackMediaPath() const {
     const core::Project& project = draft_.project();
@@ -53,6 +40,7 @@ void EditorPlaybackModel::setupPlayerSource() {
     }
     const auto& player = draft_.services().player;
     if (!player) return;
+    qCInfo(lcEditor).noquote() << "[Player] Setting up player with:" << QFileInfo(path).fileName();
     if (splicedPreviewActive_) {
         // The cut preview is made again from the new media.
         splicedPreviewActive_ = false;
@@ -84,11 +72,19 @@ void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
         emit playbackChanged();
         return;
     }
-    if (mediaType_ != QStringLiteral("proxy")) return;
+    if (mediaType_ != QStringLiteral("proxy")) {
+        qCWarning(lcEditor).noquote()
+            << "[Player] Playback failed on original media. Cannot fallback further.";
+        return;
+    }
+    qCWarning(lcEditor).noquote() << "[Player] Proxy failed to decode. Deleting corrupt proxy and "
+                                     "falling back to original media.";
     core::Project project = draft_.project();
     media::EditingMediaService::deleteProxy(project.id);
     project.editingMediaStatus = QStringLiteral("failed");
     project.editingMediaError = QStringLiteral("Playback decoding failed: %1").arg(message);
+    project.editingMediaType.reset();
+    project.editingMediaURL.reset();
     draft_.updateProject(project);
     if (draft_.services().store) {
         try {
@@ -103,6 +99,7 @@ void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
     mediaPreference_ = PlaybackMediaPreference::original;
     setupPlayerSource();
     // A new proxy is made in the background; this editor stays on the source.
+    qCInfo(lcEditor).noquote() << "[Player] Re-queueing proxy generation in the background...";
     proxyGenerationStarted_ = false;
     startProxyGeneration();
     emit playbackChanged();
@@ -122,7 +119,7 @@ void EditorPlaybackModel::startProxyGeneration() {
             const core::CancelHandlerScope link(editorWork, [token] { token.cancel(); });
             try {
                 const QString source = project.playbackSourcePath();
-                if (source.isEmpty() || !needsProxy(source, token)) return;
+                if (source.isEmpty()) return;
                 media::EditingMediaService::prepareEditingProxy(project, token);
                 qCInfo(lcEditor).noquote() << "[Proxy] On-open proxy generation succeeded.";
             } catch (const core::CancelledError&) {
