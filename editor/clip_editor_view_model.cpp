@@ -4,7 +4,7 @@
 #include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/logging.h"
-#include "editor/clip_editor_audio.h"
+#include "editor/editor_audio_model.h"
 #include "editor/editor_logging.h"
 #include "editor/voice_over_take_files.h"
 #include "language/clip_metadata_generator.h"
@@ -19,6 +19,21 @@
 #include <cmath>
 
 namespace vantorel::editor {
+
+namespace {
+
+// The recorder of an editor opened without one: no microphones to offer.
+class NoMicrophones : public treatments::AudioCaptureBackend {
+public:
+    QList<treatments::MicrophoneInfo> microphones() override { return {}; }
+    std::unique_ptr<treatments::AudioCapture> open(const treatments::MicrophoneInfo&,
+                                                   QString* error) override {
+        if (error) *error = QStringLiteral("No microphone is available.");
+        return nullptr;
+    }
+};
+
+}  // namespace
 
 ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Project& project,
                                          ClipEditorServices services, QObject* parent)
@@ -374,6 +389,42 @@ QString ClipEditorViewModel::workFolder() const {
         services_.workFolder.isEmpty() ? core::AppPaths::tempDir() : services_.workFolder;
     QDir().mkpath(folder);
     return folder;
+}
+
+// ---- the audio model -------------------------------------------------------------------
+
+void ClipEditorViewModel::setupAudioModel() {
+    treatments::VoiceOverService* recorder = services_.voiceOver;
+    if (!recorder) {
+        ownRecorder_ =
+            std::make_unique<treatments::VoiceOverService>(std::make_unique<NoMicrophones>());
+        recorder = ownRecorder_.get();
+    }
+    audio_ = std::make_unique<EditorAudioModel>(*this, *recorder);
+    audio_->setCountdownInterval(services_.voiceOverCountdownStepMs);
+    EditorAudioModel* audio = audio_.get();
+    connect(audio, &treatments::ClipAudioViewModel::audioAdjustmentsChanged, this,
+            &ClipEditorViewModel::adjustmentsChanged);
+    connect(audio, &treatments::ClipAudioViewModel::voiceOverChanged, this,
+            &ClipEditorViewModel::voiceOverChanged);
+    connect(audio, &treatments::ClipAudioViewModel::recordingStateChanged, this,
+            &ClipEditorViewModel::voiceOverChanged);
+    connect(captionText_.get(), &EditorCaptionTextModel::transcriptionStateChanged, audio,
+            &treatments::ClipAudioViewModel::transcriptionChanged);
+    connect(this, &ClipEditorViewModel::saveStateChanged, audio,
+            &treatments::ClipAudioViewModel::unsavedChangesChanged);
+    connect(audio, &treatments::ClipAudioViewModel::errorChanged, this, [this] {
+        if (!audio_->lastError().isEmpty()) reportError(audio_->lastError());
+    });
+    voiceOver_->followRecording();
+}
+
+treatments::ClipAudioViewModel& ClipEditorViewModel::audioModel() const {
+    return *audio_;
+}
+
+void ClipEditorViewModel::applyAudioToPlayer() {
+    audio_->applyAudioAdjustmentsToPlayer();
 }
 
 // ---- the range and the undo stack ---------------------------------------------------

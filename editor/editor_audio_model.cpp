@@ -1,8 +1,7 @@
-#include "editor/clip_editor_audio.h"
+#include "editor/editor_audio_model.h"
 
 #include "editor/clip_editor_view_model.h"
 #include "treatments/model/voice_over_paths.h"
-#include "treatments/voice_over_service.h"
 
 #include <QDateTime>
 
@@ -10,21 +9,6 @@
 #include <cmath>
 
 namespace vantorel::editor {
-
-namespace {
-
-// The recorder of an editor opened without one: no microphones to offer.
-class NoMicrophones : public treatments::AudioCaptureBackend {
-public:
-    QList<treatments::MicrophoneInfo> microphones() override { return {}; }
-    std::unique_ptr<treatments::AudioCapture> open(const treatments::MicrophoneInfo&,
-                                                   QString* error) override {
-        if (error) *error = QStringLiteral("No microphone is available.");
-        return nullptr;
-    }
-};
-
-}  // namespace
 
 EditorAudioModel::EditorAudioModel(ClipEditorViewModel& editor,
                                    treatments::VoiceOverService& recorder)
@@ -101,42 +85,6 @@ double EditorAudioModel::playerVolume(const treatments::AudioAdjustments& a) {
     if (a.isMuted) return 0.0;
     const double volume = std::max(a.volume, 0.0) * std::pow(10.0, a.gainDb / 20.0);
     return std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
-}
-
-// ---- the editor's side ------------------------------------------------------------
-
-void ClipEditorViewModel::setupAudioModel() {
-    treatments::VoiceOverService* recorder = services_.voiceOver;
-    if (!recorder) {
-        ownRecorder_ =
-            std::make_unique<treatments::VoiceOverService>(std::make_unique<NoMicrophones>());
-        recorder = ownRecorder_.get();
-    }
-    audio_ = std::make_unique<EditorAudioModel>(*this, *recorder);
-    audio_->setCountdownInterval(services_.voiceOverCountdownStepMs);
-    EditorAudioModel* audio = audio_.get();
-    connect(audio, &treatments::ClipAudioViewModel::audioAdjustmentsChanged, this,
-            &ClipEditorViewModel::adjustmentsChanged);
-    connect(audio, &treatments::ClipAudioViewModel::voiceOverChanged, this,
-            &ClipEditorViewModel::voiceOverChanged);
-    connect(audio, &treatments::ClipAudioViewModel::recordingStateChanged, this,
-            &ClipEditorViewModel::voiceOverChanged);
-    connect(captionText_.get(), &EditorCaptionTextModel::transcriptionStateChanged, audio,
-            &treatments::ClipAudioViewModel::transcriptionChanged);
-    connect(this, &ClipEditorViewModel::saveStateChanged, audio,
-            &treatments::ClipAudioViewModel::unsavedChangesChanged);
-    connect(audio, &treatments::ClipAudioViewModel::errorChanged, this, [this] {
-        if (!audio_->lastError().isEmpty()) reportError(audio_->lastError());
-    });
-    voiceOver_->followRecording();
-}
-
-treatments::ClipAudioViewModel& ClipEditorViewModel::audioModel() const {
-    return *audio_;
-}
-
-void ClipEditorViewModel::applyAudioToPlayer() {
-    audio_->applyAudioAdjustmentsToPlayer();
 }
 
 }  // namespace vantorel::editor
