@@ -109,6 +109,9 @@ public:
     // is running; the status line says how the last one went.
     bool isTranscribing() const { return isTranscribing_; }
     const std::optional<QString>& transcribeStatusMessage() const { return transcribeStatus_; }
+    // The voice-over's transcription reports through the same state and line.
+    void setTranscribing(bool transcribing) { isTranscribing_ = transcribing; }
+    void setTranscribeStatus(const QString& status) { transcribeStatus_ = status; }
     // The project's transcription language, stored for the project at once.
     transcription::TranscriptionLanguage transcriptionLanguage() const;
     void setTranscriptionLanguage(transcription::TranscriptionLanguage language);
@@ -123,8 +126,6 @@ signals:
     void translationFinished(bool applied);
 
 private:
-    // The voice-over's transcription reports through this model's status.
-    friend class EditorVoiceOverModel;
     // The frame rate caption lines are snapped to.
     static constexpr double kCaptionFrameRate = 30.0;
     // The captions for the range, from the voice-over's words when the clip

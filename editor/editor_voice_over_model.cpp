@@ -24,9 +24,9 @@ EditorVoiceOverModel::EditorVoiceOverModel(ClipEditorViewModel& draft) : draft_(
     // is transcribed as soon as that sync ends.
     connect(&draft_.captionText(), &EditorCaptionTextModel::transcriptionStateChanged, this,
             [this] {
-                if (!waitingForCaptionSync_ || draft_.captionText().captionRefreshRunning_) return;
+                if (!waitingForCaptionSync_ || draft_.captionText().isRefreshingCaptions()) return;
                 waitingForCaptionSync_ = false;
-                draft_.captionText().isTranscribing_ = false;
+                draft_.captionText().setTranscribing(false);
                 transcribeVoiceOver();
             });
 }
@@ -87,10 +87,10 @@ void EditorVoiceOverModel::deleteVoiceOver() {
 
 void EditorVoiceOverModel::transcribeVoiceOver() {
     const auto take = draft_.audio().voiceOverPath();
-    if (draft_.captionText().isTranscribing_ || !take || !draft_.services().transcribe) return;
-    draft_.captionText().isTranscribing_ = true;
-    draft_.captionText().transcribeStatus_ = QStringLiteral("Transcribing Voice Over…");
-    if (draft_.captionText().captionRefreshRunning_) {
+    if (draft_.captionText().isTranscribing() || !take || !draft_.services().transcribe) return;
+    draft_.captionText().setTranscribing(true);
+    draft_.captionText().setTranscribeStatus(QStringLiteral("Transcribing Voice Over…"));
+    if (draft_.captionText().isRefreshingCaptions()) {
         waitingForCaptionSync_ = true;
         emit draft_.captionText().transcriptionStateChanged();
         return;
@@ -124,22 +124,22 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
         },
         [=, this](const Outcome& outcome) {
             const auto& [segments, error] = outcome;
-            draft_.captionText().isTranscribing_ = false;
+            draft_.captionText().setTranscribing(false);
             if (token.isCancelled()) return;
             const auto& current = draft_.audio().voiceOverPath();
             if (!error.isEmpty()) {
-                draft_.captionText().transcribeStatus_ =
-                    QStringLiteral("Voice Over transcription failed: %1").arg(error);
+                draft_.captionText().setTranscribeStatus(
+                    QStringLiteral("Voice Over transcription failed: %1").arg(error));
             } else if (!current || *current != takePath || clipStart != draft_.startTime() ||
                        clipEnd != draft_.endTime()) {
-                draft_.captionText().transcribeStatus_ =
-                    QStringLiteral("The clip changed while the voice-over was transcribed.");
+                draft_.captionText().setTranscribeStatus(
+                    QStringLiteral("The clip changed while the voice-over was transcribed."));
             } else {
                 const auto lines =
                     captions::transcriptCaptionLines(segments, clipStart, clipEnd, 30.0);
                 if (lines.empty()) {
-                    draft_.captionText().transcribeStatus_ =
-                        QStringLiteral("No speech detected in the voice-over.");
+                    draft_.captionText().setTranscribeStatus(
+                        QStringLiteral("No speech detected in the voice-over."));
                 } else {
                     draft_.captionText().setVoiceOverCaptions(lines);
                     QJsonObject body{{"clipStart", clipStart},
@@ -154,8 +154,8 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
                     draft_.cuts().dropCut();
                     draft_.captionText().showUncutCaptions(lines);
                     draft_.markUnsaved();
-                    draft_.captionText().transcribeStatus_ =
-                        QStringLiteral("Voice Over transcribed successfully.");
+                    draft_.captionText().setTranscribeStatus(
+                        QStringLiteral("Voice Over transcribed successfully."));
                 }
             }
             emit draft_.captionText().transcriptionStateChanged();
