@@ -221,6 +221,33 @@ void BackgroundRequests::start(Work work, Done done, Failed failed) {
     watch(id, future, watcher);
 }
 
+// The "is this result still wanted?" check for work begun on some state that
+// the user may change before the result arrives (a crop, the shown captions):
+// the state's owner calls changed() at every change, the work takes a mark()
+// when it begins, and its result is applied only while stillWanted(mark),
+// that is, while nothing changed since. Receiver's thread only.
+class StateChanges {
+public:
+    class Mark {
+    public:
+        Mark() = default;
+
+    private:
+        friend class StateChanges;
+        explicit Mark(quint64 seen) : seen_(seen) {}
+        quint64 seen_ = 0;
+    };
+
+    void changed() { ++count_; }
+    Mark mark() const { return Mark(count_); }
+    bool stillWanted(Mark mark) const { return mark.seen_ == count_; }
+    // Whether the state changed at all since this was made.
+    bool hasChanged() const { return count_ != 0; }
+
+private:
+    quint64 count_ = 0;
+};
+
 // Runs `work` on the thread pool and `done` with its result on `context`'s
 // thread, unless `context` is gone by then. Nothing waits for the work or
 // cancels it: use it only for work that touches nothing `context` owns, and

@@ -313,3 +313,21 @@ TEST(BackgroundRequests, FinishNowDeliversOnThisThreadAtOnce) {
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.delivered, std::vector<int>{7});
 }
+
+TEST(StateChanges, AResultIsWantedOnlyWhileItsStateIsUnchanged) {
+    StateChanges changes;
+    EXPECT_FALSE(changes.hasChanged());
+    const auto first = changes.mark();
+    EXPECT_TRUE(changes.stillWanted(first));
+    changes.changed();
+    EXPECT_TRUE(changes.hasChanged());
+    EXPECT_FALSE(changes.stillWanted(first));
+    const auto second = changes.mark();
+    EXPECT_TRUE(changes.stillWanted(second));
+    // Two changes in a row leave no earlier mark wanted, nor come round to one.
+    changes.changed();
+    changes.changed();
+    EXPECT_FALSE(changes.stillWanted(first));
+    EXPECT_FALSE(changes.stillWanted(second));
+    EXPECT_TRUE(changes.stillWanted(changes.mark()));
+}

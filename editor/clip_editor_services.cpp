@@ -2,6 +2,7 @@
 
 #include "brandkit/brand_kit_store.h"
 #include "core/database_service.h"
+#include "editor/editor_logging.h"
 #include "language/llm_service.h"
 #include "transcription/core_transcription_service.h"
 #include "transcription/project_transcription_preferences.h"
@@ -31,7 +32,7 @@ ClipEditorServices applicationEditorServices(const core::Project& project,
         // The export gives every clip the kit's shape when the kit says so.
         if (kit.applyToAllNewClips) services.exportAspectRatio = kit.aspectRatio;
     } catch (const std::exception& error) {
-        qWarning().noquote() << "[ClipEditor] Brand kit unreadable:" << error.what();
+        qCWarning(lcEditor).noquote() << "[ClipEditor] Brand kit unreadable:" << error.what();
     }
     return services;
 }

@@ -4,10 +4,13 @@
 #include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/logging.h"
-#include "editor/clip_editor_audio.h"
+#include "editor/editor_audio_model.h"
+#include "editor/editor_logging.h"
+#include "editor/voice_over_take_files.h"
 #include "language/clip_metadata_generator.h"
 #include "language/offline_title_upgrade_queue.h"
 #include "media/media_probes.h"
+#include "treatments/model/voice_over_paths.h"
 #include "treatments/voice_over_service.h"
 
 #include <QDir>
@@ -16,6 +19,21 @@
 #include <cmath>
 
 namespace vantorel::editor {
+
+namespace {
+
+// The recorder of an editor opened without one: no microphones to offer.
+class NoMicrophones : public treatments::AudioCaptureBackend {
+public:
+    QList<treatments::MicrophoneInfo> microphones() override { return {}; }
+    std::unique_ptr<treatments::AudioCapture> open(const treatments::MicrophoneInfo&,
+                                                   QString* error) override {
+        if (error) *error = QStringLiteral("No microphone is available.");
+        return nullptr;
+    }
+};
+
+}  // namespace
 
 ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Project& project,
                                          ClipEditorServices services, QObject* parent)
@@ -45,9 +63,29 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
         emit saveStateChanged();
     });
     setupAudioModel();
-    captionStyle_ = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
-    captionStyle_.size = captions::CaptionSize::large;
-    captionsEnabled_ = true;
+    connect(captionLook_.get(), &EditorCaptionsModel::captionStyleChanged, this, [this] {
+        captionText_->rebuildCaptionChunks();
+        emit captionStyleChanged();
+    });
+    connect(brand_.get(), &EditorBrandModel::borderStyleChanged, this,
+            &ClipEditorViewModel::captionStyleChanged);
+    connect(trim_.get(), &EditorTrimModel::rangeChanged, this, &ClipEditorViewModel::rangeChanged);
+    connect(trim_.get(), &EditorTrimModel::rangeFinished, this,
+            &ClipEditorViewModel::rangeDidChange);
+    connect(titles_.get(), &EditorTitlesModel::titleChanged, this,
+            &ClipEditorViewModel::titleChanged);
+    connect(titles_.get(), &EditorTitlesModel::hookOptionsChanged, this,
+            &ClipEditorViewModel::hookOptionsChanged);
+    connect(framing_.get(), &EditorFramingModel::framingChanged, this,
+            &ClipEditorViewModel::framingChanged);
+    connect(framing_.get(), &EditorFramingModel::analysisChanged, this,
+            &ClipEditorViewModel::analysisChanged);
+    connect(captionText_.get(), &EditorCaptionTextModel::captionsChanged, this,
+            &ClipEditorViewModel::captionsChanged);
+    connect(colour_.get(), &EditorColourModel::adjustmentsChanged, this,
+            &ClipEditorViewModel::adjustmentsChanged);
+    connect(colour_.get(), &EditorColourModel::gradingChanged, this,
+            &ClipEditorViewModel::analysisChanged);
 
     if (services_.player) {
         playback_->setupPlayerSource();
@@ -78,7 +116,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
                     if (shown.width > 1 && shown.height > 1)
                         return double(shown.width) / double(shown.height);
                 } catch (const std::exception& error) {
-                    qWarning().noquote()
+                    qCWarning(lcEditor).noquote()
                         << "[ClipEditor] Probing the picture's shape failed; using "
                            "its stored size:"
                         << error.what();
@@ -111,7 +149,8 @@ ClipEditorViewModel::~ClipEditorViewModel() {
             dropTakes(clip_.voiceOverPath, edited.voiceOverPath);
             return;
         } catch (const std::exception& error) {
-            qWarning().noquote() << "[ClipEditor] Saving the clip on close failed:" << error.what();
+            qCWarning(lcEditor).noquote()
+                << "[ClipEditor] Saving the clip on close failed:" << error.what();
         }
     }
     // Takes of this session that no stored clip names would be left behind.
@@ -121,58 +160,18 @@ ClipEditorViewModel::~ClipEditorViewModel() {
 // ---- opening --------------------------------------------------------------------
 
 void ClipEditorViewModel::loadState(const core::Clip& clip) {
-    startTime_ = clip.startTime;
-    endTime_ = clip.endTime;
-    originalStart_ = clip.startTime;
-    originalEnd_ = clip.endTime;
-    title_ = clip.title;
-    hookText_ = clip.hookText;
-    ++cuts_->fillerCutGeneration_;
+    trim_->load(clip);
+    titles_->load(clip);
     audio_->load(treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON),
                  clip.voiceOverPath);
-    brand_->loadHookFrame(clip);
-    loadVoiceOverCaptions();
-    colorAdjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
-    keepSegments_.clear();
-    fillerCutJSON_ = clip.fillerCutJSON;
-    if (auto plan = core::FillerCutPlan::fromJSON(clip.fillerCutJSON))
-        keepSegments_ = plan->keepSegments;
+    brand_->load(clip, services_.defaultBorder);
+    captionText_->loadVoiceOverCaptions(audio_->voiceOverPath());
+    colour_->load(clip);
+    cuts_->load(clip);
 
-    const auto framing = core::ClipReframeData::fromJSON(clip.cropRectJSON);
-    cropRect_ = baseAspectCrop_ = staticPrimaryCrop_ = framing.primaryCrop;
-    zoomLevel_ = 1.0;
-    layoutMode_ = framing.layoutMode;
-    speakerA_ = framing.speakerA;
-    speakerB_ = framing.speakerB;
-    speakerAZoom_ = framing.speakerAZoom;
-    speakerBZoom_ = framing.speakerBZoom;
-    speakerAName_ = framing.speakerAName;
-    speakerBName_ = framing.speakerBName;
-    speakerAColor_ = framing.speakerAColorHex;
-    speakerBColor_ = framing.speakerBColorHex;
-    sceneAwareEnabled_ = framing.sceneAwareEnabled;
-    timelineSegments_ = framing.timelineSegments;
-    easeDuration_ = framing.easeDuration;
-    framing_->refitSpeakerMaxSizes();
-    std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
+    framing_->load(clip);
 
-    // A clip that stores no look (or one that no longer reads) keeps the look
-    // on screen: clean at large size when the editor opens, and on a revert
-    // whatever the user had chosen, which the next save then stores.
-    if (clip.captionStyleJSON) {
-        if (auto style = captions::CaptionStyle::decode(*clip.captionStyleJSON)) {
-            captionStyle_ = *style;
-            if (captionStyle_.hasEmojiReact && !captionStyle_.emojiReactEnabled) {
-                captionStyle_.hasEmojiReact = false;
-                captionStyle_.emojiReactEnabled = true;
-            }
-            captionsEnabled_ = style->isEnabled;
-        }
-    }
-    borderStyle_ = services_.defaultBorder;
-    if (clip.borderStyleJSON)
-        if (auto border = captions::ClipBorderStyle::decode(*clip.borderStyleJSON))
-            borderStyle_ = *border;
+    captionLook_->load(clip);
 
     applyAudioToPlayer();
     captionText_->reloadCaptions();
@@ -190,12 +189,7 @@ void ClipEditorViewModel::updateSourceAspectRatio(double ratio) {
     if (!(ratio > 0.0) || !std::isfinite(ratio)) return;
     if (std::abs(ratio - sourceAspect_) > 0.01) {
         sourceAspect_ = ratio;
-        // The stored crop stays as it is: only the target shape is read again
-        // against the real source, and nothing is recorded as an edit.
-        // A shape the user already chose stays.
-        if (framingGeneration_ == 0)
-            std::tie(targetWidth_, targetHeight_) = inferredReframeTarget(cropRect_, sourceAspect_);
-        framing_->refitSpeakerMaxSizes();
+        framing_->sourceShapeChanged();
         emit framingChanged();
     }
     hasProbedSourceAspect_ = true;
@@ -206,7 +200,7 @@ void ClipEditorViewModel::updatePreviewGeometryReady() {
     // A cut clip is laid out once its spliced preview plays (or could not be
     // made, and the jump cut plays instead); without a player there is
     // nothing to wait for.
-    const bool cutSettled = keepSegments_.empty() || playback_->isSplicedPreviewActive() ||
+    const bool cutSettled = cuts_->keepSegments().empty() || playback_->isSplicedPreviewActive() ||
                             playback_->splicedPreviewFailed() || !services_.player;
     const bool ready = hasProbedSourceAspect_ && cutSettled;
     if (ready == previewGeometryReady_) return;
@@ -215,42 +209,44 @@ void ClipEditorViewModel::updatePreviewGeometryReady() {
 }
 
 double ClipEditorViewModel::previewAspectRatio() const {
-    if (layoutMode_ != core::ReframeLayoutMode::single) return 0.5625;
-    if (!isFullFrame(cropRect_)) return targetWidth_ / std::max(targetHeight_, 0.001);
+    if (framing_->reframeLayoutMode() != core::ReframeLayoutMode::single) return 0.5625;
+    if (!isFullFrame(framing_->cropRect())) {
+        const auto [width, height] = framing_->reframeTarget();
+        return width / std::max(height, 0.001);
+    }
     // Uncropped, the export fits the whole picture into its own frame.
     if (const auto frame = exportFrameAspect(services_.exportAspectRatio)) return *frame;
     if (!hasProbedSourceAspect_) return 0.5625;
     return std::max(sourceAspect_, 0.05);
 }
 
+int ClipEditorViewModel::currentCaptionWordIndex() const {
+    return activeCaptionPosition(playback_->clipPlaybackTime()).word;
+}
+
+std::vector<captions::EmojiTimelineEvent> ClipEditorViewModel::emojiReactTimeline() const {
+    // The reactions the export burns: the shown captions' words with the
+    // language model's suggestions for the clip.
+    const auto rationale = clip_.decodedRationale();
+    return captions::emojiReactionsForCaptionLines(captions(),
+                                                   rationale ? rationale->llmEmojis : std::nullopt);
+}
+
 double ClipEditorViewModel::effectiveDuration() const {
-    if (!keepSegments_.empty()) return core::FillerCutPlan::keptDuration(keepSegments_);
-    return std::max(endTime_ - startTime_, 0.1);
+    if (const auto& kept = cuts_->keepSegments(); !kept.empty())
+        return core::FillerCutPlan::keptDuration(kept);
+    return std::max(endTime() - startTime(), 0.1);
 }
 
 QString ClipEditorViewModel::effectiveHookText() const {
-    const QString hook = hookText_.trimmed();
+    const QString hook = titles_->hookText().trimmed();
     if (!hook.isEmpty()) return hook;
     QStringList texts;
-    for (const auto& line : captions_) texts << line.text;
-    return language::ClipMetadataGenerator::generateHooks(title_, texts);
+    for (const auto& line : captions()) texts << line.text;
+    return language::ClipMetadataGenerator::generateHooks(titles_->title(), texts);
 }
 
 // ---- edit tracking and saving ---------------------------------------------------
-
-void ClipEditorViewModel::setTitle(const QString& title) {
-    if (title == title_) return;
-    title_ = title;
-    emit titleChanged();
-    markEdited();
-}
-
-void ClipEditorViewModel::setHookText(const QString& hook) {
-    if (hook == hookText_) return;
-    hookText_ = hook;
-    emit hookOptionsChanged();
-    markEdited();
-}
 
 void ClipEditorViewModel::markEdited() {
     if (!editTrackingEnabled_ || suspendEditTracking_ || clipDeleted_) return;
@@ -279,18 +275,16 @@ void ClipEditorViewModel::setUnsaved(bool unsaved) {
 
 core::Clip ClipEditorViewModel::buildEditedClip() const {
     core::Clip edited = clip_;
-    edited.title = title_;
-    edited.startTime = startTime_;
-    edited.endTime = endTime_;
-    edited.fillerCutJSON = fillerCutJSON_;
-    edited.hookText = hookText_;
+    edited.title = titles_->title();
+    edited.startTime = startTime();
+    edited.endTime = endTime();
+    edited.fillerCutJSON = cuts_->fillerCutJSON();
+    edited.hookText = titles_->hookText();
     edited.voiceOverPath = audio_->storedVoiceOverPath();
     edited.cropRectJSON = framing_->makeReframeData().toJsonText();
-    captions::CaptionStyle style = captionStyle_;
-    style.isEnabled = captionsEnabled_;
-    edited.captionStyleJSON = style.toJsonText();
-    edited.borderStyleJSON = borderStyle_.toJsonText();
-    edited.colorAdjustmentsJSON = colorAdjustments_.toJSONText();
+    edited.captionStyleJSON = captionLook_->storedStyleJSON();
+    edited.borderStyleJSON = brand_->borderStyle().toJsonText();
+    edited.colorAdjustmentsJSON = colour_->colorAdjustments().toJSONText();
     edited.audioAdjustmentsJSON = audio_->audioAdjustments().toJSONText();
     edited.hookCardJSON = brand_->hookCard().toJSONText();
     return edited;
@@ -305,7 +299,7 @@ bool ClipEditorViewModel::saveNow() {
         if (!services_.store) throw core::Error(QStringLiteral("The project store is not open."));
         services_.store->updateClip(edited);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "[ClipEditor] Saving the clip failed:" << error.what();
+        qCWarning(lcEditor).noquote() << "[ClipEditor] Saving the clip failed:" << error.what();
         saveFailure_ = QStringLiteral("Couldn’t save your changes to “%1”: %2")
                            .arg(edited.title, QString::fromUtf8(error.what()));
         setUnsaved(true);
@@ -381,7 +375,7 @@ void ClipEditorViewModel::clipWasDeleted() {
                                      "The clip “%1” was deleted, so its editor closed "
                                      "without saving.")
                                      .arg(title);
-    qInfo().noquote() << "[ClipEditor]" << notice;
+    qCInfo(lcEditor).noquote() << "[ClipEditor]" << notice;
     if (services_.showError) services_.showError(notice);
 }
 
@@ -397,33 +391,120 @@ QString ClipEditorViewModel::workFolder() const {
     return folder;
 }
 
+// ---- the audio model -------------------------------------------------------------------
+
+void ClipEditorViewModel::setupAudioModel() {
+    treatments::VoiceOverService* recorder = services_.voiceOver;
+    if (!recorder) {
+        ownRecorder_ =
+            std::make_unique<treatments::VoiceOverService>(std::make_unique<NoMicrophones>());
+        recorder = ownRecorder_.get();
+    }
+    audio_ = std::make_unique<EditorAudioModel>(*this, *recorder);
+    audio_->setCountdownInterval(services_.voiceOverCountdownStepMs);
+    EditorAudioModel* audio = audio_.get();
+    connect(audio, &treatments::ClipAudioViewModel::audioAdjustmentsChanged, this,
+            &ClipEditorViewModel::adjustmentsChanged);
+    connect(audio, &treatments::ClipAudioViewModel::voiceOverChanged, this,
+            &ClipEditorViewModel::voiceOverChanged);
+    connect(audio, &treatments::ClipAudioViewModel::recordingStateChanged, this,
+            &ClipEditorViewModel::voiceOverChanged);
+    connect(captionText_.get(), &EditorCaptionTextModel::transcriptionStateChanged, audio,
+            &treatments::ClipAudioViewModel::transcriptionChanged);
+    connect(this, &ClipEditorViewModel::saveStateChanged, audio,
+            &treatments::ClipAudioViewModel::unsavedChangesChanged);
+    connect(audio, &treatments::ClipAudioViewModel::errorChanged, this, [this] {
+        if (!audio_->lastError().isEmpty()) reportError(audio_->lastError());
+    });
+    voiceOver_->followRecording();
+}
+
+treatments::ClipAudioViewModel& ClipEditorViewModel::audioModel() const {
+    return *audio_;
+}
+
+void ClipEditorViewModel::applyAudioToPlayer() {
+    audio_->applyAudioAdjustmentsToPlayer();
+}
+
+// ---- the range and the undo stack ---------------------------------------------------
+
+QUndoStack* ClipEditorViewModel::undoStack() {
+    return windowUndoStack_ ? windowUndoStack_.data() : &ownedUndoStack_;
+}
+
+void ClipEditorViewModel::setWindowUndoStack(QUndoStack* stack) {
+    windowUndoStack_ = stack;
+}
+
+void ClipEditorViewModel::rangeDidChange(TrimPlayheadAction playhead) {
+    // A new range invalidates the cut plan, which is measured from the old start,
+    // and the line that told of it.
+    cuts_->dropCut();
+    if (!cuts_->isApplyingFillerCut()) cuts_->clearFillerMessage();
+    captionText_->rangeChanged();
+    if (playhead == TrimPlayheadAction::seekToStart) playback_->seek(startTime());
+    markEdited();
+}
+
+// ---- voice-over takes -----------------------------------------------------------------
+
+void ClipEditorViewModel::dropTakes(const std::optional<QString>& previous,
+                                    const std::optional<QString>& keep) {
+    const auto kept = treatments::VoiceOverPaths::resolve(keep);
+    QStringList doomed = sessionTakes_;
+    if (const auto old = treatments::VoiceOverPaths::resolve(previous)) doomed << *old;
+    sessionTakes_.clear();
+    for (const QString& take : doomed) {
+        if (kept && take == *kept) {
+            sessionTakes_ << take;
+            continue;
+        }
+        removeVoiceOverTakeFiles(take);
+    }
+}
+
 // ---- copies to the other clips --------------------------------------------------------
 
 ApplyToAllResult ClipEditorViewModel::copyToOtherClips(core::Clip::Column column,
                                                        const std::function<void(core::Clip&)>& set,
                                                        const QString& what) {
     ApplyToAllResult result;
-    QString error;
+    std::vector<core::Clip> others;
     try {
-        if (!services_.store) throw core::Error(QStringLiteral("The project store is not open."));
-        std::vector<core::Clip> others;
+        if (!services_.store || !services_.store->isOpen())
+            throw core::Error(QStringLiteral("The project store is not open."));
         for (auto& other : services_.store->fetchClips(clip_.projectId))
-            if (other.id != clip_.id) others.push_back(other);
-        services_.store->write([&](core::SqlConnection&) {
-            for (core::Clip& other : others) {
-                set(other);
-                services_.store->updateClipColumns(other, {column});
-            }
-            return 0;
-        });
-        result.written = int(others.size());
+            if (other.id != clip_.id) others.push_back(std::move(other));
     } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
-        result.written = 0;
         result.failed = 1;
+        reportError(QStringLiteral("Couldn’t apply %1 to the other clips: %2")
+                        .arg(what, QString::fromUtf8(failure.what())));
+        return result;
+    }
+    // Each clip is written on its own: one that cannot be written leaves the
+    // others as they are written.
+    QString lastError;
+    for (core::Clip& other : others) {
+        set(other);
+        try {
+            services_.store->updateClipColumns(other, {column});
+            ++result.written;
+        } catch (const std::exception& failure) {
+            ++result.failed;
+            lastError = QString::fromUtf8(failure.what());
+            qCWarning(lcEditor).noquote() << "[ClipEditor] Applying" << what << "to clip"
+                                          << other.id.toString() << "failed:" << lastError;
+        }
     }
     if (result.failed > 0)
-        reportError(QStringLiteral("Couldn’t apply %1 to the other clips: %2").arg(what, error));
+        reportError(
+            QStringLiteral("Applied %1 to %2 of %3 other clips; %4 could not be written: %5")
+                .arg(what)
+                .arg(result.written)
+                .arg(result.written + result.failed)
+                .arg(result.failed)
+                .arg(lastError));
     return result;
 }
 

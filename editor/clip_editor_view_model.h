@@ -67,23 +67,25 @@ public:
     // ---- the clip ----------------------------------------------------------------------
     const core::Clip& clip() const { return clip_; }
     const core::Project& project() const { return project_; }
-    double startTime() const { return startTime_; }
-    double endTime() const { return endTime_; }
+    double startTime() const { return trim_->range().start; }
+    double endTime() const { return trim_->range().end; }
     // The range the editor opened with.
-    TrimRange originalRange() const { return {originalStart_, originalEnd_}; }
-    const QString& title() const { return title_; }
-    void setTitle(const QString& title);
-    const QString& hookText() const { return hookText_; }
-    void setHookText(const QString& hook);
+    TrimRange originalRange() const { return trim_->originalRange(); }
+    const QString& title() const { return titles_->title(); }
+    void setTitle(const QString& title) { titles_->setTitle(title); }
+    const QString& hookText() const { return titles_->hookText(); }
+    void setHookText(const QString& hook) { titles_->setHookText(hook); }
     QString effectiveHookText() const;
     // Kept length after filler cuts, else max(end − start, 0.1).
     double effectiveDuration() const;
     // The kept stretches of a filler cut (offsets from the start); empty when uncut.
-    const std::vector<TimeRange>& fillerKeepSegments() const { return keepSegments_; }
-    const captions::CaptionStyle& captionStyle() const { return captionStyle_; }
-    bool isCaptionsEnabled() const { return captionsEnabled_; }
-    const captions::ClipBorderStyle& borderStyle() const { return borderStyle_; }
-    const treatments::VideoAdjustments& colorAdjustments() const { return colorAdjustments_; }
+    const std::vector<TimeRange>& fillerKeepSegments() const { return cuts_->keepSegments(); }
+    const captions::CaptionStyle& captionStyle() const { return captionLook_->captionStyle(); }
+    bool isCaptionsEnabled() const { return captionLook_->isCaptionsEnabled(); }
+    const captions::ClipBorderStyle& borderStyle() const { return brand_->borderStyle(); }
+    const treatments::VideoAdjustments& colorAdjustments() const {
+        return colour_->colorAdjustments();
+    }
 
     // ---- the preview's shape -------------------------------------------------------------
     double sourceVideoAspectRatio() const { return sourceAspect_; }
@@ -94,20 +96,26 @@ public:
     double previewAspectRatio() const;
 
     // ---- the captions as shown (edited, cut, masked, translated) --------------------------
-    const captions::CaptionLines& captions() const { return captions_; }
-    bool captionsAreFromFallbackPlaceholder() const { return captionsArePlaceholder_; }
+    const captions::CaptionLines& captions() const { return captionText_->captions(); }
+    bool captionsAreFromFallbackPlaceholder() const {
+        return captionText_->captionsAreFromFallbackPlaceholder();
+    }
     // Index of the line shown at a time of the playing timeline, or −1.
-    int activeCaptionLineIndex(double clipTime) const;
+    int activeCaptionLineIndex(double clipTime) const {
+        return captionText_->activeCaptionLineIndex(clipTime);
+    }
     // The shown captions in display chunks, and the one visible at a time of
     // the playing timeline, or −1.
     const std::vector<captions::CaptionTimingRepair::SyncChunk>& captionChunks() const {
-        return captionChunks_;
+        return captionText_->captionChunks();
     }
-    int activeChunkIndex(double clipTime) const;
+    int activeChunkIndex(double clipTime) const { return activeCaptionPosition(clipTime).line; }
     // The chunk and the word within it at a time of the playing timeline: the
     // word being spoken, else the last one begun (a pause keeps it lit), else
     // the chunk's first word; (−1, −1) when no chunk is shown.
-    captions::CoreASSGenerator::ActivePosition activeCaptionPosition(double clipTime) const;
+    captions::CoreASSGenerator::ActivePosition activeCaptionPosition(double clipTime) const {
+        return captionText_->activeCaptionPosition(clipTime);
+    }
     // The word index of activeCaptionPosition at the playhead.
     int currentCaptionWordIndex() const;
     // Emoji reactions timed to the shown captions' words on the playing timeline.
@@ -148,7 +156,35 @@ public:
     QUndoStack* undoStack();
     void setWindowUndoStack(QUndoStack* stack);
 
+    // ---- what the models beside the draft share ------------------------------------------
+    const ClipEditorServices& services() const { return services_; }
+    // The token of the draft's background work: cancelled when it closes.
+    const core::CancellationToken& backgroundToken() const { return backgroundWork_; }
+    // Shows an error the user must see.
+    void reportError(const QString& message);
+    // Writes one column of every other clip of the project, each clip on its
+    // own: a clip that cannot be written is counted and the next one follows.
+    // A failure is reported with how many clips were written.
+    ApplyToAllResult copyToOtherClips(core::Clip::Column column,
+                                      const std::function<void(core::Clip&)>& set,
+                                      const QString& what);
+
+    // The project's row as read again (its editing media changed).
+    void updateProject(const core::Project& project) { project_ = project; }
+    // Where the editor's scratch files go (made when missing).
+    QString workFolder() const;
+    // Unsaved without an autosave: a change the user saves or drops.
+    void markUnsaved() { setUnsaved(true); }
+    // A take this session recorded: it goes unless a save keeps it.
+    void noteSessionTake(const QString& path) { sessionTakes_ << path; }
+    // The player follows the audio mix.
+    void applyAudioToPlayer();
+    // Whether the preview knows its shape (the source's, and a cut's splice).
+    void updatePreviewGeometryReady();
+
     // ---- the models beside the draft -------------------------------------------------------
+    // The open clip's audio model as the editor runs it.
+    EditorAudioModel& audio() const { return *audio_; }
     EditorTrimModel& trim() const { return *trim_; }
     EditorTitlesModel& titles() const { return *titles_; }
     EditorFramingModel& framing() const { return *framing_; }
@@ -180,38 +216,13 @@ signals:
     void clipDeleted();
 
 private:
-    friend class EditorAudioModel;
-    friend class EditorTrimModel;
-    friend class EditorTitlesModel;
-    friend class EditorFramingModel;
-    friend class EditorVoiceOverModel;
-    friend class EditorCaptionsModel;
-    friend class EditorCaptionTextModel;
-    friend class EditorCutsModel;
-    friend class EditorColourModel;
-    friend class EditorBrandModel;
-    friend class EditorPlaybackModel;
     void loadState(const core::Clip& clip);
     void setupAudioModel();
-    void reportError(const QString& message);
     void clipWasDeleted();
     void flashSavedConfirmation();
     void setUnsaved(bool unsaved);
-    QString workFolder() const;
-    // The range moves (the trim's live drag stops here).
-    void assignRange(TrimRange range);
     // After a finished range change: the cut plan and the captions follow it.
     void rangeDidChange(TrimPlayheadAction playhead);
-    void setCaptions(captions::CaptionLines lines);
-    void buildCaptionChunks();
-    void applyAudioToPlayer();
-    void updatePreviewGeometryReady();
-    // Writes one column of every other clip of the project in one
-    // transaction; a failure is reported as "Couldn’t apply `what` …".
-    ApplyToAllResult copyToOtherClips(core::Clip::Column column,
-                                      const std::function<void(core::Clip&)>& set,
-                                      const QString& what);
-    void loadVoiceOverCaptions();
     // Deletes this session's takes and `previous` (with their captions),
     // except the take `keep` names.
     void dropTakes(const std::optional<QString>& previous, const std::optional<QString>& keep);
@@ -219,12 +230,6 @@ private:
     ClipEditorServices services_;
     core::Clip clip_;
     core::Project project_;
-    double startTime_ = 0.0;
-    double endTime_ = 0.0;
-    double originalStart_ = 0.0;
-    double originalEnd_ = 0.0;
-    QString title_;
-    QString hookText_;
 
     bool editTrackingEnabled_ = false;
     bool suspendEditTracking_ = false;
@@ -239,53 +244,11 @@ private:
     QPointer<QUndoStack> windowUndoStack_;
     core::CancellationToken backgroundWork_;
 
-    captions::CaptionLines captions_;
-    // The captions before a filler cut, which the cut is planned on.
-    captions::CaptionLines uncutCaptions_;
-    bool captionsArePlaceholder_ = false;
-    // Counts every change of the shown captions: work that began on older
-    // captions drops its result.
-    quint64 captionGeneration_ = 0;
-    std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
-    captions::CaptionLines captionChunkLines_;
-    captions::CaptionStyle captionStyle_;
-    bool captionsEnabled_ = true;
-    captions::ClipBorderStyle borderStyle_;
-    treatments::VideoAdjustments colorAdjustments_;
-    std::vector<TimeRange> keepSegments_;
-    std::optional<QString> fillerCutJSON_;
-
-    core::CropRect cropRect_;
-    core::CropRect baseAspectCrop_;
-    core::CropRect staticPrimaryCrop_;
-    double zoomLevel_ = 1.0;
-    double targetWidth_ = 16.0;
-    double targetHeight_ = 9.0;
-    double focusX_ = 0.5;
-    double focusY_ = 0.5;
-    core::ReframeLayoutMode layoutMode_ = core::ReframeLayoutMode::single;
-    core::CropRect speakerA_;
-    core::CropRect speakerB_;
-    QString speakerAName_;
-    QString speakerBName_;
-    QString speakerAColor_;
-    QString speakerBColor_;
-    double speakerAZoom_ = 1.0;
-    double speakerBZoom_ = 1.0;
-    double speakerMaxWidth_ = 1.0;
-    double speakerMaxHeight_ = 1.0;
-    bool sceneAwareEnabled_ = false;
-    std::vector<core::ReframeTimelineSegment> timelineSegments_;
-    double easeDuration_ = 0.25;
-    quint64 framingGeneration_ = 0;
     double sourceAspect_ = 16.0 / 9.0;
     bool hasProbedSourceAspect_ = false;
     bool previewGeometryReady_ = false;
 
-    // The take's own captions, which stand in for the transcript's.
-    captions::CaptionLines voiceOverCaptions_;
     QStringList sessionTakes_;
-    QTimer voStopTimer_;
     // Without a recorder the Audio tab lists no microphone.
     std::unique_ptr<treatments::VoiceOverService> ownRecorder_;
     std::unique_ptr<EditorAudioModel> audio_;

@@ -78,10 +78,14 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     EXPECT_EQ(stored, QStringList({"Tomatoes"}));
     EXPECT_TRUE(lineTexts(model.captions()).join(' ').contains("Tomatoes"));
 
-    // The inserted filler is cut; the cut is saved at once.
+    // The inserted filler is cut; the cut is saved at once and plays from its
+    // first kept stretch.
+    player->pause();
     model.cuts().removeFillers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cuts().isApplyingFillerCut(); }, 30000));
     ASSERT_FALSE(model.fillerKeepSegments().empty()) << model.cuts().fillerMessage().toStdString();
+    EXPECT_TRUE(player->playing);
+    EXPECT_DOUBLE_EQ(model.playback().clipPlaybackTime(), 0.0);
     EXPECT_TRUE(model.cuts().fillerMessage().startsWith("Removed "))
         << model.cuts().fillerMessage().toStdString();
     EXPECT_FALSE(lineTexts(model.captions()).join(' ').contains(QRegularExpression("\\bum\\b")));
@@ -211,6 +215,7 @@ TEST(ClipEditor, UncroppedClipPreviewsInTheExportsFrame) {
     core::ClipReframeData framing;
     framing.primaryCrop = {0.1, 0.0, 0.6, 1.0};  // 4:5 of the 4:3 talk video
     cropped.cropRectJSON = framing.toJsonText();
+    // A crop of no editor shape (4:5 is one of the export's only) opens as 9:16.
     const struct {
         const char* name;
         const core::Clip& clip;
@@ -222,7 +227,7 @@ TEST(ClipEditor, UncroppedClipPreviewsInTheExportsFrame) {
         {"4:5 export", uncropped, A::portrait45, 0.8},
         {"16:9 export", uncropped, A::landscape, 16.0 / 9.0},
         {"source-shaped export", uncropped, A::source, 4.0 / 3.0},
-        {"cropped clip, square export", cropped, A::square, 0.8},
+        {"cropped clip, square export", cropped, A::square, 9.0 / 16.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,15 +256,15 @@ TEST(ClipEditor, OpeningNeverRewritesFramingOrTitle) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.isPreviewGeometryReady(); }, 10000));
     EXPECT_NEAR(model.sourceVideoAspectRatio(), 4.0 / 3.0, 0.01);
     EXPECT_EQ(model.framing().cropRect(), framing.primaryCrop);
-    EXPECT_NEAR(model.previewAspectRatio(), 0.8, 1e-9);
+    EXPECT_EQ(model.framing().reframeTarget(), std::make_pair(9.0, 16.0));
     EXPECT_EQ(model.title(), clip.title);
     EXPECT_FALSE(model.hasUnsavedChanges());
     EXPECT_EQ(core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).primaryCrop,
               framing.primaryCrop);
 }
 
-// "Apply to all" writes only the named column of the other clips and says
-// how many it wrote.
+// "Apply to all" writes only the named column of the other clips, each on its
+// own, and says how many it wrote.
 TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
     EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
@@ -290,6 +295,45 @@ TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
     EXPECT_EQ(copied.primaryCrop, model.framing().cropRect());
     EXPECT_FALSE(copied.sceneAwareEnabled);
     EXPECT_EQ(world.stored(self.id), self) << "the edited clip's own row is left to its save";
+
+    // The whole framing travels, the layout and speaker panels too; the shots,
+    // which hold this clip's source times, do not.
+    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
+    model.framing().setSpeakerColorHex(SpeakerLayer::b, QStringLiteral("#22AA44"));
+    ASSERT_EQ(model.framing().applyReframeToAllClips().written, others);
+    auto expected = model.framing().makeReframeData();
+    expected.timelineSegments.clear();
+    expected.sceneAwareEnabled = false;
+    EXPECT_EQ(core::ClipReframeData::fromJSON(world.stored(other.id).cropRectJSON), expected);
+
+    // A row that cannot be written is counted and the others are still written.
+    core::Clip locked = other;
+    locked.id = QUuid::createUuid();
+    locked.title = QStringLiteral("Locked Clip");
+    world.store.saveClip(locked);
+    world.store.write([](core::SqlConnection& c) {
+        c.executeScript(
+            QStringLiteral("CREATE TRIGGER refuseLockedClip BEFORE UPDATE ON clip "
+                           "WHEN OLD.title = 'Locked Clip' BEGIN SELECT RAISE(ABORT, 'refused'); "
+                           "END;"));
+    });
+    grade.saturation = -25;
+    model.colour().setColorAdjustments(grade);
+    const auto partial = model.colour().applyColorAdjustmentsToAllClips();
+    EXPECT_EQ(partial.written, others);
+    EXPECT_EQ(partial.failed, 1);
+    EXPECT_EQ(treatments::VideoAdjustments::fromJSON(world.stored(other.id).colorAdjustmentsJSON),
+              grade);
+    EXPECT_NE(treatments::VideoAdjustments::fromJSON(world.stored(locked.id).colorAdjustmentsJSON),
+              grade);
+    ASSERT_EQ(world.errors.size(), 1);
+    EXPECT_TRUE(world.errors.back().startsWith(
+        QStringLiteral(
+            "Applied the colour settings to %1 of %2 other clips; 1 could not be written")
+            .arg(others)
+            .arg(others + 1)))
+        << world.errors.back().toStdString();
+    world.errors.clear();
 
     // Without a store nothing is written, and that is said, not shown as done.
     auto storeless = world.services(60000);

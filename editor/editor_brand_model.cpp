@@ -24,7 +24,12 @@ QString EditorBrandModel::hookFrameSettingsKey(const QUuid& clipId) {
            clipId.toString(QUuid::WithoutBraces).toUpper();
 }
 
-void EditorBrandModel::loadHookFrame(const core::Clip& clip) {
+void EditorBrandModel::load(const core::Clip& clip,
+                            const captions::ClipBorderStyle& defaultBorder) {
+    border_ = defaultBorder;
+    if (clip.borderStyleJSON)
+        if (auto border = captions::ClipBorderStyle::decode(*clip.borderStyleJSON))
+            border_ = *border;
     const model::HookCard card = model::HookCard::fromJSON(clip.hookCardJSON);
     hookFrameEnabled_ = card.enabled;
     hookFrameDuration_ = card.duration;
@@ -47,14 +52,14 @@ void EditorBrandModel::setHookFrameDuration(double seconds) {
 }
 
 void EditorBrandModel::setBorderStyle(const captions::ClipBorderStyle& style) {
-    draft_.borderStyle_ = style;
-    emit draft_.captionStyleChanged();
+    border_ = style;
+    emit borderStyleChanged();
     draft_.markEdited();
 }
 
 void EditorBrandModel::applyBrandKit(const brandkit::BrandKit& kit) {
     draft_.captionLook().applyBrandKitCaptionStyle(kit);
-    if (!(draft_.borderStyle_ == kit.defaultBorderStyle)) setBorderStyle(kit.defaultBorderStyle);
+    if (!(border_ == kit.defaultBorderStyle)) setBorderStyle(kit.defaultBorderStyle);
     if (kit.autoHeadlineEnabled) {
         const double d = kit.headlineStyle.duration;
         setHookFrameEnabled(true);
@@ -70,9 +75,9 @@ void EditorBrandModel::resetClipBranding() {
         style = captions::CaptionStyle::preset(captions::CaptionPreset::clean);
         style.size = captions::CaptionSize::large;
     });
-    if (!draft_.captionsEnabled_) look.setCaptionsEnabled(true);
+    if (!look.isCaptionsEnabled()) look.setCaptionsEnabled(true);
     const captions::ClipBorderStyle plain;
-    if (!(draft_.borderStyle_ == plain)) setBorderStyle(plain);
+    if (!(border_ == plain)) setBorderStyle(plain);
     setHookFrameEnabled(false);
 }
 

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QUuid>
 
-#include <utility>
-
 namespace vantorel::brandkit {
 struct BrandKit;
 }
@@ -20,8 +18,7 @@ class ClipEditorViewModel;
 
 // The Brand tab's edits of the open clip: the brand kit's look applied or
 // taken off, the border, and the hook card (also switched on the Titles tab).
-// The border is the draft's; the hook card's choices live here. Both are
-// saved with the clip's row whenever the draft saves.
+// Both are saved with the clip's row whenever the draft saves.
 // Main thread only.
 class EditorBrandModel : public QObject {
     Q_OBJECT
@@ -34,7 +31,11 @@ public:
     double hookFrameDuration() const { return hookFrameDuration_; }
     void setHookFrameEnabled(bool enabled);
     void setHookFrameDuration(double seconds);
+    const captions::ClipBorderStyle& borderStyle() const { return border_; }
     void setBorderStyle(const captions::ClipBorderStyle& style);
+    // The stored clip's border (else the default one) and hook card choices;
+    // not an edit.
+    void load(const core::Clip& clip, const captions::ClipBorderStyle& defaultBorder);
     // The kit's caption look, border and (when its headline is on) hook card
     // with the headline's duration clamped to 1…2 s.
     void applyBrandKit(const brandkit::BrandKit& kit);
@@ -51,12 +52,11 @@ public:
 
 signals:
     void hookFrameChanged();
+    void borderStyleChanged();
 
 private:
-    friend class ClipEditorViewModel;
-    void loadHookFrame(const core::Clip& clip);
-
     ClipEditorViewModel& draft_;
+    captions::ClipBorderStyle border_;
     bool hookFrameEnabled_ = false;
     double hookFrameDuration_ = 1.5;
 };

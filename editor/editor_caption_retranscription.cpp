@@ -5,6 +5,7 @@
 #include "core/background_work.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "editor/transcript_merge.h"
 #include "media/audio_service.h"
 
@@ -22,21 +23,21 @@ namespace Repair = captions::CaptionTimingRepair;
 
 void EditorCaptionTextModel::schedulePreciseCaptionRefresh() {
     preciseRefreshTimer_.stop();
-    if (!draft_.services_.transcribe || preciseRefreshTried_) return;
+    if (!draft_.services().transcribe || preciseRefreshTried_) return;
     std::vector<core::WordTiming> words;
-    for (const auto& line : draft_.uncutCaptions_)
+    for (const auto& line : uncutCaptions_)
         words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
-    if (!draft_.captionsArePlaceholder_ &&
-        Repair::timingsCoverDuration(words, std::max(draft_.endTime_ - draft_.startTime_, 0.1)))
+    if (!captionsArePlaceholder_ &&
+        Repair::timingsCoverDuration(words, std::max(draft_.endTime() - draft_.startTime(), 0.1)))
         return;
-    preciseRefreshGeneration_ = draft_.captionGeneration_;
+    preciseRefreshWanted_ = captionChanges_.mark();
     preciseRefreshTimer_.setSingleShot(true);
     preciseRefreshTimer_.setInterval(450);
     preciseRefreshTimer_.disconnect(this);
     connect(&preciseRefreshTimer_, &QTimer::timeout, this, [this] {
-        if (preciseRefreshGeneration_ != draft_.captionGeneration_) return;
+        if (!captionChanges_.stillWanted(preciseRefreshWanted_)) return;
         // Another job on the clip's audio or captions goes first.
-        if (isTranscribing_ || captionRefreshRunning_ || draft_.cuts_->isRemovingFillers_) {
+        if (isTranscribing_ || captionRefreshRunning_ || draft_.cuts().isApplyingFillerCut()) {
             preciseRefreshTimer_.start();
             return;
         }
@@ -60,12 +61,12 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
                            "that finishes."));
         return;
     }
-    if (!draft_.services_.transcribe) {
+    if (!draft_.services().transcribe) {
         say(QStringLiteral("Transcription is not available."));
         return;
     }
     // Both cut the clip's audio and both rewrite the captions' timing.
-    if (draft_.cuts_->isRemovingFillers_) {
+    if (draft_.cuts().isApplyingFillerCut()) {
         say(QStringLiteral("Wait for Remove Fillers to finish, then re-transcribe."));
         return;
     }
@@ -73,21 +74,21 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
     if (userInitiated) isTranscribing_ = true;
     say(QStringLiteral("Starting transcription…"));
 
-    const double clipStart = draft_.startTime_;
-    const double clipEnd = draft_.endTime_;
-    const quint64 generation = draft_.captionGeneration_;
+    const double clipStart = draft_.startTime();
+    const double clipEnd = draft_.endTime();
+    const auto generation = captionChanges_.mark();
     const double cutStart = std::max(clipStart - 2.0, 0.0);
     const double cutLength = std::max(clipEnd + 2.0 - cutStart, 0.5);
     const QString wav =
         QDir(draft_.workFolder())
             .filePath(QStringLiteral("%1_clip_%2_%3_%4.wav")
-                          .arg(draft_.project_.id.toString(QUuid::WithoutBraces).toUpper(),
-                               draft_.clip_.id.toString(QUuid::WithoutBraces).toUpper())
+                          .arg(draft_.project().id.toString(QUuid::WithoutBraces).toUpper(),
+                               draft_.clip().id.toString(QUuid::WithoutBraces).toUpper())
                           .arg(qint64(clipStart))
                           .arg(qint64(clipEnd)));
-    const QString source = draft_.project_.playbackSourcePath();
-    const auto transcribe = draft_.services_.transcribe;
-    const core::CancellationToken token = draft_.backgroundWork_;
+    const QString source = draft_.project().playbackSourcePath();
+    const auto transcribe = draft_.services().transcribe;
+    const core::CancellationToken token = draft_.backgroundToken();
     say(QStringLiteral("Extracting clip audio…"));
 
     struct Outcome {
@@ -130,19 +131,19 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
             if (userInitiated) isTranscribing_ = false;
             if (token.isCancelled()) return;
             if (outcome.audioFailed) {
-                qWarning().noquote()
+                qCWarning(lcEditor).noquote()
                     << "[ClipEditor] Clip audio for re-transcription failed:" << outcome.error;
                 say(QStringLiteral("Audio extraction failed: %1").arg(outcome.error));
             } else if (!outcome.error.isEmpty()) {
-                qWarning().noquote()
+                qCWarning(lcEditor).noquote()
                     << "[ClipEditor] Precise transcription failed:" << outcome.error;
                 say(QStringLiteral("Transcription failed: %1").arg(outcome.error));
-                if (!userInitiated && draft_.services_.showBanner)
-                    draft_.services_.showBanner(
+                if (!userInitiated && draft_.services().showBanner)
+                    draft_.services().showBanner(
                         QStringLiteral("Caption sync failed — showing approximate timings. %1")
                             .arg(outcome.error));
-            } else if (generation != draft_.captionGeneration_ || clipStart != draft_.startTime_ ||
-                       clipEnd != draft_.endTime_) {
+            } else if (!captionChanges_.stillWanted(generation) ||
+                       clipStart != draft_.startTime() || clipEnd != draft_.endTime()) {
                 say(QStringLiteral("The clip changed while it was transcribed; run it again."));
             } else {
                 installRetranscription(outcome.segments, clipStart, clipEnd, userInitiated);
@@ -170,9 +171,9 @@ void EditorCaptionTextModel::installRetranscription(const core::TranscriptSegmen
     for (const auto& segment : fresh)
         heard.insert(heard.end(), segment.wordTimings.begin(), segment.wordTimings.end());
     const bool precise = Repair::hasNaturalTimings(heard);
-    qInfo().noquote() << "[CHUNK SOURCE] preciseRetranscribe captionLines=" << lines.size()
-                      << " totalWordTimings=" << words.size()
-                      << " hasPrecise=" << (precise ? "true" : "false");
+    qCInfo(lcEditor).noquote() << "[CHUNK SOURCE] preciseRetranscribe captionLines=" << lines.size()
+                               << " totalWordTimings=" << words.size()
+                               << " hasPrecise=" << (precise ? "true" : "false");
     if (lines.empty()) {
         say(QStringLiteral("No speech detected in this clip."));
         return;
@@ -184,44 +185,44 @@ void EditorCaptionTextModel::installRetranscription(const core::TranscriptSegmen
     bool stored = false;
     core::TranscriptSegments merged;
     if (!precise) {
-        qInfo().noquote() << "[ClipEditor] Precise re-transcribe lacked token timings — keeping "
-                             "preview timings only (not caching spread).";
+        qCInfo(lcEditor).noquote()
+            << "[ClipEditor] Precise re-transcribe lacked token timings — keeping "
+               "preview timings only (not caching spread).";
     } else {
         try {
-            if (!draft_.services_.store)
+            if (!draft_.services().store)
                 throw core::Error(QStringLiteral("The project store is not open."));
-            const auto cached = draft_.services_.store->loadLatestTranscript(draft_.project_.id);
+            const auto cached = draft_.services().store->loadLatestTranscript(draft_.project().id);
             merged = mergeClipTranscript(cached.value_or(transcript_), fresh, clipStart, clipEnd);
             if (core::DatabaseService::transcriptPassesGuard(
                     merged, core::TranscriptCacheSource::whisperPrecise)) {
-                draft_.services_.store->saveTranscriptSegments(
-                    draft_.project_.id, merged, QStringLiteral("pocketsphinx-en-us"),
+                draft_.services().store->saveTranscriptSegments(
+                    draft_.project().id, merged, QStringLiteral("pocketsphinx-en-us"),
                     core::TranscriptCacheSource::whisperPrecise);
                 stored = true;
             } else {
-                qInfo().noquote() << "[ClipEditor] The transcript cache refused the "
-                                     "re-transcribed words; they are shown for this session only.";
+                qCInfo(lcEditor).noquote()
+                    << "[ClipEditor] The transcript cache refused the "
+                       "re-transcribed words; they are shown for this session only.";
             }
         } catch (const std::exception& error) {
-            qWarning().noquote() << "[ClipEditor] Re-transcribed words not stored:" << error.what();
+            qCWarning(lcEditor).noquote()
+                << "[ClipEditor] Re-transcribed words not stored:" << error.what();
         }
     }
 
-    const bool hadFillerCut = !draft_.keepSegments_.empty() || draft_.fillerCutJSON_.has_value();
-    draft_.keepSegments_.clear();
-    draft_.fillerCutJSON_.reset();
+    const bool hadFillerCut = draft_.cuts().hasFillerCut();
+    draft_.cuts().dropCut();
     if (stored) {
         transcript_ = merged;
         rebuildCaptionsFromTranscript();
         reloadWordTrimWords();
-    } else if (draft_.voiceOverCaptions_.empty()) {
-        draft_.captionsArePlaceholder_ = false;
-        draft_.uncutCaptions_ = lines;
-        draft_.setCaptions(std::move(lines));
+    } else if (voiceOverCaptions_.empty()) {
+        showUncutCaptions(std::move(lines));
     }
     draft_.playback().scheduleSplicedPreviewRebuild();
     if (hadFillerCut) {
-        draft_.cuts_->say(
+        draft_.cuts().say(
             QStringLiteral("Re-transcribe cleared filler cuts. Tap Remove Fillers to re-apply."));
     }
     if (stored)

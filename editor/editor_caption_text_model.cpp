@@ -1,12 +1,15 @@
 #include "editor/editor_caption_text_model.h"
 
+#include "captions/caption_sync_chunks.h"
 #include "captions/caption_timing_checks.h"
 #include "captions/caption_timing_repair.h"
 #include "captions/export_caption_lines.h"
+#include "captions/voice_over_captions.h"
 #include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/text_units.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "editor/transcript_merge.h"
 #include "transcription/project_transcription_preferences.h"
 
@@ -68,16 +71,85 @@ bool labelWords(core::TranscriptSegments& segments, const QSet<QUuid>& ids, qint
 
 EditorCaptionTextModel::EditorCaptionTextModel(ClipEditorViewModel& draft) : draft_(draft) {}
 
+// ---- the captions as shown ---------------------------------------------------------
+
+void EditorCaptionTextModel::showCaptions(captions::CaptionLines lines) {
+    captionChanges_.changed();
+    captions_ = std::move(lines);
+    rebuildCaptionChunks();
+    emit captionsChanged();
+}
+
+void EditorCaptionTextModel::showUncutCaptions(captions::CaptionLines lines) {
+    captionsArePlaceholder_ = false;
+    uncutCaptions_ = lines;
+    showCaptions(std::move(lines));
+}
+
+void EditorCaptionTextModel::rebuildCaptionChunks() {
+    // Always from the lines as shown, so cuts, masks and translations stay
+    // in the preview and its times stay on the playing timeline.
+    std::vector<core::WordTiming> words;
+    for (const auto& line : captions_)
+        words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
+    std::stable_sort(words.begin(), words.end(),
+                     [](const auto& a, const auto& b) { return a.start < b.start; });
+    const auto& style = draft_.captionStyle();
+    const int perRow = int(std::clamp<qint64>(style.wordsPerRow, 1, 4));
+    captionChunks_ = Repair::syncChunks(words, perRow, style, 1080, draft_.effectiveDuration());
+    // The chunks as lines over their visible spans, for the playhead lookup.
+    captionChunkLines_.clear();
+    captionChunkLines_.reserve(captionChunks_.size());
+    for (const auto& chunk : captionChunks_) {
+        captions::CaptionLine line;
+        line.startTime = chunk.visibleStart;
+        line.endTime = chunk.visibleEnd;
+        line.wordTimings = chunk.words;
+        captionChunkLines_.push_back(std::move(line));
+    }
+}
+
+captions::CoreASSGenerator::ActivePosition EditorCaptionTextModel::activeCaptionPosition(
+    double clipTime) const {
+    return captions::CoreASSGenerator::activePosition(captionChunkLines_, clipTime);
+}
+
+int EditorCaptionTextModel::activeCaptionLineIndex(double clipTime) const {
+    for (size_t i = 0; i < captions_.size(); ++i)
+        if (clipTime >= captions_[i].startTime && clipTime < captions_[i].endTime) return int(i);
+    return -1;
+}
+
+void EditorCaptionTextModel::setVoiceOverCaptions(captions::CaptionLines lines) {
+    voiceOverCaptions_ = std::move(lines);
+}
+
+void EditorCaptionTextModel::loadVoiceOverCaptions(const std::optional<QString>& take) {
+    voiceOverCaptions_.clear();
+    if (!take) return;
+    voiceOverCaptions_ =
+        captions::VoiceOverCaptions::read(*take).value_or(captions::CaptionLines{});
+}
+
+void EditorCaptionTextModel::rangeChanged() {
+    uncutCaptions_.clear();
+    // The transcript in memory is the stored one: every word edit reloads it.
+    captionChanges_.changed();
+    preciseRefreshTried_ = false;
+    rebuildCaptionsFromTranscript();
+}
+
 // ---- captions from the transcript ------------------------------------------------
 
 void EditorCaptionTextModel::reloadCaptions() {
-    ++draft_.captionGeneration_;
+    captionChanges_.changed();
     core::TranscriptSegments segments;
-    if (draft_.services_.store) {
+    if (draft_.services().store) {
         try {
-            segments = captions::loadCaptionTranscript(*draft_.services_.store, draft_.project_);
+            segments = captions::loadCaptionTranscript(*draft_.services().store, draft_.project());
         } catch (const std::exception& error) {
-            qWarning().noquote() << "[ClipEditor] Reading the transcript failed:" << error.what();
+            qCWarning(lcEditor).noquote()
+                << "[ClipEditor] Reading the transcript failed:" << error.what();
         }
     }
     transcript_ = std::move(segments);
@@ -87,34 +159,34 @@ void EditorCaptionTextModel::reloadCaptions() {
 
 void EditorCaptionTextModel::rebuildCaptionsFromTranscript() {
     captions::CaptionLines lines =
-        draft_.voiceOverCaptions_.empty()
-            ? captions::transcriptCaptionLines(transcript_, draft_.startTime_, draft_.endTime_,
+        voiceOverCaptions_.empty()
+            ? captions::transcriptCaptionLines(transcript_, draft_.startTime(), draft_.endTime(),
                                                kCaptionFrameRate)
-            : draft_.voiceOverCaptions_;
-    draft_.captionsArePlaceholder_ = false;
-    if (lines.empty() && !rangeHasTranscript(transcript_, draft_.startTime_, draft_.endTime_)) {
+            : voiceOverCaptions_;
+    captionsArePlaceholder_ = false;
+    if (lines.empty() && !rangeHasTranscript(transcript_, draft_.startTime(), draft_.endTime())) {
         // No speech known here: the hook stands in so the caption look can be
         // judged; it is never stored as transcript.
-        const QString hook = draft_.hookText_.trimmed();
+        const QString hook = draft_.hookText().trimmed();
         if (!hook.isEmpty()) {
-            const double length = std::max(draft_.endTime_ - draft_.startTime_, 0.25);
+            const double length = std::max(draft_.endTime() - draft_.startTime(), 0.25);
             auto words = Repair::spreadWords(hook, 0.0, length);
             if (!words.empty()) {
                 lines.push_back(captions::CaptionLine::make(hook, 0.0, length, words));
-                draft_.captionsArePlaceholder_ = true;
+                captionsArePlaceholder_ = true;
             }
         }
     }
-    draft_.uncutCaptions_ = lines;
-    draft_.setCaptions(std::move(lines));
-    draft_.cuts_->restoreFillerCut();
-    if (draft_.voiceOverCaptions_.empty()) schedulePreciseCaptionRefresh();
+    uncutCaptions_ = lines;
+    showCaptions(std::move(lines));
+    draft_.cuts().restoreFillerCut();
+    if (voiceOverCaptions_.empty()) schedulePreciseCaptionRefresh();
 }
 
 // ---- the word-trim list -------------------------------------------------------------
 
 void EditorCaptionTextModel::reloadWordTrimWords() {
-    wordTrimWords_ = trimWordItems(transcript_, draft_.project_.duration);
+    wordTrimWords_ = trimWordItems(transcript_, draft_.project().duration);
     emit wordTrimWordsChanged();
 }
 
@@ -158,16 +230,16 @@ bool EditorCaptionTextModel::storeTranscriptEdit(TranscriptChange change, Applie
     // Edits run one at a time, each reading the stored transcript afresh, so
     // no edit can write over another.
     if (isProcessingEdit_) return false;
-    if (!draft_.services_.store) {
+    if (!draft_.services().store) {
         const core::Error error(QStringLiteral("The project store is not open."));
-        qWarning().noquote() << "[ClipEditor] Word edit failed:" << error.what();
+        qCWarning(lcEditor).noquote() << "[ClipEditor] Word edit failed:" << error.what();
         draft_.reportError(wordEditFailure(error));
         return false;
     }
     isProcessingEdit_ = true;
-    core::DatabaseService* store = draft_.services_.store;
-    const QUuid projectId = draft_.project_.id;
-    const double duration = draft_.project_.duration;
+    core::DatabaseService* store = draft_.services().store;
+    const QUuid projectId = draft_.project().id;
+    const double duration = draft_.project().duration;
     // The transcript in memory stands in when none is stored for the project.
     wordEdits_.run(
         [store, projectId, duration, fallback = transcript_,
@@ -184,7 +256,7 @@ bool EditorCaptionTextModel::storeTranscriptEdit(TranscriptChange change, Applie
         },
         [this, applied = std::move(applied)](StoredEdit edit) {
             if (edit.changed) {
-                ++draft_.captionGeneration_;
+                captionChanges_.changed();
                 transcript_ = std::move(edit.segments);
                 rebuildCaptionsFromTranscript();
                 draft_.titles().autoGenerateMetadata();
@@ -197,7 +269,7 @@ bool EditorCaptionTextModel::storeTranscriptEdit(TranscriptChange change, Applie
             emit wordEditFinished(true);
         },
         [this](const std::exception& error) {
-            qWarning().noquote() << "[ClipEditor] Word edit failed:" << error.what();
+            qCWarning(lcEditor).noquote() << "[ClipEditor] Word edit failed:" << error.what();
             isProcessingEdit_ = false;
             draft_.reportError(wordEditFailure(error));
             emit wordEditFinished(false);
@@ -330,7 +402,7 @@ bool EditorCaptionTextModel::assignSpeakerToEntireClip(qint64 speaker) {
     // The clip's words as they are at the moment of the request.
     QSet<QUuid> ids;
     for (const auto& word : wordTrimWords_)
-        if (draft_.startTime_ < word.absoluteEnd && draft_.endTime_ > word.absoluteStart)
+        if (draft_.startTime() < word.absoluteEnd && draft_.endTime() > word.absoluteStart)
             ids.insert(word.id);
     if (ids.isEmpty()) return true;
     return storeTranscriptEdit([ids, speaker](core::TranscriptSegments& segments) {
@@ -341,13 +413,13 @@ bool EditorCaptionTextModel::assignSpeakerToEntireClip(qint64 speaker) {
 // ---- the transcription language -------------------------------------------------------------
 
 transcription::TranscriptionLanguage EditorCaptionTextModel::transcriptionLanguage() const {
-    return transcription::ProjectTranscriptionPreferences::savedLanguage(draft_.project_.id);
+    return transcription::ProjectTranscriptionPreferences::savedLanguage(draft_.project().id);
 }
 
 void EditorCaptionTextModel::setTranscriptionLanguage(
     transcription::TranscriptionLanguage language) {
     if (language == transcriptionLanguage()) return;
-    transcription::ProjectTranscriptionPreferences::saveLanguage(language, draft_.project_.id);
+    transcription::ProjectTranscriptionPreferences::saveLanguage(language, draft_.project().id);
     emit transcriptionStateChanged();
 }
 
@@ -355,13 +427,13 @@ void EditorCaptionTextModel::setTranscriptionLanguage(
 
 void EditorCaptionTextModel::translateCaptions(
     std::shared_ptr<captions::TranslationSession> session) {
-    if (isTranslating_ || !session || draft_.captions_.empty()) return;
+    if (isTranslating_ || !session || captions_.empty()) return;
     isTranslating_ = true;
-    const quint64 generation = draft_.captionGeneration_;
+    const auto generation = captionChanges_.mark();
     QStringList texts;
-    for (const auto& line : draft_.captions_) texts << line.text;
+    for (const auto& line : captions_) texts << line.text;
     using Outcome = std::optional<QStringList>;
-    const core::CancellationToken token = draft_.backgroundWork_;
+    const core::CancellationToken token = draft_.backgroundToken();
     core::runInBackground(
         this,
         [session, texts, token]() -> Outcome {
@@ -373,7 +445,7 @@ void EditorCaptionTextModel::translateCaptions(
             try {
                 if (!asked.isEmpty()) answers = session->translate(asked, token);
             } catch (const std::exception& error) {
-                qWarning().noquote() << "Translation error:" << error.what();
+                qCWarning(lcEditor).noquote() << "Translation error:" << error.what();
                 return std::nullopt;
             }
             if (answers.size() != asked.size()) return std::nullopt;
@@ -386,13 +458,12 @@ void EditorCaptionTextModel::translateCaptions(
         [this, generation](const Outcome& translated) {
             isTranslating_ = false;
             // A translation of lines that have since changed would bring them back.
-            const bool current = generation == draft_.captionGeneration_;
-            if (!translated || !current ||
-                translated->size() != qsizetype(draft_.captions_.size())) {
+            const bool current = captionChanges_.stillWanted(generation);
+            if (!translated || !current || translated->size() != qsizetype(captions_.size())) {
                 emit translationFinished(false);
                 return;
             }
-            captions::CaptionLines lines = draft_.captions_;
+            captions::CaptionLines lines = captions_;
             for (size_t i = 0; i < lines.size(); ++i) {
                 auto& line = lines[i];
                 if (line.text == translated->at(qsizetype(i))) continue;
@@ -400,7 +471,7 @@ void EditorCaptionTextModel::translateCaptions(
                 // The words of the other language, spread over the line's time.
                 line.wordTimings = Repair::spreadWords(line.text, line.startTime, line.endTime);
             }
-            draft_.setCaptions(std::move(lines));
+            showCaptions(std::move(lines));
             emit translationFinished(true);
         });
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "captions/ass_caption_timing.h"
+#include "captions/caption_line.h"
+#include "captions/caption_sync_chunks.h"
 #include "captions/translation_provider.h"
 #include "captions/word_insertion_timing.h"
 #include "core/background_work.h"
@@ -23,12 +26,48 @@ class ClipEditorViewModel;
 // The words of the open clip's captions: read from the project transcript,
 // corrected, inserted, deleted, replaced and given speakers there (for every
 // clip of the stretch), translated for the session, and transcribed again
-// from the clip's audio. The captions they make are the draft's (its
-// captionsChanged tells of new ones). Main thread only.
+// from the clip's audio; and the captions they make as shown (edited, cut,
+// masked, translated), with their display chunks. captionsChanged tells of
+// new captions. Main thread only.
 class EditorCaptionTextModel : public QObject {
     Q_OBJECT
 public:
     explicit EditorCaptionTextModel(ClipEditorViewModel& draft);
+
+    // ---- the captions as shown ---------------------------------------------------------
+    const captions::CaptionLines& captions() const { return captions_; }
+    bool captionsAreFromFallbackPlaceholder() const { return captionsArePlaceholder_; }
+    // The captions before a filler cut, which the cut is planned on.
+    const captions::CaptionLines& uncutCaptions() const { return uncutCaptions_; }
+    // Every change of the shown captions: work begun on older captions drops
+    // its result.
+    const core::StateChanges& captionChanges() const { return captionChanges_; }
+    // Shows the lines (a cut, mask or translation of the uncut ones).
+    void showCaptions(captions::CaptionLines lines);
+    // Shows the lines as the uncut captions of real speech.
+    void showUncutCaptions(captions::CaptionLines lines);
+    const std::vector<captions::CaptionTimingRepair::SyncChunk>& captionChunks() const {
+        return captionChunks_;
+    }
+    // The display chunks follow the shown lines and the caption look.
+    void rebuildCaptionChunks();
+    captions::CoreASSGenerator::ActivePosition activeCaptionPosition(double clipTime) const;
+    int activeCaptionLineIndex(double clipTime) const;
+    // The take's own captions, which stand in for the transcript's.
+    void setVoiceOverCaptions(captions::CaptionLines lines);
+    void loadVoiceOverCaptions(const std::optional<QString>& take);
+    // A finished change of the range: the captions are rebuilt for it.
+    void rangeChanged();
+    // A re-transcription (asked for or automatic) is running.
+    bool isRefreshingCaptions() const { return captionRefreshRunning_; }
+    void reloadWordTrimWords();
+    // Runs on the thread pool with the stored transcript (read afresh); false
+    // when it changed nothing. Takes its inputs by value.
+    using TranscriptChange = std::function<bool(core::TranscriptSegments&)>;
+    // On this thread once the change is stored and shown.
+    using Applied = std::function<void()>;
+    // Starts storing `change` in the background; false when refused.
+    bool storeTranscriptEdit(TranscriptChange change, Applied applied = {});
 
     // ---- captions from the project transcript --------------------------------------
     const core::TranscriptSegments& fullTranscriptSegments() const { return transcript_; }
@@ -70,11 +109,15 @@ public:
     // is running; the status line says how the last one went.
     bool isTranscribing() const { return isTranscribing_; }
     const std::optional<QString>& transcribeStatusMessage() const { return transcribeStatus_; }
+    // The voice-over's transcription reports through the same state and line.
+    void setTranscribing(bool transcribing) { isTranscribing_ = transcribing; }
+    void setTranscribeStatus(const QString& status) { transcribeStatus_ = status; }
     // The project's transcription language, stored for the project at once.
     transcription::TranscriptionLanguage transcriptionLanguage() const;
     void setTranscriptionLanguage(transcription::TranscriptionLanguage language);
 
 signals:
+    void captionsChanged();
     void wordTrimWordsChanged();
     // A word edit began to be stored / ended, stored or failed.
     void wordEditStarted();
@@ -83,26 +126,15 @@ signals:
     void translationFinished(bool applied);
 
 private:
-    friend class ClipEditorViewModel;
-    friend class EditorCutsModel;
-    friend class EditorVoiceOverModel;
     // The frame rate caption lines are snapped to.
     static constexpr double kCaptionFrameRate = 30.0;
     // The captions for the range, from the voice-over's words when the clip
     // has a transcribed take, else from the transcript in memory.
     void rebuildCaptionsFromTranscript();
-    void reloadWordTrimWords();
     // The word-trim list of a transcript: every word of the segments that lie
     // within the project's duration, in time order.
     static std::vector<TrimWordItem> trimWordItems(const core::TranscriptSegments& transcript,
                                                    double duration);
-    // Runs on the thread pool with the stored transcript (read afresh); false
-    // when it changed nothing. Takes its inputs by value.
-    using TranscriptChange = std::function<bool(core::TranscriptSegments&)>;
-    // On this thread once the change is stored and shown.
-    using Applied = std::function<void()>;
-    // Starts storing `change` in the background; false when refused.
-    bool storeTranscriptEdit(TranscriptChange change, Applied applied = {});
     void retranscribe(bool userInitiated);
     // Shows a re-transcription's words: stored into the project transcript
     // when their timings are measured and the cache takes them, else shown
@@ -115,6 +147,13 @@ private:
     void schedulePreciseCaptionRefresh();
 
     ClipEditorViewModel& draft_;
+    captions::CaptionLines captions_;
+    captions::CaptionLines uncutCaptions_;
+    bool captionsArePlaceholder_ = false;
+    core::StateChanges captionChanges_;
+    std::vector<captions::CaptionTimingRepair::SyncChunk> captionChunks_;
+    captions::CaptionLines captionChunkLines_;
+    captions::CaptionLines voiceOverCaptions_;
     core::TranscriptSegments transcript_;
     std::vector<TrimWordItem> wordTrimWords_;
     bool isProcessingEdit_ = false;
@@ -124,9 +163,9 @@ private:
     bool captionRefreshRunning_ = false;
     std::optional<QString> transcribeStatus_;
     QTimer preciseRefreshTimer_;
-    // The captions' version when the refresh was planned: a refresh of
-    // captions that have changed since is not run.
-    quint64 preciseRefreshGeneration_ = 0;
+    // The captions when the refresh was planned: a refresh of captions that
+    // have changed since is not run.
+    core::StateChanges::Mark preciseRefreshWanted_;
     bool preciseRefreshTried_ = false;
 
     // Last: they cancel and wait for a re-transcription or a word edit before

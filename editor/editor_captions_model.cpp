@@ -7,22 +7,42 @@
 
 namespace vantorel::editor {
 
-EditorCaptionsModel::EditorCaptionsModel(ClipEditorViewModel& draft) : draft_(draft) {}
+EditorCaptionsModel::EditorCaptionsModel(ClipEditorViewModel& draft)
+    : draft_(draft), style_(captions::CaptionStyle::preset(captions::CaptionPreset::clean)) {
+    style_.size = captions::CaptionSize::large;
+}
+
+void EditorCaptionsModel::load(const core::Clip& clip) {
+    if (!clip.captionStyleJSON) return;
+    auto style = captions::CaptionStyle::decode(*clip.captionStyleJSON);
+    if (!style) return;
+    style_ = *style;
+    if (style_.hasEmojiReact && !style_.emojiReactEnabled) {
+        style_.hasEmojiReact = false;
+        style_.emojiReactEnabled = true;
+    }
+    enabled_ = style->isEnabled;
+}
+
+QString EditorCaptionsModel::storedStyleJSON() const {
+    captions::CaptionStyle style = style_;
+    style.isEnabled = enabled_;
+    return style.toJsonText();
+}
 
 void EditorCaptionsModel::setCaptionsEnabled(bool enabled) {
-    draft_.captionsEnabled_ = enabled;
-    emit draft_.captionStyleChanged();
+    enabled_ = enabled;
+    emit captionStyleChanged();
     draft_.markEdited();
 }
 
 void EditorCaptionsModel::updateCaptionStyle(
     const std::function<void(captions::CaptionStyle&)>& change) {
-    captions::CaptionStyle next = draft_.captionStyle_;
+    captions::CaptionStyle next = style_;
     change(next);
-    if (next == draft_.captionStyle_) return;
-    draft_.captionStyle_ = next;
-    draft_.buildCaptionChunks();
-    emit draft_.captionStyleChanged();
+    if (next == style_) return;
+    style_ = next;
+    emit captionStyleChanged();
     draft_.markEdited();
 }
 
@@ -75,9 +95,7 @@ void EditorCaptionsModel::setCaptionEdgeColor(const QString& hex) {
 }
 
 ApplyToAllResult EditorCaptionsModel::applyCaptionStyleToAllClips() {
-    captions::CaptionStyle style = draft_.captionStyle_;
-    style.isEnabled = draft_.captionsEnabled_;
-    const QString text = style.toJsonText();
+    const QString text = storedStyleJSON();
     return draft_.copyToOtherClips(
         core::Clip::Column::captionStyleJSON,
         [&text](core::Clip& other) { other.captionStyleJSON = text; },

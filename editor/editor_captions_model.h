@@ -1,6 +1,7 @@
 #pragma once
 
 #include "captions/caption_style.h"
+#include "core/clip.h"
 
 #include <QObject>
 #include <QString>
@@ -16,14 +17,23 @@ namespace vantorel::editor {
 class ClipEditorViewModel;
 struct ApplyToAllResult;
 
-// The Captions tab's edits of the open clip's caption look. The style and
-// whether captions show are the draft's (saved with the clip, read by the
-// preview and the export); the draft's captionStyleChanged tells of changes.
-// Main thread only.
+// The Captions tab's edits of the open clip's caption look: the style and
+// whether captions show (saved with the clip, read by the preview and the
+// export); captionStyleChanged tells of changes. Main thread only.
 class EditorCaptionsModel : public QObject {
     Q_OBJECT
 public:
     explicit EditorCaptionsModel(ClipEditorViewModel& draft);
+
+    const captions::CaptionStyle& captionStyle() const { return style_; }
+    bool isCaptionsEnabled() const { return enabled_; }
+    // The stored clip's look, not an edit. A clip that stores no look (or one
+    // that no longer reads) keeps the look on screen: clean at large size
+    // when the editor opens, and on a revert whatever the user had chosen,
+    // which the next save then stores.
+    void load(const core::Clip& clip);
+    // The look with whether captions show, as the clip row stores it.
+    QString storedStyleJSON() const;
 
     void setCaptionsEnabled(bool enabled);
     // Applies the change; records an edit only when the style changed.
@@ -42,8 +52,13 @@ public:
     // project, writing only that column.
     ApplyToAllResult applyCaptionStyleToAllClips();
 
+signals:
+    void captionStyleChanged();
+
 private:
     ClipEditorViewModel& draft_;
+    captions::CaptionStyle style_;
+    bool enabled_ = true;
 };
 
 }  // namespace vantorel::editor

@@ -7,9 +7,13 @@ namespace vantorel::editor {
 
 EditorColourModel::EditorColourModel(ClipEditorViewModel& draft) : draft_(draft) {}
 
+void EditorColourModel::load(const core::Clip& clip) {
+    adjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
+}
+
 void EditorColourModel::setColorAdjustments(const treatments::VideoAdjustments& adjustments) {
-    draft_.colorAdjustments_ = adjustments;
-    emit draft_.adjustmentsChanged();
+    adjustments_ = adjustments;
+    emit adjustmentsChanged();
     draft_.markEdited();
 }
 
@@ -18,7 +22,7 @@ void EditorColourModel::resetColorAdjustments() {
 }
 
 ApplyToAllResult EditorColourModel::applyColorAdjustmentsToAllClips() {
-    const auto text = draft_.colorAdjustments_.toJSONText();
+    const auto text = adjustments_.toJSONText();
     return draft_.copyToOtherClips(
         core::Clip::Column::colorAdjustmentsJSON,
         [&text](core::Clip& other) { other.colorAdjustmentsJSON = text; },
@@ -29,12 +33,12 @@ void EditorColourModel::autoGrade(treatments::AutoGradeService::Scope scope) {
     if (isAutoGrading_) return;
     isAutoGrading_ = true;
     autoGradeError_.reset();
-    emit draft_.analysisChanged();
+    emit gradingChanged();
     const QString path = draft_.playback().playbackMediaPath();
-    const auto current = draft_.colorAdjustments_;
-    const double from = draft_.startTime_;
-    const double to = draft_.endTime_;
-    const core::CancellationToken token = draft_.backgroundWork_;
+    const auto current = adjustments_;
+    const double from = draft_.startTime();
+    const double to = draft_.endTime();
+    const core::CancellationToken token = draft_.backgroundToken();
     using Outcome = std::pair<std::optional<treatments::VideoAdjustments>, QString>;
     core::runInBackground(
         this,
@@ -60,7 +64,7 @@ void EditorColourModel::autoGrade(treatments::AutoGradeService::Scope scope) {
                 setColorAdjustments(*graded);
             else
                 autoGradeError_ = error;
-            emit draft_.analysisChanged();
+            emit gradingChanged();
         });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clip.h"
 #include "treatments/auto_grade_service.h"
 #include "treatments/model/video_adjustments.h"
 
@@ -13,14 +14,18 @@ namespace vantorel::editor {
 class ClipEditorViewModel;
 struct ApplyToAllResult;
 
-// The Adjust tab's edits of the open clip's colour. The adjustments are the
-// draft's (saved with the clip, read by the preview and the export); the
-// draft's adjustmentsChanged tells of changes and its analysisChanged of the
-// automatic grade. Main thread only.
+// The Adjust tab's edits of the open clip's colour: the adjustments (saved
+// with the clip, read by the preview and the export) and the automatic
+// grade. adjustmentsChanged tells of a change of the adjustments,
+// gradingChanged of the grade's progress. Main thread only.
 class EditorColourModel : public QObject {
     Q_OBJECT
 public:
     explicit EditorColourModel(ClipEditorViewModel& draft);
+
+    const treatments::VideoAdjustments& colorAdjustments() const { return adjustments_; }
+    // The stored clip's adjustments, not an edit.
+    void load(const core::Clip& clip);
 
     void setColorAdjustments(const treatments::VideoAdjustments& adjustments);
     void resetColorAdjustments();
@@ -33,8 +38,13 @@ public:
     bool isAutoGrading() const { return isAutoGrading_; }
     const std::optional<QString>& autoGradeError() const { return autoGradeError_; }
 
+signals:
+    void adjustmentsChanged();
+    void gradingChanged();
+
 private:
     ClipEditorViewModel& draft_;
+    treatments::VideoAdjustments adjustments_;
     bool isAutoGrading_ = false;
     std::optional<QString> autoGradeError_;
 };

@@ -1,10 +1,11 @@
 #include "editor/editor_cuts_model.h"
 
+#include "captions/caption_timing_repair.h"
 #include "captions/filler_word_removal_service.h"
 #include "captions/pause_detection.h"
 #include "core/background_work.h"
 #include "editor/clip_editor_view_model.h"
-#include "editor/transcript_merge.h"
+#include "editor/editor_logging.h"
 #include "media/audio_service.h"
 
 #include <QDir>
@@ -15,6 +16,19 @@
 namespace vantorel::editor {
 
 namespace Fillers = captions::FillerWordRemovalService;
+
+void EditorCutsModel::load(const core::Clip& clip) {
+    fillerCutChanges_.changed();
+    keepSegments_.clear();
+    fillerCutJSON_ = clip.fillerCutJSON;
+    if (auto plan = core::FillerCutPlan::fromJSON(clip.fillerCutJSON))
+        keepSegments_ = plan->keepSegments;
+}
+
+void EditorCutsModel::dropCut() {
+    keepSegments_.clear();
+    fillerCutJSON_.reset();
+}
 
 EditorCutsModel::EditorCutsModel(ClipEditorViewModel& draft) : draft_(draft) {}
 
@@ -32,39 +46,40 @@ void EditorCutsModel::clearFillerMessage() {
 QString EditorCutsModel::clipAudioPath() const {
     return QDir(draft_.workFolder())
         .filePath(QStringLiteral("%1_pauses_%2_%3_%4.wav")
-                      .arg(draft_.project_.id.toString(QUuid::WithoutBraces).toUpper(),
-                           draft_.clip_.id.toString(QUuid::WithoutBraces).toUpper())
-                      .arg(qint64(draft_.startTime_))
-                      .arg(qint64(draft_.endTime_)));
+                      .arg(draft_.project().id.toString(QUuid::WithoutBraces).toUpper(),
+                           draft_.clip().id.toString(QUuid::WithoutBraces).toUpper())
+                      .arg(qint64(draft_.startTime()))
+                      .arg(qint64(draft_.endTime())));
 }
 
 void EditorCutsModel::storeFillerCutPlan(const std::optional<core::FillerCutPlan>& plan) {
     if (plan && !plan->keepSegments.empty()) {
-        draft_.keepSegments_ = plan->keepSegments;
-        draft_.fillerCutJSON_ = plan->toJsonText();
+        keepSegments_ = plan->keepSegments;
+        fillerCutJSON_ = plan->toJsonText();
     } else {
-        draft_.keepSegments_.clear();
-        draft_.fillerCutJSON_.reset();
+        keepSegments_.clear();
+        fillerCutJSON_.reset();
     }
 }
 
 void EditorCutsModel::restoreFillerCut() {
-    const auto plan = Fillers::decodePlan(draft_.fillerCutJSON_);
+    const auto plan = Fillers::decodePlan(fillerCutJSON_);
     if (!plan || plan->keepSegments.empty()) return;
-    draft_.keepSegments_ = plan->keepSegments;
-    const auto cleaned = Fillers::removeFillerWords(draft_.uncutCaptions_, plan->usesEditorLexicon);
-    draft_.setCaptions(Fillers::remapCaptionLines(cleaned.lines, draft_.keepSegments_));
+    keepSegments_ = plan->keepSegments;
+    const auto cleaned =
+        Fillers::removeFillerWords(draft_.captionText().uncutCaptions(), plan->usesEditorLexicon);
+    draft_.captionText().showCaptions(Fillers::remapCaptionLines(cleaned.lines, keepSegments_));
 }
 
 void EditorCutsModel::clearFillerCut() {
-    if (draft_.keepSegments_.empty() && !draft_.fillerCutJSON_) return;
+    if (keepSegments_.empty() && !fillerCutJSON_) return;
     storeFillerCutPlan(std::nullopt);
-    draft_.setCaptions(draft_.uncutCaptions_);
+    draft_.captionText().showCaptions(draft_.captionText().uncutCaptions());
     draft_.markEdited();
 }
 
 bool EditorCutsModel::restoreFillerWords() {
-    if (draft_.keepSegments_.empty() && !draft_.fillerCutJSON_) return true;
+    if (keepSegments_.empty() && !fillerCutJSON_) return true;
     clearFillerCut();
     clearFillerMessage();
     return draft_.saveNow();
@@ -72,42 +87,43 @@ bool EditorCutsModel::restoreFillerWords() {
 
 void EditorCutsModel::removeFillers() {
     if (isRemovingFillers_) return;
-    if (draft_.layoutMode_ != core::ReframeLayoutMode::single) {
+    if (draft_.framing().reframeLayoutMode() != core::ReframeLayoutMode::single) {
         say(QStringLiteral("Turn off dual-speaker mode before removing fillers."));
         return;
     }
     // A re-transcription replaces the words this cut would be planned on.
-    if (draft_.captionText().captionRefreshRunning_) {
+    if (draft_.captionText().isRefreshingCaptions()) {
         say(QStringLiteral("Wait for the re-transcription to finish, then remove fillers."));
         return;
     }
     // Always planned from the uncut words and lines, so a second run replaces
     // the first plan instead of cutting the cut timeline again.
     std::vector<core::WordTiming> words;
-    for (const auto& line : draft_.uncutCaptions_)
+    for (const auto& line : draft_.captionText().uncutCaptions())
         words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
     std::stable_sort(words.begin(), words.end(),
                      [](const auto& a, const auto& b) { return a.start < b.start; });
-    if (words.empty() || draft_.captionsArePlaceholder_) {
+    if (words.empty() || draft_.captionsAreFromFallbackPlaceholder()) {
         say(QStringLiteral("Transcribe this clip first."));
         return;
     }
     isRemovingFillers_ = true;
-    const quint64 generation = ++fillerCutGeneration_;
-    const quint64 captionsAtStart = draft_.captionGeneration_;
-    const double start = draft_.startTime_;
-    const double end = draft_.endTime_;
+    fillerCutChanges_.changed();
+    const auto cutAtStart = fillerCutChanges_.mark();
+    const auto captionsAtStart = draft_.captionText().captionChanges().mark();
+    const double start = draft_.startTime();
+    const double end = draft_.endTime();
     const double duration = std::max(end - start, 0.1);
     say(QStringLiteral("Finding filler words and pauses…"));
     emit fillerCutStateChanged();
 
     // The clip's audio is cut and measured off the GUI thread; the result is
     // used only if the clip is still as it was when the measuring began.
-    const QString source = draft_.project_.playbackSourcePath();
+    const QString source = draft_.project().playbackSourcePath();
     const QString wav = clipAudioPath();
     // The measuring stops when the editor closes, and still reports back then,
     // so the cut is no longer shown as running.
-    const core::CancellationToken editorWork = draft_.backgroundWork_;
+    const core::CancellationToken editorWork = draft_.backgroundToken();
     fillerCuts_.run(
         [=] {
             std::vector<TimeRange> quiet;
@@ -116,7 +132,7 @@ void EditorCutsModel::removeFillers() {
                 quiet = Fillers::quietRanges(wav, words, duration, editorWork);
             } catch (const std::exception& error) {
                 // Without the audio only the filler words are cut.
-                qWarning().noquote()
+                qCWarning(lcEditor).noquote()
                     << "[ClipEditor] Clip audio for pause detection failed:" << error.what();
             }
             QFile::remove(wav);
@@ -128,9 +144,10 @@ void EditorCutsModel::removeFillers() {
                 emit fillerCutStateChanged();
                 return;
             }
-            if (generation != fillerCutGeneration_ ||
-                captionsAtStart != draft_.captionGeneration_ || start != draft_.startTime_ ||
-                end != draft_.endTime_ || draft_.layoutMode_ != core::ReframeLayoutMode::single) {
+            if (!fillerCutChanges_.stillWanted(cutAtStart) ||
+                !draft_.captionText().captionChanges().stillWanted(captionsAtStart) ||
+                start != draft_.startTime() || end != draft_.endTime() ||
+                draft_.framing().reframeLayoutMode() != core::ReframeLayoutMode::single) {
                 say(QStringLiteral(
                     "The clip changed while its pauses were measured. Remove fillers again "
                     "to cut the current clip."));
@@ -147,50 +164,46 @@ void EditorCutsModel::finishFillerCut(const std::vector<core::WordTiming>& words
     const auto plan = Fillers::planCuts(words, quiet, duration);
     if (plan) {
         storeFillerCutPlan(plan);
-        const auto cleaned =
-            Fillers::removeFillerWords(draft_.uncutCaptions_, plan->usesEditorLexicon);
-        draft_.setCaptions(Fillers::remapCaptionLines(cleaned.lines, draft_.keepSegments_));
-        const double kept = Fillers::keptDuration(draft_.keepSegments_);
+        const auto cleaned = Fillers::removeFillerWords(draft_.captionText().uncutCaptions(),
+                                                        plan->usesEditorLexicon);
+        draft_.captionText().showCaptions(Fillers::remapCaptionLines(cleaned.lines, keepSegments_));
+        const double kept = Fillers::keptDuration(keepSegments_);
         say(fillerCutSummary(duration - kept, kept));
     } else {
         storeFillerCutPlan(std::nullopt);
-        draft_.setCaptions(Fillers::removeFillerWordsEditorLexicon(draft_.uncutCaptions_).lines);
+        draft_.captionText().showCaptions(
+            Fillers::removeFillerWordsEditorLexicon(draft_.captionText().uncutCaptions()).lines);
         say(QStringLiteral("No filler words or pauses found to cut."));
     }
     draft_.markEdited();
-    const auto& kept = draft_.keepSegments_;
-    draft_.playback().seek(draft_.startTime_ + (kept.empty() ? 0.0 : kept.front().start));
+    const auto& kept = keepSegments_;
+    draft_.playback().seek(draft_.startTime() + (kept.empty() ? 0.0 : kept.front().start));
+    // A cut plays from its first kept stretch.
+    if (!kept.empty()) draft_.playback().play();
     draft_.saveNow();
 }
 
 int EditorCutsModel::censorProfanity() {
-    const double from = draft_.startTime_;
-    const double to = draft_.endTime_;
-    const auto& listed = draft_.captionText().wordTrimWords();
-    const int masked = int(std::count_if(listed.begin(), listed.end(), [&](const auto& word) {
-        return word.absoluteStart < to && word.absoluteEnd > from && isMaskedProfanity(word.text);
-    }));
-    if (masked == 0) return 0;
-    // Stored as transcript edits, so the masks survive reloads and reach
-    // every export of this stretch.
-    const bool started =
-        draft_.captionText().storeTranscriptEdit([from, to](core::TranscriptSegments& segments) {
-            bool any = false;
-            for (auto& segment : segments) {
-                bool touched = false;
-                for (auto& word : segment.wordTimings) {
-                    if (!(word.start < to && word.end > from) || !isMaskedProfanity(word.word))
-                        continue;
-                    word = core::WordTiming::make(storedSpelling(word.word, kBleep), word.start,
-                                                  word.end, word.isWordStart, word.speakerID);
-                    touched = true;
-                }
-                if (touched) rejoinSegmentText(segment);
-                any = any || touched;
+    // The shown captions only: the project transcript, which every clip and
+    // every later caption is built from, keeps the spoken words.
+    int masked = 0;
+    captions::CaptionLines lines;
+    for (captions::CaptionLine line : draft_.captions()) {
+        QStringList texts;
+        for (auto& word : line.wordTimings) {
+            if (isMaskedProfanity(word.word)) {
+                word = core::WordTiming::make(kBleep, word.start, word.end, word.isWordStart);
+                ++masked;
             }
-            return any;
-        });
-    return started ? masked : 0;
+            texts << word.word;
+        }
+        if (line.wordTimings.empty()) continue;
+        line.text = captions::CaptionTimingRepair::joinedText(texts);
+        lines.push_back(std::move(line));
+    }
+    draft_.captionText().showCaptions(std::move(lines));
+    draft_.markEdited();
+    return masked;
 }
 
 }  // namespace vantorel::editor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/background_work.h"
+#include "core/clip.h"
 #include "core/filler_cut_plan.h"
 #include "core/transcript_segment.h"
 #include "editor/editor_values.h"
@@ -16,14 +17,30 @@ namespace vantorel::editor {
 class ClipEditorViewModel;
 
 // The Captions tab's cuts of the open clip: filler words and quiet pauses cut
-// out of it, and swear words masked in its words. The cut plan is the
-// draft's (saved with the clip, played by the preview, read by the export);
-// the masks are transcript edits, so they reach every clip of the stretch.
+// out of it, and swear words masked in its shown captions. The cut plan is
+// saved with the clip, played by the preview and read by the export.
 // Main thread only.
 class EditorCutsModel : public QObject {
     Q_OBJECT
 public:
     explicit EditorCutsModel(ClipEditorViewModel& draft);
+
+    // The stored clip's cut plan, not an edit. A measurement started before
+    // the clip was loaded again (a revert) is reported as out of date
+    // instead of cutting the reloaded clip.
+    void load(const core::Clip& clip);
+    // The kept stretches of the cut (offsets from the start); empty when uncut.
+    const std::vector<TimeRange>& keepSegments() const { return keepSegments_; }
+    // The plan as the clip row stores it.
+    const std::optional<QString>& fillerCutJSON() const { return fillerCutJSON_; }
+    bool hasFillerCut() const { return !keepSegments_.empty() || fillerCutJSON_.has_value(); }
+    // The plan goes (its words or range are gone); not an edit by itself.
+    void dropCut();
+    // The stored plan's cut applied to the uncut captions again (after they
+    // were rebuilt from the transcript).
+    void restoreFillerCut();
+    // Shows a line about the cut.
+    void say(const QString& message);
 
     // Cuts filler words and quiet pauses and saves the clip; the message says
     // what happened.
@@ -39,9 +56,9 @@ public:
     const QString& fillerMessage() const { return fillerMessage_; }
     // The line about the last cut goes (the range it told of changed).
     void clearFillerMessage();
-    // Masks the listed swear words of the clip's range in the transcript, in
-    // the background; returns how many words of the list it masks (0 when
-    // another word edit is still being stored).
+    // Masks the listed swear words of the shown captions with "[bleep]"
+    // (whole words, any case or punctuation); the project transcript keeps
+    // them. Returns how many words it masked.
     int censorProfanity();
 
 signals:
@@ -49,12 +66,6 @@ signals:
     void fillerMessageChanged();
 
 private:
-    friend class ClipEditorViewModel;
-    friend class EditorCaptionTextModel;
-    void say(const QString& message);
-    // The stored plan's cut applied to the uncut captions again (after they
-    // were rebuilt from the transcript).
-    void restoreFillerCut();
     void storeFillerCutPlan(const std::optional<core::FillerCutPlan>& plan);
     void finishFillerCut(const std::vector<core::WordTiming>& words,
                          const std::vector<TimeRange>& quiet, double duration);
@@ -63,9 +74,10 @@ private:
     ClipEditorViewModel& draft_;
     QString fillerMessage_;
     bool isRemovingFillers_ = false;
-    // A measurement started before the clip was loaded again (a revert) is
-    // reported as out of date instead of cutting the reloaded clip.
-    quint64 fillerCutGeneration_ = 0;
+    std::vector<TimeRange> keepSegments_;
+    std::optional<QString> fillerCutJSON_;
+    // Every reload of the plan and every new measurement.
+    core::StateChanges fillerCutChanges_;
 
     // Last: it cancels and waits for the measuring before the state its
     // result lands in goes.

@@ -19,7 +19,7 @@ using testsupport::FakePlayer;
 using testsupport::lineTexts;
 using testsupport::wordInside;
 
-TEST(EditorCutsModel, ReplaceAllAndMaskingLiveInTheTranscript) {
+TEST(EditorCutsModel, ReplaceAllLivesInTheTranscriptAndMasksOnlyInTheCaptions) {
     EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     const core::Clip clip = world.clips.front();
@@ -37,24 +37,31 @@ TEST(EditorCutsModel, ReplaceAllAndMaskingLiveInTheTranscript) {
     EXPECT_EQ(
         model.captionText().replaceAllWords(QStringLiteral("damn"), QStringLiteral("damn"), true),
         0);
-    const int inClip =
-        int(std::count_if(model.captionText().wordTrimWords().begin(),
-                          model.captionText().wordTrimWords().end(), [&](const auto& w) {
-                              return w.text == "damn" && w.absoluteStart < model.endTime() &&
-                                     w.absoluteEnd > model.startTime();
-                          }));
-    EXPECT_EQ(model.cuts().censorProfanity(), inClip);
-    ASSERT_TRUE(stored());
-    // The masks are stored in the transcript, so every caption built from it
-    // (a fresh editor, an export) leaves the word out.
-    int masked = 0;
-    const auto storedTranscript = *world.store.loadLatestTranscript(world.project.id);
-    for (const auto& segment : storedTranscript)
-        for (const auto& word : segment.wordTimings) masked += word.word.trimmed() == kBleep;
-    EXPECT_EQ(masked, inClip);
+    const auto countIn = [](const captions::CaptionLines& lines, const QString& text) {
+        int count = 0;
+        for (const auto& line : lines)
+            for (const auto& word : line.wordTimings) count += word.word.trimmed() == text;
+        return count;
+    };
+    const int shown = countIn(model.captions(), QStringLiteral("damn"));
+    ASSERT_GT(shown, 0);
+    const auto transcriptBefore = *world.store.loadLatestTranscript(world.project.id);
+
+    // Masking changes the editor's captions and is an edit of the clip.
+    EXPECT_EQ(model.cuts().censorProfanity(), shown);
+    EXPECT_EQ(countIn(model.captions(), kBleep), shown);
+    EXPECT_EQ(countIn(model.captions(), QStringLiteral("damn")), 0);
+    EXPECT_FALSE(lineTexts(model.captions()).join(' ').contains("damn"));
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    EXPECT_FALSE(model.captionText().isProcessingEdit()) << "nothing is stored";
+
+    // The shared transcript keeps the spoken words, so other clips and later
+    // captions built from it do not inherit the masks.
+    const auto transcriptAfter = *world.store.loadLatestTranscript(world.project.id);
+    EXPECT_EQ(transcriptAfter, transcriptBefore);
     ClipEditorViewModel reopened(clip, world.project, world.services(60000));
-    const QString text = lineTexts(reopened.captions()).join(' ');
-    EXPECT_FALSE(text.contains("damn", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_EQ(countIn(reopened.captions(), QStringLiteral("damn")), shown);
+    EXPECT_EQ(countIn(reopened.captions(), kBleep), 0);
 }
 
 // Remove Fillers and a re-transcription both work on the clip's audio and

@@ -104,6 +104,40 @@ TEST(EditorFramingModel, ShotFramingFollowsThePlayhead) {
         core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON).sceneAwareEnabled);
 }
 
+// A drag of the crop window moves the crop as it goes but records nothing,
+// and the playhead does not take the window from under the pointer; its end
+// stores the crop once, in the shot under the playhead.
+TEST(EditorFramingModel, ACropDragIsOneEditAtItsEnd) {
+    EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    const core::Clip clip = twoShotClip(world.clips.front());
+    const core::CropRect left{0.05, 0, 0.421875, 1};
+    const core::CropRect dragged{0.3, 0, 0.421875, 1};
+    auto services = world.services(60000);
+    services.player = std::make_shared<FakePlayer>();
+    ClipEditorViewModel model(clip, world.project, services);
+    model.playback().seek(11);
+    QSignalSpy saveStates(&model, &ClipEditorViewModel::saveStateChanged);
+
+    model.framing().beginCropEditing();
+    EXPECT_TRUE(model.framing().isUserEditingCrop());
+    for (const double x : {0.1, 0.2, 0.3}) model.framing().setCropRect({x, 0, 0.421875, 1});
+    model.playback().seek(12);  // still the first shot: the playhead leaves the window alone
+    EXPECT_EQ(model.framing().cropRect(), dragged);
+    EXPECT_FALSE(model.hasUnsavedChanges());
+    EXPECT_EQ(saveStates.count(), 0);
+    EXPECT_EQ(model.framing().timelineSegments().front().crop, left) << "not stored mid-drag";
+
+    model.framing().finishCropEditing();
+    EXPECT_FALSE(model.framing().isUserEditingCrop());
+    EXPECT_TRUE(model.hasUnsavedChanges());
+    EXPECT_EQ(saveStates.count(), 1);
+    EXPECT_EQ(model.framing().timelineSegments().front().crop, dragged);
+    model.playback().seek(15);
+    model.playback().seek(11);
+    EXPECT_EQ(model.framing().cropRect(), dragged);
+}
+
 // With per-shot framing, a zoom or a moved window belongs to the shot under
 // the playhead: it is still shown when the playhead comes back to that shot,
 // it is what the saved clip and so the export frame there, and it does not

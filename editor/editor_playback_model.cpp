@@ -4,6 +4,7 @@
 #include "core/background_work.h"
 #include "core/logging.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "media/editing_media_service.h"
 #include "media/frame_grab.h"
 
@@ -42,8 +43,6 @@ EditorPlaybackModel::EditorPlaybackModel(ClipEditorViewModel& draft) : draft_(dr
     syncTimer_.setTimerType(Qt::PreciseTimer);
     syncTimer_.setInterval(16);
     connect(&syncTimer_, &QTimer::timeout, this, &EditorPlaybackModel::playbackTick);
-    scrubSeekTimer_.setSingleShot(true);
-    connect(&scrubSeekTimer_, &QTimer::timeout, this, &EditorPlaybackModel::issueScrubSeek);
     // Any change of the cut, the range or the media is checked against the
     // cut preview once per turn of the event loop.
     spliceCheckTimer_.setSingleShot(true);
@@ -56,7 +55,7 @@ void EditorPlaybackModel::startPlaybackMedia() {
     // A trim that reaches past the drawn stretch loads the waveform again.
     connect(&draft_, &ClipEditorViewModel::rangeChanged, this, [this] {
         if (waveformLoading_) return;
-        if (draft_.startTime_ < waveformStart_ - 0.01 || draft_.endTime_ > waveformEnd_ + 0.01)
+        if (draft_.startTime() < waveformStart_ - 0.01 || draft_.endTime() > waveformEnd_ + 0.01)
             loadWaveform();
     });
     for (auto change : {&ClipEditorViewModel::captionsChanged, &ClipEditorViewModel::rangeChanged})
@@ -64,12 +63,12 @@ void EditorPlaybackModel::startPlaybackMedia() {
     connect(&draft_.cuts(), &EditorCutsModel::fillerMessageChanged, this,
             &EditorPlaybackModel::scheduleSplicedPreviewRebuild);
     // "editingMediaProxyReadyNotification" for this project.
-    const QString projectId = draft_.project_.id.toString(QUuid::WithoutBraces).toUpper();
+    const QString projectId = draft_.project().id.toString(QUuid::WithoutBraces).toUpper();
     connect(&media::EditingMediaNotifier::shared(),
             &media::EditingMediaNotifier::editingMediaProxyReady, this,
             [this, projectId](const QString& readyId) {
                 if (readyId.compare(projectId, Qt::CaseInsensitive) != 0) return;
-                qInfo().noquote() << "[Player] Proxy ready — soft-swapping player item.";
+                qCInfo(lcEditor).noquote() << "[Player] Proxy ready — soft-swapping player item.";
                 reloadPlayerForReadyProxy();
             });
     loadWaveform();
@@ -78,10 +77,10 @@ void EditorPlaybackModel::startPlaybackMedia() {
 }
 
 void EditorPlaybackModel::loadInPointFrame() {
-    if (!draft_.services_.player) return;
+    if (!draft_.services().player) return;
     const QString path = playbackMediaPath();
-    const double at = draft_.startTime_;
-    const core::CancellationToken token = draft_.backgroundWork_;
+    const double at = draft_.startTime();
+    const core::CancellationToken token = draft_.backgroundToken();
     core::runInBackground(
         this,
         [path, at, token] {
@@ -89,7 +88,7 @@ void EditorPlaybackModel::loadInPointFrame() {
                 return media::extractThumbnailFrame(path, at, token);
             } catch (const std::exception& error) {
                 // The preview stays black until the player shows a frame.
-                qWarning().noquote()
+                qCWarning(lcEditor).noquote()
                     << "[ClipEditor] The in-point frame could not be read:" << error.what();
                 return QImage();
             }
@@ -102,13 +101,13 @@ void EditorPlaybackModel::loadInPointFrame() {
 }
 
 void EditorPlaybackModel::resetToStart() {
-    currentTime_ = draft_.startTime_;
-    if (draft_.services_.player) draft_.services_.player->seek(draft_.startTime_);
+    currentTime_ = draft_.startTime();
+    if (draft_.services().player) draft_.services().player->seek(draft_.startTime());
 }
 
 void EditorPlaybackModel::stop() {
     syncTimer_.stop();
-    if (draft_.services_.player) draft_.services_.player->pause();
+    if (draft_.services().player) draft_.services().player->pause();
     isPlaying_ = false;
 }
 
@@ -119,36 +118,33 @@ void EditorPlaybackModel::setLoopsPreview(bool loops) {
 }
 
 double EditorPlaybackModel::nowSeconds() const {
-    return draft_.services_.clock ? draft_.services_.clock() : monotonicSeconds();
+    return draft_.services().clock ? draft_.services().clock() : monotonicSeconds();
 }
 
 double EditorPlaybackModel::playerPositionFor(double sourceTime) const {
     if (!splicedPreviewActive_) return sourceTime;
-    return Fillers::cutTimelineTime(draft_.keepSegments_, sourceTime, draft_.startTime_);
+    return Fillers::cutTimelineTime(draft_.fillerKeepSegments(), sourceTime, draft_.startTime());
 }
 
 double EditorPlaybackModel::sourceTimeForPlayerPosition(double position) const {
     if (!splicedPreviewActive_) return position;
-    return Fillers::sourceTime(draft_.keepSegments_, position, draft_.startTime_);
+    return Fillers::sourceTime(draft_.fillerKeepSegments(), position, draft_.startTime());
 }
 
 double EditorPlaybackModel::clipPlaybackTime() const {
-    const auto& kept = draft_.keepSegments_;
-    if (!kept.empty()) return Fillers::cutTimelineTime(kept, currentTime_, draft_.startTime_);
-    return currentTime_ - draft_.startTime_;
+    const auto& kept = draft_.fillerKeepSegments();
+    if (!kept.empty()) return Fillers::cutTimelineTime(kept, currentTime_, draft_.startTime());
+    return currentTime_ - draft_.startTime();
 }
 
 double EditorPlaybackModel::sourceTimeForClipTime(double clipTime) const {
-    const auto& kept = draft_.keepSegments_;
-    if (!kept.empty()) return Fillers::sourceTime(kept, clipTime, draft_.startTime_);
-    return draft_.startTime_ + clipTime;
+    const auto& kept = draft_.fillerKeepSegments();
+    if (!kept.empty()) return Fillers::sourceTime(kept, clipTime, draft_.startTime());
+    return draft_.startTime() + clipTime;
 }
 
 void EditorPlaybackModel::seekPlayer(double sourceTime) {
-    // Every seek takes a new ticket: a deferred scrub seek that finds a newer
-    // ticket is dropped, so it can never undo a later exact seek.
-    ++seekTicket_;
-    if (draft_.services_.player) draft_.services_.player->seek(playerPositionFor(sourceTime));
+    if (draft_.services().player) draft_.services().player->seek(playerPositionFor(sourceTime));
 }
 
 void EditorPlaybackModel::seek(double sourceTime) {
@@ -163,16 +159,15 @@ void EditorPlaybackModel::scrubToSourceTime(double sourceTime) {
     if (!std::isfinite(sourceTime)) return;
     isScrubbing_ = true;
     currentTime_ = sourceTime;
-    pendingScrubTarget_ = sourceTime;
-    pendingScrubTicket_ = seekTicket_;
+    // At most one seek per scrub interval; a step in between only moves the
+    // playhead, and the drag's end seeks exactly to where it ended.
     const double now = monotonicSeconds();
     if (lastScrubSeekAt_ == 0.0 || now - lastScrubSeekAt_ >= kScrubSeekInterval) {
-        issueScrubSeek();
-    } else if (!scrubSeekTimer_.isActive()) {
-        // The trailing seek: the drag's last position is reached even when
-        // the pointer stops between two allowed seeks.
-        const int waitMs = int(std::ceil((kScrubSeekInterval - (now - lastScrubSeekAt_)) * 1000));
-        scrubSeekTimer_.start(std::max(waitMs, 1));
+        seekPlayer(sourceTime);
+        // Timed from when the player gave the thread back: a backend that
+        // seeks synchronously would otherwise take every queued drag step as
+        // a new seek.
+        lastScrubSeekAt_ = monotonicSeconds();
     }
     emit playbackChanged();
 }
@@ -181,43 +176,30 @@ void EditorPlaybackModel::scrubToClipOffset(double clipOffset) {
     if (!std::isfinite(clipOffset)) return;
     // Along a cut clip the offset stays on its kept material; an uncut clip's
     // trim bar may reach either side of the clip.
-    if (draft_.keepSegments_.empty()) {
-        scrubToSourceTime(draft_.startTime_ + clipOffset);
+    if (draft_.fillerKeepSegments().empty()) {
+        scrubToSourceTime(draft_.startTime() + clipOffset);
         return;
     }
     scrubToSourceTime(
         sourceTimeForClipTime(std::clamp(clipOffset, 0.0, draft_.effectiveDuration())));
 }
 
-void EditorPlaybackModel::issueScrubSeek() {
-    scrubSeekTimer_.stop();
-    if (!pendingScrubTarget_) return;
-    const double target = *pendingScrubTarget_;
-    pendingScrubTarget_.reset();
-    // A seek made since this step was asked for is newer: it stands.
-    if (pendingScrubTicket_ != seekTicket_) return;
-    seekPlayer(target);
-    // Timed from when the player gave the thread back: a backend that seeks
-    // synchronously would otherwise take every queued drag step as a new seek.
-    lastScrubSeekAt_ = monotonicSeconds();
-}
-
 void EditorPlaybackModel::endScrub(std::optional<double> sourceTime) {
     const double target = sourceTime.value_or(currentTime_);
     isScrubbing_ = false;
     lastScrubSeekAt_ = 0.0;
-    pendingScrubTarget_.reset();
-    scrubSeekTimer_.stop();
     seek(target);
+    // The crop follows the released playhead.
+    draft_.framing().applyTimelineCropForPlayhead(true);
     ignorePlaybackEndUntil_ = nowSeconds() + kQuietWindow;
 }
 
 void EditorPlaybackModel::play() {
-    const auto& player = draft_.services_.player;
+    const auto& player = draft_.services().player;
     if (!player) return;
     draft_.applyAudioToPlayer();
-    const auto& kept = draft_.keepSegments_;
-    const double start = draft_.startTime_;
+    const auto& kept = draft_.fillerKeepSegments();
+    const double start = draft_.startTime();
     const double firstKept =
         kept.empty() ? start
                      : start + std::min_element(kept.begin(), kept.end(), [](auto& a, auto& b) {
@@ -231,7 +213,7 @@ void EditorPlaybackModel::play() {
             restartAt = firstKept;
         else if (*next != currentTime_)
             restartAt = *next;
-    } else if (currentTime_ >= draft_.endTime_ - 0.02 || currentTime_ < start) {
+    } else if (currentTime_ >= draft_.endTime() - 0.02 || currentTime_ < start) {
         restartAt = start;
     }
     if (restartAt) {
@@ -246,7 +228,7 @@ void EditorPlaybackModel::play() {
 }
 
 void EditorPlaybackModel::pause() {
-    if (draft_.services_.player) draft_.services_.player->pause();
+    if (draft_.services().player) draft_.services().player->pause();
     isPlaying_ = false;
     syncTimer_.stop();
     emit media::EditingMediaNotifier::shared().clipEditorPlaybackRateChanged();
@@ -262,20 +244,20 @@ void EditorPlaybackModel::jumpToStart() {
 
 void EditorPlaybackModel::jumpToEnd() {
     pause();
-    const auto& kept = draft_.keepSegments_;
+    const auto& kept = draft_.fillerKeepSegments();
     if (kept.empty()) {
-        seek(std::max(draft_.endTime_ - 0.5, draft_.startTime_));
+        seek(std::max(draft_.endTime() - 0.5, draft_.startTime()));
         return;
     }
     const double length = Fillers::keptDuration(kept);
-    seek(Fillers::sourceTime(kept, std::max(length - 0.5, 0.0), draft_.startTime_));
+    seek(Fillers::sourceTime(kept, std::max(length - 0.5, 0.0), draft_.startTime()));
 }
 
 void EditorPlaybackModel::restartLoop(const QString& reason) {
     seek(sourceTimeForClipTime(0.0));
     ignorePlaybackEndUntil_ = nowSeconds() + kQuietWindow;
     if (reason == QStringLiteral("loop") && !(loopsPreview_ && isPlaying_)) return;
-    if (draft_.services_.player) draft_.services_.player->play();
+    if (draft_.services().player) draft_.services().player->play();
     isPlaying_ = true;
     syncTimer_.start();
     emit media::EditingMediaNotifier::shared().clipEditorPlaybackRateChanged();
@@ -283,11 +265,11 @@ void EditorPlaybackModel::restartLoop(const QString& reason) {
 }
 
 int EditorPlaybackModel::compressedSegmentIndex(double cutTime) const {
-    return editor::compressedSegmentIndex(draft_.keepSegments_, cutTime);
+    return editor::compressedSegmentIndex(draft_.fillerKeepSegments(), cutTime);
 }
 
 void EditorPlaybackModel::playbackTick() {
-    const auto& player = draft_.services_.player;
+    const auto& player = draft_.services().player;
     if (!player) return;
     const double position = player->position();
     if (!std::isfinite(position)) return;
@@ -307,16 +289,16 @@ void EditorPlaybackModel::playbackTick() {
         emit playbackChanged();
         return;
     }
-    const auto& kept = draft_.keepSegments_;
+    const auto& kept = draft_.fillerKeepSegments();
     bool atEnd = false;
     if (splicedPreviewActive_) {
         // The spliced file holds only kept material: its end is the clip's end.
         atEnd = position >= Fillers::keptDuration(kept) - 0.02;
     } else {
         const double end =
-            kept.empty() ? draft_.endTime_ : Fillers::maxKeptEnd(kept, draft_.startTime_);
+            kept.empty() ? draft_.endTime() : Fillers::maxKeptEnd(kept, draft_.startTime());
         std::optional<double> next = currentTime_;
-        if (!kept.empty()) next = nextKeptSourceTime(kept, currentTime_, draft_.startTime_);
+        if (!kept.empty()) next = nextKeptSourceTime(kept, currentTime_, draft_.startTime());
         atEnd = !next || currentTime_ >= end - 0.02;
         if (!atEnd && *next > currentTime_ + 0.001) seek(*next);
     }
@@ -324,7 +306,13 @@ void EditorPlaybackModel::playbackTick() {
         if (loopsPreview_ && isPlaying_) {
             restartLoop(QStringLiteral("loop"));
         } else {
-            pause();
+            // Playback stops at the end by itself: nobody is told of a rate
+            // change, as no one asked for one.
+            player->pause();
+            isPlaying_ = false;
+            syncTimer_.stop();
+            emit playbackChanged();
+            if (pendingProxyReload_) reloadPlayerForReadyProxy();
             return;
         }
     }

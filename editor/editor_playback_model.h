@@ -98,14 +98,7 @@ public:
     // Index of the kept stretch under a cut-timeline time.
     int compressedSegmentIndex(double cutTime) const;
 
-signals:
-    void playbackChanged();
-    void waveformChanged();
-    void splicedPreviewChanged();
-    void inPointFrameReady();
-
-private:
-    friend class ClipEditorViewModel;
+    // ---- the draft's ------------------------------------------------------------------
     // Called by the draft once the clip is loaded: the waveform, the proxy,
     // the spliced preview and the in-point frame start, and follow the range
     // and the cut from then on.
@@ -115,16 +108,24 @@ private:
     void resetToStart();
     // Playback and its clock stop (the editor closes).
     void stop();
+    // The player is given the media to play (the proxy or the source).
+    void setupPlayerSource();
+
+signals:
+    void playbackChanged();
+    void waveformChanged();
+    void splicedPreviewChanged();
+    void inPointFrameReady();
+
+private:
     double nowSeconds() const;
 
-    void setupPlayerSource();
     void loadWaveform();
     void startProxyGeneration();
     void reloadPlayerForReadyProxy();
     void seekPlayer(double sourceTime);
     double playerPositionFor(double sourceTime) const;
     double sourceTimeForPlayerPosition(double position) const;
-    void issueScrubSeek();
     void rebuildSplicedPreview();
     void deactivateSplicedPreview();
     void installSplicedPreview(const QString& path, const QString& key);
@@ -134,7 +135,6 @@ private:
     double currentTime_ = 0.0;
     bool isPlaying_ = false;
     bool loopsPreview_ = false;
-    quint64 playGeneration_ = 0;
     QTimer syncTimer_;
     // Until then (steady-clock seconds) the playback clock neither reads the
     // playing state from the player nor stops or loops at the end: after a
@@ -152,10 +152,6 @@ private:
 
     bool isScrubbing_ = false;
     double lastScrubSeekAt_ = 0.0;
-    std::optional<double> pendingScrubTarget_;
-    quint64 pendingScrubTicket_ = 0;
-    QTimer scrubSeekTimer_;
-    quint64 seekTicket_ = 0;
 
     bool pendingProxyReload_ = false;
     bool proxyGenerationStarted_ = false;

@@ -4,6 +4,7 @@
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
 #include "media/editing_media_service.h"
+#include "testing/console_lines.h"
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 #include "treatments/clip_audio_view_model.h"
@@ -137,25 +138,23 @@ TEST(EditorPlaybackModel, ProxyIsMadeAndSwappedInKeepingThePlayhead) {
         servicesFor(core::DatabaseService::shared(), world.dir.filePath("work"), again));
     EXPECT_EQ(again->source(), proxy);
 
-    // A small source plays as it is: no proxy is made.
+    // A small source without a proxy gets one too, as any source does.
     VideoWorld small;
     ASSERT_TRUE(small.open(fx::makeVideo(small.dir.filePath("small.mp4")), 0.5, 2.5));
     auto smallPlayer = std::make_shared<testsupport::FakePlayer>();
     ClipEditorViewModel plain(
         small.clip, small.project,
         servicesFor(core::DatabaseService::shared(), small.dir.filePath("work"), smallPlayer));
-    // The proxy is decided and made on the shared pool: once it is idle, the
-    // small source has been probed and any proxy would exist.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000));
-    vantorel::testing::processPendingEvents();
-    EXPECT_FALSE(QFileInfo::exists(media::EditingMediaService::proxyPath(small.project.id)));
     EXPECT_EQ(smallPlayer->source(), small.project.sourceVideoURL);
+    const QString smallProxy = media::EditingMediaService::proxyPath(small.project.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return smallPlayer->source() == smallProxy; }, 60000))
+        << smallPlayer->source().toStdString();
+    EXPECT_EQ(plain.playback().currentPlaybackMediaType(), "proxy");
 }
 
-// Many drag steps reach the real player as few seeks, and the drag ends on
-// the last position asked for; an exact seek made during a drag is never
-// undone by the drag's deferred seek.
+// Many drag steps reach the real player as few seeks, a step within one
+// scrub interval of the last seek only moves the playhead (no seek follows
+// it later), and the drag's end seeks once, to where it ended.
 TEST(EditorPlaybackModel, ScrubbingEndsAtTheLastAskedPosition) {
     VideoWorld world;
     fx::VideoFixture spec;
@@ -173,23 +172,28 @@ TEST(EditorPlaybackModel, ScrubbingEndsAtTheLastAskedPosition) {
     EXPECT_TRUE(model.playback().isScrubbing());
     EXPECT_DOUBLE_EQ(model.playback().currentTime(), 4.0);
     EXPECT_LT(player->seekCount - before, steps / 3);
+    const int dragged = player->seekCount;
+    model.playback().endScrub();
+    EXPECT_EQ(player->seekCount, dragged + 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(player->position() - 4.0) < 0.05; }, 5000))
         << player->position();
 
-    model.playback().scrubToSourceTime(2.0);
-    model.playback().scrubToSourceTime(3.0);  // deferred
-    model.playback().seek(1.5);
-    const int afterExactSeek = player->seekCount;
-    // The deferred step is due within one scrub interval (1/30 s); a timer
-    // started after it with twice that interval fires after it.
-    bool deferredStepDue = false;
-    QTimer::singleShot(67, Qt::PreciseTimer, [&] { deferredStepDue = true; });
+    model.playback().scrubToSourceTime(2.0);  // the first step of a drag seeks
+    const int seeked = player->seekCount;
+    model.playback().scrubToSourceTime(3.0);  // too soon for another
+    EXPECT_DOUBLE_EQ(model.playback().currentTime(), 3.0);
+    // Were a seek left for later, it would be due within one scrub interval
+    // (1/30 s); a timer started after the step with twice that fires after it.
+    bool intervalPassed = false;
+    QTimer::singleShot(67, Qt::PreciseTimer, [&] { intervalPassed = true; });
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return deferredStepDue && std::abs(player->position() - 1.5) < 0.05; }, 5000))
+        [&] { return intervalPassed && std::abs(player->position() - 2.0) < 0.05; }, 5000))
         << player->position();
-    EXPECT_EQ(player->seekCount, afterExactSeek) << "the dropped step seeks nothing";
-    EXPECT_NEAR(player->position(), 1.5, 0.05);
-    EXPECT_DOUBLE_EQ(model.playback().currentTime(), 1.5);
+    EXPECT_EQ(player->seekCount, seeked) << "a step between seeks seeks nothing later";
+    model.playback().endScrub();
+    EXPECT_EQ(player->seekCount, seeked + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(player->position() - 3.0) < 0.05; }, 5000))
+        << player->position();
 
     model.playback().scrubToClipOffset(5.0);
     model.playback().endScrub();
@@ -320,8 +324,15 @@ TEST(EditorPlaybackModel, PlaybackSkipsCutGaps) {
     model.playback().playbackTick();
     EXPECT_DOUBLE_EQ(player->position(), 13.0);
     player->advanceTo(14.99);
-    model.playback().playbackTick();
-    EXPECT_FALSE(model.playback().isPlaying());
+    {
+        // Stopping at the end is no rate change anybody asked for.
+        QSignalSpy rateChanges(&media::EditingMediaNotifier::shared(),
+                               &media::EditingMediaNotifier::clipEditorPlaybackRateChanged);
+        model.playback().playbackTick();
+        EXPECT_FALSE(model.playback().isPlaying());
+        EXPECT_FALSE(player->playing);
+        EXPECT_EQ(rateChanges.count(), 0);
+    }
     model.playback().setLoopsPreview(true);
     model.playback().play();
     EXPECT_DOUBLE_EQ(player->position(), 10.0);
@@ -385,6 +396,7 @@ TEST(EditorPlaybackModel, FailedProxyFallsBackToTheSource) {
     ASSERT_TRUE(QFile::copy(source, proxy));
     project.editingMediaStatus = QStringLiteral("ready");
     project.editingMediaURL = proxy;
+    project.editingMediaType = QStringLiteral("proxyH264720p");
     project.editingMediaSourceFingerprint = media::EditingMediaService::sourceFingerprint(source);
     world.store.saveProject(project);
 
@@ -397,16 +409,28 @@ TEST(EditorPlaybackModel, FailedProxyFallsBackToTheSource) {
     world.store.updateProjectTitle(project.id, QStringLiteral("Renamed In The Hub"),
                                    QDateTime::currentDateTimeUtc());
 
+    vantorel::testing::ConsoleLines console;
     emit player->failed(QStringLiteral("decoder error"));
+    EXPECT_EQ(console.starting(QStringLiteral("[Player]")),
+              QStringList({QStringLiteral("[Player] Proxy failed to decode. Deleting corrupt proxy "
+                                          "and falling back to original media."),
+                           QStringLiteral("[Player] Setting up player with: ") +
+                               QFileInfo(source).fileName(),
+                           QStringLiteral("[Player] Re-queueing proxy generation in the "
+                                          "background...")}));
     EXPECT_EQ(model.playback().currentPlaybackMediaType(), QStringLiteral("original"));
     EXPECT_EQ(player->source(), source);
     EXPECT_FALSE(QFile::exists(proxy));
     const core::Project stored = *world.store.fetchProject(project.id);
     EXPECT_EQ(stored.title, QStringLiteral("Renamed In The Hub"));
     EXPECT_EQ(stored.editingMediaStatus, QStringLiteral("failed"));
+    EXPECT_FALSE(stored.editingMediaURL.has_value());
+    EXPECT_FALSE(stored.editingMediaType.has_value());
     // A failure of the source itself changes nothing more.
     emit player->failed(QStringLiteral("again"));
     EXPECT_EQ(player->source(), source);
+    EXPECT_EQ(console.starting(QStringLiteral("[Player] Playback failed on original media")).size(),
+              1);
 }
 
 }  // namespace

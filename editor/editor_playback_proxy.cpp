@@ -4,12 +4,12 @@
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "media/editing_media_service.h"
-#include "media/media_probes.h"
 
 #include <QFileInfo>
 
-// The media the player is given. The editing proxy is a small copy of a large
+// The media the player is given. The editing proxy is a small copy of the
 // source that the editor plays instead, made in the background the first
 // time a clip of the project is opened. The media engine keeps one per
 // project in its proxies folder, tied to the source's size and modification
@@ -18,20 +18,8 @@
 
 namespace vantorel::editor {
 
-namespace {
-
-// A source no larger than the proxy's own frame plays as it is.
-constexpr qint64 kProxyFramePixels = 854LL * 480LL;
-
-bool needsProxy(const QString& source, const core::CancellationToken& token) {
-    const media::MediaInfo info = media::probeMedia(source, token);
-    return info.hasVideo && qint64(info.width) * qint64(info.height) > kProxyFramePixels;
-}
-
-}  // namespace
-
 QString EditorPlaybackModel::playbackMediaPath() const {
-    const core::Project& project = draft_.project_;
+    const core::Project& project = draft_.project();
     const QString source = project.playbackSourcePath();
     if (mediaPreference_ != PlaybackMediaPreference::original &&
         media::EditingMediaService::isProxyUsable(project, source))
@@ -41,17 +29,18 @@ QString EditorPlaybackModel::playbackMediaPath() const {
 
 void EditorPlaybackModel::setupPlayerSource() {
     const QString path = playbackMediaPath();
-    const QString type = path == draft_.project_.playbackSourcePath() ? QStringLiteral("original")
-                                                                      : QStringLiteral("proxy");
+    const QString type = path == draft_.project().playbackSourcePath() ? QStringLiteral("original")
+                                                                       : QStringLiteral("proxy");
     if (type != mediaType_) {
         mediaType_ = type;
         if (type == QStringLiteral("proxy"))
-            qInfo().noquote() << "[Playback] Force-using existing proxy:" << path;
+            qCInfo(lcEditor).noquote() << "[Playback] Force-using existing proxy:" << path;
         else
-            qInfo().noquote() << "[Playback] Using original source media for playback.";
+            qCInfo(lcEditor).noquote() << "[Playback] Using original source media for playback.";
     }
-    const auto& player = draft_.services_.player;
+    const auto& player = draft_.services().player;
     if (!player) return;
+    qCInfo(lcEditor).noquote() << "[Player] Setting up player with:" << QFileInfo(path).fileName();
     if (splicedPreviewActive_) {
         // The cut preview is made again from the new media.
         splicedPreviewActive_ = false;
@@ -59,7 +48,7 @@ void EditorPlaybackModel::setupPlayerSource() {
         scheduleSplicedPreviewRebuild();
     }
     player->setSource(path);
-    seekPlayer(currentTime_ > 0.0 ? currentTime_ : draft_.startTime_);
+    seekPlayer(currentTime_ > 0.0 ? currentTime_ : draft_.startTime());
     draft_.applyAudioToPlayer();
 }
 
@@ -71,7 +60,7 @@ void EditorPlaybackModel::setPlaybackMediaPreference(PlaybackMediaPreference pre
 }
 
 void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
-    qWarning().noquote() << "[ClipEditor] Playback failed:" << message;
+    qCWarning(lcEditor).noquote() << "[ClipEditor] Playback failed:" << message;
     if (splicedPreviewActive_) {
         // The rendered cut preview failed, not the media: play the media.
         failedSpliceKey_ = activeSpliceKey_;
@@ -83,34 +72,45 @@ void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
         emit playbackChanged();
         return;
     }
-    if (mediaType_ != QStringLiteral("proxy")) return;
-    core::Project& project = draft_.project_;
+    if (mediaType_ != QStringLiteral("proxy")) {
+        qCWarning(lcEditor).noquote()
+            << "[Player] Playback failed on original media. Cannot fallback further.";
+        return;
+    }
+    qCWarning(lcEditor).noquote() << "[Player] Proxy failed to decode. Deleting corrupt proxy and "
+                                     "falling back to original media.";
+    core::Project project = draft_.project();
     media::EditingMediaService::deleteProxy(project.id);
     project.editingMediaStatus = QStringLiteral("failed");
     project.editingMediaError = QStringLiteral("Playback decoding failed: %1").arg(message);
-    if (draft_.services_.store) {
+    project.editingMediaType.reset();
+    project.editingMediaURL.reset();
+    draft_.updateProject(project);
+    if (draft_.services().store) {
         try {
             // Only the editing-media columns: the rest of the row may have
             // changed since the editor opened.
-            draft_.services_.store->updateProjectEditingMedia(project);
+            draft_.services().store->updateProjectEditingMedia(project);
         } catch (const std::exception& error) {
-            qWarning().noquote() << "[ClipEditor] Could not mark the proxy failed:" << error.what();
+            qCWarning(lcEditor).noquote()
+                << "[ClipEditor] Could not mark the proxy failed:" << error.what();
         }
     }
     mediaPreference_ = PlaybackMediaPreference::original;
     setupPlayerSource();
     // A new proxy is made in the background; this editor stays on the source.
+    qCInfo(lcEditor).noquote() << "[Player] Re-queueing proxy generation in the background...";
     proxyGenerationStarted_ = false;
     startProxyGeneration();
     emit playbackChanged();
 }
 
 void EditorPlaybackModel::startProxyGeneration() {
-    if (!draft_.services_.player || proxyGenerationStarted_) return;
-    if (QFileInfo::exists(media::EditingMediaService::proxyPath(draft_.project_.id))) return;
+    if (!draft_.services().player || proxyGenerationStarted_) return;
+    if (QFileInfo::exists(media::EditingMediaService::proxyPath(draft_.project().id))) return;
     proxyGenerationStarted_ = true;
-    const core::Project project = draft_.project_;
-    const core::CancellationToken editorWork = draft_.backgroundWork_;
+    const core::Project project = draft_.project();
+    const core::CancellationToken editorWork = draft_.backgroundToken();
     // Nothing is delivered: the editor learns of the result through the ready
     // signal. Closing the editor stops the work, and destroying it waits for
     // the work to end, so no half-made proxy is written after it has gone.
@@ -119,33 +119,34 @@ void EditorPlaybackModel::startProxyGeneration() {
             const core::CancelHandlerScope link(editorWork, [token] { token.cancel(); });
             try {
                 const QString source = project.playbackSourcePath();
-                if (source.isEmpty() || !needsProxy(source, token)) return;
+                if (source.isEmpty()) return;
                 media::EditingMediaService::prepareEditingProxy(project, token);
-                qInfo().noquote() << "[Proxy] On-open proxy generation succeeded.";
+                qCInfo(lcEditor).noquote() << "[Proxy] On-open proxy generation succeeded.";
             } catch (const core::CancelledError&) {
             } catch (const std::exception& error) {
                 // The editor goes on playing the source.
-                qWarning().noquote() << "[Proxy] On-open proxy generation failed:" << error.what();
+                qCWarning(lcEditor).noquote()
+                    << "[Proxy] On-open proxy generation failed:" << error.what();
             }
         },
         [] {});
 }
 
 void EditorPlaybackModel::reloadPlayerForReadyProxy() {
-    if (!draft_.services_.store) return;
+    if (!draft_.services().store) return;
     std::optional<core::Project> row;
     try {
-        row = draft_.services_.store->fetchProject(draft_.project_.id);
+        row = draft_.services().store->fetchProject(draft_.project().id);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "[Player] Could not read the project for the proxy:"
-                             << error.what();
+        qCWarning(lcEditor).noquote()
+            << "[Player] Could not read the project for the proxy:" << error.what();
         return;
     }
     if (!row) return;
-    draft_.project_ = *row;
+    draft_.updateProject(*row);
     if (isPlaying_) {
         pendingProxyReload_ = true;
-        qInfo().noquote() << "[Player] Proxy ready — deferring swap until pause.";
+        qCInfo(lcEditor).noquote() << "[Player] Proxy ready — deferring swap until pause.";
         emit playbackChanged();
         return;
     }
@@ -153,7 +154,8 @@ void EditorPlaybackModel::reloadPlayerForReadyProxy() {
     // The player moves to the proxy keeping the playhead; a cut preview is
     // rendered again from it and keeps playing until the new one is ready.
     if (!splicedPreviewActive_) setupPlayerSource();
-    if (!draft_.keepSegments_.empty() || splicedPreviewActive_) scheduleSplicedPreviewRebuild();
+    if (!draft_.fillerKeepSegments().empty() || splicedPreviewActive_)
+        scheduleSplicedPreviewRebuild();
     emit playbackChanged();
 }
 

@@ -5,6 +5,7 @@
 #include "core/background_work.h"
 #include "core/logging.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "media/encoder_profile.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
@@ -107,7 +108,7 @@ void renderSplicedPreview(const QString& media, double clipStart,
 }  // namespace
 
 QString EditorPlaybackModel::spliceKey() const {
-    const auto& kept = draft_.keepSegments_;
+    const auto& kept = draft_.fillerKeepSegments();
     if (kept.empty()) return {};
     const QString media = playbackMediaPath();
     const QFileInfo file(media);
@@ -115,7 +116,7 @@ QString EditorPlaybackModel::spliceKey() const {
                       .arg(media)
                       .arg(file.size())
                       .arg(file.lastModified().toMSecsSinceEpoch())
-                      .arg(draft_.startTime_, 0, 'f', 4);
+                      .arg(draft_.startTime(), 0, 'f', 4);
     for (const TimeRange& s : keptSorted(kept))
         key += QStringLiteral("|%1-%2").arg(s.start, 0, 'f', 4).arg(s.end, 0, 'f', 4);
     return key;
@@ -128,7 +129,7 @@ void EditorPlaybackModel::scheduleSplicedPreviewRebuild() {
 void EditorPlaybackModel::rebuildSplicedPreview() {
     // A new cut waits for its preview before the picture is laid out.
     draft_.updatePreviewGeometryReady();
-    if (!draft_.services_.player) return;
+    if (!draft_.services().player) return;
     const QString key = spliceKey();
     if (key.isEmpty()) {
         // A render still under way is of no use, and its end is no failure.
@@ -139,18 +140,18 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
     }
     if (key == activeSpliceKey_ || key == pendingSpliceKey_ || key == failedSpliceKey_) return;
 
-    const core::CancellationToken editorWork = draft_.backgroundWork_;
+    const core::CancellationToken editorWork = draft_.backgroundToken();
     pendingSpliceKey_ = key;
     splicedPreviewFailed_ = false;
     draft_.updatePreviewGeometryReady();
 
     const QString media = playbackMediaPath();
-    const double clipStart = draft_.startTime_;
-    const auto segments = keptSorted(draft_.keepSegments_);
+    const double clipStart = draft_.startTime();
+    const auto segments = keptSorted(draft_.fillerKeepSegments());
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     const QString prefix =
-        QStringLiteral("splice_%1_").arg(draft_.clip_.id.toString(QUuid::WithoutBraces).toUpper());
+        QStringLiteral("splice_%1_").arg(draft_.clip().id.toString(QUuid::WithoutBraces).toUpper());
     const QString output = QDir(splicedPreviewFolder()).filePath(prefix + hash + ".mp4");
 
     // A newer cut supersedes a render still under way.
@@ -171,7 +172,8 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
             if (editorWork.isCancelled()) return;
             pendingSpliceKey_.clear();
             if (!error.isEmpty()) {
-                qWarning().noquote() << "[Playback] The cut preview could not be made:" << error;
+                qCWarning(lcEditor).noquote()
+                    << "[Playback] The cut preview could not be made:" << error;
                 failedSpliceKey_ = key;
                 splicedPreviewFailed_ = true;
                 draft_.updatePreviewGeometryReady();
@@ -188,12 +190,12 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
 }
 
 void EditorPlaybackModel::installSplicedPreview(const QString& path, const QString& key) {
-    const auto& player = draft_.services_.player;
+    const auto& player = draft_.services().player;
     if (!player) return;
-    const auto& kept = draft_.keepSegments_;
+    const auto& kept = draft_.fillerKeepSegments();
     const bool wasPlaying = isPlaying_;
     const double length = Fillers::keptDuration(kept);
-    const double cut = Fillers::cutTimelineTime(kept, currentTime_, draft_.startTime_);
+    const double cut = Fillers::cutTimelineTime(kept, currentTime_, draft_.startTime());
     const double landing = std::clamp(cut, 0.0, std::max(length - 0.01, 0.0));
 
     player->pause();
@@ -203,7 +205,7 @@ void EditorPlaybackModel::installSplicedPreview(const QString& path, const QStri
     splicedPreviewPath_ = path;
     activeSpliceKey_ = key;
     failedSpliceKey_.clear();
-    currentTime_ = Fillers::sourceTime(kept, landing, draft_.startTime_);
+    currentTime_ = Fillers::sourceTime(kept, landing, draft_.startTime());
     seekPlayer(currentTime_);
     draft_.applyAudioToPlayer();
     if (wasPlaying) player->play();
@@ -228,13 +230,13 @@ void EditorPlaybackModel::deactivateSplicedPreview() {
     activeSpliceKey_.clear();
     splicedPreviewPath_.clear();
     const bool wasPlaying = isPlaying_;
-    const auto& player = draft_.services_.player;
+    const auto& player = draft_.services().player;
     if (player) {
         player->setSource(playbackMediaPath());
         draft_.applyAudioToPlayer();
     }
     // Back on the source, at the clip's start.
-    seek(draft_.startTime_);
+    seek(draft_.startTime());
     if (wasPlaying && player) player->play();
     draft_.updatePreviewGeometryReady();
     emit splicedPreviewChanged();

@@ -3,6 +3,7 @@
 #include "core/background_work.h"
 #include "core/logging.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "media/audio_service.h"
 #include "media/media_probes.h"
 
@@ -19,16 +20,16 @@ constexpr double kWaveformMinimumMargin = 5.0;
 }  // namespace
 
 void EditorPlaybackModel::loadWaveform() {
-    const double start = draft_.startTime_;
-    const double end = draft_.endTime_;
+    const double start = draft_.startTime();
+    const double end = draft_.endTime();
     const double length = std::max(end - start, 0.0);
     const double margin = std::max(length, kWaveformMinimumMargin);
-    const double duration = draft_.project_.duration;
+    const double duration = draft_.project().duration;
     const double sourceEnd = duration > 0.0 ? duration : end + margin;
     const double from = std::max(start - margin, 0.0);
     const double to = std::max(std::min(end + margin, sourceEnd), from);
-    const QString path = draft_.project_.playbackSourcePath();
-    const core::CancellationToken editorWork = draft_.backgroundWork_;
+    const QString path = draft_.project().playbackSourcePath();
+    const core::CancellationToken editorWork = draft_.backgroundToken();
     waveformLoading_ = true;
 
     // A newer load (the range moved again) supersedes this one.
@@ -44,7 +45,8 @@ void EditorPlaybackModel::loadWaveform() {
                 return {peaks.begin(), peaks.end()};
             } catch (const std::exception& error) {
                 // A silent or unreadable source simply shows no waveform.
-                qInfo().noquote() << "[Waveform] No waveform for the clip:" << error.what();
+                qCInfo(lcEditor).noquote()
+                    << "[Waveform] No waveform for the clip:" << error.what();
                 return {};
             }
         },

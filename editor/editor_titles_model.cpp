@@ -5,6 +5,7 @@
 #include "core/transcript_quality_filter.h"
 #include "core/with_timeout.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_logging.h"
 #include "language/clip_metadata_generator.h"
 #include "language/llm_service.h"
 #include "language/title_quality_gate.h"
@@ -39,6 +40,25 @@ QString captionText(const captions::CaptionLines& lines) {
 
 EditorTitlesModel::EditorTitlesModel(ClipEditorViewModel& draft) : draft_(draft) {}
 
+void EditorTitlesModel::load(const core::Clip& clip) {
+    title_ = clip.title;
+    hookText_ = clip.hookText;
+}
+
+void EditorTitlesModel::setTitle(const QString& title) {
+    if (title == title_) return;
+    title_ = title;
+    emit titleChanged();
+    draft_.markEdited();
+}
+
+void EditorTitlesModel::setHookText(const QString& hook) {
+    if (hook == hookText_) return;
+    hookText_ = hook;
+    emit hookOptionsChanged();
+    draft_.markEdited();
+}
+
 // ---- hook lines --------------------------------------------------------------------
 
 bool EditorTitlesModel::isUsableHook(const QString& line, const QString& transcript) {
@@ -62,11 +82,11 @@ QStringList EditorTitlesModel::ruleBasedHooks(const QString& context) {
 
 void EditorTitlesModel::generateHookOptions() {
     if (isGeneratingHook_) return;
-    QString context = captionText(draft_.captions_);
-    if (context.isEmpty()) context = draft_.hookText_.trimmed();
-    if (context.isEmpty()) context = draft_.title_.trimmed();
+    QString context = captionText(draft_.captions());
+    if (context.isEmpty()) context = hookText_.trimmed();
+    if (context.isEmpty()) context = title_.trimmed();
     const QStringList rules = ruleBasedHooks(context);
-    language::LLMService* llm = draft_.services_.llm;
+    language::LLMService* llm = draft_.services().llm;
     const bool modelAvailable = llm && llm->isAvailable();
 
     // `source` is the list the options come from; it is compared with the
@@ -76,14 +96,14 @@ void EditorTitlesModel::generateHookOptions() {
         const QStringList options = source.mid(0, 3);
         if (!options.isEmpty()) {
             hookOptions_ = options;
-            draft_.hookText_ = options.front();
+            hookText_ = options.front();
         }
-        emit draft_.hookOptionsChanged();
+        emit hookOptionsChanged();
         if (modelAvailable) {
-            if (source == rules && draft_.services_.showBanner)
-                draft_.services_.showBanner(kRuleHooksBanner);
-        } else if (draft_.services_.checkLanguageModel) {
-            draft_.services_.checkLanguageModel();
+            if (source == rules && draft_.services().showBanner)
+                draft_.services().showBanner(kRuleHooksBanner);
+        } else if (draft_.services().checkLanguageModel) {
+            draft_.services().checkLanguageModel();
         }
         if (!options.isEmpty()) draft_.markEdited();
     };
@@ -92,11 +112,11 @@ void EditorTitlesModel::generateHookOptions() {
         return;
     }
     isGeneratingHook_ = true;
-    emit draft_.hookOptionsChanged();
-    const QString title = draft_.title_;
-    const core::ClipCategory category = draft_.clip_.category;
-    const core::CancellationToken token = draft_.backgroundWork_;
-    const double limit = draft_.services_.hookRequestTimeoutSeconds;
+    emit hookOptionsChanged();
+    const QString title = title_;
+    const core::ClipCategory category = draft_.clip().category;
+    const core::CancellationToken token = draft_.backgroundToken();
+    const double limit = draft_.services().hookRequestTimeoutSeconds;
     // The model's lines, or none when the request failed or ran out of time.
     using Answer = std::optional<QStringList>;
     core::runInBackground(
@@ -110,7 +130,7 @@ void EditorTitlesModel::generateHookOptions() {
                     },
                     token);
             } catch (const std::exception& error) {
-                qWarning().noquote()
+                qCWarning(lcEditor).noquote()
                     << "[ClipEditor] AI hook generation failed, using rule-based:" << error.what();
                 return std::nullopt;
             }
@@ -146,16 +166,16 @@ void EditorTitlesModel::requestTitleSuggestions(bool adoptBest) {
     automaticTitlesRunning_ = !adoptBest;
     // The captions' words; when they are few, the project transcript over the
     // clip's range if it says more; with no words at all, the hook text.
-    QString text = captionText(draft_.captions_);
+    QString text = captionText(draft_.captions());
     if (text.size() <= 14) {
         QStringList spoken;
         for (const auto& segment : draft_.captionText().fullTranscriptSegments())
-            if (segment.startTime < draft_.endTime_ && segment.endTime > draft_.startTime_)
+            if (segment.startTime < draft_.endTime() && segment.endTime > draft_.startTime())
                 spoken << segment.text.trimmed();
         const QString range = spoken.join(' ').trimmed();
         if (range.size() > text.size()) text = range;
     }
-    if (text.isEmpty()) text = draft_.hookText_.trimmed();
+    if (text.isEmpty()) text = hookText_.trimmed();
 
     seoTitles_.clear();
     titleOptions_.clear();
@@ -180,15 +200,15 @@ void EditorTitlesModel::requestTitleSuggestions(bool adoptBest) {
     request.limit = 8;
     request.rotation = variant;
 
-    auto generate = draft_.services_.generateTitles;
+    auto generate = draft_.services().generateTitles;
     if (!generate) {
-        language::LLMService* llm = draft_.services_.llm;
+        language::LLMService* llm = draft_.services().llm;
         generate = [llm](const language::TitleRequest& r, const core::CancellationToken& token) {
             return language::generateTitles(r, llm ? *llm : offlineLanguageService(), token);
         };
     }
-    const QString titleAtRequest = draft_.title_;
-    const core::CancellationToken token = draft_.backgroundWork_;
+    const QString titleAtRequest = title_;
+    const core::CancellationToken token = draft_.backgroundToken();
     using Titles = QList<language::GeneratedTitle>;
     core::runInBackground(
         this,
@@ -196,7 +216,8 @@ void EditorTitlesModel::requestTitleSuggestions(bool adoptBest) {
             try {
                 return generate(request, token);
             } catch (const std::exception& error) {
-                qWarning().noquote() << "[ClipEditor] Title suggestions failed:" << error.what();
+                qCWarning(lcEditor).noquote()
+                    << "[ClipEditor] Title suggestions failed:" << error.what();
                 return Titles{};
             }
         },
@@ -215,17 +236,17 @@ void EditorTitlesModel::requestTitleSuggestions(bool adoptBest) {
                 if (!adoptBest) {
                     // Suggestions made on opening only offer: the title
                     // stays the one the clip has.
-                    selectedTitleIndex_ = int(titleOptions_.indexOf(draft_.title_));
-                } else if (draft_.title_ == titleAtRequest) {
+                    selectedTitleIndex_ = int(titleOptions_.indexOf(title_));
+                } else if (title_ == titleAtRequest) {
                     selectedTitleIndex_ = 0;
-                    if (draft_.title_ != titles.front().text) {
-                        draft_.title_ = titles.front().text;
-                        emit draft_.titleChanged();
+                    if (title_ != titles.front().text) {
+                        title_ = titles.front().text;
+                        emit titleChanged();
                     }
                     draft_.markEdited();
                 } else {
                     // A title typed while the suggestions were made stays.
-                    selectedTitleIndex_ = int(titleOptions_.indexOf(draft_.title_));
+                    selectedTitleIndex_ = int(titleOptions_.indexOf(title_));
                 }
             }
             emit titleSuggestionsChanged();
@@ -240,16 +261,18 @@ namespace {
 // none held implausibly long.
 bool timingsUsable(const std::vector<core::WordTiming>& words, double duration) {
     if (!captions::CaptionTimingRepair::timingsCoverDuration(words, duration)) {
-        qInfo().noquote() << "[ClipEditor] No suggestions on opening: the captions' timings "
-                             "do not cover the clip.";
+        qCInfo(lcEditor).noquote()
+            << "[ClipEditor] No suggestions on opening: the captions' timings "
+               "do not cover the clip.";
         return false;
     }
     double first = std::numeric_limits<double>::max();
     double last = std::numeric_limits<double>::lowest();
     for (const auto& word : words) {
         if (word.end - word.start > 4.0) {
-            qInfo().noquote() << "[ClipEditor] No suggestions on opening: a caption word lasts "
-                                 "longer than 4 s.";
+            qCInfo(lcEditor).noquote()
+                << "[ClipEditor] No suggestions on opening: a caption word lasts "
+                   "longer than 4 s.";
             return false;
         }
         first = std::min(first, word.start);
@@ -262,12 +285,12 @@ bool timingsUsable(const std::vector<core::WordTiming>& words, double duration) 
 
 void EditorTitlesModel::autoGenerateMetadata() {
     if (hasAutoGeneratedMetadata_) return;
-    const QString text = captionText(draft_.captions_);
+    const QString text = captionText(draft_.captions());
     if (text.size() < 9 || core::TranscriptQualityFilter::isHallucinationPhrase(text)) return;
     std::vector<core::WordTiming> words;
-    for (const auto& line : draft_.captions_)
+    for (const auto& line : draft_.captions())
         words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
-    if (!timingsUsable(words, std::max(draft_.endTime_ - draft_.startTime_, 0.1))) return;
+    if (!timingsUsable(words, std::max(draft_.endTime() - draft_.startTime(), 0.1))) return;
     hasAutoGeneratedMetadata_ = true;
     requestTitleSuggestions(false);
 
@@ -277,9 +300,9 @@ void EditorTitlesModel::autoGenerateMetadata() {
     if (hooks.isEmpty()) return;
     hookOptions_ = hooks;
     // Only an empty or stock hook is replaced; it is saved with the next save.
-    const QString hook = draft_.hookText_.trimmed();
-    if (hook.isEmpty() || hook == kFallbackHook) draft_.hookText_ = hooks.front();
-    emit draft_.hookOptionsChanged();
+    const QString hook = hookText_.trimmed();
+    if (hook.isEmpty() || hook == kFallbackHook) hookText_ = hooks.front();
+    emit hookOptionsChanged();
 }
 
 void EditorTitlesModel::selectTitleOption(int index) {
@@ -288,7 +311,7 @@ void EditorTitlesModel::selectTitleOption(int index) {
         selectedTitleIndex_ = index;
         emit titleSuggestionsChanged();
     }
-    draft_.setTitle(titleOptions_.at(index));
+    setTitle(titleOptions_.at(index));
 }
 
 void EditorTitlesModel::setSelectedTitleStyle(language::TitleGenerationStyle style) {
@@ -298,8 +321,8 @@ void EditorTitlesModel::setSelectedTitleStyle(language::TitleGenerationStyle sty
 }
 
 language::GeneratedTitle EditorTitlesModel::makeEditedTitleEntry(const QString& text) const {
-    QString context = captionText(draft_.captions_);
-    if (context.isEmpty()) context = draft_.hookText_;
+    QString context = captionText(draft_.captions());
+    if (context.isEmpty()) context = hookText_;
     return language::makeEditedTitle(text, context);
 }
 

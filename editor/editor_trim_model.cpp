@@ -40,17 +40,22 @@ private:
 
 EditorTrimModel::EditorTrimModel(ClipEditorViewModel& draft) : draft_(draft) {}
 
-TrimRange EditorTrimModel::range() const {
-    return {draft_.startTime(), draft_.endTime()};
+void EditorTrimModel::load(const core::Clip& clip) {
+    range_ = original_ = {clip.startTime, clip.endTime};
+}
+
+void EditorTrimModel::assignRange(TrimRange range) {
+    range_ = range;
+    emit rangeChanged();
 }
 
 void EditorTrimModel::trimChanged(TrimRange before, TrimRange after, const QString& action,
                                   TrimPlayheadAction playhead) {
-    draft_.assignRange(after);
+    assignRange(after);
     if (rangeMoved(before, after))
         draft_.undoStack()->push(
             new TrimStep(QPointer<EditorTrimModel>(this), action, before, after));
-    draft_.rangeDidChange(playhead);
+    emit rangeFinished(playhead);
 }
 
 void EditorTrimModel::setTrimDuration(double duration) {
@@ -102,8 +107,7 @@ void EditorTrimModel::expandTrimToWord(const TrimWordItem& word) {
 }
 
 void EditorTrimModel::resetTrim() {
-    trimChanged(range(), draft_.originalRange(), QStringLiteral("Reset Trim"),
-                TrimPlayheadAction::seekToStart);
+    trimChanged(range(), original_, QStringLiteral("Reset Trim"), TrimPlayheadAction::seekToStart);
 }
 
 void EditorTrimModel::selectTrimWord(const TrimWordItem& word) {
@@ -119,14 +123,14 @@ void EditorTrimModel::selectTrimWord(const TrimWordItem& word) {
 }
 
 void EditorTrimModel::applyTrimRange(double start, double end) {
-    draft_.assignRange({start, end});
-    draft_.rangeDidChange(TrimPlayheadAction::keep);
+    assignRange({start, end});
+    emit rangeFinished(TrimPlayheadAction::keep);
 }
 
 void EditorTrimModel::setTrimRangeLive(double start, double end) {
     if (!std::isfinite(start) || !std::isfinite(end) || end < start) return;
-    if (start == draft_.startTime() && end == draft_.endTime()) return;
-    draft_.assignRange({start, end});
+    if (start == range_.start && end == range_.end) return;
+    assignRange({start, end});
 }
 
 void EditorTrimModel::finishTrimRangeLive(TrimRange before) {

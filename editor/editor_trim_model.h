@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clip.h"
 #include "editor/editor_values.h"
 
 #include <QObject>
@@ -8,13 +9,20 @@ namespace vantorel::editor {
 
 class ClipEditorViewModel;
 
-// The Trim tab's edits of the open clip's range. The range itself is the
-// draft's (it is saved with the clip and the other tabs read it); every
-// change here is one named step on the draft's one undo stack. Main thread only.
+// The Trim tab's edits of the open clip's range, and the range itself (saved
+// with the clip; the other tabs read it). Every change here is one named step
+// on the draft's one undo stack. rangeChanged tells of every move of the
+// range (a live drag's too), rangeFinished of a finished change, which the
+// cut plan and the captions follow. Main thread only.
 class EditorTrimModel : public QObject {
     Q_OBJECT
 public:
     explicit EditorTrimModel(ClipEditorViewModel& draft);
+
+    // The stored clip's range, which is also the range the editor opened with.
+    void load(const core::Clip& clip);
+    TrimRange range() const { return range_; }
+    TrimRange originalRange() const { return original_; }
 
     WordTrimMode wordTrimMode() const { return wordTrimMode_; }
     void setWordTrimMode(WordTrimMode mode) { wordTrimMode_ = mode; }
@@ -40,12 +48,19 @@ public:
     // range that moved from `before` is one "Trim Range" undo step.
     void finishTrimRangeLive(TrimRange before);
 
+signals:
+    void rangeChanged();
+    void rangeFinished(TrimPlayheadAction playhead);
+
 private:
-    TrimRange range() const;
+    // The range moves (the live drag stops here).
+    void assignRange(TrimRange range);
     void trimChanged(TrimRange before, TrimRange after, const QString& action,
                      TrimPlayheadAction playhead);
 
     ClipEditorViewModel& draft_;
+    TrimRange range_;
+    TrimRange original_;
     WordTrimMode wordTrimMode_ = WordTrimMode::setStart;
 };
 

@@ -122,18 +122,13 @@ std::optional<double> exportFrameAspect(exporting::ExportAspectRatio aspect) {
 
 std::pair<double, double> inferredReframeTarget(const core::CropRect& crop, double sourceAspect) {
     if (!(sourceAspect > 0.0) || !std::isfinite(sourceAspect)) sourceAspect = 16.0 / 9.0;
-    const auto sourceShape = [sourceAspect]() -> std::pair<double, double> {
-        if (std::abs(sourceAspect - 16.0 / 9.0) < 0.01) return {16.0, 9.0};
-        return {sourceAspect, 1.0};
-    };
-    if (isFullFrame(crop)) return sourceShape();
-    const double ratio = crop.width / std::max(crop.height, 0.001) * sourceAspect;
-    const std::pair<double, double> shapes[] = {
-        {1.0, 1.0}, {4.0, 3.0}, {16.0, 9.0}, {9.0, 16.0}, {4.0, 5.0}};
+    // 16:9 stands for the whole source frame, whatever the source's shape.
+    if (isFullFrame(crop)) return {16.0, 9.0};
+    const double ratio = crop.width / (crop.height <= 0.001 ? 0.001 : crop.height) * sourceAspect;
+    const std::pair<double, double> shapes[] = {{1.0, 1.0}, {4.0, 3.0}, {16.0, 9.0}};
     for (const auto& shape : shapes)
         if (std::abs(ratio - shape.first / shape.second) < 0.06) return shape;
-    if (!(ratio > 0.0) || !std::isfinite(ratio)) return {9.0, 16.0};
-    return {ratio, 1.0};
+    return {9.0, 16.0};
 }
 
 namespace {

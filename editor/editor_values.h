@@ -69,10 +69,10 @@ bool isFullFrame(const core::CropRect& crop);
 std::optional<double> exportFrameAspect(exporting::ExportAspectRatio aspect);
 
 // Target shape units (width, height) of a stored crop on a source of
-// `sourceAspect` (width / height): a full-frame crop is the source shape
-// (16:9 when that is the source); a crop whose picture shape lies within 0.06
-// of 9:16, 4:5, 1:1, 4:3 or 16:9 takes that ratio; any other crop keeps its
-// own shape, so a freeform crop reopens as itself.
+// `sourceAspect` (width / height): a full-frame crop is 16:9, which stands
+// for the whole source frame; a crop whose picture shape lies within 0.06 of
+// 1:1, 4:3 or 16:9 takes that ratio; any other crop (a 4:5 or freeform one
+// too) opens as 9:16. 4:5 is a shape of the export settings only.
 std::pair<double, double> inferredReframeTarget(const core::CropRect& crop, double sourceAspect);
 
 // The largest crop of shape targetW:targetH on a source of `sourceAspect`,

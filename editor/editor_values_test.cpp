@@ -52,20 +52,20 @@ TEST(EditorFraming, TargetShapeOfAStoredCrop) {
         {{0.0005, 0, 0.9995, 1}, wide, {16, 9}},
         {{0.34, 0, 0.31640625, 1}, wide, {9, 16}},
         {{0.2, 0, 0.5625, 1}, wide, {1, 1}},
-        {{0.1, 0, 0.45, 1}, wide, {4, 5}},  // reopens as 4:5, not 9:16
+        {{0.1, 0, 0.45, 1}, wide, {9, 16}},  // a 4:5 crop opens as 9:16
+        {{0, 0, 0.7, 1}, wide, {9, 16}},     // so does a freeform one
         {{0, 0.2, 1, 0.5625}, 9.0 / 16.0, {1, 1}},
         {{0, 0.34, 1, 0.31640625}, 9.0 / 16.0, {16, 9}},
         {{0, 0.25, 1, 0.5625}, 1.0, {16, 9}},  // a 16:9 band of a square source
-        {core::CropRect::fullFrame(), 9.0 / 16.0, {9.0 / 16.0, 1}},
+        // The full frame is the 16:9 preset, which stands for the source's shape.
+        {core::CropRect::fullFrame(), 9.0 / 16.0, {16, 9}},
+        {core::CropRect::fullFrame(), 1.0, {16, 9}},
     };
     for (const auto& c : cases) {
         const auto [w, h] = inferredReframeTarget(c.crop, c.sourceAspect);
         EXPECT_NEAR(w / h, c.expected.first / c.expected.second, 1e-9)
             << c.crop.width << "x" << c.crop.height << " on " << c.sourceAspect;
     }
-    // A freeform crop keeps its own picture shape.
-    const auto [w, h] = inferredReframeTarget({0, 0, 0.7, 1}, wide);
-    EXPECT_NEAR(w / h, 0.7 * wide, 1e-9);
 }
 
 TEST(EditorFraming, FittedCropAndSpeakerPanels) {

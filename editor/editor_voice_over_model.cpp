@@ -4,8 +4,9 @@
 #include "captions/export_caption_lines.h"
 #include "core/atomic_file.h"
 #include "core/background_work.h"
-#include "editor/clip_editor_audio.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/editor_audio_model.h"
+#include "editor/editor_logging.h"
 #include "editor/transcript_merge.h"
 #include "editor/voice_over_take_files.h"
 #include "media/audio_service.h"
@@ -21,70 +22,91 @@ namespace vantorel::editor {
 EditorVoiceOverModel::EditorVoiceOverModel(ClipEditorViewModel& draft) : draft_(draft) {
     // A take finished while the captions were being synced in the background
     // is transcribed as soon as that sync ends.
-    connect(draft_.captionText_.get(), &EditorCaptionTextModel::transcriptionStateChanged, this,
+    connect(&draft_.captionText(), &EditorCaptionTextModel::transcriptionStateChanged, this,
             [this] {
-                if (!waitingForCaptionSync_ || draft_.captionText_->captionRefreshRunning_) return;
+                if (!waitingForCaptionSync_ || draft_.captionText().isRefreshingCaptions()) return;
                 waitingForCaptionSync_ = false;
-                draft_.captionText_->isTranscribing_ = false;
+                draft_.captionText().setTranscribing(false);
                 transcribeVoiceOver();
             });
 }
 
+void EditorVoiceOverModel::followRecording() {
+    EditorAudioModel& audio = draft_.audio();
+    // The narration is spoken over the clip: it plays from its start while
+    // recording, and the take ends with the clip.
+    connect(&audio, &treatments::ClipAudioViewModel::recordingStarted, this, [this] {
+        draft_.playback().seek(draft_.startTime());
+        draft_.playback().play();
+        takeEndTimer_.setInterval(100);
+        takeEndTimer_.start();
+    });
+    connect(&takeEndTimer_, &QTimer::timeout, this, [this] {
+        if (!draft_.services().player || !draft_.playback().isPlaying() ||
+            draft_.playback().currentTime() >= draft_.endTime() - 0.02)
+            draft_.audio().stopVoiceOverRecording();
+    });
+    connect(&audio, &treatments::ClipAudioViewModel::recordingStopping, this, [this] {
+        takeEndTimer_.stop();
+        draft_.playback().pause();
+    });
+}
+
 const std::optional<QString>& EditorVoiceOverModel::voiceOverPath() const {
-    return draft_.audio_->storedVoiceOverPath();
+    return draft_.audio().storedVoiceOverPath();
 }
 
 std::optional<int> EditorVoiceOverModel::voiceOverCountdown() const {
-    return draft_.audio_->voCountdown();
+    return draft_.audio().voCountdown();
 }
 
 bool EditorVoiceOverModel::isRecordingVoiceOver() const {
-    return draft_.audio_->isRecordingVO();
+    return draft_.audio().isRecordingVO();
 }
 
 bool EditorVoiceOverModel::startVoiceOverRecording() {
-    return draft_.audio_->startVoiceOverRecording(draft_.audio_->service().selectedMicrophone());
+    return draft_.audio().startVoiceOverRecording(draft_.audio().service().selectedMicrophone());
 }
 
 void EditorVoiceOverModel::stopVoiceOverRecording() {
-    draft_.audio_->stopVoiceOverRecording();
+    draft_.audio().stopVoiceOverRecording();
 }
 
 void EditorVoiceOverModel::finishVoiceOverTake() {
-    draft_.voStopTimer_.stop();
-    draft_.audio_->finishPendingTake();
+    takeEndTimer_.stop();
+    draft_.audio().finishPendingTake();
 }
 
 void EditorVoiceOverModel::playVoiceOverPreview() {
-    draft_.audio_->playVoiceOverPreview();
+    draft_.audio().playVoiceOverPreview();
 }
 
 void EditorVoiceOverModel::deleteVoiceOver() {
-    draft_.audio_->deleteVoiceOver();
+    draft_.audio().deleteVoiceOver();
 }
 
 void EditorVoiceOverModel::transcribeVoiceOver() {
-    const auto take = draft_.audio_->voiceOverPath();
-    if (draft_.captionText_->isTranscribing_ || !take || !draft_.services_.transcribe) return;
-    draft_.captionText_->isTranscribing_ = true;
-    draft_.captionText_->transcribeStatus_ =
-        QStringLiteral("Starting transcription from Voice Over…");
-    emit draft_.captionText_->transcriptionStateChanged();
-    draft_.captionText_->transcribeStatus_ = QStringLiteral("Transcribing Voice Over…");
-    if (draft_.captionText_->captionRefreshRunning_) {
+    const auto take = draft_.audio().voiceOverPath();
+    if (draft_.captionText().isTranscribing() || !take || !draft_.services().transcribe) return;
+    draft_.captionText().setTranscribing(true);
+    draft_.captionText().setTranscribeStatus(
+        QStringLiteral("Starting transcription from Voice Over…"));
+    emit draft_.captionText().transcriptionStateChanged();
+    draft_.captionText().setTranscribeStatus(QStringLiteral("Transcribing Voice Over…"));
+    if (draft_.captionText().isRefreshingCaptions()) {
         waitingForCaptionSync_ = true;
-        emit draft_.captionText_->transcriptionStateChanged();
+        emit draft_.captionText().transcriptionStateChanged();
         return;
     }
-    emit draft_.captionText_->transcriptionStateChanged();
-    const double clipStart = draft_.startTime_;
-    const double clipEnd = draft_.endTime_;
+    emit draft_.captionText().transcriptionStateChanged();
+    const double clipStart = draft_.startTime();
+    const double clipEnd = draft_.endTime();
     const QString wav =
         QDir(draft_.workFolder())
             .filePath(QStringLiteral("vo_%1.wav")
-                          .arg(draft_.clip_.id.toString(QUuid::WithoutBraces).toUpper()));
-    const auto transcribe = draft_.services_.transcribe;
-    const core::CancellationToken token = draft_.backgroundWork_;
+                          .arg(draft_.clip().id.toString(QUuid::WithoutBraces).toUpper()));
+    const auto transcribe = draft_.services().transcribe;
+    const core::CancellationToken token = draft_.backgroundToken();
     const QString takePath = *take;
 
     using Outcome = std::pair<core::TranscriptSegments, QString>;
@@ -105,24 +127,24 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
         },
         [=, this](const Outcome& outcome) {
             const auto& [segments, error] = outcome;
-            draft_.captionText_->isTranscribing_ = false;
+            draft_.captionText().setTranscribing(false);
             if (token.isCancelled()) return;
-            const auto& current = draft_.audio_->voiceOverPath();
+            const auto& current = draft_.audio().voiceOverPath();
             if (!error.isEmpty()) {
-                draft_.captionText_->transcribeStatus_ =
-                    QStringLiteral("Voice Over transcription failed: %1").arg(error);
-            } else if (!current || *current != takePath || clipStart != draft_.startTime_ ||
-                       clipEnd != draft_.endTime_) {
-                draft_.captionText_->transcribeStatus_ =
-                    QStringLiteral("The clip changed while the voice-over was transcribed.");
+                draft_.captionText().setTranscribeStatus(
+                    QStringLiteral("Voice Over transcription failed: %1").arg(error));
+            } else if (!current || *current != takePath || clipStart != draft_.startTime() ||
+                       clipEnd != draft_.endTime()) {
+                draft_.captionText().setTranscribeStatus(
+                    QStringLiteral("The clip changed while the voice-over was transcribed."));
             } else {
                 const auto lines =
                     captions::transcriptCaptionLines(segments, clipStart, clipEnd, 30.0);
                 if (lines.empty()) {
-                    draft_.captionText_->transcribeStatus_ =
-                        QStringLiteral("No speech detected in the voice-over.");
+                    draft_.captionText().setTranscribeStatus(
+                        QStringLiteral("No speech detected in the voice-over."));
                 } else {
-                    draft_.voiceOverCaptions_ = lines;
+                    draft_.captionText().setVoiceOverCaptions(lines);
                     QJsonObject body{{"clipStart", clipStart},
                                      {"clipEnd", clipEnd},
                                      {"lines", captions::encodeCaptionLines(lines)}};
@@ -130,18 +152,16 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
                         core::AtomicFile::write(voiceOverCaptionsFile(takePath),
                                                 QJsonDocument(body).toJson(QJsonDocument::Compact));
                     if (!written)
-                        qWarning().noquote()
+                        qCWarning(lcEditor).noquote()
                             << "[ClipEditor] Voice-over captions not written:" << written.reason;
-                    draft_.keepSegments_.clear();
-                    draft_.fillerCutJSON_.reset();
-                    draft_.uncutCaptions_ = lines;
-                    draft_.setCaptions(lines);
-                    draft_.setUnsaved(true);
-                    draft_.captionText_->transcribeStatus_ =
-                        QStringLiteral("Voice Over transcribed successfully.");
+                    draft_.cuts().dropCut();
+                    draft_.captionText().showUncutCaptions(lines);
+                    draft_.markUnsaved();
+                    draft_.captionText().setTranscribeStatus(
+                        QStringLiteral("Voice Over transcribed successfully."));
                 }
             }
-            emit draft_.captionText_->transcriptionStateChanged();
+            emit draft_.captionText().transcriptionStateChanged();
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -18,6 +19,9 @@ class EditorVoiceOverModel : public QObject {
     Q_OBJECT
 public:
     explicit EditorVoiceOverModel(ClipEditorViewModel& draft);
+    // Once the draft's audio model exists: a take plays the clip from its
+    // start and ends with the clip.
+    void followRecording();
 
     // The take's text as stored with the clip (relative to the data folder's parent).
     const std::optional<QString>& voiceOverPath() const;
@@ -43,6 +47,7 @@ public:
 private:
     ClipEditorViewModel& draft_;
     bool waitingForCaptionSync_ = false;
+    QTimer takeEndTimer_;
 };
 
 }  // namespace vantorel::editor

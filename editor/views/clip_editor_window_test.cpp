@@ -428,7 +428,9 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     EXPECT_NEAR(model.framing().cropRect().x, (1.0 - width) / 2, 1e-3);
     const QPoint corner(canvas->width() - 1, canvas->height() - 1);
     QTest::mouseMove(canvas, corner);
+    EXPECT_TRUE(model.framing().isUserEditingCrop()) << "the drag is stored at its end";
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner);
+    EXPECT_FALSE(model.framing().isUserEditingCrop());
     EXPECT_NEAR(model.framing().cropRect().x, 1.0 - width, 1e-3);
     EXPECT_NEAR(model.framing().cropRect().width, width, 1e-9);
     EXPECT_NEAR(canvas->focus().x(), 1.0 - width / 2, 1e-3);

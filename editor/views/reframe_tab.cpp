@@ -208,12 +208,17 @@ void CropEditorCanvas::mousePressEvent(QMouseEvent* event) {
 void CropEditorCanvas::mouseMoveEvent(QMouseEvent* event) {
     if (drag_ == Drag::none) return;
     if (!dragging_ && QLineF(event->position(), pressAt_).length() < 10) return;
+    if (!dragging_) model_.framing().beginCropEditing();
     dragging_ = true;
     dragTo(event->position());
 }
 
 void CropEditorCanvas::mouseReleaseEvent(QMouseEvent* event) {
-    if (drag_ != Drag::none && dragging_) dragTo(event->position());
+    if (drag_ != Drag::none && dragging_) {
+        dragTo(event->position());
+        // The drag is stored once, as one edit.
+        model_.framing().finishCropEditing();
+    }
     drag_ = Drag::none;
     dragging_ = false;
 }
