@@ -62,6 +62,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace vantorel::app {
@@ -705,6 +706,125 @@ TEST_F(SmallScreenCases, TheEditorOpensReadyForThePlaybackKeys) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(window->titleField()->text(), title);
     window->model().playback().pause();
+}
+
+namespace {
+
+// The part of `w` in view inside `window` (every ancestor clips it), in the
+// window's coordinates, with a few pixels around it for a ring drawn outside.
+QRect shownPart(const QWidget* w, const QWidget* window) {
+    QRect r(w->mapTo(window, QPoint()), w->size());
+    r.adjust(-4, -4, 4, 4);
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        r &= QRect(p->mapTo(window, QPoint()), p->size()).adjusted(-4, -4, 4, 4);
+        if (p == window) break;
+    }
+    return r & window->rect();
+}
+
+// Pixels that differ plainly between two pictures of the same place: by at
+// least a quarter of the scale in one channel, which a ring in the accent
+// or the text colour does over any of the window's backgrounds.
+int plainlyDifferentPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            if (d >= 64) ++count;
+        }
+    return count;
+}
+
+// Tabs through `window` from where its focus is, once round, and says of
+// every stop that shows too little of the focus: each must change at least
+// as many pixels plainly as a one-pixel line along two of its sides.
+QStringList stopsWithoutVisibleFocus(QWidget* window, const QString& shots) {
+    QStringList problems;
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !(start == window || window->isAncestorOf(start))) {
+        window->setFocus(Qt::TabFocusReason);
+        start = window;
+    }
+    QList<QWidget*> seen;
+    QWidget* at = start;
+    for (int step = 0; step < 200; ++step) {
+        QTest::keyClick(at, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        if (next == at && at != window) {  // a text field keeps Tab: Ctrl+Tab leaves it
+            QTest::keyClick(at, Qt::Key_Tab, Qt::ControlModifier);
+            next = QApplication::focusWidget();
+        }
+        if (!next || !(next == window || window->isAncestorOf(next))) {
+            problems << QStringLiteral("Tab leaves the window after ") + describe(at);
+            break;
+        }
+        if (seen.contains(next) || next == window) break;
+        seen << next;
+        at = next;
+        waitForLayout(window);
+        const QRect part = shownPart(next, window);
+        if (part.isEmpty()) {
+            problems << describe(next) + QStringLiteral(" is out of view when it has the focus");
+            continue;
+        }
+        const QImage focused = window->grab(part).toImage();
+        next->clearFocus();
+        waitForLayout(window);
+        const QImage unfocused = window->grab(part).toImage();
+        next->setFocus(Qt::TabFocusReason);
+        waitForLayout(window);
+        const int changed = plainlyDifferentPixels(focused, unfocused);
+        const int least =
+            std::min(next->width(), part.width()) + std::min(next->height(), part.height());
+        if (changed < least) {
+            problems << describe(next) + QStringLiteral(" shows its focus in %1 pixels (least %2)")
+                                             .arg(changed)
+                                             .arg(least);
+            const QString name = QStringLiteral("%1-%2").arg(shots).arg(seen.size());
+            focused.save(QStringLiteral("/tmp/screens/focus-") + name + QStringLiteral("-on.png"));
+            unfocused.save(QStringLiteral("/tmp/screens/focus-") + name +
+                           QStringLiteral("-off.png"));
+        }
+    }
+    if (seen.isEmpty()) problems << QStringLiteral("Tab reaches nothing");
+    return problems;
+}
+
+}  // namespace
+
+// Tab shows where it is on every stop of the grid and of the export sheet,
+// light and dark.
+TEST_F(SmallScreenCases, TheFocusIsVisibleOnEveryTabStop) {
+    struct Case {
+        QString name;
+        std::function<QWidget*()> open;
+    };
+    const Case cases[] = {
+        {QStringLiteral("grid"), [this]() -> QWidget* { return grid_; }},
+        {QStringLiteral("export"),
+         [this]() -> QWidget* { return openExportSheet(*grid_, {firstClip()}); }},
+    };
+    for (const char* theme : {"light", "dark"}) {
+        ui::Theme::shared().apply(theme == QLatin1String("dark") ? ui::AppearancePreference::dark
+                                                                 : ui::AppearancePreference::light);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name.toStdString() + " " + theme);
+            QWidget* window = c.open();
+            ASSERT_NE(window, nullptr);
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            waitForLayout(window);
+            const QStringList problems =
+                stopsWithoutVisibleFocus(window, c.name + QLatin1Char('-') + theme);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();
+            if (window != grid_) closeAllBut(grid_);
+        }
+    }
 }
 
 namespace {

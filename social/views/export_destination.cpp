@@ -128,9 +128,10 @@ ExportSlidingSwitch::ExportSlidingSwitch(QWidget* parent) : QWidget(parent) {
                    "QPushButton { border: none; border-radius: 8px; padding: 11px 0;"
                    " color: %3; background: transparent; }"
                    "QPushButton:checked { background: %4; color: %5;"
-                   " border-bottom: 1px solid rgba(0,0,0,0.12); }")
+                   " border-bottom: 1px solid rgba(0,0,0,0.12); }"
+                   "QPushButton:focus { border: 2px solid %6; padding: 9px 0; outline: none; }")
             .arg(track.name(), DS::separator().name(), DS::textSecondary().name(), raised.name(),
-                 DS::textPrimary().name());
+                 DS::textPrimary().name(), DS::accent().name());
     });
     sync();
 }
