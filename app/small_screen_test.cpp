@@ -24,6 +24,11 @@
 #include "export/export_view_model.h"
 #include "export/views/export_sheet.h"
 #include "import/import_view.h"
+#include "platform/secret_store.h"
+#include "social/social_account_service.h"
+#include "social/social_accounts.h"
+#include "social/social_posting_context.h"
+#include "social/views/social_tab_view.h"
 #include "testing/analysed_talk.h"
 #include "testing/media_fixtures.h"
 #include "transcript/project_transcript_sheet.h"
@@ -93,6 +98,29 @@ std::vector<ScreenRoom> screensToCheck(const QWidget* window) {
                .toLatin1();
     const QSize frame = window->frameGeometry().size() - window->size();
     return {{name.constData(), screen->availableGeometry().size() - frame}};
+}
+
+// Connected accounts whose names run long, over a store of their own.
+social::SocialAccountService& longNamedAccounts() {
+    static platform::MemorySecretStore store;
+    static social::SocialAccountService* accounts = [] {
+        const QDateTime later = QDateTime::currentDateTimeUtc().addYears(1);
+        store.items[QString::fromLatin1(social::SocialAccountService::kYouTubeItem)] =
+            social::encodeAccount(social::YouTubeAccount{
+                QStringLiteral("UC1"),
+                QStringLiteral("The Allotment Diaries with Margaret and the Tuesday Volunteers"),
+                {},
+                QStringLiteral("a"),
+                QStringLiteral("r"),
+                later});
+        store.items[QString::fromLatin1(social::SocialAccountService::kInstagramItem)] =
+            social::encodeAccount(social::InstagramAccount{
+                QStringLiteral("IG1"), QStringLiteral("the.allotment.diaries.official.account"),
+                QStringLiteral("P1"), QStringLiteral("The Allotment Diaries Community Page"),
+                QStringLiteral("u"), QStringLiteral("p"), later});
+        return new social::SocialAccountService(store, social::SocialSettings{});
+    }();
+    return *accounts;
 }
 
 // The card's hover buttons show under the pointer; the keyboard reaches the
@@ -454,6 +482,59 @@ protected:
             all.push_back(
                 {QStringLiteral("editor ") + editor::editorTabTitle(tab),
                  [this, tab]() -> QWidget* { return openClipEditor(*grid_, firstClip(), tab); }});
+        // The Social tab as a user fills it: a title past the limit, a long
+        // caption, many and long hashtags, and accounts with long names.
+        all.push_back(
+            {QStringLiteral("editor Social filled"),
+             [this]() -> QWidget* {
+                 auto& extensions = editor::ClipEditorExtensions::shared();
+                 const auto previous = extensions.makePanel;
+                 extensions.makePanel = [previous](editor::EditorTab tab,
+                                                   editor::ClipEditorViewModel& model,
+                                                   QWidget* parent) -> QWidget* {
+                     if (tab != editor::EditorTab::social)
+                         return previous ? previous(tab, model, parent) : nullptr;
+                     social::SocialServices services = social::SocialServices::shared();
+                     services.accounts = &longNamedAccounts();
+                     return new social::views::SocialTabView(model, services, parent);
+                 };
+                 core::Clip clip = firstClip();
+                 clip.title = QStringLiteral(
+                     "how we turned a forgotten corner of the allotment into the most "
+                     "productive vegetable bed we have ever had in thirty years");
+                 clip.suggestedHashtags =
+                     QStringLiteral(R"(["#allotmentgardeningforbeginnersandexperts",)"
+                                    R"("#vegetablegardenideas","#growyourownfood","#soilhealth",)"
+                                    R"("#compostingathome","#organicgardeningtipsandtricks2026",)"
+                                    R"("#gardentok","#raisedbeds","#nodigmethod","#homestead"])");
+                 editor::ClipEditorWindow* window =
+                     openClipEditor(*grid_, clip, editor::EditorTab::social);
+                 extensions.makePanel = previous;
+                 return window;
+             },
+             [](QWidget* window) -> QStringList {
+                 auto* caption =
+                     window->findChild<QPlainTextEdit*>(QStringLiteral("socialDescription"));
+                 if (!caption) return {QStringLiteral("no caption field")};
+                 QString words;
+                 for (int i = 0; i < 30; ++i)
+                     words += QStringLiteral(
+                                  "we dug the whole bed over twice and "
+                                  "https://example.org/allotment/notes/%1 ")
+                                  .arg(i);
+                 caption->setPlainText(words);
+                 auto* title = window->findChild<QLineEdit*>(QStringLiteral("socialTitleField"));
+                 if (!title) return {QStringLiteral("no title field")};
+                 if (title->text().size() <= 100) {
+                     title->selectAll();
+                     QTest::keyClicks(title, QStringLiteral("what thirty years on one allotment "
+                                                            "taught us about soil compost and "
+                                                            "patience and why we will never dig "
+                                                            "again"));
+                 }
+                 waitForLayout(window);
+                 return {};
+             }});
         all.push_back({QStringLiteral("export sheet"),
                        [this]() -> QWidget* { return openExportSheet(*grid_, {firstClip()}); }});
         all.push_back({QStringLiteral("export sheet social"), [this]() -> QWidget* {
