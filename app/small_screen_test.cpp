@@ -889,6 +889,20 @@ TEST_F(SmallScreenCases, TheFocusIsVisibleOnEveryTabStop) {
         {QStringLiteral("grid"), [this]() -> QWidget* { return grid_; }},
         {QStringLiteral("export"),
          [this]() -> QWidget* { return openExportSheet(*grid_, {firstClip()}); }},
+        {QStringLiteral("export pro"),
+         [this]() -> QWidget* {
+             auto* sheet = openExportSheet(*grid_, {firstClip()});
+             sheet->proSettingsHeader()->click();
+             return sheet;
+         }},
+        {QStringLiteral("export social"),
+         [this]() -> QWidget* {
+             auto* sheet = openExportSheet(*grid_, {firstClip()});
+             if (auto* social =
+                     sheet->findChild<QAbstractButton*>(QStringLiteral("destination.social")))
+                 social->click();
+             return sheet;
+         }},
     };
     for (const char* theme : {"light", "dark"}) {
         ui::Theme::shared().apply(theme == QLatin1String("dark") ? ui::AppearancePreference::dark

@@ -223,6 +223,7 @@ QToolButton:focus { border: 2px solid %5; border-radius: 6px; outline: none; }
 QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox { color: %2; background: %3; border: 1px solid %4;
   border-radius: 7px; padding: 5px 8px; selection-background-color: %5; }
 QLineEdit:focus, QComboBox:focus { border: 1px solid %5; }
+QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid %5; border-radius: 7px; }
 QComboBox::drop-down { border: none; width: 22px; }
 QComboBox::down-arrow { image: url(:/vantorel/chevron_down.svg); width: 10px; height: 10px; }
 QComboBox QAbstractItemView { background: %3; border: 1px solid %4; selection-background-color: %5;

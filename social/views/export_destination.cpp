@@ -192,9 +192,11 @@ ExportSocialPlatformChooser::ExportSocialPlatformChooser(QWidget* parent) : QWid
         return QStringLiteral(
                    "QPushButton { background: %1; border: 1px solid %2; border-radius: 12px;"
                    " padding: 0; min-height: %4px; }"
-                   "QPushButton:checked { border: 2px solid %3; }")
+                   "QPushButton:checked { border: 2px solid %3; }"
+                   "QPushButton:focus { border: 2px solid %5; outline: none; }")
             .arg(DS::controlBackground().name(), DS::separator().name(), DS::accent().name())
-            .arg(44 + 10 + 20 + 36);
+            .arg(44 + 10 + 20 + 36)
+            .arg(DS::textPrimary().name());
     });
     sync();
 }
