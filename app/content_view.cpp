@@ -45,10 +45,10 @@ constexpr int kBannerMaxWidth = 720;
 ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("vantorel.main"));
     setAccessibleName(QStringLiteral("vantorel.main"));
-    // With the menu bar the window stays within 1024×640, so it fits a
-    // 1024-wide screen or a 1366×768 laptop with panels; the screens reflow
-    // and scroll below their natural size.
-    setMinimumSize(1024, 600);
+    // With the menu bar, the title bar and the frame a window manager adds,
+    // the window still fits a 1024×640 screen; the screens reflow and scroll
+    // below their natural size.
+    setMinimumSize(960, 540);
     openAuditEditor_ = options.openAuditEditor;
     openAuditExport_ = options.openAuditExport;
     model_ = new ContentViewModel(options, nullptr, this);

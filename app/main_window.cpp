@@ -17,6 +17,7 @@
 #include "ui/app_error_handler.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
+#include "ui/window_room.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -31,7 +32,8 @@ MainWindow::MainWindow(const LaunchOptions& options, QWidget* parent)
     : QMainWindow(parent), options_(options) {
     setWindowTitle(QStringLiteral("Vantorel"));
     setWindowIcon(QIcon(ui::Icons::logo(256)));
-    resize(1280, 860);
+    // As large as a roomy screen wants, never larger than the screen it opens on.
+    ui::resizeWithinScreen(this, QSize(1280, 860));
     stack_ = new QStackedWidget(this);
     setCentralWidget(stack_);
 

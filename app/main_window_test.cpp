@@ -16,6 +16,7 @@
 #include "testing/event_loop.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
+#include "ui/window_room.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
@@ -143,6 +146,26 @@ TEST(MainWindow, ShowsTheCompletionNoticeTheDesktopCouldNot) {
     EXPECT_TRUE(errors.bannerPersistsUntilDismissed());
     errors.dismissBanner();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingBanner(); }, 5000));
+}
+
+// The window opens no larger than the screen gives it room, whatever size it
+// takes on a roomy screen; on a real desktop its frame is wholly on the screen.
+TEST(MainWindow, OpensWithinTheScreen) {
+    MainWindow window(LaunchOptions::parse(
+        {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")}));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize room = windowRoom(&window);
+    ASSERT_TRUE(room.isValid());
+    // Only its least size (which a 1024×640 screen has room for) holds it larger.
+    const QSize least = window.minimumSizeHint();
+    EXPECT_LE(window.width(), std::max(room.width(), least.width()));
+    EXPECT_LE(window.height(), std::max(room.height(), least.height()));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(window.screen()->availableGeometry().contains(frame))
+            << frame.width() << "x" << frame.height();
+    }
 }
 
 TEST(MainWindow, FitsA1024By640Screen) {

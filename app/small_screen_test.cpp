@@ -25,6 +25,11 @@
 #include "export/export_view_model.h"
 #include "export/views/export_sheet.h"
 #include "import/import_view.h"
+#include "platform/secret_store.h"
+#include "social/social_account_service.h"
+#include "social/social_accounts.h"
+#include "social/social_posting_context.h"
+#include "social/views/social_tab_view.h"
 #include "testing/analysed_talk.h"
 #include "testing/media_fixtures.h"
 #include "transcript/project_transcript_sheet.h"
@@ -63,6 +68,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace vantorel::app {
@@ -93,6 +99,29 @@ std::vector<ScreenRoom> screensToCheck(const QWidget* window) {
                .toLatin1();
     const QSize frame = window->frameGeometry().size() - window->size();
     return {{name.constData(), screen->availableGeometry().size() - frame}};
+}
+
+// Connected accounts whose names run long, over a store of their own.
+social::SocialAccountService& longNamedAccounts() {
+    static platform::MemorySecretStore store;
+    static social::SocialAccountService* accounts = [] {
+        const QDateTime later = QDateTime::currentDateTimeUtc().addYears(1);
+        store.items[QString::fromLatin1(social::SocialAccountService::kYouTubeItem)] =
+            social::encodeAccount(social::YouTubeAccount{
+                QStringLiteral("UC1"),
+                QStringLiteral("The Allotment Diaries with Margaret and the Tuesday Volunteers"),
+                {},
+                QStringLiteral("a"),
+                QStringLiteral("r"),
+                later});
+        store.items[QString::fromLatin1(social::SocialAccountService::kInstagramItem)] =
+            social::encodeAccount(social::InstagramAccount{
+                QStringLiteral("IG1"), QStringLiteral("the.allotment.diaries.official.account"),
+                QStringLiteral("P1"), QStringLiteral("The Allotment Diaries Community Page"),
+                QStringLiteral("u"), QStringLiteral("p"), later});
+        return new social::SocialAccountService(store, social::SocialSettings{});
+    }();
+    return *accounts;
 }
 
 // The card's hover buttons show under the pointer; the keyboard reaches the
@@ -470,6 +499,61 @@ protected:
                      (void)QTest::qWaitFor([&] { return !layer || layer->shown() >= 1.0; });
                      return editor;
                  }});
+        // The Social tab as a user fills it: a title past the limit, a long
+        // caption, many and long hashtags, and accounts with long names.
+        all.push_back(
+            {QStringLiteral("editor Social filled"),
+             [this]() -> QWidget* {
+                 auto& extensions = editor::ClipEditorExtensions::shared();
+                 const auto previous = extensions.makePanel;
+                 extensions.makePanel = [previous](editor::EditorTab tab,
+                                                   editor::ClipEditorViewModel& model,
+                                                   QWidget* parent) -> QWidget* {
+                     if (tab != editor::EditorTab::social)
+                         return previous ? previous(tab, model, parent) : nullptr;
+                     social::SocialServices services = social::SocialServices::shared();
+                     services.accounts = &longNamedAccounts();
+                     return new social::views::SocialTabView(model, services, parent);
+                 };
+                 core::Clip clip = firstClip();
+                 clip.title = QStringLiteral(
+                     "how we turned a forgotten corner of the allotment into the most "
+                     "productive vegetable bed we have ever had in thirty years");
+                 clip.suggestedHashtags =
+                     QStringLiteral(R"(["#allotmentgardeningforbeginnersandexperts",)"
+                                    R"("#vegetablegardenideas","#growyourownfood","#soilhealth",)"
+                                    R"("#compostingathome","#organicgardeningtipsandtricks2026",)"
+                                    R"("#gardentok","#raisedbeds","#nodigmethod","#homestead"])");
+                 editor::ClipEditorWindow* window =
+                     openClipEditor(*grid_, clip, editor::EditorTab::social);
+                 extensions.makePanel = previous;
+                 auto* layer = grid_->findChild<GridOverlay*>();
+                 (void)QTest::qWaitFor([&] { return !layer || layer->shown() >= 1.0; });
+                 return window;
+             },
+             [](QWidget* window) -> QStringList {
+                 auto* caption =
+                     window->findChild<QPlainTextEdit*>(QStringLiteral("socialDescription"));
+                 if (!caption) return {QStringLiteral("no caption field")};
+                 QString words;
+                 for (int i = 0; i < 30; ++i)
+                     words += QStringLiteral(
+                                  "we dug the whole bed over twice and "
+                                  "https://example.org/allotment/notes/%1 ")
+                                  .arg(i);
+                 caption->setPlainText(words);
+                 auto* title = window->findChild<QLineEdit*>(QStringLiteral("socialTitleField"));
+                 if (!title) return {QStringLiteral("no title field")};
+                 if (title->text().size() <= 100) {
+                     title->selectAll();
+                     QTest::keyClicks(title, QStringLiteral("what thirty years on one allotment "
+                                                            "taught us about soil compost and "
+                                                            "patience and why we will never dig "
+                                                            "again"));
+                 }
+                 waitForLayout(window);
+                 return {};
+             }});
         all.push_back({QStringLiteral("export sheet"),
                        [this]() -> QWidget* { return openExportSheet(*grid_, {firstClip()}); }});
         all.push_back({QStringLiteral("export sheet social"), [this]() -> QWidget* {
@@ -724,6 +808,139 @@ TEST_F(SmallScreenCases, TheEditorOpensReadyForThePlaybackKeys) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(window->titleField()->text(), title);
     window->model().playback().pause();
+}
+
+namespace {
+
+// The part of `w` in view inside `window` (every ancestor clips it), in the
+// window's coordinates, with a few pixels around it for a ring drawn outside.
+QRect shownPart(const QWidget* w, const QWidget* window) {
+    QRect r(w->mapTo(window, QPoint()), w->size());
+    r.adjust(-4, -4, 4, 4);
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        r &= QRect(p->mapTo(window, QPoint()), p->size()).adjusted(-4, -4, 4, 4);
+        if (p == window) break;
+    }
+    return r & window->rect();
+}
+
+// Pixels that differ plainly between two pictures of the same place: by at
+// least a quarter of the scale in one channel, which a ring in the accent
+// or the text colour does over any of the window's backgrounds.
+int plainlyDifferentPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            if (d >= 64) ++count;
+        }
+    return count;
+}
+
+// Tabs through `window` from where its focus is, once round, and says of
+// every stop that shows too little of the focus: each must change at least
+// as many pixels plainly as a one-pixel line along two of its sides.
+QStringList stopsWithoutVisibleFocus(QWidget* window, const QString& shots) {
+    QStringList problems;
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !(start == window || window->isAncestorOf(start))) {
+        window->setFocus(Qt::TabFocusReason);
+        start = window;
+    }
+    QList<QWidget*> seen;
+    QWidget* at = start;
+    for (int step = 0; step < 200; ++step) {
+        QTest::keyClick(at, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        if (next == at && at != window) {  // a text field keeps Tab: Ctrl+Tab leaves it
+            QTest::keyClick(at, Qt::Key_Tab, Qt::ControlModifier);
+            next = QApplication::focusWidget();
+        }
+        if (!next || !(next == window || window->isAncestorOf(next))) {
+            problems << QStringLiteral("Tab leaves the window after ") + describe(at);
+            break;
+        }
+        if (seen.contains(next) || next == window) break;
+        seen << next;
+        at = next;
+        waitForLayout(window);
+        const QRect part = shownPart(next, window);
+        if (part.isEmpty()) {
+            problems << describe(next) + QStringLiteral(" is out of view when it has the focus");
+            continue;
+        }
+        const QImage focused = window->grab(part).toImage();
+        next->clearFocus();
+        waitForLayout(window);
+        const QImage unfocused = window->grab(part).toImage();
+        next->setFocus(Qt::TabFocusReason);
+        waitForLayout(window);
+        const int changed = plainlyDifferentPixels(focused, unfocused);
+        const int least =
+            std::min(next->width(), part.width()) + std::min(next->height(), part.height());
+        if (changed < least) {
+            problems << describe(next) + QStringLiteral(" shows its focus in %1 pixels (least %2)")
+                                             .arg(changed)
+                                             .arg(least);
+            const QString name = QStringLiteral("%1-%2").arg(shots).arg(seen.size());
+            focused.save(QStringLiteral("/tmp/screens/focus-") + name + QStringLiteral("-on.png"));
+            unfocused.save(QStringLiteral("/tmp/screens/focus-") + name +
+                           QStringLiteral("-off.png"));
+        }
+    }
+    if (seen.isEmpty()) problems << QStringLiteral("Tab reaches nothing");
+    return problems;
+}
+
+}  // namespace
+
+// Tab shows where it is on every stop of the grid and of the export sheet,
+// light and dark.
+TEST_F(SmallScreenCases, TheFocusIsVisibleOnEveryTabStop) {
+    struct Case {
+        QString name;
+        std::function<QWidget*()> open;
+    };
+    const Case cases[] = {
+        {QStringLiteral("grid"), [this]() -> QWidget* { return grid_; }},
+        {QStringLiteral("export"),
+         [this]() -> QWidget* { return openExportSheet(*grid_, {firstClip()}); }},
+        {QStringLiteral("export pro"),
+         [this]() -> QWidget* {
+             auto* sheet = openExportSheet(*grid_, {firstClip()});
+             sheet->proSettingsHeader()->click();
+             return sheet;
+         }},
+        {QStringLiteral("export social"),
+         [this]() -> QWidget* {
+             auto* sheet = openExportSheet(*grid_, {firstClip()});
+             if (auto* social =
+                     sheet->findChild<QAbstractButton*>(QStringLiteral("destination.social")))
+                 social->click();
+             return sheet;
+         }},
+    };
+    for (const char* theme : {"light", "dark"}) {
+        ui::Theme::shared().apply(theme == QLatin1String("dark") ? ui::AppearancePreference::dark
+                                                                 : ui::AppearancePreference::light);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name.toStdString() + " " + theme);
+            QWidget* window = c.open();
+            ASSERT_NE(window, nullptr);
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            waitForLayout(window);
+            const QStringList problems =
+                stopsWithoutVisibleFocus(window, c.name + QLatin1Char('-') + theme);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();
+            if (window != grid_) closeAllBut(grid_);
+        }
+    }
 }
 
 namespace {

@@ -67,6 +67,8 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the cards inside, which it scrolls into view.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     auto* pages = new QWidget(scroll_);
     auto* stack = new QVBoxLayout(pages);
     stack->setContentsMargins(DS::Spacing::l, DS::Spacing::l, DS::Spacing::l, DS::Spacing::l);

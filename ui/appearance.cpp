@@ -214,9 +214,16 @@ QPushButton[dsStyle="plain"] { background: transparent; border: none; padding: 4
 QPushButton[dsStyle="plain"]:hover { background: %7; }
 QPushButton[dsSize="large"] { padding: 9px 20px; font-size: 15px; border-radius: 10px; }
 QPushButton[dsSize="small"] { padding: 3px 10px; font-size: 12px; border-radius: 6px; min-height: 14px; }
+QPushButton:focus { border: 2px solid %5; padding: 5px 13px; outline: none; }
+QPushButton[dsStyle="prominent"]:focus { border-color: %2; }
+QPushButton[dsStyle="plain"]:focus { padding: 2px; }
+QPushButton[dsSize="large"]:focus { padding: 8px 19px; }
+QPushButton[dsSize="small"]:focus { padding: 2px 9px; }
+QToolButton:focus { border: 2px solid %5; border-radius: 6px; outline: none; }
 QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox { color: %2; background: %3; border: 1px solid %4;
   border-radius: 7px; padding: 5px 8px; selection-background-color: %5; }
 QLineEdit:focus, QComboBox:focus { border: 1px solid %5; }
+QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid %5; border-radius: 7px; }
 QComboBox::drop-down { border: none; width: 22px; }
 QComboBox::down-arrow { image: url(:/vantorel/chevron_down.svg); width: 10px; height: 10px; }
 QComboBox QAbstractItemView { background: %3; border: 1px solid %4; selection-background-color: %5;

@@ -21,6 +21,11 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.setPen(isChecked() ? Qt::NoPen : QPen(DS::separator(), 1));
     p.setBrush(isChecked() ? DS::accent() : DS::controlHover());
     p.drawRoundedRect(track, r, r);
+    if (hasFocus()) {  // the keyboard focus ring, visible on the accent track too
+        p.setPen(QPen(isChecked() ? DS::accent().darker(150) : DS::accent(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(track, r, r);
+    }
     const double knob = track.height() - 4;
     const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     QPainterPath shadow;

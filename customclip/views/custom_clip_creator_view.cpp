@@ -9,6 +9,7 @@
 #include "ui/fitting_scroll_area.h"
 #include "ui/marker_timecode_field.h"
 #include "ui/theme_binding.h"
+#include "ui/window_room.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -118,13 +118,41 @@ private:
 
 }  // namespace
 
+// The preview at 16:9, as large as the room the window leaves it allows and
+// centred in it: the window's spare height goes to the picture, which is also
+// the first to give up height on a short screen.
+class PreviewBox : public QWidget {
+public:
+    static constexpr int kLeastHeight = 90;
+
+    PreviewBox(CustomClipVideoPreview* preview, QWidget* parent)
+        : QWidget(parent), preview_(preview) {
+        setObjectName(QStringLiteral("customClip.previewBox"));
+        preview_->setParent(this);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+    QSize minimumSizeHint() const override { return {kLeastHeight * 16 / 9, kLeastHeight}; }
+    // What the window opens with is set when it opens; in the layout the
+    // picture takes only what the other rows leave.
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int h = std::min(height(), width() * 9 / 16);
+        const int w = h * 16 / 9;
+        preview_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    }
+
+private:
+    CustomClipVideoPreview* preview_;
+};
+
 // ---- CustomClipVideoPreview ----------------------------------------------------------
 
 CustomClipVideoPreview::CustomClipVideoPreview(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("customClip.preview"));
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);  // its box gives it its size
     loading_ = new QProgressBar(this);
     loading_->setRange(0, 0);
     loading_->setTextVisible(false);
@@ -211,8 +239,8 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     ui::bindBackground(this, ui::DS::windowBackground);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(12);
 
     QFont headerFont = ui::DS::fontBody();
     headerFont.setWeight(QFont::DemiBold);
@@ -230,8 +258,14 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     };
     column->addWidget(tabs_);
 
-    // Everything between the tabs and the buttons scrolls on a short screen;
-    // Cancel and Create Clip stay in view below it.
+    preview_ = new CustomClipVideoPreview(this);
+    previewBox_ = new PreviewBox(preview_, this);
+    column->addWidget(previewBox_, 1);
+
+    // The words at the playhead, the player's keys and the selection's texts
+    // scroll on a screen too short for them once the picture is at its
+    // least; the range, its in and out points, Cancel and Create Clip stay in
+    // view below.
     body_ = new ui::FittingScrollArea(this);
     body_->setObjectName(QStringLiteral("customClip.body"));
     auto* bodyContent = new QWidget(body_);
@@ -239,17 +273,18 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     auto* outerColumn = column;
     column = new QVBoxLayout(bodyContent);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(12);
 
-    preview_ = new CustomClipVideoPreview(this);
-    preview_->setFixedHeight((kWidth - 48) * 9 / 16);  // 16:9 across the sheet
-    column->addWidget(preview_);
-
+    // The words come and go as the playhead moves: their two lines stay
+    // reserved, so the picture keeps its size while it plays.
     hint_ = ui::makeLabel(
         {}, ui::DS::fontCaption(), [] { return QColor::fromRgbF(0.55F, 0.55F, 0.55F); }, this,
         true);
     hint_->setObjectName(QStringLiteral("customClip.hint"));
-    hint_->setMaximumHeight(QFontMetrics(ui::DS::fontCaption()).lineSpacing() * 2 + 2);
+    hint_->setFixedHeight(QFontMetrics(ui::DS::fontCaption()).lineSpacing() * 2 + 2);
+    QSizePolicy hintPolicy = hint_->sizePolicy();
+    hintPolicy.setRetainSizeWhenHidden(true);
+    hint_->setSizePolicy(hintPolicy);
     column->addWidget(hint_);
 
     column->addWidget(makeTransportRow());
@@ -263,6 +298,12 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     validation_ = ui::makeLabel({}, caption, ui::DS::warning, this, true);
     validation_->setObjectName(QStringLiteral("customClip.validation"));
     column->addWidget(validation_);
+    column->addStretch(1);
+    body_->setWidget(bodyContent);
+    // At its least, a row's height of it stays in view to scroll.
+    body_->setMinimumHeight(40);
+    column = outerColumn;
+    column->addWidget(body_);
 
     stack_ = new QStackedWidget(this);
     timelinePanel_ = makeTimelinePanel();
@@ -287,10 +328,6 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     statusLayout->addWidget(status_);
     statusLayout->addStretch(1);
     column->addWidget(statusRow_);
-    column->addStretch(1);
-    body_->setWidget(bodyContent);
-    column = outerColumn;
-    column->addWidget(body_, 1);
 
     auto* footer = new QHBoxLayout;
     cancel_ = makeButton(QStringLiteral("Cancel"), {}, neutralTint, false, this);
@@ -543,8 +580,10 @@ void CustomClipCreatorView::sync() {
         stack_->adjustSize();
         if (isVisible()) {
             layout()->activate();
-            adjustSize();
-            fitToScreen();
+            // A maximised window keeps the screen's size; otherwise the page
+            // shown sets the height, as far as the screen has room.
+            if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                ui::resizeWithinScreen(this, {width(), naturalSize().height()});
             // A focus left on the page just hidden went with it; the sheet
             // takes it back so its keys and Tab keep working.
             if (isActiveWindow() && !QApplication::focusWidget()) setFocus(Qt::OtherFocusReason);
@@ -613,27 +652,18 @@ void CustomClipCreatorView::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         model_->setActiveTab(initialTab_);
-        // On a short screen the preview gives up height so the controls stay reachable.
-        if (const QScreen* display = screen()) {
-            const int room = display->availableGeometry().height() - 60;
-            const int excess = sizeHint().height() - room;
-            if (excess > 0) {
-                preview_->setFixedHeight(std::max(160, preview_->minimumHeight() - excess));
-                adjustSize();
-            }
-            fitToScreen();
-        }
+        layout()->activate();
+        ui::resizeWithinScreen(this, naturalSize());
     }
     model_->prepare();
     setFocus(Qt::OtherFocusReason);
 }
 
-void CustomClipCreatorView::fitToScreen() {
-    // What does not fit the screen scrolls.
-    const QScreen* display = screen();
-    if (!display) return;
-    const int room = display->availableGeometry().height() - 60;
-    if (height() > room) resize(width(), std::max(minimumHeight(), room));
+QSize CustomClipCreatorView::naturalSize() const {
+    // The picture 16:9 across the opening width, every other row at its own height.
+    const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    const int picture = (kWidth - margins) * 9 / 16;
+    return {kWidth, sizeHint().height() - previewBox_->sizeHint().height() + picture};
 }
 
 void CustomClipCreatorView::hideEvent(QHideEvent* event) {

@@ -43,9 +43,6 @@ public:
     players::PlayerLayerView* surface() const { return surface_; }
     QProgressBar* loadingIndicator() const { return loading_; }
 
-    int heightForWidth(int width) const override { return width * 9 / 16; }
-    bool hasHeightForWidth() const override { return true; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -125,7 +122,8 @@ private:
     QWidget* makePointColumn(bool inPoint);
     void submitField(bool inPoint);
     void sync();
-    void fitToScreen();
+    // The opening size: the width it opens with and the picture 16:9 across it.
+    QSize naturalSize() const;
 
     OnCreate onCreate_;
     std::function<void()> onCancel_;
@@ -138,6 +136,7 @@ private:
 
     SegmentedPicker* tabs_ = nullptr;
     CustomClipVideoPreview* preview_ = nullptr;
+    QWidget* previewBox_ = nullptr;
     QLabel* hint_ = nullptr;
     QLabel* time_ = nullptr;
     QPushButton* jumpStart_ = nullptr;

@@ -11,6 +11,7 @@
 #include "transcript/views/source_range_timeline.h"
 #include "ui/app_error_handler.h"
 #include "ui/marker_timecode_field.h"
+#include "ui/window_room.h"
 
 #include <gtest/gtest.h>
 
@@ -387,6 +388,81 @@ TEST(CustomClipVideoPreviewTest, ShowsTheQtPlayersPictureEdgeToEdge) {
     };
     EXPECT_GT(pictureRows(1), shown.height() / 2);
     EXPECT_GT(pictureRows(shown.width() - 2), shown.height() / 2);
+}
+
+// Where `w` is cut by an ancestor inside `window` as it is laid out now, or
+// empty when it is wholly in view.
+QString cutBy(const QWidget* w, const QWidget* window) {
+    const QRect r(w->mapTo(window, QPoint()), w->size());
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!QRect(p->mapTo(window, QPoint()), p->size()).contains(r))
+            return w->objectName() + QStringLiteral(" is cut by ") + p->objectName();
+        if (p == window) break;
+    }
+    return {};
+}
+
+// The window opens with the room the screen gives it, its picture follows the
+// window's size, and however short the window the range, its in and out
+// points and the buttons stay in view without scrolling.
+TEST(CustomClipCreatorViewBareTest, OpensWithTheScreensRoomAndThePictureFollowsTheWindow) {
+    core::TranscriptSegments transcript;
+    for (int i = 0; i < 12; ++i) {
+        std::vector<core::WordTiming> words;
+        for (int w = 0; w < 10; ++w)
+            words.push_back(core::WordTiming::make(QStringLiteral("word%1").arg(w), i * 10.0 + w,
+                                                   i * 10.0 + w + 0.8));
+        transcript.push_back(core::TranscriptSegment::make(
+            i * 10.0, i * 10.0 + 10.0, QStringLiteral("some words spoken here"), 1.0F, words));
+    }
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab == 0 ? "timeline" : "trim");
+        BareSheet bare(core::Project::create(QStringLiteral("Talk"),
+                                             QStringLiteral("/nonexistent.mp4"), 120.0),
+                       transcript);
+        CustomClipCreatorView& sheet = *bare.sheet;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        if (tab == 1) {
+            QTest::mouseClick(sheet.tabPicker()->segment(1), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.trimPanel()->isVisible(); }));
+        }
+        // Its picture 16:9 across the sheet makes it taller than this screen has room for.
+        const QSize room = ui::windowRoom(&sheet);
+        EXPECT_EQ(sheet.height(), room.height());
+        EXPECT_EQ(sheet.width(), CustomClipCreatorView::kWidth);
+
+        const auto pictureAt = [&](QSize size) {
+            sheet.resize(size);
+            (void)QTest::qWaitFor(
+                [&] { return sheet.size() == size.expandedTo(sheet.minimumSize()); });
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return sheet.preview()->size();
+        };
+        const QSize shortest = pictureAt({CustomClipCreatorView::kWidth, 0});
+        const QSize opened = pictureAt({CustomClipCreatorView::kWidth, room.height()});
+        const QSize tall = pictureAt({CustomClipCreatorView::kWidth, 1000});
+        const QSize wide = pictureAt({1400, 1100});
+        // On a short screen the picture may open at its least already.
+        EXPECT_LE(shortest.height(), opened.height());
+        EXPECT_LT(shortest.height(), tall.height());
+        EXPECT_GT(wide.width(), tall.width());
+        for (QSize picture : {shortest, opened, tall, wide})
+            EXPECT_NEAR(picture.width() * 9.0 / 16.0, picture.height(), 1.0)
+                << picture.width() << "x" << picture.height();
+
+        pictureAt({CustomClipCreatorView::kWidth, 0});
+        sheet.grab().save(shot(QStringLiteral("custom-clip-shortest-%1.png").arg(tab)));
+        std::vector<const QWidget*> inView = {sheet.inField(), sheet.outField(),
+                                              sheet.cancelButton(), sheet.createButton()};
+        for (bool in : {true, false})
+            for (bool later : {true, false}) inView.push_back(sheet.nudgeButton(in, later));
+        inView.push_back(tab == 0 ? static_cast<const QWidget*>(sheet.timeline())
+                                  : sheet.trimPanel()->scrollArea());
+        for (const QWidget* w : inView) {
+            const QString cut = cutBy(w, &sheet);
+            EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+        }
+    }
 }
 
 TEST(CustomClipCreatorViewBareTest, ASourceShorterThanTheMinimumSaysSo) {

@@ -26,6 +26,15 @@ namespace {
 constexpr int kPadX = 2;
 constexpr int kPadY = 3;
 constexpr int kWordAreaMaxHeight = 160;
+constexpr int kWordAreaLeastHeight = 56;
+
+// The word list asks for every row it has room for (its most height); the
+// window gives it less only when it is short.
+class WordArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), maximumHeight()}; }
+};
 
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
@@ -141,7 +150,7 @@ CustomClipTrimPanel::CustomClipTrimPanel(CustomClipCreatorViewModel& model, QWid
     empty_->setContentsMargins(0, 12, 0, 12);
     column->addWidget(empty_);
 
-    scroll_ = new QScrollArea(this);
+    scroll_ = new WordArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -191,7 +200,11 @@ void CustomClipTrimPanel::fitWordArea() {
     const int width = scroll_->viewport()->width() > 0 ? scroll_->viewport()->width()
                                                        : std::max(0, this->width() - 24);
     const int rows = flowHost_->layout()->heightForWidth(width);
-    scroll_->setFixedHeight(std::clamp(rows, 1, kWordAreaMaxHeight));
+    // All the rows up to a most; a short window may take it down to a couple
+    // of rows, which then scroll.
+    const int most = std::clamp(rows, 1, kWordAreaMaxHeight);
+    scroll_->setMaximumHeight(most);
+    scroll_->setMinimumHeight(std::min(most, kWordAreaLeastHeight));
 }
 
 void CustomClipTrimPanel::resizeEvent(QResizeEvent* event) {

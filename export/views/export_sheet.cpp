@@ -10,6 +10,7 @@
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -53,10 +54,12 @@ QString buttonSheet(bool prominent) {
                "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 7px;"
                " padding: 5px 14px; }"
                "QPushButton:hover { background: %4; }"
-               "QPushButton:pressed { background: %5; }")
+               "QPushButton:pressed { background: %5; }"
+               "QPushButton:focus { border: 2px solid %6; padding: 4px 13px; outline: none; }")
         .arg(fill.name(QColor::HexArgb), text.name(), DS::separator().name(QColor::HexArgb),
              prominent ? fill.lighter(110).name() : DS::controlHover().name(QColor::HexArgb),
-             prominent ? fill.darker(110).name() : DS::controlPressed().name(QColor::HexArgb));
+             prominent ? fill.darker(110).name() : DS::controlPressed().name(QColor::HexArgb),
+             prominent ? DS::textPrimary().name() : DS::accent().name());
 }
 
 QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
@@ -141,10 +144,12 @@ QWidget* segmented(const QStringList& labels, QButtonGroup** groupOut, QWidget* 
             return QStringLiteral(
                        "QPushButton { background: %1; color: %2; border: 1px solid %3; %4"
                        " padding: 4px 6px; }"
-                       "QPushButton:checked { background: %5; color: %6; }")
+                       "QPushButton:checked { background: %5; color: %6; }"
+                       "QPushButton:focus { border: 2px solid %7; padding: 3px 5px; outline: none; "
+                       "}")
                 .arg(DS::controlBackground().name(QColor::HexArgb), DS::textPrimary().name(),
                      DS::separator().name(QColor::HexArgb), radius, DS::accent().name(),
-                     DS::white().name());
+                     DS::white().name(), DS::textPrimary().name());
         });
         group->addButton(b, i);
         h->addWidget(b, 1);
@@ -190,6 +195,7 @@ protected:
         QColor border = expanded ? DS::purple() : DS::separator();
         if (expanded) border.setAlphaF(0.4);
         p.setPen(QPen(border, 1));
+        if (hasFocus()) p.setPen(QPen(DS::accent(), 2));  // the keyboard focus ring
         p.drawPath(shape);
         const QRectF tile(14, (height() - 22) / 2.0, 22, 22);
         QLinearGradient g(tile.topLeft(), tile.bottomRight());
@@ -344,6 +350,13 @@ QWidget* ExportSheet::buildSettingsPage() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the controls inside, each scrolled into view as it comes to
+    // one, from outside the form too.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
+        if (now && scroll->widget() && scroll->widget()->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now);
+    });
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("exportSheetForm"));
     ui::bindBackground(body, &DS::windowBackground);

@@ -7,6 +7,9 @@
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -22,6 +25,37 @@ namespace vantorel::social::views {
 namespace DS = ui::DS;
 
 namespace {
+
+// An account's name: on one line it ends in "…" where the card is too narrow
+// for it, the whole name then in its tooltip; wrapped, it shows whole.
+class NameLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString& text) {
+        full_ = text;
+        fit();
+    }
+    void fit() {
+        const QString shown =
+            wordWrap() ? full_
+                       : fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()));
+        QLabel::setText(shown);
+        setToolTip(shown == full_ ? QString() : full_);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) fit();
+    }
+
+private:
+    QString full_;
+};
 
 QFont weighted(QFont font, QFont::Weight weight) {
     font.setWeight(weight);
@@ -91,10 +125,12 @@ AccountCard::AccountCard(SocialPlatform platform, SocialAccountService& accounts
     texts->setSpacing(compact ? 2 : 3);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("accountStatus"));
-    name_ = new QLabel(this);
+    name_ = new NameLabel(this);
     name_->setObjectName(QStringLiteral("accountName"));
     name_->setWordWrap(compact);
     if (!compact) name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A narrow card wraps "✓ Instagram Connected" beside its button.
+    status_->setWordWrap(!compact);
     texts->addWidget(status_);
     texts->addWidget(name_);
     row->addLayout(texts, 1);
@@ -209,7 +245,7 @@ void AccountCard::refresh() {
         status_->setText(connected ? QStringLiteral("Connected") : QStringLiteral("Not connected"));
         status_->setFont(connected ? weighted(DS::fontBody(), QFont::Medium) : DS::fontBody());
         status_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::textPrimary().name()));
-        name_->setText(name);
+        static_cast<NameLabel*>(name_)->setFullText(name);
         name_->setFont(DS::fontCaption());
         name_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::textSecondary().name()));
         name_->setVisible(connected);
@@ -242,20 +278,22 @@ void AccountCard::refresh() {
                          QStringLiteral(" Connected"));
         status_->setFont(weighted(DS::fontCaption(), QFont::DemiBold));
         status_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::success().name()));
-        name_->setText(name);
+        static_cast<NameLabel*>(name_)->setFullText(name);
         name_->setFont(weighted(DS::fontBody(), QFont::Bold));
         name_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::textPrimary().name()));
     } else {
         status_->setText(displayName(platform_));
         status_->setFont(weighted(DS::fontBody(), QFont::Bold));
         status_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::textPrimary().name()));
-        name_->setText(youtube ? QStringLiteral("Not connected")
-                               : QStringLiteral("Testing \u2014 Professional accounts only"));
+        static_cast<NameLabel*>(name_)->setFullText(
+            youtube ? QStringLiteral("Not connected")
+                    : QStringLiteral("Testing \u2014 Professional accounts only"));
         name_->setFont(DS::fontCaption());
         name_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::textSecondary().name()));
     }
     // The name keeps to one line; the not-connected wording may wrap.
     name_->setWordWrap(!connected);
+    static_cast<NameLabel*>(name_)->fit();
     name_->setVisible(true);
     progress_->setVisible(signingIn);
     connect_->setVisible(!connected && !signingIn);

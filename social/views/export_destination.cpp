@@ -128,9 +128,10 @@ ExportSlidingSwitch::ExportSlidingSwitch(QWidget* parent) : QWidget(parent) {
                    "QPushButton { border: none; border-radius: 8px; padding: 11px 0;"
                    " color: %3; background: transparent; }"
                    "QPushButton:checked { background: %4; color: %5;"
-                   " border-bottom: 1px solid rgba(0,0,0,0.12); }")
+                   " border-bottom: 1px solid rgba(0,0,0,0.12); }"
+                   "QPushButton:focus { border: 2px solid %6; padding: 9px 0; outline: none; }")
             .arg(track.name(), DS::separator().name(), DS::textSecondary().name(), raised.name(),
-                 DS::textPrimary().name());
+                 DS::textPrimary().name(), DS::accent().name());
     });
     sync();
 }
@@ -191,9 +192,11 @@ ExportSocialPlatformChooser::ExportSocialPlatformChooser(QWidget* parent) : QWid
         return QStringLiteral(
                    "QPushButton { background: %1; border: 1px solid %2; border-radius: 12px;"
                    " padding: 0; min-height: %4px; }"
-                   "QPushButton:checked { border: 2px solid %3; }")
+                   "QPushButton:checked { border: 2px solid %3; }"
+                   "QPushButton:focus { border: 2px solid %5; outline: none; }")
             .arg(DS::controlBackground().name(), DS::separator().name(), DS::accent().name())
-            .arg(44 + 10 + 20 + 36);
+            .arg(44 + 10 + 20 + 36)
+            .arg(DS::textPrimary().name());
     });
     sync();
 }

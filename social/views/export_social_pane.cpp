@@ -10,6 +10,7 @@
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -75,6 +76,12 @@ ExportSocialPane::ExportSocialPane(ExportSocialPaneInput input, SocialServices s
     auto* scroll = new QScrollArea(editing_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the fields inside, each scrolled into view as it comes to one.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
+        if (now && scroll->widget() && scroll->widget()->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now);
+    });
     auto* body = new QWidget(scroll);
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 12);

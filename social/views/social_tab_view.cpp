@@ -233,12 +233,12 @@ void SocialTabView::buildPostCopySection(QVBoxLayout* column) {
             [this](const QString& text) { model_->setTitle(text); });
     titleBox->addWidget(titleField_);
     auto* row = new QHBoxLayout;
-    titleMessage_ = label({}, DS::fontCaption(), DS::danger, content_);
+    // A long message wraps beside the counter, which keeps its whole width.
+    titleMessage_ = label({}, DS::fontCaption(), DS::danger, content_, true);
     titleCounter_ = new QLabel(content_);
     titleCounter_->setFont(DS::fontCaption());
-    row->addWidget(titleMessage_);
-    row->addStretch(1);
-    row->addWidget(titleCounter_);
+    row->addWidget(titleMessage_, 1);
+    row->addWidget(titleCounter_, 0, Qt::AlignRight | Qt::AlignTop);
     titleBox->addLayout(row);
 
     auto* descBox = addPaddedBox(column, 10, 16);
@@ -410,10 +410,9 @@ void SocialTabView::buildThumbnailSection(QVBoxLayout* column) {
     thumb->addLayout(header);
     framesRow_ = new QWidget(content_);
     framesRow_->setObjectName(QStringLiteral("suggestedFrames"));
-    auto* frames = new QHBoxLayout(framesRow_);
+    // The frames wrap onto another row where the panel is too narrow for all.
+    auto* frames = new ui::FlowLayout(framesRow_, 10);
     frames->setContentsMargins(0, 0, 0, 0);
-    frames->setSpacing(10);
-    frames->addStretch(1);
     thumb->addWidget(framesRow_);
     framesEmpty_ = label({}, DS::fontCaption(), DS::textSecondary, content_, true);
     thumb->addWidget(framesEmpty_);
@@ -811,7 +810,7 @@ void SocialTabView::syncFrames() {
     framesRow_->setVisible(!visible.empty());
     if (key == framesKey_) return;
     framesKey_ = key;
-    auto* layout = static_cast<QHBoxLayout*>(framesRow_->layout());
+    QLayout* layout = framesRow_->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -826,7 +825,6 @@ void SocialTabView::syncFrames() {
         connect(tile, &QAbstractButton::clicked, this, [this, id] { model_->selectCandidate(id); });
         layout->addWidget(tile);
     }
-    layout->addStretch(1);
 }
 
 void SocialTabView::syncChips() {
