@@ -97,10 +97,16 @@ void EditorFramingModel::setCropRect(const core::CropRect& crop) {
         emit framingChanged();
         return;
     }
-    staticPrimaryCrop_ = crop;
+    storeShownCrop();
+}
+
+void EditorFramingModel::storeShownCrop() {
+    staticPrimaryCrop_ = cropRect_;
     // Moving the window reframes the shot under the playhead; whether the
-    // next analysis may replace it stays the lock's decision.
-    if (auto* shot = shotUnderPlayhead()) shot->crop = crop;
+    // next analysis may replace it stays the lock's decision. The shot keeps
+    // a zoomed window too, so it survives the next seek and reaches the saved
+    // framing and the export.
+    if (auto* shot = shotUnderPlayhead()) shot->crop = cropRect_;
     emit framingChanged();
     draft_.markEdited();
 }
@@ -112,12 +118,7 @@ void EditorFramingModel::beginCropEditing() {
 void EditorFramingModel::finishCropEditing() {
     if (!isUserEditingCrop_) return;
     isUserEditingCrop_ = false;
-    if (auto* shot = shotUnderPlayhead())
-        shot->crop = cropRect_;
-    else
-        staticPrimaryCrop_ = cropRect_;
-    emit framingChanged();
-    draft_.markEdited();
+    storeShownCrop();
 }
 
 void EditorFramingModel::applyAspectRatio(double width, double height) {
@@ -143,12 +144,7 @@ void EditorFramingModel::setZoomLevel(double zoom) {
         emit framingChanged();
         return;
     }
-    staticPrimaryCrop_ = cropRect_;
-    // The shot keeps the zoomed window, so it survives the next seek and
-    // reaches the saved framing and the export.
-    if (auto* shot = shotUnderPlayhead()) shot->crop = cropRect_;
-    emit framingChanged();
-    draft_.markEdited();
+    storeShownCrop();
 }
 
 void EditorFramingModel::setFocus(double x, double y) {

@@ -110,6 +110,9 @@ private:
     void refitSpeakerMaxSizes();
     // The shot under the playhead while per-shot framing is on, else null.
     core::ReframeTimelineSegment* shotUnderPlayhead();
+    // Stores the window on screen as the clip's and the shot's under the
+    // playhead: an edit.
+    void storeShownCrop();
     void setReframeMessage(const QString& message);
 
     ClipEditorViewModel& draft_;
