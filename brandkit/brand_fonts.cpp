@@ -228,33 +228,4 @@ void registerBrandKitFonts(const BrandKitLibrary& library) {
     }
 }
 
-std::optional<QFont> resolveBrandFont(const QString& name, bool bold, double pointSize) {
-    const QString wanted = name.trimmed();
-    if (wanted.isEmpty()) return std::nullopt;
-    QString family;
-    for (const QString& installed : QFontDatabase::families()) {
-        if (installed.compare(wanted, Qt::CaseInsensitive) == 0) {
-            family = installed;
-            break;
-        }
-    }
-    if (family.isEmpty()) return std::nullopt;
-    const QStringList styles = QFontDatabase::styles(family);
-    // Bold: a bold face of the family. Regular: an upright face that is not
-    // bold. Else the family's first member, as it is.
-    QString chosen;
-    for (const QString& style : styles) {
-        const bool isBold = QFontDatabase::bold(family, style);
-        if (bold ? isBold : (!isBold && !QFontDatabase::italic(family, style))) {
-            chosen = style;
-            break;
-        }
-    }
-    if (chosen.isEmpty() && !styles.isEmpty()) chosen = styles.front();
-    const int size = qMax(1, qRound(pointSize));
-    QFont font = chosen.isEmpty() ? QFont(family) : QFontDatabase::font(family, chosen, size);
-    if (pointSize > 0) font.setPointSizeF(pointSize);
-    return font;
-}
-
 }  // namespace vantorel::brandkit

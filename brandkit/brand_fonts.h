@@ -2,6 +2,7 @@
 
 #include "brandkit/brand_custom_font.h"
 #include "brandkit/brand_kit_library.h"
+#include "captions/caption_font.h"
 
 #include <QFont>
 #include <QString>
@@ -62,8 +63,8 @@ void deleteBrandFontFileIfUnused(const QString& path, const BrandKit& owner,
 // Registers every font of every kit (missing files are logged and stay listed).
 void registerBrandKitFonts(const BrandKitLibrary& library);
 
-// A drawable font for a family (or exact family name) at `pointSize`, bold
-// when asked and the family has a bold face; none when no such family.
-std::optional<QFont> resolveBrandFont(const QString& name, bool bold, double pointSize);
+// The caption model finds kit fonts by family through this resolver, which
+// lives with the caption fonts below the brand kit.
+using captions::resolveBrandFont;
 
 }  // namespace vantorel::brandkit

@@ -5,6 +5,7 @@
 #include "captions/caption_font.h"
 #include "core/app_paths.h"
 #include "core/process_runner.h"
+#include "testing/console_lines.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,13 +215,63 @@ TEST_F(BrandFontsTest, ResolvesDrawableFontsByFamily) {
     EXPECT_TRUE(brandFontNameFilters().front().contains("*.otf"));
 }
 
+TEST_F(BrandFontsTest, CaptionStylesDrawKitFontsOrFallBackWithALogLine) {
+    ASSERT_TRUE(QFileInfo::exists(kOpenTypeFont));
+    const auto imported = importBrandFont(userFile(kOpenTypeFont, "brand.otf"), true);
+    ASSERT_TRUE(imported);
+    const QString systemFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    const struct {
+        const char* name;
+        QString family;  // as the kit stores it
+        bool bold;
+        QString layoutName;
+        QString previewFamily;
+        int previewWeight;
+        bool fallsBack;
+    } cases[] = {
+        {"imported kit font", imported->familyName, true, "Comic Neue", "Comic Neue", QFont::Bold,
+         false},
+        {"spaces around the family", " Lato \n", false, "Lato", "Lato", QFont::Normal, false},
+        {"family in other letter case", "liberation sans", true, "liberation sans",
+         "Liberation Sans", QFont::Bold, false},
+        {"family listed once per foundry", "Nimbus Sans", false, "Nimbus Sans", "Nimbus Sans",
+         QFont::Normal, false},
+        // No bold face: the family's own face, not a synthesised bold.
+        {"family without a bold face", "Lato Light", true, "Lato Light", "Lato Light", QFont::Light,
+         false},
+        {"family that is not there", "No Such Family 123", false, captions::fallbackLayoutFamily(),
+         systemFamily, QFont::Normal, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        captions::CaptionStyle style;
+        style.applyCustomFont(captions::CaptionCustomFontRef{imported->id, c.family, c.family});
+        style.isFontBold = c.bold;
+        const vantorel::testing::ConsoleLines console;
+        EXPECT_EQ(style.layoutFontName(style.isFontBold), c.layoutName);
+        const QFont preview = style.previewFont(style.isFontBold, 30);
+        // Whichever foundry's copy of a family listed twice is drawn.
+        EXPECT_EQ(preview.family().section(" [", 0, 0), c.previewFamily);
+        EXPECT_EQ(preview.weight(), c.previewWeight);
+        EXPECT_DOUBLE_EQ(preview.pointSizeF(), 30.0);
+        const QString line =
+            "Brand Kit custom font fallback to %1 — family='" + c.family.trimmed() + "' reason=%2";
+        const QStringList expected =
+            c.fallsBack ? QStringList{line.arg(captions::fallbackLayoutFamily(),
+                                               "unresolved for ASS/layout"),
+                                      line.arg(systemFamily, "unresolved for preview")}
+                        : QStringList{};
+        EXPECT_EQ(console.starting("Brand Kit custom font fallback"), expected);
+    }
+}
+
 TEST(CaptionFontChoice, IdentityEqualityAndHash) {
     using captions::CaptionFont;
     const auto a = CaptionFontChoice::builtin(CaptionFont::sfProRoundedBold);
     const auto b = CaptionFontChoice::builtin(CaptionFont::sfProRoundedBold);
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
-    EXPECT_EQ(a.id(), "builtin:SF Pro Rounded Bold");
+    EXPECT_EQ(a.id(), "builtin:Lato");
     const QUuid id = QUuid::createUuid();
     const auto custom = CaptionFontChoice::custom(id);
     EXPECT_TRUE(custom.id().startsWith("custom:"));
@@ -232,16 +283,41 @@ TEST(CaptionFontChoice, IdentityEqualityAndHash) {
     EXPECT_EQ(set.size(), 2);
 }
 
-TEST(CaptionFontChoice, EveryBuiltinFontHasItsOwnId) {
-    // Two built-in fonts can be drawn with the same installed family, so the
-    // family name alone would give two different choices one id.
+TEST(CaptionFontChoice, EveryBuiltinFontHasItsOwnIdAndEveryIdDecodes) {
     using captions::CaptionFont;
     QSet<QString> ids;
-    for (const auto& row : captions::captionFontMappings())
-        ids.insert(CaptionFontChoice::builtin(row.font).id());
+    for (const auto& row : captions::captionFontMappings()) {
+        const auto choice = CaptionFontChoice::builtin(row.font);
+        SCOPED_TRACE(choice.id().toStdString());
+        EXPECT_EQ(choice.id(), "builtin:" + captions::displayName(row.font));
+        ids.insert(choice.id());
+        EXPECT_EQ(CaptionFontChoice::fromId(choice.id()), choice);
+        // Ids written before they carried the display name.
+        EXPECT_EQ(CaptionFontChoice::fromId("builtin:" + captions::rawValue(row.font)), choice);
+    }
     EXPECT_EQ(ids.size(), static_cast<qsizetype>(captions::captionFontMappings().size()));
-    EXPECT_NE(CaptionFontChoice::builtin(CaptionFont::montserrat).id(),
-              CaptionFontChoice::builtin(CaptionFont::futuraBold).id());
+
+    const QUuid fontId = QUuid::createUuid();
+    const struct {
+        const char* id;
+        std::optional<CaptionFontChoice> decoded;
+    } cases[] = {
+        {"builtin:Inter", CaptionFontChoice::builtin(CaptionFont::sfProBold)},
+        {"builtin:SF Pro Bold", CaptionFontChoice::builtin(CaptionFont::sfProBold)},
+        {"builtin:URW Gothic", CaptionFontChoice::builtin(CaptionFont::futuraBold)},
+        {"builtin:Futura Bold", CaptionFontChoice::builtin(CaptionFont::futuraBold)},
+        {"builtin:Comic Sans", std::nullopt},
+        {"builtin:", std::nullopt},
+        {"custom:not-a-uuid", std::nullopt},
+        {"Inter", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(CaptionFontChoice::fromId(QString::fromUtf8(c.id)), c.decoded);
+    }
+    const auto custom = CaptionFontChoice::custom(fontId);
+    EXPECT_EQ(CaptionFontChoice::fromId(custom.id()), custom);
 }
 
 TEST(CaptionFontChoice, AppliedToACaptionStyle) {

@@ -1,5 +1,6 @@
 #include "brandkit/caption_font_choice.h"
 
+#include "captions/caption_font.h"
 #include "core/record_coding.h"
 
 #include <QHashFunctions>
@@ -7,6 +8,11 @@
 #include <algorithm>
 
 namespace vantorel::brandkit {
+
+namespace {
+const QString kBuiltinPrefix = QStringLiteral("builtin:");
+const QString kCustomPrefix = QStringLiteral("custom:");
+}  // namespace
 
 CaptionFontChoice CaptionFontChoice::builtin(captions::CaptionFont font) {
     return CaptionFontChoice(font);
@@ -33,14 +39,30 @@ std::optional<QUuid> CaptionFontChoice::customFontId() const {
 
 QString CaptionFontChoice::id() const {
     if (const auto font = builtinFont()) {
-        return QStringLiteral("builtin:") + captions::rawValue(*font);
+        return kBuiltinPrefix + captions::displayName(*font);
     }
-    return QStringLiteral("custom:") + core::coding::uuidText(*customFontId());
+    return kCustomPrefix + core::coding::uuidText(*customFontId());
+}
+
+std::optional<CaptionFontChoice> CaptionFontChoice::fromId(const QString& id) {
+    if (id.startsWith(kBuiltinPrefix)) {
+        const QString name = id.mid(kBuiltinPrefix.size());
+        for (const auto font : captions::allCases<captions::CaptionFont>()) {
+            if (name == captions::displayName(font) || name == captions::rawValue(font))
+                return builtin(font);
+        }
+        return std::nullopt;
+    }
+    if (id.startsWith(kCustomPrefix)) {
+        const QUuid fontId = QUuid::fromString(QStringView(id).mid(kCustomPrefix.size()));
+        if (!fontId.isNull()) return custom(fontId);
+    }
+    return std::nullopt;
 }
 
 size_t qHash(const CaptionFontChoice& choice, size_t seed) {
     if (const auto font = choice.builtinFont()) {
-        return core::coding::combine(::qHash(0, seed), ::qHash(captions::rawValue(*font)));
+        return core::coding::combine(::qHash(0, seed), ::qHash(captions::displayName(*font)));
     }
     return core::coding::combine(::qHash(1, seed), ::qHash(*choice.customFontId()));
 }

@@ -27,9 +27,13 @@ public:
     std::optional<captions::CaptionFont> builtinFont() const;
     std::optional<QUuid> customFontId() const;
 
-    // "builtin:" + the font's stored raw value (the default font's, for
-    // Inter Bold), or "custom:" + the font id in upper case.
+    // "builtin:" + the built-in font's display name ("builtin:Inter" for the
+    // default font), or "custom:" + the font id in upper case.
     QString id() const;
+    // The choice an id names. Built-in ids written before they carried the
+    // display name ("builtin:" + the stored raw value) still name their font.
+    // None for any other text.
+    static std::optional<CaptionFontChoice> fromId(const QString& id);
 
     bool operator==(const CaptionFontChoice&) const = default;
 

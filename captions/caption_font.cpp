@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstdlib>
+
 namespace vantorel::captions {
 
 namespace {
@@ -62,6 +64,19 @@ QString fallbackLayoutFamily() {
     return QStringLiteral("Liberation Sans");
 }
 
+namespace {
+
+// A family installed by two foundries (a Type 1 and an OpenType copy) is
+// listed once per foundry as "Family [foundry]"; the plain name finds it.
+QString withoutFoundry(QString listed) {
+    if (const int bracket = listed.indexOf(QStringLiteral(" ["));
+        bracket > 0 && listed.endsWith(QLatin1Char(']')))
+        listed.truncate(bracket);
+    return listed;
+}
+
+}  // namespace
+
 bool isFontFamilyInstalled(const QString& family) {
     const QString wanted = family.trimmed();
     if (wanted.isEmpty()) return false;
@@ -71,20 +86,49 @@ bool isFontFamilyInstalled(const QString& family) {
     const QString key = wanted.toLower();
     if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
     bool found = false;
-    for (QString installed : QFontDatabase::families()) {
-        // A family installed by two foundries (a Type 1 and an OpenType copy)
-        // is listed once per foundry as "Family [foundry]"; a plain family
-        // name still finds it.
-        if (const int bracket = installed.indexOf(QStringLiteral(" ["));
-            bracket > 0 && installed.endsWith(QLatin1Char(']')))
-            installed.truncate(bracket);
-        if (installed.compare(wanted, Qt::CaseInsensitive) == 0) {
+    for (const QString& installed : QFontDatabase::families()) {
+        if (withoutFoundry(installed).compare(wanted, Qt::CaseInsensitive) == 0) {
             found = true;
             break;
         }
     }
     cache.insert(key, found);
     return found;
+}
+
+std::optional<QFont> resolveBrandFont(const QString& name, bool bold, double pointSize) {
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty()) return std::nullopt;
+    QString listed;
+    for (const QString& installed : QFontDatabase::families()) {
+        if (withoutFoundry(installed).compare(wanted, Qt::CaseInsensitive) == 0) {
+            listed = installed;
+            break;
+        }
+    }
+    if (listed.isEmpty()) return std::nullopt;
+    const QStringList styles = QFontDatabase::styles(listed);
+    // Bold: a bold face of the family; regular: a face that is not bold. Of
+    // those, an upright one nearest the weight asked. Else the family's first
+    // member, as it is.
+    const int wantedWeight = bold ? QFont::Bold : QFont::Normal;
+    QString chosen;
+    int chosenDistance = 0;
+    for (const QString& style : styles) {
+        if (QFontDatabase::bold(listed, style) != bold) continue;
+        const int distance = std::abs(QFontDatabase::weight(listed, style) - wantedWeight) +
+                             (QFontDatabase::italic(listed, style) ? 1000 : 0);
+        if (chosen.isEmpty() || distance < chosenDistance) {
+            chosen = style;
+            chosenDistance = distance;
+        }
+    }
+    if (chosen.isEmpty() && !styles.isEmpty()) chosen = styles.front();
+    const int size = qMax(1, qRound(pointSize));
+    QFont font = chosen.isEmpty() ? QFont(withoutFoundry(listed))
+                                  : QFontDatabase::font(listed, chosen, size);
+    if (pointSize > 0) font.setPointSizeF(pointSize);
+    return font;
 }
 
 QFont captionPreviewFont(CaptionFont font, bool bold, double pointSize) {
@@ -114,12 +158,7 @@ std::optional<QString> CaptionStyle::effectiveCustomFamily() const {
 
 QFont CaptionStyle::previewFont(bool bold, double pointSize) const {
     if (const auto family = effectiveCustomFamily()) {
-        if (isFontFamilyInstalled(*family)) {
-            QFont font(*family);
-            if (pointSize > 0) font.setPointSizeF(pointSize);
-            font.setWeight(bold ? QFont::Bold : QFont::Normal);
-            return font;
-        }
+        if (auto resolved = resolveBrandFont(*family, bold, pointSize)) return *resolved;
         QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         logBrandFontFallback(*family, font.family(), QStringLiteral("unresolved for preview"));
         if (pointSize > 0) font.setPointSizeF(pointSize);
@@ -131,7 +170,7 @@ QFont CaptionStyle::previewFont(bool bold, double pointSize) const {
 
 QString CaptionStyle::layoutFontName(bool bold) const {
     if (const auto family = effectiveCustomFamily()) {
-        if (isFontFamilyInstalled(*family)) return *family;
+        if (resolveBrandFont(*family, true, 12) || isFontFamilyInstalled(*family)) return *family;
         logBrandFontFallback(*family, fallbackLayoutFamily(),
                              QStringLiteral("unresolved for ASS/layout"));
         return fallbackLayoutFamily();

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // Caption fonts on this system. Stored styles keep the built-in fonts' raw
@@ -41,6 +42,12 @@ QFont captionPreviewFont(CaptionFont font, bool bold, double pointSize);
 
 // Whether a family of that name (case-insensitive) is installed.
 bool isFontFamilyInstalled(const QString& family);
+
+// A drawable font for a family (or exact family name, case-insensitive) at
+// `pointSize`: its bold face when `bold` is asked and it has one, else an
+// upright regular face, else its first face. None when no such family is
+// installed or registered. Brand kit fonts are found by their family here.
+std::optional<QFont> resolveBrandFont(const QString& name, bool bold, double pointSize);
 
 // Logs the brand-font fallback line (naming the face drawn instead) under the
 // "BrandKitFonts" category.

@@ -308,12 +308,34 @@ TEST(SceneReframeAnalysis, FollowsACutAndAMovingFace) {
     const auto follow = T::shared().analyze(r);
     ASSERT_EQ(follow.size(), 1u);
     EXPECT_EQ(follow[0].trigger, Trigger::clipStart);
+}
 
-    // A file that cannot be read: one centred shot.
-    r.videoPath = dir.filePath("none.mp4");
-    const auto none = T::shared().analyze(r);
-    ASSERT_EQ(none.size(), 1u);
-    EXPECT_NEAR(centre(none[0].crop), 0.5, 1e-9);
+TEST(SceneReframeAnalysis, AnUnreadableSourceGivesOneCentredShot) {
+    QTemporaryDir dir;
+    const QString video = testing::makeVideo(dir.filePath("whole.mp4"));
+    ASSERT_FALSE(video.isEmpty());
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"missing file", dir.filePath("none.mp4")},
+        {"not a video", testing::makeGarbageFile(dir.filePath("garbage.mp4"))},
+        {"sound without a picture", testing::makeToneWav(dir.filePath("tone.wav"), 2.0)},
+        {"cut-off file", testing::truncatedCopy(video, dir.filePath("cut.mp4"), 0.3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.path.isEmpty());
+        T::AnalysisRequest r = request(1, 3);
+        r.videoPath = c.path;
+        std::vector<ReframeTimelineSegment> shots;
+        ASSERT_NO_THROW(shots = T::shared().analyze(r));
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_EQ(shots[0].startTime, 1);
+        EXPECT_EQ(shots[0].endTime, 3);
+        EXPECT_NEAR(shots[0].crop.x + shots[0].crop.width / 2, 0.5, 1e-9);
+        EXPECT_EQ(shots[0].trigger, Trigger::clipStart);
+    }
 }
 
 }  // namespace
