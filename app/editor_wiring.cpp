@@ -18,15 +18,11 @@ namespace vantorel::app {
 
 exporting::ExportEditorSnapshot editorExportSnapshot(const editor::ClipEditorViewModel& model) {
     exporting::ExportEditorSnapshot snapshot;
-    snapshot.clip = model.buildEditedClip();
+    snapshot.look = model.look();
+    snapshot.clip = model.buildEditedClip(snapshot.look);
     if (!model.captionsAreFromFallbackPlaceholder()) snapshot.captions = model.captions();
-    snapshot.burnInCaptions = model.isCaptionsEnabled();
-    snapshot.captionStyle = model.captionStyle();
-    snapshot.captionStyle.isEnabled = snapshot.burnInCaptions;
     snapshot.title = model.title();
-    snapshot.hookFrameEnabled = model.brand().hookFrameEnabled();
-    snapshot.hookFrameText = model.hookText().trimmed();
-    snapshot.hookFrameDuration = model.brand().hookFrameDuration();
+    snapshot.hookFrameText = snapshot.look.hookText.trimmed();
     return snapshot;
 }
 

@@ -62,18 +62,16 @@ exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
         // a stored caption style shows the clean style, large. Clips from the
         // grid carry the captions their cards and editor show; a switch left
         // off by an earlier export from an editor does not stick.
-        const model::ClipLook stored = model::ClipLook::of(clips.front());
-        exporting::ExportEditorSnapshot look;
-        look.clip = clips.front();
-        look.burnInCaptions = true;
-        look.captionStyle = stored.captionStyleOr(model::ClipLook::defaultCaptionStyle());
-        look.captionStyle.isEnabled = true;
+        exporting::ExportEditorSnapshot opened;
+        opened.clip = clips.front();
+        opened.look = model::ClipLook::of(clips.front());
+        opened.look.captionStyle =
+            opened.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
+        opened.look.captionStyle->isEnabled = true;
+        opened.look.captionsOn = true;
         // A single clip exports with the hook card it was edited to open with.
-        if (clips.size() == 1) {
-            look.hookFrameEnabled = stored.hookCard.enabled;
-            look.hookFrameDuration = stored.hookCard.duration;
-        }
-        input.look = look;
+        if (clips.size() != 1) opened.look.hookCard = {};
+        input.look = opened;
     }
     return showSheet(grid, std::move(input), std::move(services), over);
 }

@@ -1,5 +1,6 @@
 #include "editor/clip_editor_view_model.h"
 
+#include "captions/filler_word_removal_service.h"
 #include "core/app_paths.h"
 #include "core/background_work.h"
 #include "core/database_service.h"
@@ -273,20 +274,51 @@ void ClipEditorViewModel::setUnsaved(bool unsaved) {
     emit saveStateChanged();
 }
 
-core::Clip ClipEditorViewModel::buildEditedClip() const {
+QString applyToAllShortfallText(const ApplyToAllResult& result) {
+    return QStringLiteral("Applied to %1 of %2 other clips; %3 could not be written.")
+        .arg(result.written)
+        .arg(result.written + result.failed)
+        .arg(result.failed);
+}
+
+model::ClipLook ClipEditorViewModel::look() const {
+    model::ClipLook look;
+    look.startTime = startTime();
+    look.endTime = endTime();
+    if (const auto plan = captions::FillerWordRemovalService::decodePlan(cuts_->fillerCutJSON());
+        plan && !plan->keepSegments.empty())
+        look.keepSegments = plan->keepSegments;
+    look.framing = framing_->makeReframeData();
+    look.captionsOn = captionLook_->isCaptionsEnabled();
+    look.captionStyle = captionLook_->captionStyle();
+    look.captionStyle->isEnabled = look.captionsOn;
+    look.border = brand_->borderStyle();
+    look.colour = colour_->colorAdjustments();
+    look.audio = audio_->audioAdjustments();
+    look.voiceOverPath = audio_->storedVoiceOverPath();
+    look.hookText = titles_->hookText();
+    look.hookCard = brand_->hookCard();
+    if (const auto rationale = clip_.decodedRationale()) look.emojis = rationale->llmEmojis;
+    return look;
+}
+
+core::Clip ClipEditorViewModel::buildEditedClip(const model::ClipLook& look) const {
     core::Clip edited = clip_;
     edited.title = titles_->title();
-    edited.startTime = startTime();
-    edited.endTime = endTime();
+    edited.startTime = look.startTime;
+    edited.endTime = look.endTime;
+    // The plan itself: the look holds only the stretches it keeps.
     edited.fillerCutJSON = cuts_->fillerCutJSON();
-    edited.hookText = titles_->hookText();
-    edited.voiceOverPath = audio_->storedVoiceOverPath();
-    edited.cropRectJSON = framing_->makeReframeData().toJsonText();
-    edited.captionStyleJSON = captionLook_->storedStyleJSON();
-    edited.borderStyleJSON = brand_->borderStyle().toJsonText();
-    edited.colorAdjustmentsJSON = colour_->colorAdjustments().toJSONText();
-    edited.audioAdjustmentsJSON = audio_->audioAdjustments().toJSONText();
-    edited.hookCardJSON = brand_->hookCard().toJSONText();
+    edited.hookText = look.hookText;
+    edited.voiceOverPath = look.voiceOverPath;
+    edited.cropRectJSON = look.framing.toJsonText();
+    captions::CaptionStyle style = look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
+    style.isEnabled = look.captionsOn;
+    edited.captionStyleJSON = style.toJsonText();
+    edited.borderStyleJSON = look.border.value_or(brand_->borderStyle()).toJsonText();
+    edited.colorAdjustmentsJSON = look.colour.toJSONText();
+    edited.audioAdjustmentsJSON = look.audio.toJSONText();
+    edited.hookCardJSON = look.hookCard.toJSONText();
     return edited;
 }
 

@@ -23,6 +23,7 @@
 #include "editor/editor_trim_model.h"
 #include "editor/editor_values.h"
 #include "editor/editor_voice_over_model.h"
+#include "model/clip_look.h"
 #include "treatments/model/video_adjustments.h"
 
 #include <QObject>
@@ -49,6 +50,10 @@ struct ApplyToAllResult {
     int written = 0;
     int failed = 0;
 };
+
+// What a copy that missed clips did, as the tabs show it: "Applied to 3 of
+// 4 other clips; 1 could not be written."
+QString applyToAllShortfallText(const ApplyToAllResult& result);
 
 // The draft of one clip while the editor is open: the stored clip and what
 // the edits made of it (range, title, hook, captions as shown, caption look,
@@ -149,8 +154,14 @@ public:
     // The clip's row is gone (the clip or its project was deleted): nothing
     // is saved any more and edits are no longer recorded.
     bool isClipDeleted() const { return clipDeleted_; }
-    // The clip row the editor would write.
-    core::Clip buildEditedClip() const;
+    // The look as edited, composed from the tab models: range and cut plan,
+    // framing, caption style and switch, border, colour, audio mix and
+    // voice-over, hook text and hook card. No caption lines: the shown ones
+    // are captions().
+    model::ClipLook look() const;
+    // The clip row the editor would write: the title and `look` stored on the clip.
+    core::Clip buildEditedClip() const { return buildEditedClip(look()); }
+    core::Clip buildEditedClip(const model::ClipLook& look) const;
     // The editor's one undo stack: the window's when one is set and alive,
     // else the draft's own. Every model pushes its steps on it.
     QUndoStack* undoStack();

@@ -2,6 +2,7 @@
 #include "brandkit/brand_kit.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
+#include "treatments/clip_audio_view_model.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,53 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     model.captionLook().setCaptionTextColor(QStringLiteral("#FFCC00"));
     model.captionLook().updateCaptionStyle([](captions::CaptionStyle& s) { s.wordsPerRow = 2; });
     model.setTitle(QStringLiteral("Grow Tomatoes Right"));
+    // Every other tab: caption switch, border, colour, sound, hook text and card.
+    model.captionLook().setCaptionsEnabled(false);
+    captions::ClipBorderStyle border;
+    border.isEnabled = true;
+    border.colorHex = QStringLiteral("#33CC99");
+    border.width = 12.0;
+    model.brand().setBorderStyle(border);
+    treatments::VideoAdjustments grade;
+    grade.saturation = 30;
+    grade.exposure = -0.4;
+    model.colour().setColorAdjustments(grade);
+    model.audioModel().updateAudioAdjustments([](treatments::AudioAdjustments& mix) {
+        mix.volume = 0.6;
+        mix.gainDb = 3.0;
+    });
+    model.setHookText(QStringLiteral("the one trick for tomatoes"));
+    model.brand().setHookFrameEnabled(true);
+    model.brand().setHookFrameDuration(1.8);
     EXPECT_TRUE(model.hasUnsavedChanges());
+
+    // The draft's look is the look of the clip it would save, field by field.
+    const model::ClipLook look = model.look();
+    const model::ClipLook fromClip = model::ClipLook::of(model.buildEditedClip());
+    EXPECT_DOUBLE_EQ(look.startTime, model.startTime());
+    EXPECT_DOUBLE_EQ(look.startTime, fromClip.startTime);
+    EXPECT_DOUBLE_EQ(look.endTime, fromClip.endTime);
+    ASSERT_TRUE(look.keepSegments.has_value());
+    EXPECT_EQ(look.keepSegments, fromClip.keepSegments);
+    EXPECT_EQ(look.framing, fromClip.framing);
+    EXPECT_FALSE(look.captionsOn);
+    EXPECT_EQ(look.captionsOn, fromClip.captionsOn);
+    ASSERT_TRUE(look.captionStyle.has_value());
+    EXPECT_EQ(look.captionStyle->wordsPerRow, 2);
+    EXPECT_EQ(look.captionStyle, fromClip.captionStyle);
+    EXPECT_EQ(look.border, std::optional(border));
+    EXPECT_EQ(look.border, fromClip.border);
+    EXPECT_EQ(look.colour, grade);
+    EXPECT_EQ(look.colour, fromClip.colour);
+    EXPECT_DOUBLE_EQ(look.audio.volume, 0.6);
+    EXPECT_EQ(look.audio, fromClip.audio);
+    EXPECT_EQ(look.voiceOverPath, fromClip.voiceOverPath);
+    EXPECT_EQ(look.hookText, fromClip.hookText);
+    EXPECT_EQ(look.hookCard, (model::HookCard{true, 1.8}));
+    EXPECT_EQ(look.hookCard, fromClip.hookCard);
+    EXPECT_EQ(look.emojis, fromClip.emojis);
+    EXPECT_EQ(look, fromClip);
+
     ASSERT_TRUE(waitForAutosave(model));
     EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
 
@@ -113,7 +160,8 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     EXPECT_DOUBLE_EQ(reopened.endTime(), model.endTime());
     EXPECT_EQ(reopened.framing().cropRect(), model.framing().cropRect());
     EXPECT_EQ(reopened.framing().reframeTarget(), model.framing().reframeTarget());
-    EXPECT_EQ(reopened.captionStyle(), model.captionStyle());
+    // The caption style with its switch (off), and the rest of the look.
+    EXPECT_EQ(reopened.look(), model.look());
     EXPECT_EQ(reopened.fillerKeepSegments(), model.fillerKeepSegments());
     EXPECT_EQ(lineTexts(reopened.captions()), lineTexts(model.captions()));
     EXPECT_EQ(reopened.captionText().wordTrimWords(), model.captionText().wordTrimWords());

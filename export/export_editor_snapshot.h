@@ -1,25 +1,23 @@
 #pragma once
 
 #include "captions/caption_line.h"
-#include "captions/caption_style.h"
 #include "core/clip.h"
+#include "model/clip_look.h"
 
 #include <QString>
 
 namespace vantorel::exporting {
 
-// What the clip editor hands to the export sheet: the clip as edited with its
-// caption lines, style and hook card. A plain value; the export service does
-// not read it.
+// What the clip editor hands to the export sheet: the clip as edited, its
+// look as shown (the caption style and switch, the hook card), the caption
+// lines and the hook card's text. A plain value; the export service does not
+// read it.
 struct ExportEditorSnapshot {
     core::Clip clip;
+    model::ClipLook look;
     captions::CaptionLines captions;
-    captions::CaptionStyle captionStyle;
-    bool burnInCaptions = true;
     QString title;
-    bool hookFrameEnabled = false;
     QString hookFrameText;
-    double hookFrameDuration = 1.5;
 };
 
 }  // namespace vantorel::exporting

@@ -225,11 +225,7 @@ void CaptionsPanel::confirmApplyStyleToAllClips() {
         applyAllBadge_->setText(QStringLiteral("✓ Applied to all clips"));
         palette.setColor(QPalette::WindowText, DS::success());
     } else {
-        applyAllBadge_->setText(
-            QStringLiteral("Applied to %1 of %2 other clips; %3 could not be written.")
-                .arg(result.written)
-                .arg(result.written + result.failed)
-                .arg(result.failed));
+        applyAllBadge_->setText(applyToAllShortfallText(result));
         palette.setColor(QPalette::WindowText, DS::warning());
     }
     applyAllBadge_->setPalette(palette);

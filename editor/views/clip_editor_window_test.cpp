@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace vantorel::editor {
 namespace {
@@ -398,6 +399,73 @@ TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
     EXPECT_EQ(colour->row(QStringLiteral("Mix"))->field()->text(),
               treatments::SliderRow::formatValue(1.0, true));
     EXPECT_FALSE(colour->row(QStringLiteral("Exposure"))->resetButton()->isEnabled());
+}
+
+// A copy to every other clip that cannot write one of them says so with the
+// count, on the colour tab (which then does not show "Applied to All") and on
+// the reframe tab; the next copy that writes them all clears it.
+TEST(ClipEditorWindow, ApplyToAllThatMissesAClipSaysHowMany) {
+    OPEN_WORLD(world);
+    core::Clip locked = world.clips.back();
+    locked.id = QUuid::createUuid();
+    locked.title = QStringLiteral("Locked Clip");
+    world.store.saveClip(locked);
+    const auto lock = [&](bool on) {
+        world.store.write([on](core::SqlConnection& c) {
+            c.executeScript(
+                on ? QStringLiteral(
+                         "CREATE TRIGGER refuseLockedClip BEFORE UPDATE ON clip "
+                         "WHEN OLD.title = 'Locked Clip' BEGIN SELECT RAISE(ABORT, 'refused'); "
+                         "END;")
+                   : QStringLiteral("DROP TRIGGER refuseLockedClip;"));
+        });
+    };
+    auto window = world.openEditor();
+    const int others = int(world.clips.size());  // the second clip and the locked one
+    const QString missed =
+        QStringLiteral("Applied to %1 of %2 other clips; 1 could not be written.")
+            .arg(others - 1)
+            .arg(others);
+
+    struct Case {
+        EditorTab tab;
+        std::function<QPushButton*()> apply;
+        std::function<QMessageBox*()> alert;
+        std::function<QLabel*()> shortfall;
+    };
+    const std::vector<Case> cases = {
+        {EditorTab::adjust, [&] { return window->colourTab()->applyToAllButton(); },
+         [&] { return window->colourTab()->applyToAllAlert(); },
+         [&] { return window->colourTab()->applyToAllShortfallLabel(); }},
+        {EditorTab::reframe, [&] { return window->reframeTab()->applyToAllButton(); },
+         [&] { return window->reframeTab()->applyToAllAlert(); },
+         [&] { return window->reframeTab()->applyToAllShortfallLabel(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.tab));
+        window->tabButton(c.tab)->click();
+        lock(true);
+        c.apply()->click();
+        ASSERT_NE(c.alert(), nullptr);
+        button(c.alert(), "apply")->click();
+        EXPECT_TRUE(c.shortfall()->isVisibleTo(window.get()));
+        EXPECT_EQ(c.shortfall()->text(), missed);
+        if (c.tab == EditorTab::adjust) {
+            EXPECT_FALSE(window->colourTab()->showsAppliedState());
+            EXPECT_EQ(c.apply()->text(), QStringLiteral("Apply to All"));
+            shot(window.get(), QStringLiteral("colour_apply_shortfall"));
+        } else {
+            shot(window.get(), QStringLiteral("reframe_apply_shortfall"));
+        }
+
+        lock(false);
+        c.apply()->click();
+        button(c.alert(), "apply")->click();
+        EXPECT_FALSE(c.shortfall()->isVisibleTo(window.get()));
+        if (c.tab == EditorTab::adjust) {
+            EXPECT_TRUE(window->colourTab()->showsAppliedState());
+        }
+    }
 }
 
 TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {

@@ -106,6 +106,15 @@ ColourTab::ColourTab(ClipEditorViewModel& model, QWidget* parent) : QWidget(pare
     gradeError_->setContentsMargins(16, 0, 16, 0);
     gradeError_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::danger().name()));
     layout->addWidget(gradeError_);
+    shortfall_ = new QLabel(this);
+    shortfall_->setObjectName(QStringLiteral("applyColourToAllShortfall"));
+    shortfall_->setWordWrap(true);
+    shortfall_->setFont(DS::fontCaption());
+    shortfall_->setContentsMargins(16, 0, 16, 0);
+    ui::bindStyleSheet(shortfall_,
+                       [] { return QStringLiteral("color: %1;").arg(DS::warning().name()); });
+    shortfall_->hide();
+    layout->addWidget(shortfall_);
     layout->addWidget(divider(this));
 
     auto scoped = [this](treatments::AutoGradeService::Scope scope, const QString& tip) {
@@ -233,7 +242,12 @@ void ColourTab::askApplyToAll() {
     connect(alert_, &QMessageBox::buttonClicked, this, [this, apply](QAbstractButton* button) {
         alert_ = nullptr;
         if (button != apply) return;
-        model_.colour().applyColorAdjustmentsToAllClips();
+        const ApplyToAllResult result = model_.colour().applyColorAdjustmentsToAllClips();
+        // "Applied to All" only when every clip was written; a shortfall stays
+        // until the next try.
+        shortfall_->setText(result.failed ? applyToAllShortfallText(result) : QString());
+        shortfall_->setVisible(result.failed > 0);
+        if (result.failed) return;
         setApplied(true);
         appliedTimer_->start();
     });

@@ -37,6 +37,8 @@ public:
     // The confirmation while it is shown.
     QMessageBox* applyToAllAlert() const { return alert_; }
     bool showsAppliedState() const { return applied_; }
+    // What the last copy missed; hidden while every clip was written.
+    QLabel* applyToAllShortfallLabel() const { return shortfall_; }
     // How long "Applied to All" stays (2 s).
     void setAppliedBadgeMs(int ms);
 
@@ -55,6 +57,7 @@ private:
     QToolButton* gradeLight_ = nullptr;
     QToolButton* gradeColour_ = nullptr;
     QLabel* gradeError_ = nullptr;
+    QLabel* shortfall_ = nullptr;
     QTimer* appliedTimer_ = nullptr;
     bool applied_ = false;
 };

@@ -303,6 +303,14 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     stylePill(applyAll_);
     connect(applyAll_, &QPushButton::clicked, this, &ReframeTab::askApplyToAll);
     layout->addWidget(applyAll_);
+    shortfall_ = new QLabel(this);
+    shortfall_->setObjectName(QStringLiteral("applyReframeToAllShortfall"));
+    shortfall_->setWordWrap(true);
+    shortfall_->setFont(DS::fontCaption());
+    ui::bindStyleSheet(shortfall_,
+                       [] { return QStringLiteral("color: %1;").arg(DS::warning().name()); });
+    shortfall_->hide();
+    layout->addWidget(shortfall_);
 
     cropSection_ = new QWidget(this);
     auto* cropLayout = new QVBoxLayout(cropSection_);
@@ -524,7 +532,10 @@ void ReframeTab::askApplyToAll() {
     alert_->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert_, &QMessageBox::buttonClicked, this, [this, apply](QAbstractButton* button) {
         alert_ = nullptr;
-        if (button == apply) model_.framing().applyReframeToAllClips();
+        if (button != apply) return;
+        const ApplyToAllResult result = model_.framing().applyReframeToAllClips();
+        shortfall_->setText(result.failed ? applyToAllShortfallText(result) : QString());
+        shortfall_->setVisible(result.failed > 0);
     });
     connect(alert_, &QObject::destroyed, this, [this] { alert_ = nullptr; });
     alert_->open();

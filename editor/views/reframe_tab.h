@@ -75,6 +75,8 @@ public:
     QPushButton* presetButton(const QString& label) const;
     QPushButton* applyToAllButton() const { return applyAll_; }
     QMessageBox* applyToAllAlert() const { return alert_; }
+    // What the last copy missed; hidden while every clip was written.
+    QLabel* applyToAllShortfallLabel() const { return shortfall_; }
     CropEditorCanvas* canvas() const { return canvas_; }
     QPushButton* zoomButton(const QString& label) const;
     QPushButton* layoutButton(core::ReframeLayoutMode mode) const;
@@ -110,6 +112,7 @@ private:
     std::vector<QPushButton*> presetButtons_;
     QPushButton* applyAll_ = nullptr;
     QMessageBox* alert_ = nullptr;
+    QLabel* shortfall_ = nullptr;
     QWidget* cropSection_ = nullptr;
     CropEditorCanvas* canvas_ = nullptr;
     QButtonGroup* zoomGroup_ = nullptr;

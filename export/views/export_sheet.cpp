@@ -325,13 +325,15 @@ void ExportSheet::seedFromOpener() {
     if (title.isEmpty() && !input_.clips.empty()) title = input_.clips.front().title;
     editableTitle_ = language::cleanTitleText(title);
     ExportSettings& s = model_->mutableSettings();
-    s.hookFrameEnabled = look && look->hookFrameEnabled;
+    s.hookFrameEnabled = look && look->look.hookCard.enabled;
     s.hookFrameOverlayText = look ? look->hookFrameText : QString();
-    s.hookFrameDuration = std::min(look ? look->hookFrameDuration : 1.5, 2.0);
+    s.hookFrameDuration =
+        std::min(look ? look->look.hookCard.duration : model::HookCard::kDefaultDuration, 2.0);
     if (!std::isfinite(s.hookFrameDuration)) s.hookFrameDuration = 2.0;
     if (look) {
-        s.burnInCaptions = look->burnInCaptions;
-        captions::CaptionStyle style = look->captionStyle;
+        s.burnInCaptions = look->look.captionsOn;
+        captions::CaptionStyle style =
+            look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
         style.isEnabled = s.burnInCaptions;
         model_->setCaptionStyle(style);
     }
@@ -877,10 +879,12 @@ void ExportSheet::startExport() {
         return;
     }
     const std::optional<ExportEditorSnapshot>& look = input_.look;
-    captions::CaptionStyle style = look ? look->captionStyle : model_->captionStyle();
+    captions::CaptionStyle style =
+        look ? look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle())
+             : model_->captionStyle();
     style.isEnabled = true;
     ExportSettings& s = model_->mutableSettings();
-    s.hookFrameEnabled = look && look->hookFrameEnabled;
+    s.hookFrameEnabled = look && look->look.hookCard.enabled;
     s.hookFrameOverlayText = look ? look->hookFrameText : QString();
 
     ExportViewModel::Start start;
@@ -894,13 +898,13 @@ void ExportSheet::startExport() {
             const ExportEditorSnapshot state = input_.resolveEditorSnapshot();
             clip = state.clip;
             start.editorCaptions = state.captions;
-            style = state.captionStyle;
-            style.isEnabled = state.burnInCaptions;
-            s.burnInCaptions = state.burnInCaptions;
-            s.hookFrameEnabled = state.hookFrameEnabled;
+            style = state.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
+            style.isEnabled = state.look.captionsOn;
+            s.burnInCaptions = state.look.captionsOn;
+            s.hookFrameEnabled = state.look.hookCard.enabled;
             s.hookFrameOverlayText = state.hookFrameText;
-            s.hookFrameDuration = std::isfinite(state.hookFrameDuration)
-                                      ? std::min(state.hookFrameDuration, 2.0)
+            s.hookFrameDuration = std::isfinite(state.look.hookCard.duration)
+                                      ? std::min(state.look.hookCard.duration, 2.0)
                                       : 2.0;
             // The name the user typed (seeded from the editor's title) stands.
             const QString typed = language::cleanTitleText(editableTitle_);

@@ -195,9 +195,9 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     ExportEditorSnapshot look;
     look.clip = in.clips.front();
     look.title = "   ";
-    look.hookFrameDuration = 3.5;
-    look.burnInCaptions = false;
-    look.captionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
+    look.look.hookCard.duration = 3.5;
+    look.look.captionsOn = false;
+    look.look.captionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
     in.look = look;
     stored_.exportSRT = true;
     stored_.setEditorHandoffFormat(EditorHandoffFormat::premiereResolve);
@@ -390,7 +390,7 @@ TEST_F(ExportSheetTest, FromTheEditorTheFileTakesTheNameShown) {
         in.look = ExportEditorSnapshot{};
         in.look->clip = edited;
         in.look->title = "Editor Title";
-        in.look->captionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
+        in.look->look.captionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
         in.resolveEditorSnapshot = [edited] {
             ExportEditorSnapshot snapshot;
             snapshot.clip = edited;

@@ -57,16 +57,17 @@ void setColour(QLabel* l, const QColor& colour) {
 }  // namespace
 
 SocialClipContext editorContext(editor::ClipEditorViewModel& editor) {
+    const model::ClipLook look = editor.look();
     SocialClipContext ctx;
-    ctx.clip = editor.buildEditedClip();
+    ctx.clip = editor.buildEditedClip(look);
     ctx.project = editor.project();
     ctx.title = editor.title();
     ctx.previewAspectRatio = editor.previewAspectRatio();
-    ctx.startTime = editor.startTime();
-    ctx.endTime = editor.endTime();
+    ctx.startTime = look.startTime;
+    ctx.endTime = look.endTime;
     ctx.cropRect = editor.framing().cropRect();
-    ctx.hookFrameEnabled = editor.brand().hookFrameEnabled();
-    ctx.hookFrameDuration = editor.brand().hookFrameDuration();
+    ctx.hookFrameEnabled = look.hookCard.enabled;
+    ctx.hookFrameDuration = look.hookCard.duration;
     ctx.effectiveHookText = editor.effectiveHookText();
     QStringList spoken;
     for (const core::TranscriptSegment& segment : editor.captionText().fullTranscriptSegments())
