@@ -401,6 +401,10 @@ protected:
                 if (w->isVisible()) return false;
             return true;
         });
+        // The closed grid goes now, with the thumbnails it may still be
+        // reading, rather than at the process's exit after the data folder.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        grid_ = nullptr;
         core::DatabaseService::shared().close();
         ui::Theme::shared().apply(ui::AppearancePreference::light);
     }
