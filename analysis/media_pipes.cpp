@@ -420,6 +420,7 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
     const std::size_t stillCount = stills ? stills->times.size() : 0;
     std::vector<std::optional<platform::ImageFrame>> ownStills(stillCount);
     std::vector<std::optional<platform::ImageFrame>> carriedStills(stillCount);
+    std::vector<char> unsettled(stillCount, 0);  // times whose own stretch failed
     // A decoder that fails for good (not the stretch's picture: the tool
     // itself) stops the others; the first such failure is the read's.
     const core::CancellationToken stop = token.child();
@@ -459,7 +460,15 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
             QStringLiteral("Reading the video's frames"),
             gridReadArguments(path, input, filter, request.format, picks, stills, stillSize),
             [&](const QByteArray& chunk) { assembler.feed(chunk); }, stop);
-        if (stills) collectStills(picks, *stills, stillSize, ownStills, carriedStills);
+        if (stills && result.succeeded()) {
+            collectStills(picks, *stills, stillSize, ownStills, carriedStills);
+        } else if (stills) {
+            // A decoder that failed may have had the frame of one of its
+            // times but not written it whole: the next stretch's first frame
+            // would then stand in for it wrongly.
+            for (const StillPick& pick : picks)
+                if (!pick.carried) unsettled[pick.index] = 1;
+        }
         if (!result.succeeded()) {
             std::lock_guard lock(mutex);
             if (firstError.isEmpty()) firstError = result.standardError;
@@ -490,7 +499,11 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
     for (auto& thread : threads) thread.join();
     token.throwIfCancelled();
     if (failure) std::rethrow_exception(failure);
-    if (stills) settleStills(*stills, ownStills, carriedStills);
+    if (stills) {
+        for (std::size_t i = 0; i < stillCount; ++i)
+            if (unsettled[i]) carriedStills[i].reset();
+        settleStills(*stills, ownStills, carriedStills);
+    }
     if (delivered == 0 && !stoppedEarly.empty()) throw undecodable(firstError);
     for (const auto& line : stoppedEarly)
         qCWarning(lcAnalysis) << "[Scan] decoding stopped early," << line;
