@@ -1,5 +1,7 @@
 #include "analysis/content_scan_service.h"
 
+#include "analysis/analysis_logging.h"
+#include "analysis/faceless_voice_over_profile.h"
 #include "analysis/frame_work_pool.h"
 #include "analysis/heuristic_scanner_service.h"
 #include "analysis/score_series.h"
@@ -148,6 +150,19 @@ ContentScanService::Result ContentScanService::scanAll(const QString& path,
         }
     });
 
+    // The face sample's frames come from the same decoders as the grid's.
+    namespace FVO = FacelessVoiceOver;
+    const bool facesSampled =
+        everything && info.hasVideo && duration > FVO::kShortestSampledSeconds;
+    StillFrames faces;
+    if (facesSampled) {
+        faces.times = FVO::faceSampleTimes(duration, FVO::kDefaultFrames);
+        faces.maxWidth = FVO::kMaxFrameSide;
+        faces.maxHeight = FVO::kMaxFrameSide;
+        faces.format = platform::PixelFormat::Bgr24;
+        faces.tolerance = FVO::kFrameTolerance;
+    }
+
     if (info.hasVideo) {
         FrameRequest request;
         request.grid = grid;
@@ -176,7 +191,7 @@ ContentScanService::Result ContentScanService::scanAll(const QString& path,
                                   std::min(1.0, double(done) / double(pairCount))});
                     }
                 },
-                scanToken);
+                scanToken, facesSampled ? &faces : nullptr);
         } catch (...) {
             pool.finish();
             scanToken.cancel();
@@ -190,6 +205,18 @@ ContentScanService::Result ContentScanService::scanAll(const QString& path,
 
     Result result = sound.get();
     result.duration = duration;
+    if (everything && !facesSampled) {
+        result.faceFrames.emplace();
+    } else if (facesSampled && faces.complete()) {
+        result.faceFrames.emplace();
+        result.faceFrames->reserve(faces.frames.size());
+        for (auto& frame : faces.frames) result.faceFrames->push_back(std::move(*frame));
+    } else if (facesSampled) {
+        qCInfo(lcAnalysis) << "[Scan] the read gave"
+                           << std::count_if(faces.frames.begin(), faces.frames.end(),
+                                            [](const auto& f) { return f.has_value(); })
+                           << "of the face sample's" << faces.times.size() << "frames";
+    }
     result.visual.sampleTimes = sampleTimes;
     result.visual.featurePrints.resize(std::size_t(n));
     std::vector<bool> arrived(std::size_t(n), false);

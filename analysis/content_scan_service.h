@@ -10,7 +10,8 @@ namespace vantorel::analysis {
 // Every frame and sound scan of one video from one picture decode and one
 // sound decode: the unified scanner's feature prints and saliency, the visual
 // action events (pairs 0.1 s apart every second), per-second loudness, the
-// quiet-content audio features and the sound events. The frames of both
+// quiet-content audio features, the sound events and the frames of the face
+// sample. The frames of both
 // picture scans come from one grid (two frames a second) and are analysed on
 // every core while the decoder runs; the sound analyses run beside it.
 //
@@ -29,6 +30,13 @@ public:
         std::vector<double> loudnessPerSecond;  // normalised, padded to the video's seconds
         ASMRAudioAnalyzer::AudioFeatures audioFeatures;
         ASMRAudioScanResult soundEvents;
+        // The face sample's frames (FacelessVoiceOver: the default count at
+        // its times, at most its side, in colour) from the picture's own
+        // read, in the order of their times: empty when the video is too
+        // short or has no picture to sample. None for the highlight scope,
+        // or when the read could not give every one of them (the face
+        // sample seeks to them itself then).
+        std::optional<std::vector<platform::ImageFrame>> faceFrames;
     };
 
     // Throws AnalysisError when the file cannot be read; CancelledError. The

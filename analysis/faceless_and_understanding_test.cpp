@@ -1,8 +1,10 @@
 #include "analysis/content_scan_service.h"
 #include "analysis/faceless_voice_over_profile.h"
+#include "analysis/media_pipes.h"
 #include "analysis/scan_test_media.h"
 #include "analysis/visual_understanding_service.h"
 #include "platform/feature_print.h"
+#include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,63 @@ TEST(FacelessProfile, FaceSamplingOnDrawnFaces) {
     EXPECT_EQ(FacelessVoiceOver::classifyFacelessProfile(QDir(dir.path()).filePath("missing.mp4"),
                                                          richTranscript(), {}, {}, {}),
               FacelessProfile::talkingHead);
+}
+
+// The picture scan's own read gives the frames the face sample's seeks give,
+// so both count the same faces; a video too short to sample gives none and
+// the highlight scope does not sample; a read that cannot give every frame
+// gives none.
+TEST(FacelessProfile, ScanReadGivesTheFramesOfTheSeeks) {
+    QTemporaryDir dir;
+    const QString face = testmedia::faceVideo(dir.path(), true, 3.0);
+    const QString wall = testmedia::faceVideo(dir.path(), false, 3.0);
+    ASSERT_FALSE(face.isEmpty() || wall.isEmpty());
+    const QString joined = QDir(dir.path()).filePath("face-then-wall.mp4");
+    ASSERT_TRUE(vantorel::testing::runFFmpeg(
+        {"-i", face, "-i", wall, "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0", "-c:v",
+         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-y", joined}));
+
+    const auto scan = ContentScanService::scanAll(joined);
+    ASSERT_TRUE(scan.faceFrames.has_value());
+    const MediaInfo info = probeMedia(joined);
+    const auto seeks = grabFrames(
+        joined, info,
+        FacelessVoiceOver::faceSampleTimes(info.duration, FacelessVoiceOver::kDefaultFrames),
+        FacelessVoiceOver::kMaxFrameSide, FacelessVoiceOver::kMaxFrameSide,
+        vantorel::platform::PixelFormat::Bgr24);
+    ASSERT_EQ(scan.faceFrames->size(), seeks.size());
+    for (std::size_t i = 0; i < seeks.size(); ++i)
+        EXPECT_TRUE((*scan.faceFrames)[i].pixels == seeks[i].pixels) << i;
+    const auto fromRead = FacelessVoiceOver::faceSampleOf(*scan.faceFrames);
+    const auto fromSeeks =
+        FacelessVoiceOver::sampleFaceHitRate(joined, FacelessVoiceOver::kDefaultFrames);
+    EXPECT_EQ(fromRead.sampled, 10);
+    EXPECT_EQ(fromRead.faces, 5);
+    EXPECT_EQ(fromRead.sampled, fromSeeks.sampled);
+    EXPECT_EQ(fromRead.faces, fromSeeks.faces);
+
+    EXPECT_FALSE(
+        ContentScanService::scanAll(joined, {}, {}, ContentScanService::Scope::highlightSignals)
+            .faceFrames.has_value());
+    // A picture that ends before the sound leaves the later times without a
+    // frame: the scan gives none, and the seeks give the frames there are.
+    const QString shortPicture = QDir(dir.path()).filePath("short-picture.mp4");
+    ASSERT_TRUE(vantorel::testing::runFFmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=2", "-f", "lavfi", "-i",
+         "sine=duration=6", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+         "-c:a", "aac", "-y", shortPicture}));
+    EXPECT_FALSE(ContentScanService::scanAll(shortPicture).faceFrames.has_value());
+    const auto seeksOnly =
+        FacelessVoiceOver::sampleFaceHitRate(shortPicture, FacelessVoiceOver::kDefaultFrames);
+    EXPECT_GT(seeksOnly.sampled, 0);
+    EXPECT_LT(seeksOnly.sampled, FacelessVoiceOver::kDefaultFrames);
+
+    QTemporaryDir shortDir;
+    const QString brief = testmedia::faceVideo(shortDir.path(), true, 0.4);
+    ASSERT_FALSE(brief.isEmpty());
+    const auto briefScan = ContentScanService::scanAll(brief);
+    ASSERT_TRUE(briefScan.faceFrames.has_value());
+    EXPECT_TRUE(briefScan.faceFrames->empty());
 }
 
 TEST(FacelessProfile, RulesOnGivenSamples) {

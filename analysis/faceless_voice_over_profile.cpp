@@ -19,13 +19,18 @@ bool frameHasFace(const platform::ImageFrame& frame) {
 
 FaceSample sampleFaceHitRate(const QString& path, int count, const core::CancellationToken& token) {
     const MediaInfo info = probeMedia(path, token);
-    if (!(info.duration > 0.5) || count <= 0 || !info.hasVideo) return {};
-    // One ffmpeg seeks to every sample; the faces are looked for one frame
-    // after another on this thread, which keeps one face detector loaded
-    // instead of one per frame (the ten of them at once added about 70 MB to
-    // the analysis's peak while the speech decoders were loaded).
+    if (!(info.duration > kShortestSampledSeconds) || count <= 0 || !info.hasVideo) return {};
+    // One ffmpeg seeks to every sample.
     const auto frames = grabFrames(path, info, faceSampleTimes(info.duration, count), kMaxFrameSide,
                                    kMaxFrameSide, platform::PixelFormat::Bgr24, token);
+    return faceSampleOf(frames, token);
+}
+
+FaceSample faceSampleOf(const std::vector<platform::ImageFrame>& frames,
+                        const core::CancellationToken& token) {
+    // One frame after another keeps one face detector loaded instead of one
+    // per frame (the ten of them at once added about 70 MB to the analysis's
+    // peak while the speech decoders were loaded).
     FaceSample sample;
     for (const auto& frame : frames) {
         token.throwIfCancelled();

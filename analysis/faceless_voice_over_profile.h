@@ -30,6 +30,10 @@ namespace FacelessVoiceOver {
 inline constexpr int kDefaultFrames = 10;
 inline constexpr int kMaxFrameSide = 640;
 inline constexpr double kTalkingHeadRate = 0.35;
+// How far after its time a sampled frame may be.
+inline constexpr double kFrameTolerance = 0.15;
+// Below this length no frame is sampled.
+inline constexpr double kShortestSampledSeconds = 0.5;
 
 // (i + 0.5) × duration ÷ n for i = 0 ... n - 1.
 std::vector<double> faceSampleTimes(double duration, int count);
@@ -40,6 +44,13 @@ std::vector<double> faceSampleTimes(double duration, int count);
 FaceSample sampleFaceHitRate(
     const QString& path, int count,
     const core::CancellationToken& token = core::CancellationToken::none());
+
+// The face sample of frames already decoded (at most kMaxFrameSide on each
+// side, in the order of the sample's times): the faces looked for one frame
+// after another on the calling thread, one detector for all of them.
+// CancelledError.
+FaceSample faceSampleOf(const std::vector<platform::ImageFrame>& frames,
+                        const core::CancellationToken& token = core::CancellationToken::none());
 
 // True when the face detector finds a face. Throws platform::VisionError.
 bool frameHasFace(const platform::ImageFrame& frame);

@@ -7,12 +7,17 @@
 #include "media/media_probes.h"
 #include "platform/frame_assembler.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -97,16 +102,133 @@ QString gridFilter(const FrameRequest& request, int width, int height) {
     return filter + QLatin1Char(',') + scaleFilter(width, height, request.format);
 }
 
+// One still a decoding run looks out for: the first frame at or after
+// `from` seconds into the run's picture (before its start when `carried`:
+// then its first frame), no more than the tolerance after it, written to
+// `file`.
+struct StillPick {
+    std::size_t index = 0;  // of the time in the stills
+    double from = 0.0;
+    bool carried = false;
+    QString file;
+};
+
+// The stills of a run reading from `start` seconds up to `end`: the times in
+// that stretch, and those of the stretch before (from `previousStart`) within
+// the tolerance of its start, whose first frame at or after them may be this
+// stretch's first. The first stretch also takes any time before it.
+std::vector<StillPick> stillPicks(const StillFrames* stills, const QString& folder, int part,
+                                  double previousStart, double start, double end) {
+    std::vector<StillPick> picks;
+    if (!stills || folder.isEmpty()) return picks;
+    for (std::size_t i = 0; i < stills->times.size(); ++i) {
+        const double t = stills->times[i];
+        const bool own = (part == 0 || t >= start) && t < end;
+        const bool carried =
+            part > 0 && t < start && t >= previousStart && start - t <= stills->tolerance + 1e-9;
+        if (!own && !carried) continue;
+        picks.push_back(
+            {i, t - start, carried,
+             QDir(folder).filePath(QStringLiteral("still-%1-%2.raw").arg(part).arg(i))});
+    }
+    return picks;
+}
+
+QString fixed(double value) {
+    return QString::number(value, 'f', 9);
+}
+
+QStringList rawOutput(platform::PixelFormat format, const QString& target) {
+    return {QStringLiteral("-fps_mode"),
+            QStringLiteral("passthrough"),
+            QStringLiteral("-f"),
+            QStringLiteral("rawvideo"),
+            QStringLiteral("-pix_fmt"),
+            pixFmt(format),
+            target};
+}
+
+// The grid's frames on standard output and, with picks, each pick's frame in
+// its own file: the decoded picture split between the grid's filter and one
+// select per pick, so a frame two picks share is written for both.
 QStringList gridReadArguments(const QString& path, const QStringList& inputOptions,
-                              const QString& filter, platform::PixelFormat format) {
+                              const QString& filter, platform::PixelFormat format,
+                              const std::vector<StillPick>& picks = {},
+                              const StillFrames* stills = nullptr,
+                              std::pair<int, int> stillSize = {}) {
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                           QStringLiteral("error"), QStringLiteral("-nostdin")};
-    arguments << inputOptions << QStringLiteral("-i") << path << QStringLiteral("-map")
-              << QStringLiteral("0:v:0") << QStringLiteral("-vf") << filter
-              << QStringLiteral("-fps_mode") << QStringLiteral("passthrough")
-              << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-pix_fmt")
-              << pixFmt(format) << QStringLiteral("pipe:1");
+    if (picks.empty() || !stills) {
+        arguments << inputOptions << QStringLiteral("-i") << path << QStringLiteral("-map")
+                  << QStringLiteral("0:v:0") << QStringLiteral("-vf") << filter
+                  << rawOutput(format, QStringLiteral("pipe:1"));
+        return arguments;
+    }
+    QString graph = QStringLiteral("[0:v:0]split=%1[grid]").arg(picks.size() + 1);
+    for (std::size_t k = 0; k < picks.size(); ++k) graph += QStringLiteral("[s%1]").arg(k);
+    graph += QStringLiteral(";[grid]%1[gridout]").arg(filter);
+    // A frame within a microsecond of its time is at it (the seek's own
+    // cut rounds the time to the stream's ticks).
+    for (std::size_t k = 0; k < picks.size(); ++k) {
+        graph += QStringLiteral(";[s%1]select='gte(t,%2)*lte(t,%3)*eq(selected_n,0)',%4[still%1]")
+                     .arg(k)
+                     .arg(fixed(picks[k].from - 1e-6))
+                     .arg(fixed(picks[k].from + stills->tolerance + 1e-6))
+                     .arg(scaleFilter(stillSize.first, stillSize.second, stills->format));
+    }
+    arguments << QStringLiteral("-y") << inputOptions << QStringLiteral("-i") << path
+              << QStringLiteral("-filter_complex") << graph << QStringLiteral("-map")
+              << QStringLiteral("[gridout]") << rawOutput(format, QStringLiteral("pipe:1"));
+    for (std::size_t k = 0; k < picks.size(); ++k) {
+        arguments << QStringLiteral("-map") << QStringLiteral("[still%1]").arg(k)
+                  << rawOutput(stills->format, QStringLiteral("file:") + picks[k].file);
+    }
     return arguments;
+}
+
+// The frames the picks' files hold, each removed once read; a file without a
+// whole frame gives none.
+void collectStills(const std::vector<StillPick>& picks, const StillFrames& stills,
+                   std::pair<int, int> size, std::vector<std::optional<platform::ImageFrame>>& own,
+                   std::vector<std::optional<platform::ImageFrame>>& carried) {
+    for (const StillPick& pick : picks) {
+        QFile file(pick.file);
+        platform::ImageFrame frame;
+        frame.width = size.first;
+        frame.height = size.second;
+        frame.format = stills.format;
+        const auto bytes = qint64(frame.byteCount());
+        if (file.open(QIODevice::ReadOnly) && file.size() >= bytes) {
+            frame.pixels.resize(std::size_t(bytes));
+            if (file.read(reinterpret_cast<char*>(frame.pixels.data()), bytes) == bytes)
+                (pick.carried ? carried : own)[pick.index] = std::move(frame);
+        }
+        file.close();
+        file.remove();
+    }
+}
+
+// The scratch folder the stills are written to, private to this read and
+// removed with it; none when there are no stills or it cannot be made (the
+// read then gives none).
+std::unique_ptr<QTemporaryDir> stillFolder(const StillFrames* stills) {
+    if (!stills || stills->times.empty()) return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>(
+        QDir(media::tempDirectory()).filePath(QStringLiteral("scan-stills-XXXXXX")));
+    if (!folder->isValid()) {
+        qCWarning(lcAnalysis) << "[Scan] no scratch folder for the sampled frames:"
+                              << folder->errorString();
+        return nullptr;
+    }
+    return folder;
+}
+
+// A still of its own stretch wins over the next stretch's first frame.
+void settleStills(StillFrames& stills, std::vector<std::optional<platform::ImageFrame>>& own,
+                  std::vector<std::optional<platform::ImageFrame>>& carried) {
+    stills.frames.assign(stills.times.size(), std::nullopt);
+    for (std::size_t i = 0; i < stills.times.size(); ++i)
+        stills.frames[i] = own[i] ? std::move(own[i]) : std::move(carried[i]);
 }
 
 // The key frames at or before each of `times` (seconds): one packet read
@@ -191,10 +313,16 @@ std::pair<int, int> scaledFrameSize(int width, int height, int maxWidth, int max
     return {even(width * scale), even(height * scale)};
 }
 
+bool StillFrames::complete() const {
+    return frames.size() == times.size() &&
+           std::all_of(frames.begin(), frames.end(), [](const auto& f) { return f.has_value(); });
+}
+
 int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& request,
                const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
-               const core::CancellationToken& token) {
+               const core::CancellationToken& token, StillFrames* stills) {
     requirePicture(info);
+    if (stills) stills->frames.assign(stills->times.size(), std::nullopt);
     const auto [width, height] =
         scaledFrameSize(info.width, info.height, request.maxWidth, request.maxHeight);
     int count = 0;
@@ -203,10 +331,23 @@ int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& r
                                            onFrame(count, request.grid.timeOfKept(count), frame);
                                            ++count;
                                        });
+    const auto folder = stillFolder(stills);
+    const auto picks = stillPicks(stills, folder ? folder->path() : QString(), 0, 0.0, 0.0,
+                                  std::numeric_limits<double>::infinity());
+    const auto stillSize =
+        stills ? scaledFrameSize(info.width, info.height, stills->maxWidth, stills->maxHeight)
+               : std::pair<int, int>{};
     const auto result = run(
         QStringLiteral("Reading the video's frames"),
-        gridReadArguments(path, {}, gridFilter(request, width, height), request.format),
+        gridReadArguments(path, {}, gridFilter(request, width, height), request.format, picks,
+                          stills, stillSize),
         [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
+    if (stills) {
+        std::vector<std::optional<platform::ImageFrame>> own(stills->times.size());
+        std::vector<std::optional<platform::ImageFrame>> carried(stills->times.size());
+        collectStills(picks, *stills, stillSize, own, carried);
+        settleStills(*stills, own, carried);
+    }
     if (!result.succeeded()) {
         if (count == 0) throw undecodable(result.standardError);
         qCWarning(lcAnalysis) << "[Scan] decoding stopped early after" << count
@@ -226,11 +367,11 @@ FrameParts framePartsFor(double duration, int cores) {
 int readFramesInParts(const QString& path, const MediaInfo& info, const FrameRequest& request,
                       const FrameParts& parts,
                       const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
-                      const core::CancellationToken& token) {
+                      const core::CancellationToken& token, StillFrames* stills) {
     requirePicture(info);
     const FrameGrid& grid = request.grid;
     if (!(grid.fps > 0.0) || parts.decoders <= 1 || !(parts.seconds > 0.0))
-        return readFrames(path, info, request, onFrame, token);
+        return readFrames(path, info, request, onFrame, token, stills);
     // A stretch is whole periods of the grid long, so the frames each keeps
     // line up with the kept frames of one read from the start.
     const int framesPerPeriod = std::max(std::max(1, grid.keepPerPeriod), grid.period);
@@ -243,7 +384,7 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
             ? int(std::ceil(info.duration / (periodsPerPart * periodSeconds) - 1e-9))
             : 1;
     const int decoders = std::min(parts.decoders, partCount);
-    if (decoders <= 1) return readFrames(path, info, request, onFrame, token);
+    if (decoders <= 1) return readFrames(path, info, request, onFrame, token, stills);
 
     // Where each stretch starts, in periods; the last runs to the end.
     std::vector<int> starts(static_cast<std::size_t>(partCount));
@@ -269,6 +410,17 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
     const auto [width, height] =
         scaledFrameSize(info.width, info.height, request.maxWidth, request.maxHeight);
     const QString filter = gridFilter(request, width, height);
+    if (stills) stills->frames.assign(stills->times.size(), std::nullopt);
+    const auto folder = stillFolder(stills);
+    const auto stillSize =
+        stills ? scaledFrameSize(info.width, info.height, stills->maxWidth, stills->maxHeight)
+               : std::pair<int, int>{};
+    // Each time is its own stretch's or the next one's: no two decoders
+    // write the same entry.
+    const std::size_t stillCount = stills ? stills->times.size() : 0;
+    std::vector<std::optional<platform::ImageFrame>> ownStills(stillCount);
+    std::vector<std::optional<platform::ImageFrame>> carriedStills(stillCount);
+    std::vector<char> unsettled(stillCount, 0);  // times whose own stretch failed
     // A decoder that fails for good (not the stretch's picture: the tool
     // itself) stops the others; the first such failure is the read's.
     const core::CancellationToken stop = token.child();
@@ -299,10 +451,24 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
                                            });
         QStringList input = seekOnOneThread(first * periodSeconds);
         if (!last) input << QStringLiteral("-t") << number(periods * periodSeconds);
+        const auto picks = stillPicks(
+            stills, folder ? folder->path() : QString(), part,
+            part > 0 ? starts[std::size_t(part - 1)] * periodSeconds : 0.0, first * periodSeconds,
+            last ? std::numeric_limits<double>::infinity()
+                 : starts[std::size_t(part + 1)] * periodSeconds);
         const auto result = run(
             QStringLiteral("Reading the video's frames"),
-            gridReadArguments(path, input, filter, request.format),
+            gridReadArguments(path, input, filter, request.format, picks, stills, stillSize),
             [&](const QByteArray& chunk) { assembler.feed(chunk); }, stop);
+        if (stills && result.succeeded()) {
+            collectStills(picks, *stills, stillSize, ownStills, carriedStills);
+        } else if (stills) {
+            // A decoder that failed may have had the frame of one of its
+            // times but not written it whole: the next stretch's first frame
+            // would then stand in for it wrongly.
+            for (const StillPick& pick : picks)
+                if (!pick.carried) unsettled[pick.index] = 1;
+        }
         if (!result.succeeded()) {
             std::lock_guard lock(mutex);
             if (firstError.isEmpty()) firstError = result.standardError;
@@ -333,6 +499,11 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
     for (auto& thread : threads) thread.join();
     token.throwIfCancelled();
     if (failure) std::rethrow_exception(failure);
+    if (stills) {
+        for (std::size_t i = 0; i < stillCount; ++i)
+            if (unsettled[i]) carriedStills[i].reset();
+        settleStills(*stills, ownStills, carriedStills);
+    }
     if (delivered == 0 && !stoppedEarly.empty()) throw undecodable(firstError);
     for (const auto& line : stoppedEarly)
         qCWarning(lcAnalysis) << "[Scan] decoding stopped early," << line;

@@ -51,13 +51,36 @@ struct FrameRequest {
 // kept, both sides even, never larger than the source.
 std::pair<int, int> scaledFrameSize(int width, int height, int maxWidth, int maxHeight);
 
+// Frames at chosen times taken from a full read's own decode, beside the
+// grid's frames, so a handful of samples costs no seek of its own. For each
+// time the read gives the first decoded frame at or after it (the frame a
+// seek to that time gives) when that frame is at most `tolerance` seconds
+// after it, scaled to the limits as grabFrames scales. `frames` holds one
+// entry per time once the read is done, nothing where the read gave none
+// (the time is past the end or its frame too far after it, or the decoder
+// of its stretch failed before it).
+struct StillFrames {
+    std::vector<double> times;  // seconds, ascending
+    int maxWidth = 0;
+    int maxHeight = 0;
+    platform::PixelFormat format = platform::PixelFormat::Bgr24;
+    double tolerance = 0.15;
+
+    std::vector<std::optional<platform::ImageFrame>> frames;
+
+    // Every time has its frame.
+    bool complete() const;
+};
+
 // Streams the kept frames of the grid to onFrame (kept index, time, frame) on
 // the calling thread, reusing one frame buffer. Returns the number of frames.
 // Throws AnalysisError when ffmpeg is missing, the file has no picture or
 // ffmpeg fails before delivering any frame; CancelledError when cancelled.
+// With `stills` the same decode also gives those frames.
 int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& request,
                const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
-               const core::CancellationToken& token = core::CancellationToken::none());
+               const core::CancellationToken& token = core::CancellationToken::none(),
+               StillFrames* stills = nullptr);
 
 // How readFramesInParts splits the picture: stretches of `seconds` rounded
 // up to whole grid periods (so the same video is always cut at the same
@@ -89,11 +112,16 @@ FrameParts framePartsFor(double duration, int cores);
 // onFrame is called from several threads at once and must be thread-safe.
 // A stretch that stops early leaves its other frames out (logged); the read
 // fails only when no frame at all can be decoded. One decoder, or a video of
-// one stretch, is read as readFrames reads it, on the calling thread.
+// one stretch, is read as readFrames reads it, on the calling thread. With
+// `stills` each stretch's decoder also gives the frames of the times that
+// fall in its stretch (and the next stretch's decoder the first frame of its
+// stretch for a time just before it), written by ffmpeg as a second output
+// into a private scratch folder and read back when the stretch is done.
 int readFramesInParts(const QString& path, const MediaInfo& info, const FrameRequest& request,
                       const FrameParts& parts,
                       const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
-                      const core::CancellationToken& token = core::CancellationToken::none());
+                      const core::CancellationToken& token = core::CancellationToken::none(),
+                      StillFrames* stills = nullptr);
 
 // One frame near `time` (seconds): nothing when it cannot be decoded.
 std::optional<platform::ImageFrame> grabFrame(

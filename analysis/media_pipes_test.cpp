@@ -186,6 +186,87 @@ TEST(MediaPipes, StretchesReadSideBySideGiveTheFramesOfOneRead) {
                  AnalysisError);
 }
 
+// The frames a full read gives at chosen times are the frames a seek to each
+// time gives, pixel for pixel: in one read of a short video and in stretches
+// side by side, with times on a frame, between frames, just before a
+// stretch's start (its frame the next stretch's first) and two times sharing
+// one frame. A time whose next frame is further than the tolerance after it,
+// or past the end, gets none. The grid's frames stay those of the read
+// without them.
+TEST(MediaPipes, StillsFromTheReadAreTheFramesOfASeek) {
+    QTemporaryDir dir;
+    using vantorel::platform::PixelFormat;
+    struct Case {
+        const char* name;
+        const char* rate;
+        double seconds;
+        std::vector<double> times;
+        std::vector<bool> given;  // whether each time gets a frame
+    };
+    const Case cases[] = {
+        {"25 fps",
+         "25",
+         7.3,
+         {0.0, 1.37, 1.99, 2.0, 2.01, 3.999, 4.5, 5.97, 7.29},
+         {true, true, true, true, true, true, true, true, false}},
+        {"2 fps",
+         "2",
+         4.2,
+         {0.2, 0.41, 0.45, 1.8, 1.9, 3.5},
+         {false, true, true, false, true, true}},
+    };
+    FrameRequest request;
+    request.grid = {10.0, 10, 2};
+    request.maxWidth = 160;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("%1.mp4").arg(c.rate));
+        ASSERT_TRUE(vantorel::testing::runFFmpeg(
+            {"-f", "lavfi", "-i",
+             QStringLiteral("testsrc2=size=160x120:rate=%1:duration=%2").arg(c.rate).arg(c.seconds),
+             "-c:v", "libx264", "-preset", "veryfast", "-g", "25", "-pix_fmt", "yuv420p", "-y",
+             path}));
+        const MediaInfo info = probeMedia(path);
+        int plainCount = 0;
+        const FrameParts stretches{2.0, 3, true};
+        const auto plain = framesOf(path, request, &stretches, &plainCount);
+        for (const bool inParts : {false, true}) {
+            SCOPED_TRACE(inParts ? "in stretches" : "in one read");
+            StillFrames stills;
+            stills.times = c.times;
+            stills.maxWidth = 96;
+            stills.maxHeight = 96;
+            std::mutex mutex;
+            std::map<int, std::vector<std::uint8_t>> grid;
+            const auto keep = [&](int index, double, const vantorel::platform::ImageFrame& frame) {
+                std::lock_guard lock(mutex);
+                grid[index] = frame.pixels;
+            };
+            const int count =
+                inParts ? readFramesInParts(path, info, request, stretches, keep, {}, &stills)
+                        : readFrames(path, info, request, keep, {}, &stills);
+            if (inParts) {
+                EXPECT_EQ(count, plainCount);
+                ASSERT_EQ(grid.size(), plain.size());
+                for (const auto& [index, frame] : plain)
+                    EXPECT_TRUE(grid[index] == frame.pixels) << "grid frame " << index;
+            }
+            ASSERT_EQ(stills.frames.size(), c.times.size());
+            EXPECT_FALSE(stills.complete());
+            for (std::size_t i = 0; i < c.times.size(); ++i) {
+                SCOPED_TRACE(c.times[i]);
+                ASSERT_EQ(stills.frames[i].has_value(), bool(c.given[i]));
+                if (!stills.frames[i]) continue;
+                const auto seek = grabFrame(path, info, c.times[i], 96, 96, PixelFormat::Bgr24);
+                ASSERT_TRUE(seek);
+                EXPECT_EQ(stills.frames[i]->width, 96);
+                EXPECT_EQ(stills.frames[i]->height, 72);
+                EXPECT_TRUE(stills.frames[i]->pixels == seek->pixels);
+            }
+        }
+    }
+}
+
 TEST(MediaPipes, RotationIsApplied) {
     QTemporaryDir dir;
     const QString path = testmedia::rotatedVideo(dir.path());

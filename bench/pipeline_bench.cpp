@@ -26,9 +26,12 @@
 //                   the picture on their own, one after another, and prints
 //                   each one's wall and processor seconds and its processor
 //                   seconds per minute of video: the picture and sound scan
-//                   (the run's one full read of the picture) and the face
-//                   sample (ten seeks). Inside the run they share the cores
-//                   with the transcription, so its stage figures cannot tell.
+//                   (the run's one full read of the picture, which also gives
+//                   the face sample's frames), the face detection on those
+//                   frames and, for comparison, the face sample by ten seeks
+//                   (its road when the read cannot give the frames). Inside
+//                   the run they share the cores with the transcription, so
+//                   its stage figures cannot tell.
 // --still           the generated talk's picture is one still test card.
 // --rounds N        runs the road and the transcription alone after it N times,
 //                   each time on a fresh store, and ends with the rounds'
@@ -334,12 +337,20 @@ void printPictureReadsAlone(const QString& video, double duration) {
                     cpu / std::max(duration / 60.0, 1e-9));
     };
     std::printf("\npicture reads alone                            wall s    cpu s  cpu s/min\n");
-    timed("picture and sound scan (one full read)",
-          [&] { analysis::ContentScanService::scanAll(video); });
-    timed("face sample (ten seeks)", [&] {
-        namespace FVO = analysis::FacelessVoiceOver;
-        FVO::sampleFaceHitRate(video, FVO::kDefaultFrames);
-    });
+    namespace FVO = analysis::FacelessVoiceOver;
+    std::optional<std::vector<platform::ImageFrame>> faceFrames;
+    timed("picture and sound scan, face frames included",
+          [&] { faceFrames = analysis::ContentScanService::scanAll(video).faceFrames; });
+    if (faceFrames) {
+        std::printf("  of which the face sample's %zu frames, read beside the grid's\n",
+                    faceFrames->size());
+        timed("faces looked for in the read's frames", [&] { FVO::faceSampleOf(*faceFrames); });
+    } else {
+        std::printf("  the read did not give the face sample's frames\n");
+    }
+    faceFrames.reset();
+    timed("face sample by ten seeks (when it cannot)",
+          [&] { FVO::sampleFaceHitRate(video, FVO::kDefaultFrames); });
 }
 
 // The window loops' "[Transcription] N window(s) on M of K worker(s)" lines,

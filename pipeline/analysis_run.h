@@ -225,7 +225,8 @@ public:
         std::vector<core::ActivitySegment> activities;  // shots, by start
         std::optional<AudioFeatures> features;
         // Worked out beside the transcription for the peak routing: the action
-        // pairs (from the highlight scan's own decode), the face sample and,
+        // pairs and the face sample (both from the highlight scan's own
+        // decode, the sample seeking only when that gave too few frames) and,
         // when the sample shows no talking head, the sound events. What is
         // missing is worked out by the routing itself.
         std::optional<std::vector<analysis::VisualActionEvent>> actions;
@@ -310,8 +311,8 @@ private:
     Scans overlappedScans(const Source& source, analysis::ContentScanService::Result all,
                           const core::CancellationToken& stage);
     Scans unifiedVisualScan(const Source& source);
-    // `faceSample` gives the face sample (taken beside the scans), or throws
-    // why it could not be taken.
+    // `faceSample` gives the face sample (looked for in the scan's frames,
+    // beside the transcription), or throws why it could not be taken.
     void prepareRouting(const AudioMaster& master, Scans& scans,
                         const std::function<analysis::FaceSample()>& faceSample,
                         const core::CancellationToken& token);

@@ -128,34 +128,46 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(
                 << "[TIMER] Transcription pipeline start (overlapped with visuals)";
             startTranscription();
             {
-                // The face sample the routing needs reads its ten frames while
-                // the picture is being scanned, where every core is busy
-                // anyway, rather than after the scans, where its one seek
-                // after another could leave the end of the road waiting.
-                ChildTask<analysis::FaceSample> faces(
-                    children, stageToken.child(), [&](const core::CancellationToken& token) {
-                        namespace FVO = analysis::FacelessVoiceOver;
-                        return atLowerPriority(kNicenessBesideTheTranscription, [&] {
-                            return FVO::sampleFaceHitRate(source.path, FVO::kDefaultFrames, token);
-                        });
-                    });
                 stages_.startPhase(
                     RunPhase::scanningHeuristics,
                     QStringLiteral("Scanning visuals & audio for highlight windows…"), 0.0);
+                // The picture's read also gives the face sample's frames.
+                std::optional<std::vector<platform::ImageFrame>> faceFrames;
                 out.scans = stages_.run(scansName, [&] {
-                    return overlappedScans(source, contentScan->take(), stageToken);
+                    auto all = contentScan->take();
+                    faceFrames = std::move(all.faceFrames);
+                    return overlappedScans(source, std::move(all), stageToken);
                 });
                 qCInfo(lcPipeline).noquote() << "[TIMER] Heuristic + scene scan done — " +
                                                     secondsSince(contentScanStarted) + "s";
-                // The sound events the routing needs take their turn beside
-                // the transcription, not after it.
+                // The faces and the sound events the routing needs are looked
+                // for beside the transcription, not after it; a read that
+                // could not give every frame leaves the sample to its seeks.
                 ChildTask<Scans> routing(
                     children, stageToken.child(), [&](const core::CancellationToken& token) {
+                        namespace FVO = analysis::FacelessVoiceOver;
                         Scans prepared = out.scans;
                         atLowerPriority(kNicenessBesideTheTranscription, [&] {
                             prepareRouting(
-                                master, prepared, [&] { return faces.take(); }, token);
+                                master, prepared,
+                                [&] {
+                                    if (faceFrames) {
+                                        qCInfo(lcPipeline).noquote()
+                                            << QStringLiteral(
+                                                   "[FacelessVO] Face sample of %1 frame(s) "
+                                                   "from the picture scan's read")
+                                                   .arg(faceFrames->size());
+                                        return FVO::faceSampleOf(*faceFrames, token);
+                                    }
+                                    qCInfo(lcPipeline).noquote()
+                                        << "[FacelessVO] Face sample by seeking: the picture "
+                                           "scan's read did not give its frames";
+                                    return FVO::sampleFaceHitRate(source.path, FVO::kDefaultFrames,
+                                                                  token);
+                                },
+                                token);
                         });
+                        faceFrames.reset();
                         return prepared;
                     });
                 scoreMomentsBeside(source, out);

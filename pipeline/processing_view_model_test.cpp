@@ -828,6 +828,7 @@ TEST(ProcessingEndToEndTest, TalkingHeadSkipsTheFacelessPeaks) {
     options.language = transcription::TranscriptionLanguage::english;
     options.maxClips = 2;
     options.targetClipDuration = 15;
+    const vantorel::testing::ConsoleLines console;
     ProcessingViewModel vm(run.project, options, run.services);
     StatusLog status(vm);
     vm.startProcessing();
@@ -836,6 +837,11 @@ TEST(ProcessingEndToEndTest, TalkingHeadSkipsTheFacelessPeaks) {
     EXPECT_TRUE(vm.isComplete());
     EXPECT_FALSE(status.contains("Faceless narration detected — finding action peaks…"))
         << status.lines.join(" | ").toStdString();
+    // The faces were looked for in the picture scan's own frames.
+    EXPECT_EQ(
+        console.starting("[FacelessVO] Face sample of 10 frame(s) from the picture scan's read")
+            .size(),
+        1);
     EXPECT_FALSE(run.store.fetchClips(run.project.id).empty());
 }
 
