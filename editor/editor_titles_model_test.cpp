@@ -381,6 +381,9 @@ TEST(ClipEditorTitles, StyleReachesTheLanguageModelPrompt) {
     services.llm = &llm;
     ClipEditorViewModel model(*world.store.fetchClip(world.clips.front().id), world.project,
                               services);
+    // Suggestions the editor asks for on opening (when the captions' timings
+    // can be trusted) end first: their prompt is not one of the cases'.
+    ASSERT_TRUE(waitForTitles(model));
     struct Case {
         TitleGenerationStyle style;
         QString line;

@@ -13,6 +13,7 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/cmn.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/fe.h>
 #include <sphinxbase/feat.h>
 #include <sphinxbase/ngram_model.h>
 
@@ -27,6 +28,7 @@ namespace {
 
 constexpr double kFramesPerSecond = 100.0;  // the decoder's default -frate
 constexpr std::size_t kFeedSamples = 1600;  // 0.1 s per call keeps cancellation quick
+constexpr double kOpeningSeconds = 10.0;    // what the cepstral mean starts from
 
 void silenceDecoderLogging() {
     static std::once_flag once;
@@ -47,6 +49,7 @@ struct PocketSphinxRecognizer::Decoder {
     int32 initialFrames = 0;
 
     ~Decoder() {
+        if (opening) fe_free(opening);
         if (ps) ps_free(ps);
         if (config) cmd_ln_free_r(config);
     }
@@ -70,6 +73,51 @@ struct PocketSphinxRecognizer::Decoder {
         std::copy(initialMean.begin(), initialMean.end(), cmn->cmn_mean);
         std::copy(initialSum.begin(), initialSum.end(), cmn->sum);
         cmn->nframe = initialFrames;
+    }
+
+    // A front end of the decoder's own settings, for the opening's cepstra.
+    fe_t* opening = nullptr;
+
+    // Starts the running cepstral mean from the file's own opening: the
+    // mean of its first kOpeningSeconds of cepstra. From the model's mean the
+    // decoder misheard the first words of every file until it had adapted,
+    // which cost most where windows are short. Leaves the model's mean when
+    // the opening has under half a second of frames.
+    void startAdaptationFrom(const std::vector<std::int16_t>& samples) {
+        resetAdaptation();
+        cmn_t* cmn = cepstralMean();
+        if (!cmn) return;
+        if (!opening) opening = fe_init_auto_r(config);
+        if (!opening || fe_get_output_size(opening) != cmn->veclen) return;
+        const std::size_t veclen = std::size_t(cmn->veclen);
+        constexpr int32 kBlockFrames = 256;
+        std::vector<mfcc_t> block(std::size_t(kBlockFrames) * veclen);
+        std::vector<mfcc_t*> rows(kBlockFrames);
+        for (int32 i = 0; i < kBlockFrames; ++i) rows[i] = block.data() + std::size_t(i) * veclen;
+        std::vector<double> sum(veclen, 0.0);
+        long frames = 0;
+        auto add = [&](int32 count) {
+            for (int32 f = 0; f < count; ++f)
+                for (std::size_t j = 0; j < veclen; ++j) sum[j] += rows[f][j];
+            frames += count;
+        };
+        fe_start_stream(opening);
+        if (fe_start_utt(opening) < 0) return;
+        const int16* next = samples.data();
+        size_t left = std::min(samples.size(), std::size_t(kOpeningSeconds * kSpeechSampleRate));
+        while (left > 0) {
+            int32 count = kBlockFrames;
+            if (fe_process_frames(opening, &next, &left, rows.data(), &count, nullptr) < 0) return;
+            add(count);
+            if (count == 0) break;
+        }
+        int32 count = 0;
+        fe_end_utt(opening, rows[0], &count);
+        add(count);
+        if (frames < long(kFramesPerSecond / 2.0)) return;
+        std::vector<mfcc_t> mean(veclen);
+        for (std::size_t j = 0; j < veclen; ++j) mean[j] = mfcc_t(sum[j] / double(frames));
+        cmn_live_set(cmn, mean.data());
     }
 };
 
@@ -274,7 +322,7 @@ void PocketSphinxRecognizer::analyzeSamples(
     const core::ProgressCallback& onAudioProgress) {
     auto decoder = borrowDecoder();
     ps_decoder_t* ps = decoder->ps;
-    decoder->resetAdaptation();
+    decoder->startAdaptationFrom(samples);
     bool inUtterance = false;
     auto finish = [&] {
         if (inUtterance) ps_end_utt(ps);

@@ -312,6 +312,40 @@ TEST(PocketSphinxRecognizerTest, KeptLoadedDecodesEachFileAsAFreshlyLoadedOne) {
     }
 }
 
+// The running cepstral mean starts from each file's own opening, so speech
+// far louder, quieter or brighter than the model's mean is heard from its
+// first words instead of once the decoder has adapted to it.
+TEST(PocketSphinxRecognizerTest, SpeechOfAnyLevelIsHeardFromItsFirstWords) {
+    QTemporaryDir dir;
+    const QString plain = vantorel::testing::makeSpeechMaster(dir.filePath("plain.wav"), kText);
+    ASSERT_FALSE(plain.isEmpty());
+    struct Case {
+        const char* name;
+        const char* filter;
+    };
+    const std::vector<Case> cases = {
+        {"plain", nullptr},
+        {"a tenth as loud", "volume=0.1"},
+        {"bright and loud", "highpass=f=700,volume=4"},
+    };
+    // Of the script's fifteen words, 12 to 13 are heard in order; from the
+    // model's mean it was 7 or 8.
+    const qsizetype said = QString(kText).split(' ').size();
+    PocketSphinxRecognizer recognizer;
+    for (const auto& c : cases) {
+        QString file = plain;
+        if (c.filter) {
+            file = dir.filePath(QString::fromLatin1(c.name) + ".wav");
+            ASSERT_TRUE(vantorel::testing::runFFmpeg({"-y", "-v", "error", "-i", plain, "-af",
+                                                      c.filter, "-ar", "16000", "-ac", "1", "-c:a",
+                                                      "pcm_s16le", file}));
+        }
+        SCOPED_TRACE(c.name);
+        const QStringList words = decode(recognizer, file).words();
+        EXPECT_GE(scriptWordsHeard(kText, words) * 3, said * 2) << words.join(' ').toStdString();
+    }
+}
+
 // Decoders are kept only while a job holds them: a lone file and the end of
 // a job leave none loaded.
 TEST(PocketSphinxRecognizerTest, DecodersAreLetGoWhenTheJobEnds) {

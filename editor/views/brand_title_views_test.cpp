@@ -36,6 +36,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -428,14 +429,19 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     std::mutex mutex;
     QList<language::TitleGenerationStyle> askedStyles;
     QSemaphore answer;
+    // Suggestions asked for on opening are answered at once; the generation
+    // the test starts waits for its answer.
+    std::atomic<bool> holdAnswers{false};
     auto services = world.servicesWithPlayer();
     services.generateTitles = [&](const language::TitleRequest& request,
                                   const core::CancellationToken&) {
-        {
-            std::lock_guard lock(mutex);
-            askedStyles << request.style;
+        if (holdAnswers) {
+            {
+                std::lock_guard lock(mutex);
+                askedStyles << request.style;
+            }
+            answer.acquire();
         }
-        answer.acquire();
         const auto entry = [](const char* text, int score, QStringList tags, const char* tone,
                               const char* angle) {
             language::GeneratedTitle t;
@@ -464,6 +470,8 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     vantorel::testing::processPendingEvents();
     ClipEditorViewModel& model = window->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.titles().isGeneratingTitles(); }, 20000));
+    holdAnswers = true;
     window->selectTab(EditorTab::title);
     auto* panel = qobject_cast<TitlePanel*>(window->panel(EditorTab::title));
     ASSERT_TRUE(panel);
