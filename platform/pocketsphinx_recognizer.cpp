@@ -105,11 +105,14 @@ struct PocketSphinxRecognizer::Decoder {
         if (fe_start_utt(opening) < 0) return;
         const int16* next = samples.data();
         size_t left = std::min(samples.size(), std::size_t(kOpeningSeconds * kSpeechSampleRate));
+        // Frames the front end hears as silence are taken without being
+        // given out: only a call that takes nothing ends the read early.
         while (left > 0) {
+            const size_t before = left;
             int32 count = kBlockFrames;
             if (fe_process_frames(opening, &next, &left, rows.data(), &count, nullptr) < 0) return;
             add(count);
-            if (count == 0) break;
+            if (count == 0 && left == before) break;
         }
         int32 count = 0;
         fe_end_utt(opening, rows[0], &count);

@@ -312,9 +312,10 @@ TEST(PocketSphinxRecognizerTest, KeptLoadedDecodesEachFileAsAFreshlyLoadedOne) {
     }
 }
 
-// The running cepstral mean starts from each file's own opening, so speech
-// far louder, quieter or brighter than the model's mean is heard from its
-// first words instead of once the decoder has adapted to it.
+// The running cepstral mean starts from each file's own opening (its speech,
+// past any silence), so speech far louder, quieter or brighter than the
+// model's mean is heard from its first words instead of once the decoder has
+// adapted to it.
 TEST(PocketSphinxRecognizerTest, SpeechOfAnyLevelIsHeardFromItsFirstWords) {
     QTemporaryDir dir;
     const QString plain = vantorel::testing::makeSpeechMaster(dir.filePath("plain.wav"), kText);
@@ -327,6 +328,7 @@ TEST(PocketSphinxRecognizerTest, SpeechOfAnyLevelIsHeardFromItsFirstWords) {
         {"plain", nullptr},
         {"a tenth as loud", "volume=0.1"},
         {"bright and loud", "highpass=f=700,volume=4"},
+        {"a tenth as loud after four seconds of silence", "volume=0.1,adelay=4s:all=1"},
     };
     // Of the script's fifteen words, 12 to 13 are heard in order; from the
     // model's mean it was 7 or 8.
@@ -335,7 +337,7 @@ TEST(PocketSphinxRecognizerTest, SpeechOfAnyLevelIsHeardFromItsFirstWords) {
     for (const auto& c : cases) {
         QString file = plain;
         if (c.filter) {
-            file = dir.filePath(QString::fromLatin1(c.name) + ".wav");
+            file = dir.filePath(QString::fromLatin1(c.name).replace(' ', '_') + ".wav");
             ASSERT_TRUE(vantorel::testing::runFFmpeg({"-y", "-v", "error", "-i", plain, "-af",
                                                       c.filter, "-ar", "16000", "-ac", "1", "-c:a",
                                                       "pcm_s16le", file}));
