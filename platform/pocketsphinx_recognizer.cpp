@@ -105,8 +105,9 @@ struct PocketSphinxRecognizer::Decoder {
         if (fe_start_utt(opening) < 0) return;
         const int16* next = samples.data();
         size_t left = std::min(samples.size(), std::size_t(kOpeningSeconds * kSpeechSampleRate));
-        // Frames the front end hears as silence are taken without being
-        // given out: only a call that takes nothing ends the read early.
+        // A call may take samples without giving a frame (less than a
+        // frame's worth, or sound the front end's own silence check drops):
+        // only a call that takes nothing ends the read early.
         while (left > 0) {
             const size_t before = left;
             int32 count = kBlockFrames;
