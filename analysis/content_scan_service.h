@@ -11,9 +11,9 @@ namespace vantorel::analysis {
 // sound decode: the unified scanner's feature prints and saliency, the visual
 // action events (pairs 0.1 s apart every second), per-second loudness, the
 // quiet-content audio features, the sound events and the frames of the face
-// sample. The frames of both
-// picture scans come from one grid (two frames a second) and are analysed on
-// every core while the decoder runs; the sound analyses run beside it.
+// sample. The frames of both picture scans come from one grid (two frames a
+// second) and are analysed on every core while the decoder runs; the sound
+// analyses run beside it.
 //
 // The highlight scope keeps to what highlight windows are made of: the
 // per-second loudness and the saliency of the unified samples, from the same
