@@ -74,6 +74,48 @@ function(_vantorel_split_deps deps out_ours out_others)
   set(${out_others} ${others} PARENT_SCOPE)
 endfunction()
 
+# The place of a library of ours on the road of road.txt (-1 when it is not
+# one of ours): its area's line, or the line of "<area>/views" for a views
+# library that has one. A views library without a line of its own sits with
+# the shared controls, which it may use.
+function(_vantorel_road_rank library out)
+  set(rank -1)
+  foreach(area IN LISTS VANTOREL_AREAS)
+    if(library MATCHES "^vantorel_${area}(_model|_views)?$")
+      set(kind "${CMAKE_MATCH_1}")
+      list(FIND VANTOREL_ROAD ${area} rank)
+      if(kind STREQUAL "_views")
+        list(FIND VANTOREL_ROAD ${area}/views views_rank)
+        list(FIND VANTOREL_ROAD ui ui_rank)
+        if(views_rank GREATER -1)
+          set(rank ${views_rank})
+        elseif(ui_rank GREATER rank)
+          set(rank ${ui_rank})
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+# Refuses to configure when <library> links one of our libraries that sits
+# above it on the road: every dependency points down. An area's plain values
+# in `model/` may be used from anywhere.
+function(_vantorel_check_road library deps)
+  _vantorel_road_rank(${library} own)
+  foreach(dep IN LISTS deps)
+    if(NOT dep MATCHES "^vantorel_" OR dep STREQUAL library OR dep MATCHES "_model$")
+      continue()
+    endif()
+    _vantorel_road_rank(${dep} rank)
+    if(rank GREATER own)
+      message(FATAL_ERROR
+        "${library} links ${dep}, which sits above it on the road of road.txt: "
+        "dependencies point down the road only")
+    endif()
+  endforeach()
+endfunction()
+
 function(vantorel_area area)
   cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS;MODEL_DEPS;VIEWS_DEPS;TEST_DEPS" ${ARGN})
   _vantorel_split_deps("${ARG_DEPS}" private_deps external_deps)
@@ -82,6 +124,9 @@ function(vantorel_area area)
   list(FILTER sources EXCLUDE REGEX "/${area}/main\\.cpp$")
 
   set(lib vantorel_${area})
+  _vantorel_check_road(${lib} "${ARG_DEPS};${ARG_PUBLIC_DEPS}")
+  _vantorel_check_road(vantorel_${area}_model "${ARG_MODEL_DEPS}")
+  _vantorel_check_road(vantorel_${area}_views "${ARG_VIEWS_DEPS}")
   set(model_lib)
   if(IS_DIRECTORY ${dir}/model)
     list(FILTER sources EXCLUDE REGEX "/${area}/model/")
