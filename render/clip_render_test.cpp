@@ -369,6 +369,46 @@ TEST(ClipRender, AStoredCropOutsideTheFrameStillExports) {
     EXPECT_NEAR(fx::probeDuration(request.outputPath), 1.0, 0.15);
 }
 
+// A square crop exported in a 9:16 frame keeps its shape: the picture is
+// fitted inside the frame and centred on black, not stretched to fill it.
+TEST(ClipRender, ASquareCropInATallFrameIsNotStretched) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("square.mp4");
+    ASSERT_TRUE(
+        fx::runFFmpeg({"-y", "-f", "lavfi", "-i",
+                       "color=c=black:size=640x360:rate=25:duration=2,drawbox=x=270:y=130:"
+                       "w=100:h=100:color=white:t=fill",
+                       "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", source}));
+    ClipRenderRequest request;
+    request.sourcePath = source;
+    request.endTime = 1.5;
+    request.crop = {0.21875, 0.0, 0.5625, 1.0};  // the middle 360 x 360
+    request.outputPath = dir.filePath("clip.mp4");
+    request.settings.maxOutputShortEdge = 360;  // 9:16 at 360 x 640
+    exportClip(request);
+    ASSERT_EQ(fx::probeVideoSize(request.outputPath), (std::pair<int, int>{360, 640}));
+
+    const QImage frame = fx::grabFrame(request.outputPath, 0.5);
+    ASSERT_FALSE(frame.isNull());
+    if (qEnvironmentVariableIsSet("VANTOREL_SAVE_TEST_FRAMES")) {
+        frame.save(QDir(qEnvironmentVariable("VANTOREL_SAVE_TEST_FRAMES"))
+                       .filePath("square_crop_tall_frame.png"));
+    }
+    QRect square;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            if (qGray(frame.pixel(x, y)) > 128) square |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(square.isEmpty());
+    EXPECT_NEAR(square.width(), 100, 3);
+    EXPECT_NEAR(square.height(), 100, 3) << "the square is drawn as tall as it is wide";
+    EXPECT_NEAR(square.center().y(), 320, 3) << "the picture sits in the middle of the frame";
+    // Black above and below the fitted picture.
+    EXPECT_EQ(brightPixels(frame, 0, 130), 0);
+    EXPECT_EQ(brightPixels(frame, 510, 640), 0);
+}
+
 TEST(ClipRender, EmptyCaptionScriptFailsBurnIn) {
     QTemporaryDir dir;
     const QString source = fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 1.0});
