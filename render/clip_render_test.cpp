@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -560,6 +562,41 @@ TEST(ClipRender, SplitLayoutWithoutAudioAndFixedFrameRate) {
     exportClip(request);
     EXPECT_NEAR(fx::probeDuration(request.outputPath), 2.5, 0.15);
     EXPECT_EQ(fx::probeVideoSize(request.outputPath), (std::pair<int, int>{180, 320}));
+}
+
+// libass reads every file of the fonts folder it is given; a FIFO in the
+// brand fonts folder would hold the render until it is killed. It is handed
+// a folder of links to the regular files only.
+TEST(ClipRender, AFifoInTheFontsFolderDoesNotHoldTheBurnIn) {
+    const QString fonts = core::AppPaths::brandkitFontsDir();
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    const QString fifo = QDir(fonts).filePath("stall.ttf");
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile regular(QDir(fonts).filePath("brand.ttf"));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.write("not really a font");
+    regular.close();
+
+    QTemporaryDir scratch;
+    const auto handed = burnInFontsFolder(fonts, scratch.path());
+    ASSERT_TRUE(handed.has_value());
+    EXPECT_EQ(QDir(*handed).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                      QDir::NoDotAndDotDot),
+              QStringList{"brand.ttf"});
+    EXPECT_EQ(QFileInfo(QDir(*handed).filePath("brand.ttf")).canonicalFilePath(),
+              QFileInfo(regular.fileName()).canonicalFilePath());
+    EXPECT_FALSE(burnInFontsFolder(scratch.filePath("missing"), scratch.path()).has_value());
+
+    QTemporaryDir dir;
+    const QString source =
+        fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 4.0, .width = 640, .height = 360});
+    ClipRenderRequest request = smallRequest(source, dir.filePath("clip.mp4"));
+    request.captions = {captions::CaptionLine::make("HELLO WORLD", 0.0, 1.5)};
+    EXPECT_NO_THROW(exportClip(request));
+    EXPECT_TRUE(QFileInfo(request.outputPath).isFile());
+    QFile::remove(fifo);
+    QFile::remove(regular.fileName());
 }
 
 TEST(ClipRender, CancelledRenderStopsBeforeWritingAnything) {
