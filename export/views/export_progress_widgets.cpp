@@ -121,7 +121,7 @@ void ExportProgressBar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()), 4, 4);
-    p.fillPath(track, DS::surface().darker(ui::Theme::shared().isDark() ? 70 : 112));
+    p.fillPath(track, DS::surface());
     QPainterPath fill;
     const QRectF fillRect(0, 0, fillWidth(), height());
     fill.addRoundedRect(fillRect, 4, 4);

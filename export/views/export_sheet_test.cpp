@@ -5,6 +5,7 @@
 
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
+#include "ui/toggle_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +216,11 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     EXPECT_FALSE(sheet.model().captionStyle().isEnabled);
     EXPECT_FALSE(sheet.burnInToggle()->isChecked());
     EXPECT_EQ(sheet.folderLabel()->text(), "Shorts");
+    // Every switch of the sheet is green while on.
+    const auto toggles = sheet.findChildren<ui::ToggleSwitch*>();
+    EXPECT_EQ(toggles.size(), 6);
+    for (const ui::ToggleSwitch* toggle : toggles)
+        EXPECT_EQ(toggle->tint(), QColor::fromRgbF(0.0f, 0.85f, 0.55f));
     EXPECT_EQ(sheet.proSettingsBadge()->text(), "2 active");
     EXPECT_TRUE(sheet.proSettingsBadge()->isVisible());
     EXPECT_FALSE(sheet.proSettingsForm()->isVisible());
@@ -295,13 +302,23 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     EXPECT_TRUE(request_.settings.burnInCaptions);
     EXPECT_EQ(sheet.stepRow(1)->detail(), "Rendering… 42%");
     EXPECT_EQ(sheet.counterLabel()->text(), "1 of 1 · 50%");
+    // The track shows the surface colour beyond the fill.
+    for (auto appearance : {ui::AppearancePreference::light, ui::AppearancePreference::dark}) {
+        ui::Theme::shared().apply(appearance);
+        const QImage track = sheet.progressBar()->grab().toImage();
+        const QPoint beyond(track.width() * 9 / 10, track.height() / 2);
+        EXPECT_EQ(track.pixelColor(beyond).rgb(), ui::DS::surface().rgb());
+    }
+    ui::Theme::shared().apply(ui::AppearancePreference::light);
     shootBoth(&sheet, "04_progress");
 
     QTest::mouseClick(sheet.cancelExportButton(), Qt::LeftButton);
     EXPECT_NE(sheet.page(), ExportSheet::Page::progress) << "the progress view goes at once";
     sheet.model().waitForRun();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.page() == ExportSheet::Page::failure; }));
+    EXPECT_EQ(sheet.failureTitle()->text(), "Export Cancelled");
     EXPECT_EQ(sheet.failureMessage()->text(), ExportViewModel::cancelledMessage());
+    QCoreApplication::processEvents();  // the layout follows the new page
     shootBoth(&sheet, "05_cancelled");
     QTest::mouseClick(sheet.tryAgainButton(), Qt::LeftButton);
     EXPECT_EQ(sheet.page(), ExportSheet::Page::settings);
@@ -322,6 +339,15 @@ TEST_F(ExportSheetTest, BatchCompletesOrFailsAndTheButtonsDoTheirPart) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.page() == ExportSheet::Page::completion; }));
     EXPECT_EQ(request_.clips.size(), 3u);
     EXPECT_EQ(sheet.completionLabel()->text(), "3 clips exported successfully");
+    // The symbol glows in its own green.
+    const auto* glow =
+        qobject_cast<QGraphicsDropShadowEffect*>(sheet.completionSymbol()->graphicsEffect());
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->isEnabled());
+    EXPECT_EQ(glow->color(), QColor::fromRgbF(0.0f, 0.85f, 0.5f, 0.5f));
+    EXPECT_DOUBLE_EQ(glow->blurRadius(), 12.0);
+    EXPECT_EQ(glow->offset(), QPointF(0, 0));
+    QCoreApplication::processEvents();  // the layout follows the new page
     shootBoth(&sheet, "06_complete");
     QTest::mouseClick(sheet.openFolderButton(), Qt::LeftButton);
     EXPECT_EQ(opened_, QStringList{"/home/me/Videos/Shorts"});
@@ -361,6 +387,9 @@ TEST_F(ExportSheetTest, BatchCompletesOrFailsAndTheButtonsDoTheirPart) {
     QTest::mouseClick(failing.exportButton(), Qt::LeftButton);
     failing.model().waitForRun();
     ASSERT_TRUE(QTest::qWaitFor([&] { return failing.page() == ExportSheet::Page::failure; }));
+    EXPECT_EQ(failing.failureTitle()->text(), "Export Failed");
+    EXPECT_EQ(failing.failureMessage()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(warned.completionLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(
         failing.failureMessage()->text(),
         "Clip 2 of 2 could not be exported: The source video could not be read.\n\n"
