@@ -6,6 +6,7 @@
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
+#include "ui/motion.h"
 #include "ui/solid_card.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
@@ -62,6 +63,18 @@ QString buttonSheet(bool prominent) {
              prominent ? fill.darker(110).name() : DS::controlPressed().name(QColor::HexArgb),
              prominent ? DS::textPrimary().name() : DS::accent().name());
 }
+
+// A moving widget's picture is drawn afresh once its layout has settled at a new size.
+class RedrawMotionOnResize : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            if (auto* effect = static_cast<QWidget*>(watched)->graphicsEffect()) effect->update();
+        }
+        return false;
+    }
+};
 
 // The sheet's switches are green while on.
 ui::ToggleSwitch* sheetToggle(QWidget* parent) {
@@ -528,6 +541,8 @@ QWidget* ExportSheet::buildProSettings() {
     auto* formCard = card(block, &rows, {0, 0, 0, 0});
     rows->setSpacing(0);
     proForm_ = formCard;
+    proForm_->hide();  // collapsed until the header opens it
+    proForm_->installEventFilter(new RedrawMotionOnResize(proForm_));
     codec_ = picker(kCodecLabels, formCard);
     rows->addWidget(proRow(tr("Video Codec"),
                            tr("H.264 = widest compatibility · H.265 = smaller file size"), codec_,
@@ -842,7 +857,10 @@ void ExportSheet::syncSettingsControls() {
         exportSymbol(showAdvanced_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
                      DS::textSecondary(), 12)
             .pixmap(12, 12));
-    proForm_->setVisible(showAdvanced_);
+    // The form springs open and closed, fading and moving from the top.
+    ui::setVisibleAnimated(
+        proForm_, showAdvanced_,
+        ui::Transition::moveFromTop().withCurve(ui::MotionCurve::spring(0.35, 0.8)));
     syncing_ = false;
 }
 
