@@ -124,22 +124,24 @@ void checkSourceAndTrim(const QString& source, const QString& sourceTitle, doubl
                                       .arg(clipTitle, window, core::fixed(duration, 1));
 }
 
-// checkSourceAndTrim, then a voice-over outside its folder or missing.
-void checkClipCanRender(const core::Clip& clip, const core::Project& project) {
-    checkSourceAndTrim(project.playbackSourcePath(), project.title, clip.startTime, clip.endTime,
-                       clip.title);
-    if (!clip.voiceOverPath || clip.voiceOverPath->trimmed().isEmpty()) return;
-    const auto voiceOver = treatments::VoiceOverPaths::resolve(clip.voiceOverPath);
+// checkSourceAndTrim, then a voice-over the clip names that is outside its
+// folder or missing. Every road checks a described render with this.
+void checkClipCanRender(const render::ClipRenderRequest& described, const QString& sourceTitle,
+                        const QString& clipTitle) {
+    checkSourceAndTrim(described.sourcePath, sourceTitle, described.startTime, described.endTime,
+                       clipTitle);
+    if (!described.storedVoiceOverPath) return;
+    const auto voiceOver = treatments::VoiceOverPaths::resolve(described.storedVoiceOverPath);
     if (!voiceOver) {
         throw core::Error(QStringLiteral("The voice-over of \"%1\" is not in the voice-overs "
                                          "folder. Record it again, or remove it, and export "
                                          "again.")
-                              .arg(clip.title));
+                              .arg(clipTitle));
     }
     if (!QFileInfo(*voiceOver).isFile()) {
         throw core::Error(QStringLiteral("The voice-over recording of \"%1\" is missing. "
                                          "Record it again, or remove it, and export again.")
-                              .arg(clip.title));
+                              .arg(clipTitle));
     }
 }
 
@@ -231,10 +233,12 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     if (includesPremiereResolve(settings.editorHandoffFormat()))
         companions << QStringLiteral("xml");
     FinishedClip done;
+    const render::ClipRenderRequest described =
+        describeClipRender(road, clip, project, captionLines, style, settings, kit);
     const render::ClipRenderRequest finished = publishRender(
-        road, describeClipRender(road, clip, project, captionLines, style, settings, kit),
-        settings.outputFolder, fileName, companions, [&] { checkClipCanRender(clip, project); },
-        kit, reports, token, &done.introSeconds);
+        road, described, settings.outputFolder, fileName, companions,
+        [&] { checkClipCanRender(described, project.title, clip.title); }, kit, reports, token,
+        &done.introSeconds);
 
     // Sidecars follow the video, moved by the intro so they play in step with
     // the joined video. A full disk fails the whole clip: its video goes too.
@@ -355,11 +359,8 @@ QString ExportService::exportClip(const render::ClipRenderRequest& described, co
     double introSeconds = 0.0;
     return publishRender(
                Road::single, described, folder, fileName, {},
-               [&] {
-                   checkSourceAndTrim(described.sourcePath, title, described.startTime,
-                                      described.endTime, title);
-               },
-               services_.activeBrandKit(), {}, token, &introSeconds)
+               [&] { checkClipCanRender(described, title, title); }, services_.activeBrandKit(), {},
+               token, &introSeconds)
         .outputPath;
 }
 

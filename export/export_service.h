@@ -130,9 +130,10 @@ public:
 
     // The same single-clip road for a render described by describeRender,
     // into a folder and file name of the caller's (social posting): makes the
-    // folder, checks the source and the trim (naming `title`), renders with
-    // the audio step and the kit's intro and outro under a temporary name and
-    // gives the video the first free name of `fileName` in `folder`. No
+    // folder, checks the source, the trim and the clip's voice-over (naming
+    // `title`) as a file export does, renders with the audio step and the
+    // kit's intro and outro under a temporary name and gives the video the
+    // first free name of `fileName` in `folder`. No
     // sidecars and no hand-off. Returns the video's path; throws as the other
     // exportClip does.
     QString exportClip(

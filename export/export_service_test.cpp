@@ -388,10 +388,19 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
          "The voice-over recording of \"Missing\" is missing. Record it again, or "
          "remove it, and export again."},
     };
+    // A file export and a post's render refuse each clip with the same words.
     for (const auto& c : cases) {
+        const ClipExportRequest request{c.clip, project_, {}, captions::CaptionStyle{}, settings()};
         try {
-            service().exportClip({c.clip, project_, {}, captions::CaptionStyle{}, settings()});
+            service().exportClip(request);
             ADD_FAILURE() << "exported " << c.clip.title.toStdString();
+        } catch (const core::Error& error) {
+            EXPECT_EQ(error.userMessage().toStdString(), c.message.toStdString());
+        }
+        try {
+            service().exportClip(service().describeRender(request), c.clip.title,
+                                 settings().outputFolder, QStringLiteral("post.mp4"));
+            ADD_FAILURE() << "rendered a post of " << c.clip.title.toStdString();
         } catch (const core::Error& error) {
             EXPECT_EQ(error.userMessage().toStdString(), c.message.toStdString());
         }

@@ -119,6 +119,7 @@ void ExportViewModel::setCaptionStyle(const captions::CaptionStyle& style) {
 
 void ExportViewModel::setError(const std::optional<QString>& message) {
     error_ = message;
+    errorIsCancel_ = false;
     emit changed();
 }
 
@@ -301,6 +302,7 @@ void ExportViewModel::failRun(const QString& message, bool cancelled) {
         error_ = cancelledMessage();
     else
         error_ = message.isEmpty() ? tr("An unknown error occurred.") : message;
+    errorIsCancel_ = cancelled;
     qCInfo(lcExportRun).noquote() << "[Export] Export failed:" << *error_;
     if (job_)
         job_->finish(cancelled ? core::Job::State::cancelled : core::Job::State::failed, *error_);

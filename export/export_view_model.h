@@ -93,6 +93,8 @@ public:
     bool isExporting() const { return isExporting_; }
     bool isComplete() const { return isComplete_; }
     const std::optional<QString>& error() const { return error_; }
+    // The error is the user's own cancel of the run, not a failure.
+    bool errorIsCancel() const { return error_ && errorIsCancel_; }
     void setError(const std::optional<QString>& message);
     int currentClipIndex() const { return currentClipIndex_; }
     int totalClips() const { return totalClips_; }
@@ -172,6 +174,7 @@ private:
     bool isExporting_ = false;
     bool isComplete_ = false;
     std::optional<QString> error_;
+    bool errorIsCancel_ = false;
     int currentClipIndex_ = 0;
     int totalClips_ = 0;
     QString currentClipTitle_;

@@ -114,13 +114,16 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
             // would drift by that much per segment.
             chain << QStringLiteral("fps=%1").arg(rateText(settings.frameRate))
                   << QStringLiteral("trim=duration=%1").arg(f6(d));
-        if (!wholeFrame)
+        std::optional<QSize> cropped;
+        if (!wholeFrame) {
+            cropped = QSize(int(crop.width * sw), int(crop.height * sh));
             chain << QStringLiteral("crop=%1:%2:%3:%4")
-                         .arg(int(crop.width * sw))
-                         .arg(int(crop.height * sh))
+                         .arg(cropped->width())
+                         .arg(cropped->height())
                          .arg(int(crop.x * sw))
                          .arg(int(crop.y * sh));
-        chain << render::scalePadFilter(settings, !wholeFrame, w, h);
+        }
+        chain << render::scalePadFilter(settings, cropped, w, h);
         g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',') +
                              QStringLiteral("[v%1]").arg(i);
         if (audio)

@@ -153,6 +153,30 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
     EXPECT_EQ(MA::escapeFilterPath("/tmp/it's a: b\\c"), "/tmp/it'\\''s\\ a\\:\\ b\\\\c");
 }
 
+// A crop of another shape than the montage's frame is fitted inside it on
+// black; one of the frame's shape fills it.
+TEST(MontageGraph, ACropOfAnotherShapeIsFittedNotStretched) {
+    exporting::ExportSettings settings;  // 9:16
+    MontagePlan plan;
+    plan.segments = {seg(0, 3)};
+    struct Case {
+        CropFraction crop;
+        QString chain;
+    };
+    const std::vector<Case> cases{
+        {{0.21875, 0, 0.5625, 1},
+         "crop=720:720:280:0,scale=1080:1920:force_original_aspect_ratio=decrease,pad=1080:1920:"
+         "(ow-iw)/2:(oh-ih)/2:color=black[v0]"},
+        {{0.341796875, 0, 0.31640625, 1}, "crop=405:720:437:0,scale=1080:1920:flags=lanczos[v0]"},
+    };
+    for (const Case& c : cases) {
+        const QString graph = MA::buildGraph("/v/src.mp4", plan, settings, 1280, 720, true,
+                                             MT::layout(plan.segments), c.crop)
+                                  .filterParts.join(';');
+        EXPECT_TRUE(graph.contains(c.chain)) << graph.toStdString();
+    }
+}
+
 TEST(NarrativeSelection, IndexLinesPromptsAndTimes) {
     namespace N = narrative;
     EXPECT_EQ(N::formatIndexTime(3725.9), "62:05");

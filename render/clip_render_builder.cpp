@@ -76,6 +76,8 @@ ClipRenderRequest buildClipRenderRequest(const model::ClipLook& look, const core
     request.borderStyle = look.border ? look.border : kit.defaultBorderStyle;
     if (!look.colour.isDefault()) request.colorAdjustments = look.colour;
     request.audioAdjustments = look.audio;
+    if (look.voiceOverPath && !look.voiceOverPath->trimmed().isEmpty())
+        request.storedVoiceOverPath = look.voiceOverPath;
     if (const auto voiceOver = treatments::VoiceOverPaths::resolve(look.voiceOverPath);
         voiceOver && QFileInfo(*voiceOver).isFile())
         request.voiceOverPath = *voiceOver;

@@ -34,7 +34,8 @@ struct RenderDestination {
 // The render of `look` for `destination`, before its output path is chosen:
 // the processing source (the constant-frame-rate master when ready, never the
 // editing proxy), framing, cut plan, grade, mix and voice-over (only a take
-// inside the voice-overs folder that is there), border (else the kit's),
+// inside the voice-overs folder that is there; the stored name in any case,
+// for the export's check), border (else the kit's),
 // captions (burned in when the destination's switch and the clip's own are
 // on), the kit's logo, call to action and headline card, the hook card and the
 // shape (a two-speaker clip stays 9:16; the kit's shape when it applies to all

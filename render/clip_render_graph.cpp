@@ -34,8 +34,11 @@ QStringList adjustments(const ClipRenderRequest& request) {
 RenderGraph singleCropStage(const ClipRenderRequest& request, const RenderGeometry& g) {
     const bool cropped = isCropped(request.crop);
     QStringList filters;
-    if (cropped) filters << cropFilter(request.crop, g.srcW, g.srcH);
-    filters << scalePadFilter(request.settings, cropped, g.outW, g.outH) << adjustments(request);
+    if (cropped)
+        filters << cropAndScaleFilters(request.crop, g.srcW, g.srcH, g.outW, g.outH);
+    else
+        filters << scalePadFilter(request.settings, std::nullopt, g.outW, g.outH);
+    filters << adjustments(request);
     const QString tail = filters.isEmpty() ? QStringLiteral("null") : filters.join(',');
     return {{QStringLiteral("[0:v]trim=duration=%1,setpts=PTS-STARTPTS,%2[vid]")
                  .arg(g.durationText, tail)},

@@ -53,6 +53,10 @@ struct ClipRenderRequest {
     // voice-over folder, VoiceOverPaths::resolve) the soundtrack is ducked under it.
     std::optional<treatments::AudioAdjustments> audioAdjustments;
     std::optional<QString> voiceOverPath;
+    // The take the clip names, as stored, also when it cannot be used (not in
+    // the voice-over folder, or its file gone), so an export refuses the clip
+    // instead of rendering it without its voice.
+    std::optional<QString> storedVoiceOverPath;
     std::optional<treatments::ExportWindows> timelineWindows;
     std::optional<captions::ClipBorderStyle> borderStyle;
     std::vector<brandkit::WatermarkConfig> extraOverlays;

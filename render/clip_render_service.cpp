@@ -143,8 +143,7 @@ void prepareCaptions(const ClipRenderRequest& request, const RenderGeometry& g,
     writeScript(assPath, script);
     o.assPath = assPath;
     // Brand kit fonts live in one folder; libass finds them only through it.
-    const QString fontsDir = brandkit::brandFontsDirForBurnIn();
-    if (QFileInfo(fontsDir).isDir()) o.fontsDir = fontsDir;
+    o.fontsDir = burnInFontsFolder(brandkit::brandFontsDirForBurnIn(), folder);
     qCInfo(lcFFmpeg).noquote()
         << QStringLiteral(
                "[FFmpeg] Burning %1 caption segment(s) via ASS — %2 dialogue line(s) — %3")
@@ -371,5 +370,24 @@ void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback
 }
 
 }  // namespace
+
+std::optional<QString> burnInFontsFolder(const QString& fontsFolder, const QString& scratchFolder) {
+    const QDir source(fontsFolder);
+    if (fontsFolder.isEmpty() || !QFileInfo(fontsFolder).isDir()) return std::nullopt;
+    const QString linked = QDir(scratchFolder).filePath(QStringLiteral("fonts"));
+    if (!QDir().mkpath(linked)) return std::nullopt;
+    for (const QFileInfo& entry :
+         source.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        // isFile() follows a link and is false for a FIFO, socket or device.
+        if (!entry.isFile()) continue;
+        const QString target = entry.canonicalFilePath();
+        if (target.isEmpty() || !QFile::link(target, QDir(linked).filePath(entry.fileName()))) {
+            qCWarning(lcFFmpeg).noquote()
+                << QStringLiteral("[FFmpeg] Cannot hand the font %1 to the caption burn-in")
+                       .arg(entry.fileName());
+        }
+    }
+    return linked;
+}
 
 }  // namespace vantorel::render

@@ -17,4 +17,11 @@ namespace vantorel::render {
 void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& progress = {},
                 const core::CancellationToken& token = core::CancellationToken::none());
 
+// The fonts folder a caption burn-in hands libass, which reads every file in
+// the folder it is given: a "fonts" folder in `scratchFolder` holding links to
+// the regular files of `fontsFolder` only, so a FIFO, socket or device there
+// cannot hold the render. None when `fontsFolder` is not a folder or the
+// scratch one cannot be made.
+std::optional<QString> burnInFontsFolder(const QString& fontsFolder, const QString& scratchFolder);
+
 }  // namespace vantorel::render

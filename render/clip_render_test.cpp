@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -369,6 +371,46 @@ TEST(ClipRender, AStoredCropOutsideTheFrameStillExports) {
     EXPECT_NEAR(fx::probeDuration(request.outputPath), 1.0, 0.15);
 }
 
+// A square crop exported in a 9:16 frame keeps its shape: the picture is
+// fitted inside the frame and centred on black, not stretched to fill it.
+TEST(ClipRender, ASquareCropInATallFrameIsNotStretched) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("square.mp4");
+    ASSERT_TRUE(
+        fx::runFFmpeg({"-y", "-f", "lavfi", "-i",
+                       "color=c=black:size=640x360:rate=25:duration=2,drawbox=x=270:y=130:"
+                       "w=100:h=100:color=white:t=fill",
+                       "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", source}));
+    ClipRenderRequest request;
+    request.sourcePath = source;
+    request.endTime = 1.5;
+    request.crop = {0.21875, 0.0, 0.5625, 1.0};  // the middle 360 x 360
+    request.outputPath = dir.filePath("clip.mp4");
+    request.settings.maxOutputShortEdge = 360;  // 9:16 at 360 x 640
+    exportClip(request);
+    ASSERT_EQ(fx::probeVideoSize(request.outputPath), (std::pair<int, int>{360, 640}));
+
+    const QImage frame = fx::grabFrame(request.outputPath, 0.5);
+    ASSERT_FALSE(frame.isNull());
+    if (qEnvironmentVariableIsSet("VANTOREL_SAVE_TEST_FRAMES")) {
+        frame.save(QDir(qEnvironmentVariable("VANTOREL_SAVE_TEST_FRAMES"))
+                       .filePath("square_crop_tall_frame.png"));
+    }
+    QRect square;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            if (qGray(frame.pixel(x, y)) > 128) square |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(square.isEmpty());
+    EXPECT_NEAR(square.width(), 100, 3);
+    EXPECT_NEAR(square.height(), 100, 3) << "the square is drawn as tall as it is wide";
+    EXPECT_NEAR(square.center().y(), 320, 3) << "the picture sits in the middle of the frame";
+    // Black above and below the fitted picture.
+    EXPECT_EQ(brightPixels(frame, 0, 130), 0);
+    EXPECT_EQ(brightPixels(frame, 510, 640), 0);
+}
+
 TEST(ClipRender, EmptyCaptionScriptFailsBurnIn) {
     QTemporaryDir dir;
     const QString source = fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 1.0});
@@ -520,6 +562,41 @@ TEST(ClipRender, SplitLayoutWithoutAudioAndFixedFrameRate) {
     exportClip(request);
     EXPECT_NEAR(fx::probeDuration(request.outputPath), 2.5, 0.15);
     EXPECT_EQ(fx::probeVideoSize(request.outputPath), (std::pair<int, int>{180, 320}));
+}
+
+// libass reads every file of the fonts folder it is given; a FIFO in the
+// brand fonts folder would hold the render until it is killed. It is handed
+// a folder of links to the regular files only.
+TEST(ClipRender, AFifoInTheFontsFolderDoesNotHoldTheBurnIn) {
+    const QString fonts = core::AppPaths::brandkitFontsDir();
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    const QString fifo = QDir(fonts).filePath("stall.ttf");
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile regular(QDir(fonts).filePath("brand.ttf"));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.write("not really a font");
+    regular.close();
+
+    QTemporaryDir scratch;
+    const auto handed = burnInFontsFolder(fonts, scratch.path());
+    ASSERT_TRUE(handed.has_value());
+    EXPECT_EQ(QDir(*handed).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                      QDir::NoDotAndDotDot),
+              QStringList{"brand.ttf"});
+    EXPECT_EQ(QFileInfo(QDir(*handed).filePath("brand.ttf")).canonicalFilePath(),
+              QFileInfo(regular.fileName()).canonicalFilePath());
+    EXPECT_FALSE(burnInFontsFolder(scratch.filePath("missing"), scratch.path()).has_value());
+
+    QTemporaryDir dir;
+    const QString source =
+        fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 4.0, .width = 640, .height = 360});
+    ClipRenderRequest request = smallRequest(source, dir.filePath("clip.mp4"));
+    request.captions = {captions::CaptionLine::make("HELLO WORLD", 0.0, 1.5)};
+    EXPECT_NO_THROW(exportClip(request));
+    EXPECT_TRUE(QFileInfo(request.outputPath).isFile());
+    QFile::remove(fifo);
+    QFile::remove(regular.fileName());
 }
 
 TEST(ClipRender, CancelledRenderStopsBeforeWritingAnything) {

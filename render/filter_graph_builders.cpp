@@ -20,6 +20,40 @@ QString scaleTo(int w, int h) {
     return QStringLiteral("scale=%1:%2:flags=lanczos").arg(w).arg(h);
 }
 
+QString fitAndPad(int w, int h) {
+    return QStringLiteral(
+               "scale=%1:%2:force_original_aspect_ratio=decrease,pad=%1:%2:(ow-iw)/2:(oh-ih)/"
+               "2:color=black")
+        .arg(w)
+        .arg(h);
+}
+
+// Whether a picture has the output's shape: sides off by a pixel of rounding
+// each, or by up to 1 %, are the same shape.
+bool sameShape(const QSize& picture, int w, int h) {
+    const double pw = std::max(picture.width(), 1);
+    const double ph = std::max(picture.height(), 1);
+    const double tolerance = std::max(0.01, 1.0 / pw + 1.0 / ph);
+    return std::abs((pw / ph) / (static_cast<double>(std::max(w, 1)) / std::max(h, 1)) - 1.0) <=
+           tolerance;
+}
+
+QString scaleCropped(const QSize& picture, int w, int h) {
+    return sameShape(picture, w, h) ? scaleTo(w, h) : fitAndPad(w, h);
+}
+
+core::CropRect::PixelRect cropPixels(const core::CropRect& crop, int sourceWidth,
+                                     int sourceHeight) {
+    auto r = clampedToFrame(crop).pixelRect(sourceWidth, sourceHeight);
+    const auto fit = [](qint64& at, qint64& size, qint64 frame) {
+        size = std::clamp<qint64>(size, std::min<qint64>(2, frame), std::max<qint64>(frame, 1));
+        at = std::clamp<qint64>(at, 0, std::max<qint64>(frame - size, 0));
+    };
+    fit(r.x, r.width, sourceWidth);
+    fit(r.y, r.height, sourceHeight);
+    return r;
+}
+
 QStringList adjustmentFilters(const std::optional<treatments::VideoAdjustments>& adjustments) {
     return adjustments ? adjustments->ffmpegFilters() : QStringList{};
 }
@@ -72,14 +106,20 @@ core::CropRect clampedToFrame(const core::CropRect& crop) {
 }
 
 QString cropFilter(const core::CropRect& crop, int sourceWidth, int sourceHeight) {
-    auto r = clampedToFrame(crop).pixelRect(sourceWidth, sourceHeight);
-    const auto fit = [](qint64& at, qint64& size, qint64 frame) {
-        size = std::clamp<qint64>(size, std::min<qint64>(2, frame), std::max<qint64>(frame, 1));
-        at = std::clamp<qint64>(at, 0, std::max<qint64>(frame - size, 0));
-    };
-    fit(r.x, r.width, sourceWidth);
-    fit(r.y, r.height, sourceHeight);
+    const auto r = cropPixels(crop, sourceWidth, sourceHeight);
     return QStringLiteral("crop=%1:%2:%3:%4").arg(r.width).arg(r.height).arg(r.x).arg(r.y);
+}
+
+QSize croppedPictureSize(const core::CropRect& crop, int sourceWidth, int sourceHeight) {
+    const auto r = cropPixels(crop, sourceWidth, sourceHeight);
+    return {static_cast<int>(r.width), static_cast<int>(r.height)};
+}
+
+QStringList cropAndScaleFilters(const core::CropRect& crop, int sourceWidth, int sourceHeight,
+                                int outputWidth, int outputHeight) {
+    return {cropFilter(crop, sourceWidth, sourceHeight),
+            scaleCropped(croppedPictureSize(crop, sourceWidth, sourceHeight), outputWidth,
+                         outputHeight)};
 }
 
 bool isCropped(const core::CropRect& crop) {
@@ -104,10 +144,10 @@ QStringList keepSegmentConcatFilters(const KeepSegments& segments, bool includeA
         const auto& seg = segments[static_cast<size_t>(i)];
         const QString trim = QStringLiteral("trim=start=%1:end=%2").arg(t6(seg.start), t6(seg.end));
         if (perSegmentCrop) {
-            QStringList filters{trim, QStringLiteral("setpts=PTS-STARTPTS"),
-                                cropFilter(cropAtMidpoint(seg, *windows, staticCrop), srcW, srcH),
-                                scaleTo(outW, outH)};
-            filters << adjust;
+            QStringList filters{trim, QStringLiteral("setpts=PTS-STARTPTS")};
+            filters << cropAndScaleFilters(cropAtMidpoint(seg, *windows, staticCrop), srcW, srcH,
+                                           outW, outH)
+                    << adjust;
             chains << QStringLiteral("[vc%1]%2[v%1]").arg(i).arg(filters.join(','));
         } else {
             chains << QStringLiteral("[vc%1]%2,setpts=PTS-STARTPTS[v%1]").arg(i).arg(trim);
@@ -130,8 +170,11 @@ QStringList keepSegmentConcatFilters(const KeepSegments& segments, bool includeA
         return chains;
     }
     QStringList output;
-    if (applyCrop) output << cropFilter(staticCrop, srcW, srcH);
-    output << scalePadFilter(settings, applyCrop, outW, outH) << adjust;
+    if (applyCrop)
+        output << cropAndScaleFilters(staticCrop, srcW, srcH, outW, outH);
+    else
+        output << scalePadFilter(settings, std::nullopt, outW, outH);
+    output << adjust;
     chains << (output.isEmpty()
                    ? QStringLiteral("[vcat]null[vid]")
                    : QStringLiteral("[vcat]") + output.join(',') + QStringLiteral("[vid]"));
@@ -198,9 +241,8 @@ QStringList reframeWindowConcatFilters(
         const double start = w.start < 0 ? 0.0 : w.start;
         const double end = w.end < w.start + 0.02 ? w.start + 0.02 : w.end;
         QStringList filters{QStringLiteral("trim=start=%1:end=%2").arg(t6(start), t6(end)),
-                            QStringLiteral("setpts=PTS-STARTPTS"), cropFilter(w.crop, srcW, srcH),
-                            scaleTo(outW, outH)};
-        filters << adjust;
+                            QStringLiteral("setpts=PTS-STARTPTS")};
+        filters << cropAndScaleFilters(w.crop, srcW, srcH, outW, outH) << adjust;
         chains << QStringLiteral("[trv%1]%2[trvo%1]").arg(i).arg(filters.join(','));
         if (includeAudio) {
             chains << QStringLiteral("[tra%1]atrim=start=%2:end=%3,asetpts=PTS-STARTPTS[trao%1]")
@@ -217,17 +259,13 @@ QStringList reframeWindowConcatFilters(
     return chains;
 }
 
-QStringList scalePadFilter(const exporting::ExportSettings& settings, bool cropApplied, int w,
-                           int h) {
+QStringList scalePadFilter(const exporting::ExportSettings& settings,
+                           const std::optional<QSize>& croppedPicture, int w, int h) {
+    if (croppedPicture) return {scaleCropped(*croppedPicture, w, h)};
     const bool sourceAspect = settings.aspectRatio == exporting::ExportAspectRatio::source;
     const bool sourceSize = settings.outputSize == exporting::ExportOutputSize::source;
-    if ((!sourceAspect || !sourceSize) && !cropApplied) {
-        return {QStringLiteral("scale=%1:%2:force_original_aspect_ratio=decrease,pad=%1:%2:(ow-iw)/"
-                               "2:(oh-ih)/2:color=black")
-                    .arg(w)
-                    .arg(h)};
-    }
-    if (sourceAspect && sourceSize && !cropApplied && !settings.maxOutputShortEdge) return {};
+    if (!sourceAspect || !sourceSize) return {fitAndPad(w, h)};
+    if (!settings.maxOutputShortEdge) return {};
     return {scaleTo(w, h)};
 }
 

@@ -7,6 +7,7 @@
 #include "treatments/model/timeline_reframe_resolver.h"
 #include "treatments/model/video_adjustments.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -62,8 +63,21 @@ treatments::ExportWindows mergeReframeWindows(const treatments::ExportWindows& w
                                               int limit = kMaxReframeWindows);
 
 // Output scale: none, a plain lanczos scale, or scale with a letterbox pad.
-QStringList scalePadFilter(const exporting::ExportSettings& settings, bool cropApplied,
-                           int outputWidth, int outputHeight);
+// `croppedPicture` is the picture's size after its crop, none when it is not
+// cropped. A cropped picture of the output's shape is scaled to the output;
+// one of another shape (a square crop in a 9:16 frame) is fitted inside it
+// and centred on black, as an uncropped picture is: a crop is never stretched.
+QStringList scalePadFilter(const exporting::ExportSettings& settings,
+                           const std::optional<QSize>& croppedPicture, int outputWidth,
+                           int outputHeight);
+
+// The size cropFilter cuts out of the source.
+QSize croppedPictureSize(const core::CropRect& crop, int sourceWidth, int sourceHeight);
+
+// cropFilter followed by the scale of the cropped picture to the output
+// (scalePadFilter's cropped forms).
+QStringList cropAndScaleFilters(const core::CropRect& crop, int sourceWidth, int sourceHeight,
+                                int outputWidth, int outputHeight);
 
 // The overlays a render draws: the primary first (when included), then the
 // extras whose image file exists.

@@ -96,17 +96,74 @@ TEST(FilterGraph, ManyWindowsAreMergedNeverCut) {
 
 TEST(FilterGraph, ScalePadChoices) {
     exporting::ExportSettings settings;
-    EXPECT_EQ(scalePadFilter(settings, false, 1080, 1920),
+    EXPECT_EQ(scalePadFilter(settings, std::nullopt, 1080, 1920),
               QStringList{"scale=1080:1920:force_original_aspect_ratio=decrease,pad=1080:1920:(ow-"
                           "iw)/2:(oh-ih)/2:color=black"});
-    EXPECT_EQ(scalePadFilter(settings, true, 1080, 1920),
+    EXPECT_EQ(scalePadFilter(settings, QSize(607, 1080), 1080, 1920),
               QStringList{"scale=1080:1920:flags=lanczos"});
     settings.aspectRatio = exporting::ExportAspectRatio::source;
     settings.outputSize = exporting::ExportOutputSize::source;
-    EXPECT_TRUE(scalePadFilter(settings, false, 640, 360).isEmpty());
+    EXPECT_TRUE(scalePadFilter(settings, std::nullopt, 640, 360).isEmpty());
     settings.maxOutputShortEdge = 240;
-    EXPECT_EQ(scalePadFilter(settings, false, 426, 240),
+    EXPECT_EQ(scalePadFilter(settings, std::nullopt, 426, 240),
               QStringList{"scale=426:240:flags=lanczos"});
+}
+
+// A crop of another shape than the output's is fitted inside the output and
+// centred on black, in every form that crops: one crop, the cut segments'
+// crop, each window of a reframed clip and each cut segment's own window.
+TEST(FilterGraph, ACropOfAnotherShapeIsFittedNotStretched) {
+    const QString fitted =
+        "scale=1080:1920:force_original_aspect_ratio=decrease,pad=1080:1920:(ow-iw)/2:(oh-ih)/"
+        "2:color=black";
+    const QString scaled = "scale=1080:1920:flags=lanczos";
+    struct Case {
+        const char* name;
+        core::CropRect crop;
+        int outW, outH;
+        QStringList expected;
+    };
+    const std::vector<Case> cases{
+        {"9:16 band", {0.341796875, 0, 0.31640625, 1}, 1080, 1920, {"crop=607:1080:656:0", scaled}},
+        {"square", {0.21875, 0, 0.5625, 1}, 1080, 1920, {"crop=1080:1080:420:0", fitted}},
+        {"4:3", {0.125, 0, 0.75, 1}, 1080, 1920, {"crop=1440:1080:240:0", fitted}},
+        {"square in a square",
+         {0.21875, 0, 0.5625, 1},
+         1080,
+         1080,
+         {"crop=1080:1080:420:0", "scale=1080:1080:flags=lanczos"}},
+        {"a pixel off is the same shape",
+         {0.0, 0, 0.5620, 1},
+         1080,
+         1080,
+         {"crop=1079:1080:0:0", "scale=1080:1080:flags=lanczos"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList& expected = c.expected;
+        EXPECT_EQ(cropAndScaleFilters(c.crop, 1920, 1080, c.outW, c.outH), expected);
+        EXPECT_EQ(
+            scalePadFilter(portrait1080(), croppedPictureSize(c.crop, 1920, 1080), c.outW, c.outH),
+            QStringList{expected[1]});
+        const QString tail = expected.join(',');
+
+        const QStringList staticCut =
+            keepSegmentConcatFilters({{0, 1}, {2, 3}}, false, 1920, 1080, c.outW, c.outH,
+                                     portrait1080(), std::nullopt, c.crop, std::nullopt, true);
+        EXPECT_EQ(staticCut.back(), "[vcat]" + tail + "[vid]");
+
+        const treatments::ExportWindows windows{{0, 1.5, c.crop}, {1.5, 3, c.crop}};
+        const QString windowed =
+            reframeWindowConcatFilters(windows, false, 1920, 1080, c.outW, c.outH, std::nullopt, 3)
+                .join(';');
+        EXPECT_EQ(windowed.count(tail), 2) << windowed.toStdString();
+
+        const QString cutWindows =
+            keepSegmentConcatFilters({{0, 1}, {2, 3}}, false, 1920, 1080, c.outW, c.outH,
+                                     portrait1080(), std::nullopt, c.crop, windows, true)
+                .join(';');
+        EXPECT_EQ(cutWindows.count(tail), 2) << cutWindows.toStdString();
+    }
 }
 
 TEST(FilterGraph, OverlaySelectionKeepsExistingExtras) {

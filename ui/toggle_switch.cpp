@@ -12,6 +12,15 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QCheckBox(parent) {
     setFixedSize(sizeHint());
 }
 
+void ToggleSwitch::setTint(const QColor& color) {
+    tint_ = color;
+    update();
+}
+
+QColor ToggleSwitch::tint() const {
+    return tint_.value_or(DS::accent());
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -19,10 +28,11 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const double r = track.height() / 2;
     p.setPen(isChecked() ? Qt::NoPen : QPen(DS::separator(), 1));
-    p.setBrush(isChecked() ? DS::accent() : DS::controlHover());
+    const QColor on = tint();
+    p.setBrush(isChecked() ? on : DS::controlHover());
     p.drawRoundedRect(track, r, r);
     if (hasFocus()) {  // the keyboard focus ring, visible on the accent track too
-        p.setPen(QPen(isChecked() ? DS::accent().darker(150) : DS::accent(), 2));
+        p.setPen(QPen(isChecked() ? on.darker(150) : DS::accent(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(track, r, r);
     }

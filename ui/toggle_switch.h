@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QColor>
+
+#include <optional>
 
 namespace vantorel::ui {
 
@@ -11,12 +14,19 @@ class ToggleSwitch : public QCheckBox {
 public:
     explicit ToggleSwitch(QWidget* parent = nullptr);
 
+    // The track's colour while on; the accent colour unless set.
+    void setTint(const QColor& color);
+    QColor tint() const;
+
     QSize sizeHint() const override { return {38, 22}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+private:
+    std::optional<QColor> tint_;
 };
 
 }  // namespace vantorel::ui

@@ -72,6 +72,7 @@ BrandKitSettingsTab::BrandKitSettingsTab(BrandKitSettingsViewModel& model, bool 
     }
     confirmDelete_ = [this](const QString& title, const QString& message) {
         QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
+        box.setTextFormat(Qt::PlainText);  // the title carries the template's name
         box.setInformativeText(message);
         auto* remove = box.addButton(tr("Delete Template"), QMessageBox::DestructiveRole);
         box.addButton(tr("Cancel"), QMessageBox::RejectRole);

@@ -9,14 +9,17 @@
 #include "ui/toggle_switch.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 using namespace vantorel;
 using namespace vantorel::brandkit;
@@ -125,6 +128,40 @@ TEST_F(BrandKitTabTest, TemplatePaneChoosesEditsCreatesAndDeletesKits) {
     answer = true;
     click(control<QPushButton>(tab.get(), "deleteKit"));
     EXPECT_EQ(store_.load().kits.size(), 2U);
+}
+
+// The delete question names the template as typed: a name that looks like
+// markup is shown as its characters.
+TEST_F(BrandKitTabTest, TheDeleteQuestionShowsTheNameAsTyped) {
+    BrandKitLibrary library = BrandKitLibrary::makeDefault();
+    BrandKit marked = BrandKit::makeDefault();
+    marked.id = QUuid::createUuid();
+    marked.name = "<b>Big</b> & <i>Bold</i>";
+    library.kits.push_back(marked);
+    library.activeKitID = marked.id;
+    ASSERT_TRUE(store_.saveLibrary(library));
+    BrandKitSettingsViewModel model(store_);
+    auto tab = showTab(model);
+    ASSERT_EQ(model.brandKit().id, marked.id);
+
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        answer.stop();
+        format = box->textFormat();
+        shown = box->text();
+        shoot(box, "delete_question_marked_name");
+        box->reject();
+    });
+    answer.start();
+    click(control<QPushButton>(tab.get(), "deleteKit"));
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, "Delete \u201C<b>Big</b> & <i>Bold</i>\u201D?");
+    EXPECT_EQ(store_.load().kits.size(), 2U) << "Cancel keeps the template";
 }
 
 TEST_F(BrandKitTabTest, CaptionsPaneColoursAndFonts) {

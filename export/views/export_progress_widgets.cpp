@@ -4,13 +4,14 @@
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
+#include "ui/motion.h"
 #include "ui/theme_binding.h"
+#include "ui/turning_indicator.h"
 
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,10 @@ ExportStepRow::ExportStepRow(const QString& title, QWidget* parent) : QWidget(pa
     mark_ = new QWidget(this);
     mark_->setFixedSize(20, 20);
     mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* markBox = new QHBoxLayout(mark_);
+    markBox->setContentsMargins(0, 0, 0, 0);
+    turning_ = new ui::TurningIndicator(ui::TurningIndicator::Size::small, mark_);
+    markBox->addWidget(turning_, 0, Qt::AlignCenter);
     h->addWidget(mark_);
     auto* labels = new QVBoxLayout();
     labels->setSpacing(2);
@@ -49,22 +54,13 @@ void ExportStepRow::setState(State state, const QString& detail) {
     pal.setColor(QPalette::WindowText,
                  state == State::pending ? DS::textSecondary() : DS::textPrimary());
     title_->setPalette(pal);
-    if (state == State::active && !timer_) timer_ = startTimer(80);
-    if (state != State::active && timer_) {
-        killTimer(timer_);
-        timer_ = 0;
-    }
+    turning_->setVisible(state == State::active);
+    turning_->setRunning(state == State::active);
     update();
 }
 
 QString ExportStepRow::detail() const {
     return detail_->text();
-}
-
-void ExportStepRow::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != timer_) return QWidget::timerEvent(event);
-    spin_ = (spin_ + 30) % 360;
-    update();
 }
 
 void ExportStepRow::paintEvent(QPaintEvent*) {
@@ -88,12 +84,8 @@ void ExportStepRow::paintEvent(QPaintEvent*) {
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(markRect.adjusted(1, 1, -1, -1));
             break;
-        case State::active: {
-            const QRectF spinner = markRect.adjusted(2, 2, -2, -2);
-            p.setPen(QPen(DS::textSecondary(), 2, Qt::SolidLine, Qt::RoundCap));
-            p.drawArc(spinner, -spin_ * 16, 270 * 16);
+        case State::active:  // the turning indicator
             break;
-        }
         case State::done:
             ui::Icons::icon(QStringLiteral("checkmark.circle.fill"),
                             QColor::fromRgbF(0.0f, 0.9f, 0.5f), 20)
@@ -108,12 +100,20 @@ ExportProgressBar::ExportProgressBar(QWidget* parent) : QWidget(parent) {
 }
 
 void ExportProgressBar::setFraction(double fraction) {
-    fraction_ = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-    update();
+    const double target = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    if (target == fraction_) return;
+    fraction_ = target;
+    ui::animateValue(this, "fill", shown_, target, ui::MotionCurve::spring(0.5, 0.825),
+                     [this](const QVariant& value) {
+                         shown_ = value.toDouble();
+                         update();
+                     });
 }
 
 int ExportProgressBar::fillWidth() const {
-    return std::max(static_cast<int>(std::lround(fraction_ * width())), 8);
+    // A spring's overshoot never draws past the track.
+    const double shown = std::clamp(shown_, 0.0, 1.0);
+    return std::clamp(static_cast<int>(std::lround(shown * width())), 8, std::max(width(), 8));
 }
 
 void ExportProgressBar::paintEvent(QPaintEvent*) {
@@ -121,7 +121,7 @@ void ExportProgressBar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()), 4, 4);
-    p.fillPath(track, DS::surface().darker(ui::Theme::shared().isDark() ? 70 : 112));
+    p.fillPath(track, DS::surface());
     QPainterPath fill;
     const QRectF fillRect(0, 0, fillWidth(), height());
     fill.addRoundedRect(fillRect, 4, 4);

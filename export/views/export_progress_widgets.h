@@ -9,6 +9,10 @@
 
 class QLabel;
 
+namespace vantorel::ui {
+class TurningIndicator;
+}
+
 namespace vantorel::exporting::views {
 
 // One step of the progress card: a status mark, a title and a detail line.
@@ -20,6 +24,8 @@ public:
     void setState(State state, const QString& detail);
     State state() const { return state_; }
     QString detail() const;
+    // Turns while the step is active.
+    const ui::TurningIndicator* turningIndicator() const { return turning_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,18 +35,19 @@ private:
     QLabel* title_ = nullptr;
     QLabel* detail_ = nullptr;
     QWidget* mark_ = nullptr;
-    int spin_ = 0;
-    int timer_ = 0;
-    void timerEvent(QTimerEvent* event) override;
+    ui::TurningIndicator* turning_ = nullptr;
 };
 
-// The progress track with its filled part (at least 8 pixels wide).
+// The progress track with its filled part (at least 8 pixels wide). The
+// fill springs towards each new fraction.
 class ExportProgressBar : public QWidget {
     Q_OBJECT
 public:
     explicit ExportProgressBar(QWidget* parent = nullptr);
     void setFraction(double fraction);
+    // The fraction last set, and the one the fill shows on its way there.
     double fraction() const { return fraction_; }
+    double shownFraction() const { return shown_; }
     int fillWidth() const;
     QSize sizeHint() const override { return {300, 8}; }
 
@@ -49,6 +56,7 @@ protected:
 
 private:
     double fraction_ = 0.0;
+    double shown_ = 0.0;
 };
 
 // Step states of the progress card for a phase, as (state, detail) per step.

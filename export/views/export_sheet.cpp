@@ -6,6 +6,7 @@
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
+#include "ui/motion.h"
 #include "ui/solid_card.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
@@ -17,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +62,25 @@ QString buttonSheet(bool prominent) {
              prominent ? fill.lighter(110).name() : DS::controlHover().name(QColor::HexArgb),
              prominent ? fill.darker(110).name() : DS::controlPressed().name(QColor::HexArgb),
              prominent ? DS::textPrimary().name() : DS::accent().name());
+}
+
+// A moving widget's picture is drawn afresh once its layout has settled at a new size.
+class RedrawMotionOnResize : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            if (auto* effect = static_cast<QWidget*>(watched)->graphicsEffect()) effect->update();
+        }
+        return false;
+    }
+};
+
+// The sheet's switches are green while on.
+ui::ToggleSwitch* sheetToggle(QWidget* parent) {
+    auto* toggle = new ui::ToggleSwitch(parent);
+    toggle->setTint(QColor::fromRgbF(0.0f, 0.85f, 0.55f));
+    return toggle;
 }
 
 QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
@@ -426,7 +447,7 @@ QWidget* ExportSheet::buildSettingsPage() {
         QVBoxLayout* rows = nullptr;
         auto* c = card(body, &rows, {0, 0, 0, 0});
         rows->setSpacing(0);
-        burnIn_ = new ui::ToggleSwitch(c);
+        burnIn_ = sheetToggle(c);
         rows->addWidget(proRow(tr("Burn captions into export"),
                                tr("Draws the captions into the video. SRT and TXT files and the "
                                   "editor hand-off get the captions either way."),
@@ -520,6 +541,8 @@ QWidget* ExportSheet::buildProSettings() {
     auto* formCard = card(block, &rows, {0, 0, 0, 0});
     rows->setSpacing(0);
     proForm_ = formCard;
+    proForm_->hide();  // collapsed until the header opens it
+    proForm_->installEventFilter(new RedrawMotionOnResize(proForm_));
     codec_ = picker(kCodecLabels, formCard);
     rows->addWidget(proRow(tr("Video Codec"),
                            tr("H.264 = widest compatibility · H.265 = smaller file size"), codec_,
@@ -537,13 +560,13 @@ QWidget* ExportSheet::buildProSettings() {
                            tr("Source keeps A/V in sync · 30fps for social delivery"), frameRate_,
                            formCard));
     rows->addWidget(divider(formCard));
-    srt_ = new ui::ToggleSwitch(formCard);
+    srt_ = sheetToggle(formCard);
     rows->addWidget(proRow(tr("Export SRT Subtitles"),
                            tr("Sidecar .srt next to each exported .mp4 (not standalone). For "
                               "captions-only with no video, use File → Export Captions Only…"),
                            srt_, formCard));
     rows->addWidget(divider(formCard));
-    txt_ = new ui::ToggleSwitch(formCard);
+    txt_ = sheetToggle(formCard);
     rows->addWidget(proRow(tr("Export TXT Transcript"),
                            tr("Plain-text caption file for blog posts & social copy"), txt_,
                            formCard));
@@ -583,12 +606,12 @@ QWidget* ExportSheet::buildProSettings() {
     nameRow->addWidget(libraryName_);
     lb->addLayout(nameRow);
     lb->addWidget(divider(libraryBlock_));
-    copyToLibrary_ = new ui::ToggleSwitch(libraryBlock_);
+    copyToLibrary_ = sheetToggle(libraryBlock_);
     lb->addWidget(proRow(tr("Copy media into library"),
                          tr("Places MP4s in Original Media/Vantorel Exports for auto-relink"),
                          copyToLibrary_, libraryBlock_));
     lb->addWidget(divider(libraryBlock_));
-    openHandoff_ = new ui::ToggleSwitch(libraryBlock_);
+    openHandoff_ = sheetToggle(libraryBlock_);
     lb->addWidget(proRow(tr("Open the .fcpxml when done"),
                          tr("Final Cut Pro does not run on Linux: the document opens in the "
                             "application set for it (DaVinci Resolve imports it)"),
@@ -597,7 +620,7 @@ QWidget* ExportSheet::buildProSettings() {
     connect(chooseLibrary, &QPushButton::clicked, this, &ExportSheet::chooseLibraryFolder);
 
     rows->addWidget(divider(formCard));
-    openFolder_ = new ui::ToggleSwitch(formCard);
+    openFolder_ = sheetToggle(formCard);
     rows->addWidget(proRow(tr("Open folder when done"),
                            tr("Show the exported files in the file manager automatically"),
                            openFolder_, formCard));
@@ -675,11 +698,18 @@ QWidget* ExportSheet::buildCompletionPage() {
     cv->setSpacing(20);
     completionIcon_ = new QLabel(c);
     completionIcon_->setAlignment(Qt::AlignCenter);
+    // A glow of the symbol's own green around it.
+    auto* glow = new QGraphicsDropShadowEffect(completionIcon_);
+    glow->setColor(QColor::fromRgbF(0.0f, 0.85f, 0.5f, 0.5f));
+    glow->setBlurRadius(12);
+    glow->setOffset(0, 0);
+    completionIcon_->setGraphicsEffect(glow);
     cv->addWidget(completionIcon_);
     completionTitle_ = ui::makeLabel(completionTitle(false), DS::fontTitle(), &DS::textPrimary, c);
     completionTitle_->setAlignment(Qt::AlignCenter);
     cv->addWidget(completionTitle_);
     completionText_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, c, true);
+    completionText_->setTextFormat(Qt::PlainText);  // its warnings name clips
     completionText_->setAlignment(Qt::AlignCenter);
     cv->addWidget(completionText_);
     auto* buttons = new QHBoxLayout();
@@ -711,10 +741,11 @@ QWidget* ExportSheet::buildFailurePage() {
         ui::Icons::icon(QStringLiteral("exclamationmark.triangle.fill"), QColor(255, 149, 0), 56)
             .pixmap(56, 56));
     column->addWidget(icon);
-    auto* title = ui::makeLabel(tr("Export Failed"), DS::fontTitle(), &DS::textPrimary, page);
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
+    failureTitle_ = ui::makeLabel(tr("Export Failed"), DS::fontTitle(), &DS::textPrimary, page);
+    failureTitle_->setAlignment(Qt::AlignCenter);
+    column->addWidget(failureTitle_);
     failureMessage_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, page, true);
+    failureMessage_->setTextFormat(Qt::PlainText);  // names clips and files
     failureMessage_->setAlignment(Qt::AlignCenter);
     failureMessage_->setContentsMargins(32, 0, 32, 0);
     column->addWidget(failureMessage_);
@@ -826,7 +857,10 @@ void ExportSheet::syncSettingsControls() {
         exportSymbol(showAdvanced_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
                      DS::textSecondary(), 12)
             .pixmap(12, 12));
-    proForm_->setVisible(showAdvanced_);
+    // The form springs open and closed, fading and moving from the top.
+    ui::setVisibleAnimated(
+        proForm_, showAdvanced_,
+        ui::Transition::moveFromTop().withCurve(ui::MotionCurve::spring(0.35, 0.8)));
     syncing_ = false;
 }
 
@@ -856,6 +890,7 @@ void ExportSheet::syncFromModel() {
     completionText_->setText(
         completionText(static_cast<int>(m.exportedFiles().size()), m.warnings()));
     completionTitle_->setText(completionTitle(warned));
+    completionIcon_->graphicsEffect()->setEnabled(!warned);
     if (page() == Page::completion)
         completionIcon_->setPixmap(
             (warned ? ui::Icons::icon(QStringLiteral("exclamationmark.triangle.fill"),
@@ -863,6 +898,7 @@ void ExportSheet::syncFromModel() {
                     : ui::Icons::icon(QStringLiteral("checkmark.circle.fill"),
                                       QColor::fromRgbF(0.0f, 0.85f, 0.5f), 56))
                 .pixmap(56, 56));
+    failureTitle_->setText(m.errorIsCancel() ? tr("Export Cancelled") : tr("Export Failed"));
     failureMessage_->setText(m.error().value_or(tr("An unknown error occurred.")));
     syncSettingsControls();
 }

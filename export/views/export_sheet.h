@@ -114,8 +114,10 @@ public:
     QPushButton* cancelExportButton() const { return cancelExport_; }
     QLabel* completionLabel() const { return completionText_; }
     QLabel* completionTitleLabel() const { return completionTitle_; }
+    QLabel* completionSymbol() const { return completionIcon_; }
     QPushButton* openFolderButton() const { return openFolderButton_; }
     QPushButton* doneButton() const { return done_; }
+    QLabel* failureTitle() const { return failureTitle_; }
     QLabel* failureMessage() const { return failureMessage_; }
     QPushButton* closeButton() const { return close_; }
     QPushButton* tryAgainButton() const { return tryAgain_; }
@@ -190,6 +192,7 @@ private:
     QLabel* completionText_ = nullptr;
     QPushButton* openFolderButton_ = nullptr;
     QPushButton* done_ = nullptr;
+    QLabel* failureTitle_ = nullptr;
     QLabel* failureMessage_ = nullptr;
     QPushButton* close_ = nullptr;
     QPushButton* tryAgain_ = nullptr;

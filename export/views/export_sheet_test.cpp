@@ -5,6 +5,9 @@
 
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
+#include "ui/toggle_switch.h"
+#include "ui/turning_indicator.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +218,11 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     EXPECT_FALSE(sheet.model().captionStyle().isEnabled);
     EXPECT_FALSE(sheet.burnInToggle()->isChecked());
     EXPECT_EQ(sheet.folderLabel()->text(), "Shorts");
+    // Every switch of the sheet is green while on.
+    const auto toggles = sheet.findChildren<ui::ToggleSwitch*>();
+    EXPECT_EQ(toggles.size(), 6);
+    for (const ui::ToggleSwitch* toggle : toggles)
+        EXPECT_EQ(toggle->tint(), QColor::fromRgbF(0.0f, 0.85f, 0.55f));
     EXPECT_EQ(sheet.proSettingsBadge()->text(), "2 active");
     EXPECT_TRUE(sheet.proSettingsBadge()->isVisible());
     EXPECT_FALSE(sheet.proSettingsForm()->isVisible());
@@ -246,6 +255,7 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     // Pro Settings: expanding hides the badge; Final Cut shows the library block.
     QTest::mouseClick(sheet.proSettingsHeader(), Qt::LeftButton);
     QCoreApplication::processEvents();
+    ui::finishMotions(sheet.proSettingsForm());
     EXPECT_TRUE(sheet.proSettingsForm()->isVisible());
     EXPECT_FALSE(sheet.proSettingsBadge()->isVisible());
     EXPECT_TRUE(sheet.handoffNote()->text().startsWith("Writes .xml next to each clip"));
@@ -295,16 +305,85 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     EXPECT_TRUE(request_.settings.burnInCaptions);
     EXPECT_EQ(sheet.stepRow(1)->detail(), "Rendering… 42%");
     EXPECT_EQ(sheet.counterLabel()->text(), "1 of 1 · 50%");
+    ui::finishMotions(sheet.progressBar());
+    EXPECT_DOUBLE_EQ(sheet.progressBar()->shownFraction(), 0.5);
+    // Only the active step's indicator turns.
+    EXPECT_FALSE(sheet.stepRow(0)->turningIndicator()->isTurning());
+    EXPECT_TRUE(sheet.stepRow(1)->turningIndicator()->isTurning());
+    EXPECT_FALSE(sheet.stepRow(2)->turningIndicator()->isTurning());
+    // The track shows the surface colour beyond the fill.
+    for (auto appearance : {ui::AppearancePreference::light, ui::AppearancePreference::dark}) {
+        ui::Theme::shared().apply(appearance);
+        const QImage track = sheet.progressBar()->grab().toImage();
+        const QPoint beyond(track.width() * 9 / 10, track.height() / 2);
+        EXPECT_EQ(track.pixelColor(beyond).rgb(), ui::DS::surface().rgb());
+    }
+    ui::Theme::shared().apply(ui::AppearancePreference::light);
     shootBoth(&sheet, "04_progress");
 
     QTest::mouseClick(sheet.cancelExportButton(), Qt::LeftButton);
     EXPECT_NE(sheet.page(), ExportSheet::Page::progress) << "the progress view goes at once";
+    EXPECT_FALSE(sheet.stepRow(1)->turningIndicator()->isTurning()) << "and stops turning";
     sheet.model().waitForRun();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.page() == ExportSheet::Page::failure; }));
+    EXPECT_EQ(sheet.failureTitle()->text(), "Export Cancelled");
     EXPECT_EQ(sheet.failureMessage()->text(), ExportViewModel::cancelledMessage());
+    QCoreApplication::processEvents();  // the layout follows the new page
     shootBoth(&sheet, "05_cancelled");
     QTest::mouseClick(sheet.tryAgainButton(), Qt::LeftButton);
     EXPECT_EQ(sheet.page(), ExportSheet::Page::settings);
+}
+
+// The Pro Settings form springs open and closed, fading and moving down from
+// the top; a second tap on the way turns it around.
+TEST_F(ExportSheetTest, TheProSettingsFormSpringsOpenAndClosed) {
+    ExportSheet sheet(input(1), services());
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QWidget* form = sheet.proSettingsForm();
+    EXPECT_FALSE(form->isVisible());
+
+    QTest::mouseClick(sheet.proSettingsHeader(), Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible()) << "in the layout at once";
+    auto* effect = qobject_cast<ui::MotionEffect*>(form->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_LT(effect->opacity(), 0.5);
+    EXPECT_LT(effect->offset().y(), 0.0) << "above its place";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return effect->opacity() >= 0.4; }));
+    shootBoth(&sheet, "02c_pro_form_opening");
+    shoot(form, "02d_form_alone");
+    ui::finishMotions(form);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
+    EXPECT_EQ(effect->offset(), QPointF(0, 0));
+
+    // Closing, and opening again on the way: it ends open and at rest.
+    QTest::mouseClick(sheet.proSettingsHeader(), Qt::LeftButton);
+    EXPECT_FALSE(ui::isShownAnimated(form));
+    EXPECT_TRUE(form->isVisible()) << "it leaves before it hides";
+    QTest::mouseClick(sheet.proSettingsHeader(), Qt::LeftButton);
+    ui::finishMotions(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
+    QTest::mouseClick(sheet.proSettingsHeader(), Qt::LeftButton);
+    ui::finishMotions(form);
+    EXPECT_FALSE(form->isVisible());
+}
+
+// The bar's fill springs towards each new value and ends where the last one says.
+TEST(ExportProgressBarMotion, TheFillFollowsItsValueWithASpring) {
+    ExportProgressBar bar;
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.setFraction(0.5);
+    EXPECT_DOUBLE_EQ(bar.fraction(), 0.5);
+    EXPECT_LT(bar.shownFraction(), 0.5) << "the fill moves there, it does not jump";
+    EXPECT_EQ(bar.fillWidth(), 8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.shownFraction() > 0.2; }));
+    bar.setFraction(0.9);
+    EXPECT_GT(bar.shownFraction(), 0.2) << "the second value carries on from where the fill is";
+    ui::finishMotions(&bar);
+    EXPECT_DOUBLE_EQ(bar.shownFraction(), 0.9);
+    EXPECT_EQ(bar.fillWidth(), 270);
 }
 
 TEST_F(ExportSheetTest, BatchCompletesOrFailsAndTheButtonsDoTheirPart) {
@@ -322,6 +401,15 @@ TEST_F(ExportSheetTest, BatchCompletesOrFailsAndTheButtonsDoTheirPart) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.page() == ExportSheet::Page::completion; }));
     EXPECT_EQ(request_.clips.size(), 3u);
     EXPECT_EQ(sheet.completionLabel()->text(), "3 clips exported successfully");
+    // The symbol glows in its own green.
+    const auto* glow =
+        qobject_cast<QGraphicsDropShadowEffect*>(sheet.completionSymbol()->graphicsEffect());
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->isEnabled());
+    EXPECT_EQ(glow->color(), QColor::fromRgbF(0.0f, 0.85f, 0.5f, 0.5f));
+    EXPECT_DOUBLE_EQ(glow->blurRadius(), 12.0);
+    EXPECT_EQ(glow->offset(), QPointF(0, 0));
+    QCoreApplication::processEvents();  // the layout follows the new page
     shootBoth(&sheet, "06_complete");
     QTest::mouseClick(sheet.openFolderButton(), Qt::LeftButton);
     EXPECT_EQ(opened_, QStringList{"/home/me/Videos/Shorts"});
@@ -361,6 +449,9 @@ TEST_F(ExportSheetTest, BatchCompletesOrFailsAndTheButtonsDoTheirPart) {
     QTest::mouseClick(failing.exportButton(), Qt::LeftButton);
     failing.model().waitForRun();
     ASSERT_TRUE(QTest::qWaitFor([&] { return failing.page() == ExportSheet::Page::failure; }));
+    EXPECT_EQ(failing.failureTitle()->text(), "Export Failed");
+    EXPECT_EQ(failing.failureMessage()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(warned.completionLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(
         failing.failureMessage()->text(),
         "Clip 2 of 2 could not be exported: The source video could not be read.\n\n"
