@@ -100,11 +100,17 @@ std::optional<QString> workingVaapiDevice(VideoCodec codec) {
     return it->second;
 }
 
+QString masterSoftwarePreset() {
+    return QStringLiteral("veryfast");
+}
+
 EncoderProfile softwareEncoderProfile(VideoCodec codec, EncodePurpose purpose) {
     EncoderProfile profile;
     profile.encoder =
         codec == VideoCodec::h265 ? QStringLiteral("libx265") : QStringLiteral("libx264");
-    profile.codecArguments = {"-c:v", profile.encoder, "-preset", "veryfast"};
+    profile.codecArguments = {
+        "-c:v", profile.encoder, "-preset",
+        purpose == EncodePurpose::master ? masterSoftwarePreset() : QStringLiteral("veryfast")};
     if (purpose == EncodePurpose::proxy) {
         profile.codecArguments << "-b:v"
                                << "1500k"
