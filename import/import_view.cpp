@@ -453,6 +453,11 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     startButton_->setMinimumHeight(44);
     column->addSpacing(4);
     column->addWidget(startButton_);
+    cancelPreparation_ = new QPushButton(tr("Cancel"), columnHost);
+    cancelPreparation_->setVisible(false);
+    column->addWidget(cancelPreparation_, 0, Qt::AlignHCenter);
+    connect(cancelPreparation_, &QPushButton::clicked, &viewModel_,
+            &ImportViewModel::cancelPreparation);
 
     dropOverlay_ = new DropOverlay(this);
 
@@ -680,7 +685,8 @@ void ImportView::refresh() {
     }
     const bool busy = viewModel_.isReadyToAnalyze() && viewModel_.isLoading();
     startButton_->setEnabled(viewModel_.isReadyToAnalyze() && !viewModel_.isLoading());
-    startButton_->setText(busy ? tr("Preparing…") : tr("Start Analysis"));
+    startButton_->setText(busy ? viewModel_.preparingText() : tr("Start Analysis"));
+    cancelPreparation_->setVisible(viewModel_.isPreparingProject());
     urlButton_->setEnabled(!urlField_->text().isEmpty() && !viewModel_.isDownloadingURL());
     urlButton_->setProperty("dsStyle", urlField_->text().isEmpty() ? "" : "prominent");
     urlButton_->style()->unpolish(urlButton_);
