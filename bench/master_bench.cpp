@@ -2,8 +2,9 @@
 // presets, on a 1080p talk and on a phone-style variable-rate 1080p
 // recording: for each preset the master's wall and processor seconds and its
 // size, and the SSIM of a clip exported from the master against the same
-// clip exported from the source. Ends with the fastest preset whose SSIM
-// stays within 0.005 of veryfast's on both sources.
+// clip exported from the source. Ends with the fastest preset (least wall
+// time over both sources) whose SSIM stays within 0.005 of veryfast's on
+// both.
 //
 //   master_bench [--keep DIR] [--talk FILE] [--seconds N]
 //
@@ -30,10 +31,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sched.h>
+
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <thread>
 #include <vector>
 
 using namespace vantorel;
@@ -264,8 +266,11 @@ int main(int argc, char** argv) {
     const QString talkSource = makeTalk(work, talk, seconds);
     const QString phoneSource = makePhoneRecording(work, seconds);
     if (talkSource.isEmpty() || phoneSource.isEmpty()) return 1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
     std::printf("master encodes in software (libx264) at 30 fps, %d s of 1080p each, %d core(s)\n",
-                seconds, int(std::thread::hardware_concurrency()));
+                seconds, cores);
     std::map<QString, std::vector<Row>> results;
     for (const auto& [name, source] :
          {std::pair{QStringLiteral("talk"), talkSource}, {QStringLiteral("phone"), phoneSource}}) {
@@ -274,20 +279,26 @@ int main(int argc, char** argv) {
         if (!rows) return 1;
         results[name] = *rows;
     }
-    // The fastest preset whose SSIM stays within the tolerance of veryfast's
-    // on every source.
+    // The fastest preset (least wall time over both sources) whose SSIM stays
+    // within the tolerance of veryfast's on every source.
     QString chosen = kPresets.last();
+    std::optional<double> chosenWall;
     for (const QString& preset : kPresets) {
         bool good = true;
+        double wall = 0.0;
         for (const auto& [name, rows] : results) {
             const Row& reference = rows.back();
-            for (const Row& row : rows)
-                if (row.preset == preset && row.ssim < reference.ssim - kSsimTolerance)
-                    good = false;
+            for (const Row& row : rows) {
+                if (row.preset != preset) continue;
+                wall += row.wall;
+                if (row.ssim < reference.ssim - kSsimTolerance) good = false;
+            }
         }
-        if (good) {
+        std::printf("%-9s over both sources: %.2f s wall%s\n", qPrintable(preset), wall,
+                    good ? "" : " (SSIM too low)");
+        if (good && (!chosenWall || wall < *chosenWall)) {
             chosen = preset;
-            break;
+            chosenWall = wall;
         }
     }
     std::printf(

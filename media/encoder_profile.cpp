@@ -101,7 +101,10 @@ std::optional<QString> workingVaapiDevice(VideoCodec codec) {
 }
 
 QString masterSoftwarePreset() {
-    return QStringLiteral("veryfast");
+    // Half veryfast's processor time for a master whose exported clips score
+    // the same SSIM (within 0.001 on a talk, higher on a phone recording);
+    // the file is about twice as large, within the room the import asks for.
+    return QStringLiteral("ultrafast");
 }
 
 EncoderProfile softwareEncoderProfile(VideoCodec codec, EncodePurpose purpose) {

@@ -25,9 +25,9 @@ struct EncoderProfile {
     QStringList codecArguments;   // "-c:v" and its rate-control options
 };
 
-// The libx264 preset of a master encoded in software: the fastest whose
-// exported clips look as good as those of "veryfast", the preset of every
-// other encode (measured with bench/master_bench).
+// The libx264 preset of a master encoded in software ("ultrafast"): the
+// fastest whose exported clips look as good as those of "veryfast", the
+// preset of every other encode (measured with bench/master_bench).
 QString masterSoftwarePreset();
 
 // Chooses the encoder. With `allowHardware` false (or no working device) the
