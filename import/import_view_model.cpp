@@ -362,7 +362,6 @@ void ImportViewModel::prepareProject(core::DatabaseService& store) {
     preparationProgress_.reset();
     preparationClock_.start();
     const quint64 run = ++preparationRun_;
-    emit changed();
     core::DatabaseService* target = &store;
     // Fractions arrive on the worker; the screen hears them on its thread.
     QPointer<ImportViewModel> self(this);
@@ -394,6 +393,7 @@ void ImportViewModel::prepareProject(core::DatabaseService& store) {
             errorMessage_ = core::userMessage(error);
             emit changed();
         });
+    emit changed();  // once the preparation is under way
 }
 
 void ImportViewModel::cancelPreparation() {
