@@ -83,6 +83,9 @@ QString makePhoneRecording(const QDir& folder, int seconds) {
                  QStringLiteral("sine=frequency=300:sample_rate=48000:duration=%1").arg(seconds),
                  "-ac",
                  "2",
+                 // The encoder keeps the wandering times only on a fine time base.
+                 "-enc_time_base",
+                 "1/90000",
                  "-fps_mode",
                  "passthrough",
                  "-video_track_timescale",
