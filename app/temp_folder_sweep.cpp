@@ -5,6 +5,7 @@
 #include "core/temporary_folder_lease.h"
 #include "export/model/export_settings.h"
 #include "export/output_files.h"
+#include "media/media_transcodes.h"
 #include "pipeline/analysis_state_record.h"
 
 #include <QDir>
@@ -78,6 +79,15 @@ Result sweep(const QString& folder, const QStringList& exportFolders) {
                                        "[Vantorel] Removed %1 partial export file(s) left by "
                                        "killed exports")
                                        .arg(result.removedPartials);
+    // A killed master or proxy encode leaves its partial file (tens to
+    // hundreds of megabytes) that no project names.
+    for (const QString& media : {core::AppPaths::mediaDir(), core::AppPaths::proxiesDir()})
+        result.removedMediaPartials += media::removeOrphanedPartials(media);
+    if (result.removedMediaPartials > 0)
+        qCInfo(lcApp).noquote()
+            << QStringLiteral("[Vantorel] Removed %1 partial master or proxy file(s) left by "
+                              "killed encodes")
+                   .arg(result.removedMediaPartials);
     if (!dir.exists()) return result;
     const auto entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

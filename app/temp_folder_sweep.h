@@ -10,6 +10,7 @@
 // are left alone and never followed, so nothing outside them is touched.
 // Nothing is removed while a run of this or another live process may own the
 // files (every process that writes in the temporary folder holds its lease).
+// The partial files of killed master and proxy encodes go too.
 namespace vantorel::app::TempFolderSweep {
 
 struct Result {
@@ -17,6 +18,7 @@ struct Result {
     int removedEntries = 0;
     qint64 removedBytes = 0;
     int removedPartials = 0;  // in the export folders
+    int removedMediaPartials = 0;  // of killed master and proxy encodes
 };
 
 // Sweeps `folder` (the application's temporary folder when empty), then

@@ -6,6 +6,7 @@
 #include "core/temporary_folder_lease.h"
 #include "export/model/export_settings.h"
 #include "export/output_files.h"
+#include "media/media_transcodes.h"
 #include "pipeline/analysis_state_record.h"
 #include "render/clip_render_service.h"
 #include "testing/media_fixtures.h"
@@ -155,6 +156,28 @@ TEST(TempFolderSweepTest, AKilledExportsPartialFilesGoAtTheNextStart) {
     EXPECT_EQ(result.removedPartials, 4);
     for (const QString& path : partials) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     for (const QString& path : kept) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+}
+
+// A killed master or proxy encode leaves its partial file (named as the
+// encode writes it) in the media or proxies folder; it goes at the next
+// start, and the finished masters and proxies stay.
+TEST(TempFolderSweepTest, AKilledMasterOrProxyEncodesPartialFileGoesAtTheNextStart) {
+    QTemporaryDir root;
+    const QDir media(core::AppPaths::mediaDir());
+    const QDir proxies(core::AppPaths::proxiesDir());
+    const QString master = media.filePath("cfr_master_0C6F1D2E-1111-4A2B-9C3D-5E6F7A8B9C0D.mp4");
+    const QString proxy = proxies.filePath("7D1E2F3A-2222-4B3C-8D4E-6F7A8B9C0D1E.mp4");
+    const QStringList partials{
+        media::partialPathFor(
+            media.filePath("cfr_master_1A2B3C4D-3333-4C5D-9E6F-7A8B9C0D1E2F.mp4")),
+        media::partialPathFor(proxies.filePath("2B3C4D5E-4444-4D5E-8F6A-8B9C0D1E2F3A.mp4"))};
+    for (const QString& path : partials + QStringList{master, proxy})
+        ASSERT_TRUE(write(path, 1000));
+    const auto result = Sweep::sweep(root.filePath("temp"), {});
+    EXPECT_EQ(result.removedMediaPartials, 2);
+    for (const QString& path : partials) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(master));
+    EXPECT_TRUE(QFile::exists(proxy));
 }
 
 // The start-up sweep looks in the folder the export settings name, and in the

@@ -13,6 +13,7 @@
 #include "core/notification_center.h"
 #include "language/llm_service.h"
 #include "language/offline_title_upgrade_runner.h"
+#include "media/editing_media_service.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/keyboard_conventions.h"
@@ -127,6 +128,12 @@ void VantorelApp::finishDatabaseSetUp(const QString& error) {
         if (!titleUpgrades_)
             titleUpgrades_ = std::make_unique<language::OfflineTitleUpgradeRunner>(
                 core::DatabaseService::shared(), language::LLMService::shared());
+        // Proxies a killed run left half made are made again, one at a time.
+        proxyRemaking_.run(
+            [](const core::CancellationToken& token) {
+                return media::EditingMediaService::remakeInterruptedProxies(token);
+            },
+            [](int) {});
     }
     core::NotificationCenter::shared().post(core::Notice::databaseInitialized);
     if (options_.seedAuditFixtures)

@@ -54,6 +54,7 @@ private:
     std::unique_ptr<language::OfflineTitleUpgradeRunner> titleUpgrades_;
     // Last: the store's set-up ends before the application goes.
     core::BackgroundRequests launchWork_{this};
+    core::BackgroundRequests proxyRemaking_{this};
 };
 
 }  // namespace vantorel::app

@@ -18,10 +18,13 @@
 //                   another and end with a line for each: the whole analysis
 //                   against the transcription alone and against the least
 //                   its processor time allows on the cores it ran on.
-// --import          after the rounds, runs the road the import screen runs on a
-//                   new project (the processing view model, thumbnails and
-//                   saving included) and prints the time from the project's
-//                   creation to its clips being in the store.
+// --import          after the rounds, runs the road the import screen runs from
+//                   Start Analysis: the project made as the import screen
+//                   makes it (free-space check and constant-frame-rate master
+//                   included), then the processing view model, thumbnails and
+//                   saving; prints the master's wall and processor seconds,
+//                   its share of the road and its size, and the time to the
+//                   clips being in the store.
 // --scans           after each round, runs the pieces of the road that decode
 //                   the picture on their own, one after another, and prints
 //                   each one's wall and processor seconds and its processor
@@ -62,6 +65,7 @@
 #include "bench/bench_clock.h"
 #include "core/database_service.h"
 #include "core/process_runner.h"
+#include "import/import_view_model.h"
 #include "media/ffmpeg_runner.h"
 #include "pipeline/analysis_run.h"
 #include "pipeline/processing_view_model.h"
@@ -590,13 +594,18 @@ void printMedians(const std::vector<RoundFigures>& rounds) {
 
 }  // namespace
 
-// The road the import screen runs, from the project's creation (as the
-// import screen makes it when Start Analysis is pressed) to its clips being in
-// the store: the processing view model runs the analysis on a worker thread
+// The road the import screen runs, from Start Analysis to the clips in the
+// store: the project is made as the import screen makes it (the chosen file
+// read, the free-space check, the constant-frame-rate master, the first
+// save), then the processing view model runs the analysis on a worker thread
 // and brings its reports back to this thread's event loop, the thumbnails are
 // made and the clips saved as on the desktop. The editing proxy, which the
 // desktop starts once the clips are saved, is left out.
 struct ImportFigures {
+    double masterWall = 0.0;  // Start Analysis → project saved with its master
+    double masterCpu = 0.0;
+    double masterMegabytes = 0.0;
+    QString masterState;       // "ready at 30 fps" or "failed"
     double firstClips = -1.0;  // the grid's first clips (the run's early results)
     double complete = 0.0;     // the run complete, every clip in the store
     double cpu = 0.0;
@@ -607,13 +616,52 @@ std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const Q
                                            double duration, pipeline::ProcessingOptions options,
                                            pipeline::ProcessingServices services) {
     ImportFigures figures;
+    // The file chosen on the import screen (its card read), then Start Analysis.
+    importer::ImportViewModel screen;
+    {
+        QEventLoop loop;
+        QObject::connect(&screen, &importer::ImportViewModel::importFinished, &loop,
+                         &QEventLoop::quit);
+        screen.importFile(video);
+        if (screen.isLoading()) loop.exec();
+    }
+    if (!screen.isReadyToAnalyze()) {
+        std::printf("the import screen refused the file: %s\n",
+                    qPrintable(screen.errorMessage().value_or(QString())));
+        return std::nullopt;
+    }
+    screen.setSelectedLanguage(options.language);
     QElapsedTimer clock;
     clock.start();
     const double cpuBefore = pipeline::processCpuSeconds();
-    const core::Project project =
-        core::Project::create(QFileInfo(video).completeBaseName(), video, duration);
-    store.saveProject(project);
-    transcription::ProjectTranscriptionPreferences::saveLanguage(options.language, project.id);
+    std::optional<core::Project> prepared;
+    {
+        QEventLoop loop;
+        QObject::connect(&screen, &importer::ImportViewModel::projectPrepared, &loop,
+                         [&](const core::Project& project) {
+                             prepared = project;
+                             loop.quit();
+                         });
+        QObject::connect(&screen, &importer::ImportViewModel::changed, &loop, [&] {
+            if (!screen.isLoading()) loop.quit();
+        });
+        screen.prepareProject(store);
+        if (screen.isLoading()) loop.exec();
+    }
+    if (!prepared) {
+        std::printf("the project was not created: %s\n",
+                    qPrintable(screen.errorMessage().value_or(QString())));
+        return std::nullopt;
+    }
+    const core::Project project = *prepared;
+    figures.masterWall = double(clock.elapsed()) / 1000.0;
+    figures.masterCpu = pipeline::processCpuSeconds() - cpuBefore;
+    figures.masterState =
+        project.cfrMasterStatus == QLatin1String("ready")
+            ? QStringLiteral("ready at %1 fps").arg(project.cfrMasterFrameRate.value_or(0.0))
+            : project.cfrMasterStatus;
+    if (project.cfrMasterURL)
+        figures.masterMegabytes = double(QFileInfo(*project.cfrMasterURL).size()) / 1e6;
     options.projectMadeForThisRun = true;
     services.prepareEditingProxy = false;
     pipeline::ProcessingViewModel model(project, options, services);
@@ -628,14 +676,19 @@ std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const Q
     figures.complete = double(clock.elapsed()) / 1000.0;
     figures.cpu = pipeline::processCpuSeconds() - cpuBefore;
     figures.clips = store.fetchClips(project.id).size();
+    // The bench's master goes with the run: a 40-minute one is gigabytes.
+    if (project.cfrMasterURL) QFile::remove(*project.cfrMasterURL);
     if (!model.isComplete()) {
         std::printf("the import road did not complete: %s\n", qPrintable(model.errorMessage()));
         return std::nullopt;
     }
     std::printf(
-        "\nimport road (project created → clips in the store, thumbnails and saving "
-        "included), %.1f s of video on %d core(s):\n",
+        "\nimport road (Start Analysis → clips in the store: free-space check, master, "
+        "thumbnails and saving included), %.1f s of video on %d core(s):\n",
         duration, cores());
+    std::printf("  master %s, %.1f MB: %.2f s wall, %.1f cpu s, %.1f %% of the road\n",
+                qPrintable(figures.masterState), figures.masterMegabytes, figures.masterWall,
+                figures.masterCpu, 100.0 * figures.masterWall / std::max(figures.complete, 1e-9));
     if (figures.firstClips >= 0.0)
         std::printf("  first clips on the grid: %.2f s\n", figures.firstClips);
     std::printf("  run complete, %zu clip(s) in the store: %.2f s wall, %.1f cpu s\n",
@@ -719,6 +772,17 @@ void printTalks(const std::vector<VideoFigures>& videos) {
             "aim: %.0f minutes within 1.1 x the least its processor time allows on %d "
             "core(s): %.2f (%s)\n",
             v.minutes, cores(), v.overLeast, v.overLeast <= 1.1 ? "met" : "NOT met");
+    for (const auto& v : videos) {
+        if (!v.import) continue;
+        const double share = 100.0 * v.import->masterWall / std::max(v.import->complete, 1e-9);
+        std::printf(
+            "aim: the master at most 3 %% of the import road for a constant-rate H.264 talk, "
+            "on eight cores: %.1f minutes, master %s, %.2f of %.2f s = %.1f %% on %d core(s)%s\n",
+            v.minutes, qPrintable(v.import->masterState), v.import->masterWall, v.import->complete,
+            share, cores(),
+            cores() == 8 ? (share <= 3.0 ? " (met if the source is such a talk)" : " (NOT met)")
+                         : " (not eight cores)");
+    }
     for (const auto& v : videos) {
         if (!v.import) continue;
         std::printf(

@@ -386,7 +386,8 @@ TEST(EditorPlaybackModel, PlaybackSkipsCutGaps) {
 }
 
 // A proxy the player cannot decode is dropped for the source; the project
-// row changes only in its editing-media columns.
+// row changes only in its editing-media columns, and the editor's own
+// project not at all.
 TEST(EditorPlaybackModel, FailedProxyFallsBackToTheSource) {
     testsupport::EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
@@ -426,6 +427,9 @@ TEST(EditorPlaybackModel, FailedProxyFallsBackToTheSource) {
     EXPECT_EQ(stored.editingMediaStatus, QStringLiteral("failed"));
     EXPECT_FALSE(stored.editingMediaURL.has_value());
     EXPECT_FALSE(stored.editingMediaType.has_value());
+    // The editor's own project is left as it was opened.
+    EXPECT_EQ(model.project().editingMediaStatus, QStringLiteral("ready"));
+    EXPECT_EQ(model.project().editingMediaURL, std::optional<QString>(proxy));
     // A failure of the source itself changes nothing more.
     emit player->failed(QStringLiteral("again"));
     EXPECT_EQ(player->source(), source);

@@ -79,13 +79,15 @@ void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
     }
     qCWarning(lcEditor).noquote() << "[Player] Proxy failed to decode. Deleting corrupt proxy and "
                                      "falling back to original media.";
+    // The row records the failure; the editor's own project stays as it was
+    // (the source plays from here on, and the next preparation finds the
+    // proxy file gone).
     core::Project project = draft_.project();
     media::EditingMediaService::deleteProxy(project.id);
     project.editingMediaStatus = QStringLiteral("failed");
     project.editingMediaError = QStringLiteral("Playback decoding failed: %1").arg(message);
     project.editingMediaType.reset();
     project.editingMediaURL.reset();
-    draft_.updateProject(project);
     if (draft_.services().store) {
         try {
             // Only the editing-media columns: the rest of the row may have

@@ -72,19 +72,30 @@ struct FinishedClip {
 };
 
 // The console lines naming the source a clip is rendered from.
-void logSource(const core::Project& project, const QString& tag, const QString& lead) {
+void logSource(const QString& tag, const QString& lead, const QString& sourcePath,
+               std::optional<double> masterRate, bool hasProxy) {
     qCInfo(lcExport).noquote() << tag + lead + QStringLiteral("using processing source: ") +
-                                      QFileInfo(project.playbackSourcePath()).fileName();
-    if (project.cfrMasterStatus == QLatin1String("ready")) {
-        const double rate = project.cfrMasterFrameRate.value_or(0.0);
+                                      QFileInfo(sourcePath).fileName();
+    if (masterRate) {
+        const double rate = *masterRate;
         qCInfo(lcExport).noquote()
             << tag + QStringLiteral("Using cached CFR master (%1fps)")
                          .arg(std::isfinite(rate) ? static_cast<qint64>(rate) : 0);
     }
-    if (project.editingMediaURL) {
+    if (hasProxy) {
         qCInfo(lcExport).noquote()
             << tag + QStringLiteral("Proxy media exists but is safely ignored for export.");
     }
+}
+
+std::optional<double> readyMasterRate(const core::Project& project) {
+    if (project.cfrMasterStatus != QLatin1String("ready")) return std::nullopt;
+    return project.cfrMasterFrameRate.value_or(0.0);
+}
+
+void logSource(const core::Project& project, const QString& tag, const QString& lead) {
+    logSource(tag, lead, project.playbackSourcePath(), readyMasterRate(project),
+              project.editingMediaURL.has_value());
 }
 
 // What a clip's render shows: its look as stored with the given caption
@@ -101,7 +112,11 @@ render::ClipRenderRequest describeClipRender(Road road, const core::Clip& clip,
                                                 ? render::RenderDestination::post(settings)
                                                 : render::RenderDestination::fileExport(settings);
     destination.fallbackCaptionStyle = style;
-    return render::buildClipRenderRequest(look, project, kit, destination);
+    render::ClipRenderRequest request =
+        render::buildClipRenderRequest(look, project, kit, destination);
+    request.cfrMasterFrameRate = readyMasterRate(project);
+    request.projectHasEditingProxy = project.editingMediaURL.has_value();
+    return request;
 }
 
 // Fails with the user's words before anything is rendered: a source (of the
@@ -354,8 +369,8 @@ render::ClipRenderRequest ExportService::describeRender(const BatchExportRequest
 QString ExportService::exportClip(const render::ClipRenderRequest& described, const QString& title,
                                   const QString& folder, const QString& fileName,
                                   const core::CancellationToken& token) const {
-    qCInfo(lcExport).noquote() << QStringLiteral("[Export] Exporting using processing source: ") +
-                                      QFileInfo(described.sourcePath).fileName();
+    logSource(QStringLiteral("[Export] "), QStringLiteral("Exporting "), described.sourcePath,
+              described.cfrMasterFrameRate, described.projectHasEditingProxy);
     double introSeconds = 0.0;
     return publishRender(
                Road::single, described, folder, fileName, {},

@@ -8,6 +8,7 @@
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
+#include "testing/console_lines.h"
 #include "testing/media_fixtures.h"
 #include "treatments/model/audio_adjustments.h"
 #include "treatments/model/voice_over_paths.h"
@@ -443,6 +444,42 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
     // A clip of exactly half a second renders.
     EXPECT_NO_THROW(service().exportClip(
         {clip("Half", 1.0, 1.5), project_, {}, captions::CaptionStyle{}, settings()}));
+}
+
+// A post's render names its source as the file export does: the processing
+// source, the master it reads and the proxy it leaves alone.
+TEST_F(ExportServiceTest, BothSingleClipRoadsNameTheirSourceAlike) {
+    core::Project withMaster = project_;
+    withMaster.cfrMasterStatus = QStringLiteral("ready");
+    withMaster.cfrMasterURL = source_;
+    withMaster.cfrMasterFrameRate = 30.0;
+    withMaster.editingMediaURL = dir_.filePath("proxy.mp4");
+    const core::Clip c = clip("Named", 0.0, 1.0);
+    const ClipExportRequest request{c, withMaster, {}, captions::CaptionStyle{}, settings()};
+    const auto sourceLines = [](const fx::ConsoleLines& console) {
+        QStringList lines;
+        for (const QString& line : console.starting(QStringLiteral("[Export] ")))
+            if (!line.contains(QLatin1String(" window "))) lines << line;
+        return lines;
+    };
+    QStringList fileExport, post;
+    {
+        fx::ConsoleLines console;
+        service().exportClip(request);
+        fileExport = sourceLines(console);
+    }
+    {
+        fx::ConsoleLines console;
+        service().exportClip(service().describeRender(request), c.title, dir_.filePath("post"),
+                             QStringLiteral("post.mp4"));
+        post = sourceLines(console);
+    }
+    const QStringList expected{
+        QStringLiteral("[Export] Exporting using processing source: source.mp4"),
+        QStringLiteral("[Export] Using cached CFR master (30fps)"),
+        QStringLiteral("[Export] Proxy media exists but is safely ignored for export.")};
+    EXPECT_EQ(fileExport.mid(0, 3), expected);
+    EXPECT_EQ(post.mid(0, 3), expected);
 }
 
 // The single clip's road makes its folder and reports its inputs gathered

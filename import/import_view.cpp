@@ -453,6 +453,11 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     startButton_->setMinimumHeight(44);
     column->addSpacing(4);
     column->addWidget(startButton_);
+    cancelPreparation_ = new QPushButton(tr("Cancel"), columnHost);
+    cancelPreparation_->setVisible(false);
+    column->addWidget(cancelPreparation_, 0, Qt::AlignHCenter);
+    connect(cancelPreparation_, &QPushButton::clicked, &viewModel_,
+            &ImportViewModel::cancelPreparation);
 
     dropOverlay_ = new DropOverlay(this);
 
@@ -680,7 +685,16 @@ void ImportView::refresh() {
     }
     const bool busy = viewModel_.isReadyToAnalyze() && viewModel_.isLoading();
     startButton_->setEnabled(viewModel_.isReadyToAnalyze() && !viewModel_.isLoading());
-    startButton_->setText(busy ? tr("Preparing…") : tr("Start Analysis"));
+    startButton_->setText(busy ? viewModel_.preparingText() : tr("Start Analysis"));
+    const bool preparing = viewModel_.isPreparingProject();
+    if (preparing && cancelPreparation_->isHidden() && scroll_) {
+        // Cancel sits under the button: scroll it into view once laid out.
+        QTimer::singleShot(0, this, [this] {
+            if (auto* body = scroll_->widget(); body && body->layout()) body->layout()->activate();
+            scroll_->ensureWidgetVisible(cancelPreparation_, 0, DS::Spacing::m);
+        });
+    }
+    cancelPreparation_->setVisible(preparing);
     urlButton_->setEnabled(!urlField_->text().isEmpty() && !viewModel_.isDownloadingURL());
     urlButton_->setProperty("dsStyle", urlField_->text().isEmpty() ? "" : "prominent");
     urlButton_->style()->unpolish(urlButton_);

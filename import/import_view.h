@@ -42,6 +42,7 @@ public:
     QLabel* urlSitesLabel() const { return urlSites_; }
     QLabel* urlErrorLabel() const { return urlError_; }
     QPushButton* startButton() const { return startButton_; }
+    QPushButton* cancelPreparationButton() const { return cancelPreparation_; }
     QPushButton* projectsButton() const { return projectsButton_; }
     QLabel* errorBannerLabel() const { return errorText_; }
     QPushButton* browseButton() const { return browse_; }
@@ -122,6 +123,7 @@ private:
     ui::ToggleSwitch* captionsOnly_ = nullptr;
     QPlainTextEdit* instructions_ = nullptr;
     QPushButton* startButton_ = nullptr;
+    QPushButton* cancelPreparation_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     bool showedFile_ = false;
     QPushButton* projectsButton_ = nullptr;

@@ -5,6 +5,7 @@
 #include "core/number_format.h"
 #include "import/import_error.h"
 #include "import/import_logging.h"
+#include "import/time_remaining_format.h"
 #include "language/clip_metadata_generator.h"
 #include "media/editing_media_service.h"
 #include "media/ffmpeg_error.h"
@@ -116,6 +117,8 @@ void ImportViewModel::importFile(const QString& path, std::optional<QByteArray> 
     // A later import supersedes one still reading, and a project being made.
     imports_.cancel();
     preparations_.cancel();
+    ++preparationRun_;
+    preparationProgress_.reset();
     isLoading_ = true;
     errorMessage_.reset();
     errorDetails_.clear();
@@ -243,6 +246,8 @@ void ImportViewModel::finishImport(const QString& path, std::optional<QByteArray
 
 void ImportViewModel::clearSelection() {
     preparations_.cancel();
+    ++preparationRun_;
+    preparationProgress_.reset();
     isLoading_ = false;
     importedFileURL_.reset();
     videoMetadata_.reset();
@@ -308,7 +313,8 @@ struct ProjectSource {
 
 core::Project createProjectFrom(const ProjectSource& source, core::DatabaseService& store,
                                 const std::function<void(qint64)>& diskSpaceCheck,
-                                const core::CancellationToken& token) {
+                                const core::CancellationToken& token,
+                                const core::ProgressCallback& progress) {
     // A video gets a master beside its source; sound alone has no frames to
     // make constant.
     const bool makesMaster = !source.isAudioOnly;
@@ -322,7 +328,8 @@ core::Project createProjectFrom(const ProjectSource& source, core::DatabaseServi
     core::Project project =
         core::Project::create(title, source.path, source.duration, source.bookmark);
     if (makesMaster)
-        project = media::EditingMediaService::prepareCFRMaster(project, source.path, token);
+        project =
+            media::EditingMediaService::prepareCFRMaster(project, source.path, token, progress);
     token.throwIfCancelled();
     store.saveProject(project);
     transcription::ProjectTranscriptionPreferences::saveLanguage(source.language, project.id);
@@ -333,12 +340,13 @@ core::Project createProjectFrom(const ProjectSource& source, core::DatabaseServi
 }  // namespace
 
 core::Project ImportViewModel::createProject(core::DatabaseService& store,
-                                             const core::CancellationToken& token) const {
+                                             const core::CancellationToken& token,
+                                             const core::ProgressCallback& progress) const {
     if (!importedFileURL_ || !videoMetadata_)
         throw ImportError(QStringLiteral("Choose a file to analyze first."));
     const ProjectSource source{*importedFileURL_, videoMetadata_->duration, pendingBookmarkData_,
                                videoMetadata_->isAudioOnly, selectedLanguage_};
-    return createProjectFrom(source, store, diskSpaceCheck_, token);
+    return createProjectFrom(source, store, diskSpaceCheck_, token, progress);
 }
 
 void ImportViewModel::prepareProject(core::DatabaseService& store) {
@@ -351,24 +359,68 @@ void ImportViewModel::prepareProject(core::DatabaseService& store) {
                                videoMetadata_->isAudioOnly, selectedLanguage_};
     isLoading_ = true;
     errorMessage_.reset();
-    emit changed();
+    preparationProgress_.reset();
+    preparationClock_.start();
+    const quint64 run = ++preparationRun_;
     core::DatabaseService* target = &store;
+    // Fractions arrive on the worker; the screen hears them on its thread.
+    QPointer<ImportViewModel> self(this);
+    const core::ProgressCallback progress = [self, run](const core::Progress& p) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, run, fraction = core::clampFraction(p.fraction)] {
+                if (!self || self->preparationRun_ != run || !self->isLoading_) return;
+                self->preparationProgress_ = fraction;
+                emit self->changed();
+            },
+            Qt::QueuedConnection);
+    };
     preparations_.run(
-        [source, target, check = diskSpaceCheck_](const core::CancellationToken& token) {
-            return createProjectFrom(source, *target, check, token);
+        [source, target, check = diskSpaceCheck_, progress](const core::CancellationToken& token) {
+            return createProjectFrom(source, *target, check, token, progress);
         },
         [this](const core::Project& project) {
             isLoading_ = false;
+            preparationProgress_.reset();
             emit changed();
             emit projectPrepared(project);
         },
         [this](const std::exception& error) {
             isLoading_ = false;
+            preparationProgress_.reset();
             qCInfo(lcImport).noquote()
                 << "[Import] Project not created:" << core::userMessage(error);
             errorMessage_ = core::userMessage(error);
             emit changed();
         });
+    emit changed();  // once the preparation is under way
+}
+
+void ImportViewModel::cancelPreparation() {
+    if (!preparations_.isBusy()) return;
+    qCInfo(lcImport) << "[Import] Preparation cancelled";
+    preparations_.cancel();
+    ++preparationRun_;
+    isLoading_ = false;
+    preparationProgress_.reset();
+    emit changed();
+}
+
+std::optional<double> ImportViewModel::preparationTimeLeft() const {
+    if (!preparationProgress_ || !preparationClock_.isValid()) return std::nullopt;
+    const double done = *preparationProgress_;
+    const double elapsed = double(preparationClock_.elapsed()) / 1000.0;
+    if (done < 0.05 || done >= 1.0 || elapsed < 2.0) return std::nullopt;
+    return elapsed * (1.0 - done) / done;
+}
+
+QString ImportViewModel::preparingText() const {
+    QString text = tr("Preparing…");
+    if (!preparationProgress_) return text;
+    text += QStringLiteral(" %1%").arg(int(*preparationProgress_ * 100));
+    if (const auto left = preparationTimeLeft())
+        text += tr(" — about %1 left").arg(formatTimeRemaining(*left));
+    return text;
 }
 
 }  // namespace vantorel::importer

@@ -9,6 +9,7 @@
 #include "transcription/transcription_types.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -97,15 +98,29 @@ public:
     // media::FFmpegError::diskSpaceInsufficient when the disk is too full
     // (nothing is created then), core::DatabaseError when saving fails and
     // core::CancelledError when `token` is cancelled. A master that cannot be
-    // made leaves the project on its source.
+    // made leaves the project on its source. `progress` hears the master's
+    // rising fractions on the working thread.
     core::Project createProject(
         core::DatabaseService& store,
-        const core::CancellationToken& token = core::CancellationToken::none()) const;
+        const core::CancellationToken& token = core::CancellationToken::none(),
+        const core::ProgressCallback& progress = {}) const;
     // createProject on the thread pool: isLoading() is true meanwhile, then
     // projectPrepared is emitted, or the error message set. A new import or
     // clearing the selection stops it.
     void prepareProject(core::DatabaseService& store);
     bool isPreparingProject() const { return preparations_.isBusy(); }
+    // Stops prepareProject under way (the master's encode with it, its
+    // partial file removed); nothing is created and no error is shown.
+    void cancelPreparation();
+    // The master's share done while prepareProject runs; nullopt before its
+    // first report and when nothing is being prepared.
+    std::optional<double> preparationProgress() const { return preparationProgress_; }
+    // Seconds the master still needs, from its pace so far; nullopt until
+    // the pace can tell (5 % done and 2 s gone).
+    std::optional<double> preparationTimeLeft() const;
+    // What the start button says while the project is prepared: "Preparing…",
+    // then its percentage and, once known, the time left.
+    QString preparingText() const;
     // The free-space check; media::availableDiskSpaceBytes when not set (tests).
     void setDiskSpaceCheck(std::function<void(qint64 requiredBytes)> check) {
         diskSpaceCheck_ = std::move(check);
@@ -158,6 +173,9 @@ private:
     QString urlError_;
     YtDlpDownloader::Settings downloaderSettings_;
     std::function<void(qint64)> diskSpaceCheck_;
+    std::optional<double> preparationProgress_;
+    QElapsedTimer preparationClock_;
+    quint64 preparationRun_ = 0;  // progress of an earlier, stopped run is dropped
     // Last: their work ends before the state it reports to goes.
     core::BackgroundRequests imports_{this};
     core::BackgroundRequests downloads_{this};

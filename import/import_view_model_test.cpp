@@ -1,6 +1,7 @@
 #include "import/import_view_model.h"
 #include "pipeline/source_check.h"
 
+#include "core/app_paths.h"
 #include "core/database_service.h"
 #include "core/process_runner.h"
 #include "core/source_video_access.h"
@@ -11,6 +12,7 @@
 #include "testing/test_http_server.h"
 #include "transcription/project_transcription_preferences.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -245,6 +247,56 @@ TEST_F(ImportViewModelTest, AFullDiskStopsTheImportBeforeAProjectIsMade) {
             << model.errorMessage()->toStdString();
         EXPECT_TRUE(store.fetchAllProjects().empty());
     }
+}
+
+// While the master is made the start button's text carries its percentage;
+// Cancel stops the encode, removes its partial file and creates nothing.
+TEST_F(ImportViewModelTest, PreparingShowsTheMastersProgressAndCancelStopsIt) {
+    vantorel::core::DatabaseService store;
+    store.open(path(QStringLiteral("store.db")));
+    // 25 fps: encoded, not copied, so the master takes a while.
+    const QString video = fixtures::makeVideo(path(QStringLiteral("talk.mp4")),
+                                              {.seconds = 12.0, .width = 1280, .height = 720});
+    ImportViewModel model;
+    importAndWait(model, video);
+    model.setDiskSpaceCheck([](qint64) {});
+    const QDir media(vantorel::core::AppPaths::mediaDir());
+    const auto masterFiles = [&] {
+        return media.entryList({QStringLiteral("*cfr_master_*")}, QDir::Files | QDir::Hidden);
+    };
+    const QStringList before = masterFiles();  // earlier tests' masters
+
+    QSignalSpy prepared(&model, &ImportViewModel::projectPrepared);
+    EXPECT_EQ(model.preparingText(), QStringLiteral("Preparing…"));
+    model.prepareProject(store);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model.preparationProgress().has_value() || !model.isLoading(); }, 60000));
+    ASSERT_TRUE(model.isLoading()) << "the master ended before its progress was seen";
+    EXPECT_TRUE(model.preparingText().startsWith(QStringLiteral("Preparing… ")));
+    EXPECT_TRUE(model.preparingText().contains(QLatin1Char('%')));
+    model.cancelPreparation();
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_FALSE(model.preparationProgress().has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return masterFiles() == before; }, 30000))
+        << masterFiles().join(' ').toStdString();
+    QTest::qWait(0);
+    EXPECT_TRUE(prepared.isEmpty());
+    EXPECT_FALSE(model.errorMessage().has_value());
+    EXPECT_TRUE(store.fetchAllProjects().empty());
+
+    // Started again it runs to its end, the percentage rising to 100.
+    QStringList texts;
+    QObject::connect(&model, &ImportViewModel::changed, [&] {
+        if (model.isLoading()) texts << model.preparingText();
+    });
+    model.prepareProject(store);
+    ASSERT_TRUE(prepared.wait(120000));
+    EXPECT_EQ(store.fetchAllProjects().size(), 1u);
+    EXPECT_EQ(masterFiles().size(), before.size() + 1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Preparing…")));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("Preparing… 100%"));
+    })) << texts.join(" | ").toStdString();
 }
 
 TEST_F(ImportViewModelTest, AWebAddressIsDownloadedAndImportedOrRefusedWithItsReason) {

@@ -74,6 +74,46 @@ TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
 }
 
 // The upload card only takes drops; Browse opens the file chooser.
+// While the master is made the button shows its percentage and a Cancel
+// beside it stops the preparation; nothing is handed on.
+TEST(ImportViewTest, PreparingShowsItsPercentageAndCancelStopsIt) {
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    const QString video = vantorel::testing::makeVideo(
+        dir.filePath(QStringLiteral("talk.mp4")), {.seconds = 12.0, .width = 1280, .height = 720});
+    ImportView view;
+    view.resize(760, 620);
+    view.show();
+    view.viewModel().setDiskSpaceCheck([](qint64) {});
+    QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
+    view.viewModel().importFile(video);
+    ASSERT_TRUE(imported.wait(30000));
+    EXPECT_FALSE(view.cancelPreparationButton()->isVisible());
+
+    QSignalSpy requested(&view, &ImportView::analysisRequested);
+    view.startAnalysis(&store);
+    EXPECT_TRUE(view.cancelPreparationButton()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.startButton()->text().contains('%') || !requested.isEmpty(); }, 60000));
+    ASSERT_TRUE(requested.isEmpty()) << "the master ended before its progress was shown";
+    EXPECT_TRUE(view.startButton()->text().startsWith(QStringLiteral("Preparing… ")));
+    // Cancel is scrolled into view under the button.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QRect shown(view.cancelPreparationButton()->mapTo(&view, QPoint(0, 0)),
+                          view.cancelPreparationButton()->size());
+        return view.rect().contains(shown);
+    }));
+    view.grab().save(QStringLiteral("/tmp/import_view_preparing.png"));
+    QTest::mouseClick(view.cancelPreparationButton(), Qt::LeftButton);
+    EXPECT_EQ(view.startButton()->text(), QStringLiteral("Start Analysis"));
+    EXPECT_TRUE(view.startButton()->isEnabled());
+    EXPECT_FALSE(view.cancelPreparationButton()->isVisible());
+    QTest::qWait(0);
+    EXPECT_TRUE(requested.isEmpty());
+    EXPECT_TRUE(store.fetchAllProjects().empty());
+}
+
 TEST(ImportViewTest, BrowseChoosesAFileToImportAndTheUploadCardTakesNoClick) {
     QTemporaryDir dir;
     const QString video =

@@ -140,7 +140,8 @@ void deleteProxy(const QUuid& projectId) {
 }
 
 core::Project prepareCFRMaster(const core::Project& project, const QString& sourcePath,
-                               const core::CancellationToken& token) {
+                               const core::CancellationToken& token,
+                               const core::ProgressCallback& progress) {
     core::Project result = project;
     if (!QFileInfo::exists(sourcePath)) {
         qCWarning(lcCFR).noquote()
@@ -166,7 +167,7 @@ core::Project prepareCFRMaster(const core::Project& project, const QString& sour
         CFRMasterResult master;
         {
             core::HardwareSlotGuard slot(core::HardwareResourceCoordinator::shared(), token);
-            master = makeCFRMaster(sourcePath, project.duration, {}, slot.token());
+            master = makeCFRMaster(sourcePath, project.duration, progress, slot.token());
         }
         result.cfrMasterURL = master.path;
         result.cfrMasterStatus = QStringLiteral("ready");
@@ -239,6 +240,38 @@ void prepareEditingProxy(const core::Project& project, const core::CancellationT
         return;
     }
     emit EditingMediaNotifier::shared().editingMediaProxyReady(idText(project.id));
+}
+
+int remakeInterruptedProxies(const core::CancellationToken& token) {
+    auto& store = core::DatabaseService::shared();
+    if (!store.isOpen()) return 0;
+    std::vector<core::Project> projects;
+    try {
+        projects = store.fetchAllProjects();
+    } catch (const core::DatabaseError& error) {
+        qCWarning(lcEditingMedia).noquote()
+            << "[EditingMedia] Projects could not be read for interrupted proxies:"
+            << error.userMessage();
+        return 0;
+    }
+    int made = 0;
+    for (const core::Project& project : projects) {
+        if (project.editingMediaStatus != QLatin1String("generating")) continue;
+        token.throwIfCancelled();
+        qCInfo(lcEditingMedia).noquote()
+            << "[EditingMedia] Proxy left 'generating' by an earlier run; making it again for"
+            << idText(project.id);
+        try {
+            prepareEditingProxy(project, token);
+            ++made;
+        } catch (const core::CancelledError&) {
+            throw;
+        } catch (const std::exception& error) {
+            qCWarning(lcEditingMedia).noquote()
+                << "[EditingMedia] Interrupted proxy not made again:" << core::userMessage(error);
+        }
+    }
+    return made;
 }
 
 }  // namespace EditingMediaService

@@ -2,6 +2,7 @@
 
 #include "core/cancellation.h"
 #include "core/error.h"
+#include "core/progress.h"
 #include "core/project.h"
 
 #include <QObject>
@@ -82,9 +83,11 @@ void deleteProxy(const QUuid& projectId);
 // ("ready" or "failed"); reuses a ready master of an unchanged source. Never
 // writes the database (the caller saves the record) and fails only when
 // cancelled (core::CancelledError).
+// `progress` hears the encode's rising fractions on the working thread.
 core::Project prepareCFRMaster(
     const core::Project& project, const QString& sourcePath,
-    const core::CancellationToken& token = core::CancellationToken::none());
+    const core::CancellationToken& token = core::CancellationToken::none(),
+    const core::ProgressCallback& progress = {});
 
 // Makes the project's proxy unless a usable one exists, recording
 // "generating", then "ready" or "failed" on the project row. Returns quietly
@@ -94,6 +97,13 @@ core::Project prepareCFRMaster(
 // failure cannot be recorded, core::CancelledError when cancelled.
 void prepareEditingProxy(const core::Project& project,
                          const core::CancellationToken& token = core::CancellationToken::none());
+
+// Makes again the proxies that a killed run left "generating": at start-up,
+// when no encode of this data folder can be running, each such project in
+// the store gets prepareEditingProxy in turn. Returns how many ran to their
+// end; failures are logged and recorded on their rows as any encode's are.
+int remakeInterruptedProxies(
+    const core::CancellationToken& token = core::CancellationToken::none());
 
 }  // namespace EditingMediaService
 

@@ -1,6 +1,7 @@
 #include "media/editing_media_service.h"
 #include "core/database_service.h"
 #include "media/media_probes.h"
+#include "media/media_transcodes.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -135,4 +136,28 @@ TEST_F(EditingMediaTest, EncodeFailureIsRecordedOnTheRow) {
     EXPECT_FALSE(QFileInfo::exists(EditingMediaService::proxyPath(unsaved.id)));
     core::Project noSource = core::Project::create("Missing", dir_.filePath("missing.mp4"), 1);
     EXPECT_THROW(EditingMediaService::prepareEditingProxy(noSource), ProxyError);
+}
+
+// A run killed while it made a proxy leaves the row "generating" with no
+// proxy file; at the next start that proxy is made again.
+TEST_F(EditingMediaTest, AProxyLeftGeneratingIsMadeAgain) {
+    core::Project stuck = savedProject();
+    stuck.editingMediaStatus = QStringLiteral("generating");
+    core::DatabaseService::shared().updateProjectEditingMedia(stuck);
+    const core::Project untouched = savedProject();
+    QFile partial(partialPathFor(EditingMediaService::proxyPath(stuck.id)));
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));  // what the kill left
+    partial.write(QByteArray(1000, 'x'));
+    partial.close();
+
+    EXPECT_EQ(EditingMediaService::remakeInterruptedProxies(), 1);
+    const auto row = core::DatabaseService::shared().fetchProject(stuck.id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->editingMediaStatus, "ready");
+    ASSERT_TRUE(row->editingMediaURL);
+    EXPECT_EQ(probeVideoSize(*row->editingMediaURL), (VideoSize{320, 180}));
+    EXPECT_FALSE(QFileInfo::exists(partial.fileName()));
+    EXPECT_EQ(core::DatabaseService::shared().fetchProject(untouched.id)->editingMediaStatus,
+              "none");
+    EXPECT_FALSE(QFileInfo::exists(EditingMediaService::proxyPath(untouched.id)));
 }

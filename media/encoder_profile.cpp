@@ -100,11 +100,20 @@ std::optional<QString> workingVaapiDevice(VideoCodec codec) {
     return it->second;
 }
 
+QString masterSoftwarePreset() {
+    // Half veryfast's processor time for a master whose exported clips score
+    // the same SSIM (within 0.001 on a talk, higher on a phone recording);
+    // the file is about twice as large, within the room the import asks for.
+    return QStringLiteral("ultrafast");
+}
+
 EncoderProfile softwareEncoderProfile(VideoCodec codec, EncodePurpose purpose) {
     EncoderProfile profile;
     profile.encoder =
         codec == VideoCodec::h265 ? QStringLiteral("libx265") : QStringLiteral("libx264");
-    profile.codecArguments = {"-c:v", profile.encoder, "-preset", "veryfast"};
+    profile.codecArguments = {
+        "-c:v", profile.encoder, "-preset",
+        purpose == EncodePurpose::master ? masterSoftwarePreset() : QStringLiteral("veryfast")};
     if (purpose == EncodePurpose::proxy) {
         profile.codecArguments << "-b:v"
                                << "1500k"

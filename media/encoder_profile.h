@@ -25,6 +25,11 @@ struct EncoderProfile {
     QStringList codecArguments;   // "-c:v" and its rate-control options
 };
 
+// The libx264 preset of a master encoded in software ("ultrafast"): the
+// fastest whose exported clips look as good as those of "veryfast", the
+// preset of every other encode (measured with bench/master_bench).
+QString masterSoftwarePreset();
+
 // Chooses the encoder. With `allowHardware` false (or no working device) the
 // software encoder is used.
 EncoderProfile encoderProfile(VideoCodec codec, EncodePurpose purpose, bool allowHardware = true);

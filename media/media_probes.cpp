@@ -258,4 +258,56 @@ double probeFrameRate(const QString& path) {
     return info && info->frameRate > 0 ? info->frameRate : 30.0;
 }
 
+std::optional<VideoPacketTiming> parseVideoPacketTiming(const QString& ffprobeCsv) {
+    VideoPacketTiming timing;
+    bool sawStream = false;
+    for (const QStringView line : QStringView(ffprobeCsv).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.startsWith(u"packet,")) {
+            bool ok = false;
+            const qint64 pts = trimmed.mid(7).toLongLong(&ok);
+            if (!ok) return std::nullopt;  // "N/A": the stream is not timed per frame
+            timing.presentationTimes.push_back(pts);
+        } else if (trimmed.startsWith(u"stream,") && !sawStream) {
+            const auto fields = trimmed.split(u',');
+            if (fields.size() < 4) return std::nullopt;
+            timing.codec = fields[1].toString();
+            timing.pixelFormat = fields[2].toString();
+            const auto base = fields[3].split(u'/');
+            if (base.size() != 2) return std::nullopt;
+            timing.timeBaseNumerator = base[0].toLongLong();
+            timing.timeBaseDenominator = base[1].toLongLong();
+            if (timing.timeBaseNumerator <= 0 || timing.timeBaseDenominator <= 0)
+                return std::nullopt;
+            sawStream = true;
+        }
+    }
+    if (!sawStream) return std::nullopt;
+    std::sort(timing.presentationTimes.begin(), timing.presentationTimes.end());
+    return timing;
+}
+
+std::optional<VideoPacketTiming> probeVideoPacketTiming(const QString& path,
+                                                        const core::CancellationToken& token) {
+    const QString out =
+        runProbe({"-v", "error", "-select_streams", "v:0", "-show_entries",
+                  "stream=codec_name,pix_fmt,time_base:packet=pts", "-of", "csv", path},
+                 token);
+    return parseVideoPacketTiming(out);
+}
+
+bool isEvenlySpaced(const VideoPacketTiming& timing, int rate) {
+    const auto& times = timing.presentationTimes;
+    if (times.size() < 2 || rate <= 0 || timing.timeBaseNumerator <= 0) return false;
+    // Ticks of the time base per frame interval, exactly as a fraction.
+    const long double ticksPerFrame = static_cast<long double>(timing.timeBaseDenominator) /
+                                      (static_cast<long double>(timing.timeBaseNumerator) * rate);
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const long double offset = static_cast<long double>(times[i] - times.front()) -
+                                   static_cast<long double>(i) * ticksPerFrame;
+        if (std::fabs(offset) >= 1.0L) return false;
+    }
+    return true;
+}
+
 }  // namespace vantorel::media

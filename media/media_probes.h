@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // Questions asked of a media file before an ffmpeg command is built. One
 // ffprobe reading (probeMedia) answers them all; the small questions below
@@ -65,6 +66,34 @@ double probeDuration(const QString& path);
 
 // Nominal frame rate of the first video stream; 30 whenever it cannot be read.
 double probeFrameRate(const QString& path);
+
+// How the first video stream's frames are timed, read from its packets
+// without decoding: the codec, the pixel format, the time base and every
+// packet's presentation time in time-base units, sorted into presentation
+// order.
+struct VideoPacketTiming {
+    QString codec;        // ffprobe's name ("h264")
+    QString pixelFormat;  // "yuv420p"
+    qint64 timeBaseNumerator = 0;
+    qint64 timeBaseDenominator = 0;
+    std::vector<qint64> presentationTimes;
+};
+
+// Reads the packet timing with ffprobe. nullopt when a packet has no
+// presentation time or the stream's time base is unreadable. Throws
+// FFmpegError when ffprobe is absent or fails on the file, and
+// core::CancelledError.
+std::optional<VideoPacketTiming> probeVideoPacketTiming(
+    const QString& path, const core::CancellationToken& token = core::CancellationToken::none());
+// The reading of that probe's CSV output ("stream,…" and "packet,…" lines).
+// Exposed for tests.
+std::optional<VideoPacketTiming> parseVideoPacketTiming(const QString& ffprobeCsv);
+
+// True when the sorted presentation times lie on one even grid of `rate`
+// frames per second: each time is within one tick of the first plus a whole
+// number of frame intervals, and no frame is missing or doubled. A time base
+// that holds the interval exactly thus needs every interval equal.
+bool isEvenlySpaced(const VideoPacketTiming& timing, int rate);
 
 // Reads the shown size from ffmpeg's input description: only a "Stream ...
 // Video:" line counts, turned by the display matrix in that stream's side

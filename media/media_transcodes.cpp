@@ -2,13 +2,13 @@
 
 #include "core/app_paths.h"
 #include "core/number_format.h"
-#include "media/encoder_profile.h"
 #include "media/ffmpeg_error.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <QUuid>
 
@@ -19,17 +19,33 @@ namespace vantorel::media {
 
 namespace {
 
-// A failed or cancelled transcode leaves no half-written file behind.
-void runRemovingPartialOutput(const RunPurpose& purpose, const QStringList& args,
-                              std::optional<double> duration,
-                              const core::ProgressCallback& progress,
-                              const core::CancellationToken& token, const QString& output) {
+constexpr auto kPartialPrefix = ".partial-";
+
+// Writes the run's output under its partial name and renames it to `output`
+// once complete. A failed or cancelled transcode leaves no file behind.
+void runIntoPlace(const RunPurpose& purpose, const QStringList& args,
+                  std::optional<double> duration, const core::ProgressCallback& progress,
+                  const core::CancellationToken& token, const QString& partial,
+                  const QString& output) {
     try {
         runFFmpeg(purpose, args, duration, progress, token);
     } catch (...) {
-        QFile::remove(output);
+        QFile::remove(partial);
         throw;
     }
+    QFile::remove(output);
+    if (!QFile::rename(partial, output)) {
+        QFile::remove(partial);
+        throw FFmpegError::processFailed(
+            QStringLiteral("%1 failed: the finished file could not be moved into place.")
+                .arg(purpose.activity));
+    }
+}
+
+QString libx264Description(const EncoderProfile& profile) {
+    const qsizetype at = profile.codecArguments.indexOf(QStringLiteral("-preset"));
+    if (at < 0 || at + 1 >= profile.codecArguments.size()) return profile.encoder;
+    return QStringLiteral("%1 (preset %2)").arg(profile.encoder, profile.codecArguments[at + 1]);
 }
 
 }  // namespace
@@ -37,6 +53,60 @@ void runRemovingPartialOutput(const RunPurpose& purpose, const QStringList& args
 int cfrTargetRate(double nominalRate) {
     if (std::isnan(nominalRate)) return 30;
     return nominalRate >= 50.0 ? 60 : 30;
+}
+
+bool videoIsMasterReady(const VideoPacketTiming& timing, int targetRate, QString* reason) {
+    const auto refuse = [reason](const QString& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    if (timing.codec != QLatin1String("h264"))
+        return refuse(QStringLiteral("its video is %1, not H.264")
+                          .arg(timing.codec.isEmpty() ? QStringLiteral("unknown") : timing.codec));
+    if (timing.pixelFormat != QLatin1String("yuv420p") &&
+        timing.pixelFormat != QLatin1String("yuvj420p"))
+        return refuse(QStringLiteral("its pictures are %1, not 4:2:0").arg(timing.pixelFormat));
+    if (!isEvenlySpaced(timing, targetRate))
+        return refuse(QStringLiteral("its frames are not evenly spaced at %1fps").arg(targetRate));
+    return true;
+}
+
+QStringList cfrMasterEncodeArguments(const QString& sourcePath, const QString& outputPath,
+                                     int targetRate, const EncoderProfile& profile) {
+    QStringList args = profile.deviceArguments;
+    args << "-i" << sourcePath << profile.codecArguments;
+    if (!profile.uploadFilter.isEmpty()) args << "-vf" << profile.uploadFilter;
+    args << "-fps_mode"
+         << "cfr"
+         << "-r" << QString::number(targetRate) << "-c:a"
+         << "copy"
+         << "-movflags"
+         << "+faststart"
+         << "-y" << outputPath;
+    return args;
+}
+
+QStringList cfrMasterCopyArguments(const QString& sourcePath, const QString& outputPath) {
+    return {"-i",   sourcePath,  "-c:v",       "copy", "-c:a",
+            "copy", "-movflags", "+faststart", "-y",   outputPath};
+}
+
+QString partialPathFor(const QString& finalPath) {
+    const QFileInfo info(finalPath);
+    return info.dir().filePath(QLatin1String(kPartialPrefix) + info.fileName());
+}
+
+int removeOrphanedPartials(const QString& folder) {
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return 0;
+    int removed = 0;
+    const auto entries = dir.entryInfoList({QLatin1String(kPartialPrefix) + QLatin1Char('*')},
+                                           QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink()) continue;  // not ours to follow or remove
+        if (QFile::remove(entry.absoluteFilePath())) ++removed;
+    }
+    return removed;
 }
 
 CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
@@ -47,6 +117,7 @@ CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
     const QString output = QDir(folder).filePath(
         QStringLiteral("cfr_master_%1.mp4")
             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
+    const QString partial = partialPathFor(output);
 
     const double nominal = probeFrameRate(sourcePath);
     const int target = cfrTargetRate(nominal);
@@ -54,22 +125,39 @@ CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
                                    .arg(core::fixed(nominal, 2))
                                    .arg(target);
 
-    const EncoderProfile profile = encoderProfile(VideoCodec::h264, EncodePurpose::master);
-    QStringList args = profile.deviceArguments;
-    args << "-i" << sourcePath << profile.codecArguments;
-    if (!profile.uploadFilter.isEmpty()) args << "-vf" << profile.uploadFilter;
-    args << "-fps_mode"
-         << "cfr"
-         << "-r" << QString::number(target) << "-c:a"
-         << "copy"
-         << "-movflags"
-         << "+faststart"
-         << "-y" << output;
+    // A source already evenly timed at the target is copied: the same frames
+    // in seconds, where an encode of every frame costs minutes.
+    MasterRoute route = MasterRoute::encodeVideo;
+    QString reason;
+    try {
+        const auto timing = probeVideoPacketTiming(sourcePath, token);
+        if (!timing)
+            reason = QStringLiteral("its frames carry no readable timestamps");
+        else if (videoIsMasterReady(*timing, target, &reason))
+            route = MasterRoute::copyVideo;
+    } catch (const FFmpegError& error) {
+        reason = QStringLiteral("its frame timing could not be read (%1)").arg(error.userMessage());
+    }
+
+    QStringList args;
+    if (route == MasterRoute::copyVideo) {
+        qCInfo(lcCFR).noquote()
+            << QStringLiteral(
+                   "[CFR] Source video is H.264 at a constant %1fps — copying the "
+                   "video stream into the master")
+                   .arg(target);
+        args = cfrMasterCopyArguments(sourcePath, partial);
+    } else {
+        const EncoderProfile profile = encoderProfile(VideoCodec::h264, EncodePurpose::master);
+        qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Encoding the master with %1: %2")
+                                       .arg(libx264Description(profile), reason);
+        args = cfrMasterEncodeArguments(sourcePath, partial, target, profile);
+    }
     const std::optional<double> duration =
         durationSeconds > 0 ? std::optional<double>(durationSeconds) : std::nullopt;
-    runRemovingPartialOutput({QStringLiteral("Making the constant-frame-rate master"), {}}, args,
-                             duration, progress, token, output);
-    return {output, static_cast<double>(target)};
+    runIntoPlace({QStringLiteral("Making the constant-frame-rate master"), {}}, args, duration,
+                 progress, token, partial, output);
+    return {output, static_cast<double>(target), route == MasterRoute::copyVideo};
 }
 
 void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
@@ -77,6 +165,7 @@ void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
     const EncoderProfile profile = encoderProfile(VideoCodec::h264, EncodePurpose::proxy);
     QString videoFilter = QStringLiteral("scale='min(854,iw)':-2");
     if (!profile.uploadFilter.isEmpty()) videoFilter += ',' + profile.uploadFilter;
+    const QString partial = partialPathFor(outputPath);
     QStringList args = profile.deviceArguments;
     args << "-i" << sourcePath << profile.codecArguments << "-r"
          << "30"
@@ -94,9 +183,9 @@ void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
          << "aresample=async=1:first_pts=0"
          << "-movflags"
          << "+faststart"
-         << "-y" << outputPath;
-    runRemovingPartialOutput({QStringLiteral("Making the editing proxy"), {}}, args, std::nullopt,
-                             {}, token, outputPath);
+         << "-y" << partial;
+    runIntoPlace({QStringLiteral("Making the editing proxy"), {}}, args, std::nullopt, {}, token,
+                 partial, outputPath);
 }
 
 void checkDiskSpace(qint64 requiredBytes, qint64 availableBytes) {

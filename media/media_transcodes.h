@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/cancellation.h"
+#include "media/encoder_profile.h"
 #include "media/ffmpeg_runner.h"
+#include "media/media_probes.h"
 
 #include <QString>
 
@@ -10,15 +12,43 @@ namespace vantorel::media {
 // A constant-frame-rate master that was written.
 struct CFRMasterResult {
     QString path;
-    double frameRate = 30.0;  // 30 or 60
+    double frameRate = 30.0;   // 30 or 60
+    bool copiedVideo = false;  // the source's video stream copied, not encoded
 };
 
 // 60 for a nominal rate of 50 or more, else 30 (NaN gives 30).
 int cfrTargetRate(double nominalRate);
 
+// How a master is made from a source: its video stream copied as it is, or
+// encoded at the target rate.
+enum class MasterRoute { copyVideo, encodeVideo };
+
+// Whether the source's video already is what a master at `targetRate` must
+// be: H.264 in 4:2:0, every frame on one even grid of `targetRate` frames per
+// second as its packets' presentation times say. `reason` tells why not.
+bool videoIsMasterReady(const VideoPacketTiming& timing, int targetRate, QString* reason = nullptr);
+
+// The ffmpeg arguments of a master encoded with `profile` at `targetRate`
+// (frames duplicated or dropped onto the rate, sound copied).
+QStringList cfrMasterEncodeArguments(const QString& sourcePath, const QString& outputPath,
+                                     int targetRate, const EncoderProfile& profile);
+// The ffmpeg arguments of a master whose video and sound are copied.
+QStringList cfrMasterCopyArguments(const QString& sourcePath, const QString& outputPath);
+
+// Where an encode writes before its file is complete: a hidden
+// ".partial-<name>" beside the final file, renamed to it at the end, so a
+// killed run never leaves a broken file under a name that is read.
+QString partialPathFor(const QString& finalPath);
+// Removes the partial files of killed encodes in `folder` (their names never
+// appear in a project). At start-up only, when no encode of this data
+// folder can be running. Returns how many went.
+int removeOrphanedPartials(const QString& folder);
+
 // Writes the full-resolution H.264 master at a constant 30 or 60 fps with the
-// source audio copied, as "cfr_master_<UUID>.mp4" in the media folder.
-// Throws the runner's FFmpegError unchanged.
+// source audio copied, as "cfr_master_<UUID>.mp4" in the media folder. A
+// source whose video already is a constant 30 or 60 fps H.264 stream at the
+// target rate has its video copied; every other one is encoded (VAAPI when it
+// works, else libx264). Throws the runner's FFmpegError unchanged.
 CFRMasterResult makeCFRMaster(
     const QString& sourcePath, double durationSeconds, const core::ProgressCallback& progress = {},
     const core::CancellationToken& token = core::CancellationToken::none());

@@ -1,6 +1,7 @@
 #include "media/media_transcodes.h"
 #include "core/app_paths.h"
 #include "media/ffmpeg_error.h"
+#include "media/ffmpeg_runner.h"
 #include "media/frame_grab.h"
 #include "media/media_probes.h"
 #include "testing/media_fixtures.h"
@@ -37,6 +38,142 @@ TEST(MediaTranscodes, MasterIsConstantRateAndNeverOverwritten) {
     EXPECT_NEAR(probeFrameRate(first.path), 30.0, 0.01);
     EXPECT_TRUE(probeHasAudioStream(first.path));
     EXPECT_EQ(progress.back(), 1.0);
+}
+
+namespace {
+
+// An H.264 picture with B-frames (packets out of presentation order), sound
+// beside it; `filter` retimes the frames of a variable-rate recording.
+QString makeH264(const QString& path, int fps, const QString& filter = {}) {
+    QStringList args{"-y",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     QStringLiteral("testsrc2=size=320x240:rate=%1:duration=2").arg(fps),
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=frequency=440:duration=2"};
+    if (!filter.isEmpty())
+        args << "-vf" << filter << "-fps_mode"
+             << "passthrough";
+    args << "-c:v"
+         << "libx264"
+         << "-preset"
+         << "veryfast"
+         << "-pix_fmt"
+         << "yuv420p"
+         << "-c:a"
+         << "aac"
+         << "-shortest" << path;
+    QString error;
+    EXPECT_TRUE(fx::runFFmpeg(args, &error)) << error.toStdString();
+    return path;
+}
+
+// The decoded pictures' checksums, in order.
+QStringList frameChecksums(const QString& path) {
+    const QString out = runFFmpegCapturingOutput(
+        {"Checksumming frames", {}},
+        {"-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"}, false);
+    QStringList sums;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+        if (!line.startsWith('#')) sums << line.section(',', -1).trimmed();
+    return sums;
+}
+
+}  // namespace
+
+// A source already evenly timed at 30 or 60 fps keeps its very frames (the
+// video stream copied); a variable-rate one or another rate is encoded onto
+// even intervals.
+TEST(MediaTranscodes, MasterCopiesAnEvenlyTimedH264AndEncodesTheRest) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        int fps;
+        QString filter;
+        bool copied;
+        int target;
+    };
+    const Case cases[] = {
+        {"cfr30", 30, {}, true, 30},
+        {"cfr60", 60, {}, true, 60},
+        {"cfr25", 25, {}, false, 30},
+        // Every fifth frame dropped: 30 nominal, uneven intervals.
+        {"vfr", 30, "select='not(eq(mod(n\\,5)\\,2))'", false, 30},
+    };
+    for (const Case& c : cases) {
+        const QString source = makeH264(dir.filePath(QString(c.name) + ".mp4"), c.fps, c.filter);
+        const CFRMasterResult master = makeCFRMaster(source, 2.0);
+        EXPECT_EQ(master.copiedVideo, c.copied) << c.name;
+        EXPECT_EQ(master.frameRate, c.target) << c.name;
+        const auto timing = probeVideoPacketTiming(master.path);
+        ASSERT_TRUE(timing) << c.name;
+        EXPECT_TRUE(isEvenlySpaced(*timing, c.target)) << c.name;
+        EXPECT_TRUE(probeHasAudioStream(master.path)) << c.name;
+        if (c.copied) {
+            EXPECT_EQ(frameChecksums(master.path), frameChecksums(source)) << c.name;
+        }
+        const auto sourceTiming = probeVideoPacketTiming(source);
+        ASSERT_TRUE(sourceTiming);
+        EXPECT_EQ(isEvenlySpaced(*sourceTiming, c.target), c.copied) << c.name;
+    }
+}
+
+// Timestamps on a coarse time base (milliseconds) cannot hold 1/30 s
+// exactly: they are even when each is the nearest tick; a missing or doubled
+// frame is not.
+TEST(MediaTranscodes, EvenSpacingFollowsTheTimeBase) {
+    const auto timing = [](std::vector<qint64> times, qint64 den) {
+        VideoPacketTiming t;
+        t.timeBaseNumerator = 1;
+        t.timeBaseDenominator = den;
+        t.presentationTimes = std::move(times);
+        return t;
+    };
+    EXPECT_TRUE(isEvenlySpaced(timing({0, 33, 67, 100, 133}, 1000), 30));
+    EXPECT_FALSE(isEvenlySpaced(timing({0, 33, 100, 133}, 1000), 30));
+    EXPECT_FALSE(isEvenlySpaced(timing({0, 33, 33, 67}, 1000), 30));
+    EXPECT_TRUE(isEvenlySpaced(timing({1024, 1536, 2048}, 15360), 30));
+    EXPECT_FALSE(isEvenlySpaced(timing({1024, 1537, 2048}, 15360), 30));
+    EXPECT_FALSE(isEvenlySpaced(timing({0, 512, 1024}, 15360), 60));
+    const auto parsed = parseVideoPacketTiming(
+        "packet,1024\npacket,0\npacket,512\n"
+        "stream,h264,yuv420p,1/15360\n");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->presentationTimes, (std::vector<qint64>{0, 512, 1024}));
+    EXPECT_EQ(parsed->codec, "h264");
+    EXPECT_FALSE(parseVideoPacketTiming("packet,N/A\nstream,h264,yuv420p,1/15360\n"));
+}
+
+// While a master is encoded only its hidden partial file exists: the last
+// progress report comes once ffmpeg has ended, before the file is renamed to
+// its final name. A proxy is written the same way.
+TEST(MediaTranscodes, EncodesWriteAPartialFileAndRenameItAtTheEnd) {
+    QTemporaryDir dir;
+    const QString source = makeH264(dir.filePath("src.mp4"), 25);
+    const QDir media(core::AppPaths::mediaDir());
+    const auto names = [&](const char* pattern) {
+        return media.entryList({pattern}, QDir::Files | QDir::Hidden);
+    };
+    const QStringList mastersBefore = names("cfr_master_*.mp4");
+    QStringList partialsAtTheEnd, mastersAtTheEnd;
+    const CFRMasterResult master = makeCFRMaster(source, 2.0, [&](const core::Progress& p) {
+        if (p.fraction < 1.0) return;
+        partialsAtTheEnd = names(".partial-cfr_master_*.mp4");
+        mastersAtTheEnd = names("cfr_master_*.mp4");
+    });
+    EXPECT_EQ(partialsAtTheEnd, QStringList{QFileInfo(partialPathFor(master.path)).fileName()});
+    EXPECT_EQ(mastersAtTheEnd, mastersBefore);
+    EXPECT_TRUE(QFileInfo::exists(master.path));
+    EXPECT_TRUE(names(".partial-*").isEmpty());
+
+    const QString proxy = dir.filePath("proxy.mp4");
+    makeEditingProxy(source, proxy);
+    EXPECT_TRUE(QFileInfo::exists(proxy));
+    EXPECT_EQ(partialPathFor(proxy), dir.filePath(".partial-proxy.mp4"));
+    EXPECT_FALSE(QFileInfo::exists(partialPathFor(proxy)));
 }
 
 TEST(MediaTranscodes, ProxyIsAtMost854Wide) {

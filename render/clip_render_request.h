@@ -64,6 +64,11 @@ struct ClipRenderRequest {
     // A finished ASS caption script to burn in instead of generating one from
     // `captions` (callers that prepared their own script, such as tests).
     std::optional<QString> captionScriptPath;
+    // For the render's log only: the rate of the project's constant-frame-rate
+    // master when it is ready, and whether the project has an editing proxy
+    // (which renders never read).
+    std::optional<double> cfrMasterFrameRate;
+    bool projectHasEditingProxy = false;
 };
 
 }  // namespace vantorel::render
