@@ -1,6 +1,7 @@
 #include "media/editing_media_service.h"
 #include "core/database_service.h"
 #include "media/media_probes.h"
+#include "testing/console_lines.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -135,4 +136,19 @@ TEST_F(EditingMediaTest, EncodeFailureIsRecordedOnTheRow) {
     EXPECT_FALSE(QFileInfo::exists(EditingMediaService::proxyPath(unsaved.id)));
     core::Project noSource = core::Project::create("Missing", dir_.filePath("missing.mp4"), 1);
     EXPECT_THROW(EditingMediaService::prepareEditingProxy(noSource), ProxyError);
+}
+
+// A row that cannot be read is left alone without a word: nothing is encoded
+// for it and nothing is written over it.
+TEST_F(EditingMediaTest, AnUnreadableRowIsPassedOverSilently) {
+    core::Project project = savedProject();
+    core::DatabaseService::shared().write([&](core::SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE project SET duration = 'long' WHERE id = ?"),
+                  {core::DatabaseService::storedUuid(project.id)});
+    });
+    ASSERT_THROW(core::DatabaseService::shared().fetchProject(project.id), core::DatabaseError);
+    vantorel::testing::ConsoleLines lines;
+    EXPECT_NO_THROW(EditingMediaService::prepareEditingProxy(project));
+    EXPECT_FALSE(QFileInfo::exists(EditingMediaService::proxyPath(project.id)));
+    EXPECT_EQ(lines.starting(QStringLiteral("[EditingMedia]")), QStringList());
 }
