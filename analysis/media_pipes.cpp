@@ -3,6 +3,7 @@
 #include "analysis/analysis_error.h"
 #include "analysis/analysis_logging.h"
 #include "media/ffmpeg_error.h"
+#include "media/ffmpeg_failure.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
 #include "platform/frame_assembler.h"
@@ -67,8 +68,10 @@ core::ProcessResult run(const QString& activity, const QStringList& arguments,
         throw AnalysisError(error.detail());
     }
     if (!result.started) {
+        qCWarning(lcAnalysis).noquote() << "[Scan] ffmpeg did not start:" << result.errorString;
         throw AnalysisError(
-            QStringLiteral("ffmpeg could not be started: %1").arg(result.errorString));
+            QStringLiteral("ffmpeg could not be started, so the video cannot be "
+                           "analysed; try again."));
     }
     return result;
 }
@@ -259,14 +262,37 @@ std::vector<double> keyFramesBefore(const QString& path, const std::vector<doubl
     return keys;
 }
 
-AnalysisError undecodable(const QByteArray& standardError) {
-    return AnalysisError(QStringLiteral("The video could not be decoded for analysis: %1")
-                             .arg(lastLine(standardError)));
+// A read that gave nothing: the user reads the sentence for its cause in our
+// words, the log keeps ffmpeg's.
+AnalysisError undecodable(const QString& activity, const QString& path,
+                          const QByteArray& standardError) {
+    const QString log = QString::fromUtf8(standardError).trimmed();
+    qCWarning(lcAnalysis).noquote() << "[Scan]" << activity << "gave nothing:" << log;
+    media::FFmpegFailure::RunFiles files;
+    files.inputs << path;
+    return AnalysisError(media::FFmpegFailure::sentence(log, activity, files));
 }
+
+// The picture scans look at frames at most 256 px wide, and the motion
+// measure needs 12 px on each side of them: a picture below 16 px on a side,
+// or more than 16 times as wide as tall (or tall as wide), leaves too little.
+constexpr int kMinPictureSide = 16;
+constexpr int kMaxPictureAspect = 16;
 
 void requirePicture(const MediaInfo& info) {
     if (!info.hasVideo || info.width <= 0 || info.height <= 0) {
         throw AnalysisError(QStringLiteral("The file has no picture to analyse."));
+    }
+    const int shorter = std::min(info.width, info.height);
+    const int longer = std::max(info.width, info.height);
+    if (shorter < kMinPictureSide || longer > shorter * kMaxPictureAspect) {
+        qCWarning(lcAnalysis) << "[Scan] picture of" << info.width << "x" << info.height
+                              << "is too small to analyse";
+        throw AnalysisError(QStringLiteral("The picture of this video (%1 × %2 pixels) is too "
+                                           "small or too narrow to analyse; choose a video "
+                                           "with a larger picture.")
+                                .arg(info.width)
+                                .arg(info.height));
     }
 }
 
@@ -281,9 +307,8 @@ MediaInfo probeMedia(const QString& path, const core::CancellationToken& token) 
             throw AnalysisError(
                 QStringLiteral("ffprobe was not found, so the video cannot be analysed."));
         }
-        const QString detail = error.detail().trimmed();
-        throw AnalysisError(QStringLiteral("The file could not be read for analysis: %1")
-                                .arg(detail.section(QLatin1Char('\n'), -1).trimmed()));
+        // The sentence is the media engine's own; ffprobe's words went to the log.
+        throw AnalysisError(error.userMessage());
     }
     MediaInfo info;
     info.duration = probed.duration;
@@ -349,7 +374,9 @@ int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& r
         settleStills(*stills, own, carried);
     }
     if (!result.succeeded()) {
-        if (count == 0) throw undecodable(result.standardError);
+        if (count == 0)
+            throw undecodable(QStringLiteral("Reading the video's frames"), path,
+                              result.standardError);
         qCWarning(lcAnalysis) << "[Scan] decoding stopped early after" << count
                               << "frames:" << lastLine(result.standardError);
     }
@@ -504,7 +531,8 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
             if (unsettled[i]) carriedStills[i].reset();
         settleStills(*stills, ownStills, carriedStills);
     }
-    if (delivered == 0 && !stoppedEarly.empty()) throw undecodable(firstError);
+    if (delivered == 0 && !stoppedEarly.empty())
+        throw undecodable(QStringLiteral("Reading the video's frames"), path, firstError);
     for (const auto& line : stoppedEarly)
         qCWarning(lcAnalysis) << "[Scan] decoding stopped early," << line;
     return delivered;
@@ -568,10 +596,9 @@ std::vector<platform::ImageFrame> grabFrames(const QString& path, const MediaInf
     const auto result = run(
         QStringLiteral("Reading frames of the video"), arguments,
         [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
-    if (!result.succeeded() && frames.empty()) {
-        throw AnalysisError(QStringLiteral("The video could not be decoded for analysis: %1")
-                                .arg(lastLine(result.standardError)));
-    }
+    if (!result.succeeded() && frames.empty())
+        throw undecodable(QStringLiteral("Reading frames of the video"), path,
+                          result.standardError);
     return frames;
 }
 
@@ -612,8 +639,7 @@ void streamPcm(const QString& path, int sampleRate,
         const QString reason = lastLine(result.standardError);
         // A file without a sound stream leaves ffmpeg with nothing to write.
         if (reason.contains(QLatin1String("does not contain any stream"))) return;
-        throw AnalysisError(
-            QStringLiteral("The sound could not be decoded for analysis: %1").arg(reason));
+        throw undecodable(QStringLiteral("Reading the sound"), path, result.standardError);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -350,6 +351,57 @@ TEST(MediaPipes, UnreadableFilesGiveClearErrors) {
     MediaInfo info;
     EXPECT_THROW(readFrames(junk, info, {}, [](int, double, const auto&) {}), AnalysisError);
     EXPECT_THROW(readPcm(junk, 16000), AnalysisError);
+    // Each is one sentence in our words naming the file; ffmpeg's lines stay
+    // in the log.
+    for (const auto& attempt : std::vector<std::function<void()>>{[&] { probeMedia(junk); },
+                                                                  [&] { readPcm(junk, 16000); }}) {
+        try {
+            attempt();
+            ADD_FAILURE() << "read";
+        } catch (const AnalysisError& error) {
+            const QString message = error.userMessage();
+            EXPECT_TRUE(message.contains("\"junk.mp4\" can't be read")) << message.toStdString();
+            EXPECT_FALSE(message.contains("Invalid data found")) << message.toStdString();
+            EXPECT_FALSE(message.contains('\n'));
+        }
+    }
+}
+
+// Videos too small or too short for the picture scans: a sentence in our
+// words before any decoder or OpenCV runs into them.
+TEST(MediaPipes, PicturesTooSmallToAnalyseAreSaidToBe) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* source;
+        const char* size;
+    } cases[] = {
+        {"1x1.mp4", "color=c=red:size=2x2:rate=25:duration=2,scale=1:1", "1 × 1"},
+        {"2x2.mp4", "testsrc2=size=2x2:rate=25:duration=2", "2 × 2"},
+        {"wide.mp4", "testsrc2=size=16000x64:rate=25:duration=1", "16000 × 64"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(
+            vantorel::testing::runFFmpeg({"-v", "error", "-f", "lavfi", "-i", c.source, "-c:v",
+                                          "libx264", "-pix_fmt", "yuv444p", "-y", path}));
+        const MediaInfo info = probeMedia(path);
+        FrameRequest request;
+        request.grid = {2.0, 1, 1};
+        request.maxWidth = 256;
+        request.format = vantorel::platform::PixelFormat::Gray8;
+        try {
+            readFramesInParts(path, info, request, {2, 2}, [](int, double, const auto&) {});
+            ADD_FAILURE() << "read";
+        } catch (const AnalysisError& error) {
+            EXPECT_EQ(error.userMessage().toStdString(),
+                      QStringLiteral("The picture of this video (%1 pixels) is too small or too "
+                                     "narrow to analyse; choose a video with a larger picture.")
+                          .arg(QString::fromUtf8(c.size))
+                          .toStdString());
+        }
+    }
 }
 
 TEST(MediaPipes, CancellingStopsTheDecoder) {

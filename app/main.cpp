@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
                            "finished."));
         return 1;
     }
+    if (const QString message = instance.guardUnavailableMessage(); !message.isEmpty()) {
+        qCWarning(lcApp).noquote() << "[Vantorel] No single-instance guard; not started";
+        QMessageBox::warning(nullptr, QStringLiteral("Vantorel"), message);
+        return 1;
+    }
 
     vantorel::app::VantorelApp vantorel(vantorel::app::LaunchOptions::parse(arguments));
     QObject::connect(&instance, &vantorel::platform::SingleInstance::messageReceived, &vantorel,

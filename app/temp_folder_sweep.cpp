@@ -73,7 +73,7 @@ Result sweep(const QString& folder, const QStringList& exportFolders) {
     // megabytes, would otherwise wait for a later export there to find it a
     // day old.
     for (const QString& exports : exportFolders)
-        result.removedPartials += exporting::OutputFiles::removeAbandonedPartials(exports, 0);
+        result.removedPartials += exporting::OutputFiles::removeOrphanedPartials(exports);
     if (result.removedPartials > 0)
         qCInfo(lcApp).noquote() << QStringLiteral(
                                        "[Vantorel] Removed %1 partial export file(s) left by "

@@ -22,9 +22,9 @@ struct Result {
 };
 
 // Sweeps `folder` (the application's temporary folder when empty), then
-// removes the partial files of exports and montages in `exportFolders`
-// whatever their age: the application runs once per data folder, so at its
-// start none of them is being written.
+// removes the partial files of exports and montages in `exportFolders` whose
+// maker is gone (OutputFiles::removeOrphanedPartials): another Vantorel on
+// another data folder may be exporting to the same folder.
 Result sweep(const QString& folder = {}, const QStringList& exportFolders = {});
 
 // The folders exports and montages write to: the export settings' folder and

@@ -12,6 +12,7 @@
 #include "testing/media_fixtures.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -26,6 +27,8 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace vantorel;
 namespace Sweep = vantorel::app::TempFolderSweep;
@@ -128,21 +131,46 @@ TEST(TempFolderSweepTest, AKilledRendersScratchGoesAtTheNextStart) {
 }
 
 // A killed export's or montage's partial files (hidden, often hundreds of
-// megabytes) go from the export folders at the next start whatever their age;
-// the user's files stay, and nothing goes while another process may be
-// exporting there.
+// megabytes) go from the export folders at the next start; the user's files
+// stay, and nothing goes while another process may be exporting there.
+// Another Vantorel (another data folder) exporting to the same folder keeps
+// its partial: one goes only when the process named in it is gone, or, when
+// that cannot be told, after a day untouched.
 TEST(TempFolderSweepTest, AKilledExportsPartialFilesGoAtTheNextStart) {
     QTemporaryDir root;
     const QDir temp(root.filePath("temp"));
     ASSERT_TRUE(QDir().mkpath(temp.path()));
     const QDir chosen(root.filePath("My Exports"));
     const QDir fallback(root.filePath("exports"));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 running = ::getppid();  // another process exporting meanwhile
+    const auto named = [](const QDir& dir, const QString& prefix, qint64 pid, const char* rest) {
+        return dir.filePath(QStringLiteral("%1.vantorel-part-p%2-%3")
+                                .arg(prefix)
+                                .arg(pid)
+                                .arg(QLatin1String(rest)));
+    };
     const QStringList partials{
-        chosen.filePath(".vantorel-part-1b2c.mp4"), chosen.filePath("temp_.vantorel-part-3d4e.mp4"),
-        chosen.filePath("tmp_bookend_5f6a.mp4"), fallback.filePath(".vantorel-part-7b8c.mov")};
+        named(chosen, {}, gone, "1b2c.mp4"), named(chosen, "temp_", gone, "3d4e.mp4"),
+        chosen.filePath("tmp_bookend_5f6a.mp4"), fallback.filePath(".vantorel-part-7b8c.mov"),
+        named(fallback, {}, running, "9d0e.mp4")};
+    // Made a day ago: no maker named, or one whose process id runs again.
+    const QStringList old{partials[2], partials[3], partials[4]};
     const QStringList kept{chosen.filePath("Talk.mp4"), chosen.filePath("Talk.srt"),
                            fallback.filePath("Montage.mp4")};
-    for (const QString& path : partials + kept) ASSERT_TRUE(write(path, 100));
+    const QStringList inUse{named(chosen, {}, running, "a1b2.mp4"),
+                            fallback.filePath(".vantorel-part-c3d4.mp4")};
+    for (const QString& path : partials + kept + inUse) ASSERT_TRUE(write(path, 100));
+    for (const QString& path : old) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-2),
+                                     QFileDevice::FileModificationTime));
+    }
 
     {
         QLockFile other(temp.filePath(".in-use-424242.lock"));  // a live process exporting
@@ -153,9 +181,9 @@ TEST(TempFolderSweepTest, AKilledExportsPartialFilesGoAtTheNextStart) {
     }
     const auto result = Sweep::sweep(temp.path(), {chosen.path(), fallback.path()});
     EXPECT_FALSE(result.skipped);
-    EXPECT_EQ(result.removedPartials, 4);
+    EXPECT_EQ(result.removedPartials, 5);
     for (const QString& path : partials) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
-    for (const QString& path : kept) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    for (const QString& path : kept + inUse) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }
 
 // A killed master or proxy encode leaves its partial file (named as the

@@ -114,10 +114,13 @@ void VantorelApp::finishDatabaseSetUp(const QString& error) {
         // Shown once; analyses stay off because nothing could be saved.
         qCWarning(lcApp).noquote() << "[Vantorel] Project store unavailable:" << error;
         AppState::shared().setStoreAvailable(false);
-        // A damaged store is open to read what it can; the sentence says what to do.
-        const bool damagedButOpen = core::DatabaseService::shared().isOpen();
+        // A damaged store is open to read what it can; the sentence says what
+        // to do. A newer version's store is open to read only, as it says.
+        const auto& store = core::DatabaseService::shared();
+        const bool damagedButOpen = store.isOpen() && !store.isReadOnly();
         ui::AppErrorHandler::shared().showError(ui::AppError::generic(
-            damagedButOpen
+            store.isReadOnly() ? error
+            : damagedButOpen
                 ? tr("%1\n\nAnalyses are off until the library is mended.").arg(error)
                 : tr("Vantorel could not open its project store, so analyses are off until it "
                      "can.\n\n%1")

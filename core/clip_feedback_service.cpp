@@ -45,8 +45,8 @@ void ClipFeedbackService::recordEvent(ClipFeedback::EventType type, const Clip& 
         if (!database->isOpen()) return;
         try {
             database->insertClipFeedback(event);
-        } catch (const DatabaseError& error) {
-            qCWarning(lcDb).noquote() << "[DB] clip feedback not stored:" << error.userMessage();
+        } catch (const DatabaseError&) {
+            // Best effort: an event that cannot be stored is dropped.
         }
     });
 }
@@ -59,9 +59,8 @@ QHash<QString, double> ClipFeedbackService::learnedSignalPreferences() {
     std::vector<ClipFeedback> events;
     try {
         events = database_.fetchAllClipFeedback();
-    } catch (const DatabaseError& error) {
-        qCWarning(lcDb).noquote() << "[DB] clip feedback could not be read:" << error.userMessage();
-        return {};
+    } catch (const DatabaseError&) {
+        return {};  // no learned preferences: scoring keeps its own weights
     }
     return computeSignalPreferences(events);
 }

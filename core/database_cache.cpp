@@ -25,6 +25,10 @@ const QString kPurgeMigration = QStringLiteral("v21_project_chapters");
 const QString kPurgeKey = QStringLiteral("legacyTranscriptCachePurge");
 const QString kPurgePending = QStringLiteral("pending");
 const QString kPurgeDone = QStringLiteral("done");
+// When the store was marked: the purge takes only the rows written before
+// then, so one that could not run at that start never takes transcripts made
+// since.
+const QString kPurgeMarkedAtKey = QStringLiteral("legacyTranscriptCachePurgeMarkedAt");
 
 QString payloadText(const TranscriptSegments& segments) {
     QJsonObject payload;
@@ -211,6 +215,11 @@ void DatabaseService::markLegacyCachePurge(SqlConnection& connection) {
         connection.execute(
             QStringLiteral("INSERT OR IGNORE INTO storeMeta (key, value) VALUES (?, ?)"),
             {kPurgeKey, needed ? kPurgePending : kPurgeDone});
+        if (needed) {
+            connection.execute(
+                QStringLiteral("INSERT OR IGNORE INTO storeMeta (key, value) VALUES (?, ?)"),
+                {kPurgeMarkedAtKey, storedDate(QDateTime::currentDateTimeUtc())});
+        }
         connection.execute(QStringLiteral("COMMIT"));
     } catch (...) {
         connection.rollbackQuietly();
@@ -226,12 +235,23 @@ void DatabaseService::purgeLegacyTranscriptCache() {
                 c.query(QStringLiteral("SELECT value FROM storeMeta WHERE key = ?"), {kPurgeKey});
             if (!state.next() || state.text(0) != kPurgePending) return std::nullopt;
         }
+        // A mark without its time comes from an earlier build: every row goes.
+        std::optional<QString> markedAt;
+        {
+            auto mark = c.query(QStringLiteral("SELECT value FROM storeMeta WHERE key = ?"),
+                                {kPurgeMarkedAtKey});
+            if (mark.next()) markedAt = mark.text(0);
+        }
+        const QString which = markedAt ? QStringLiteral(" WHERE createdAt < ?") : QString();
+        const std::vector<SqlValue> bound =
+            markedAt ? std::vector<SqlValue>{*markedAt} : std::vector<SqlValue>{};
         qint64 rows = 0;
         {
-            auto cursor = c.query(QStringLiteral("SELECT COUNT(*) FROM transcriptCache"));
+            auto cursor =
+                c.query(QStringLiteral("SELECT COUNT(*) FROM transcriptCache") + which, bound);
             if (cursor.next()) rows = cursor.int64(0);
         }
-        c.execute(QStringLiteral("DELETE FROM transcriptCache"));
+        c.execute(QStringLiteral("DELETE FROM transcriptCache") + which, bound);
         c.execute(QStringLiteral("UPDATE storeMeta SET value = ? WHERE key = ?"),
                   {kPurgeDone, kPurgeKey});
         return rows;

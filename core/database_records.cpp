@@ -5,6 +5,10 @@
 #include "core/logging.h"
 #include "core/record_coding.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace vantorel::core {
 
 namespace {
@@ -224,10 +228,32 @@ const QString& selectProjects() {
     return sql;
 }
 
+// The clip's columns, then the length of its project's source.
 const QString& selectClips() {
     static const QString sql =
-        QStringLiteral("SELECT %1 FROM clip").arg(columnList(Clip::allColumns()));
+        QStringLiteral(
+            "SELECT %1, (SELECT duration FROM project WHERE project.id = clip.projectId) FROM clip")
+            .arg(columnList(Clip::allColumns()));
     return sql;
+}
+
+// A stored range reaching outside its source (a hand-edited or damaged store)
+// is brought inside it, as the render brings a stored crop inside the frame:
+// a start before 0 becomes 0 and an end past the source its end. A montage's
+// range is its own rendered file's, not the source's.
+void clampIntoSource(Clip& clip, SqlCursor& r, int lengthColumn) {
+    if (clip.isMontage) return;
+    const auto inside = [](double at, double high) {
+        if (std::isnan(at)) return 0.0;
+        return std::clamp(at, 0.0, high);
+    };
+    double length = std::numeric_limits<double>::infinity();
+    if (r.columnCount() > lengthColumn && !r.isNull(lengthColumn)) {
+        const double stored = r.real(lengthColumn);
+        if (std::isfinite(stored) && stored > 0.0) length = stored;
+    }
+    clip.startTime = inside(clip.startTime, length);
+    clip.endTime = inside(clip.endTime, length);
 }
 
 const QString kFeedbackColumns = QStringLiteral(
@@ -359,6 +385,7 @@ Clip DatabaseService::readClip(SqlCursor& r) {
     c.salientX = rows::optReal(r, 24, "salientX");
     c.salientY = rows::optReal(r, 25, "salientY");
     c.hookCardJSON = rows::optText(r, 26, "hookCardJSON");
+    clampIntoSource(c, r, 27);
     return c;
 }
 

@@ -19,6 +19,25 @@ const QString kNotOpen = QStringLiteral(
     "The project database is not open, so nothing could be saved. Restart Vantorel; if this "
     "keeps happening, check that the folder \"Vantorel.ai\" in your data folder can be written.");
 
+// A store whose migrations name one this build does not know has a schema
+// this build cannot fill (a column added as NOT NULL, say): it is read, never
+// written, so nothing is left half-saved.
+const QString kMadeByNewerVersion = QStringLiteral(
+    "This library was made by a newer version of Vantorel, so this version opens it read-only: "
+    "nothing can be saved or analysed until you update Vantorel.");
+
+// The applied migrations of the store that this build does not know.
+QStringList unknownMigrations(SqlConnection& connection, const QStringList& known) {
+    if (!connection.tableNames().contains(QStringLiteral("schema_migrations"))) return {};
+    QStringList unknown;
+    auto cursor = connection.query(QStringLiteral("SELECT identifier FROM schema_migrations"));
+    while (cursor.next()) {
+        const QString id = cursor.text(0);
+        if (!known.contains(id)) unknown << id;
+    }
+    return unknown;
+}
+
 QString savepointName(int depth) {
     return QStringLiteral("vantorel_write_%1").arg(depth);
 }
@@ -278,6 +297,7 @@ void DatabaseService::open(const QString& path, const DatabaseOpenOptions& optio
         std::lock_guard lock(mutex_);
         connection_.reset();
         writeDepth_ = 0;
+        readOnly_ = false;
         std::unique_ptr<SqlConnection> connection;
         try {
             connection = SqlConnection::open(path);
@@ -295,6 +315,27 @@ void DatabaseService::open(const QString& path, const DatabaseOpenOptions& optio
             throw DatabaseError(
                 storeReadFailureMessage(error.resultCode(), path, error.userMessage()),
                 error.resultCode());
+        }
+        QStringList unknown;
+        try {
+            unknown = unknownMigrations(*connection, migrator().identifiers());
+            if (!unknown.isEmpty())
+                connection->executeScript(QStringLiteral("PRAGMA query_only = ON"));
+        } catch (const DatabaseError& error) {
+            qCWarning(lcDb).noquote() << "[DB] reading the store failed:" << error.userMessage();
+            throw DatabaseError(
+                storeReadFailureMessage(error.resultCode(), path, error.userMessage()),
+                error.resultCode());
+        }
+        if (!unknown.isEmpty()) {
+            qCWarning(lcDb).noquote()
+                << QStringLiteral(
+                       "[DB] the store names migrations this build does not know (%1); opened "
+                       "read-only")
+                       .arg(unknown.join(QStringLiteral(", ")));
+            connection_ = std::move(connection);
+            readOnly_ = true;
+            throw DatabaseError(kMadeByNewerVersion);
         }
         // Stored before the migrations run: a failed migration leaves the
         // store open with the schema reached so far.
@@ -325,6 +366,12 @@ void DatabaseService::close() {
     std::lock_guard lock(mutex_);
     connection_.reset();
     writeDepth_ = 0;
+    readOnly_ = false;
+}
+
+bool DatabaseService::isReadOnly() const {
+    std::lock_guard lock(mutex_);
+    return connection_ != nullptr && readOnly_;
 }
 
 bool DatabaseService::isOpen() const {
@@ -354,6 +401,7 @@ SqlConnection& DatabaseService::connectionLocked() {
 
 void DatabaseService::requireOpenForWrite() const {
     if (!connection_) throw DatabaseError(kNotOpen);
+    if (readOnly_) throw DatabaseError(kMadeByNewerVersion);
 }
 
 void DatabaseService::beginWrite() {

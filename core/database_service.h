@@ -70,9 +70,14 @@ public:
     // setUpError().
     void setUp(const QString& path = databasePath());
     // Opens a store at a given path (tests, tools). Throws DatabaseError.
+    // A store made by a newer version (its migrations name one this build
+    // does not know) stays open read-only: the throw says so, reads work and
+    // every write throws that sentence.
     void open(const QString& path, const DatabaseOpenOptions& options = {});
     void close();
     bool isOpen() const;
+    // True when the open store was made by a newer version (see open()).
+    bool isReadOnly() const;
     QString path() const;
     std::optional<QString> setUpError() const;
 
@@ -210,6 +215,7 @@ private:
     std::unique_ptr<SqlConnection> connection_;
     std::optional<QString> setUpError_;
     int writeDepth_ = 0;
+    bool readOnly_ = false;
 };
 
 template <typename Work>

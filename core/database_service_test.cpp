@@ -1,6 +1,7 @@
 #include "core/database_service.h"
 #include "core/clip_feedback_service.h"
 #include "core/json.h"
+#include "testing/console_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,78 @@ TEST_F(StoreTest, FailedMigrationStopsAndKeepsEarlierOnes) {
     EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v7_clip_is_custom_repair"));
 }
 
+// A newer Vantorel recorded a migration this build does not know and rebuilt
+// the project table with a column that must be filled. Writing a project
+// row would fail half-way; the store is read, never written.
+TEST_F(StoreTest, AStoreMadeByANewerVersionIsReadOnly) {
+    openStore();
+    const auto stored = addProject();
+    db.close();
+    {
+        auto c = SqlConnection::open(path);
+        QString table = std::get<QString>(
+            c->fetchAll(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'project'"))
+                .at(0)
+                .at(0));
+        table.replace(QStringLiteral("CREATE TABLE project"), QStringLiteral("CREATE TABLE newer"));
+        table.chop(1);
+        table += QStringLiteral(", ownerId TEXT NOT NULL)");
+        c->executeScript(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        c->executeScript(table);
+        c->executeScript(QStringLiteral(
+            "INSERT INTO newer SELECT *, 'owner' FROM project; DROP TABLE project; ALTER TABLE "
+            "newer RENAME TO project"));
+        c->execute(QStringLiteral("INSERT INTO schema_migrations (identifier) VALUES (?)"),
+                   {QStringLiteral("v25_project_owner")});
+    }
+    const auto fileBytes = [&] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    const QByteArray before = fileBytes();
+
+    try {
+        db.setUp(path);
+        FAIL() << "the store opened as if it were this version's";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(
+            error.userMessage().contains(QStringLiteral("made by a newer version of Vantorel")))
+            << error.userMessage().toStdString();
+    }
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_TRUE(db.isReadOnly());
+    ASSERT_TRUE(db.setUpError().has_value());
+    EXPECT_TRUE(db.setUpError()->contains(QStringLiteral("newer version")));
+    const auto projects = db.fetchAllProjects();
+    ASSERT_EQ(projects.size(), 1U);
+    EXPECT_EQ(projects.front().id, stored.id);
+
+    for (const auto& [name, write] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"a new project", [&] { addProject(QStringLiteral("/videos/b.mp4")); }},
+             {"a title",
+              [&] {
+                  db.updateProjectTitle(stored.id, QStringLiteral("Renamed"),
+                                        QDateTime::currentDateTimeUtc());
+              }},
+             {"a clip", [&] { db.saveClip(makeClip(stored.id, 10)); }}}) {
+        SCOPED_TRACE(name);
+        try {
+            write();
+            ADD_FAILURE() << "written";
+        } catch (const DatabaseError& error) {
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("newer version")))
+                << error.userMessage().toStdString();
+            EXPECT_FALSE(error.userMessage().contains(QStringLiteral("constraint")));
+        }
+    }
+    // Not even a statement run inside a read changes the file.
+    EXPECT_THROW(db.read([](SqlConnection& c) { c.execute(QStringLiteral("DELETE FROM clip")); }),
+                 DatabaseError);
+    db.close();
+    EXPECT_EQ(fileBytes(), before);
+}
+
 // Run in a child process by the case below: opens the store named by the
 // environment and reports the outcome. Skipped in an ordinary test run.
 TEST(StoreOpenProbe, OpensTheStoreNamedByTheEnvironment) {
@@ -483,6 +556,45 @@ TEST_F(StoreTest, ClipsOrderedAndListSaveIsAllOrNothing) {
     EXPECT_FALSE(db.deleteClip(clips[0].id));
 }
 
+// Ranges a hand-edited or damaged store holds come back inside the source
+// (300 s here), in both reads; a montage keeps the range of its own file.
+TEST_F(StoreTest, StoredRangesOutsideTheSourceAreReadInsideIt) {
+    openStore();
+    const auto p = addProject();
+    const struct {
+        const char* name;
+        double start, end;
+        bool montage;
+        double readStart, readEnd;
+    } cases[] = {
+        {"a start before the source", -30, 5, false, 0, 5},
+        {"an end past the source", 280, 340, false, 280, 300},
+        {"both", -1, 301, false, 0, 300},
+        {"inside", 10, 40, false, 10, 40},
+        {"a montage", 0, 320, true, 0, 320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clip = makeClip(p.id, 0);
+        clip.isMontage = c.montage;
+        db.saveClip(clip);
+        db.write([&](SqlConnection& sql) {
+            sql.execute(QStringLiteral("UPDATE clip SET startTime = ?, endTime = ? WHERE id = ?"),
+                        {c.start, c.end, DatabaseService::storedUuid(clip.id)});
+        });
+        const auto one = db.fetchClip(clip.id);
+        ASSERT_TRUE(one.has_value());
+        EXPECT_DOUBLE_EQ(one->startTime, c.readStart);
+        EXPECT_DOUBLE_EQ(one->endTime, c.readEnd);
+        for (const auto& listed : db.fetchClips(p.id)) {
+            if (listed.id != clip.id) continue;
+            EXPECT_DOUBLE_EQ(listed.startTime, c.readStart);
+            EXPECT_DOUBLE_EQ(listed.endTime, c.readEnd);
+        }
+        db.deleteClip(clip.id);
+    }
+}
+
 TEST_F(StoreTest, UnreadableRowsFailTheFetch) {
     openStore();
     const auto p = addProject();
@@ -696,10 +808,17 @@ TEST_F(StoreTest, BestTranscriptForSourcePrefersLongestAndSkipsEditorRows) {
 
 TEST_F(StoreTest, LegacyPurgeRunsOnce) {
     QSettings().remove(QStringLiteral("didNukeLegacyCacheV21"));
+    openStore(QStringLiteral("v20_clip_audio_adjustments"));
+    db.close();
     openStore();
     const auto p = addProject();
     db.saveTranscriptSegments(p.id, transcript("we poured it", {}), "editorEdit",
                               TranscriptCacheSource::editorEdit);
+    // A row of the older store: written before the store reached the format.
+    db.write([](SqlConnection& c) {
+        c.execute(
+            QStringLiteral("UPDATE transcriptCache SET createdAt = '2024-01-01 00:00:00.000'"));
+    });
     db.close();
     DatabaseOpenOptions purge;
     purge.purgeLegacyCache = true;
@@ -712,6 +831,26 @@ TEST_F(StoreTest, LegacyPurgeRunsOnce) {
     db.open(path, purge);
     EXPECT_EQ(count("transcriptCache"), 1);
     QSettings().remove(QStringLiteral("didNukeLegacyCacheV21"));
+}
+
+// A first start whose purge did not get to run (a busy store, a kill) leaves
+// it pending; the transcripts made after that start are no legacy rows, and
+// the purge that runs at a later start keeps them.
+TEST_F(StoreTest, APendingPurgeKeepsTranscriptsMadeSinceTheStoreWasMarked) {
+    const QString flag = QStringLiteral("didNukeLegacyCacheV21");
+    QSettings().remove(flag);
+    openStore();  // the first start, without its purge
+    const auto p = addProject();
+    db.saveTranscriptSegments(p.id, transcript("we poured it", {}), "editorEdit",
+                              TranscriptCacheSource::editorEdit);
+    db.close();
+    DatabaseOpenOptions purge;
+    purge.purgeLegacyCache = true;
+    db.open(path, purge);
+    EXPECT_EQ(count("transcriptCache"), 1);
+    ASSERT_TRUE(db.loadLatestTranscript(p.id).has_value());
+    EXPECT_EQ(db.loadLatestTranscript(p.id)->front().text, QStringLiteral("we poured it"));
+    QSettings().remove(flag);
 }
 
 // The purge is the store's own: a settings folder reset or a data folder moved
@@ -899,6 +1038,26 @@ TEST_F(StoreTest, LearnedPreferencesFromStoredEvents) {
         c.execute(QStringLiteral("UPDATE clipFeedback SET eventType = 'liked' WHERE rowid = 1"));
     });
     EXPECT_TRUE(service.learnedSignalPreferences().isEmpty());  // an unreadable row
+}
+
+// Feedback is best effort: an event that cannot be stored (its project is
+// gone) is dropped and an unreadable log reads as none, both without a word.
+TEST_F(StoreTest, FeedbackFailuresAreDroppedSilently) {
+    openStore();
+    const auto p = addProject();
+    ClipFeedbackService service(db);
+    vantorel::testing::ConsoleLines lines;
+    service.recordEvent(ClipFeedback::EventType::deleted, makeClip(p.id, 0), QUuid::createUuid());
+    service.waitForPendingEvents();
+    EXPECT_EQ(count(QStringLiteral("clipFeedback")), 0);
+
+    service.recordEvent(ClipFeedback::EventType::deleted, makeClip(p.id, 0), p.id);
+    service.waitForPendingEvents();
+    db.write([](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE clipFeedback SET eventType = 'liked'"));
+    });
+    EXPECT_TRUE(service.learnedSignalPreferences().isEmpty());
+    EXPECT_EQ(lines.starting(QStringLiteral("[DB]")), QStringList());
 }
 
 // ---- Many threads and change notifications ---------------------------------------

@@ -27,6 +27,11 @@ public:
         kept_.append(data);
         if (kept_.size() > request_.maxKeptStderrBytes) {
             kept_.remove(0, kept_.size() - request_.maxKeptStderrBytes);
+            // The cut falls inside a line, whose tail would read as a line of
+            // its own (":0: Invalid data ..." of "Error while decoding stream
+            // #0:0: Invalid data ..."): the kept text starts at a whole line.
+            const qsizetype newline = kept_.indexOf('\n');
+            if (newline >= 0) kept_.remove(0, newline + 1);
         }
         if (!request_.onStderrLine) return;
         pending_.append(data);

@@ -27,7 +27,8 @@ struct ProcessRequest {
 
     // Streaming consumers. When onStdout is set, standard output is handed over
     // in chunks as it arrives and not kept in the result. Standard error is
-    // always kept (bounded to its last maxKeptStderrBytes) and, when
+    // always kept (bounded to its last maxKeptStderrBytes, from the start of
+    // a line when the bound cut one) and, when
     // onStderrLine is set, also handed over line by line ('\n' or '\r' ends a line).
     std::function<void(const QByteArray& chunk)> onStdout;
     std::function<void(const QString& line)> onStderrLine;

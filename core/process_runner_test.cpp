@@ -97,3 +97,22 @@ TEST(ProcessRunnerDeath, ChildrenDieWithTheirParent) {
     }
     qunsetenv(kFolderVariable);
 }
+
+// A long log kept to its last bytes starts at a whole line, never at the tail
+// of a line cut in two.
+TEST(ProcessRunner, AKeptLogThatWasCutStartsAtAWholeLine) {
+    ProcessRequest request;
+    request.program = QStringLiteral("sh");
+    request.arguments = {QStringLiteral("-c"),
+                         QStringLiteral("i=1000; while [ $i -lt 3000 ]; do echo \"line $i of log\" "
+                                        ">&2; i=$((i+1)); done")};
+    request.maxKeptStderrBytes = 1000;
+    const ProcessResult result = runProcess(request);
+    ASSERT_TRUE(result.succeeded());
+    const QByteArray kept = result.standardError;
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_LE(kept.size(), 1000);
+    EXPECT_TRUE(kept.startsWith("line ")) << kept.left(40).toStdString();
+    EXPECT_EQ(kept.size() % 17, 0);  // "line NNNN of log\n"
+    EXPECT_TRUE(kept.endsWith("line 2999 of log\n"));
+}

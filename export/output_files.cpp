@@ -12,11 +12,14 @@
 #include <QUuid>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 namespace vantorel::exporting::OutputFiles {
 
@@ -117,20 +120,59 @@ void prepareFolder(const QString& folder, FolderCreationFailure onCreationFailur
 }
 
 QString partialPath(const QString& folder, const QString& suffix) {
-    return QDir(folder).filePath(QStringLiteral(".vantorel-part-") +
+    return QDir(folder).filePath(QStringLiteral(".vantorel-part-p%1-").arg(::getpid()) +
                                  QUuid::createUuid().toString(QUuid::WithoutBraces) +
                                  QLatin1Char('.') + suffix);
 }
 
+namespace {
+
+const QStringList& partialPatterns() {
+    static const QStringList patterns{QStringLiteral(".vantorel-part-*"),
+                                      QStringLiteral("temp_.vantorel-part-*"),
+                                      QStringLiteral("tmp_bookend_*.mp4")};
+    return patterns;
+}
+
+// The process that made a partial, from its name; nothing for names without one.
+std::optional<pid_t> ownerOf(const QString& fileName) {
+    const QString mark = QStringLiteral(".vantorel-part-p");
+    const qsizetype at = fileName.indexOf(mark);
+    if (at < 0) return std::nullopt;
+    const qsizetype from = at + mark.size();
+    const qsizetype end = fileName.indexOf(QLatin1Char('-'), from);
+    if (end <= from) return std::nullopt;
+    bool ok = false;
+    const qlonglong pid = fileName.mid(from, end - from).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+bool isGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
 int removeAbandonedPartials(const QString& folder, qint64 maxAgeSeconds) {
     const QDir dir(folder);
-    const QStringList patterns{QStringLiteral(".vantorel-part-*"),
-                               QStringLiteral("temp_.vantorel-part-*"),
-                               QStringLiteral("tmp_bookend_*.mp4")};
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-maxAgeSeconds);
     int removed = 0;
-    for (const QFileInfo& info : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
+    for (const QFileInfo& info : dir.entryInfoList(partialPatterns(), QDir::Files | QDir::Hidden)) {
         if (info.lastModified().toUTC() < cutoff && QFile::remove(info.filePath())) ++removed;
+    }
+    return removed;
+}
+
+int removeOrphanedPartials(const QString& folder, qint64 maxAgeSeconds) {
+    const QDir dir(folder);
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-maxAgeSeconds);
+    int removed = 0;
+    for (const QFileInfo& info : dir.entryInfoList(partialPatterns(), QDir::Files | QDir::Hidden)) {
+        const auto owner = ownerOf(info.fileName());
+        const bool orphaned = owner && *owner != ::getpid() && isGone(*owner);
+        if ((orphaned || info.lastModified().toUTC() < cutoff) && QFile::remove(info.filePath()))
+            ++removed;
     }
     return removed;
 }
@@ -158,6 +200,9 @@ QString publish(const QString& partial, const QString& folder, const QString& fi
     // Each try takes the first free name; a name taken between the look and
     // the move (another export) makes the next try look again.
     int cause = EEXIST;
+    // Someone else removed the unfinished file (another Vantorel clearing the
+    // same folder, a cleaner): that is the failure, not the name.
+    if (!QFileInfo::exists(partial)) throw media::FFmpegError::exportFileRemoved(folder);
     for (int attempt = 0; attempt < 50; ++attempt) {
         const QString target = uniqueOutputPath(folder, fileName, companionSuffixes);
         errno = 0;

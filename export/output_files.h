@@ -35,7 +35,9 @@ void prepareFolder(const QString& folder,
                    FolderCreationFailure onCreationFailure = FolderCreationFailure::notWritable);
 
 // A new temporary path in `folder` for a file being made: a hidden name
-// ".vantorel-part-<uuid>.<suffix>" that no export ever takes as a final name.
+// ".vantorel-part-p<process id>-<uuid>.<suffix>" that no export ever takes as
+// a final name. The process id tells a start-up sweep whether its maker is
+// still running.
 QString partialPath(const QString& folder, const QString& suffix = QStringLiteral("mp4"));
 
 // Removes the temporary files of exports that were killed before they could
@@ -44,10 +46,18 @@ QString partialPath(const QString& folder, const QString& suffix = QStringLitera
 // export's files are never touched. Returns how many were removed.
 int removeAbandonedPartials(const QString& folder, qint64 maxAgeSeconds = 24 * 3600);
 
+// The same files, removed when the process that made them is gone (the
+// process id in the name) or, for names without one or whose process may
+// still run, when untouched for `maxAgeSeconds`: a start-up sweep never takes
+// the file of an export that another Vantorel (another data folder, the same
+// export folder) is writing. Returns how many were removed.
+int removeOrphanedPartials(const QString& folder, qint64 maxAgeSeconds = 24 * 3600);
+
 // Gives the finished file at `partial` the first free name of
 // uniqueOutputPath(folder, fileName, companionSuffixes), never replacing an
 // existing file even when another export claims a name at the same moment.
-// Returns the final path. Throws core::Error when the file cannot be moved.
+// Returns the final path. Throws core::Error when the file cannot be moved,
+// media::FFmpegError::exportFileRemoved when `partial` is no longer there.
 QString publish(const QString& partial, const QString& folder, const QString& fileName,
                 const QStringList& companionSuffixes = {});
 

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -77,6 +78,23 @@ TEST(ExportFileNames, UniquePathsCountUpPastTakenNames) {
     // A stray subtitle file of that name is not taken over by a new export.
     touch(d + "/Clip 3.srt");
     EXPECT_EQ(OutputFiles::uniqueOutputPath(d, "Clip.mp4", {"srt", "txt"}), d + "/Clip 4.mp4");
+}
+
+// A partial carries its maker's process id; one that vanished before it was
+// named is reported as removed, not as a name that could not be taken.
+TEST(ExportFileNames, APartialNamesItsMakerAndAVanishedOneIsSaidToBeRemoved) {
+    QTemporaryDir dir;
+    const QString partial = OutputFiles::partialPath(dir.path());
+    EXPECT_TRUE(QFileInfo(partial).fileName().startsWith(
+        QStringLiteral(".vantorel-part-p%1-").arg(::getpid())));
+    try {
+        OutputFiles::publish(partial, dir.path(), "Talk.mp4");
+        FAIL() << "published";
+    } catch (const media::FFmpegError& error) {
+        EXPECT_TRUE(error.userMessage().contains("was removed"))
+            << error.userMessage().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("Talk.mp4")));
 }
 
 TEST(ExportFileNames, PublishNeverReplacesAndConcurrentClaimsGetTwoNames) {

@@ -214,8 +214,14 @@ void applyAudioVolume(const QString& input, const QString& output, double gain,
         if (QFileInfo(input).absoluteFilePath() == QFileInfo(output).absoluteFilePath()) return;
         QFile source(input);
         if (!source.copy(output)) {
-            throw FFmpegError::processFailed(QStringLiteral("Cannot copy ") + input + ": " +
-                                             source.errorString());
+            qCWarning(lcFFmpeg).noquote()
+                << "[FFmpeg] Cannot copy" << input << "to" << output << ":" << source.errorString();
+            throw FFmpegError::stepFailed(
+                QStringLiteral("The clip's sound could not be copied into \"%1\"; check that "
+                               "the drive has room and the folder can be written, then try "
+                               "again.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(output).absolutePath())),
+                source.errorString());
         }
         return;
     }
@@ -271,8 +277,12 @@ QVector<float> extractWaveformSamples(const QString& path, int targetCount, doub
               std::nullopt, {}, token);
     QFile file(scratch);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FFmpegError::processFailed(QStringLiteral("Cannot read waveform data: ") +
-                                         file.errorString());
+        qCWarning(lcFFmpeg).noquote()
+            << "[FFmpeg] Cannot read waveform data" << scratch << ":" << file.errorString();
+        throw FFmpegError::stepFailed(
+            QStringLiteral("The sound's waveform could not be read back from the temporary "
+                           "folder; try again."),
+            file.errorString());
     }
     const QByteArray bytes = file.readAll();
     file.close();

@@ -72,10 +72,8 @@ std::optional<core::Project> readRow(const QUuid& id) {
     if (!db.isOpen()) return std::nullopt;
     try {
         return db.fetchProject(id);
-    } catch (const core::DatabaseError& error) {
-        qCWarning(lcEditingMedia).noquote()
-            << "[EditingMedia] Project read failed:" << error.userMessage();
-        return std::nullopt;
+    } catch (const core::DatabaseError&) {
+        return std::nullopt;  // an unreadable row is left as it is
     }
 }
 

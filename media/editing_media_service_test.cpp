@@ -2,6 +2,7 @@
 #include "core/database_service.h"
 #include "media/media_probes.h"
 #include "media/media_transcodes.h"
+#include "testing/console_lines.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +161,19 @@ TEST_F(EditingMediaTest, AProxyLeftGeneratingIsMadeAgain) {
     EXPECT_EQ(core::DatabaseService::shared().fetchProject(untouched.id)->editingMediaStatus,
               "none");
     EXPECT_FALSE(QFileInfo::exists(EditingMediaService::proxyPath(untouched.id)));
+}
+
+// A row that cannot be read is left alone without a word: nothing is encoded
+// for it and nothing is written over it.
+TEST_F(EditingMediaTest, AnUnreadableRowIsPassedOverSilently) {
+    core::Project project = savedProject();
+    core::DatabaseService::shared().write([&](core::SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE project SET duration = 'long' WHERE id = ?"),
+                  {core::DatabaseService::storedUuid(project.id)});
+    });
+    ASSERT_THROW(core::DatabaseService::shared().fetchProject(project.id), core::DatabaseError);
+    vantorel::testing::ConsoleLines lines;
+    EXPECT_NO_THROW(EditingMediaService::prepareEditingProxy(project));
+    EXPECT_FALSE(QFileInfo::exists(EditingMediaService::proxyPath(project.id)));
+    EXPECT_EQ(lines.starting(QStringLiteral("[EditingMedia]")), QStringList());
 }

@@ -14,6 +14,10 @@ FFmpegError FFmpegError::toolFailed(const QString& sentence, const QString& log)
     return {Kind::processFailed, sentence, log};
 }
 
+FFmpegError FFmpegError::stepFailed(const QString& sentence, const QString& detail) {
+    return {Kind::processFailed, sentence, detail};
+}
+
 FFmpegError FFmpegError::outputFolderNotWritable(const QString& folder) {
     return {Kind::outputFolderNotWritable,
             QStringLiteral("Cannot write to export folder: ") + folder +
@@ -85,6 +89,15 @@ FFmpegError FFmpegError::exportIncomplete(const QString& detail) {
                            "that the source video plays to its end and that the drive that "
                            "holds the export folder works, then try again."),
             detail};
+}
+
+FFmpegError FFmpegError::exportFileRemoved(const QString& folder) {
+    return {Kind::exportIncomplete,
+            QStringLiteral("The export's unfinished file was removed from \"%1\" before it was "
+                           "done, perhaps by another Vantorel using the same export folder, so "
+                           "nothing was saved; export again.")
+                .arg(QDir::toNativeSeparators(folder)),
+            folder};
 }
 
 FFmpegError FFmpegError::unusableImage(const QString& sentence) {

@@ -27,6 +27,10 @@ public:
     // application's words, FFmpegFailure::sentence), `log` keeps the tool's
     // own words for the log and for telling causes apart. Kind processFailed.
     static FFmpegError toolFailed(const QString& sentence, const QString& log);
+    // A step of the media work that is no ffmpeg run (a copy, a scratch file
+    // or folder, a plan to check) failed: the user sees `sentence`, `detail`
+    // keeps the system's words for the log. Kind processFailed.
+    static FFmpegError stepFailed(const QString& sentence, const QString& detail = {});
     static FFmpegError outputFolderNotWritable(const QString& folder);
     static FFmpegError captionBurnInFailed(const QString& message);
     static FFmpegError extractionFailed(const QString& message);
@@ -47,6 +51,9 @@ public:
     // An export whose video did not come out whole for another reason;
     // `detail` keeps ffmpeg's or the system's words for the log.
     static FFmpegError exportIncomplete(const QString& detail);
+    // An export whose unfinished file in `folder` was removed by someone else
+    // before it was done.
+    static FFmpegError exportFileRemoved(const QString& folder);
     // An image the export lays over the video that ffmpeg cannot use; the
     // sentence names it and what to do.
     static FFmpegError unusableImage(const QString& sentence);

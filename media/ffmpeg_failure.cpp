@@ -70,6 +70,17 @@ QString pathBefore(const QString& line, const QString& words) {
     return path;
 }
 
+// Whether `path` is a file the run names (an input or its output).
+bool namedByRun(const QString& path, const RunFiles& files) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList named = files.inputs;
+    if (!files.output.isEmpty()) named << files.output;
+    for (const QString& file : named) {
+        if (QFileInfo(file).absoluteFilePath() == absolute) return true;
+    }
+    return false;
+}
+
 std::optional<Finding> readLine(const QString& line) {
     if (saysDiskFull(line)) return Finding{Cause::diskFull, {}};
     const QString denied = QStringLiteral("Permission denied");
@@ -90,11 +101,19 @@ std::optional<Finding> readLine(const QString& line) {
     return std::nullopt;
 }
 
-Finding findCause(const QString& log) {
+// With the run's files known, a "path" the run does not name is no file: the
+// tail of a line cut at the start of a kept log (":0" of "Error while decoding
+// stream #0:0: Invalid data ..."), which is damage met while decoding.
+Finding findCause(const QString& log, const RunFiles& files) {
+    const bool known = !files.inputs.isEmpty() || !files.output.isEmpty();
     Finding best;
     for (const QString& line : log.split(QLatin1Char('\n'))) {
-        const auto found = readLine(line);
+        auto found = readLine(line);
         if (!found) continue;
+        if (known && !found->path.isEmpty() && !namedByRun(found->path, files)) {
+            if (found->cause == Cause::unreadableInput) found = Finding{Cause::damagedInput, {}};
+            found->path.clear();
+        }
         if (found->cause < best.cause) {
             best = *found;
         } else if (found->cause == best.cause && best.path.isEmpty()) {
@@ -137,8 +156,8 @@ bool saysDiskFull(const QString& log) {
     return core::DiskSpace::saysDiskFull(log);
 }
 
-Cause causeOf(const QString& log) {
-    return findCause(log).cause;
+Cause causeOf(const QString& log, const RunFiles& files) {
+    return findCause(log, files).cause;
 }
 
 RunFiles ffmpegFiles(const QStringList& arguments) {
@@ -169,7 +188,7 @@ QString fullFolder(const RunFiles& files) {
 }
 
 QString sentence(const QString& log, const QString& activity, const RunFiles& files) {
-    const Finding found = findCause(log);
+    const Finding found = findCause(log, files);
     // The file the log names, else the one the run most likely meant.
     const QString input =
         !found.path.isEmpty() ? found.path : (files.inputs.isEmpty() ? QString() : files.inputs[0]);

@@ -28,15 +28,18 @@ enum class Cause {
     other,
 };
 
-// The cause named by the log; the first of the list above that matches.
-Cause causeOf(const QString& log);
-
 // The files a run names: every "-i" value, and its output (the last argument
 // when it is a file, not a pipe or a null output). For ffprobe, the path it reads.
 struct RunFiles {
     QStringList inputs;
     QString output;
 };
+
+// The cause named by the log; the first of the list above that matches. With
+// the run's files, a line naming a file the run does not name (the tail of a
+// line cut off at the start of a kept log) names no file, and such an
+// unreadable "input" is damage met while decoding.
+Cause causeOf(const QString& log, const RunFiles& files = {});
 RunFiles ffmpegFiles(const QStringList& arguments);
 RunFiles probeFiles(const QStringList& arguments);
 

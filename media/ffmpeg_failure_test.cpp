@@ -83,6 +83,16 @@ TEST(FFmpegFailure, ARunsLogBecomesTheSentenceForItsCause) {
          Cause::damagedInput,
          "Exporting the clip stopped because \"phone.mp4\" is damaged where it was being read; "
          "try a copy that plays through in a video player, or choose another part of it."},
+        {"a damaged stretch whose kept log begins inside a line",
+         ":0: Invalid data found when processing input\n"
+         "[h264 @ 0x55d4c1a2e840] error while decoding MB 28 16, bytestream 2020\n"
+         "[h264 @ 0x55d4c1a2e840] concealing 301 DC, 301 AC, 301 MV errors in P frame\n"
+         "Error while decoding stream #0:0: Invalid data found when processing input\n"
+         "Conversion failed!",
+         {"-ss", "12.5", "-i", "/videos/phone.mp4", "-y", "/exports/.vantorel-part-1.mp4"},
+         Cause::damagedInput,
+         "Exporting the clip stopped because \"phone.mp4\" is damaged where it was being read; "
+         "try a copy that plays through in a video player, or choose another part of it."},
         {"an export folder that may not be written",
          "/media/usb/ro/.vantorel-part-1.mp4: Permission denied",
          {"-i", "/videos/talk.mp4", "-y", "/media/usb/ro/.vantorel-part-1.mp4"},
@@ -116,10 +126,10 @@ TEST(FFmpegFailure, ARunsLogBecomesTheSentenceForItsCause) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString log = QString::fromUtf8(c.log);
-        EXPECT_EQ(FFmpegFailure::causeOf(log), c.cause);
         const bool probe = c.arguments.contains("-show_format");
         const auto files = probe ? FFmpegFailure::probeFiles(c.arguments)
                                  : FFmpegFailure::ffmpegFiles(c.arguments);
+        EXPECT_EQ(FFmpegFailure::causeOf(log, files), c.cause);
         const QString activity = probe ? QStringLiteral("Reading the media file")
                                  : c.arguments.contains("-vn")
                                      ? QStringLiteral("Extracting the audio")

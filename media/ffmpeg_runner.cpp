@@ -82,17 +82,6 @@ QString locateBinary(const QString& name) {
     return core::findExecutable(name);
 }
 
-namespace {
-
-// ffmpeg's version banner says nothing about a failure and would bury the one
-// line that does in every error it reports.
-QStringList withoutBanner(const QStringList& arguments) {
-    if (arguments.contains(QLatin1String("-hide_banner"))) return arguments;
-    return QStringList{QStringLiteral("-hide_banner")} + arguments;
-}
-
-}  // namespace
-
 double stallLimitSeconds(std::optional<double> clipDuration) {
     if (!clipDuration) return 600.0;
     const double product = *clipDuration * 20.0;
@@ -168,7 +157,7 @@ void runFFmpeg(const RunPurpose& purpose, const QStringList& arguments,
 
     ToolRun run;
     run.purpose = purpose;
-    run.arguments = withoutBanner(arguments);
+    run.arguments = arguments;
     run.stallTimeoutMs = static_cast<int>(std::min(limit * 1000.0, 2.0e9));
     run.timeoutText = stallTimeoutMessage(limit);
     run.onStdout = [](const QByteArray&) {};
@@ -218,7 +207,7 @@ QString runFFmpegCapturingOutput(const RunPurpose& purpose, const QStringList& a
                                  bool allowNonZeroExit, const core::CancellationToken& token) {
     ToolRun run;
     run.purpose = purpose;
-    run.arguments = withoutBanner(arguments);
+    run.arguments = arguments;
     run.maxKeptStderrBytes = kKeptLogBytes;
     const core::ProcessResult result = runTool(MediaTool::ffmpeg, run, token);
     if (!result.started) throw FFmpegError::processFailed(failureMessage(result));

@@ -76,7 +76,7 @@ std::optional<double> parseProgress(const QString& log, double duration);
 core::ProcessResult runTool(MediaTool tool, const ToolRun& run,
                             const core::CancellationToken& token = core::CancellationToken::none());
 
-// Runs ffmpeg with `arguments` (only "-hide_banner" is added). Reports rising
+// Runs ffmpeg with exactly `arguments` (none added). Reports rising
 // fractions (no phase, no message) on the running thread when `clipDuration`
 // > 0 and ends with 1.0 on success.
 // Throws FFmpegError::binaryNotFound / processFailed (non-zero exit, a log

@@ -82,7 +82,8 @@ TEST(FFmpegRunner, FailureIsASentenceAndKeepsFFmpegsWords) {
                   "Making test media stopped because \"input.mp4\" cannot be found; put the file "
                   "back or reconnect it, then try again.");
         EXPECT_TRUE(error.detail().contains("No such file or directory"));
-        EXPECT_FALSE(error.detail().contains("ffmpeg version")) << error.detail().toStdString();
+        // The arguments go to ffmpeg as given: nothing hides its banner.
+        EXPECT_TRUE(error.detail().contains("ffmpeg version")) << error.detail().toStdString();
     }
     QTemporaryDir dir;
     const QString text = dir.filePath("intro.mp4");
@@ -115,6 +116,17 @@ TEST(FFmpegRunner, MissingToolGivesTheInstallHint) {
         EXPECT_EQ(error.userMessage(),
                   "FFmpeg not found. Rebuild the app or run: sudo apt install ffmpeg");
     }
+}
+
+TEST(FFmpegRunner, RunsWithExactlyTheGivenArguments) {
+    EXPECT_TRUE(runFFmpegCapturingOutput(
+                    kPurpose, {"-f", "lavfi", "-i", "nullsrc=d=0.1", "-f", "null", "-"}, false)
+                    .contains("ffmpeg version"));
+    EXPECT_FALSE(runFFmpegCapturingOutput(
+                     kPurpose,
+                     {"-hide_banner", "-f", "lavfi", "-i", "nullsrc=d=0.1", "-f", "null", "-"},
+                     false)
+                     .contains("ffmpeg version"));
 }
 
 TEST(FFmpegRunner, ProbeReturnsStdoutAndFailsWithStderr) {

@@ -183,7 +183,7 @@ MediaInfo probeMedia(const QString& path, const core::CancellationToken& token) 
         return *info;
     }
     qCWarning(lcFFmpeg).noquote() << "[FFmpeg] Unreadable probe of" << path;
-    throw FFmpegError::processFailed(
+    throw FFmpegError::stepFailed(
         QStringLiteral("Could not read \"%1\": the media probe gave no answer.")
             .arg(QFileInfo(path).fileName()));
 }
@@ -225,7 +225,7 @@ VideoSize probeVideoSize(const QString& path) {
                                                   /*allowNonZeroExit=*/true);
     if (const auto size = parseStreamSize(text)) return *size;
     qCWarning(lcFFmpeg).noquote() << "[FFmpeg] No picture size readable for" << path;
-    throw FFmpegError::processFailed(
+    throw FFmpegError::stepFailed(
         QStringLiteral("Could not read the picture size of \"%1\". The file has no readable video "
                        "stream or is damaged.")
             .arg(QFileInfo(path).fileName()));

@@ -129,7 +129,8 @@ TEST(MediaProbes, FileWithoutPictureHasNoMadeUpSize) {
         FAIL() << "expected an error";
     } catch (const FFmpegError& error) {
         EXPECT_TRUE(
-            error.userMessage().contains("Could not read the picture size of \"tone.wav\""));
+            error.userMessage().startsWith("Could not read the picture size of \"tone.wav\""))
+            << error.userMessage().toStdString();
     }
 }
 

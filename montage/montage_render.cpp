@@ -244,7 +244,9 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
     using namespace MontageExportArguments;
     const MontagePlan& plan = request.plan;
     if (plan.segments.empty())
-        throw media::FFmpegError::processFailed(QStringLiteral("Montage plan has no segments"));
+        throw media::FFmpegError::stepFailed(
+            QStringLiteral("This montage has no moments to put in it; add at least one, then "
+                           "export again."));
     const media::VideoSize size = media::probeVideoSize(request.source);
     const auto [w, h] = outputSize(request.settings, size.width, size.height, request.crop);
     const bool hasAudio = media::probeHasAudioStream(request.source);

@@ -181,7 +181,9 @@ TEST_F(MontageRenderTest, RefusesAPlanWithoutSegmentsAndReportsFfmpegFailures) {
         exportMontage(request);
         FAIL() << "an empty plan rendered";
     } catch (const media::FFmpegError& e) {
-        EXPECT_EQ(e.userMessage(), "FFmpeg process failed: Montage plan has no segments");
+        EXPECT_EQ(e.userMessage(),
+                  "This montage has no moments to put in it; add at least one, then export "
+                  "again.");
     }
     request.plan.segments = {
         {QUuid::createUuid(), 0, 2, Transition::hardCut, Transition::hardCut, std::nullopt, 0.5}};

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <sys/stat.h>
@@ -54,13 +55,26 @@ bool ensurePrivateDir(const QString& path, uint owner) {
     return isPrivateDir(path, owner);
 }
 
+QString ownRuntimeDir() {
+    // TMPDIR naming a missing folder leaves Qt's temporary path empty, which
+    // would put the folder in the working folder: the system's own temporary
+    // folder is used then.
+    QString base = QDir::tempPath();
+    if (base.isEmpty() || !QDir::isAbsolutePath(base) || !QFileInfo(base).isDir()) {
+        qCWarning(lcRuntimeDir).noquote()
+            << "[Vantorel] Temporary folder" << qEnvironmentVariable("TMPDIR")
+            << "is missing; the runtime folder goes in /tmp";
+        base = QStringLiteral("/tmp");
+    }
+    return QDir(base).filePath(QStringLiteral("vantorel-runtime-%1").arg(currentUserId()));
+}
+
 QString privateRuntimeDir() {
     const uint uid = currentUserId();
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && isPrivateDir(xdg, uid))
         return QDir::cleanPath(xdg);
-    const QString own =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("vantorel-runtime-%1").arg(uid));
+    const QString own = ownRuntimeDir();
     if (ensurePrivateDir(own, uid)) return own;
     return {};
 }

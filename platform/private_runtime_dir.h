@@ -17,9 +17,14 @@ bool isPrivateDir(const QString& path, uint owner);
 // repaired.
 bool ensurePrivateDir(const QString& path, uint owner);
 
+// The 0700 folder of our own used when XDG_RUNTIME_DIR is not usable:
+// "vantorel-runtime-<uid>" in the temporary folder, or in /tmp when TMPDIR
+// names no folder. Always an absolute path.
+QString ownRuntimeDir();
+
 // The user's private runtime folder: XDG_RUNTIME_DIR when it is set and
-// private; otherwise a 0700 folder of our own in the temporary folder. Empty
-// when neither is safe (the caller then does without).
+// private; otherwise ownRuntimeDir(), made when missing. Empty when neither
+// is safe.
 QString privateRuntimeDir();
 
 }  // namespace vantorel::platform

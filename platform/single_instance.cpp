@@ -11,6 +11,7 @@
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -60,8 +61,8 @@ SingleInstance::SingleInstance(QString key, QObject* parent) : QObject(parent) {
     expectedPeerUid_ = currentUserId();
     const QString folder = privateRuntimeDir();
     if (folder.isEmpty()) {
-        qCWarning(lcSingleInstance)
-            << "[Vantorel] No private runtime folder; running without single-instance forwarding";
+        qCWarning(lcSingleInstance).noquote()
+            << "[Vantorel] No private runtime folder; no single-instance guard can be taken";
         return;
     }
     serverName_ = QDir(folder).filePath(QStringLiteral("vantorel-") + key);
@@ -104,6 +105,15 @@ bool holdGuard(const QString& serverName) {
 }
 }  // namespace
 
+QString SingleInstance::guardUnavailableMessage() const {
+    if (!serverName_.isEmpty()) return {};
+    return QStringLiteral(
+               "Vantorel cannot start because it could not make its private folder %1, which "
+               "keeps a second Vantorel from changing your projects at the same time; make sure "
+               "that folder belongs to you and only you can open it, then start Vantorel again.")
+        .arg(QLatin1Char('"') + QDir::toNativeSeparators(ownRuntimeDir()) + QLatin1Char('"'));
+}
+
 bool SingleInstance::listen() {
     if (server_) return true;
     if (serverName_.isEmpty()) return false;
@@ -142,7 +152,15 @@ void SingleInstance::readConnection() {
             continue;
         }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] {
+            qCInfo(lcSingleInstance) << "[Vantorel] Closed an idle single-instance connection";
+            socket->abort();
+            socket->deleteLater();
+        });
+        idle->start(idleTimeoutMs_);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle] {
             if (socket->bytesAvailable() < static_cast<qint64>(sizeof(quint32))) return;
             QDataStream header(socket->peek(sizeof(quint32)));
             header.setVersion(QDataStream::Qt_6_4);
@@ -153,6 +171,7 @@ void SingleInstance::readConnection() {
                 return;
             }
             if (socket->bytesAvailable() < static_cast<qint64>(sizeof(quint32) + length)) return;
+            idle->stop();
             socket->read(sizeof(quint32));
             QDataStream in(socket->read(length));
             in.setVersion(QDataStream::Qt_6_4);

@@ -35,10 +35,20 @@ public:
     // True when listen() found the guard held by another live process: a
     // running instance that cannot take items now. This one must not start.
     bool isHeldElsewhere() const { return heldElsewhere_; }
+    // When listen() could take no guard at all because there is no private
+    // runtime folder: the sentence that says so (this one must not start
+    // either, since nothing would keep a second instance off the store).
+    // Empty otherwise.
+    QString guardUnavailableMessage() const;
 
     // The socket's full path; empty when no private folder is available (then
     // there is neither forwarding nor listening).
     QString serverName() const { return serverName_; }
+
+    // A connection that has not sent its whole message by then is closed, so
+    // idle or half-sent connections cannot pile up.
+    static constexpr int kIdleTimeoutMs = 5000;
+    void setIdleTimeoutMs(int ms) { idleTimeoutMs_ = ms; }
 
     // The user id the other end must have; this process's by default. Tests
     // set another one to see a peer refused through a real socket.
@@ -59,6 +69,7 @@ private:
 
     QString serverName_;
     uint expectedPeerUid_ = 0;
+    int idleTimeoutMs_ = kIdleTimeoutMs;
     QLocalServer* server_ = nullptr;
     bool heldElsewhere_ = false;
 };

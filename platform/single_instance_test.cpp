@@ -7,10 +7,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QUuid>
@@ -134,5 +136,110 @@ TEST(SingleInstance, ASecondLaunchSendsNothingToAServerOfAnotherUser) {
     accepted.join();
     QCoreApplication::processEvents();
     ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received.at(0).at(0).toStringList(), items);
+}
+
+namespace {
+// Sets (or, with an empty value, unsets) an environment variable for the
+// scope and puts the old value back at its end.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+}  // namespace
+
+// TMPDIR naming a folder that is gone: the runtime folder goes in the
+// system's temporary folder, never in the working folder, and the guard is
+// taken there.
+TEST(SingleInstance, AMissingTemporaryFolderFallsBackToTheSystemOne) {
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", {});
+    const ScopedEnv tmp("TMPDIR", "/nonexistent-vantorel-tmp");
+    const QString folder = vantorel::platform::privateRuntimeDir();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(QDir::isAbsolutePath(folder)) << folder.toStdString();
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), QStringLiteral("/tmp"));
+    EXPECT_TRUE(vantorel::platform::isPrivateDir(folder, vantorel::platform::currentUserId()));
+
+    SingleInstance running(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    EXPECT_EQ(QFileInfo(running.serverName()).absolutePath(), folder);
+    EXPECT_TRUE(running.listen());
+    EXPECT_TRUE(running.guardUnavailableMessage().isEmpty());
+}
+
+// No private folder can be had (someone else's folder is in the way): the
+// guard cannot be taken, and that is said, naming the folder.
+TEST(SingleInstance, AGuardThatCannotBeTakenIsSaid) {
+    QTemporaryDir tmpDir;
+    const QString squatted =
+        QDir(tmpDir.path())
+            .filePath(
+                QStringLiteral("vantorel-runtime-%1").arg(vantorel::platform::currentUserId()));
+    ASSERT_TRUE(QDir().mkpath(squatted));
+    QFile::setPermissions(squatted, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                        QFileDevice::ExeOther);
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", {});
+    const ScopedEnv tmp("TMPDIR", tmpDir.path().toUtf8());
+    SingleInstance instance(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    EXPECT_FALSE(instance.listen());
+    EXPECT_FALSE(instance.isHeldElsewhere());
+    const QString message = instance.guardUnavailableMessage();
+    EXPECT_TRUE(message.contains(squatted)) << message.toStdString();
+    EXPECT_FALSE(message.contains('\n'));
+}
+
+// Connections that stay idle, or send only part of the length before the
+// message, are closed by the running instance; a whole message still
+// arrives.
+TEST(SingleInstance, ConnectionsThatNeverSendAWholeMessageAreClosed) {
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SingleInstance running(key);
+    running.setIdleTimeoutMs(300);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::messageReceived);
+
+    const struct {
+        const char* name;
+        QByteArray sent;
+    } cases[] = {
+        {"idle", {}},
+        {"half a length", QByteArray("\0\0", 2)},
+        {"a length without its message", QByteArray("\0\0\0\x40", 4) + QByteArray(10, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocalSocket client;
+        client.connectToServer(running.serverName());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        if (!c.sent.isEmpty()) {
+            client.write(c.sent);
+            client.flush();
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return client.state() == QLocalSocket::UnconnectedState; }, 10000));
+    }
+    EXPECT_EQ(received.count(), 0);
+
+    const QStringList items{QStringLiteral("/videos/talk.mp4")};
+    std::thread launcher([&] { SingleInstance(key).forwardToRunningInstance(items); });
+    ASSERT_TRUE(received.wait(5000));
+    launcher.join();
     EXPECT_EQ(received.at(0).at(0).toStringList(), items);
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -12,9 +13,15 @@
 #include <algorithm>
 #include <memory>
 
+Q_LOGGING_CATEGORY(lcVision, "vantorel.platform.vision")
+
 namespace vantorel::platform::vision {
 
 namespace {
+
+// Below this many pixels on a side the optical flow has no room for its
+// window (OpenCV's DIS needs 12).
+constexpr int kMinAnalysedSide = 16;
 
 // Saliency is computed on a small picture: the spectral residual works at
 // 64 px internally, so more detail buys nothing.
@@ -63,52 +70,70 @@ void requireFrame(const ImageFrame& frame) {
         throw VisionError(QStringLiteral("The picture could not be analysed: it is empty."));
 }
 
+// Runs OpenCV work on `frame`: an OpenCV failure (a picture smaller than an
+// algorithm's window, say) becomes a VisionError in our words, OpenCV's own
+// text goes to the log.
+template <typename Work>
+auto guarded(const ImageFrame& frame, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const cv::Exception& error) {
+        qCWarning(lcVision).noquote() << "[Vision] OpenCV:" << QString::fromStdString(error.what());
+        if (frame.width < kMinAnalysedSide || frame.height < kMinAnalysedSide) {
+            throw VisionError(QStringLiteral("The picture is too small to analyse."));
+        }
+        throw VisionError(QStringLiteral("The picture could not be analysed."));
+    }
+}
+
 }  // namespace
 
 SaliencyObservation attentionSaliency(const ImageFrame& frame) {
-    requireFrame(frame);
-    const cv::Mat small = resizedToWidth(toGray(frame), kSaliencyWidth);
+    return guarded(frame, [&] {
+        requireFrame(frame);
+        const cv::Mat small = resizedToWidth(toGray(frame), kSaliencyWidth);
 
-    thread_local cv::Ptr<cv::saliency::StaticSaliencySpectralResidual> detector =
-        cv::saliency::StaticSaliencySpectralResidual::create();
-    cv::Mat map;
-    if (!detector->computeSaliency(small, map) || map.empty()) {
-        throw VisionError(QStringLiteral("The saliency of the picture could not be computed."));
-    }
-    map.convertTo(map, CV_32F);
-    cv::GaussianBlur(map, map, cv::Size(5, 5), 0);
+        thread_local cv::Ptr<cv::saliency::StaticSaliencySpectralResidual> detector =
+            cv::saliency::StaticSaliencySpectralResidual::create();
+        cv::Mat map;
+        if (!detector->computeSaliency(small, map) || map.empty()) {
+            throw VisionError(QStringLiteral("The saliency of the picture could not be computed."));
+        }
+        map.convertTo(map, CV_32F);
+        cv::GaussianBlur(map, map, cv::Size(5, 5), 0);
 
-    cv::Scalar mean;
-    cv::Scalar stddev;
-    cv::meanStdDev(map, mean, stddev);
-    SaliencyObservation observation;
-    if (stddev[0] < kFlatMapStdDev) return observation;
+        cv::Scalar mean;
+        cv::Scalar stddev;
+        cv::meanStdDev(map, mean, stddev);
+        SaliencyObservation observation;
+        if (stddev[0] < kFlatMapStdDev) return observation;
 
-    double maxValue = 0.0;
-    cv::minMaxLoc(map, nullptr, &maxValue);
-    const double threshold = std::max(mean[0] + 2.0 * stddev[0], 0.35 * maxValue);
-    cv::Mat mask;
-    cv::threshold(map, mask, threshold, 255.0, cv::THRESH_BINARY);
-    mask.convertTo(mask, CV_8U);
-    cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+        double maxValue = 0.0;
+        cv::minMaxLoc(map, nullptr, &maxValue);
+        const double threshold = std::max(mean[0] + 2.0 * stddev[0], 0.35 * maxValue);
+        cv::Mat mask;
+        cv::threshold(map, mask, threshold, 255.0, cv::THRESH_BINARY);
+        mask.convertTo(mask, CV_8U);
+        cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
 
-    cv::Mat labels;
-    cv::Mat stats;
-    cv::Mat centroids;
-    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8);
-    const double width = small.cols;
-    const double height = small.rows;
-    for (int label = 1; label < count; ++label) {
-        const double area = stats.at<int>(label, cv::CC_STAT_AREA);
-        if (area / (width * height) < kMinObjectArea) continue;
-        NormalizedRect box;
-        box.x = stats.at<int>(label, cv::CC_STAT_LEFT) / width;
-        box.y = stats.at<int>(label, cv::CC_STAT_TOP) / height;
-        box.width = stats.at<int>(label, cv::CC_STAT_WIDTH) / width;
-        box.height = stats.at<int>(label, cv::CC_STAT_HEIGHT) / height;
-        observation.salientObjects.push_back(box);
-    }
-    return observation;
+        cv::Mat labels;
+        cv::Mat stats;
+        cv::Mat centroids;
+        const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8);
+        const double width = small.cols;
+        const double height = small.rows;
+        for (int label = 1; label < count; ++label) {
+            const double area = stats.at<int>(label, cv::CC_STAT_AREA);
+            if (area / (width * height) < kMinObjectArea) continue;
+            NormalizedRect box;
+            box.x = stats.at<int>(label, cv::CC_STAT_LEFT) / width;
+            box.y = stats.at<int>(label, cv::CC_STAT_TOP) / height;
+            box.width = stats.at<int>(label, cv::CC_STAT_WIDTH) / width;
+            box.height = stats.at<int>(label, cv::CC_STAT_HEIGHT) / height;
+            observation.salientObjects.push_back(box);
+        }
+        return observation;
+    });
 }
 
 double saliencyScore(const SaliencyObservation& observation) {
@@ -153,94 +178,102 @@ NormalizedRect normalized(const cv::Rect& rect, const cv::Mat& image) {
 }  // namespace
 
 std::vector<NormalizedRect> detectBodies(const ImageFrame& frame) {
-    requireFrame(frame);
-    const cv::Mat gray = resizedToWidth(toGray(frame), kBodyMaxWidth);
-    std::vector<NormalizedRect> bodies;
-    if (gray.cols >= 64 && gray.rows >= 128) {
-        thread_local std::unique_ptr<cv::HOGDescriptor> hog;
-        if (!hog) {
-            hog = std::make_unique<cv::HOGDescriptor>();
-            hog->setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
+    return guarded(frame, [&] {
+        requireFrame(frame);
+        const cv::Mat gray = resizedToWidth(toGray(frame), kBodyMaxWidth);
+        std::vector<NormalizedRect> bodies;
+        if (gray.cols >= 64 && gray.rows >= 128) {
+            thread_local std::unique_ptr<cv::HOGDescriptor> hog;
+            if (!hog) {
+                hog = std::make_unique<cv::HOGDescriptor>();
+                hog->setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
+            }
+            std::vector<cv::Rect> found;
+            std::vector<double> weights;
+            hog->detectMultiScale(gray, found, weights, 0.0, cv::Size(8, 8), cv::Size(8, 8), 1.05,
+                                  2.0);
+            std::vector<size_t> order;
+            for (size_t i = 0; i < found.size() && i < weights.size(); ++i) {
+                if (weights[i] > kHogMinWeight) order.push_back(i);
+            }
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return weights[a] > weights[b]; });
+            for (size_t i : order) bodies.push_back(normalized(found[i], gray));
         }
-        std::vector<cv::Rect> found;
-        std::vector<double> weights;
-        hog->detectMultiScale(gray, found, weights, 0.0, cv::Size(8, 8), cv::Size(8, 8), 1.05, 2.0);
-        std::vector<size_t> order;
-        for (size_t i = 0; i < found.size() && i < weights.size(); ++i) {
-            if (weights[i] > kHogMinWeight) order.push_back(i);
-        }
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return weights[a] > weights[b]; });
-        for (size_t i : order) bodies.push_back(normalized(found[i], gray));
-    }
-    if (!bodies.empty()) return bodies;
+        if (!bodies.empty()) return bodies;
 
-    thread_local std::unique_ptr<cv::CascadeClassifier> upperBody;
-    cv::CascadeClassifier& cascade = cascadeFor(
-        upperBody, QStringLiteral("haarcascade_upperbody.xml"), QStringLiteral("body detector"));
-    cv::Mat equalized;
-    cv::equalizeHist(gray, equalized);
-    const int minSide = std::max(30, std::min(equalized.cols, equalized.rows) / 6);
-    std::vector<cv::Rect> found;
-    std::vector<int> levels;
-    std::vector<double> weights;
-    cascade.detectMultiScale(equalized, found, levels, weights, 1.1, kUpperBodyMinNeighbors, 0,
-                             cv::Size(minSide, minSide), cv::Size(), true);
-    std::vector<size_t> order(found.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const double wa = a < weights.size() ? weights[a] : 0.0;
-        const double wb = b < weights.size() ? weights[b] : 0.0;
-        return wa > wb;
+        thread_local std::unique_ptr<cv::CascadeClassifier> upperBody;
+        cv::CascadeClassifier& cascade =
+            cascadeFor(upperBody, QStringLiteral("haarcascade_upperbody.xml"),
+                       QStringLiteral("body detector"));
+        cv::Mat equalized;
+        cv::equalizeHist(gray, equalized);
+        const int minSide = std::max(30, std::min(equalized.cols, equalized.rows) / 6);
+        std::vector<cv::Rect> found;
+        std::vector<int> levels;
+        std::vector<double> weights;
+        cascade.detectMultiScale(equalized, found, levels, weights, 1.1, kUpperBodyMinNeighbors, 0,
+                                 cv::Size(minSide, minSide), cv::Size(), true);
+        std::vector<size_t> order(found.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const double wa = a < weights.size() ? weights[a] : 0.0;
+            const double wb = b < weights.size() ? weights[b] : 0.0;
+            return wa > wb;
+        });
+        for (size_t i : order) bodies.push_back(normalized(found[i], equalized));
+        return bodies;
     });
-    for (size_t i : order) bodies.push_back(normalized(found[i], equalized));
-    return bodies;
 }
 
 std::vector<NormalizedRect> detectFaces(const ImageFrame& frame, const FaceSearch& search) {
-    requireFrame(frame);
-    thread_local std::unique_ptr<cv::CascadeClassifier> faceCascade;
-    cv::CascadeClassifier* cascade =
-        &cascadeFor(faceCascade, QStringLiteral("haarcascade_frontalface_default.xml"),
-                    QStringLiteral("face detector"));
-    cv::Mat gray = toGray(frame).clone();
-    cv::equalizeHist(gray, gray);
-    const int minSide = std::max(24, std::min(gray.cols, gray.rows) / 12);
-    std::vector<cv::Rect> found;
-    cascade->detectMultiScale(gray, found, search.scaleStep, search.minNeighbors, 0,
-                              cv::Size(minSide, minSide));
+    return guarded(frame, [&] {
+        requireFrame(frame);
+        thread_local std::unique_ptr<cv::CascadeClassifier> faceCascade;
+        cv::CascadeClassifier* cascade =
+            &cascadeFor(faceCascade, QStringLiteral("haarcascade_frontalface_default.xml"),
+                        QStringLiteral("face detector"));
+        cv::Mat gray = toGray(frame).clone();
+        cv::equalizeHist(gray, gray);
+        const int minSide = std::max(24, std::min(gray.cols, gray.rows) / 12);
+        std::vector<cv::Rect> found;
+        cascade->detectMultiScale(gray, found, search.scaleStep, search.minNeighbors, 0,
+                                  cv::Size(minSide, minSide));
 
-    std::vector<NormalizedRect> faces;
-    faces.reserve(found.size());
-    for (const auto& rect : found) {
-        faces.push_back({double(rect.x) / gray.cols, double(rect.y) / gray.rows,
-                         double(rect.width) / gray.cols, double(rect.height) / gray.rows});
-    }
-    return faces;
+        std::vector<NormalizedRect> faces;
+        faces.reserve(found.size());
+        for (const auto& rect : found) {
+            faces.push_back({double(rect.x) / gray.cols, double(rect.y) / gray.rows,
+                             double(rect.width) / gray.cols, double(rect.height) / gray.rows});
+        }
+        return faces;
+    });
 }
 
 double meanOpticalFlow(const ImageFrame& from, const ImageFrame& to) {
-    requireFrame(from);
-    requireFrame(to);
-    if (from.width != to.width || from.height != to.height) {
-        throw VisionError(QStringLiteral("The optical flow needs two pictures of one size."));
-    }
-    const cv::Mat a = resizedToWidth(toGray(from), kFlowMaxWidth);
-    const cv::Mat b = resizedToWidth(toGray(to), kFlowMaxWidth);
-    thread_local cv::Ptr<cv::DISOpticalFlow> flow =
-        cv::DISOpticalFlow::create(cv::DISOpticalFlow::PRESET_MEDIUM);
-    cv::Mat field;
-    flow->calc(a, b, field);
-    if (field.empty()) return 0.0;
-    double sum = 0.0;
-    for (int y = 0; y < field.rows; ++y) {
-        const auto* row = field.ptr<cv::Vec2f>(y);
-        for (int x = 0; x < field.cols; ++x) {
-            sum += std::sqrt(double(row[x][0]) * row[x][0] + double(row[x][1]) * row[x][1]);
+    return guarded(from, [&] {
+        requireFrame(from);
+        requireFrame(to);
+        if (from.width != to.width || from.height != to.height) {
+            throw VisionError(QStringLiteral("The optical flow needs two pictures of one size."));
         }
-    }
-    const double scale = double(from.width) / a.cols;
-    return sum / (double(field.rows) * field.cols) * scale;
+        const cv::Mat a = resizedToWidth(toGray(from), kFlowMaxWidth);
+        const cv::Mat b = resizedToWidth(toGray(to), kFlowMaxWidth);
+        thread_local cv::Ptr<cv::DISOpticalFlow> flow =
+            cv::DISOpticalFlow::create(cv::DISOpticalFlow::PRESET_MEDIUM);
+        cv::Mat field;
+        flow->calc(a, b, field);
+        if (field.empty()) return 0.0;
+        double sum = 0.0;
+        for (int y = 0; y < field.rows; ++y) {
+            const auto* row = field.ptr<cv::Vec2f>(y);
+            for (int x = 0; x < field.cols; ++x) {
+                sum += std::sqrt(double(row[x][0]) * row[x][0] + double(row[x][1]) * row[x][1]);
+            }
+        }
+        const double scale = double(from.width) / a.cols;
+        return sum / (double(field.rows) * field.cols) * scale;
+    });
 }
 
 }  // namespace vantorel::platform::vision

@@ -107,6 +107,22 @@ TEST(Vision, FlowFollowsTheMovingBox) {
     EXPECT_THROW(vision::attentionSaliency(ImageFrame{}), VisionError);
 }
 
+// Frames as the scans decode a 2 × 2 and a 16000 × 64 video (at most 256 px
+// wide, even sides): too small for the flow's window, said in our words.
+TEST(Vision, FlowOnPicturesTooSmallIsOurError) {
+    for (const QSize size : {QSize(2, 2), QSize(256, 2)}) {
+        SCOPED_TRACE(size.width());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(128, 128, 128));
+        try {
+            vision::meanOpticalFlow(fromImage(image), fromImage(image));
+            ADD_FAILURE() << "measured";
+        } catch (const VisionError& error) {
+            EXPECT_EQ(error.userMessage(), QStringLiteral("The picture is too small to analyse."));
+        }
+    }
+}
+
 TEST(FeaturePrints, DistancesSeparateScenesAndSurviveStorage) {
     const auto a = generateFeaturePrint(fromImage(boxOnGrey(100, 90)));
     const auto b = generateFeaturePrint(fromImage(boxOnGrey(104, 90)));

@@ -47,7 +47,7 @@ void applyAudioMix(const AudioMixPlan& plan, const QString& scratchPath,
             return;
         case AudioMixPlan::Kind::voiceOver:
             if (!QFileInfo(*request.voiceOverPath).isFile()) {
-                throw media::FFmpegError::processFailed(
+                throw media::FFmpegError::stepFailed(
                     QStringLiteral("The voice-over recording is missing: ") +
                     QFileInfo(*request.voiceOverPath).fileName());
             }

@@ -222,8 +222,12 @@ double renderPicture(const ClipRenderRequest& request, const core::ProgressCallb
     if (!workDir.isValid()) {
         if (core::DiskSpace::saysDiskFull(workDir.errorString()))
             throw FFmpegError::exportScratchDiskFull(core::AppPaths::tempDir());
-        throw FFmpegError::processFailed(
-            QStringLiteral("Cannot create a temporary folder for the render: ") +
+        qCWarning(lcFFmpeg).noquote()
+            << "[FFmpeg] Cannot create a temporary folder for the render:" << workDir.errorString();
+        throw FFmpegError::stepFailed(
+            QStringLiteral("The export could not make its scratch folder in \"%1\"; check that "
+                           "the folder can be written, then try again.")
+                .arg(QDir::toNativeSeparators(core::AppPaths::tempDir())),
             workDir.errorString());
     }
     const QString folder = workDir.path();

@@ -47,6 +47,11 @@ FFmpegError translate(const FFmpegError& failure, const QStringList& images) {
 }
 
 void verifyVideo(const QString& path, double expectedSeconds) {
+    if (!QFileInfo::exists(path)) {
+        qCWarning(lcFFmpeg).noquote()
+            << "[FFmpeg]" << QFileInfo(path).fileName() << "was removed before it was finished";
+        throw FFmpegError::exportFileRemoved(QFileInfo(path).absolutePath());
+    }
     QString why;
     try {
         const media::MediaInfo info = media::probeMedia(path);

@@ -128,6 +128,22 @@ TEST(ExportFailure, OnlyAVideoThatReadsBackWholePasses) {
     }
 }
 
+// The unfinished file taken away while ffmpeg wrote it (another Vantorel
+// clearing the same export folder): the sentence says so instead of blaming
+// the source or the drive.
+TEST(ExportFailure, AVideoRemovedWhileItWasMadeIsSaidToBeRemoved) {
+    QTemporaryDir dir;
+    try {
+        render::ExportFailure::verifyVideo(dir.filePath(".vantorel-part-p1-a.mp4"), 4.0);
+        FAIL() << "passed";
+    } catch (const FFmpegError& error) {
+        EXPECT_EQ(error.kind(), FFmpegError::Kind::exportIncomplete);
+        EXPECT_TRUE(error.userMessage().contains("was removed"))
+            << error.userMessage().toStdString();
+        EXPECT_FALSE(error.userMessage().contains("source"));
+    }
+}
+
 TEST(ExportFailure, AVideoCutShortOnAFullDiskAsksForRoom) {
     fx::SmallDisk disk(512 * 1024);
     if (!disk.isMounted()) GTEST_SKIP() << disk.whyNot().toStdString();

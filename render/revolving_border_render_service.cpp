@@ -3,6 +3,7 @@
 #include "media/ffmpeg_error.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -29,13 +30,23 @@ QString makeFolder(const QString& parentFolder, const QString& prefix) {
         QDir(parentFolder)
             .filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     if (!QDir().mkpath(folder)) {
-        throw FFmpegError::processFailed(QStringLiteral("Cannot create border folder ") + folder);
+        throw FFmpegError::stepFailed(
+            QStringLiteral("The border's frames could not be made in \"%1\"; check that the "
+                           "drive has room, then try again.")
+                .arg(QDir::toNativeSeparators(parentFolder)),
+            folder);
     }
     return folder;
 }
 
 void writePng(const QImage& image, const QString& path, const QString& failure) {
-    if (!image.save(path, "PNG")) throw FFmpegError::processFailed(failure);
+    if (!image.save(path, "PNG")) {
+        throw FFmpegError::stepFailed(
+            QStringLiteral("The border's pictures could not be saved in \"%1\"; check that the "
+                           "drive has room, then try again.")
+                .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+            failure + QStringLiteral(": ") + path);
+    }
 }
 
 RgbColor colorAt(double fraction, const std::optional<RgbColor>& tint) {

@@ -2,6 +2,7 @@
 
 #include "core/number_format.h"
 #include "media/ffmpeg_error.h"
+#include "media/ffmpeg_failure.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
 #include "treatments/treatments_logging.h"
@@ -97,9 +98,12 @@ std::vector<QImage> sampleFrames(const QString& videoPath, const std::vector<dou
     run.stallTimeoutMs = 60000;
     const core::ProcessResult result = media::runTool(media::MediaTool::ffmpeg, run, token);
     if (result.exitCode != 0 && raw.isEmpty()) {
-        throw media::FFmpegError::processFailed(
-            QStringLiteral("Sampling the clip's frames failed: ") +
-            QString::fromUtf8(result.standardError).trimmed().right(400));
+        const QString log = QString::fromUtf8(result.standardError).trimmed();
+        qCWarning(lcAutoGrade).noquote() << "[AutoGrade] ffmpeg:" << log;
+        throw media::FFmpegError::toolFailed(
+            media::FFmpegFailure::sentence(log, run.purpose.activity,
+                                           media::FFmpegFailure::ffmpegFiles(args)),
+            log);
     }
     const qsizetype frameBytes = qsizetype(w) * h * 3;
     std::vector<QImage> frames;
