@@ -128,6 +128,7 @@ TEST_F(ExportPaneTest, PostsClipsInTurnAndStopsAtTheFirstFailure) {
     QMessageBox* confirm = waitForDialog("paneConfirmation", 2000);
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->text(), "Post 3 clips to YouTube now?");
+    EXPECT_EQ(confirm->textFormat(), Qt::PlainText);
     click(confirm, "confirmPost");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isShowingProgress(); }, 2000));
     EXPECT_TRUE(pane->progressLine()->text().startsWith("1 of 3 \u00B7 "));
@@ -135,6 +136,7 @@ TEST_F(ExportPaneTest, PostsClipsInTurnAndStopsAtTheFirstFailure) {
     QMessageBox* failed = waitForDialog("postFailedAlert");
     ASSERT_TRUE(failed);
     EXPECT_FALSE(failed->text().isEmpty());
+    EXPECT_EQ(failed->textFormat(), Qt::PlainText);  // the server's words, as they are
     EXPECT_EQ(pane->model().postedCount(), 1);
     EXPECT_EQ(platforms.uploads.load(), 2);  // the third clip is not tried
     // Each clip's upload is a job of its own: the pane holds the second's.
@@ -226,6 +228,15 @@ TEST_F(ExportPaneTest, PostsAReelWithItsCaptionCoverAndCollaborators) {
     m.setInstagramBody(QStringLiteral("  Catch every drop.  "));
     m.setCoverSeconds(1.25);
     m.setCollaborators(QStringLiteral("@Ann, ann, bob smith, , carl, dave"));
+    // The share-to-feed choice sits in a row titled "Share".
+    const QLabel* shareTitle = nullptr;
+    for (auto* control : pane->findChildren<SegmentedControl*>())
+        if (control->button(0)->text() == "Reels + Feed")
+            for (auto* form : pane->findChildren<QFormLayout*>())
+                if (auto* l = qobject_cast<QLabel*>(form->labelForField(control))) shareTitle = l;
+    ASSERT_TRUE(shareTitle);
+    EXPECT_EQ(shareTitle->text(), "Share");
+    EXPECT_FALSE(screenshot(*pane, "export-social-pane-reel.png").isEmpty());
     m.setShareToFeed(false);
     pane->postButton()->click();
     QMessageBox* confirm = waitForDialog("paneConfirmation", 2000);
