@@ -13,6 +13,7 @@
 #include "social/views/export_social_pane.h"
 #include "social/views/social_settings_tab.h"
 #include "social/views/social_tab_view.h"
+#include "social/views/social_widgets.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,10 +28,7 @@ namespace {
 void showConnectedAlert(const QString& title, const QString& message) {
     QTimer::singleShot(0, qApp, [title, message] {
         QWidget* window = QApplication::activeWindow();
-        auto* box =
-            new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, window);
-        box->setTextFormat(Qt::PlainText);  // may carry an account's name
-        box->setAttribute(Qt::WA_DeleteOnClose);
+        QMessageBox* box = social::views::makeConnectedAlert(title, message, window);
         box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
         box->open();
     });

@@ -1,6 +1,7 @@
 #include "social/clip_schedule_service.h"
 
 #include "core/atomic_file.h"
+#include "core/file_names.h"
 #include "social/posting_notifications.h"
 #include "social/reminder_scheduler.h"
 #include "social/social_error.h"
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
-#include <QTextBoundaryFinder>
 #include <QTimeZone>
 
 namespace vantorel::social {
@@ -249,20 +249,9 @@ void ClipScheduleService::restoreReminders() const {
 }
 
 QString ClipScheduleService::scheduleFileName(const QString& baseName) {
-    QString name = baseName;
-    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
-    // 50 characters as a reader counts them, and never more bytes than a
-    // file name may hold.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-    int count = 0;
-    qsizetype cut = 0;
-    while (count < 50 && finder.toNextBoundary() > 0) {
-        if (name.left(finder.position()).toUtf8().size() > 240) break;
-        cut = finder.position();
-        ++count;
-    }
-    name = name.left(cut);
-    return name + QStringLiteral("_schedule.json");
+    core::FileNames::Options options;
+    options.maxCharacters = 50;
+    return core::FileNames::fromText(baseName, QStringLiteral("_schedule.json"), options);
 }
 
 QString ClipScheduleService::writeScheduleFile(const Schedule& schedule, const QString& folder,

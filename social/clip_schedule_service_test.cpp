@@ -152,6 +152,16 @@ TEST(ClipSchedules, ScheduleFilesAreNamedFromTheTitle) {
         {"Q&A: take 1/2", "Q&A- take 1-2_schedule.json"},
         {QString(60, 'x'), QString(50, 'x') + "_schedule.json"},
         {QString(60, QChar(0x00e9)), QString(50, QChar(0x00e9)) + "_schedule.json"},
+        // Nothing of a title can hide the file, break a line in a listing or
+        // turn the name around.
+        {".secret", "secret_schedule.json"},
+        {"../up", "up_schedule.json"},
+        {"one\ntwo\tthree", "one two three_schedule.json"},
+        {QString("one") + QChar(0x2028) + "two" + QChar(0x2029), "one two_schedule.json"},
+        {QString("clip") + QChar(0x202E) + "4pm.exe", "clip4pm.exe_schedule.json"},
+        {QString("a") + QChar(0x2067) + "b" + QChar(0x2069) + QChar(0x200F), "ab_schedule.json"},
+        {"what? *now* <3", "what- -now- -3_schedule.json"},
+        {"", "_schedule.json"},
     };
     for (const auto& [title, expected] : names)
         EXPECT_EQ(ClipScheduleService::scheduleFileName(title), expected);

@@ -52,7 +52,8 @@ ExportSocialPaneModel::ExportSocialPaneModel(ExportSocialPaneInput input, Social
                                              QObject* parent)
     : QObject(parent), input_(std::move(input)), session_(std::move(services)) {
     connect(&session_, &PostingSession::changed, this, &ExportSocialPaneModel::changed);
-    connect(&session_, &PostingSession::postEnded, this, &ExportSocialPaneModel::onPostEnded);
+    // A run of an earlier pane of the sheet may still be going.
+    if (session_.services().posting) follow(PostingRun::active(*session_.services().posting));
 }
 
 ExportSocialPaneModel::~ExportSocialPaneModel() = default;
@@ -134,7 +135,7 @@ std::optional<QString> ExportSocialPaneModel::textMessage() const {
 
 bool ExportSocialPaneModel::canPost() const {
     // Nothing to post is not a post.
-    if (input_.clips.empty() || !isConnected() || isPosting() || running_) return false;
+    if (input_.clips.empty() || !isConnected() || isPosting() || run_) return false;
     const bool instagram = platform() == SocialPlatform::instagram;
     for (const QString& title : resolvedTitles()) {
         const bool bad =
@@ -174,8 +175,12 @@ QString ExportSocialPaneModel::confirmationMessage() const {
            privacyLabel(privacy()) + QStringLiteral(".");
 }
 
+int ExportSocialPaneModel::postedCount() const {
+    return run_ ? run_->postedCount() : postedCount_;
+}
+
 QString ExportSocialPaneModel::postedMessage() const {
-    if (platform() == SocialPlatform::instagram) {
+    if (runPlatform_ == SocialPlatform::instagram) {
         const QString handle = session_.instagramHandle();
         if (postedCount_ < 2) return QStringLiteral("Posted to ") + handle + QStringLiteral(".");
         return QStringLiteral("Posted %1 Reels to %2.").arg(postedCount_).arg(handle);
@@ -200,13 +205,14 @@ QString ExportSocialPaneModel::scheduledMessage() const {
 }
 
 QString ExportSocialPaneModel::progressTitle() const {
-    return QStringLiteral("Posting to ") + displayName(platform()) + QStringLiteral("\u2026");
+    return QStringLiteral("Posting to ") + displayName(run_ ? runPlatform_ : platform()) +
+           QStringLiteral("\u2026");
 }
 
 QString ExportSocialPaneModel::progressLine() const {
     return QStringLiteral("%1 of %2 \u00B7 %3%")
-        .arg(postedCount_ + 1)
-        .arg(input_.clips.size())
+        .arg(postedCount() + 1)
+        .arg(run_ ? runClips_ : static_cast<int>(input_.clips.size()))
         .arg(session_.uploadPercent());
 }
 
@@ -234,64 +240,63 @@ render::ClipRenderRequest ExportSocialPaneModel::renderRequest(size_t index) con
 }
 
 void ExportSocialPaneModel::postSelectedClips() {
-    if (running_ || !canPost() || !services().posting) return;
-    postedCount_ = 0;
-    running_ = true;
-    emit changed();
-    postNext(0);
-}
-
-void ExportSocialPaneModel::postNext(size_t index) {
-    if (index >= input_.clips.size()) {
-        running_ = false;
-        emit changed();
-        emit postsFinished(true, QString());
-        return;
+    if (run_ || !canPost() || !services().posting) return;
+    // Every post is made up now: the run outlives the pane and its fields.
+    std::vector<PostingRun::Post> posts;
+    for (size_t index = 0; index < input_.clips.size(); ++index) {
+        const core::Clip& clip = input_.clips[index];
+        const QString title = titleFor(clip);
+        if (platform() == SocialPlatform::instagram) {
+            SocialPostingService::InstagramPost post;
+            post.render = renderRequest(index);
+            post.clipTitle = clip.title;
+            post.metadata = session_.instagramMetadata(instagramCaption(title, instagramBody_),
+                                                       coverOffsetMs(coverSeconds_));
+            posts.emplace_back(std::move(post));
+        } else {
+            SocialPostingService::YouTubePost post;
+            post.render = renderRequest(index);
+            post.clipTitle = clip.title;
+            post.metadata =
+                session_.youtubeMetadata(title, youtubeDescription_, clipHashtags(clip));
+            post.thumbnailPath = thumbnailPath_;
+            post.playlistId = selectedPlaylistId();
+            posts.emplace_back(std::move(post));
+        }
     }
-    postingIndex_ = index;
-    const core::Clip& clip = input_.clips[index];
-    const QString title = titleFor(clip);
-    const render::ClipRenderRequest render = renderRequest(index);
-
-    bool started = false;
-    if (platform() == SocialPlatform::instagram) {
-        SocialPostingService::InstagramPost post;
-        post.render = render;
-        post.clipTitle = clip.title;
-        post.metadata = session_.instagramMetadata(instagramCaption(title, instagramBody_),
-                                                   coverOffsetMs(coverSeconds_));
-        started = session_.post(post);
-    } else {
-        SocialPostingService::YouTubePost post;
-        post.render = render;
-        post.clipTitle = clip.title;
-        post.metadata = session_.youtubeMetadata(title, youtubeDescription_, clipHashtags(clip));
-        post.thumbnailPath = thumbnailPath_;
-        post.playlistId = selectedPlaylistId();
-        started = session_.post(post);
-    }
-    if (!started) {
+    PostingRun* run = PostingRun::start(*services().posting, platform(), std::move(posts));
+    if (!run) {
         // Another post held the service: this one never started.
-        running_ = false;
-        emit changed();
         emit postsFinished(false, QStringLiteral("Another post is running. Try again when it "
                                                  "has finished."));
-    }
-}
-
-void ExportSocialPaneModel::onPostEnded(bool success, const QString& error) {
-    if (!running_) return;
-    if (!success) {
-        running_ = false;
-        emit changed();
-        emit postsFinished(false, error);
         return;
     }
-    ++postedCount_;
+    follow(run);
+}
+
+void ExportSocialPaneModel::follow(PostingRun* run) {
+    if (!run) return;
+    run_ = run;
+    runPlatform_ = run->platform();
+    runClips_ = run->postCount();
+    postedCount_ = run->postedCount();
+    job_ = run->job();
+    connect(run, &PostingRun::changed, this, [this] {
+        if (!run_) return;
+        postedCount_ = run_->postedCount();
+        job_ = run_->job();
+        emit changed();
+    });
+    connect(run, &PostingRun::finished, this, [this](bool success, const QString& error) {
+        if (run_) {
+            postedCount_ = run_->postedCount();
+            job_ = run_->job();
+        }
+        run_ = nullptr;
+        emit changed();
+        emit postsFinished(success, error);
+    });
     emit changed();
-    // The next clip starts once the service has closed this post.
-    const size_t next = postingIndex_ + 1;
-    QTimer::singleShot(0, this, [this, next] { postNext(next); });
 }
 
 std::optional<QString> ExportSocialPaneModel::scheduleSelectedClips() {

@@ -7,6 +7,7 @@
 #include "export/model/export_settings.h"
 #include "render/clip_render_request.h"
 #include "social/clip_schedule_service.h"
+#include "social/posting_run.h"
 #include "social/posting_session.h"
 #include "social/posting_texts.h"
 #include "social/social_posting_context.h"
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
@@ -87,11 +89,12 @@ public:
     bool scheduleSaved() const { return session_.scheduleSaved(); }
     bool isLoadingPlaylists() const { return session_.isLoadingPlaylists(); }
     const std::vector<ClipScheduleService::Schedule>& queue() const { return session_.queue(); }
-    int postedCount() const { return postedCount_; }
-    bool isRunning() const { return running_; }
+    // Clips posted by the run this pane shows (the one going on, else the last).
+    int postedCount() const;
+    bool isRunning() const { return run_ != nullptr; }
     // The upload of the clip being posted now, else of the last one this
     // pane posted, while the posting service keeps it; null before the first.
-    const core::Job* job() const { return session_.job(); }
+    const core::Job* job() const { return job_.data(); }
 
     bool isConnected() const;
     bool isPosting() const;
@@ -117,7 +120,8 @@ public:
     // with the sheet's settings, its caption lines only when it is the one clip.
     render::ClipRenderRequest renderRequest(size_t index) const;
 
-    // Posts the clips one after another; stops at the first failure.
+    // Posts the clips one after another; stops at the first failure. The run
+    // goes on when the pane goes.
     void postSelectedClips();
     // Stores one schedule per clip; refuses (with the text) when the gate
     // fails or the first time has passed.
@@ -131,8 +135,9 @@ signals:
     void postsFinished(bool success, const QString& error);
 
 private:
-    void postNext(size_t index);
-    void onPostEnded(bool success, const QString& error);
+    // Shows `run` (this pane's, or one going on when the pane was made)
+    // and reports its end.
+    void follow(PostingRun* run);
 
     ExportSocialPaneInput input_;
     PostingSession session_;
@@ -141,9 +146,11 @@ private:
     QString instagramBody_;
     QString thumbnailPath_;
     double coverSeconds_ = 0.0;
+    QPointer<PostingRun> run_;
+    QPointer<const core::Job> job_;
+    SocialPlatform runPlatform_ = SocialPlatform::youtube;
+    int runClips_ = 0;
     int postedCount_ = 0;
-    bool running_ = false;
-    size_t postingIndex_ = 0;
     QDateTime scheduledStart_;
     int scheduledClips_ = 0;
 };

@@ -132,5 +132,41 @@ TEST(InstagramDiscovery, WithoutALinkedPageTheFailureNamesWhatFacebookShared) {
     }
 }
 
+TEST(InstagramSignIn, ATokenServiceThatIsNotThereSaysWhatTheServerSaid) {
+    const QString heading = "Meta\u2019s sign-in server answered HTTP 404 (not found)";
+    const struct {
+        const char* name;
+        QByteArray body;
+        QString expected;
+    } cases[] = {
+        {"Graph error",
+         R"({"error":{"message":"Unsupported get request. Object with ID 'oauth' does not exist.",)"
+         R"("type":"GraphMethodException","code":100}})",
+         heading + ": Unsupported get request. Object with ID 'oauth' does not exist."},
+        {"OAuth error", R"({"error":"not_found","error_description":"No such\nendpoint"})",
+         heading + ": No such endpoint"},
+        {"bare OAuth error", R"({"error":"not_found"})", heading + ": not_found"},
+        {"page of a proxy", "<html><body>Not Found</body></html>", heading + "."},
+        {"nothing", "", heading + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server([&](const HttpRequest& r) -> HttpResponse {
+            if (r.path == "/v22.0/oauth/access_token") return {404, c.body};
+            return {500, ""};
+        });
+        InstagramAPIService api(testing::settingsFor(server));
+        QString text;
+        try {
+            api.exchangeCode("code", "verifier", core::CancellationToken::none());
+        } catch (const SocialError& e) {
+            EXPECT_EQ(e.kind(), SocialError::Kind::authFailed);
+            text = e.signInText();
+        }
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(server.requestsTo("/v22.0/oauth/access_token").size(), 1);
+    }
+}
+
 }  // namespace
 }  // namespace vantorel::social

@@ -54,6 +54,13 @@ const QString kTryAgain = QStringLiteral(
     "Couldn\u2019t connect Instagram. Try again, or use a Professional account linked to a "
     "Facebook Page.");
 
+QString notFoundText(const QString& said) {
+    const QString text = said.simplified().left(300);
+    const QString heading =
+        QStringLiteral("Meta\u2019s sign-in server answered HTTP 404 (not found)");
+    return text.isEmpty() ? heading + QLatin1Char('.') : heading + QStringLiteral(": ") + text;
+}
+
 }  // namespace
 
 QString noPageText() {
@@ -123,6 +130,17 @@ TokenGrant accessToken(const QByteArray& body, int status) {
             } catch (const Undecodable&) {
             }
         }
+    }
+    if (status == 404) {
+        // No token service at that address: no sentence about the account
+        // fits, so the user reads what the server said.
+        QString said;
+        if (decoded) {
+            said = graphError ? optString(*graphError, "message").value_or(QString())
+                              : description.value_or(QString());
+            if (said.trimmed().isEmpty()) said = stringError.value_or(QString());
+        }
+        throw fail(notFoundText(said));
     }
     if (!decoded) throw fail(graphErrorText(std::nullopt, std::nullopt, status, std::nullopt));
     if (graphError) {

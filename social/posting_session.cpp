@@ -1,6 +1,7 @@
 #include "social/posting_session.h"
 
 #include "export/model/export_settings.h"
+#include "social/posting_run.h"
 #include "social/social_account_service.h"
 #include "social/social_error.h"
 
@@ -173,17 +174,19 @@ void PostingSession::refreshPlaylists(bool force) {
 // ---- posting ----------------------------------------------------------------------------
 
 bool PostingSession::isPosting() const {
-    return services_.posting && services_.posting->isPosting();
+    // A run of several posts holds the service also between two of them.
+    return services_.posting &&
+           (services_.posting->isPosting() || PostingRun::active(*services_.posting));
 }
 
 bool PostingSession::post(const SocialPostingService::YouTubePost& post) {
-    if (!services_.posting || services_.posting->isPosting()) return false;
+    if (!services_.posting || isPosting()) return false;
     services_.posting->postToYouTube(post);
     return adoptStartedPost();
 }
 
 bool PostingSession::post(const SocialPostingService::InstagramPost& post) {
-    if (!services_.posting || services_.posting->isPosting()) return false;
+    if (!services_.posting || isPosting()) return false;
     services_.posting->postToInstagram(post);
     return adoptStartedPost();
 }

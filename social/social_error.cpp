@@ -41,7 +41,7 @@ QString SocialError::describe(Kind kind, const QString& detail) {
             return QStringLiteral("Couldn\u2019t load your YouTube playlists: ") +
                    endedSentence(detail);
         case Kind::notConnected:
-            return QStringLiteral("Not connected to YouTube. Tap Connect in the Social tab.");
+            return QStringLiteral("Not connected to YouTube. Click Connect in the Social tab.");
         case Kind::scheduleRefused:
         case Kind::systemFailed:
             return detail;

@@ -41,7 +41,7 @@ TEST(SocialError, DescriptionsJoinTheirDetailAsWritten) {
         {SocialError::Kind::playlistsLoadFailed, "Invalid response while loading playlists.",
          "Couldn\u2019t load your YouTube playlists: Invalid response while loading playlists."},
         {SocialError::Kind::notConnected, "ignored",
-         "Not connected to YouTube. Tap Connect in the Social tab."},
+         "Not connected to YouTube. Click Connect in the Social tab."},
         // The network's or a file's own description stands alone.
         {SocialError::Kind::systemFailed, "The request timed out.", "The request timed out."},
     };

@@ -55,7 +55,9 @@ SocialPostingService& SocialPostingService::shared() {
 }
 
 QString SocialPostingService::temporaryFolder() {
-    return QDir(core::AppPaths::tempDir()).filePath(QStringLiteral("Vantorel_social"));
+    // Under the temporary folder's lease: another instance's start-up sweep
+    // leaves a post's render alone while this process lives.
+    return core::AppPaths::scratchPath(QStringLiteral("Vantorel_social"));
 }
 
 QString SocialPostingService::temporaryFileName(const QString& clipTitle) {

@@ -1,5 +1,7 @@
 #include "social/social_posting_service.h"
 #include "brandkit/brand_kit_store.h"
+#include "core/app_paths.h"
+#include "core/temporary_folder_lease.h"
 #include "export/export_service.h"
 #include "social/clip_schedule_service.h"
 #include "social/post_render_request.h"
@@ -215,6 +217,26 @@ TEST_F(PostingTest, SignedInAccountUploadsARenderedClipAndMarksItsSchedulePosted
     EXPECT_TRUE(QDir(folder).isEmpty());
     EXPECT_FALSE(QFile::permissions(folder) &
                  (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup));
+}
+
+// A post's render lies in the temporary folder under this process's lease,
+// which another instance's start-up sweep respects.
+TEST_F(PostingTest, ThePostsRenderIsWrittenUnderTheTemporaryFoldersLease) {
+    bool leased = false;
+    QString rendered;
+    posting->setRenderer([&](const render::ClipRenderRequest& r, const core::CancellationToken&) {
+        leased = QFile::exists(core::TemporaryFolderLease::ownPath());
+        rendered = r.outputPath;
+        QFile::copy(source, r.outputPath);
+    });
+    SocialPostingService::YouTubePost post;
+    post.render = clipRender();
+    post.clipTitle = "Garden";
+    posting->postToYouTube(post);
+    ASSERT_TRUE(waitForPost());
+    EXPECT_EQ(posting->postingError(), "");
+    EXPECT_TRUE(leased);
+    EXPECT_TRUE(rendered.startsWith(core::AppPaths::tempDir() + "/"));
 }
 
 TEST_F(PostingTest, ReelIsPublishedWithTheTokenSentOnlyToTheKnownUploadHost) {

@@ -542,9 +542,8 @@ void SocialTabModel::generateCaption() {
                 const QString answer = generate(prompt);
                 if (answer.trimmed().isEmpty()) return std::nullopt;
                 return answer;
-            } catch (const std::exception& e) {
-                qInfo().noquote() << "[Social] No generated description:" << e.what();
-                return std::nullopt;
+            } catch (const std::exception&) {
+                return std::nullopt;  // the description stays as it was
             }
         },
         [this](const std::optional<QString>& answer) {

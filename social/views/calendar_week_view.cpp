@@ -241,13 +241,10 @@ QString ScheduleQueueRow::dateText(const QDateTime& when, const QLocale& locale)
     return locale.toString(when.toLocalTime(), QStringLiteral("ddd, MMM d 'at' h:mm AP"));
 }
 
-ScheduleQueueRow::ScheduleQueueRow(const ClipScheduleService::Schedule& item, const QDateTime& now,
-                                   QWidget* parent)
-    : QFrame(parent) {
+ScheduleQueueRow::ScheduleQueueRow(const ClipScheduleService::Schedule& item,
+                                   std::function<QDateTime()> now, QWidget* parent)
+    : QFrame(parent), item_(item), now_(std::move(now)) {
     setObjectName(QStringLiteral("scheduleQueueRow"));
-    const QColor status = statusColor(item, now);
-    const bool overdue =
-        item.status == ClipScheduleService::PostStatus::pending && item.scheduledAt < now;
     ui::bindStyleSheet(this, [] {
         return QStringLiteral(
                    "#scheduleQueueRow { background: %1; border: 1px solid %2;"
@@ -257,20 +254,9 @@ ScheduleQueueRow::ScheduleQueueRow(const ClipScheduleService::Schedule& item, co
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);
-    auto* dot = new QLabel(this);
-    QPixmap pm(16, 16);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    {
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(status);
-        p.drawEllipse(QRectF(0, 0, 8, 8));
-    }
-    dot->setPixmap(pm);
-    dot->setFixedSize(8, 8);
-    row->addWidget(dot);
+    dot_ = new QLabel(this);
+    dot_->setFixedSize(8, 8);
+    row->addWidget(dot_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = ui::makeLabel(item.title, DS::fontCaptionStrong(), DS::textPrimary, this);
@@ -285,32 +271,19 @@ ScheduleQueueRow::ScheduleQueueRow(const ClipScheduleService::Schedule& item, co
     platform->setStyleSheet(QStringLiteral("color: %1;").arg(DS::textSecondary().name()));
     auto* dotSep = new QLabel(QStringLiteral("\u00B7"), this);
     dotSep->setStyleSheet(QStringLiteral("color: %1;").arg(grey(0.3).name()));
-    auto* date = new QLabel(dateText(item.scheduledAt), this);
-    date->setObjectName(QStringLiteral("queueDate"));
-    date->setFont(DS::fontCaption());
-    date->setStyleSheet(
-        QStringLiteral("color: %1;")
-            .arg(overdue ? QColor::fromRgbF(1, 0.5, 0.3).name() : DS::textSecondary().name()));
+    date_ = new QLabel(dateText(item.scheduledAt), this);
+    date_->setObjectName(QStringLiteral("queueDate"));
+    date_->setFont(DS::fontCaption());
     line->addWidget(platform);
     line->addWidget(dotSep);
-    line->addWidget(date);
+    line->addWidget(date_);
     line->addStretch(1);
     texts->addLayout(line);
     row->addLayout(texts, 1);
-    auto* badge = new QLabel(statusLabel(item, now), this);
-    badge->setObjectName(QStringLiteral("queueStatus"));
-    badge->setFont(DS::fontCaptionStrong());
-    QColor fill = status;
-    fill.setAlphaF(0.12);
-    badge->setStyleSheet(
-        QStringLiteral("color: %1; background: rgba(%2,%3,%4,%5); padding: 3px 7px;"
-                       " border-radius: 9px;")
-            .arg(status.name())
-            .arg(fill.red())
-            .arg(fill.green())
-            .arg(fill.blue())
-            .arg(fill.alphaF()));
-    row->addWidget(badge);
+    badge_ = new QLabel(this);
+    badge_->setObjectName(QStringLiteral("queueStatus"));
+    badge_->setFont(DS::fontCaptionStrong());
+    row->addWidget(badge_);
     delete_ = new QToolButton(this);
     delete_->setObjectName(QStringLiteral("queueDelete"));
     delete_->setAccessibleName(QStringLiteral("Delete scheduled post"));
@@ -321,6 +294,47 @@ ScheduleQueueRow::ScheduleQueueRow(const ClipScheduleService::Schedule& item, co
     delete_->setCursor(Qt::PointingHandCursor);
     connect(delete_, &QToolButton::clicked, this, &ScheduleQueueRow::deleteRequested);
     row->addWidget(delete_);
+    showStatus(now_ ? now_() : QDateTime::currentDateTime());
+}
+
+void ScheduleQueueRow::paintEvent(QPaintEvent* event) {
+    // The row's children paint after it in the same pass, with what this sets.
+    showStatus(now_ ? now_() : QDateTime::currentDateTime());
+    QFrame::paintEvent(event);
+}
+
+void ScheduleQueueRow::showStatus(const QDateTime& now) {
+    const QString label = statusLabel(item_, now);
+    if (label == shownStatus_) return;
+    shownStatus_ = label;
+    const QColor status = statusColor(item_, now);
+    const bool overdue =
+        item_.status == ClipScheduleService::PostStatus::pending && item_.scheduledAt < now;
+    QPixmap pm(16, 16);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(status);
+        p.drawEllipse(QRectF(0, 0, 8, 8));
+    }
+    dot_->setPixmap(pm);
+    date_->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(overdue ? QColor::fromRgbF(1, 0.5, 0.3).name() : DS::textSecondary().name()));
+    badge_->setText(label);
+    QColor fill = status;
+    fill.setAlphaF(0.12);
+    badge_->setStyleSheet(
+        QStringLiteral("color: %1; background: rgba(%2,%3,%4,%5); padding: 3px 7px;"
+                       " border-radius: 9px;")
+            .arg(status.name())
+            .arg(fill.red())
+            .arg(fill.green())
+            .arg(fill.blue())
+            .arg(fill.alphaF()));
 }
 
 }  // namespace vantorel::social::views

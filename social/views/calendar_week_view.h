@@ -70,11 +70,13 @@ private:
 };
 
 // One scheduled post in the Social tab's queue: status dot, title, platform
-// and time, status badge and a delete button.
+// and time, status badge and a delete button. Whether a pending post is
+// overdue is judged against `now` each time the row paints, so a post whose
+// time passes while the queue shows turns "OVERDUE" without a reload.
 class ScheduleQueueRow : public QFrame {
     Q_OBJECT
 public:
-    ScheduleQueueRow(const ClipScheduleService::Schedule& item, const QDateTime& now,
+    ScheduleQueueRow(const ClipScheduleService::Schedule& item, std::function<QDateTime()> now,
                      QWidget* parent = nullptr);
 
     static QString statusLabel(const ClipScheduleService::Schedule& item, const QDateTime& now);
@@ -87,8 +89,19 @@ public:
 signals:
     void deleteRequested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void showStatus(const QDateTime& now);
+
+    ClipScheduleService::Schedule item_;
+    std::function<QDateTime()> now_;
+    QLabel* dot_ = nullptr;
+    QLabel* date_ = nullptr;
+    QLabel* badge_ = nullptr;
     QToolButton* delete_ = nullptr;
+    QString shownStatus_;
 };
 
 }  // namespace vantorel::social::views

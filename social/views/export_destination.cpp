@@ -1,15 +1,18 @@
 #include "social/views/export_destination.h"
 
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
 #include "ui/theme_binding.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vantorel::social::views {
 
@@ -83,6 +86,140 @@ void ExportBrandLogo::paintEvent(QPaintEvent*) {
     p.drawImage(QPointF((width() - side) / 2.0, (height() - side) / 2.0), img);
 }
 
+// ---- choices ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kChosenMotion = "chosen";
+
+// The chosen segment is raised on the switch's track.
+QColor raisedSegmentColor() {
+    return DS::windowBackground().lightness() > 128 ? DS::controlBackground()
+                                                    : DS::surface().lighter(135);
+}
+
+QColor mixed(const QColor& from, const QColor& to, double t) {
+    return ui::interpolate(from, to, t).value<QColor>();
+}
+
+}  // namespace
+
+ExportChoiceButton::ExportChoiceButton(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ExportChoiceButton::setChosen(bool chosen, double response, double damping, bool animated) {
+    setChecked(chosen);
+    const double target = chosen ? 1.0 : 0.0;
+    if (!animated) {
+        ui::stopMotion(this, kChosenMotion);
+        target_ = level_ = target;
+        update();
+        return;
+    }
+    if (target_ == target) return;  // already there, or on its way
+    target_ = target;
+    ui::animateValue(this, kChosenMotion, level_, target,
+                     ui::MotionCurve::spring(response, damping), [this](const QVariant& v) {
+                         level_ = v.toDouble();
+                         update();
+                     });
+}
+
+double ExportChoiceButton::shownLevel() const {
+    return std::clamp(level_, 0.0, 1.0);
+}
+
+void ExportChoiceButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason ||
+                     event->reason() == Qt::BacktabFocusReason ||
+                     event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+ExportSwitchSegment::ExportSwitchSegment(const QString& label, QWidget* parent)
+    : ExportChoiceButton(parent) {
+    setText(label);
+    QFont f = DS::fontBody();
+    f.setWeight(QFont::DemiBold);
+    setFont(f);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QSize ExportSwitchSegment::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 24, metrics.height() + 22};
+}
+
+QColor ExportSwitchSegment::textColor() const {
+    return mixed(DS::textSecondary(), DS::textPrimary(), shownLevel());
+}
+
+void ExportSwitchSegment::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double t = shownLevel();
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+    if (t > 0) {
+        p.setPen(Qt::NoPen);
+        QColor shadow(Qt::black);
+        shadow.setAlphaF(0.12 * t);
+        p.setBrush(shadow);
+        p.drawRoundedRect(r.translated(0, 1), 8, 8);
+        QColor fill = raisedSegmentColor();
+        fill.setAlphaF(t);
+        p.setBrush(fill);
+        p.drawRoundedRect(r, 8, 8);
+    }
+    if (showsFocusRing()) {
+        p.setPen(QPen(DS::accent(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
+    }
+    p.setPen(textColor());
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+ExportPlatformTile::ExportPlatformTile(SocialPlatform platform, QWidget* parent)
+    : ExportChoiceButton(parent) {
+    setObjectName(QStringLiteral("platform.") + rawValue(platform));
+    setAccessibleName(displayName(platform));
+    setMinimumHeight(44 + 10 + 20 + 36);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 18, 0, 18);
+    column->setSpacing(10);
+    auto* logo = new ExportBrandLogo(platform, this);
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    QFont f = DS::fontBody();
+    f.setWeight(QFont::DemiBold);
+    auto* name = ui::makeLabel(displayName(platform), f, DS::textPrimary, this);
+    name->setAlignment(Qt::AlignCenter);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(name);
+}
+
+QColor ExportPlatformTile::borderColor() const {
+    return mixed(DS::separator(), DS::accent(), shownLevel());
+}
+
+double ExportPlatformTile::borderWidth() const {
+    return 1.0 + shownLevel();
+}
+
+void ExportPlatformTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool ring = showsFocusRing();
+    const double width = ring ? 2.0 : borderWidth();
+    const QRectF r = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    p.setPen(QPen(ring ? DS::textPrimary() : borderColor(), width));
+    p.setBrush(DS::controlBackground());
+    p.drawRoundedRect(r, 12 - width / 2, 12 - width / 2);
+}
+
 // ---- destination switch ------------------------------------------------------------------------
 
 ExportSlidingSwitch::ExportSlidingSwitch(QWidget* parent) : QWidget(parent) {
@@ -95,19 +232,12 @@ ExportSlidingSwitch::ExportSlidingSwitch(QWidget* parent) : QWidget(parent) {
     row->setSpacing(4);
     const auto segment = [this, row](ExportSheetDestination d, const QString& label,
                                      const QString& hint) {
-        auto* b = new QPushButton(label, this);
+        auto* b = new ExportSwitchSegment(label, this);
         b->setObjectName(QStringLiteral("destination.") + rawValue(d));
         b->setAccessibleName(label);
         b->setAccessibleDescription(hint);
         b->setToolTip(hint);
-        b->setCheckable(true);
-        b->setFlat(true);
-        QFont f = DS::fontBody();
-        f.setWeight(QFont::DemiBold);
-        b->setFont(f);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        b->setCursor(Qt::PointingHandCursor);
-        connect(b, &QPushButton::clicked, this, [this, d] { setSelection(d); });
+        connect(b, &QAbstractButton::clicked, this, [this, d] { setSelection(d); });
         row->addWidget(b, 1);
         return b;
     };
@@ -120,36 +250,28 @@ ExportSlidingSwitch::ExportSlidingSwitch(QWidget* parent) : QWidget(parent) {
         const QColor track = DS::windowBackground().lightness() > 128
                                  ? DS::windowBackground().darker(106)
                                  : DS::controlBackground();
-        const QColor raised = DS::windowBackground().lightness() > 128 ? DS::controlBackground()
-                                                                       : DS::surface().lighter(135);
         return QStringLiteral(
                    "#vantorel\\.exportDestination { background: %1; border: 1px solid %2;"
-                   " border-radius: 12px; }"
-                   "QPushButton { border: none; border-radius: 8px; padding: 11px 0;"
-                   " color: %3; background: transparent; }"
-                   "QPushButton:checked { background: %4; color: %5;"
-                   " border-bottom: 1px solid rgba(0,0,0,0.12); }"
-                   "QPushButton:focus { border: 2px solid %6; padding: 9px 0; outline: none; }")
-            .arg(track.name(), DS::separator().name(), DS::textSecondary().name(), raised.name(),
-                 DS::textPrimary().name(), DS::accent().name());
+                   " border-radius: 12px; }")
+            .arg(track.name(), DS::separator().name());
     });
-    sync();
+    sync(false);
 }
 
 void ExportSlidingSwitch::setSelection(ExportSheetDestination destination) {
     const bool changed = destination != selection_;
     selection_ = destination;
-    sync();
+    sync(true);
     if (changed) emit selectionChanged(destination);
 }
 
-QAbstractButton* ExportSlidingSwitch::segment(ExportSheetDestination destination) const {
+ExportSwitchSegment* ExportSlidingSwitch::segment(ExportSheetDestination destination) const {
     return destination == ExportSheetDestination::local ? local_ : social_;
 }
 
-void ExportSlidingSwitch::sync() {
-    local_->setChecked(selection_ == ExportSheetDestination::local);
-    social_->setChecked(selection_ == ExportSheetDestination::social);
+void ExportSlidingSwitch::sync(bool animated) {
+    local_->setChosen(selection_ == ExportSheetDestination::local, 0.22, 0.85, animated);
+    social_->setChosen(selection_ == ExportSheetDestination::social, 0.22, 0.85, animated);
 }
 
 // ---- platform chooser --------------------------------------------------------------------------
@@ -161,60 +283,30 @@ ExportSocialPlatformChooser::ExportSocialPlatformChooser(QWidget* parent) : QWid
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
     const auto tile = [this, row](SocialPlatform platform) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QStringLiteral("platform.") + rawValue(platform));
-        b->setAccessibleName(displayName(platform));
-        b->setCheckable(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setMinimumHeight(44 + 10 + 20 + 36);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto* column = new QVBoxLayout(b);
-        column->setContentsMargins(0, 18, 0, 18);
-        column->setSpacing(10);
-        auto* logo = new ExportBrandLogo(platform, b);
-        column->addWidget(logo, 0, Qt::AlignHCenter);
-        QFont f = DS::fontBody();
-        f.setWeight(QFont::DemiBold);
-        auto* name = ui::makeLabel(displayName(platform), f, DS::textPrimary, b);
-        name->setAlignment(Qt::AlignCenter);
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        column->addWidget(name);
-        connect(b, &QPushButton::clicked, this, [this, platform] { setSelection(platform); });
+        auto* b = new ExportPlatformTile(platform, this);
+        connect(b, &QAbstractButton::clicked, this, [this, platform] { setSelection(platform); });
         row->addWidget(b, 1);
         return b;
     };
     youtube_ = tile(SocialPlatform::youtube);
     instagram_ = tile(SocialPlatform::instagram);
-    // The height is set in the style sheet too: the application's button
-    // style gives every button a small minimum height, which would otherwise
-    // replace this tile's and squash its logo and name to a sliver.
-    ui::bindStyleSheet(this, [] {
-        return QStringLiteral(
-                   "QPushButton { background: %1; border: 1px solid %2; border-radius: 12px;"
-                   " padding: 0; min-height: %4px; }"
-                   "QPushButton:checked { border: 2px solid %3; }"
-                   "QPushButton:focus { border: 2px solid %5; outline: none; }")
-            .arg(DS::controlBackground().name(), DS::separator().name(), DS::accent().name())
-            .arg(44 + 10 + 20 + 36)
-            .arg(DS::textPrimary().name());
-    });
-    sync();
+    sync(false);
 }
 
 void ExportSocialPlatformChooser::setSelection(SocialPlatform platform) {
     const bool changed = platform != selection_;
     selection_ = platform;
-    sync();
+    sync(true);
     if (changed) emit selectionChanged(platform);
 }
 
-QAbstractButton* ExportSocialPlatformChooser::tile(SocialPlatform platform) const {
+ExportPlatformTile* ExportSocialPlatformChooser::tile(SocialPlatform platform) const {
     return platform == SocialPlatform::youtube ? youtube_ : instagram_;
 }
 
-void ExportSocialPlatformChooser::sync() {
-    youtube_->setChecked(selection_ == SocialPlatform::youtube);
-    instagram_->setChecked(selection_ == SocialPlatform::instagram);
+void ExportSocialPlatformChooser::sync(bool animated) {
+    youtube_->setChosen(selection_ == SocialPlatform::youtube, 0.2, 0.85, animated);
+    instagram_->setChosen(selection_ == SocialPlatform::instagram, 0.2, 0.85, animated);
 }
 
 }  // namespace vantorel::social::views

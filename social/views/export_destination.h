@@ -31,6 +31,57 @@ private:
     SocialPlatform platform_;
 };
 
+// A choice of the switch or the chooser, drawn by itself: `level` is 1 while
+// it is the one chosen and 0 otherwise, and moves between them with a spring
+// when the selection changes. A ring shows keyboard focus.
+class ExportChoiceButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ExportChoiceButton(QWidget* parent = nullptr);
+    double level() const { return level_; }
+    // Moves the level to 1 (chosen) or 0 along `spring`, or at once.
+    void setChosen(bool chosen, double response, double damping, bool animated);
+
+protected:
+    // The level within 0...1 (a spring passes its rest a little).
+    double shownLevel() const;
+    bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    double level_ = 0;
+    double target_ = 0;
+    bool keyboardFocus_ = false;
+};
+
+// One segment of the switch: its label, on a raised background while chosen.
+class ExportSwitchSegment : public ExportChoiceButton {
+    Q_OBJECT
+public:
+    ExportSwitchSegment(const QString& label, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The label's colour at the current level.
+    QColor textColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// One tile of the chooser: the platform's logo and name, with an accent
+// border while chosen.
+class ExportPlatformTile : public ExportChoiceButton {
+    Q_OBJECT
+public:
+    ExportPlatformTile(SocialPlatform platform, QWidget* parent = nullptr);
+    // The border's colour and width at the current level.
+    QColor borderColor() const;
+    double borderWidth() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The sheet's two-segment switch: "Local" and "Social".
 class ExportSlidingSwitch : public QWidget {
     Q_OBJECT
@@ -38,16 +89,16 @@ public:
     explicit ExportSlidingSwitch(QWidget* parent = nullptr);
     ExportSheetDestination selection() const { return selection_; }
     void setSelection(ExportSheetDestination destination);
-    QAbstractButton* segment(ExportSheetDestination destination) const;
+    ExportSwitchSegment* segment(ExportSheetDestination destination) const;
 
 signals:
     void selectionChanged(ExportSheetDestination destination);
 
 private:
-    void sync();
+    void sync(bool animated);
     ExportSheetDestination selection_ = ExportSheetDestination::local;
-    QAbstractButton* local_ = nullptr;
-    QAbstractButton* social_ = nullptr;
+    ExportSwitchSegment* local_ = nullptr;
+    ExportSwitchSegment* social_ = nullptr;
 };
 
 // Two large tiles, YouTube and Instagram, each with its logo.
@@ -57,16 +108,16 @@ public:
     explicit ExportSocialPlatformChooser(QWidget* parent = nullptr);
     SocialPlatform selection() const { return selection_; }
     void setSelection(SocialPlatform platform);
-    QAbstractButton* tile(SocialPlatform platform) const;
+    ExportPlatformTile* tile(SocialPlatform platform) const;
 
 signals:
     void selectionChanged(SocialPlatform platform);
 
 private:
-    void sync();
+    void sync(bool animated);
     SocialPlatform selection_ = SocialPlatform::youtube;
-    QAbstractButton* youtube_ = nullptr;
-    QAbstractButton* instagram_ = nullptr;
+    ExportPlatformTile* youtube_ = nullptr;
+    ExportPlatformTile* instagram_ = nullptr;
 };
 
 }  // namespace vantorel::social::views

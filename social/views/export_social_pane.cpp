@@ -253,7 +253,10 @@ void ExportSocialPane::rebuildForm() {
         share->button(m.shareToFeed() ? 0 : 1)->setChecked(true);
         connect(share, &SegmentedControl::chosen, this,
                 [this](int i) { model_->setShareToFeed(i == 0); });
-        reel->layout()->addWidget(share);
+        auto* shareRow = new QFormLayout;
+        shareRow->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        shareRow->addRow(QStringLiteral("Share"), share);
+        static_cast<QVBoxLayout*>(reel->layout())->addLayout(shareRow);
         reel->layout()->addWidget(
             ui::makeLabel(QStringLiteral("Cover frame"), DS::fontBody(), DS::textPrimary, reel));
         cover_ = new QSlider(Qt::Horizontal, reel);
@@ -431,11 +434,9 @@ void ExportSocialPane::sync() {
 void ExportSocialPane::askToPost() {
     if (!model_->canPost()) return;
     if (dialog_) dialog_->deleteLater();
-    auto* box = new QMessageBox(QMessageBox::Question, model_->confirmationTitle(),
-                                model_->confirmationTitle(), QMessageBox::NoButton, this);
+    QMessageBox* box = makeAlert(QMessageBox::Question, model_->confirmationTitle(),
+                                 model_->confirmationTitle(), model_->confirmationMessage(), this);
     box->setObjectName(QStringLiteral("paneConfirmation"));
-    box->setInformativeText(model_->confirmationMessage());
-    box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* go = box->addButton(model_->postButtonText(), QMessageBox::AcceptRole);
     go->setObjectName(QStringLiteral("confirmPost"));
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -456,9 +457,8 @@ void ExportSocialPane::scheduleAll() {
 void ExportSocialPane::showResult(const QString& name, const QString& title, const QString& message,
                                   bool withLink, bool closesSheet) {
     if (dialog_) dialog_->deleteLater();
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, this);
+    QMessageBox* box = makeAlert(QMessageBox::NoIcon, title, message, QString(), this);
     box->setObjectName(name);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     const SocialServices& services = model_->services();
     if (withLink && services.posting) {
         if (const auto link = openableLink(services.posting->lastPostedVideoURL())) {

@@ -1,12 +1,15 @@
 #include "social/views/export_social_pane.h"
 
 #include "export/views/export_sheet.h"
+#include "social/posting_run.h"
 #include "social/views/account_cards.h"
 #include "social/views/export_destination.h"
 #include "social/views/posting_screens_test_support.h"
+#include "social/views/social_widgets.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,6 +128,7 @@ TEST_F(ExportPaneTest, PostsClipsInTurnAndStopsAtTheFirstFailure) {
     QMessageBox* confirm = waitForDialog("paneConfirmation", 2000);
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->text(), "Post 3 clips to YouTube now?");
+    EXPECT_EQ(confirm->textFormat(), Qt::PlainText);
     click(confirm, "confirmPost");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isShowingProgress(); }, 2000));
     EXPECT_TRUE(pane->progressLine()->text().startsWith("1 of 3 \u00B7 "));
@@ -132,6 +136,7 @@ TEST_F(ExportPaneTest, PostsClipsInTurnAndStopsAtTheFirstFailure) {
     QMessageBox* failed = waitForDialog("postFailedAlert");
     ASSERT_TRUE(failed);
     EXPECT_FALSE(failed->text().isEmpty());
+    EXPECT_EQ(failed->textFormat(), Qt::PlainText);  // the server's words, as they are
     EXPECT_EQ(pane->model().postedCount(), 1);
     EXPECT_EQ(platforms.uploads.load(), 2);  // the third clip is not tried
     // Each clip's upload is a job of its own: the pane holds the second's.
@@ -158,6 +163,62 @@ TEST_F(ExportPaneTest, PostsClipsInTurnAndStopsAtTheFirstFailure) {
     ASSERT_TRUE(posted->findChild<QPushButton*>("viewPost"));
 }
 
+// The sheet closing or its switch going back to Local takes the pane away,
+// not the posts the user confirmed: each clip is still posted in turn, and a
+// pane shown again during the run shows its progress and its end.
+TEST_F(ExportPaneTest, ARunGoesOnToItsLastClipWhenThePaneGoes) {
+    for (const bool switchBack : {true, false}) {
+        SCOPED_TRACE(switchBack ? "switched to Local and back" : "sheet closed");
+        connectYouTube();
+        restartAccounts();
+        platforms.uploads = 0;
+        platforms.holdUploadNumber = 1;
+        const auto before = testing::FakePlatforms::uploadedMetadata(*server).size();
+        int made = 0;
+        auto pages =
+            std::make_unique<ExportDestinationPages>(new QLabel("Local"), [&](QWidget* parent) {
+                ++made;
+                return new ExportSocialPane(input(threeClips()), services(), parent);
+            });
+        pages->resize(560, 800);
+        pages->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pages.get()));
+        pages->destinationSwitch()->segment(ExportSheetDestination::social)->click();
+        pages->socialPane()->postButton()->click();
+        click(waitForDialog("paneConfirmation", 2000), "confirmPost");
+        // The first clip is rendered and its upload waits in the server.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platforms.uploads.load() == 1; }, 60000));
+
+        if (switchBack) {
+            pages->destinationSwitch()->segment(ExportSheetDestination::local)->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pages->socialPane() == nullptr; }));
+            pages->destinationSwitch()->segment(ExportSheetDestination::social)->click();
+            ASSERT_EQ(made, 2);
+            ExportSocialPane* again = pages->socialPane();
+            EXPECT_TRUE(again->isShowingProgress());
+            EXPECT_TRUE(again->progressLine()->text().startsWith("1 of 3 \u00B7 "));
+            platforms.holdUploadNumber = 0;
+            QMessageBox* posted = waitForDialog("postedAlert");
+            ASSERT_TRUE(posted);
+            EXPECT_EQ(posted->text(), "Uploaded 3 clips to YouTube.");
+            EXPECT_EQ(posted->parentWidget(), again);
+        } else {
+            pages.reset();  // what closing the sheet does to its pane
+            platforms.holdUploadNumber = 0;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !posting->isPosting() && !PostingRun::active(*posting); }, 120000));
+        }
+        EXPECT_EQ(platforms.uploads.load(), 3);
+        EXPECT_EQ(posting->postingError(), "");
+        EXPECT_EQ(posting->lastPostedVideoURL(), "https://youtu.be/vid3");
+        const auto metadata = testing::FakePlatforms::uploadedMetadata(*server).mid(before);
+        ASSERT_EQ(metadata.size(), 3);
+        EXPECT_EQ(metadata[2]["snippet"].toObject()["title"].toString(), "Compost in six weeks");
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w)) w->close();
+    }
+}
+
 TEST_F(ExportPaneTest, PostsAReelWithItsCaptionCoverAndCollaborators) {
     connectInstagram();
     restartAccounts();
@@ -167,6 +228,15 @@ TEST_F(ExportPaneTest, PostsAReelWithItsCaptionCoverAndCollaborators) {
     m.setInstagramBody(QStringLiteral("  Catch every drop.  "));
     m.setCoverSeconds(1.25);
     m.setCollaborators(QStringLiteral("@Ann, ann, bob smith, , carl, dave"));
+    // The share-to-feed choice sits in a row titled "Share".
+    const QLabel* shareTitle = nullptr;
+    for (auto* control : pane->findChildren<SegmentedControl*>())
+        if (control->button(0)->text() == "Reels + Feed")
+            for (auto* form : pane->findChildren<QFormLayout*>())
+                if (auto* l = qobject_cast<QLabel*>(form->labelForField(control))) shareTitle = l;
+    ASSERT_TRUE(shareTitle);
+    EXPECT_EQ(shareTitle->text(), "Share");
+    EXPECT_FALSE(screenshot(*pane, "export-social-pane-reel.png").isEmpty());
     m.setShareToFeed(false);
     pane->postButton()->click();
     QMessageBox* confirm = waitForDialog("paneConfirmation", 2000);

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace vantorel::social::testing {
 
@@ -37,11 +38,14 @@ using vantorel::testing::TestHttpServer;
 struct FakePlatforms {
     std::atomic<int> uploads{0};
     std::atomic<int> failUploadNumber{0};  // 1-based upload that fails; 0: none
+    // 1-based upload whose request waits in the server while this names it; 0: none.
+    std::atomic<int> holdUploadNumber{0};
     QUrl base;
     HttpResponse answer(const HttpRequest& r) {
         const QByteArray self = base.toString().toUtf8();
         if (r.path == "/upload/youtube/v3/videos") {
             const int n = ++uploads;
+            while (n == holdUploadNumber) std::this_thread::yield();
             if (n == failUploadNumber) return {403, R"({"error":{"message":"quotaExceeded"}})"};
             return {200, "{}", {{"Location", self + "/yt-session/" + QByteArray::number(n)}}};
         }
@@ -93,6 +97,7 @@ protected:
         project.sourceVideoURL = source;
     }
     void TearDown() override {
+        platforms.holdUploadNumber = 0;  // the server waits for its handler when it stops
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QMessageBox*>(w)) w->deleteLater();
     }
@@ -143,6 +148,7 @@ protected:
         s.scheduleFolder = dir.filePath("exports");
         s.candidatesFolder = dir.filePath("candidates");
         s.savedBadgeMs = 50;
+        s.now = now;
         return s;
     }
 
@@ -187,6 +193,7 @@ protected:
     core::Project project;
     QStringList copied;
     QList<QUrl> opened;
+    std::function<QDateTime()> now;  // the screens' clock; empty: the real one
 };
 
 }  // namespace vantorel::social::testing

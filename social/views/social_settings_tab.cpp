@@ -1,6 +1,7 @@
 #include "social/views/social_settings_tab.h"
 
 #include "social/social_account_service.h"
+#include "social/views/social_symbols.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/settings_form.h"
@@ -134,8 +135,9 @@ void SocialSettingsTab::refresh() {
         s.icon->setPixmap(
             connected
                 ? ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), ui::DS::success(), 18)
-                : ui::Icons::pixmap(QStringLiteral("xmark"), ui::DS::warning(), 18));
+                : symbols::pixmap(QStringLiteral("xmark.circle.fill"), ui::DS::warning(), 18));
         s.status->setText(connected ? title : QStringLiteral("Not connected"));
+        s.status->setFont(connected ? mediumBody() : ui::DS::fontBody());
         s.account->setText(account);
         s.account->setVisible(connected);
         s.disconnect->setVisible(connected);

@@ -2,10 +2,14 @@
 #include "platform/secret_store.h"
 #include "social/social_account_service.h"
 #include "social/views/account_cards.h"
+#include "social/views/social_symbols.h"
+#include "social/views/social_widgets.h"
+#include "ui/design_tokens.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -53,8 +57,14 @@ TEST_F(SocialSettingsTabTest, ConnectedAccountsShowTheirNamesAndDisconnectAtOnce
     EXPECT_TRUE(tab.youtube().disconnect->isVisible());
     EXPECT_FALSE(tab.youtube().connect->isVisible());
 
+    EXPECT_EQ(tab.youtube().status->font().weight(), QFont::Medium);
     QTest::mouseClick(tab.instagram().disconnect, Qt::LeftButton);
     EXPECT_EQ(tab.instagram().status->text(), "Not connected");
+    // A filled circle with a cross in the warning colour, the words in the body font.
+    EXPECT_EQ(tab.instagram().icon->pixmap().toImage(),
+              symbols::pixmap("xmark.circle.fill", ui::DS::warning(), 18).toImage());
+    EXPECT_EQ(tab.instagram().status->font().weight(), ui::DS::fontBody().weight());
+    shoot(tab, "social_settings_not_connected.png");
     EXPECT_TRUE(tab.instagram().connect->isVisible());
     EXPECT_FALSE(store.items.contains(SocialAccountService::kInstagramItem));
     EXPECT_EQ(tab.youtube().status->text(), "Connected to YouTube");
@@ -76,6 +86,25 @@ TEST_F(SocialSettingsTabTest, SectionNotesSayWhatConnectingMeans) {
                            "Professional Instagram (Creator or Business) linked to a Facebook "
                            "Page. Until Meta App Review, only tester accounts can Connect. Tokens "
                            "stay in your desktop\u2019s keyring."}));
+}
+
+// The confirmation after a sign-in: the title as its message, the sentence
+// under it, both plain text, and one OK.
+TEST(SocialAlerts, TheConnectedAlertHeadsItsSentenceWithTheTitle) {
+    QWidget window;
+    QMessageBox* box =
+        makeConnectedAlert("Connected to Instagram", "Signed in as <b>@studio</b>.", &window);
+    EXPECT_EQ(box->text(), "Connected to Instagram");
+    EXPECT_EQ(box->informativeText(), "Signed in as <b>@studio</b>.");
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->standardButton(box->buttons()[0]), QMessageBox::Ok);
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        auto* label = box->findChild<QLabel*>(name);
+        ASSERT_TRUE(label) << name;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+    }
+    EXPECT_TRUE(box->testAttribute(Qt::WA_DeleteOnClose));
 }
 
 TEST_F(SocialSettingsTabTest, ConnectingShowsProgressAndCancelReturnsToConnectWithTheReason) {

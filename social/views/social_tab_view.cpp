@@ -562,10 +562,22 @@ void SocialTabView::buildActionBar(QVBoxLayout* column) {
     });
     connect(postNow_, &QPushButton::clicked, this, &SocialTabView::askToPost);
     bar->addWidget(postNow_);
-    postNotice_ = label({}, DS::fontCaption(), DS::danger, content_, true);
+    // The exclamation symbol, then what keeps Post Now disabled.
+    postNoticeRow_ = new QWidget(content_);
+    auto* noticeRow = new QHBoxLayout(postNoticeRow_);
+    noticeRow->setContentsMargins(0, 0, 0, 0);
+    noticeRow->setSpacing(4);
+    postNoticeSymbol_ = new QLabel(postNoticeRow_);
+    postNoticeSymbol_->setObjectName(QStringLiteral("postNoticeSymbol"));
+    postNoticeSymbol_->setPixmap(
+        symbols::pixmap(QStringLiteral("exclamationmark.circle.fill"), DS::danger(), 12));
+    postNotice_ = label({}, DS::fontCaption(), DS::danger, postNoticeRow_, true);
     postNotice_->setObjectName(QStringLiteral("postNotice"));
-    postNotice_->setAlignment(Qt::AlignCenter);
-    bar->addWidget(postNotice_);
+    noticeRow->addStretch(1);
+    noticeRow->addWidget(postNoticeSymbol_, 0, Qt::AlignTop);
+    noticeRow->addWidget(postNotice_, 0);
+    noticeRow->addStretch(1);
+    bar->addWidget(postNoticeRow_);
     lockNotice_ = label({}, DS::fontCaption(), DS::textSecondary, content_, true);
     lockNotice_->setObjectName(QStringLiteral("lockNotice"));
     lockNotice_->setAlignment(Qt::AlignCenter);
@@ -592,9 +604,8 @@ void SocialTabView::buildQueueSection(QVBoxLayout* column) {
 void SocialTabView::showAlert(const QString& objectName, const QString& title,
                               const QString& message, bool withLink) {
     if (dialog_) dialog_->deleteLater();
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, this);
+    QMessageBox* box = makeAlert(QMessageBox::NoIcon, title, message, QString(), this);
     box->setObjectName(objectName);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     if (withLink && services_.posting) {
         if (const auto link = openableLink(services_.posting->lastPostedVideoURL())) {
             const bool instagram = model_ && model_->destination() == SocialPlatform::instagram;
@@ -617,11 +628,9 @@ void SocialTabView::showAlert(const QString& objectName, const QString& title,
 void SocialTabView::askToPost() {
     if (!model_ || !model_->canPost()) return;
     if (dialog_) dialog_->deleteLater();
-    auto* box = new QMessageBox(QMessageBox::Question, model_->confirmationTitle(),
-                                model_->confirmationTitle(), QMessageBox::NoButton, this);
+    QMessageBox* box = makeAlert(QMessageBox::Question, model_->confirmationTitle(),
+                                 model_->confirmationTitle(), model_->confirmationMessage(), this);
     box->setObjectName(QStringLiteral("postConfirmation"));
-    box->setInformativeText(model_->confirmationMessage());
-    box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* post = box->addButton(QStringLiteral("Post Now"), QMessageBox::AcceptRole);
     post->setObjectName(QStringLiteral("confirmPost"));
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -783,8 +792,8 @@ void SocialTabView::sync() {
     postNow_->setVisible(!posting && connected);
     postNow_->setEnabled(ready);
     const auto notice = m.postNotice();
-    postNotice_->setText(notice ? QStringLiteral("\u24D8 ") + *notice : QString());
-    postNotice_->setVisible(!posting && connected && notice.has_value());
+    postNotice_->setText(notice.value_or(QString()));
+    postNoticeRow_->setVisible(!posting && connected && notice.has_value());
     const auto lock = m.lockNotice();
     lockNotice_->setText(lock ? QStringLiteral("\U0001F512 ") + *lock : QString());
     lockNotice_->setVisible(lock.has_value());
@@ -872,9 +881,9 @@ void SocialTabView::syncQueue() {
         delete item->widget();
         delete item;
     }
-    const QDateTime now = services_.currentTime();
     for (size_t i = 0; i < queue.size() && i < 5; ++i) {
-        auto* row = new ScheduleQueueRow(queue[i], now, queueSection_);
+        auto* row = new ScheduleQueueRow(
+            queue[i], [this] { return services_.currentTime(); }, queueSection_);
         const ClipScheduleService::Schedule item = queue[i];
         connect(row, &ScheduleQueueRow::deleteRequested, this, [this, item] {
             QMetaObject::invokeMethod(

@@ -91,6 +91,8 @@ struct SocialTabControls {
     QProgressBar* progress_ = nullptr;
     QLabel* progressText_ = nullptr;
     QPushButton* postNow_ = nullptr;
+    QWidget* postNoticeRow_ = nullptr;
+    QLabel* postNoticeSymbol_ = nullptr;
     QLabel* postNotice_ = nullptr;
     QLabel* lockNotice_ = nullptr;
     QWidget* queueSection_ = nullptr;
@@ -151,6 +153,7 @@ public:
     QLabel* scheduleMessage() const { return scheduleMessage_; }
     QPushButton* postNowButton() const { return postNow_; }
     QLabel* postNotice() const { return postNotice_; }
+    QLabel* postNoticeSymbol() const { return postNoticeSymbol_; }
     QLabel* lockNotice() const { return lockNotice_; }
     QProgressBar* progressBar() const { return progress_; }
     QLabel* progressText() const { return progressText_; }

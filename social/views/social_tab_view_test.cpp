@@ -4,7 +4,10 @@
 #include "social/views/account_cards.h"
 #include "social/views/calendar_week_view.h"
 #include "social/views/posting_screens_test_support.h"
+#include "social/views/social_symbols.h"
 #include "social/views/social_widgets.h"
+#include "testing/console_lines.h"
+#include "ui/design_tokens.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -205,6 +208,31 @@ TEST_F(SocialTabTest, SchedulesOnThisComputerAndRefusesTimesAlreadyPast) {
     EXPECT_TRUE(reminders.isPending(*saved->notificationID));
 }
 
+// A post whose time passes while the queue shows reads "OVERDUE", its date in
+// orange, the next time its row paints; the list is not reloaded for it.
+TEST_F(SocialTabTest, AQueuedPostTurnsOverdueWhenItsTimePassesWhileShown) {
+    connectYouTube();
+    restartAccounts();
+    QDateTime clock = QDateTime::currentDateTime();
+    now = [&clock] { return clock; };
+    scheduleFor("YouTube", clock.addSecs(3600), "REMINDER-1");
+    auto window = openTab();
+    ASSERT_TRUE(tab->queueSection()->isVisible());
+    const auto status = [&] {
+        return tab->queueSection()->findChild<QLabel*>("queueStatus")->text();
+    };
+    auto* date = tab->queueSection()->findChild<QLabel*>("queueDate");
+    ASSERT_TRUE(date);
+    EXPECT_EQ(status(), "SCHEDULED");
+    EXPECT_FALSE(date->styleSheet().contains(QColor::fromRgbF(1, 0.5, 0.3).name()));
+
+    clock = clock.addSecs(7200);
+    EXPECT_FALSE(screenshot(*tab, "social-tab-overdue.png").isEmpty());
+    EXPECT_EQ(status(), "OVERDUE");
+    EXPECT_TRUE(date->styleSheet().contains(QColor::fromRgbF(1, 0.5, 0.3).name()));
+    EXPECT_EQ(tab->queueSection()->findChild<QLabel*>("queueDate"), date);  // the same row
+}
+
 TEST_F(SocialTabTest, RestoresDraftsAndKeepsThumbnailsInsideItsOwnFolder) {
     connectYouTube();
     restartAccounts();
@@ -260,7 +288,13 @@ TEST_F(SocialTabTest, RestoresDraftsAndKeepsThumbnailsInsideItsOwnFolder) {
     tab->titleField()->clear();
     QTest::keyClick(tab->titleField(), Qt::Key_Space);
     EXPECT_FALSE(tab->postNowButton()->isEnabled());
-    EXPECT_TRUE(tab->postNotice()->text().endsWith("Add a title before posting."));
+    EXPECT_EQ(tab->postNotice()->text(), "Add a title before posting.");
+    // The exclamation symbol stands before the notice, in the same red.
+    EXPECT_FALSE(screenshot(*tab, "social-tab-notice.png").isEmpty());
+    ASSERT_TRUE(tab->postNoticeSymbol()->isVisible());
+    EXPECT_EQ(tab->postNoticeSymbol()->pixmap().toImage(),
+              symbols::pixmap("exclamationmark.circle.fill", ui::DS::danger(), 12).toImage());
+    EXPECT_LT(tab->postNoticeSymbol()->geometry().right(), tab->postNotice()->geometry().left());
     EXPECT_EQ(tab->titleCounter()->text(), "0/100");
 }
 
@@ -314,9 +348,12 @@ TEST_F(SocialTabTest, GeneratedTextComesFromTheLanguageModelElseTheDescriptionSt
         EXPECT_TRUE(
             rules.captionPrompt().startsWith("Write an Instagram Reels caption for this clip."));
         rules.setCaption(QStringLiteral("My own words"));
+        const vantorel::testing::ConsoleLines console;
         rules.generateCaption();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !rules.isGeneratingCaption(); }, 5000));
         EXPECT_EQ(rules.caption(), "My own words");
+        // Nothing else happens: no message and no log line.
+        EXPECT_TRUE(console.starting("[Social]").isEmpty());
     }
 }
 

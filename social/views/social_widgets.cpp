@@ -19,6 +19,24 @@ namespace vantorel::social::views {
 
 namespace DS = ui::DS;
 
+QMessageBox* makeAlert(QMessageBox::Icon icon, const QString& windowTitle, const QString& text,
+                       const QString& informativeText, QWidget* parent) {
+    auto* box = new QMessageBox(icon, windowTitle, text, QMessageBox::NoButton, parent);
+    if (!informativeText.isEmpty()) box->setInformativeText(informativeText);
+    box->setTextFormat(Qt::PlainText);
+    // The box's format leaves its informative label guessing; every label
+    // of the box is told.
+    for (QLabel* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+
+QMessageBox* makeConnectedAlert(const QString& title, const QString& message, QWidget* parent) {
+    QMessageBox* box = makeAlert(QMessageBox::Information, title, title, message, parent);
+    box->addButton(QMessageBox::Ok);
+    return box;
+}
+
 QWidget* makeSeparator(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);

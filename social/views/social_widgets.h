@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QList>
+#include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
 
@@ -11,6 +12,16 @@ class QButtonGroup;
 
 // Small controls of the posting screens.
 namespace vantorel::social::views {
+
+// An alert of the social screens, deleted once closed: `text` over
+// `informativeText` (when not empty), both shown as plain text, since they
+// carry titles, account names and servers' words. No buttons yet.
+QMessageBox* makeAlert(QMessageBox::Icon icon, const QString& windowTitle, const QString& text,
+                       const QString& informativeText, QWidget* parent);
+
+// The confirmation of a sign-in ("Connected to YouTube" over its sentence),
+// with one OK button.
+QMessageBox* makeConnectedAlert(const QString& title, const QString& message, QWidget* parent);
 
 // A 1-pixel rule across the column in the separator colour.
 QWidget* makeSeparator(QWidget* parent);
