@@ -22,7 +22,9 @@ exporting::ExportEditorSnapshot editorExportSnapshot(const editor::ClipEditorVie
     snapshot.clip = model.buildEditedClip(snapshot.look);
     if (!model.captionsAreFromFallbackPlaceholder()) snapshot.captions = model.captions();
     snapshot.title = model.title();
-    snapshot.hookFrameText = snapshot.look.hookText.trimmed();
+    // The card carries the hook line the preview shows: the hook as typed,
+    // else one made from the title and the captions.
+    snapshot.hookFrameText = model.effectiveHookText();
     return snapshot;
 }
 
