@@ -280,6 +280,7 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
     postSettings.maxOutputShortEdge = 240;
     postSettings.quality = core::ExportQuality::low;
     postSettings.burnInCaptions = true;
+    ASSERT_TRUE(model.saveNow());
     const core::Clip posted = *store.fetchClip(clip.id);
     social::SocialPostingService::YouTubePost post;
     post.render = social::postRenderRequest(posted, project, postSettings, model.captions(),

@@ -30,11 +30,10 @@ exporting::ExportEditorSnapshot editorExportSnapshot(const editor::ClipEditorVie
 
 void wireEditorExport(editor::ClipEditorWindow& window, clips::ClipGridView& grid) {
     QPointer<clips::ClipGridView> target(&grid);
-    // Export saves the edits first, then hands the sheet the editor's state:
-    // the captions, their switch and the hook card as shown, not rebuilt from
-    // the stored clip.
+    // The sheet gets the editor's state, not the stored clip: the captions,
+    // their switch and the hook card as shown. Nothing is saved by it.
     window.onExport = [target](editor::ClipEditorWindow& editor) {
-        if (!target || !editor.model().saveNow()) return;
+        if (!target) return;
         const exporting::ExportEditorSnapshot opened = editorExportSnapshot(editor.model());
         QPointer<editor::ClipEditorWindow> source(&editor);
         openEditorExportSheet(
