@@ -198,12 +198,9 @@ void ClipEditorViewModel::updateSourceAspectRatio(double ratio) {
 }
 
 void ClipEditorViewModel::updatePreviewGeometryReady() {
-    // A cut clip is laid out once its spliced preview plays (or could not be
-    // made, and the jump cut plays instead); without a player there is
-    // nothing to wait for.
-    const bool cutSettled = cuts_->keepSegments().empty() || playback_->isSplicedPreviewActive() ||
-                            playback_->splicedPreviewFailed() || !services_.player;
-    const bool ready = hasProbedSourceAspect_ && cutSettled;
+    // A cut clip plays at once, jumping its removed gaps, while its spliced
+    // preview is rendered; so the picture stays laid out meanwhile.
+    const bool ready = hasProbedSourceAspect_;
     if (ready == previewGeometryReady_) return;
     previewGeometryReady_ = ready;
     emit framingChanged();
