@@ -93,7 +93,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
         connect(services_.player.get(), &PlayerBackend::failed, playback_.get(),
                 &EditorPlaybackModel::handlePlaybackFailure);
     }
-    loadState(clip_);
+    loadState(clip_, true);
     captionText_->reloadWordTrimWords();
     if (services_.store)
         connect(services_.store, &core::DatabaseService::clipsDeleted, this,
@@ -160,7 +160,7 @@ ClipEditorViewModel::~ClipEditorViewModel() {
 
 // ---- opening --------------------------------------------------------------------
 
-void ClipEditorViewModel::loadState(const core::Clip& clip) {
+void ClipEditorViewModel::loadState(const core::Clip& clip, bool opening) {
     trim_->load(clip);
     titles_->load(clip);
     audio_->load(treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON),
@@ -175,7 +175,7 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     captionLook_->load(clip);
 
     applyAudioToPlayer();
-    captionText_->reloadCaptions();
+    captionText_->reloadCaptions(opening);
     playback_->resetToStart();
     updatePreviewGeometryReady();
     emit rangeChanged();
@@ -375,7 +375,7 @@ void ClipEditorViewModel::revertChanges() {
     dropTakes(std::nullopt, clip_.voiceOverPath);
     editTrackingEnabled_ = false;
     suspendEditTracking_ = true;
-    loadState(clip_);
+    loadState(clip_, false);
     captionText_->reloadWordTrimWords();
     hasUnsavedChanges_ = false;
     showSavedConfirmation_ = false;

@@ -227,7 +227,9 @@ signals:
     void clipDeleted();
 
 private:
-    void loadState(const core::Clip& clip);
+    // The stored clip's state; `opening` when the editor opens (a revert
+    // loads it again).
+    void loadState(const core::Clip& clip, bool opening);
     void setupAudioModel();
     void clipWasDeleted();
     void flashSavedConfirmation();
