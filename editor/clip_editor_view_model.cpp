@@ -218,8 +218,15 @@ double ClipEditorViewModel::previewAspectRatio() const {
     return std::max(sourceAspect_, 0.05);
 }
 
+double ClipEditorViewModel::captionPlayhead() const {
+    // While playing the captions trail the picture by a moment, so a word is
+    // not lit before it is heard.
+    const double t = playback_->clipPlaybackTime();
+    return playback_->isPlaying() ? t - 0.05 : t;
+}
+
 int ClipEditorViewModel::currentCaptionWordIndex() const {
-    return activeCaptionPosition(playback_->clipPlaybackTime()).word;
+    return activeCaptionPosition(captionPlayhead()).word;
 }
 
 std::vector<captions::EmojiTimelineEvent> ClipEditorViewModel::emojiReactTimeline() const {

@@ -121,7 +121,10 @@ public:
     captions::CoreASSGenerator::ActivePosition activeCaptionPosition(double clipTime) const {
         return captionText_->activeCaptionPosition(clipTime);
     }
-    // The word index of activeCaptionPosition at the playhead.
+    // The time the shown captions follow: the playhead on the clip's
+    // timeline, 0.05 s behind it while playing.
+    double captionPlayhead() const;
+    // The word index of activeCaptionPosition at captionPlayhead().
     int currentCaptionWordIndex() const;
     // Emoji reactions timed to the shown captions' words on the playing timeline.
     std::vector<captions::EmojiTimelineEvent> emojiReactTimeline() const;
