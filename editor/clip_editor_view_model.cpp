@@ -504,7 +504,7 @@ void ClipEditorViewModel::dropTakes(const std::optional<QString>& previous,
 
 ApplyToAllResult ClipEditorViewModel::copyToOtherClips(core::Clip::Column column,
                                                        const std::function<void(core::Clip&)>& set,
-                                                       const QString& what) {
+                                                       const QString& what, CopyWrites writes) {
     ApplyToAllResult result;
     std::vector<core::Clip> others;
     try {
@@ -514,8 +514,26 @@ ApplyToAllResult ClipEditorViewModel::copyToOtherClips(core::Clip::Column column
             if (other.id != clip_.id) others.push_back(std::move(other));
     } catch (const std::exception& failure) {
         result.failed = 1;
+        result.error = QString::fromUtf8(failure.what());
         reportError(QStringLiteral("Couldn’t apply %1 to the other clips: %2")
                         .arg(what, QString::fromUtf8(failure.what())));
+        return result;
+    }
+    if (writes == CopyWrites::allOrNone) {
+        try {
+            services_.store->write([&](core::SqlConnection&) {
+                for (core::Clip& other : others) {
+                    set(other);
+                    services_.store->updateClipColumns(other, {column});
+                }
+            });
+            result.written = int(others.size());
+        } catch (const std::exception& failure) {
+            result.failed = int(others.size());
+            result.error = QString::fromUtf8(failure.what());
+            reportError(QStringLiteral("Couldn’t apply %1 to the other clips: %2")
+                            .arg(what, QString::fromUtf8(failure.what())));
+        }
         return result;
     }
     // Each clip is written on its own: one that cannot be written leaves the
@@ -533,6 +551,7 @@ ApplyToAllResult ClipEditorViewModel::copyToOtherClips(core::Clip::Column column
                                           << other.id.toString() << "failed:" << lastError;
         }
     }
+    result.error = lastError;
     if (result.failed > 0)
         reportError(
             QStringLiteral("Applied %1 to %2 of %3 other clips; %4 could not be written: %5")

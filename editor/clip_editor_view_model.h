@@ -49,6 +49,7 @@ class EditorAudioModel;
 struct ApplyToAllResult {
     int written = 0;
     int failed = 0;
+    QString error;  // the store's word on the last failure
 };
 
 // What a copy that missed clips did, as the tabs show it: "Applied to 3 of
@@ -176,12 +177,15 @@ public:
     const core::CancellationToken& backgroundToken() const { return backgroundWork_; }
     // Shows an error the user must see.
     void reportError(const QString& message);
-    // Writes one column of every other clip of the project, each clip on its
+    // Writes one column of every other clip of the project. Each clip on its
     // own: a clip that cannot be written is counted and the next one follows.
-    // A failure is reported with how many clips were written.
+    // All in one write: a failure leaves every clip as it was. A failure is
+    // reported with how many clips were written.
+    enum class CopyWrites { eachClip, allOrNone };
     ApplyToAllResult copyToOtherClips(core::Clip::Column column,
                                       const std::function<void(core::Clip&)>& set,
-                                      const QString& what);
+                                      const QString& what,
+                                      CopyWrites writes = CopyWrites::eachClip);
 
     // The project's row as read again (its editing media changed).
     void updateProject(const core::Project& project) { project_ = project; }
