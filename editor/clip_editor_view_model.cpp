@@ -5,11 +5,12 @@
 #include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/logging.h"
+#include "core/temporary_folder_lease.h"
 #include "editor/editor_audio_model.h"
 #include "editor/editor_logging.h"
 #include "editor/voice_over_take_files.h"
 #include "language/clip_metadata_generator.h"
-#include "language/offline_title_upgrade_queue.h"
+#include "language/offline_title_upgrade_service.h"
 #include "media/media_probes.h"
 #include "treatments/model/voice_over_paths.h"
 #include "treatments/voice_over_service.h"
@@ -345,7 +346,10 @@ bool ClipEditorViewModel::saveNow() {
     saveFailure_.reset();
     const std::optional<QString> previousTake = clip_.voiceOverPath;
     // A title the user wrote is never replaced by a later automatic title.
-    if (edited.title != clip_.title) language::removePendingOfflineTitleUpgrade(edited.id);
+    // Under the queue's lock, so a worker claiming or putting back another
+    // clip meanwhile keeps its change.
+    if (edited.title != clip_.title)
+        language::OfflineTitleUpgradeService::removeAfterUserEdit(edited.id);
     clip_ = edited;
     dropTakes(previousTake, edited.voiceOverPath);
     setUnsaved(false);
