@@ -428,6 +428,9 @@ QString ClipEditorViewModel::workFolder() const {
     const QString folder =
         services_.workFolder.isEmpty() ? core::AppPaths::tempDir() : services_.workFolder;
     QDir().mkpath(folder);
+    // Another instance's start-up sweep leaves the temporary folder alone
+    // while this process holds its lease.
+    if (services_.workFolder.isEmpty()) core::TemporaryFolderLease::hold();
     return folder;
 }
 
