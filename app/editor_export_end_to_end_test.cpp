@@ -73,6 +73,42 @@ QString readText(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Exports from the editor's own Export into `folder`; the stored burn-in
+// switch is on, so only the editor's own switch can keep captions off.
+QString exportFromEditorWindow(editor::ClipEditorWindow& window, const QString& folder) {
+    editor::ClipEditorViewModel& model = window.model();
+    window.exportButton()->click();
+    exporting::views::ExportSheet* sheet = nullptr;
+    if (!QTest::qWaitFor(
+            [&] { return (sheet = window.findChild<exporting::views::ExportSheet*>()); }))
+        return {};
+    // The sheet opens on the editor's state and asks for it again on Export.
+    EXPECT_TRUE(sheet->input().resolveEditorSnapshot);
+    EXPECT_EQ(sheet->burnInToggle()->isChecked(), model.isCaptionsEnabled());
+    EXPECT_EQ(sheet->input().look.value_or(exporting::ExportEditorSnapshot{}).hookFrameText,
+              model.effectiveHookText());
+    exporting::ExportSettings& s = sheet->model().mutableSettings();
+    s.outputFolder = folder;
+    s.maxOutputShortEdge = 240;
+    s.quality = core::ExportQuality::low;
+    s.burnInCaptions = true;
+    s.exportSRT = true;
+    s.openFolderAfterExport = false;
+    s.sendNotification = false;
+    sheet->startExport();
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            return !sheet->model().isExporting() &&
+                   (sheet->model().isComplete() || sheet->model().error());
+        },
+        240000);
+    const QString file =
+        ended && sheet->model().isComplete() ? sheet->model().exportedFiles().value(0) : QString();
+    if (sheet->model().error()) ADD_FAILURE() << sheet->model().error()->toStdString();
+    delete sheet;
+    return file;
+}
+
 TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
     QTemporaryDir dir;
     QImage still(320, 240, QImage::Format_RGB32);
@@ -151,40 +187,8 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
     editor::ClipEditorViewModel& model = window.model();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.captions().empty(); }, 10000));
 
-    // Export from the editor into `folder`; the stored burn-in switch is on,
-    // so only the editor's own switch can keep captions off.
-    const auto exportFromEditor = [&](const QString& folder) -> QString {
-        window.exportButton()->click();
-        exporting::views::ExportSheet* sheet = nullptr;
-        if (!QTest::qWaitFor(
-                [&] { return (sheet = window.findChild<exporting::views::ExportSheet*>()); }))
-            return {};
-        // The sheet opens on the editor's state and asks for it again on Export.
-        EXPECT_TRUE(sheet->input().resolveEditorSnapshot);
-        EXPECT_EQ(sheet->burnInToggle()->isChecked(), model.isCaptionsEnabled());
-        EXPECT_EQ(sheet->input().look.value_or(exporting::ExportEditorSnapshot{}).hookFrameText,
-                  model.hookText());
-        exporting::ExportSettings& s = sheet->model().mutableSettings();
-        s.outputFolder = folder;
-        s.maxOutputShortEdge = 240;
-        s.quality = core::ExportQuality::low;
-        s.burnInCaptions = true;
-        s.exportSRT = true;
-        s.openFolderAfterExport = false;
-        s.sendNotification = false;
-        sheet->startExport();
-        const bool ended = QTest::qWaitFor(
-            [&] {
-                return !sheet->model().isExporting() &&
-                       (sheet->model().isComplete() || sheet->model().error());
-            },
-            240000);
-        const QString file = ended && sheet->model().isComplete()
-                                 ? sheet->model().exportedFiles().value(0)
-                                 : QString();
-        if (sheet->model().error()) ADD_FAILURE() << sheet->model().error()->toStdString();
-        delete sheet;
-        return file;
+    const auto exportFromEditor = [&](const QString& folder) {
+        return exportFromEditorWindow(window, folder);
     };
 
     // 1. Captions off, the hook edited and its card on.
@@ -276,6 +280,7 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
     postSettings.maxOutputShortEdge = 240;
     postSettings.quality = core::ExportQuality::low;
     postSettings.burnInCaptions = true;
+    ASSERT_TRUE(model.saveNow());
     const core::Clip posted = *store.fetchClip(clip.id);
     social::SocialPostingService::YouTubePost post;
     post.render = social::postRenderRequest(posted, project, postSettings, model.captions(),
@@ -302,6 +307,79 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
             if (std::abs(qGray(postedFrame.pixel(x, y)) - qGray(onFrame.pixel(x, y))) > 60)
                 ++differing;
     EXPECT_LT(differing, onFrame.width() * onFrame.height() / 100);
+
+    window.model().close();
+    store.close();
+}
+
+// A clip whose hook is empty exports the hook card the preview shows: the
+// hook line made from the title and the captions.
+TEST(EditorExportEndToEnd, AnEmptyHookExportsTheGeneratedHookCard) {
+    QTemporaryDir dir;
+    QImage still(320, 240, QImage::Format_RGB32);
+    still.fill(kBackground);
+    const QString said = QStringLiteral("water the tomatoes early every morning before the sun");
+    const QString video =
+        vantorel::testing::makeStillTalkVideo(dir.filePath("talk.mp4"), still, {said}, 0.3);
+    ASSERT_FALSE(video.isEmpty());
+    const double length = vantorel::testing::probeDuration(video);
+    ASSERT_GT(length, 3.0);
+
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath("vantorel.db"));
+    const core::Project project = core::Project::create(QStringLiteral("Garden"), video, length);
+    store.saveProject(project);
+    const QStringList spoken = said.split(' ');
+    std::vector<core::WordTiming> words;
+    const double step = (length - 0.2) / spoken.size();
+    for (int i = 0; i < spoken.size(); ++i)
+        words.push_back(core::WordTiming::make(spoken[i], 0.1 + i * step, 0.1 + (i + 0.9) * step));
+    store.saveTranscriptSegments(
+        project.id, {core::TranscriptSegment::make(0.1, length - 0.1, said, 1.0F, words)},
+        QStringLiteral("test"), core::TranscriptCacheSource::editorEdit);
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.title = QStringLiteral("Water Early");
+    clip.startTime = 0.0;
+    clip.endTime = 3.0;
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    store.saveClip(clip);
+    brandkit::BrandKit kit = brandkit::BrandKit::makeDefault();
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().saveKit(kit));
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().setActiveKit(kit.id));
+
+    editor::ClipEditorServices services;
+    services.store = &store;
+    services.player = std::make_shared<editor::testsupport::FakePlayer>();
+    services.workFolder = dir.filePath("work");
+    services.sourceAspectRatio = 4.0 / 3.0;
+    services.autoSaveDelayMs = 60000;
+    clips::ClipGridView grid(project, clips::ClipGridActions{});
+    editor::ClipEditorWindow window(clip, project, services);
+    wireEditorExport(window, grid);
+    window.resize(1180, 860);
+    window.show();
+    editor::ClipEditorViewModel& model = window.model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.captions().empty(); }, 10000));
+
+    // The hook emptied, its card on, no captions over the picture.
+    model.setHookText(QString());
+    model.brand().setHookFrameEnabled(true);
+    model.captionLook().setCaptionsEnabled(false);
+    const QString hook = model.effectiveHookText();
+    ASSERT_FALSE(hook.isEmpty());
+    const QString file = exportFromEditorWindow(window, dir.filePath("out"));
+    ASSERT_FALSE(file.isEmpty());
+
+    // The card opens the clip; the picture after it shows none.
+    const QImage opening = vantorel::testing::grabFrame(file, 0.5);
+    const QImage later = vantorel::testing::grabFrame(file, 2.6);
+    ASSERT_FALSE(opening.isNull());
+    ASSERT_FALSE(later.isNull());
+    const double withCard = distanceToCard(opening, hook, kit.headlineStyle);
+    const double without = distanceToCard(later, hook, kit.headlineStyle);
+    EXPECT_LT(withCard, without * 0.5) << withCard << " vs " << without;
 
     window.model().close();
     store.close();

@@ -22,17 +22,18 @@ exporting::ExportEditorSnapshot editorExportSnapshot(const editor::ClipEditorVie
     snapshot.clip = model.buildEditedClip(snapshot.look);
     if (!model.captionsAreFromFallbackPlaceholder()) snapshot.captions = model.captions();
     snapshot.title = model.title();
-    snapshot.hookFrameText = snapshot.look.hookText.trimmed();
+    // The card carries the hook line the preview shows: the hook as typed,
+    // else one made from the title and the captions.
+    snapshot.hookFrameText = model.effectiveHookText();
     return snapshot;
 }
 
 void wireEditorExport(editor::ClipEditorWindow& window, clips::ClipGridView& grid) {
     QPointer<clips::ClipGridView> target(&grid);
-    // Export saves the edits first, then hands the sheet the editor's state:
-    // the captions, their switch and the hook card as shown, not rebuilt from
-    // the stored clip.
+    // The sheet gets the editor's state, not the stored clip: the captions,
+    // their switch and the hook card as shown. Nothing is saved by it.
     window.onExport = [target](editor::ClipEditorWindow& editor) {
-        if (!target || !editor.model().saveNow()) return;
+        if (!target) return;
         const exporting::ExportEditorSnapshot opened = editorExportSnapshot(editor.model());
         QPointer<editor::ClipEditorWindow> source(&editor);
         openEditorExportSheet(

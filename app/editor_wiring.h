@@ -30,8 +30,8 @@ void wireClipEditor(clips::ClipGridActions& actions);
 editor::ClipEditorWindow* openClipEditor(clips::ClipGridView& grid, const core::Clip& clip,
                                          std::optional<editor::EditorTab> tab = std::nullopt);
 
-// The editor's Export: the edits are saved, then the export sheet opens over
-// the editor for the grid's project, starting from the editor's state and
+// The editor's Export: the export sheet opens over the editor for the grid's
+// project, starting from the editor's state (unsaved edits included) and
 // asking for it again when its Export is pressed.
 void wireEditorExport(editor::ClipEditorWindow& window, clips::ClipGridView& grid);
 

@@ -86,15 +86,18 @@ TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
     vantorel::testing::processPendingEvents();
     editor->grab().save(QDir::temp().filePath(QStringLiteral("editor-with-words.png")));
 
-    // Export stores the edit, then opens the export sheet over the editor for it.
+    // Export opens the export sheet over the editor on the next turn, on the
+    // editor's state; the edit is not stored by it.
     editor->model().setTitle(QStringLiteral("Exported Take"));
     editor->exportButton()->click();
+    EXPECT_EQ(editor->findChild<exporting::views::ExportSheet*>(), nullptr);
     exporting::views::ExportSheet* sheet = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (sheet = editor->findChild<exporting::views::ExportSheet*>()) != nullptr; }));
     EXPECT_EQ(sheet->header()->text(), exporting::views::ExportSheet::headerText(1));
     EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("Exported Take"));
-    EXPECT_EQ(store.fetchClip(clip.id)->title, QStringLiteral("Exported Take"));
+    EXPECT_EQ(store.fetchClip(clip.id)->title, QStringLiteral("First Take"));
+    EXPECT_TRUE(editor->model().hasUnsavedChanges());
     sheet->close();
 
     editor->model().setTitle(QStringLiteral("Second Take"));

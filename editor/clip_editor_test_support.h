@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <memory>
 #include <vector>
@@ -133,6 +135,24 @@ inline ClipEditorServices servicesFor(core::DatabaseService& store, const QStrin
     s.autoSaveDelayMs = kSaveOnRequest;
     return s;
 }
+
+// The colour at the middle of the last frame a sink was given.
+class ShownColour : public QObject {
+public:
+    explicit ShownColour(QVideoSink& sink) {
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+            const QImage image = frame.toImage();
+            if (!image.isNull()) colour = image.pixelColor(image.width() / 2, image.height() / 2);
+        });
+    }
+    bool is(Qt::GlobalColor expected) const {
+        const QColor want(expected);
+        return colour.isValid() && std::abs(colour.red() - want.red()) < 60 &&
+               std::abs(colour.green() - want.green()) < 60 &&
+               std::abs(colour.blue() - want.blue()) < 60;
+    }
+    QColor colour;
+};
 
 // A project of one generated video in the application's shared store, and a
 // clip of it.

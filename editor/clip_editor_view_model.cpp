@@ -5,11 +5,12 @@
 #include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/logging.h"
+#include "core/temporary_folder_lease.h"
 #include "editor/editor_audio_model.h"
 #include "editor/editor_logging.h"
 #include "editor/voice_over_take_files.h"
 #include "language/clip_metadata_generator.h"
-#include "language/offline_title_upgrade_queue.h"
+#include "language/offline_title_upgrade_service.h"
 #include "media/media_probes.h"
 #include "treatments/model/voice_over_paths.h"
 #include "treatments/voice_over_service.h"
@@ -93,7 +94,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
         connect(services_.player.get(), &PlayerBackend::failed, playback_.get(),
                 &EditorPlaybackModel::handlePlaybackFailure);
     }
-    loadState(clip_);
+    loadState(clip_, true);
     captionText_->reloadWordTrimWords();
     if (services_.store)
         connect(services_.store, &core::DatabaseService::clipsDeleted, this,
@@ -160,7 +161,7 @@ ClipEditorViewModel::~ClipEditorViewModel() {
 
 // ---- opening --------------------------------------------------------------------
 
-void ClipEditorViewModel::loadState(const core::Clip& clip) {
+void ClipEditorViewModel::loadState(const core::Clip& clip, bool opening) {
     trim_->load(clip);
     titles_->load(clip);
     audio_->load(treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON),
@@ -175,7 +176,7 @@ void ClipEditorViewModel::loadState(const core::Clip& clip) {
     captionLook_->load(clip);
 
     applyAudioToPlayer();
-    captionText_->reloadCaptions();
+    captionText_->reloadCaptions(opening);
     playback_->resetToStart();
     updatePreviewGeometryReady();
     emit rangeChanged();
@@ -198,12 +199,9 @@ void ClipEditorViewModel::updateSourceAspectRatio(double ratio) {
 }
 
 void ClipEditorViewModel::updatePreviewGeometryReady() {
-    // A cut clip is laid out once its spliced preview plays (or could not be
-    // made, and the jump cut plays instead); without a player there is
-    // nothing to wait for.
-    const bool cutSettled = cuts_->keepSegments().empty() || playback_->isSplicedPreviewActive() ||
-                            playback_->splicedPreviewFailed() || !services_.player;
-    const bool ready = hasProbedSourceAspect_ && cutSettled;
+    // A cut clip plays at once, jumping its removed gaps, while its spliced
+    // preview is rendered; so the picture stays laid out meanwhile.
+    const bool ready = hasProbedSourceAspect_;
     if (ready == previewGeometryReady_) return;
     previewGeometryReady_ = ready;
     emit framingChanged();
@@ -221,8 +219,15 @@ double ClipEditorViewModel::previewAspectRatio() const {
     return std::max(sourceAspect_, 0.05);
 }
 
+double ClipEditorViewModel::captionPlayhead() const {
+    // While playing the captions trail the picture by a moment, so a word is
+    // not lit before it is heard.
+    const double t = playback_->clipPlaybackTime();
+    return playback_->isPlaying() ? t - 0.05 : t;
+}
+
 int ClipEditorViewModel::currentCaptionWordIndex() const {
-    return activeCaptionPosition(playback_->clipPlaybackTime()).word;
+    return activeCaptionPosition(captionPlayhead()).word;
 }
 
 std::vector<captions::EmojiTimelineEvent> ClipEditorViewModel::emojiReactTimeline() const {
@@ -341,7 +346,10 @@ bool ClipEditorViewModel::saveNow() {
     saveFailure_.reset();
     const std::optional<QString> previousTake = clip_.voiceOverPath;
     // A title the user wrote is never replaced by a later automatic title.
-    if (edited.title != clip_.title) language::removePendingOfflineTitleUpgrade(edited.id);
+    // Under the queue's lock, so a worker claiming or putting back another
+    // clip meanwhile keeps its change.
+    if (edited.title != clip_.title)
+        language::OfflineTitleUpgradeService::removeAfterUserEdit(edited.id);
     clip_ = edited;
     dropTakes(previousTake, edited.voiceOverPath);
     setUnsaved(false);
@@ -378,7 +386,7 @@ void ClipEditorViewModel::revertChanges() {
     dropTakes(std::nullopt, clip_.voiceOverPath);
     editTrackingEnabled_ = false;
     suspendEditTracking_ = true;
-    loadState(clip_);
+    loadState(clip_, false);
     captionText_->reloadWordTrimWords();
     hasUnsavedChanges_ = false;
     showSavedConfirmation_ = false;
@@ -420,6 +428,9 @@ QString ClipEditorViewModel::workFolder() const {
     const QString folder =
         services_.workFolder.isEmpty() ? core::AppPaths::tempDir() : services_.workFolder;
     QDir().mkpath(folder);
+    // Another instance's start-up sweep leaves the temporary folder alone
+    // while this process holds its lease.
+    if (services_.workFolder.isEmpty()) core::TemporaryFolderLease::hold();
     return folder;
 }
 
@@ -500,7 +511,7 @@ void ClipEditorViewModel::dropTakes(const std::optional<QString>& previous,
 
 ApplyToAllResult ClipEditorViewModel::copyToOtherClips(core::Clip::Column column,
                                                        const std::function<void(core::Clip&)>& set,
-                                                       const QString& what) {
+                                                       const QString& what, CopyWrites writes) {
     ApplyToAllResult result;
     std::vector<core::Clip> others;
     try {
@@ -510,8 +521,26 @@ ApplyToAllResult ClipEditorViewModel::copyToOtherClips(core::Clip::Column column
             if (other.id != clip_.id) others.push_back(std::move(other));
     } catch (const std::exception& failure) {
         result.failed = 1;
+        result.error = QString::fromUtf8(failure.what());
         reportError(QStringLiteral("Couldn’t apply %1 to the other clips: %2")
                         .arg(what, QString::fromUtf8(failure.what())));
+        return result;
+    }
+    if (writes == CopyWrites::allOrNone) {
+        try {
+            services_.store->write([&](core::SqlConnection&) {
+                for (core::Clip& other : others) {
+                    set(other);
+                    services_.store->updateClipColumns(other, {column});
+                }
+            });
+            result.written = int(others.size());
+        } catch (const std::exception& failure) {
+            result.failed = int(others.size());
+            result.error = QString::fromUtf8(failure.what());
+            reportError(QStringLiteral("Couldn’t apply %1 to the other clips: %2")
+                            .arg(what, QString::fromUtf8(failure.what())));
+        }
         return result;
     }
     // Each clip is written on its own: one that cannot be written leaves the
@@ -529,6 +558,7 @@ ApplyToAllResult ClipEditorViewModel::copyToOtherClips(core::Clip::Column column
                                           << other.id.toString() << "failed:" << lastError;
         }
     }
+    result.error = lastError;
     if (result.failed > 0)
         reportError(
             QStringLiteral("Applied %1 to %2 of %3 other clips; %4 could not be written: %5")

@@ -49,6 +49,7 @@ class EditorAudioModel;
 struct ApplyToAllResult {
     int written = 0;
     int failed = 0;
+    QString error;  // the store's word on the last failure
 };
 
 // What a copy that missed clips did, as the tabs show it: "Applied to 3 of
@@ -121,7 +122,10 @@ public:
     captions::CoreASSGenerator::ActivePosition activeCaptionPosition(double clipTime) const {
         return captionText_->activeCaptionPosition(clipTime);
     }
-    // The word index of activeCaptionPosition at the playhead.
+    // The time the shown captions follow: the playhead on the clip's
+    // timeline, 0.05 s behind it while playing.
+    double captionPlayhead() const;
+    // The word index of activeCaptionPosition at captionPlayhead().
     int currentCaptionWordIndex() const;
     // Emoji reactions timed to the shown captions' words on the playing timeline.
     std::vector<captions::EmojiTimelineEvent> emojiReactTimeline() const;
@@ -173,12 +177,15 @@ public:
     const core::CancellationToken& backgroundToken() const { return backgroundWork_; }
     // Shows an error the user must see.
     void reportError(const QString& message);
-    // Writes one column of every other clip of the project, each clip on its
+    // Writes one column of every other clip of the project. Each clip on its
     // own: a clip that cannot be written is counted and the next one follows.
-    // A failure is reported with how many clips were written.
+    // All in one write: a failure leaves every clip as it was. A failure is
+    // reported with how many clips were written.
+    enum class CopyWrites { eachClip, allOrNone };
     ApplyToAllResult copyToOtherClips(core::Clip::Column column,
                                       const std::function<void(core::Clip&)>& set,
-                                      const QString& what);
+                                      const QString& what,
+                                      CopyWrites writes = CopyWrites::eachClip);
 
     // The project's row as read again (its editing media changed).
     void updateProject(const core::Project& project) { project_ = project; }
@@ -227,7 +234,9 @@ signals:
     void clipDeleted();
 
 private:
-    void loadState(const core::Clip& clip);
+    // The stored clip's state; `opening` when the editor opens (a revert
+    // loads it again).
+    void loadState(const core::Clip& clip, bool opening);
     void setupAudioModel();
     void clipWasDeleted();
     void flashSavedConfirmation();

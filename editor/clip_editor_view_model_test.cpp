@@ -383,6 +383,19 @@ TEST(ClipEditor, ApplyToAllWritesOnlyTheNamedColumn) {
         << world.errors.back().toStdString();
     world.errors.clear();
 
+    // The framing is copied in one write: a clip that cannot be written
+    // leaves every clip as it was.
+    model.framing().setReframeLayoutMode(core::ReframeLayoutMode::single);
+    const auto refused = model.framing().applyReframeToAllClips();
+    EXPECT_EQ(refused.written, 0);
+    EXPECT_EQ(refused.failed, others + 1);
+    EXPECT_EQ(core::ClipReframeData::fromJSON(world.stored(other.id).cropRectJSON), expected);
+    ASSERT_EQ(world.errors.size(), 1);
+    EXPECT_TRUE(world.errors.back().startsWith(
+        QStringLiteral("Couldn’t apply the framing to the other clips: ")))
+        << world.errors.back().toStdString();
+    world.errors.clear();
+
     // Without a store nothing is written, and that is said, not shown as done.
     auto storeless = world.services(60000);
     storeless.store = nullptr;

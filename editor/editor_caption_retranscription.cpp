@@ -70,6 +70,27 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
         say(QStringLiteral("Wait for Remove Fillers to finish, then re-transcribe."));
         return;
     }
+    // An automatic run is not needed when the project transcript already
+    // holds measured words over the clip (the shown captions may predate it).
+    if (!userInitiated && !captionsArePlaceholder_ && draft_.services().store) {
+        core::TranscriptSegments cached;
+        try {
+            cached = draft_.services()
+                         .store->loadLatestTranscript(draft_.project().id)
+                         .value_or(core::TranscriptSegments{});
+        } catch (const std::exception& error) {
+            qCWarning(lcEditor).noquote()
+                << "[ClipEditor] Reading the transcript failed:" << error.what();
+        }
+        const double start = draft_.startTime();
+        const double end = draft_.endTime();
+        if (Repair::hasReliableWordTimings(Repair::wordTimingsInRange(cached, start, end),
+                                           std::max(end - start, 0.1))) {
+            qCInfo(lcEditor).noquote() << "[ClipEditor] Skipping precise re-transcribe — cache "
+                                          "already has precise word timings";
+            return;
+        }
+    }
     captionRefreshRunning_ = true;
     if (userInitiated) isTranscribing_ = true;
     say(QStringLiteral("Starting transcription…"));
@@ -221,6 +242,8 @@ void EditorCaptionTextModel::installRetranscription(const core::TranscriptSegmen
         showUncutCaptions(std::move(lines));
     }
     draft_.playback().scheduleSplicedPreviewRebuild();
+    // The hook options and title suggestions follow the new words.
+    if (voiceOverCaptions_.empty()) draft_.titles().regenerateMetadataForNewWords();
     if (hadFillerCut) {
         draft_.cuts().say(
             QStringLiteral("Re-transcribe cleared filler cuts. Tap Remove Fillers to re-apply."));

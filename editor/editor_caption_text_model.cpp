@@ -8,6 +8,7 @@
 #include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/text_units.h"
+#include "core/transcript_quality_filter.h"
 #include "editor/clip_editor_view_model.h"
 #include "editor/editor_logging.h"
 #include "editor/transcript_merge.h"
@@ -135,13 +136,12 @@ void EditorCaptionTextModel::rangeChanged() {
     uncutCaptions_.clear();
     // The transcript in memory is the stored one: every word edit reloads it.
     captionChanges_.changed();
-    preciseRefreshTried_ = false;
     rebuildCaptionsFromTranscript();
 }
 
 // ---- captions from the transcript ------------------------------------------------
 
-void EditorCaptionTextModel::reloadCaptions() {
+void EditorCaptionTextModel::reloadCaptions(bool allowPreciseRefresh) {
     captionChanges_.changed();
     core::TranscriptSegments segments;
     if (draft_.services().store) {
@@ -154,6 +154,7 @@ void EditorCaptionTextModel::reloadCaptions() {
     }
     transcript_ = std::move(segments);
     rebuildCaptionsFromTranscript();
+    if (allowPreciseRefresh && voiceOverCaptions_.empty()) schedulePreciseCaptionRefresh();
     draft_.titles().autoGenerateMetadata();
 }
 
@@ -168,7 +169,7 @@ void EditorCaptionTextModel::rebuildCaptionsFromTranscript() {
         // No speech known here: the hook stands in so the caption look can be
         // judged; it is never stored as transcript.
         const QString hook = draft_.hookText().trimmed();
-        if (!hook.isEmpty()) {
+        if (!hook.isEmpty() && !core::TranscriptQualityFilter::isHallucinationPhrase(hook)) {
             const double length = std::max(draft_.endTime() - draft_.startTime(), 0.25);
             auto words = Repair::spreadWords(hook, 0.0, length);
             if (!words.empty()) {
@@ -180,13 +181,38 @@ void EditorCaptionTextModel::rebuildCaptionsFromTranscript() {
     uncutCaptions_ = lines;
     showCaptions(std::move(lines));
     draft_.cuts().restoreFillerCut();
-    if (voiceOverCaptions_.empty()) schedulePreciseCaptionRefresh();
+    if (wordTrimWords_.empty()) fillWordTrimFromCaptions();
 }
 
 // ---- the word-trim list -------------------------------------------------------------
 
 void EditorCaptionTextModel::reloadWordTrimWords() {
-    wordTrimWords_ = trimWordItems(transcript_, draft_.project().duration);
+    auto words = trimWordItems(transcript_, draft_.project().duration);
+    if (words.empty()) {
+        fillWordTrimFromCaptions();
+        return;
+    }
+    wordTrimWords_ = std::move(words);
+    emit wordTrimWordsChanged();
+}
+
+void EditorCaptionTextModel::fillWordTrimFromCaptions() {
+    // Without a transcript the caption words stand in, on the source timeline
+    // of the range the editor opened with; a stand-in hook line gives none.
+    if (!wordTrimWords_.empty() || captionsArePlaceholder_) return;
+    const double offset = draft_.originalRange().start;
+    std::vector<TrimWordItem> items;
+    for (const auto& line : uncutCaptions_)
+        for (const auto& word : line.wordTimings) {
+            const QString trimmed = word.word.trimmed();
+            items.push_back({word.id, trimmed.isEmpty() ? word.word : trimmed, word.start + offset,
+                             word.end + offset, word.speakerID});
+        }
+    if (items.empty()) return;
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return a.absoluteStart < b.absoluteStart;
+    });
+    wordTrimWords_ = std::move(items);
     emit wordTrimWordsChanged();
 }
 
@@ -194,7 +220,7 @@ std::vector<TrimWordItem> EditorCaptionTextModel::trimWordItems(
     const core::TranscriptSegments& transcript, double duration) {
     std::vector<TrimWordItem> items;
     for (const auto& segment : transcript) {
-        if (duration > 0.0 && (segment.endTime < 0.0 || segment.startTime > duration)) continue;
+        if (!(segment.endTime > 0.0 && segment.startTime < duration)) continue;
         for (const auto& word : segment.wordTimings) {
             const QString trimmed = word.word.trimmed();
             items.push_back({word.id, trimmed.isEmpty() ? word.word : trimmed, word.start, word.end,

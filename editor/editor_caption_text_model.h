@@ -71,8 +71,9 @@ public:
 
     // ---- captions from the project transcript --------------------------------------
     const core::TranscriptSegments& fullTranscriptSegments() const { return transcript_; }
-    // Rebuilds the clip's captions from the project transcript.
-    void reloadCaptions();
+    // Rebuilds the clip's captions from the project transcript. Only the
+    // opening's reload may plan a re-transcription of coarse timings.
+    void reloadCaptions(bool allowPreciseRefresh = false);
 
     // ---- word edits of the project transcript --------------------------------------
     // Every word of the transcript in time order, for the word-trim list.
@@ -131,10 +132,12 @@ private:
     // The captions for the range, from the voice-over's words when the clip
     // has a transcribed take, else from the transcript in memory.
     void rebuildCaptionsFromTranscript();
-    // The word-trim list of a transcript: every word of the segments that lie
-    // within the project's duration, in time order.
+    // The word-trim list of a transcript: every word of the segments that
+    // end after 0 and start before the project's duration, in time order.
     static std::vector<TrimWordItem> trimWordItems(const core::TranscriptSegments& transcript,
                                                    double duration);
+    // An empty word-trim list takes the caption words instead.
+    void fillWordTrimFromCaptions();
     void retranscribe(bool userInitiated);
     // Shows a re-transcription's words: stored into the project transcript
     // when their timings are measured and the cache takes them, else shown

@@ -1,6 +1,7 @@
 #include "editor/editor_caption_text_model.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
+#include "testing/console_lines.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -432,6 +433,140 @@ TEST(EditorCaptionTextModel, PlaceholderCaptionsAreTranscribedAutomatically) {
         20000));
     vantorel::testing::processPendingEvents();
     EXPECT_EQ(runs.load(), 1);
+}
+
+// The word-trim list holds the words of the segments that end after 0 and
+// start before the project's end; when that leaves none (a project of no
+// known length), the caption words stand in, on the source timeline.
+TEST(EditorCaptionTextModel, WordListKeepsTheProjectsSegmentsOrTakesTheCaptions) {
+    EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    const core::Clip clip = world.clips.front();
+    auto segments = *world.store.loadLatestTranscript(world.project.id);
+    const double length = world.project.duration;
+    segments.push_back(engineWords({"zinnia"}, true, -1.0).front());
+    segments.back().endTime = 0.0;
+    segments.push_back(engineWords({"yarrow"}, true, length).front());
+    world.store.saveTranscriptSegments(world.project.id, segments, "editorEdit",
+                                       core::TranscriptCacheSource::editorEdit);
+    {
+        ClipEditorViewModel model(clip, world.project, world.services(60000));
+        QStringList listed;
+        for (const auto& word : model.captionText().wordTrimWords()) listed << word.text;
+        EXPECT_GT(listed.size(), 20);
+        EXPECT_FALSE(listed.contains(QStringLiteral("zinnia")));
+        EXPECT_FALSE(listed.contains(QStringLiteral("yarrow")));
+    }
+    core::Project unknownLength = world.project;
+    unknownLength.duration = 0.0;
+    ClipEditorViewModel model(clip, unknownLength, world.services(60000));
+    std::vector<TrimWordItem> expected;
+    for (const auto& line : model.captions())
+        for (const auto& word : line.wordTimings)
+            expected.push_back({word.id, word.word.trimmed(), word.start + clip.startTime,
+                                word.end + clip.startTime, word.speakerID});
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(model.captionText().wordTrimWords(), expected);
+}
+
+// Only speech outside the clip is stored for the project.
+void keepOnlySpeechOutside(EditorWorld& world, const core::Clip& clip) {
+    const auto cached = *world.store.loadLatestTranscript(world.project.id);
+    core::TranscriptSegments outside;
+    for (const auto& segment : cached)
+        if (segment.endTime <= clip.startTime || segment.startTime >= clip.endTime)
+            outside.push_back(segment);
+    ASSERT_FALSE(outside.empty());
+    world.store.saveTranscriptSegments(world.project.id, outside, "editorEdit",
+                                       core::TranscriptCacheSource::editorEdit);
+}
+
+// Without speech in the clip its hook stands in as captions, unless the hook
+// is one of the recogniser's stock artefacts.
+TEST(EditorCaptionTextModel, TheHookStandsInUnlessItIsAStockArtefact) {
+    EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    keepOnlySpeechOutside(world, world.clips.front());
+    const struct {
+        QString hook;
+        bool standsIn;
+    } cases[] = {
+        {QStringLiteral("Grow more food in less space"), true},
+        {QStringLiteral("Thanks for watching"), false},
+        {QStringLiteral("Watch until the end"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hook.toStdString());
+        core::Clip clip = world.clips.front();
+        clip.hookText = c.hook;
+        ClipEditorViewModel model(clip, world.project, world.services(60000));
+        EXPECT_EQ(model.captionsAreFromFallbackPlaceholder(), c.standsIn);
+        EXPECT_EQ(lineTexts(model.captions()), c.standsIn ? QStringList{c.hook} : QStringList{});
+    }
+}
+
+// The opening plans the one automatic re-transcription of coarse captions; a
+// trim afterwards plans none, and a run finds the stored transcript first:
+// measured words stored meanwhile make it unnecessary.
+TEST(EditorCaptionTextModel, OnlyTheOpeningPlansAnAutomaticRetranscription) {
+    EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    core::Clip clip = world.clips.front();
+    clip.hookText = QStringLiteral("Grow more food in less space");
+    keepOnlySpeechOutside(world, clip);
+    std::atomic<int> runs{0};
+    auto services = world.services(60000);
+    services.transcribe = [&runs](const QString&, const core::CancellationToken&) {
+        ++runs;
+        return core::TranscriptSegments{};  // no speech heard
+    };
+    // Long enough for a planned run (450 ms) to have started and ended.
+    const auto settle = [] {
+        bool due = false;
+        QTimer::singleShot(900, Qt::PreciseTimer, [&] { due = true; });
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return due && QThreadPool::globalInstance()->activeThreadCount() == 0; }, 20000));
+        vantorel::testing::processPendingEvents();
+    };
+    {
+        ClipEditorViewModel model(clip, world.project, services);
+        ASSERT_TRUE(model.captionsAreFromFallbackPlaceholder());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runs.load() == 1; }, 20000));
+        settle();
+        model.trim().nudgeInPoint(0.5);
+        ASSERT_TRUE(model.captionsAreFromFallbackPlaceholder());
+        settle();
+        EXPECT_EQ(runs.load(), 1) << "a trim planned another run";
+    }
+
+    // Coarse captions when the editor opens; the clip's measured words are
+    // stored before the planned run starts.
+    runs = 0;
+    world.store.saveTranscriptSegments(world.project.id,
+                                       engineWords({"raised", "beds"}, false, clip.startTime + 0.1),
+                                       "editorEdit", core::TranscriptCacheSource::editorEdit);
+    vantorel::testing::ConsoleLines console;
+    ClipEditorViewModel model(clip, world.project, services);
+    ASSERT_FALSE(model.captionsAreFromFallbackPlaceholder());
+    const QStringList garden = QStringLiteral(
+                                   "raised beds warm up early so roots stay dry and seedlings "
+                                   "grow strong before summer")
+                                   .split(' ');
+    QStringList said;
+    while (said.size() * 0.42 < clip.endTime - clip.startTime) said << garden;
+    world.store.saveTranscriptSegments(world.project.id,
+                                       engineWords(said, true, clip.startTime + 0.1), "editorEdit",
+                                       core::TranscriptCacheSource::editorEdit);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !console
+                        .starting(QStringLiteral("[ClipEditor] Skipping precise re-transcribe — "
+                                                 "cache already has precise word timings"))
+                        .isEmpty();
+        },
+        20000));
+    settle();
+    EXPECT_EQ(runs.load(), 0);
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ void EditorCaptionsModel::updateCaptionStyle(
     if (next == style_) return;
     style_ = next;
     emit captionStyleChanged();
+    // A preview that should be playing but stalled plays on.
+    const auto& player = draft_.services().player;
+    if (draft_.playback().isPlaying() && player && !player->isPlaying()) {
+        draft_.applyAudioToPlayer();
+        player->play();
+    }
     draft_.markEdited();
 }
 

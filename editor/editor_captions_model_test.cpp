@@ -77,5 +77,34 @@ TEST(EditorCaptionsModel, CaptionLookChanges) {
     EXPECT_EQ(model.captionStyle().verticalOffset, 0.12);
 }
 
+// A playing picture's captions trail it by 0.05 s, so a word is lit once it
+// is heard; paused, they show the playhead's own word. A style change while
+// playing starts a stalled player again.
+TEST(EditorCaptionsModel, PlayingCaptionsTrailThePictureAndAStalledPlayerPlaysOn) {
+    EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    auto player = std::make_shared<FakePlayer>();
+    ClipEditorViewModel model(world.clips.front(), world.project, world.servicesWithPlayer(player));
+    const captions::CaptionTimingRepair::SyncChunk* chunk = nullptr;
+    for (const auto& c : model.captionChunks())
+        if (c.words.size() >= 2 && c.words[1].start - c.words[0].start > 0.1) {
+            chunk = &c;
+            break;
+        }
+    ASSERT_NE(chunk, nullptr);
+    const double justSpoken = chunk->words[1].start + 0.02;
+    model.playback().seek(model.playback().sourceTimeForClipTime(justSpoken));
+    EXPECT_EQ(model.currentCaptionWordIndex(), 1) << "paused";
+    model.playback().play();
+    ASSERT_TRUE(model.playback().isPlaying());
+    EXPECT_EQ(model.currentCaptionWordIndex(), 0) << "playing";
+    EXPECT_DOUBLE_EQ(model.captionPlayhead(), model.playback().clipPlaybackTime() - 0.05);
+
+    player->playing = false;  // the player stalled
+    model.captionLook().setCaptionInactiveTextColor(QStringLiteral("#AABBCC"));
+    EXPECT_TRUE(player->playing);
+    model.playback().pause();
+}
+
 }  // namespace
 }  // namespace vantorel::editor

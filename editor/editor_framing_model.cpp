@@ -118,7 +118,14 @@ void EditorFramingModel::beginCropEditing() {
 void EditorFramingModel::finishCropEditing() {
     if (!isUserEditingCrop_) return;
     isUserEditingCrop_ = false;
-    storeShownCrop();
+    // The drag reframes the shot under the playhead, or else the clip's own
+    // window: the one per-shot framing falls back to where no shot applies.
+    if (auto* shot = shotUnderPlayhead())
+        shot->crop = cropRect_;
+    else
+        staticPrimaryCrop_ = cropRect_;
+    emit framingChanged();
+    draft_.markEdited();
 }
 
 void EditorFramingModel::applyAspectRatio(double width, double height) {
@@ -535,9 +542,13 @@ ApplyToAllResult EditorFramingModel::applyReframeToAllClips() {
     framing.timelineSegments.clear();
     framing.sceneAwareEnabled = false;
     const QString text = framing.toJsonText();
-    return draft_.copyToOtherClips(
+    // All the copies or none: a failed write changes no clip.
+    const ApplyToAllResult result = draft_.copyToOtherClips(
         core::Clip::Column::cropRectJSON, [&text](core::Clip& other) { other.cropRectJSON = text; },
-        QStringLiteral("the framing"));
+        QStringLiteral("the framing"), ClipEditorViewModel::CopyWrites::allOrNone);
+    if (result.failed > 0)
+        qCWarning(lcEditor).noquote() << "Failed to apply reframe to all clips:" << result.error;
+    return result;
 }
 
 }  // namespace vantorel::editor

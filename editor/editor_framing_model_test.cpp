@@ -136,6 +136,18 @@ TEST(EditorFramingModel, ACropDragIsOneEditAtItsEnd) {
     model.playback().seek(15);
     model.playback().seek(11);
     EXPECT_EQ(model.framing().cropRect(), dragged);
+
+    // The clip's own window, used where no shot applies, stays as it was;
+    // without per-shot framing a drag moves it.
+    model.framing().setSceneAwareFraming(false);
+    EXPECT_EQ(model.framing().cropRect(), left);
+    const core::CropRect moved{0.4, 0, 0.421875, 1};
+    model.framing().beginCropEditing();
+    model.framing().setCropRect(moved);
+    model.framing().finishCropEditing();
+    const auto saved = core::ClipReframeData::fromJSON(model.buildEditedClip().cropRectJSON);
+    EXPECT_EQ(saved.primaryCrop, moved);
+    EXPECT_EQ(saved.timelineSegments.front().crop, dragged);
 }
 
 // With per-shot framing, a zoom or a moved window belongs to the shot under

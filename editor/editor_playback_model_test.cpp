@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QVideoSink>
 
 #include <cmath>
 
@@ -99,6 +100,30 @@ TEST(EditorPlaybackModel, WaveformCoversTheClipRange) {
     QSignalSpy muteChanged(&mute.playback(), &EditorPlaybackModel::waveformChanged);
     ASSERT_TRUE(muteChanged.wait(20000));
     EXPECT_TRUE(mute.playback().waveformPeaks().empty());
+}
+
+// The preview shows the picture at the playhead without playing: when the
+// clip opens, when In is moved to a word, and when the range is undone.
+TEST(EditorPlaybackModel, ThePreviewShowsThePlayheadsPictureWithoutPlaying) {
+    VideoWorld world;
+    ASSERT_TRUE(world.open(fx::makeSceneVideo(world.dir.filePath("scenes.mp4"),
+                                              {"red", "lime", "blue", "yellow"}, 1.0),
+                           0.0, 4.0));
+    auto player = std::make_shared<QtPlayerBackend>();
+    player->mediaPlayer()->setAudioOutput(nullptr);
+    QVideoSink preview;
+    player->setVideoSink(&preview);
+    testsupport::ShownColour shown(preview);
+    ClipEditorViewModel model(world.clip, world.project, world.services(player));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.is(Qt::red); }, 15000)) << "opened";
+
+    model.trim().setInPointAtWord({QUuid::createUuid(), QStringLiteral("sun"), 2.2, 2.6, {}});
+    EXPECT_DOUBLE_EQ(model.playback().currentTime(), 2.2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.is(Qt::blue); }, 15000)) << "in at a word";
+    model.undoStack()->undo();
+    model.playback().jumpToStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.is(Qt::red); }, 15000)) << "undone";
+    EXPECT_FALSE(model.playback().isPlaying());
 }
 
 // A large source gets its proxy in the background. Announced while the clip
@@ -218,8 +243,9 @@ TEST(EditorPlaybackModel, CutClipPlaysAcrossTheCutWithoutSeeking) {
     auto player = std::make_shared<testsupport::FakePlayer>();
     ClipEditorViewModel model(clip, world.project,
                               servicesFor(world.store, world.dir.filePath("work"), player));
-    // The picture is laid out once the splice plays, not on the uncut source.
-    EXPECT_FALSE(model.isPreviewGeometryReady());
+    // The picture is laid out at once: the clip plays by jumping its gaps
+    // until the splice is ready, so the preview is never blank meanwhile.
+    EXPECT_TRUE(model.isPreviewGeometryReady());
     model.playback().seek(13.5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.playback().isSplicedPreviewActive(); }, 60000));
     EXPECT_TRUE(model.isPreviewGeometryReady());

@@ -34,8 +34,10 @@ namespace {
 // Height of the rendered preview; smaller sources keep their own.
 constexpr int kSplicedPreviewHeight = 360;
 
+// In the temporary folder, under its lease: another instance's start-up
+// sweep leaves a preview in use alone.
 QString splicedPreviewFolder() {
-    const QString folder = QDir(core::AppPaths::tempDir()).filePath(QStringLiteral("spliced"));
+    const QString folder = core::AppPaths::scratchPath(QStringLiteral("spliced"));
     QDir().mkpath(folder);
     return folder;
 }

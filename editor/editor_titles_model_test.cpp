@@ -5,15 +5,19 @@
 #include "language/title_scoring.h"
 #include "testing/event_loop.h"
 #include "testing/no_language_model.h"
+#include "treatments/tone_microphone_test_support.h"
+#include "treatments/voice_over_service.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -529,6 +533,84 @@ TEST(ClipEditorTitles, OpeningOffersSuggestionsWithoutEditing) {
         EXPECT_EQ(world.script.requestCount(), before + 1);
         ASSERT_TRUE(model.saveNow());
         EXPECT_EQ(world.store.fetchClip(clip.id)->hookText, model.hookText());
+    }
+}
+
+// New words for the clip (transcribed again, or narrated over it) make new
+// suggestions: titles are asked for again, the hook options come from the new
+// words, and a stock hook takes the first of them.
+TEST(ClipEditorTitles, NewWordsOfTheClipMakeNewSuggestions) {
+    OPEN_TITLE_WORLD(world);
+    const QStringList spoken =
+        QStringLiteral("compost feeds the soil for years so beans climb the corn").split(' ');
+    const QStringList fresh =
+        QStringLiteral("raised beds warm up early so roots stay dry in spring").split(' ');
+    const core::TranscriptSegments stored = testsupport::engineWords(spoken, true, 10.1);
+    core::Clip clip = *world.store.fetchClip(world.clips.front().id);
+    clip.startTime = 10.0;
+    clip.endTime = stored.front().endTime + 0.2;
+    clip.hookText.clear();
+    world.store.updateClip(clip);
+
+    treatments::VoiceOverService recorder(std::make_unique<treatments::testsupport::ToneBackend>());
+    recorder.refreshDevices();
+    auto services = world.voiceOverServices(recorder);
+    services.generateTitles = world.script.generator();
+    services.transcribe = [&](const QString& audio, const core::CancellationToken&) {
+        // The take's words count from its start; the clip's cut audio starts
+        // two seconds before the clip.
+        const bool take = QFileInfo(audio).fileName().startsWith(QStringLiteral("vo_"));
+        return testsupport::engineWords(fresh, true, take ? 0.1 : 2.1);
+    };
+    const struct {
+        const char* name;
+        std::function<void(ClipEditorViewModel&)> newWords;
+        QString done;
+    } cases[] = {
+        {"re-transcribed",
+         [](ClipEditorViewModel& model) { model.captionText().retranscribeClip(); },
+         QStringLiteral("Retranscription complete!")},
+        {"narrated",
+         [&recorder](ClipEditorViewModel& model) {
+             ASSERT_TRUE(model.voiceOver().startVoiceOverRecording());
+             ASSERT_TRUE(
+                 QTest::qWaitFor([&] { return model.voiceOver().isRecordingVoiceOver(); }, 5000));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.currentLevel() > 0.3F; }, 5000));
+             model.voiceOver().stopVoiceOverRecording();
+         },
+         QStringLiteral("Voice Over transcribed successfully.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.store.saveTranscriptSegments(world.project.id, stored, "editorEdit",
+                                           core::TranscriptCacheSource::editorEdit);
+        ClipEditorViewModel model(clip, world.project, services);
+        ASSERT_TRUE(waitForTitles(model));
+        const int before = world.script.requestCount();
+        const QStringList opened = model.titles().hookOptions();
+        ASSERT_FALSE(opened.isEmpty());
+        model.setHookText(QStringLiteral("Watch until the end"));
+
+        c.newWords(model);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !model.captionText().isTranscribing() &&
+                       !model.voiceOver().isRecordingVoiceOver() &&
+                       model.captionText().transcribeStatusMessage() == c.done;
+            },
+            20000))
+            << model.captionText().transcribeStatusMessage().value_or("").toStdString();
+        ASSERT_TRUE(waitForTitles(model));
+        const QString context = captionText(model);
+        EXPECT_TRUE(context.contains(QStringLiteral("roots stay dry"), Qt::CaseInsensitive))
+            << context.toStdString();
+        EXPECT_EQ(world.script.requestCount(), before + 1);
+        ASSERT_FALSE(model.titles().hookOptions().isEmpty());
+        EXPECT_NE(model.titles().hookOptions(), opened);
+        for (const QString& line : model.titles().hookOptions())
+            EXPECT_TRUE(EditorTitlesModel::isUsableHook(line, context)) << line.toStdString();
+        EXPECT_EQ(model.hookText(), model.titles().hookOptions().front());
+        model.revertChanges();
     }
 }
 

@@ -156,6 +156,7 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
                             << "[ClipEditor] Voice-over captions not written:" << written.reason;
                     draft_.cuts().dropCut();
                     draft_.captionText().showUncutCaptions(lines);
+                    draft_.titles().regenerateMetadataForNewWords();
                     draft_.markUnsaved();
                     draft_.captionText().setTranscribeStatus(
                         QStringLiteral("Voice Over transcribed successfully."));

@@ -25,6 +25,11 @@ QtPlayerBackend::QtPlayerBackend(QObject* parent) : PlayerBackend(parent) {
             player_->setPosition(*pendingSeekMs_);
             pendingSeekMs_.reset();
         }
+        // New media shows no picture until it plays or is paused: paused, it
+        // shows the frame at its position at once.
+        if (s == QMediaPlayer::LoadedMedia &&
+            player_->playbackState() != QMediaPlayer::PlayingState)
+            player_->pause();
     });
 }
 
@@ -55,6 +60,12 @@ void QtPlayerBackend::seek(double seconds) {
     if (status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::NoMedia)
         pendingSeekMs_ = ms;
     player_->setPosition(ms);
+    // A stopped player (one that never played, or ran to the end) moves
+    // without showing where; paused, it shows the frame it landed on.
+    if (player_->playbackState() == QMediaPlayer::StoppedState &&
+        (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
+         status == QMediaPlayer::EndOfMedia))
+        player_->pause();
     QMetaObject::invokeMethod(
         this, [this, seconds] { emit seekFinished(seconds); }, Qt::QueuedConnection);
 }

@@ -39,7 +39,9 @@ signals:
 
 // Qt Multimedia: one QMediaPlayer with its audio output (heard only where the
 // machine has a sound device). The video frames go to `videoSink()`, which the
-// editor's preview surface paints.
+// editor's preview surface paints. While it does not play it is held paused,
+// so it shows the frame at its position once new media is open and after
+// every seek.
 class QtPlayerBackend : public PlayerBackend {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "editor/player_backend.h"
+#include "editor/clip_editor_test_support.h"
 #include "media/preview_player.h"
 #include "testing/media_fixtures.h"
 
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 namespace vantorel::editor {
@@ -25,8 +27,13 @@ TEST(QtPlayerBackend, SeeksAndReportsUnreadableMedia) {
 
     QtPlayerBackend player;
     player.setSource(video);
+    // Open: loaded, or already buffered for the picture it shows.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return player.mediaPlayer()->mediaStatus() == QMediaPlayer::LoadedMedia; }, 10000));
+        [&] {
+            const auto status = player.mediaPlayer()->mediaStatus();
+            return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia;
+        },
+        10000));
     QSignalSpy finished(&player, &PlayerBackend::seekFinished);
     player.seek(2.5);
     ASSERT_TRUE(finished.wait(5000));
@@ -37,6 +44,34 @@ TEST(QtPlayerBackend, SeeksAndReportsUnreadableMedia) {
     QSignalSpy failed(&player, &PlayerBackend::failed);
     player.setSource(testing::makeGarbageFile(dir.filePath("broken.mp4")));
     EXPECT_TRUE(!failed.isEmpty() || failed.wait(10000));
+}
+
+// A player that has not played shows the picture at its position: when the
+// media opens, after each seek, and after it is given other media.
+TEST(QtPlayerBackend, ShowsThePictureAtItsPositionWithoutPlaying) {
+    QTemporaryDir dir;
+    const QString scenes =
+        testing::makeSceneVideo(dir.filePath("scenes.mp4"), {"red", "lime", "blue", "yellow"}, 1.0);
+    const QString other =
+        testing::makeSceneVideo(dir.filePath("other.mp4"), {"white", "magenta", "cyan"}, 1.0);
+    ASSERT_FALSE(scenes.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+
+    QtPlayerBackend player;
+    player.mediaPlayer()->setAudioOutput(nullptr);
+    QVideoSink preview;
+    player.setVideoSink(&preview);
+    testsupport::ShownColour shown(preview);
+    player.setSource(scenes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.is(Qt::red); }, 10000)) << "opened";
+    player.seek(2.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.is(Qt::blue); }, 10000)) << "seek";
+    player.seek(1.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.is(Qt::green); }, 10000)) << "seek back";
+    player.setSource(other);
+    player.seek(2.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.is(Qt::cyan); }, 10000)) << "new media";
+    EXPECT_FALSE(player.isPlaying());
 }
 
 // Play on a machine without a sound device (the test machine has none): the

@@ -79,7 +79,8 @@ public:
 
     // Upgrades the queued clips of a project with model titles, each after
     // claiming it, writing only the title column. Does nothing
-    // when the model is unavailable. Queued ids of deleted clips are dropped.
+    // when the model is unavailable. Queued ids of deleted clips stay queued
+    // and are never claimed.
     // Returns the number of clips whose title changed.
     static int upgradeProject(const QUuid& projectID, core::DatabaseService& store,
                               const LLMService& service, const core::CancellationToken& token);

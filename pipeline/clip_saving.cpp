@@ -141,7 +141,7 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
         clip.salientY = r.salientY;
         // Marked before the write: a clip the grid sees is already waiting
         // for its title upgrade, and an id left by a failed write finds no
-        // clip and is dropped by the next upgrade pass.
+        // clip, so no upgrade pass ever claims it.
         language::OfflineTitleUpgradeService::markPending(clip.id);
         if (modelAvailable)
             items.push_back({clip.id, r.hookText, r.category, p.transcript, p.offlineTitle});

@@ -155,10 +155,10 @@ void VoiceOverService::startRecording(const QString& filePath) {
     std::unique_ptr<AudioCapture> capture = backend_->open(*selected_, &reason);
     if (!capture) throw VoiceOverError::ofCode(2);
 
-    // The take is captured beside the other scratch files; the file at
-    // `filePath` (an earlier take) is left alone until a new take is finished.
-    QDir().mkpath(core::AppPaths::tempDir());
-    pcm_.setFileName(QDir(core::AppPaths::tempDir()).filePath(uniqueName("vantorel_vo_", ".wav")));
+    // The take is captured beside the other scratch files, under the
+    // folder's lease; the file at `filePath` (an earlier take) is left alone
+    // until a new take is finished.
+    pcm_.setFileName(core::AppPaths::scratchPath(uniqueName("vantorel_vo_", ".wav")));
     if (!pcm_.open(QIODevice::WriteOnly) || pcm_.write(wavHeader(0)) != kHeaderBytes) {
         qCWarning(lcVoiceOver).noquote()
             << "[VoiceOver] Cannot write the recording: " + pcm_.errorString();

@@ -1,6 +1,7 @@
 #include "treatments/voice_over_service.h"
 
 #include "core/app_paths.h"
+#include "core/temporary_folder_lease.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_probes.h"
 #include "testing/media_fixtures.h"
@@ -189,6 +190,9 @@ TEST(VoiceOverServiceTest, RecordsGeneratedInputToM4A) {
     QSignalSpy recording(r.service.get(), &VoiceOverService::isRecordingChanged);
     r.service->startRecording(target);
     EXPECT_TRUE(r.service->isRecording());
+    // The take is written under this process's lease on the temporary
+    // folder, so another instance's start-up sweep leaves it alone.
+    EXPECT_TRUE(QFileInfo::exists(core::TemporaryFolderLease::ownPath()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.service->currentLevel() > 0.6f; }, 5000));
     EXPECT_LT(r.service->currentLevel(), 0.8f);  // −15 dB reads 0.75
     const auto saved = r.service->stopRecording();

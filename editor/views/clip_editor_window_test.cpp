@@ -422,24 +422,29 @@ TEST(ClipEditorWindow, ApplyToAllThatMissesAClipSaysHowMany) {
     };
     auto window = world.openEditor();
     const int others = int(world.clips.size());  // the second clip and the locked one
-    const QString missed =
+    // The colour is written clip by clip; the framing in one write, which
+    // one refused clip undoes for all.
+    const QString missedOne =
         QStringLiteral("Applied to %1 of %2 other clips; 1 could not be written.")
             .arg(others - 1)
             .arg(others);
+    const QString missedAll =
+        QStringLiteral("Applied to 0 of %1 other clips; %1 could not be written.").arg(others);
 
     struct Case {
         EditorTab tab;
         std::function<QPushButton*()> apply;
         std::function<QMessageBox*()> alert;
         std::function<QLabel*()> shortfall;
+        QString missed;
     };
     const std::vector<Case> cases = {
         {EditorTab::adjust, [&] { return window->colourTab()->applyToAllButton(); },
          [&] { return window->colourTab()->applyToAllAlert(); },
-         [&] { return window->colourTab()->applyToAllShortfallLabel(); }},
+         [&] { return window->colourTab()->applyToAllShortfallLabel(); }, missedOne},
         {EditorTab::reframe, [&] { return window->reframeTab()->applyToAllButton(); },
          [&] { return window->reframeTab()->applyToAllAlert(); },
-         [&] { return window->reframeTab()->applyToAllShortfallLabel(); }},
+         [&] { return window->reframeTab()->applyToAllShortfallLabel(); }, missedAll},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.tab));
@@ -449,7 +454,7 @@ TEST(ClipEditorWindow, ApplyToAllThatMissesAClipSaysHowMany) {
         ASSERT_NE(c.alert(), nullptr);
         button(c.alert(), "apply")->click();
         EXPECT_TRUE(c.shortfall()->isVisibleTo(window.get()));
-        EXPECT_EQ(c.shortfall()->text(), missed);
+        EXPECT_EQ(c.shortfall()->text(), c.missed);
         if (c.tab == EditorTab::adjust) {
             EXPECT_FALSE(window->colourTab()->showsAppliedState());
             EXPECT_EQ(c.apply()->text(), QStringLiteral("Apply to All"));

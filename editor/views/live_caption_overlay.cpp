@@ -65,7 +65,7 @@ LiveCaptionOverlay::LiveCaptionOverlay(ClipEditorViewModel& model, QWidget* pare
         update();
     });
     refreshTimeline();
-    chunkIndex_ = model_.activeChunkIndex(model_.playback().clipPlaybackTime());
+    chunkIndex_ = model_.activeChunkIndex(model_.captionPlayhead());
     wordIndex_ = model_.currentCaptionWordIndex();
     refreshEmphasis(true);
     if (model_.captionStyle().emojiReactEnabled) checkEmojiReaction();
@@ -73,7 +73,7 @@ LiveCaptionOverlay::LiveCaptionOverlay(ClipEditorViewModel& model, QWidget* pare
 }
 
 void LiveCaptionOverlay::syncPlayhead() {
-    const int chunk = model_.activeChunkIndex(model_.playback().clipPlaybackTime());
+    const int chunk = model_.activeChunkIndex(model_.captionPlayhead());
     const int word = model_.currentCaptionWordIndex();
     const bool emoji = model_.captionStyle().emojiReactEnabled;
     if (chunk != chunkIndex_) {
