@@ -342,6 +342,8 @@ QWidget* CaptionsPanel::buildAdvanced() {
         transcription::SpeechLocaleCatalog::shared(), true, transcription);
     language_->setObjectName(QStringLiteral("transcriptionLanguage"));
     language_->setFixedWidth(150);
+    language_->note()->setFont(DS::fontCaption());
+    ui::bindForeground(language_->note(), DS::textSecondary);
     language_->setSelection(model_.captionText().transcriptionLanguage());
     connect(language_, &transcription::TranscriptionLanguagePicker::selectionChanged, this,
             [this](transcription::TranscriptionLanguage language) {
