@@ -10,6 +10,7 @@
 #include "testing/event_loop.h"
 #include "transcription/project_transcription_preferences.h"
 #include "transcription/views/transcription_language_picker.h"
+#include "ui/design_tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -415,6 +416,40 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     emit menu->activated(spanish);
     EXPECT_EQ(transcription::ProjectTranscriptionPreferences::savedLanguage(w.project.id),
               transcription::TranscriptionLanguage::spanish);
+    // The picker's note is in the panel's caption font and secondary colour.
+    QLabel* note = picker->note();
+    EXPECT_EQ(note->font().pixelSize(), ui::DS::fontCaption().pixelSize());
+    EXPECT_EQ(note->palette().color(note->foregroundRole()), ui::DS::textSecondary());
+}
+
+// The Family menu follows the active brand kit while the editor is open:
+// a font added to the kit, and another kit chosen.
+TEST(CaptionsPanel, FamilyMenuFollowsTheActiveBrandKit) {
+    OPEN_PANEL(w);
+    auto* family = w.find<QComboBox>("fontFamily");
+    ASSERT_NE(family, nullptr);
+    const int builtins = static_cast<int>(allCases<CaptionFont>().size());
+    const auto font = [&](const QString& name) {
+        return brandkit::BrandCustomFont{QUuid::createUuid(), name,
+                                         w.dir.filePath(name + QStringLiteral(".ttf")), name,
+                                         false};
+    };
+    brandkit::BrandKit studio;
+    studio.id = QUuid::createUuid();
+    studio.name = QStringLiteral("Studio");
+    studio.customFonts = {font(QStringLiteral("House Sans"))};
+    brandkit::BrandKit plain;
+    plain.id = QUuid::createUuid();
+    plain.name = QStringLiteral("Plain");
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().saveLibrary({{studio, plain}, studio.id}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return family->count() == builtins + 1; }, 5000));
+    EXPECT_EQ(family->itemText(builtins), QStringLiteral("House Sans"));
+    studio.customFonts.push_back(font(QStringLiteral("Second Serif")));
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().saveLibrary({{studio, plain}, studio.id}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return family->count() == builtins + 2; }, 5000));
+    EXPECT_EQ(family->itemText(builtins + 1), QStringLiteral("Second Serif"));
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().saveLibrary({{studio, plain}, plain.id}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return family->count() == builtins; }, 5000));
 }
 
 }  // namespace

@@ -515,7 +515,13 @@ void ClipEditorWindow::syncSaveState() {
 
 void ClipEditorWindow::refreshBrandKit() {
     try {
-        preview_->setBrandKit(brandkit::BrandKitStore::shared().load().activeKit());
+        const brandkit::BrandKit kit = brandkit::BrandKitStore::shared().load().activeKit();
+        preview_->setBrandKit(kit);
+        // The captions' Family menu offers the kit's own fonts.
+        QWidget* captions = panel(EditorTab::captions);
+        auto* captionsPanel = qobject_cast<CaptionsPanel*>(captions);
+        if (!captionsPanel && captions) captionsPanel = captions->findChild<CaptionsPanel*>();
+        if (captionsPanel) captionsPanel->setBrandKit(kit);
     } catch (const std::exception& error) {
         qWarning().noquote() << "[ClipEditor] The brand kit could not be read:" << error.what();
     }
