@@ -172,6 +172,27 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
         EXPECT_EQ(trim->nudgeButton(inPoint, false)->toolTip(), QStringLiteral("Nudge earlier"));
         EXPECT_EQ(trim->nudgeButton(inPoint, true)->toolTip(), QStringLiteral("Nudge later"));
     }
+    // Each point's row is a capsule with a divider on each side of its time
+    // field, which carries no help text.
+    {
+        const QImage picture = window->grab().toImage();
+        for (QLineEdit* field : {trim->inField(), trim->outField()}) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            QWidget* row = field->parentWidget();
+            EXPECT_TRUE(field->toolTip().isEmpty());
+            auto dividers = row->findChildren<QFrame*>(QStringLiteral("pointDivider"));
+            ASSERT_EQ(dividers.size(), 2);
+            std::sort(dividers.begin(), dividers.end(),
+                      [](QFrame* a, QFrame* b) { return a->x() < b->x(); });
+            EXPECT_EQ(dividers[0]->geometry().right() + 1, field->geometry().left());
+            EXPECT_EQ(dividers[1]->geometry().left(), field->geometry().right() + 1);
+            const QPoint origin = row->mapTo(window.get(), QPoint(0, 0));
+            const QColor card = picture.pixelColor(origin + QPoint(-4, 3));
+            // Outside the round end the card shows; inside, the row's tint.
+            EXPECT_EQ(picture.pixelColor(origin + QPoint(2, 3)), card);
+            EXPECT_NE(picture.pixelColor(origin + QPoint(4, row->height() / 2)), card);
+        }
+    }
     EXPECT_EQ(trim->resetButton()->icon().pixmap(16).toImage(),
               icons::icon(QStringLiteral("sparkles"), ui::DS::textPrimary()).pixmap(16).toImage());
     const double before = model.startTime();
@@ -361,6 +382,15 @@ TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
     EXPECT_DOUBLE_EQ(model.colorAdjustments().mix, 0.6);
     EXPECT_TRUE(model.hasUnsavedChanges());
     shot(window.get(), QStringLiteral("colour"));
+    // The rows' titles are in the body font.
+    for (const char* title : {"Exposure", "Highlights Warmth", "Mix"}) {
+        const QLabel* label = colour->row(QString::fromLatin1(title))->titleLabel();
+        EXPECT_EQ(label->font().pixelSize(), ui::DS::fontBody().pixelSize()) << title;
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.width(), label->width()) << title << " is cut off";
+        EXPECT_LE(needed.height(), label->height()) << title << " is cut off";
+    }
 
     // Cancel writes nothing to the other clips.
     const QUuid other = world.clips[1].id;
@@ -484,6 +514,18 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     EXPECT_TRUE(reframe->presetButton(QStringLiteral("9:16"))->isChecked());
     EXPECT_TRUE(reframe->cropWindowSection()->isVisible());
     shot(window.get(), QStringLiteral("reframe"));
+    // The tab's items stand 24 apart; the crop window shows the window's
+    // background whole.
+    EXPECT_EQ(reframe->layout()->spacing(), 24);
+    {
+        CropEditorCanvas* canvas = reframe->canvas();
+        const core::CropRect& crop = model.framing().cropRect();
+        const QPointF corner(canvas->width() * crop.x, canvas->height() * crop.y);
+        const QImage picture = canvas->grab().toImage();
+        const QPoint inside = corner.toPoint() + QPoint(8, 20);
+        EXPECT_EQ(picture.pixelColor(inside), ui::DS::windowBackground());
+        canvas->grab().save(QDir::temp().filePath(QStringLiteral("edviews_crop_canvas.png")));
+    }
 
     // Dragging the crop window (below its focal point) to the far corner keeps
     // it inside the frame; a move under 10 points does nothing.

@@ -133,7 +133,7 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
     fileLayout->addWidget(fileName_, 1);
     play_->setParent(fileRow);
     audiosymbols::bindIcon(play_, QStringLiteral("play.circle.fill"), &ui::DS::textPrimary, 20);
-    play_->setToolTip(QStringLiteral("Play the voice-over over the muted clip"));
+    play_->setAccessibleName(QStringLiteral("Play voice-over"));
     play_->setAutoRaise(true);
     trash_->setParent(fileRow);
     audiosymbols::bindIcon(
@@ -144,7 +144,7 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
             return red;
         },
         18);
-    trash_->setToolTip(QStringLiteral("Delete the voice-over"));
+    trash_->setAccessibleName(QStringLiteral("Delete voice-over"));
     trash_->setAutoRaise(true);
     QFont glyphs = ui::DS::fontBody();
     glyphs.setWeight(QFont::DemiBold);
