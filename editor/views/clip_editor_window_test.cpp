@@ -2,6 +2,7 @@
 
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
+#include "editor/views/busy_indicator.h"
 #include "editor/views/colour_tab.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_time.h"
@@ -28,6 +29,8 @@
 #include "ui/appearance.h"
 #include "ui/compact_color_well.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
+#include "ui/turning_indicator.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,22 @@ QString shot(QWidget* widget, const QString& name) {
     return path;
 }
 
+// A button shows a turning indicator of `size` over its icon while busy,
+// and none once the work is done.
+void expectTurning(QAbstractButton* button, ui::TurningIndicator::Size size, bool busy) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    ui::TurningIndicator* turning = busyIndicator(button);
+    if (!busy) {
+        EXPECT_TRUE(!turning || (!turning->isRunning() && turning->isHidden()));
+        return;
+    }
+    ASSERT_NE(turning, nullptr);
+    EXPECT_TRUE(turning->isRunning());
+    EXPECT_TRUE(turning->isTurning());
+    EXPECT_EQ(turning->width(), ui::TurningIndicator::sideFor(size));
+    EXPECT_TRUE(button->rect().contains(turning->geometry()));
+}
+
 void pressReturn(QLineEdit* field, const QString& text) {
     field->setText(text);
     QTest::keyClick(field, Qt::Key_Return);
@@ -122,25 +141,105 @@ TEST(ClipEditorWindow, HeaderTabsAndPanelSwitch) {
     EXPECT_EQ(window->titleField()->text(), world.clips[0].title);
     EXPECT_TRUE(window->saveStateLabel()->text().isEmpty());
     EXPECT_EQ(window->saveStateLabel()->height(), 16);
+    QScrollBar* bar = window->panelScrollArea()->verticalScrollBar();
+    // The editor opens at the panel's top without moving there.
+    EXPECT_FALSE(ui::isMoving(bar, "scrollToTop"));
+    EXPECT_FALSE(ui::isMoving(window->panel(EditorTab::captions), "panelFade"));
     shot(window.get(), QStringLiteral("captions"));
 
+    // The save line's texts fade in, and out where the next one replaces them.
+    const auto opacity = [](QWidget* widget) {
+        auto* effect = qobject_cast<ui::MotionEffect*>(widget->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
     QTest::keyClicks(window->titleField(), QStringLiteral(" now"));
     EXPECT_EQ(window->model().title(), world.clips[0].title + QStringLiteral(" now"));
     EXPECT_EQ(window->saveStateLabel()->text(), QStringLiteral("Unsaved changes"));
+    EXPECT_LT(opacity(window->saveStateLabel()), 1.0);
+    ui::finishMotions(window.get());
+    EXPECT_EQ(opacity(window->saveStateLabel()), 1.0);
+    ASSERT_TRUE(window->model().saveNow());
+    EXPECT_EQ(window->saveStateLabel()->text(), QStringLiteral("Saved"));
+    EXPECT_TRUE(window->leavingSaveStateLabel()->isVisible());
+    EXPECT_EQ(window->leavingSaveStateLabel()->text(), QStringLiteral("Unsaved changes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opacity(window->leavingSaveStateLabel()) < 0.6; }));
+    shot(window.get(), QStringLiteral("save_line_halfway"));
+    ui::finishMotions(window.get());
+    EXPECT_FALSE(window->leavingSaveStateLabel()->isVisible());
+    EXPECT_EQ(opacity(window->saveStateLabel()), 1.0);
 
-    // The Color tab reads "Color"; choosing the shown tab again scrolls back up.
+    // The Color tab reads "Color" and its panel fades in with the switch.
     window->tabButton(EditorTab::adjust)->click();
     EXPECT_EQ(window->panelTitle()->text(), QStringLiteral("Color"));
     ASSERT_NE(window->colourTab(), nullptr);
-    QScrollBar* bar = window->panelScrollArea()->verticalScrollBar();
+    EXPECT_LT(opacity(window->colourTab()), 1.0);
+    // Another tab chosen on the way: that one ends shown, whole.
+    window->tabButton(EditorTab::trim)->click();
+    window->tabButton(EditorTab::adjust)->click();
+    ui::finishMotions(window.get());
+    EXPECT_TRUE(window->colourTab()->isVisible());
+    EXPECT_FALSE(window->trimTab()->isVisible());
+    EXPECT_EQ(opacity(window->colourTab()), 1.0);
+
+    // Choosing the shown tab again eases the panel back to its top.
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
     bar->setValue(bar->maximum());
     const qint64 token = window->panelScrollToken();
     window->tabButton(EditorTab::adjust)->click();
-    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(ui::isMoving(bar, "scrollToTop"));
+    EXPECT_EQ(opacity(window->colourTab()), 1.0) << "the panel shown stays";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }));
     EXPECT_EQ(window->panelScrollToken(), token + 1);
     EXPECT_TRUE(window->colourTab()->isVisible());
     EXPECT_FALSE(window->panel(EditorTab::captions)->isVisible());
+}
+
+// The Trim tab brings the word-trim column in from the leading edge as it
+// fades in, the working row making room with a spring, and takes it out the
+// same way; a change on the way turns it round.
+TEST(ClipEditorWindow, WordTrimColumnSpringsInAndOutFromTheLeadingEdge) {
+    OPEN_WORLD(world);
+    auto& extensions = ClipEditorExtensions::shared();
+    const auto previous = extensions.makeWordTrimColumn;
+    extensions.makeWordTrimColumn = [](ClipEditorViewModel&, QWidget* parent) -> QWidget* {
+        auto* words = new QLabel(QStringLiteral("today i want to show you how a small garden"),
+                                 parent);
+        words->setWordWrap(true);
+        words->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        return words;
+    };
+    auto window = world.openEditor();
+    extensions.makeWordTrimColumn = previous;
+    QWidget* column = window->wordTrimColumn();
+    ASSERT_NE(column, nullptr);
+    EXPECT_TRUE(column->isHidden());
+
+    window->tabButton(EditorTab::trim)->click();
+    EXPECT_TRUE(column->isVisible());
+    auto* effect = qobject_cast<ui::MotionEffect*>(column->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_LT(effect->opacity(), 1.0);
+    EXPECT_LT(effect->offset().x(), 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return column->width() > 100; }));
+    shot(window.get(), QStringLiteral("word_trim_halfway"));
+
+    // Out again on the way in: it leaves and is hidden at the end.
+    window->tabButton(EditorTab::captions)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return column->isHidden(); }));
+
+    window->tabButton(EditorTab::trim)->click();
+    ui::finishMotions(window.get());
+    vantorel::testing::processPendingEvents();
+    EXPECT_TRUE(column->isVisible());
+    EXPECT_GE(column->width(), 200);
+    EXPECT_LE(column->width(), 268);
+    EXPECT_TRUE(effect->isRest());
+    shot(window.get(), QStringLiteral("word_trim"));
+
+    // Another tab than Trim: the column goes.
+    window->tabButton(EditorTab::adjust)->click();
+    ui::finishMotions(window.get());
+    EXPECT_TRUE(column->isHidden());
 }
 
 TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
@@ -415,11 +514,18 @@ TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
     colour->gradeButton()->click();
     EXPECT_TRUE(model.colour().isAutoGrading());
     EXPECT_EQ(colour->gradeButton()->text(), QStringLiteral("Analyzing…"));
+    expectTurning(colour->gradeButton(), ui::TurningIndicator::Size::small, true);
+    for (bool light : {true, false})
+        expectTurning(colour->scopedGradeButton(light), ui::TurningIndicator::Size::mini, true);
+    shot(colour, QStringLiteral("colour_grading"));
     EXPECT_FALSE(colour->resetButton()->isEnabled());
     EXPECT_FALSE(colour->scopedGradeButton(true)->isEnabled());
     EXPECT_TRUE(colour->row(QStringLiteral("Contrast"))->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.colour().isAutoGrading(); }, 30000));
     EXPECT_EQ(colour->gradeButton()->text(), QStringLiteral("AI Grade"));
+    expectTurning(colour->gradeButton(), ui::TurningIndicator::Size::small, false);
+    for (bool light : {true, false})
+        expectTurning(colour->scopedGradeButton(light), ui::TurningIndicator::Size::mini, false);
     EXPECT_TRUE(colour->resetButton()->isEnabled());
     EXPECT_EQ(colour->gradeErrorLabel()->isVisibleTo(colour),
               model.colour().autoGradeError().has_value());
@@ -590,11 +696,14 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     EXPECT_TRUE(model.framing().isReframing());
     EXPECT_FALSE(reframe->autoReframeButton()->isEnabled());
     EXPECT_EQ(reframe->autoReframeButton()->text(), QStringLiteral("Analyzing…"));
+    expectTurning(reframe->autoReframeButton(), ui::TurningIndicator::Size::small, true);
+    shot(reframe->autoReframeButton(), QStringLiteral("auto_reframe_running"));
     EXPECT_FALSE(window->exportButton()->isEnabled());
     EXPECT_EQ(window->exportButton()->toolTip(), QStringLiteral("Wait for Auto-Reframe to finish"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isReframing(); }, 30000));
     EXPECT_TRUE(window->exportButton()->isEnabled());
     EXPECT_EQ(reframe->autoReframeButton()->text(), QStringLiteral("Auto-Reframe with AI"));
+    expectTurning(reframe->autoReframeButton(), ui::TurningIndicator::Size::small, false);
 
     // Side by side shows the speaker controls and its own description.
     reframe->layoutButton(core::ReframeLayoutMode::sideBySide)->click();

@@ -2,6 +2,7 @@
 
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/brand/border_section.h"
+#include "editor/views/busy_indicator.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "editor/views/shot_strip.h"
@@ -487,8 +488,8 @@ void ReframeTab::refresh() {
     const bool reframing = model_.framing().isReframing();
     autoReframe_->setText(reframing ? QStringLiteral("Analyzing…")
                                     : QStringLiteral("Auto-Reframe with AI"));
-    autoReframe_->setIcon(icons::icon(
-        reframing ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Qt::white));
+    if (!reframing) autoReframe_->setIcon(icons::icon(QStringLiteral("sparkles"), Qt::white));
+    showBusyIndicator(autoReframe_, ui::TurningIndicator::Size::small, reframing, Qt::white);
     autoReframe_->setEnabled(!reframing);
     reframeMessage_->setText(model_.framing().reframeMessage());
     reframeMessage_->setVisible(!model_.framing().reframeMessage().isEmpty());
