@@ -20,14 +20,13 @@ CaptionTranslationPickerViewModel::CaptionTranslationPickerViewModel(
     // Translation needs the language model: when it starts or stops, the
     // languages on offer change with it.
     if (const auto backend = platform::LanguageModelBackend::shared())
-        connect(backend.get(), &platform::LanguageModelBackend::availabilityChanged, this,
-                [this] {
-                    // A refresh under way may have asked before the change.
-                    if (catalog_.isRefreshing())
-                        refreshAgain_ = true;
-                    else if (catalog_.isLoaded())
-                        catalog_.refresh();
-                });
+        connect(backend.get(), &platform::LanguageModelBackend::availabilityChanged, this, [this] {
+            // A refresh under way may have asked before the change.
+            if (catalog_.isRefreshing())
+                refreshAgain_ = true;
+            else if (catalog_.isLoaded())
+                catalog_.refresh();
+        });
     connect(&catalog_, &CaptionTranslationCatalog::refreshFinished, this, [this] {
         if (!refreshAgain_) return;
         refreshAgain_ = false;

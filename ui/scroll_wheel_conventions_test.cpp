@@ -166,13 +166,12 @@ TEST(ScrollWheelConventions, ARealWheelOverAComboBoxScrollsThePanel) {
             request.totalTimeoutMs = 10000;
             return vantorel::core::runProcess(request).succeeded();
         };
-        ASSERT_TRUE(run({QStringLiteral("mousemove"), QString::number(at.x()),
-                         QString::number(at.y())}));
+        ASSERT_TRUE(
+            run({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel.control->underMouse(); }));
         ASSERT_TRUE(run({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
                          QStringLiteral("5")}));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return panel.area->verticalScrollBar()->value() > 0; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.area->verticalScrollBar()->value() > 0; }));
         EXPECT_EQ(panel.value(), before);
         EXPECT_FALSE(panel.control->hasFocus());
     }

@@ -29,7 +29,8 @@ QRect iconArea(const QAbstractButton* button) {
     option.icon = push->icon();
     option.iconSize = icon;
     if (push->isFlat()) option.features |= QStyleOptionButton::Flat;
-    const QRect contents = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+    const QRect contents =
+        push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
     // The style puts 4 pixels between the icon and the text.
     const int label = icon.width() + 4 + push->fontMetrics().horizontalAdvance(push->text());
     return QRect(contents.x() + (contents.width() - label) / 2,

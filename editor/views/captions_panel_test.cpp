@@ -445,9 +445,8 @@ TEST(CaptionsPanel, FamilyMenuFollowsTheActiveBrandKit) {
     ASSERT_NE(family, nullptr);
     const int builtins = static_cast<int>(allCases<CaptionFont>().size());
     const auto font = [&](const QString& name) {
-        return brandkit::BrandCustomFont{QUuid::createUuid(), name,
-                                         w.dir.filePath(name + QStringLiteral(".ttf")), name,
-                                         false};
+        return brandkit::BrandCustomFont{
+            QUuid::createUuid(), name, w.dir.filePath(name + QStringLiteral(".ttf")), name, false};
     };
     brandkit::BrandKit studio;
     studio.id = QUuid::createUuid();

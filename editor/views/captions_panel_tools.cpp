@@ -425,9 +425,9 @@ void CaptionsPanel::syncTools() {
                      : cut   ? QStringLiteral("Restore Filler Words")
                              : QStringLiteral("Remove Filler Words (Korvane)"));
     if (!cutting)
-        filler_->setIcon(icons::icon(
-            cut ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("scissors"), Qt::white,
-            14));
+        filler_->setIcon(
+            icons::icon(cut ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("scissors"),
+                        Qt::white, 14));
     showBusyIndicator(filler_, ui::TurningIndicator::Size::small, cutting, Qt::white);
     // The status lines come in from the top as they fade in, as the other
     // screens' status rows do.

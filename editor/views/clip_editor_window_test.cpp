@@ -202,8 +202,8 @@ TEST(ClipEditorWindow, WordTrimColumnSpringsInAndOutFromTheLeadingEdge) {
     auto& extensions = ClipEditorExtensions::shared();
     const auto previous = extensions.makeWordTrimColumn;
     extensions.makeWordTrimColumn = [](ClipEditorViewModel&, QWidget* parent) -> QWidget* {
-        auto* words = new QLabel(QStringLiteral("today i want to show you how a small garden"),
-                                 parent);
+        auto* words =
+            new QLabel(QStringLiteral("today i want to show you how a small garden"), parent);
         words->setWordWrap(true);
         words->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         return words;
@@ -485,8 +485,8 @@ TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
     for (const char* title : {"Exposure", "Highlights Warmth", "Mix"}) {
         const QLabel* label = colour->row(QString::fromLatin1(title))->titleLabel();
         EXPECT_EQ(label->font().pixelSize(), ui::DS::fontBody().pixelSize()) << title;
-        const QRect needed = label->fontMetrics().boundingRect(
-            QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text());
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000),
+                                                               Qt::TextWordWrap, label->text());
         EXPECT_LE(needed.width(), label->width()) << title << " is cut off";
         EXPECT_LE(needed.height(), label->height()) << title << " is cut off";
     }

@@ -237,7 +237,8 @@ void HookFrameEditor::sync() {
     }
     generate_->setEnabled(!loading);
     generate_->setText(loading ? tr("Generating…") : tr("Generate AI Hooks"));
-    if (!loading) generate_->setIcon(brandicons::icon(QStringLiteral("sparkles"), DS::accent(), 12));
+    if (!loading)
+        generate_->setIcon(brandicons::icon(QStringLiteral("sparkles"), DS::accent(), 12));
     showBusyIndicator(generate_, ui::TurningIndicator::Size::small, loading, DS::accent());
     details_->setVisible(on);
     progress_->setVisible(loading);
