@@ -58,6 +58,7 @@ namespace {
 constexpr const char* kPanelFade = "panelFade";
 constexpr const char* kScrollToTop = "scrollToTop";
 constexpr const char* kSaveLineFade = "saveLineFade";
+constexpr const char* kTabHighlight = "tabHighlight";
 
 // The word-trim column: full width where there is room, narrower on a small
 // screen, where the words wrap onto more lines.
@@ -384,21 +385,44 @@ QWidget* ClipEditorWindow::buildTabRail() {
 }
 
 void ClipEditorWindow::syncTabRail() {
+    // The highlight moves to the chosen tab within the switch's ease-out;
+    // `selection` runs from 0 (a plain tab) to 1 (the chosen one).
+    const bool animated = isVisible();
     for (auto& [tab, button] : tabButtons_) {
         const bool selected = tab == activeTab_;
-        const QColor colour = selected ? DS::accent() : DS::textSecondary();
         button->setChecked(selected);
-        button->setIcon(icons::icon(editorTabSymbol(tab), colour, 16));
         QFont font = button->font();
         font.setPixelSize(11);
         font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
         button->setFont(font);
-        QColor fill = DS::accent();
-        fill.setAlphaF(selected ? 0.12 : 0.0);
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { color: %1; background: %2; border: none;"
-                           " border-radius: 8px; padding: 8px 0; }")
-                .arg(colour.name(), fill.name(QColor::HexArgb)));
+        const EditorTab shown = tab;
+        QAbstractButton* target = button;
+        const auto paint = [target, shown](const QVariant& value) {
+            const double t = std::clamp(value.toDouble(), 0.0, 1.0);
+            target->setProperty("selection", t);
+            const QColor plain = DS::textSecondary();
+            const QColor chosen = DS::accent();
+            const QColor colour =
+                QColor::fromRgbF(plain.redF() + (chosen.redF() - plain.redF()) * t,
+                                 plain.greenF() + (chosen.greenF() - plain.greenF()) * t,
+                                 plain.blueF() + (chosen.blueF() - plain.blueF()) * t);
+            QColor fill = chosen;
+            fill.setAlphaF(0.12 * t);
+            target->setIcon(icons::icon(editorTabSymbol(shown), colour, 16));
+            target->setStyleSheet(
+                QStringLiteral("QToolButton { color: %1; background: %2; border: none;"
+                               " border-radius: 8px; padding: 8px 0; }")
+                    .arg(colour.name(), fill.name(QColor::HexArgb)));
+        };
+        const double to = selected ? 1.0 : 0.0;
+        const QVariant now = button->property("selection");
+        if (!animated || !now.isValid()) {
+            ui::stopMotion(button, kTabHighlight);
+            paint(to);
+        } else if (now.toDouble() != to || ui::isMoving(button, kTabHighlight)) {
+            // From where it is, also when it was on its way elsewhere.
+            ui::animateValue(button, kTabHighlight, now.toDouble(), to, tabSwitchCurve(), paint);
+        }
     }
 }
 

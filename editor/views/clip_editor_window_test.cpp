@@ -173,6 +173,13 @@ TEST(ClipEditorWindow, HeaderTabsAndPanelSwitch) {
     EXPECT_EQ(window->panelTitle()->text(), QStringLiteral("Color"));
     ASSERT_NE(window->colourTab(), nullptr);
     EXPECT_LT(opacity(window->colourTab()), 1.0);
+    // The rail's highlight moves over to it in the same time.
+    const auto highlight = [&](EditorTab tab) {
+        return window->tabButton(tab)->property("selection").toDouble();
+    };
+    EXPECT_TRUE(ui::isMoving(window->tabButton(EditorTab::adjust), "tabHighlight"));
+    EXPECT_TRUE(ui::isMoving(window->tabButton(EditorTab::captions), "tabHighlight"));
+    EXPECT_LT(highlight(EditorTab::adjust), 1.0);
     // Another tab chosen on the way: that one ends shown, whole.
     window->tabButton(EditorTab::trim)->click();
     window->tabButton(EditorTab::adjust)->click();
@@ -180,6 +187,9 @@ TEST(ClipEditorWindow, HeaderTabsAndPanelSwitch) {
     EXPECT_TRUE(window->colourTab()->isVisible());
     EXPECT_FALSE(window->trimTab()->isVisible());
     EXPECT_EQ(opacity(window->colourTab()), 1.0);
+    for (EditorTab tab : kAllEditorTabs)
+        EXPECT_EQ(highlight(tab), tab == EditorTab::adjust ? 1.0 : 0.0)
+            << editorTabTitle(tab).toStdString();
 
     // Choosing the shown tab again eases the panel back to its top.
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
