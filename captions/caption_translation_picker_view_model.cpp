@@ -2,6 +2,7 @@
 
 #include "captions/ass_logging.h"
 #include "core/background_work.h"
+#include "platform/language_model.h"
 
 namespace vantorel::captions {
 
@@ -16,6 +17,21 @@ CaptionTranslationPickerViewModel::CaptionTranslationPickerViewModel(
             &CaptionTranslationPickerViewModel::stateChanged);
     connect(&catalog_, &CaptionTranslationCatalog::isLoadedChanged, this,
             &CaptionTranslationPickerViewModel::stateChanged);
+    // Translation needs the language model: when it starts or stops, the
+    // languages on offer change with it.
+    if (const auto backend = platform::LanguageModelBackend::shared())
+        connect(backend.get(), &platform::LanguageModelBackend::availabilityChanged, this, [this] {
+            // A refresh under way may have asked before the change.
+            if (catalog_.isRefreshing())
+                refreshAgain_ = true;
+            else if (catalog_.isLoaded())
+                catalog_.refresh();
+        });
+    connect(&catalog_, &CaptionTranslationCatalog::refreshFinished, this, [this] {
+        if (!refreshAgain_) return;
+        refreshAgain_ = false;
+        catalog_.refresh();
+    });
 }
 
 void CaptionTranslationPickerViewModel::setTargetLanguageCode(const QString& code) {
@@ -47,7 +63,8 @@ QString CaptionTranslationPickerViewModel::unavailableText() {
 }
 
 void CaptionTranslationPickerViewModel::appear() {
-    if (!catalog_.isLoaded() && !catalog_.isRefreshing()) catalog_.refresh();
+    // Shown again after it found no model: ask again, a model may run now.
+    if ((!catalog_.isLoaded() || isUnavailable()) && !catalog_.isRefreshing()) catalog_.refresh();
 }
 
 void CaptionTranslationPickerViewModel::startTranslation() {

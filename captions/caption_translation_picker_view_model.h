@@ -49,7 +49,9 @@ public:
     static QString noteText();
     static QString unavailableText();
 
-    // Loads the catalog when it is neither loaded nor loading.
+    // Loads the catalog when it is neither loaded nor loading, or loads it
+    // again when it found no language model. The catalog is also loaded again
+    // whenever the language model starts or stops answering.
     void appear();
     // Starts a translation to the chosen language (nothing when Off or busy).
     void startTranslation();
@@ -63,6 +65,7 @@ private:
     TranslateAction onTranslate_;
     QString target_;
     bool isTranslating_ = false;
+    bool refreshAgain_ = false;
 };
 
 }  // namespace vantorel::captions

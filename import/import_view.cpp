@@ -616,6 +616,8 @@ QWidget* ImportView::buildSettingsCard() {
     auto* picker = new transcription::TranscriptionLanguagePicker(
         transcription::SpeechLocaleCatalog::shared(), true, card);
     picker->setSelection(viewModel_.selectedLanguage());
+    picker->note()->setFont(ui::DS::fontCaption());
+    ui::bindForeground(picker->note(), ui::DS::textSecondary);
     language_ = picker->menu();
     language_->setMinimumWidth(220);
     grid->addWidget(label(tr("Language"), tr("Spoken language of the video")), 2, 0);

@@ -15,6 +15,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libglib2.0-dev xvfb xauth dbus
   openbox x11-utils  # a real X desktop with a window manager for the reach tests
+  xdotool  # the real mouse wheel of the wheel test
   gnome-keyring  # a Secret Service for the social accounts' keyring test
   # media tools
   ffmpeg yt-dlp espeak-ng sox

@@ -1,5 +1,8 @@
 #include "captions/views/caption_translation_picker.h"
 
+#include "ui/design_tokens.h"
+#include "ui/theme_binding.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -12,16 +15,9 @@ namespace vantorel::captions {
 
 namespace {
 
-QFont captionFont(bool strong) {
-    QFont font;
-    font.setPointSizeF(font.pointSizeF() * 0.9);
-    if (strong) font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 void useSecondaryColour(QLabel* label) {
-    label->setFont(captionFont(false));
-    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setFont(ui::DS::fontCaption());
+    ui::bindForeground(label, ui::DS::textSecondary);
 }
 
 }  // namespace
@@ -65,7 +61,7 @@ CaptionTranslationPicker::CaptionTranslationPicker(
     column->addWidget(unavailable_);
 
     button_ = new QPushButton(this);
-    button_->setFont(captionFont(true));
+    button_->setFont(ui::DS::fontCaptionStrong());
     button_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     column->addWidget(button_, 0, Qt::AlignLeft);
     column->addStretch(1);

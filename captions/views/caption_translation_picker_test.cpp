@@ -2,6 +2,8 @@
 #include "captions/caption_translation_catalog.h"
 #include "captions/caption_translation_test_support.h"
 #include "captions/translation_provider.h"
+#include "testing/no_language_model.h"
+#include "ui/design_tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +117,60 @@ TEST(CaptionTranslationPicker, SaysWhenTranslationIsUnavailable) {
     });
     EXPECT_TRUE(shown);
     picker.grab().save("/tmp/caption_translation_picker_unavailable.png");
+}
+
+// Translation comes and goes with the language model: when the model starts,
+// the languages appear without reopening the editor, and when it stops, the
+// picker says so again.
+TEST(CaptionTranslationPicker, FollowsTheLanguageModelStartingAndStopping) {
+    const auto previous = platform::LanguageModelBackend::shared();
+    const auto model = std::make_shared<vantorel::testing::NoLanguageModel>();
+    platform::LanguageModelBackend::setShared(model);
+    std::atomic<bool> running = false;
+    Catalog::Sources sources = sampleSources();
+    sources.translationLanguages = [&running] {
+        return running ? QStringList{"de", "ja"} : QStringList{};
+    };
+    Catalog catalog(sources);
+    CaptionTranslationPicker picker(catalog, "en", {});
+    picker.resize(360, 100);
+    picker.show();
+    waitForRefresh(catalog);
+    ASSERT_TRUE(picker.viewModel().isUnavailable());
+
+    const auto offered = [&] { return picker.languageMenu()->count() - 1; };
+    running = true;
+    emit model->availabilityChanged(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offered() == 2; }, 5000));
+    EXPECT_FALSE(picker.viewModel().isUnavailable());
+
+    running = false;
+    emit model->availabilityChanged(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.viewModel().isUnavailable(); }, 5000));
+    EXPECT_EQ(offered(), 0);
+
+    // Shown again after it found no model, it asks again.
+    running = true;
+    picker.hide();
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offered() == 2; }, 5000));
+    platform::LanguageModelBackend::setShared(previous);
+}
+
+// Its texts are in the caption fonts and the secondary text colour.
+TEST(CaptionTranslationPicker, TextsInTheCaptionFonts) {
+    Catalog catalog(sampleSources());
+    CaptionTranslationPicker picker(catalog, "en", {});
+    QLabel* title = nullptr;
+    for (QLabel* label : picker.findChildren<QLabel*>())
+        if (label->text() == "Translate captions") title = label;
+    ASSERT_TRUE(title);
+    for (QLabel* label : {title, picker.noteLabel()}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->font().pixelSize(), ui::DS::fontCaption().pixelSize());
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), ui::DS::textSecondary());
+    }
+    EXPECT_EQ(picker.translateButton()->font().pixelSize(),
+              ui::DS::fontCaptionStrong().pixelSize());
+    EXPECT_EQ(picker.translateButton()->font().weight(), ui::DS::fontCaptionStrong().weight());
 }

@@ -7,19 +7,23 @@
 #include "editor/views/brand/brand_panel.h"
 #include "editor/views/brand/brand_preview_layers.h"
 #include "editor/views/brand/clip_border_preview_overlay.h"
+#include "editor/views/busy_indicator.h"
 #include "editor/views/clip_editor_window.h"
 #include "editor/views/preview_stage.h"
 #include "editor/views/reframe_tab.h"
 #include "editor/views/titles/hook_frame_editor.h"
 #include "editor/views/titles/hook_frame_preview_overlay.h"
 #include "editor/views/titles/title_panel.h"
+#include "language/llm_service.h"
 #include "language/title_scoring.h"
 #include "language/views/seo_title_suggestions_view.h"
 #include "render/clip_render_service.h"
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
+#include "testing/no_language_model.h"
 #include "ui/appearance.h"
 #include "ui/compact_color_well.h"
+#include "ui/motion.h"
 #include "ui/toggle_switch.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +346,38 @@ TEST(BrandViews, BrandPanelChoosesAppliesResetsAndSwitchesTheLogo) {
     fx::makeGarbageFile(*world.studio.logoPath);
     panel->reloadBrandSnapshots();
     EXPECT_EQ(panel->logoStatusLabel()->text(), QStringLiteral("Logo: not set"));
+}
+
+// While a language model crafts hooks, the generate button shows a turning
+// indicator and the wand above the placeholder bars pulses; both stop with it.
+TEST(TitleViews, HookGenerationTurnsAndPulsesWhileItRuns) {
+    OPEN_WORLD(world);
+    // A model that says it is there and then fails: the rule lines follow.
+    language::LLMService llm(std::make_shared<vantorel::testing::NoLanguageModel>(true));
+    ClipEditorServices services = world.servicesWithPlayer();
+    services.llm = &llm;
+    ClipEditorWindow window(world.clips.front(), world.project, std::move(services));
+    window.resize(1180, 860);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ClipEditorViewModel& model = window.model();
+    model.brand().setHookFrameEnabled(true);
+    window.selectTab(EditorTab::title);
+    auto* panel = qobject_cast<TitlePanel*>(window.panel(EditorTab::title));
+    ASSERT_TRUE(panel);
+    HookFrameEditor* hook = panel->hookEditor();
+    hook->generateButton()->click();
+    ASSERT_TRUE(model.titles().isGeneratingHook());
+    ui::TurningIndicator* turning = busyIndicator(hook->generateButton());
+    ASSERT_NE(turning, nullptr);
+    EXPECT_TRUE(turning->isTurning());
+    EXPECT_EQ(hook->generateButton()->text(), QStringLiteral("Generating…"));
+    EXPECT_TRUE(ui::isMoving(hook->craftingWand(), "pulse"));
+    hook->grab().save(QDir::temp().filePath(QStringLiteral("brandhook_hook_generating.png")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.titles().isGeneratingHook(); }, 10000));
+    EXPECT_FALSE(turning->isRunning());
+    EXPECT_TRUE(turning->isHidden());
+    EXPECT_FALSE(ui::isMoving(hook->craftingWand(), "pulse"));
 }
 
 TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {

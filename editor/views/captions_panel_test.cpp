@@ -5,11 +5,14 @@
 #include "captions/caption_template_store.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
+#include "editor/views/busy_indicator.h"
 #include "editor/views/caption_style_tiles.h"
 #include "editor/views/clip_editor_window.h"
 #include "testing/event_loop.h"
 #include "transcription/project_transcription_preferences.h"
 #include "transcription/views/transcription_language_picker.h"
+#include "ui/design_tokens.h"
+#include "ui/motion.h"
 
 #include <gtest/gtest.h>
 
@@ -385,9 +388,22 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     const auto original = w.model().captions();
     w.click("fillerButton");
     // The cut is measured in the background; the button waits meanwhile.
-    EXPECT_FALSE(w.find<QPushButton>("fillerButton")->isEnabled());
+    auto* filler = w.find<QPushButton>("fillerButton");
+    EXPECT_FALSE(filler->isEnabled());
+    ASSERT_NE(busyIndicator(filler), nullptr);
+    EXPECT_TRUE(busyIndicator(filler)->isTurning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.model().cuts().isApplyingFillerCut(); }, 30000));
-    EXPECT_TRUE(w.find<QPushButton>("fillerButton")->isEnabled());
+    EXPECT_TRUE(filler->isEnabled());
+    EXPECT_FALSE(busyIndicator(filler)->isRunning());
+    // The status line with the result comes in from the top as it fades in.
+    auto* fillerStatus = w.find<QLabel>("fillerStatus");
+    if (!w.model().cuts().fillerMessage().isEmpty()) {
+        EXPECT_TRUE(fillerStatus->isVisible());
+        auto* effect = qobject_cast<ui::MotionEffect*>(fillerStatus->graphicsEffect());
+        ASSERT_NE(effect, nullptr);
+        ui::finishMotions(w.panel);
+        EXPECT_TRUE(effect->isRest());
+    }
     EXPECT_FALSE(w.model().fillerKeepSegments().empty());
     if (!w.model().fillerKeepSegments().empty()) {
         EXPECT_EQ(w.find<QPushButton>("fillerButton")->text(),
@@ -415,6 +431,39 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     emit menu->activated(spanish);
     EXPECT_EQ(transcription::ProjectTranscriptionPreferences::savedLanguage(w.project.id),
               transcription::TranscriptionLanguage::spanish);
+    // The picker's note is in the panel's caption font and secondary colour.
+    QLabel* note = picker->note();
+    EXPECT_EQ(note->font().pixelSize(), ui::DS::fontCaption().pixelSize());
+    EXPECT_EQ(note->palette().color(note->foregroundRole()), ui::DS::textSecondary());
+}
+
+// The Family menu follows the active brand kit while the editor is open:
+// a font added to the kit, and another kit chosen.
+TEST(CaptionsPanel, FamilyMenuFollowsTheActiveBrandKit) {
+    OPEN_PANEL(w);
+    auto* family = w.find<QComboBox>("fontFamily");
+    ASSERT_NE(family, nullptr);
+    const int builtins = static_cast<int>(allCases<CaptionFont>().size());
+    const auto font = [&](const QString& name) {
+        return brandkit::BrandCustomFont{
+            QUuid::createUuid(), name, w.dir.filePath(name + QStringLiteral(".ttf")), name, false};
+    };
+    brandkit::BrandKit studio;
+    studio.id = QUuid::createUuid();
+    studio.name = QStringLiteral("Studio");
+    studio.customFonts = {font(QStringLiteral("House Sans"))};
+    brandkit::BrandKit plain;
+    plain.id = QUuid::createUuid();
+    plain.name = QStringLiteral("Plain");
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().saveLibrary({{studio, plain}, studio.id}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return family->count() == builtins + 1; }, 5000));
+    EXPECT_EQ(family->itemText(builtins), QStringLiteral("House Sans"));
+    studio.customFonts.push_back(font(QStringLiteral("Second Serif")));
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().saveLibrary({{studio, plain}, studio.id}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return family->count() == builtins + 2; }, 5000));
+    EXPECT_EQ(family->itemText(builtins + 1), QStringLiteral("Second Serif"));
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().saveLibrary({{studio, plain}, plain.id}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return family->count() == builtins; }, 5000));
 }
 
 }  // namespace

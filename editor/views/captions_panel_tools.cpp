@@ -7,6 +7,7 @@
 #include "captions/caption_translation_catalog.h"
 #include "captions/views/caption_translation_picker.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/views/busy_indicator.h"
 #include "editor/views/caption_style_tiles.h"
 #include "editor/views/captions_panel_controls.h"
 #include "editor/views/editor_icons.h"
@@ -17,6 +18,7 @@
 #include "ui/appearance.h"
 #include "ui/compact_color_well.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
 
@@ -92,6 +94,7 @@ void CaptionsPanel::toggleFillerRemoval() {
     } else {
         filler_->setEnabled(false);
         filler_->setText(QStringLiteral("Removing Fillers…"));
+        showBusyIndicator(filler_, ui::TurningIndicator::Size::small, true, Qt::white);
         model_.cuts().removeFillers();
     }
     syncTools();
@@ -342,6 +345,8 @@ QWidget* CaptionsPanel::buildAdvanced() {
         transcription::SpeechLocaleCatalog::shared(), true, transcription);
     language_->setObjectName(QStringLiteral("transcriptionLanguage"));
     language_->setFixedWidth(150);
+    language_->note()->setFont(DS::fontCaption());
+    ui::bindForeground(language_->note(), DS::textSecondary);
     language_->setSelection(model_.captionText().transcriptionLanguage());
     connect(language_, &transcription::TranscriptionLanguagePicker::selectionChanged, this,
             [this](transcription::TranscriptionLanguage language) {
@@ -419,10 +424,22 @@ void CaptionsPanel::syncTools() {
     filler_->setText(cutting ? QStringLiteral("Removing Fillers…")
                      : cut   ? QStringLiteral("Restore Filler Words")
                              : QStringLiteral("Remove Filler Words (Korvane)"));
-    filler_->setIcon(icons::icon(
-        cut ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("scissors"), Qt::white, 14));
-    fillerStatus_->setText(model_.cuts().fillerMessage());
-    fillerStatus_->setVisible(!model_.cuts().fillerMessage().isEmpty());
+    if (!cutting)
+        filler_->setIcon(
+            icons::icon(cut ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("scissors"),
+                        Qt::white, 14));
+    showBusyIndicator(filler_, ui::TurningIndicator::Size::small, cutting, Qt::white);
+    // The status lines come in from the top as they fade in, as the other
+    // screens' status rows do.
+    const auto showLine = [this](QLabel* line, bool shown) {
+        if (isVisible())
+            ui::setVisibleAnimated(line, shown, ui::Transition::moveFromTop());
+        else
+            line->setVisible(shown);
+    };
+    if (!model_.cuts().fillerMessage().isEmpty())
+        fillerStatus_->setText(model_.cuts().fillerMessage());
+    showLine(fillerStatus_, !model_.cuts().fillerMessage().isEmpty());
     const bool busy = model_.captionText().isTranscribing();
     const auto language = model_.captionText().transcriptionLanguage();
     const auto& catalog = transcription::SpeechLocaleCatalog::shared();
@@ -437,8 +454,8 @@ void CaptionsPanel::syncTools() {
                                         QStringLiteral(" isn’t available on this computer.")
                                   : QStringLiteral("Re-run on-device transcription for this clip"));
     const auto& status = model_.captionText().transcribeStatusMessage();
-    transcribeStatus_->setText(status.value_or(QString()));
-    transcribeStatus_->setVisible(status.has_value());
+    if (status) transcribeStatus_->setText(*status);
+    showLine(transcribeStatus_, status.has_value());
     if (language_->selection() != model_.captionText().transcriptionLanguage())
         language_->setSelection(model_.captionText().transcriptionLanguage());
 }

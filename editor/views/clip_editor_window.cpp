@@ -16,6 +16,7 @@
 #include "treatments/views/audio_panel_view.h"
 #include "ui/app_error_handler.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
 #include "ui/theme_binding.h"
 
 #include <QCheckBox>
@@ -26,12 +27,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -50,6 +53,42 @@ ClipEditorExtensions& ClipEditorExtensions::shared() {
 }
 
 namespace {
+
+// The motions of the window's own parts.
+constexpr const char* kPanelFade = "panelFade";
+constexpr const char* kScrollToTop = "scrollToTop";
+constexpr const char* kSaveLineFade = "saveLineFade";
+constexpr const char* kTabHighlight = "tabHighlight";
+
+// The word-trim column: full width where there is room, narrower on a small
+// screen, where the words wrap onto more lines.
+constexpr int kWordTrimMinimum = 200;
+constexpr int kWordTrimMaximum = 268;
+// How far the words come from the leading edge.
+constexpr double kWordTrimShift = 24;
+
+// A tab's panel comes in within the tab switch: 0.15 s, easing out.
+ui::MotionCurve tabSwitchCurve() {
+    return ui::MotionCurve::easeOutFor(0.15);
+}
+
+// Fades `label` between transparent and opaque along the default curve.
+void fadeLabel(QLabel* label, double from, double to, std::function<void()> done = {}) {
+    ui::MotionEffect* effect = ui::motionEffect(label);
+    if (!effect) {
+        if (done) done();
+        return;
+    }
+    effect->setOpacity(from);
+    ui::animateValue(
+        label, kSaveLineFade, from, to, ui::defaultCurve(),
+        [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); }, std::move(done));
+}
+
+double labelOpacity(QLabel* label) {
+    auto* effect = qobject_cast<ui::MotionEffect*>(label->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
 
 QFrame* separatorLine(QWidget* parent, bool vertical) {
     auto* line = new QFrame(parent);
@@ -118,10 +157,8 @@ ClipEditorWindow::ClipEditorWindow(const core::Clip& clip, const core::Project& 
     if (const auto& make = ClipEditorExtensions::shared().makeWordTrimColumn)
         wordTrimColumn_ = make(*model_, this);
     if (wordTrimColumn_) {
-        // Full width where there is room; narrower on a small screen, where
-        // the words wrap onto more lines.
-        wordTrimColumn_->setMinimumWidth(200);
-        wordTrimColumn_->setMaximumWidth(268);
+        wordTrimColumn_->setMinimumWidth(kWordTrimMinimum);
+        wordTrimColumn_->setMaximumWidth(kWordTrimMaximum);
         working->addWidget(wordTrimColumn_);
         wordTrimDivider_ = separatorLine(this, true);
         working->addWidget(wordTrimDivider_);
@@ -260,13 +297,25 @@ QWidget* ClipEditorWindow::buildHeader() {
     connect(titleField_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_->setTitle(text); });
     titleColumn->addWidget(titleField_, 0, Qt::AlignHCenter);
-    saveState_ = new QLabel(header);
+    // The save line: the text in effect, and over it the one it replaced
+    // while that fades out.
+    auto* saveLine = new QWidget(header);
+    saveLine->setFixedHeight(16);
+    saveLine->setMaximumWidth(340);
+    auto* saveStack = new QStackedLayout(saveLine);
+    saveStack->setStackingMode(QStackedLayout::StackAll);
+    saveState_ = new QLabel(saveLine);
     saveState_->setObjectName(QStringLiteral("saveState"));
-    saveState_->setFixedHeight(16);
-    saveState_->setMaximumWidth(340);
-    saveState_->setAlignment(Qt::AlignCenter);
-    saveState_->setFont(DS::fontMono());
-    titleColumn->addWidget(saveState_, 0, Qt::AlignHCenter);
+    saveLeaving_ = new QLabel(saveLine);
+    saveLeaving_->setObjectName(QStringLiteral("saveStateLeaving"));
+    for (QLabel* label : {saveState_, saveLeaving_}) {
+        label->setFixedHeight(16);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(DS::fontMono());
+        saveStack->addWidget(label);
+    }
+    saveLeaving_->hide();
+    titleColumn->addWidget(saveLine, 0, Qt::AlignHCenter);
     row->addLayout(titleColumn);
     row->addStretch(1);
 
@@ -336,39 +385,131 @@ QWidget* ClipEditorWindow::buildTabRail() {
 }
 
 void ClipEditorWindow::syncTabRail() {
+    // The highlight moves to the chosen tab within the switch's ease-out;
+    // `selection` runs from 0 (a plain tab) to 1 (the chosen one).
+    const bool animated = isVisible();
     for (auto& [tab, button] : tabButtons_) {
         const bool selected = tab == activeTab_;
-        const QColor colour = selected ? DS::accent() : DS::textSecondary();
         button->setChecked(selected);
-        button->setIcon(icons::icon(editorTabSymbol(tab), colour, 16));
         QFont font = button->font();
         font.setPixelSize(11);
         font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
         button->setFont(font);
-        QColor fill = DS::accent();
-        fill.setAlphaF(selected ? 0.12 : 0.0);
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { color: %1; background: %2; border: none;"
-                           " border-radius: 8px; padding: 8px 0; }")
-                .arg(colour.name(), fill.name(QColor::HexArgb)));
+        const EditorTab shown = tab;
+        QAbstractButton* target = button;
+        const auto paint = [target, shown](const QVariant& value) {
+            const double t = std::clamp(value.toDouble(), 0.0, 1.0);
+            target->setProperty("selection", t);
+            const QColor plain = DS::textSecondary();
+            const QColor chosen = DS::accent();
+            const QColor colour =
+                QColor::fromRgbF(plain.redF() + (chosen.redF() - plain.redF()) * t,
+                                 plain.greenF() + (chosen.greenF() - plain.greenF()) * t,
+                                 plain.blueF() + (chosen.blueF() - plain.blueF()) * t);
+            QColor fill = chosen;
+            fill.setAlphaF(0.12 * t);
+            target->setIcon(icons::icon(editorTabSymbol(shown), colour, 16));
+            target->setStyleSheet(
+                QStringLiteral("QToolButton { color: %1; background: %2; border: none;"
+                               " border-radius: 8px; padding: 8px 0; }")
+                    .arg(colour.name(), fill.name(QColor::HexArgb)));
+        };
+        const double to = selected ? 1.0 : 0.0;
+        const QVariant now = button->property("selection");
+        if (!animated || !now.isValid()) {
+            ui::stopMotion(button, kTabHighlight);
+            paint(to);
+        } else if (now.toDouble() != to || ui::isMoving(button, kTabHighlight)) {
+            // From where it is, also when it was on its way elsewhere.
+            ui::animateValue(button, kTabHighlight, now.toDouble(), to, tabSwitchCurve(), paint);
+        }
     }
 }
 
 void ClipEditorWindow::selectTab(EditorTab tab) {
     const bool trimChanged = (tab == EditorTab::trim) != (activeTab_ == EditorTab::trim);
+    const bool sameTab = tab == activeTab_;
+    // The window as it opens takes its first tab without moving.
+    const bool onScreen = isVisible();
     activeTab_ = tab;
     ++panelScrollToken_;
     syncTabRail();
     panelTitle_->setText(editorTabTitle(tab));
     preview_->setTrimFace(tab == EditorTab::trim);
-    QWidget* shown = isVisible() || tab != EditorTab::captions ? ensurePanel(tab) : nullptr;
-    for (auto& [key, widget] : panels_) widget->setVisible(widget == shown);
-    if (wordTrimColumn_ && (trimChanged || !isVisible())) {
-        wordTrimColumn_->setVisible(tab == EditorTab::trim);
-        wordTrimDivider_->setVisible(tab == EditorTab::trim);
+    QWidget* shown = onScreen || tab != EditorTab::captions ? ensurePanel(tab) : nullptr;
+    for (auto& [key, widget] : panels_) {
+        if (widget == shown) continue;
+        ui::stopMotion(widget, kPanelFade);
+        if (auto* effect = qobject_cast<ui::MotionEffect*>(widget->graphicsEffect()))
+            effect->setOpacity(1);
+        widget->hide();
     }
-    // Every choice, also of the tab already shown, starts the panel at its top.
-    panelScroll_->verticalScrollBar()->setValue(0);
+    if (shown) {
+        ui::MotionEffect* effect =
+            onScreen && !sameTab && shown->isHidden() ? ui::motionEffect(shown) : nullptr;
+        if (effect) {
+            effect->setOpacity(0);
+            ui::animateValue(shown, kPanelFade, 0.0, 1.0, tabSwitchCurve(),
+                             [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+        }
+        shown->show();
+    }
+    if (wordTrimColumn_ && (trimChanged || !onScreen))
+        showWordTrimColumn(tab == EditorTab::trim, onScreen);
+    // Every choice, also of the tab already shown, starts the panel at its
+    // top: easing out there once the window is on screen.
+    QScrollBar* bar = panelScroll_->verticalScrollBar();
+    if (onScreen && bar->value() != bar->minimum()) {
+        ui::animateValue(bar, kScrollToTop, bar->value(), bar->minimum(),
+                         ui::MotionCurve::easeOutFor(0.2),
+                         [bar](const QVariant& v) { bar->setValue(v.toInt()); });
+    } else {
+        ui::stopMotion(bar, kScrollToTop);
+        bar->setValue(bar->minimum());
+    }
+}
+
+void ClipEditorWindow::showWordTrimColumn(bool show, bool animated) {
+    QWidget* column = wordTrimColumn_;
+    const auto place = [this, column](double progress) {
+        wordTrimProgress_ = progress;
+        // The working row's share for the column follows the spring; the
+        // words move in from the leading edge as they fade in.
+        const int room = std::max(0, qRound(kWordTrimMaximum * progress));
+        column->setMinimumWidth(std::min(kWordTrimMinimum, room));
+        column->setMaximumWidth(room);
+        if (auto* effect = qobject_cast<ui::MotionEffect*>(column->graphicsEffect())) {
+            const double seen = std::clamp(progress, 0.0, 1.0);
+            effect->setOpacity(seen);
+            effect->setOffset(QPointF(-kWordTrimShift * (1 - seen), 0));
+        }
+    };
+    const double target = show ? 1.0 : 0.0;
+    if (!animated || !ui::motionEffect(column)) {
+        ui::stopMotion(this, kWordTrimMotion);
+        place(target);
+        column->setMinimumWidth(kWordTrimMinimum);
+        column->setMaximumWidth(kWordTrimMaximum);
+        column->setVisible(show);
+        wordTrimDivider_->setVisible(show);
+        return;
+    }
+    const double from = column->isHidden() ? 0.0 : wordTrimProgress_;
+    place(from);
+    column->show();
+    wordTrimDivider_->show();
+    QPointer<QWidget> guard(column);
+    ui::animateValue(
+        this, kWordTrimMotion, from, target, ui::MotionCurve::spring(0.34, 0.86),
+        [place](const QVariant& v) { place(v.toDouble()); },
+        [this, guard, show] {
+            if (!guard) return;
+            guard->setMinimumWidth(show ? kWordTrimMinimum : 0);
+            guard->setMaximumWidth(show ? kWordTrimMaximum : 0);
+            if (show) return;
+            guard->hide();
+            wordTrimDivider_->hide();
+        });
 }
 
 QWidget* ClipEditorWindow::ensurePanel(EditorTab tab) {
@@ -493,14 +634,36 @@ void ClipEditorWindow::showEvent(QShowEvent* event) {
 }
 
 void ClipEditorWindow::syncSaveState() {
+    QString text;
+    QColor colour;
     if (model_->showSavedConfirmation()) {
-        saveState_->setText(QStringLiteral("Saved"));
-        saveState_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::success().name()));
+        text = QStringLiteral("Saved");
+        colour = DS::success();
     } else if (model_->hasUnsavedChanges()) {
-        saveState_->setText(QStringLiteral("Unsaved changes"));
-        saveState_->setStyleSheet(QStringLiteral("color: %1;").arg(DS::textSecondary().name()));
-    } else {
-        saveState_->clear();
+        text = QStringLiteral("Unsaved changes");
+        colour = DS::textSecondary();
+    }
+    if (text != saveState_->text()) {
+        // The text that goes fades out where it stood; the new one fades in.
+        const double shown = labelOpacity(saveState_);
+        if (isVisible() && !saveState_->text().isEmpty() && shown > 0) {
+            saveLeaving_->setText(saveState_->text());
+            saveLeaving_->setStyleSheet(saveState_->styleSheet());
+            saveLeaving_->show();
+            QPointer<QLabel> leaving(saveLeaving_);
+            fadeLabel(saveLeaving_, shown, 0.0, [leaving] {
+                if (leaving) leaving->hide();
+            });
+        }
+        saveState_->setText(text);
+        if (!text.isEmpty())
+            saveState_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        if (isVisible() && !text.isEmpty())
+            fadeLabel(saveState_, 0.0, 1.0);
+        else if (auto* effect = qobject_cast<ui::MotionEffect*>(saveState_->graphicsEffect())) {
+            ui::stopMotion(saveState_, kSaveLineFade);
+            effect->setOpacity(1);
+        }
     }
     const auto& failure = model_->saveFailure();
     saveFailure_->setVisible(failure.has_value());
@@ -515,7 +678,13 @@ void ClipEditorWindow::syncSaveState() {
 
 void ClipEditorWindow::refreshBrandKit() {
     try {
-        preview_->setBrandKit(brandkit::BrandKitStore::shared().load().activeKit());
+        const brandkit::BrandKit kit = brandkit::BrandKitStore::shared().load().activeKit();
+        preview_->setBrandKit(kit);
+        // The captions' Family menu offers the kit's own fonts.
+        QWidget* captions = panel(EditorTab::captions);
+        auto* captionsPanel = qobject_cast<CaptionsPanel*>(captions);
+        if (!captionsPanel && captions) captionsPanel = captions->findChild<CaptionsPanel*>();
+        if (captionsPanel) captionsPanel->setBrandKit(kit);
     } catch (const std::exception& error) {
         qWarning().noquote() << "[ClipEditor] The brand kit could not be read:" << error.what();
     }

@@ -70,6 +70,8 @@ public:
     QAbstractButton* tabButton(EditorTab tab) const;
     QLineEdit* titleField() const { return titleField_; }
     QLabel* saveStateLabel() const { return saveState_; }
+    // The save line's previous text while it fades out.
+    QLabel* leavingSaveStateLabel() const { return saveLeaving_; }
     // The last failed save's sentence, under the header until a save succeeds.
     QLabel* saveFailureLabel() const { return saveFailure_; }
     QLabel* scoreLabel() const { return score_; }
@@ -94,6 +96,9 @@ private:
     void closeEditor();
     void openExport();
     void refreshBrandKit();
+    // Shows or hides the word-trim column: springing in and out from the
+    // leading edge with a fade, or at once.
+    void showWordTrimColumn(bool show, bool animated);
 
     std::unique_ptr<ClipEditorViewModel> model_;
     EditorTab activeTab_ = EditorTab::captions;
@@ -105,12 +110,15 @@ private:
     QPushButton* done_ = nullptr;
     QLineEdit* titleField_ = nullptr;
     QLabel* saveState_ = nullptr;
+    QLabel* saveLeaving_ = nullptr;
     QLabel* saveFailure_ = nullptr;
     QLabel* score_ = nullptr;
     QPushButton* export_ = nullptr;
     std::map<EditorTab, QAbstractButton*> tabButtons_;
     QWidget* wordTrimColumn_ = nullptr;
     QWidget* wordTrimDivider_ = nullptr;
+    double wordTrimProgress_ = 0;  // 0 gone, 1 in full
+    static constexpr const char* kWordTrimMotion = "wordTrimColumn";
     PreviewStage* preview_ = nullptr;
     QLabel* panelTitle_ = nullptr;
     QScrollArea* panelScroll_ = nullptr;

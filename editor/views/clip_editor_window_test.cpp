@@ -2,6 +2,7 @@
 
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
+#include "editor/views/busy_indicator.h"
 #include "editor/views/colour_tab.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_time.h"
@@ -28,6 +29,8 @@
 #include "ui/appearance.h"
 #include "ui/compact_color_well.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
+#include "ui/turning_indicator.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,22 @@ QString shot(QWidget* widget, const QString& name) {
     return path;
 }
 
+// A button shows a turning indicator of `size` over its icon while busy,
+// and none once the work is done.
+void expectTurning(QAbstractButton* button, ui::TurningIndicator::Size size, bool busy) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    ui::TurningIndicator* turning = busyIndicator(button);
+    if (!busy) {
+        EXPECT_TRUE(!turning || (!turning->isRunning() && turning->isHidden()));
+        return;
+    }
+    ASSERT_NE(turning, nullptr);
+    EXPECT_TRUE(turning->isRunning());
+    EXPECT_TRUE(turning->isTurning());
+    EXPECT_EQ(turning->width(), ui::TurningIndicator::sideFor(size));
+    EXPECT_TRUE(button->rect().contains(turning->geometry()));
+}
+
 void pressReturn(QLineEdit* field, const QString& text) {
     field->setText(text);
     QTest::keyClick(field, Qt::Key_Return);
@@ -122,25 +141,115 @@ TEST(ClipEditorWindow, HeaderTabsAndPanelSwitch) {
     EXPECT_EQ(window->titleField()->text(), world.clips[0].title);
     EXPECT_TRUE(window->saveStateLabel()->text().isEmpty());
     EXPECT_EQ(window->saveStateLabel()->height(), 16);
+    QScrollBar* bar = window->panelScrollArea()->verticalScrollBar();
+    // The editor opens at the panel's top without moving there.
+    EXPECT_FALSE(ui::isMoving(bar, "scrollToTop"));
+    EXPECT_FALSE(ui::isMoving(window->panel(EditorTab::captions), "panelFade"));
     shot(window.get(), QStringLiteral("captions"));
 
+    // The save line's texts fade in, and out where the next one replaces them.
+    const auto opacity = [](QWidget* widget) {
+        auto* effect = qobject_cast<ui::MotionEffect*>(widget->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
     QTest::keyClicks(window->titleField(), QStringLiteral(" now"));
     EXPECT_EQ(window->model().title(), world.clips[0].title + QStringLiteral(" now"));
     EXPECT_EQ(window->saveStateLabel()->text(), QStringLiteral("Unsaved changes"));
+    EXPECT_LT(opacity(window->saveStateLabel()), 1.0);
+    ui::finishMotions(window.get());
+    EXPECT_EQ(opacity(window->saveStateLabel()), 1.0);
+    ASSERT_TRUE(window->model().saveNow());
+    EXPECT_EQ(window->saveStateLabel()->text(), QStringLiteral("Saved"));
+    EXPECT_TRUE(window->leavingSaveStateLabel()->isVisible());
+    EXPECT_EQ(window->leavingSaveStateLabel()->text(), QStringLiteral("Unsaved changes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opacity(window->leavingSaveStateLabel()) < 0.6; }));
+    shot(window.get(), QStringLiteral("save_line_halfway"));
+    ui::finishMotions(window.get());
+    EXPECT_FALSE(window->leavingSaveStateLabel()->isVisible());
+    EXPECT_EQ(opacity(window->saveStateLabel()), 1.0);
 
-    // The Color tab reads "Color"; choosing the shown tab again scrolls back up.
+    // The Color tab reads "Color" and its panel fades in with the switch.
     window->tabButton(EditorTab::adjust)->click();
     EXPECT_EQ(window->panelTitle()->text(), QStringLiteral("Color"));
     ASSERT_NE(window->colourTab(), nullptr);
-    QScrollBar* bar = window->panelScrollArea()->verticalScrollBar();
+    EXPECT_LT(opacity(window->colourTab()), 1.0);
+    // The rail's highlight moves over to it in the same time.
+    const auto highlight = [&](EditorTab tab) {
+        return window->tabButton(tab)->property("selection").toDouble();
+    };
+    EXPECT_TRUE(ui::isMoving(window->tabButton(EditorTab::adjust), "tabHighlight"));
+    EXPECT_TRUE(ui::isMoving(window->tabButton(EditorTab::captions), "tabHighlight"));
+    EXPECT_LT(highlight(EditorTab::adjust), 1.0);
+    // Another tab chosen on the way: that one ends shown, whole.
+    window->tabButton(EditorTab::trim)->click();
+    window->tabButton(EditorTab::adjust)->click();
+    ui::finishMotions(window.get());
+    EXPECT_TRUE(window->colourTab()->isVisible());
+    EXPECT_FALSE(window->trimTab()->isVisible());
+    EXPECT_EQ(opacity(window->colourTab()), 1.0);
+    for (EditorTab tab : kAllEditorTabs)
+        EXPECT_EQ(highlight(tab), tab == EditorTab::adjust ? 1.0 : 0.0)
+            << editorTabTitle(tab).toStdString();
+
+    // Choosing the shown tab again eases the panel back to its top.
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
     bar->setValue(bar->maximum());
     const qint64 token = window->panelScrollToken();
     window->tabButton(EditorTab::adjust)->click();
-    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(ui::isMoving(bar, "scrollToTop"));
+    EXPECT_EQ(opacity(window->colourTab()), 1.0) << "the panel shown stays";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }));
     EXPECT_EQ(window->panelScrollToken(), token + 1);
     EXPECT_TRUE(window->colourTab()->isVisible());
     EXPECT_FALSE(window->panel(EditorTab::captions)->isVisible());
+}
+
+// The Trim tab brings the word-trim column in from the leading edge as it
+// fades in, the working row making room with a spring, and takes it out the
+// same way; a change on the way turns it round.
+TEST(ClipEditorWindow, WordTrimColumnSpringsInAndOutFromTheLeadingEdge) {
+    OPEN_WORLD(world);
+    auto& extensions = ClipEditorExtensions::shared();
+    const auto previous = extensions.makeWordTrimColumn;
+    extensions.makeWordTrimColumn = [](ClipEditorViewModel&, QWidget* parent) -> QWidget* {
+        auto* words =
+            new QLabel(QStringLiteral("today i want to show you how a small garden"), parent);
+        words->setWordWrap(true);
+        words->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        return words;
+    };
+    auto window = world.openEditor();
+    extensions.makeWordTrimColumn = previous;
+    QWidget* column = window->wordTrimColumn();
+    ASSERT_NE(column, nullptr);
+    EXPECT_TRUE(column->isHidden());
+
+    window->tabButton(EditorTab::trim)->click();
+    EXPECT_TRUE(column->isVisible());
+    auto* effect = qobject_cast<ui::MotionEffect*>(column->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_LT(effect->opacity(), 1.0);
+    EXPECT_LT(effect->offset().x(), 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return column->width() > 100; }));
+    shot(window.get(), QStringLiteral("word_trim_halfway"));
+
+    // Out again on the way in: it leaves and is hidden at the end.
+    window->tabButton(EditorTab::captions)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return column->isHidden(); }));
+
+    window->tabButton(EditorTab::trim)->click();
+    ui::finishMotions(window.get());
+    vantorel::testing::processPendingEvents();
+    EXPECT_TRUE(column->isVisible());
+    EXPECT_GE(column->width(), 200);
+    EXPECT_LE(column->width(), 268);
+    EXPECT_TRUE(effect->isRest());
+    shot(window.get(), QStringLiteral("word_trim"));
+
+    // Another tab than Trim: the column goes.
+    window->tabButton(EditorTab::adjust)->click();
+    ui::finishMotions(window.get());
+    EXPECT_TRUE(column->isHidden());
 }
 
 TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
@@ -171,6 +280,27 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     for (bool inPoint : {true, false}) {
         EXPECT_EQ(trim->nudgeButton(inPoint, false)->toolTip(), QStringLiteral("Nudge earlier"));
         EXPECT_EQ(trim->nudgeButton(inPoint, true)->toolTip(), QStringLiteral("Nudge later"));
+    }
+    // Each point's row is a capsule with a divider on each side of its time
+    // field, which carries no help text.
+    {
+        const QImage picture = window->grab().toImage();
+        for (QLineEdit* field : {trim->inField(), trim->outField()}) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            QWidget* row = field->parentWidget();
+            EXPECT_TRUE(field->toolTip().isEmpty());
+            auto dividers = row->findChildren<QFrame*>(QStringLiteral("pointDivider"));
+            ASSERT_EQ(dividers.size(), 2);
+            std::sort(dividers.begin(), dividers.end(),
+                      [](QFrame* a, QFrame* b) { return a->x() < b->x(); });
+            EXPECT_EQ(dividers[0]->geometry().right() + 1, field->geometry().left());
+            EXPECT_EQ(dividers[1]->geometry().left(), field->geometry().right() + 1);
+            const QPoint origin = row->mapTo(window.get(), QPoint(0, 0));
+            const QColor card = picture.pixelColor(origin + QPoint(-4, 3));
+            // Outside the round end the card shows; inside, the row's tint.
+            EXPECT_EQ(picture.pixelColor(origin + QPoint(2, 3)), card);
+            EXPECT_NE(picture.pixelColor(origin + QPoint(4, row->height() / 2)), card);
+        }
     }
     EXPECT_EQ(trim->resetButton()->icon().pixmap(16).toImage(),
               icons::icon(QStringLiteral("sparkles"), ui::DS::textPrimary()).pixmap(16).toImage());
@@ -361,6 +491,15 @@ TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
     EXPECT_DOUBLE_EQ(model.colorAdjustments().mix, 0.6);
     EXPECT_TRUE(model.hasUnsavedChanges());
     shot(window.get(), QStringLiteral("colour"));
+    // The rows' titles are in the body font.
+    for (const char* title : {"Exposure", "Highlights Warmth", "Mix"}) {
+        const QLabel* label = colour->row(QString::fromLatin1(title))->titleLabel();
+        EXPECT_EQ(label->font().pixelSize(), ui::DS::fontBody().pixelSize()) << title;
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000),
+                                                               Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.width(), label->width()) << title << " is cut off";
+        EXPECT_LE(needed.height(), label->height()) << title << " is cut off";
+    }
 
     // Cancel writes nothing to the other clips.
     const QUuid other = world.clips[1].id;
@@ -385,11 +524,18 @@ TEST(ClipEditorWindow, ColourTabEditsResetsAndAppliesToAll) {
     colour->gradeButton()->click();
     EXPECT_TRUE(model.colour().isAutoGrading());
     EXPECT_EQ(colour->gradeButton()->text(), QStringLiteral("Analyzing…"));
+    expectTurning(colour->gradeButton(), ui::TurningIndicator::Size::small, true);
+    for (bool light : {true, false})
+        expectTurning(colour->scopedGradeButton(light), ui::TurningIndicator::Size::mini, true);
+    shot(colour, QStringLiteral("colour_grading"));
     EXPECT_FALSE(colour->resetButton()->isEnabled());
     EXPECT_FALSE(colour->scopedGradeButton(true)->isEnabled());
     EXPECT_TRUE(colour->row(QStringLiteral("Contrast"))->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.colour().isAutoGrading(); }, 30000));
     EXPECT_EQ(colour->gradeButton()->text(), QStringLiteral("AI Grade"));
+    expectTurning(colour->gradeButton(), ui::TurningIndicator::Size::small, false);
+    for (bool light : {true, false})
+        expectTurning(colour->scopedGradeButton(light), ui::TurningIndicator::Size::mini, false);
     EXPECT_TRUE(colour->resetButton()->isEnabled());
     EXPECT_EQ(colour->gradeErrorLabel()->isVisibleTo(colour),
               model.colour().autoGradeError().has_value());
@@ -489,6 +635,18 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     EXPECT_TRUE(reframe->presetButton(QStringLiteral("9:16"))->isChecked());
     EXPECT_TRUE(reframe->cropWindowSection()->isVisible());
     shot(window.get(), QStringLiteral("reframe"));
+    // The tab's items stand 24 apart; the crop window shows the window's
+    // background whole.
+    EXPECT_EQ(reframe->layout()->spacing(), 24);
+    {
+        CropEditorCanvas* canvas = reframe->canvas();
+        const core::CropRect& crop = model.framing().cropRect();
+        const QPointF corner(canvas->width() * crop.x, canvas->height() * crop.y);
+        const QImage picture = canvas->grab().toImage();
+        const QPoint inside = corner.toPoint() + QPoint(8, 20);
+        EXPECT_EQ(picture.pixelColor(inside), ui::DS::windowBackground());
+        canvas->grab().save(QDir::temp().filePath(QStringLiteral("edviews_crop_canvas.png")));
+    }
 
     // Dragging the crop window (below its focal point) to the far corner keeps
     // it inside the frame; a move under 10 points does nothing.
@@ -553,11 +711,14 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
     EXPECT_TRUE(model.framing().isReframing());
     EXPECT_FALSE(reframe->autoReframeButton()->isEnabled());
     EXPECT_EQ(reframe->autoReframeButton()->text(), QStringLiteral("Analyzing…"));
+    expectTurning(reframe->autoReframeButton(), ui::TurningIndicator::Size::small, true);
+    shot(reframe->autoReframeButton(), QStringLiteral("auto_reframe_running"));
     EXPECT_FALSE(window->exportButton()->isEnabled());
     EXPECT_EQ(window->exportButton()->toolTip(), QStringLiteral("Wait for Auto-Reframe to finish"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.framing().isReframing(); }, 30000));
     EXPECT_TRUE(window->exportButton()->isEnabled());
     EXPECT_EQ(reframe->autoReframeButton()->text(), QStringLiteral("Auto-Reframe with AI"));
+    expectTurning(reframe->autoReframeButton(), ui::TurningIndicator::Size::small, false);
 
     // Side by side shows the speaker controls and its own description.
     reframe->layoutButton(core::ReframeLayoutMode::sideBySide)->click();

@@ -1,6 +1,7 @@
 #include "editor/views/colour_tab.h"
 
 #include "editor/clip_editor_view_model.h"
+#include "editor/views/busy_indicator.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "treatments/views/slider_row.h"
@@ -202,17 +203,17 @@ void ColourTab::refresh() {
 void ColourTab::syncGrading() {
     const bool grading = model_.colour().isAutoGrading();
     grade_->setText(grading ? QStringLiteral("Analyzing…") : QStringLiteral("AI Grade"));
-    grade_->setIcon(
-        icons::icon(grading ? QStringLiteral("hourglass") : QStringLiteral("wand.and.stars"),
-                    DS::textPrimary()));
+    if (!grading) grade_->setIcon(icons::icon(QStringLiteral("wand.and.stars"), DS::textPrimary()));
+    showBusyIndicator(grade_, ui::TurningIndicator::Size::small, grading, DS::textPrimary());
     for (QAbstractButton* button :
          {static_cast<QAbstractButton*>(grade_), static_cast<QAbstractButton*>(gradeLight_),
           static_cast<QAbstractButton*>(gradeColour_), static_cast<QAbstractButton*>(reset_)})
         button->setEnabled(!grading);
-    for (QToolButton* button : {gradeLight_, gradeColour_})
-        button->setIcon(
-            icons::icon(grading ? QStringLiteral("hourglass") : QStringLiteral("wand.and.stars"),
-                        DS::textSecondary(), 13));
+    for (QToolButton* button : {gradeLight_, gradeColour_}) {
+        if (!grading)
+            button->setIcon(icons::icon(QStringLiteral("wand.and.stars"), DS::textSecondary(), 13));
+        showBusyIndicator(button, ui::TurningIndicator::Size::mini, grading, DS::textSecondary());
+    }
     const auto& error = model_.colour().autoGradeError();
     gradeError_->setText(error.value_or(QString()));
     gradeError_->setVisible(error.has_value());

@@ -2,6 +2,7 @@
 
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/brand/border_section.h"
+#include "editor/views/busy_indicator.h"
 #include "editor/views/editor_icons.h"
 #include "editor/views/editor_section.h"
 #include "editor/views/shot_strip.h"
@@ -170,16 +171,18 @@ void CropEditorCanvas::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor(0, 0, 0, 140));
     const core::CropRect& c = model_.framing().cropRect();
     const QRectF window(w * c.x, h * c.y, w * c.width, h * c.height);
-    QColor fill = DS::windowBackground();
-    fill.setAlphaF(0.35);
+    // The window stands out of the dimmed frame on the window's own background.
     p.setPen(Qt::NoPen);
-    p.setBrush(fill);
+    p.setBrush(DS::windowBackground());
     p.drawRoundedRect(window.adjusted(1, 1, -1, -1), 4, 4);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(DS::accent(), 2));
+    p.setPen(QPen(QBrush(DS::accentGradient(window)), 2));
     p.drawRoundedRect(window.adjusted(1, 1, -1, -1), 4, 4);
-    p.drawPixmap(QRectF(window.center() - QPointF(6, 6), QSizeF(12, 12)),
-                 icons::pixmap(QStringLiteral("crop"), QColor(128, 128, 128), 12), QRectF());
+    const int glyph = DS::fontCaption().pixelSize();
+    p.drawPixmap(QRectF(window.center() - QPointF(glyph / 2.0, glyph / 2.0), QSizeF(glyph, glyph)),
+                 icons::pixmap(QStringLiteral("arrow.up.left.and.arrow.down.right"),
+                               QColor::fromRgbF(0.5, 0.5, 0.5), glyph),
+                 QRectF());
     const QPointF f(w * focus_.x(), h * focus_.y());
     p.setBrush(QColor(255, 59, 48));
     p.setPen(QPen(Qt::white, 2));
@@ -260,7 +263,7 @@ ReframeTab::ReframeTab(ClipEditorViewModel& model, QWidget* parent)
     setObjectName(QStringLiteral("reframeTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
+    layout->setSpacing(24);
 
     layout->addWidget(sectionHeader(QStringLiteral("rectangle.dashed"), QStringLiteral("Border")));
     border_ = new BorderSection(model_, this);
@@ -485,8 +488,8 @@ void ReframeTab::refresh() {
     const bool reframing = model_.framing().isReframing();
     autoReframe_->setText(reframing ? QStringLiteral("Analyzing…")
                                     : QStringLiteral("Auto-Reframe with AI"));
-    autoReframe_->setIcon(icons::icon(
-        reframing ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Qt::white));
+    if (!reframing) autoReframe_->setIcon(icons::icon(QStringLiteral("sparkles"), Qt::white));
+    showBusyIndicator(autoReframe_, ui::TurningIndicator::Size::small, reframing, Qt::white);
     autoReframe_->setEnabled(!reframing);
     reframeMessage_->setText(model_.framing().reframeMessage());
     reframeMessage_->setVisible(!model_.framing().reframeMessage().isEmpty());

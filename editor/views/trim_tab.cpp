@@ -137,7 +137,8 @@ QWidget* TrimTab::pointRow(bool inPoint) {
     auto* row = new QWidget(block);
     row->setObjectName(inPoint ? QStringLiteral("inRow") : QStringLiteral("outRow"));
     row->setFixedHeight(28);
-    row->setStyleSheet(QStringLiteral("#%1 { background: rgba(%2,%3,%4,31); border-radius: 6px; }")
+    // A capsule: the ends are half circles.
+    row->setStyleSheet(QStringLiteral("#%1 { background: rgba(%2,%3,%4,31); border-radius: 14px; }")
                            .arg(row->objectName())
                            .arg(tint.red())
                            .arg(tint.green())
@@ -165,15 +166,26 @@ QWidget* TrimTab::pointRow(bool inPoint) {
         nudges_[(inPoint ? 0 : 2) + (later ? 1 : 0)] = button;
         return button;
     };
+    auto divider = [row] {
+        auto* line = new QFrame(row);
+        line->setObjectName(QStringLiteral("pointDivider"));
+        line->setFixedWidth(1);
+        ui::bindStyleSheet(line, [] {
+            return QStringLiteral("background: %1; border: none;").arg(DS::separator().name());
+        });
+        return line;
+    };
     h->addWidget(nudge(false));
+    h->addWidget(divider());
     auto* field = new QLineEdit(row);
     field->setObjectName(inPoint ? QStringLiteral("inField") : QStringLiteral("outField"));
     field->setAlignment(Qt::AlignCenter);
     field->setFont(DS::fontMono());
     field->setFrame(false);
     field->setStyleSheet(QStringLiteral("background: transparent;"));
-    field->setToolTip(QStringLiteral("Type m:ss, h:mm:ss or seconds, then Return"));
+    field->setAccessibleName(inPoint ? QStringLiteral("In Point") : QStringLiteral("Out Point"));
     h->addWidget(field, 1);
+    h->addWidget(divider());
     h->addWidget(nudge(true));
     v->addWidget(row);
     if (inPoint) {

@@ -26,10 +26,16 @@ TranscriptionLanguagePicker::TranscriptionLanguagePicker(SpeechLocaleCatalog& ca
     menu_->setAccessibleName(QStringLiteral("Language"));
     layout->addWidget(menu_, 0, Qt::AlignLeft);
 
+    // A smaller, quieter line until the screen gives it its own look.
     QFont caption = note_->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    if (caption.pixelSize() > 0)
+        caption.setPixelSize(qMax(1, qRound(caption.pixelSize() * 0.85)));
+    else if (caption.pointSizeF() > 0)
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
     note_->setFont(caption);
-    note_->setForegroundRole(QPalette::PlaceholderText);
+    QPalette quiet = note_->palette();
+    quiet.setColor(QPalette::WindowText, quiet.color(QPalette::PlaceholderText));
+    note_->setPalette(quiet);
     note_->setWordWrap(true);
     note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);

@@ -29,6 +29,8 @@ public:
 
     // For tests and screenshots.
     QComboBox* menu() const { return menu_; }
+    // The note under the menu. The screen gives it the font and colour of its
+    // own design; until then it is a smaller line in the placeholder colour.
     QLabel* note() const { return note_; }
 
 signals:

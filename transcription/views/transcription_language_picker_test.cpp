@@ -66,3 +66,16 @@ TEST(TranscriptionLanguagePickerTest, UnavailableChoiceShowsNoteSectionAndHelp) 
     EXPECT_EQ(picker.selection(), TranscriptionLanguage::english);
     EXPECT_TRUE(picker.note()->isHidden());
 }
+
+// The screens' fonts are sized in pixels: the note is still the smaller line
+// (and no font is given a negative size).
+TEST(TranscriptionLanguagePickerTest, TheNoteIsSmallerInPixelSizedFonts) {
+    vantorel::testing::ScriptedSpeechEngine engine;
+    SpeechLocaleCatalog catalog(&engine, {});
+    QWidget screen;
+    QFont pixels = screen.font();
+    pixels.setPixelSize(20);
+    screen.setFont(pixels);
+    TranscriptionLanguagePicker picker(catalog, true, &screen);
+    EXPECT_EQ(picker.note()->font().pixelSize(), 17);
+}

@@ -5,6 +5,7 @@
 #include "treatments/views/slider_row.h"
 #include "treatments/views/voice_over_panel_view.h"
 #include "treatments/voice_over_service.h"
+#include "ui/motion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,22 @@ TEST(AudioPanelsTest, RecordAVoiceOverThroughThePanel) {
     EXPECT_EQ(vo.countdownLabel()->text(), "3");
     EXPECT_FALSE(vo.recordButton()->isVisible());
     EXPECT_FALSE(vo.stopButton()->isVisible());
+    // Each number grows from almost nothing about its centre as it fades in;
+    // the one before shrinks away as it fades out.
+    const auto effect = [](QLabel* label) {
+        return qobject_cast<ui::MotionEffect*>(label->graphicsEffect());
+    };
+    ASSERT_NE(effect(vo.countdownLabel()), nullptr);
+    EXPECT_LT(effect(vo.countdownLabel())->scale(), 0.5);
+    EXPECT_LT(effect(vo.countdownLabel())->opacity(), 0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vo.countdownLabel()->text() == "2"; }, 5000));
+    EXPECT_TRUE(vo.leavingCountdownLabel()->isVisible());
+    EXPECT_EQ(vo.leavingCountdownLabel()->text(), "3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return effect(vo.countdownLabel())->scale() > 0.4; }));
+    shoot(p.view, "voice_over_countdown_halfway.png");
+    ui::finishMotions(&vo);
+    EXPECT_TRUE(effect(vo.countdownLabel())->isRest());
+    EXPECT_FALSE(vo.leavingCountdownLabel()->isVisible());
     shoot(p.view, "voice_over_countdown.png");
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.model.isRecordingVO(); }, 5000));
@@ -143,6 +161,11 @@ TEST(AudioPanelsTest, RecordAVoiceOverThroughThePanel) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return vo.recordedSection()->isVisible(); }, 10000));
     EXPECT_TRUE(vo.recordButton()->isVisible());
     EXPECT_EQ(vo.fileNameLabel()->toolTip(), "vo_CLIP-9.m4a");
+    // The take's two symbol buttons carry names, no help texts.
+    for (QToolButton* button : {vo.playButton(), vo.deleteButton()}) {
+        EXPECT_TRUE(button->toolTip().isEmpty());
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+    }
     EXPECT_TRUE(p.view.voiceOverMixSection()->isVisible());
     EXPECT_EQ(vo.levelBar()->level(), 0.0);
     EXPECT_FALSE(vo.transcribeButton()->isEnabled());  // no transcriber here

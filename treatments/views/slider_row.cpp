@@ -38,8 +38,10 @@ SliderRow::SliderRow(const QString& title, double minimum, double maximum, bool 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ui::DS::Spacing::s);
-    title_->setFont(ui::DS::fontCaption());
+    title_->setFont(ui::DS::fontBody());
     title_->setFixedWidth(120);
+    // A title longer than its column goes on onto a second line.
+    title_->setWordWrap(true);
     slider_->setRange(0, kSteps);
     field_->setFont(ui::DS::fontMono());
     // Wide enough for the longest value the row shows, plus the frame.

@@ -27,6 +27,7 @@ public:
     double value() const { return value_; }
     // Shows a value without reporting it.
     void setValue(double value);
+    QLabel* titleLabel() const { return title_; }
     QSlider* slider() const { return slider_; }
     QLineEdit* field() const { return field_; }
     QToolButton* resetButton() const { return reset_; }

@@ -5,6 +5,7 @@
 #include "treatments/views/level_bar.h"
 #include "treatments/voice_over_service.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
 #include "ui/theme_binding.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,6 +31,12 @@ QLabel* label(const QString& text, const QFont& font, std::function<QColor()> co
 
 std::function<QColor()> grey(double level) {
     return [level] { return QColor::fromRgbF(level, level, level); };
+}
+
+// Each countdown number grows from almost nothing about its centre as it
+// fades in; the one it replaces shrinks away as it fades out.
+ui::Transition countdownTransition() {
+    return ui::Transition::scaleFrom(0.01, ui::defaultCurve());
 }
 
 QString dangerButtonStyle() {
@@ -88,15 +96,24 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
     recordArea->setFixedHeight(60);
     auto* recordLayout = new QVBoxLayout(recordArea);
     recordLayout->setContentsMargins(0, 0, 0, 0);
-    countdown_->setParent(recordArea);
-    countdown_->setAlignment(Qt::AlignCenter);
+    countdownBox_ = new QWidget(recordArea);
+    auto* countdownStack = new QStackedLayout(countdownBox_);
+    countdownStack->setStackingMode(QStackedLayout::StackAll);
+    countdownLeaving_ = label({}, ui::DS::fontDisplay(), &ui::DS::textPrimary, countdownBox_);
+    countdownLeaving_->setObjectName(QStringLiteral("voiceOver.countdownLeaving"));
+    countdown_->setParent(countdownBox_);
+    for (QLabel* number : {countdown_, countdownLeaving_}) {
+        number->setAlignment(Qt::AlignCenter);
+        countdownStack->addWidget(number);
+    }
+    countdownLeaving_->hide();
     record_->setParent(recordArea);
     stop_->setParent(recordArea);
     for (QPushButton* b : {record_, stop_}) {
         b->setStyleSheet(dangerButtonStyle());
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    recordLayout->addWidget(countdown_);
+    recordLayout->addWidget(countdownBox_);
     const auto white = [] { return QColor(Qt::white); };
     audiosymbols::bindIcon(record_, QStringLiteral("record.circle"), white, 16);
     audiosymbols::bindIcon(stop_, QStringLiteral("stop.circle.fill"), white, 16);
@@ -133,7 +150,7 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
     fileLayout->addWidget(fileName_, 1);
     play_->setParent(fileRow);
     audiosymbols::bindIcon(play_, QStringLiteral("play.circle.fill"), &ui::DS::textPrimary, 20);
-    play_->setToolTip(QStringLiteral("Play the voice-over over the muted clip"));
+    play_->setAccessibleName(QStringLiteral("Play voice-over"));
     play_->setAutoRaise(true);
     trash_->setParent(fileRow);
     audiosymbols::bindIcon(
@@ -144,7 +161,7 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
             return red;
         },
         18);
-    trash_->setToolTip(QStringLiteral("Delete the voice-over"));
+    trash_->setAccessibleName(QStringLiteral("Delete voice-over"));
     trash_->setAutoRaise(true);
     QFont glyphs = ui::DS::fontBody();
     glyphs.setWeight(QFont::DemiBold);
@@ -229,8 +246,23 @@ void VoiceOverPanelView::rebuildPicker() {
 
 void VoiceOverPanelView::updateRecordArea() {
     const auto countdown = model_.voCountdown();
-    countdown_->setVisible(countdown.has_value());
-    if (countdown) countdown_->setText(QString::number(*countdown));
+    const bool counting = !countdownBox_->isHidden();
+    countdownBox_->setVisible(countdown.has_value());
+    const QString number = countdown ? QString::number(*countdown) : QString();
+    if (!countdown) {
+        countdown_->clear();
+    } else if (number != countdown_->text()) {
+        if (counting && isVisible() && !countdown_->text().isEmpty()) {
+            countdownLeaving_->setText(countdown_->text());
+            countdownLeaving_->show();
+            ui::setVisibleAnimated(countdownLeaving_, false, countdownTransition());
+        }
+        countdown_->setText(number);
+        if (isVisible()) {
+            countdown_->hide();
+            ui::setVisibleAnimated(countdown_, true, countdownTransition());
+        }
+    }
     const bool recording = !countdown && (model_.isRecordingVO() || model_.isFinishingVO());
     stop_->setVisible(recording);
     stop_->setEnabled(!model_.isFinishingVO());

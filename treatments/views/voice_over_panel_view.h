@@ -35,6 +35,8 @@ public:
     QComboBox* microphonePicker() const { return picker_; }
     LevelBar* levelBar() const { return level_; }
     QLabel* countdownLabel() const { return countdown_; }
+    // The number the countdown just left, while it goes.
+    QLabel* leavingCountdownLabel() const { return countdownLeaving_; }
     QPushButton* recordButton() const { return record_; }
     QPushButton* stopButton() const { return stop_; }
     QWidget* recordedSection() const { return recorded_; }
@@ -58,6 +60,8 @@ private:
     QComboBox* picker_;
     LevelBar* level_;
     QLabel* countdown_;
+    QWidget* countdownBox_ = nullptr;
+    QLabel* countdownLeaving_ = nullptr;
     QPushButton* record_;
     QPushButton* stop_;
     QLabel* noMicrophone_ = nullptr;

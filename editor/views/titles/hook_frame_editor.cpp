@@ -2,8 +2,10 @@
 
 #include "editor/clip_editor_view_model.h"
 #include "editor/views/brand/brand_title_icons.h"
+#include "editor/views/busy_indicator.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
 
@@ -172,9 +174,10 @@ HookFrameEditor::HookFrameEditor(ClipEditorViewModel& model, QWidget* parent)
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(8);
     auto* crafting = new QHBoxLayout;
-    auto* wand = new QLabel(progress_);
-    wand->setPixmap(brandicons::pixmap(QStringLiteral("wand.and.stars"), DS::warning(), 12));
-    crafting->addWidget(wand);
+    wand_ = new QLabel(progress_);
+    wand_->setObjectName(QStringLiteral("craftingWand"));
+    wand_->setPixmap(brandicons::pixmap(QStringLiteral("wand.and.stars"), DS::warning(), 12));
+    crafting->addWidget(wand_);
     crafting->addWidget(captionLabel(tr("Crafting hook titles…"), progress_,
                                      DS::fontCaptionStrong(), DS::textSecondary));
     crafting->addStretch(1);
@@ -234,10 +237,17 @@ void HookFrameEditor::sync() {
     }
     generate_->setEnabled(!loading);
     generate_->setText(loading ? tr("Generating…") : tr("Generate AI Hooks"));
-    generate_->setIcon(loading ? QIcon()
-                               : brandicons::icon(QStringLiteral("sparkles"), DS::accent(), 12));
+    if (!loading)
+        generate_->setIcon(brandicons::icon(QStringLiteral("sparkles"), DS::accent(), 12));
+    showBusyIndicator(generate_, ui::TurningIndicator::Size::small, loading, DS::accent());
     details_->setVisible(on);
     progress_->setVisible(loading);
+    // The wand pulses while hooks are being crafted.
+    if (loading && on) {
+        if (!ui::isMoving(wand_, "pulse")) ui::pulse(wand_, 0.85, 1.15, 0.6);
+    } else {
+        ui::stopPulse(wand_);
+    }
     // The bars sweep only while they show.
     if (loading && on && sweep_->state() != QAbstractAnimation::Running) sweep_->start();
     if (!(loading && on)) sweep_->stop();

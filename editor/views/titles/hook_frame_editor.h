@@ -37,6 +37,7 @@ public:
     QLabel* durationLabel() const { return durationValue_; }
     QPlainTextEdit* hookField() const { return field_; }
     QWidget* progressBlock() const { return progress_; }
+    QLabel* craftingWand() const { return wand_; }
     QLabel* optionsCaption() const { return optionsCaption_; }
     const QList<QAbstractButton*>& optionRows() const { return rows_; }
     // The option marked chosen; −1 when none.
@@ -57,6 +58,7 @@ private:
     QLabel* durationValue_;
     QPlainTextEdit* field_;
     QWidget* progress_;
+    QLabel* wand_ = nullptr;
     QVariantAnimation* sweep_;
     QLabel* optionsCaption_;
     QWidget* optionsBox_;
