@@ -100,6 +100,8 @@ public:
     QLabel* editedScoreLabel() const { return editedScoreLabel_; }
     QWidget* loadingBlock() const { return loadingBlock_; }
     QWidget* suggestionList() const { return listBlock_; }
+    QWidget* suggestionRowsHost() const { return rowsHost_; }
+    QLabel* craftingSymbol() const { return craftingSymbol_; }
 
 signals:
     void regenerateRequested();
@@ -150,6 +152,8 @@ private:
     QWidget* loadingBlock_ = nullptr;
     QWidget* listBlock_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
+    QWidget* rowsHost_ = nullptr;        // holds the rows; its height follows Show all
+    QLabel* craftingSymbol_ = nullptr;
     QPushButton* showAllButton_ = nullptr;
     QList<QAbstractButton*> rows_;
     // Rows past the third that fade out after "Show less".
