@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "testing/event_loop.h"
+
 #include <gtest/gtest.h>
 
 using vantorel::core::Project;
@@ -184,6 +186,14 @@ TEST(ProjectsHubViewTest, EnterAndDoubleClickOpenTheSelection) {
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(newProjects, 0);
     EXPECT_TRUE(sheet.isVisible());
+    // The renamed row is still the selection, and its actions stay on.
+    vantorel::testing::processPendingEvents();
+    const auto selected = view->list()->selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front()->text(), QStringLiteral("Podcast 13"));
+    EXPECT_EQ(model.selectedIds().size(), 1);
+    for (QPushButton* button : {view->openButton(), view->deleteButton(), view->revealButton()})
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
 }
 
 // A store that refuses a rename or a delete (here another connection holds
