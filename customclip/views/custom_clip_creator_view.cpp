@@ -123,7 +123,7 @@ private:
 // the first to give up height on a short screen.
 class PreviewBox : public QWidget {
 public:
-    static constexpr int kLeastHeight = 90;
+    static constexpr int kLeastHeight = 54;
 
     PreviewBox(CustomClipVideoPreview* preview, QWidget* parent)
         : QWidget(parent), preview_(preview) {
@@ -299,8 +299,8 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     column->addWidget(validation_);
     column->addStretch(1);
     body_->setWidget(bodyContent);
-    // At its least, a row's height of it stays in view to scroll.
-    body_->setMinimumHeight(40);
+    // At its least, the summary's line stays in view; the rest scrolls.
+    body_->setMinimumHeight(QFontMetrics(ui::DS::fontMono()).height() + 4);
     column = outerColumn;
     column->addWidget(body_);
 
