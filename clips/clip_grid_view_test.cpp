@@ -251,6 +251,8 @@ TEST_F(ClipGridViewTest, NoticesDriveTheBanners) {
     ASSERT_NE(motion, nullptr);
     EXPECT_LT(motion->offset().y(), 0.0);
     EXPECT_LT(motion->opacity(), 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motion->opacity() > 0.4; }));
+    view->grab(QRect(0, 0, view->width(), 320)).save(QStringLiteral("/tmp/clipgrid_banner_halfway.png"));
     view->bannerCloseButton()->click();
     EXPECT_TRUE(view->visibleBannerText().isEmpty());
     center.post(core::Notice::projectPartialResultsReady, {});
@@ -366,12 +368,18 @@ TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {
     ASSERT_NE(cardIndicator, nullptr);
     EXPECT_TRUE(cardIndicator->isRunning());
     EXPECT_TRUE(cardIndicator->isVisibleTo(view.get()));
+    // The card comes in from the top edge as it fades in.
+    ui::MotionEffect* cardMotion = ui::motionEffect(cardIndicator->parentWidget());
+    ASSERT_NE(cardMotion, nullptr);
+    (void)QTest::qWaitFor([&] { return cardMotion->opacity() > 0.4 || !done.isEmpty(); });
+    view->grab().save(QStringLiteral("/tmp/clipgrid_generating_halfway.png"));
+    (void)QTest::qWaitFor([&] { return cardMotion->opacity() >= 1.0 || !done.isEmpty(); });
     // The run cannot be stopped: its progress card offers no Stop.
     for (const QPushButton* button : view->findChildren<QPushButton*>())
         EXPECT_FALSE(button->isVisible() && button->text() == QStringLiteral("Stop"));
     view->grab().save(QStringLiteral("/tmp/clipgrid_generating.png"));
 
-    ASSERT_TRUE(done.wait(180000));
+    ASSERT_TRUE(!done.isEmpty() || done.wait(180000));
     waitForThumbnails(*view);
     EXPECT_TRUE(view->generateMoreButton()->isEnabled());
     EXPECT_EQ(view->generateMoreButton()->text(), QStringLiteral("Generate More"));

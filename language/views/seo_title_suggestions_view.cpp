@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFontDatabase>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -65,6 +64,7 @@ constexpr double kEntranceRise = 12.0;
 constexpr int kShimmerMs = 1200;
 constexpr double kShimmerTravel = 200.0;
 constexpr int kCollapsedRows = 3;
+constexpr int kGlow = 4;  // the chosen row's glow, in pixels around it
 
 // "wand.and.stars", filled left to right from green-cyan to violet.
 QPixmap wandPixmap(int size) {
@@ -107,17 +107,10 @@ public:
         setCheckable(false);
         setMinimumHeight(heightForWidth(320));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-        if (selected) {
-            // The chosen row glows faintly in the accent colour.
-            auto* glow = new QGraphicsDropShadowEffect(this);
-            QColor accent = look.accent;
-            accent.setAlphaF(0.2F);
-            glow->setColor(accent);
-            glow->setBlurRadius(8);
-            glow->setOffset(0, 0);
-            setGraphicsEffect(glow);
-        }
     }
+
+    // Where and how the row is painted now, for its glow under it.
+    std::pair<double, double> motion() const { return motion_ ? motion_() : std::pair{1.0, 0.0}; }
 
     bool isSelectedRow() const { return selected_; }
     const GeneratedTitle& entry() const { return title_; }
@@ -415,8 +408,10 @@ void SEOTitleSuggestionsView::build() {
     listColumn->addWidget(heading);
     auto* rows = new QWidget(listBlock_);
     rowsHost_ = rows;
+    rows->installEventFilter(this);
     rowsLayout_ = new QVBoxLayout(rows);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    // Room around the rows for the chosen row's glow.
+    rowsLayout_->setContentsMargins(kGlow, kGlow, kGlow, kGlow);
     rowsLayout_->setSpacing(6);
     listColumn->addWidget(rows);
     showAllButton_ = new QPushButton(listBlock_);
@@ -493,6 +488,34 @@ double SEOTitleSuggestionsView::rowOffset(int index) const {
 void SEOTitleSuggestionsView::repaintRows() {
     for (auto* row : std::as_const(rows_)) row->update();
     for (auto* row : std::as_const(leavingRows_)) row->update();
+    rowsHost_->update();
+}
+
+bool SEOTitleSuggestionsView::eventFilter(QObject* watched, QEvent* event) {
+    // The chosen row's glow: the accent at 20 % fading out over 4 pixels
+    // around it, drawn under the rows (a row drawn through an effect of its
+    // own would vanish inside the list's fade).
+    if (watched == rowsHost_ && event->type() == QEvent::Paint) {
+        for (auto* widget : std::as_const(rows_)) {
+            auto* row = static_cast<SuggestionRow*>(widget);
+            if (!row->isSelectedRow() || !row->isVisible()) continue;
+            const auto [opacity, offset] = row->motion();
+            if (opacity <= 0.0) continue;
+            QPainter p(rowsHost_);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setOpacity(opacity);
+            const QRectF box = QRectF(row->geometry()).translated(0, offset).adjusted(1, 1, -1, -1);
+            for (int ring = 1; ring <= kGlow; ++ring) {
+                QColor tint = look_.accent;
+                tint.setAlphaF(float(0.2 * (kGlow + 1 - ring) / kGlow));
+                p.setPen(QPen(tint, 1.0));
+                p.setBrush(Qt::NoBrush);
+                const double grow = ring - 0.5;
+                p.drawRoundedRect(box.adjusted(-grow, -grow, grow, grow), 6 + grow, 6 + grow);
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SEOTitleSuggestionsView::startEntrance() {
@@ -523,8 +546,8 @@ void SEOTitleSuggestionsView::toggleShowAll() {
     // The list's height follows the same spring to what the kept rows need.
     int toHeight = 0;
     for (auto* row : std::as_const(rows_))
-        toHeight += row->heightForWidth(std::max(rowsHost_->width(), 1));
-    toHeight += rowsLayout_->spacing() * std::max(0, int(rows_.size()) - 1);
+        toHeight += row->heightForWidth(std::max(rowsHost_->width() - 2 * kGlow, 1));
+    toHeight += rowsLayout_->spacing() * std::max(0, int(rows_.size()) - 1) + 2 * kGlow;
     rowsHost_->setMaximumHeight(std::max(fromHeight, 0));
     ui::animateValue(
         rowsHost_, "height", double(fromHeight), double(toHeight),

@@ -109,6 +109,9 @@ signals:
     void customTitleChanged(const QString& title);
     void selectedStyleChanged(vantorel::language::TitleGenerationStyle style);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
     void rebuildRows();

@@ -7,7 +7,6 @@
 #include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QAbstractButton>
-#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -352,13 +351,18 @@ TEST(SEOTitleSuggestionsView, TheChosenRowGlowsAndTagsSitOnTheControlBackground)
     const auto rows = view.suggestionRows();
     ASSERT_EQ(rows.size(), 2);
     const SEOTitleSuggestionsView::Look look;
-    auto* glow = qobject_cast<QGraphicsDropShadowEffect*>(rows[0]->graphicsEffect());
-    ASSERT_NE(glow, nullptr);
-    EXPECT_EQ(glow->color().rgb(), look.accent.rgb());
-    EXPECT_NEAR(glow->color().alphaF(), 0.2, 0.01);
-    EXPECT_EQ(glow->offset(), QPointF(0, 0));
-    EXPECT_EQ(rows[1]->graphicsEffect(), nullptr);
-
+    // Just outside each row's edge: the accent's glow beside the chosen row only.
+    const QImage host = view.suggestionRowsHost()->grab().toImage();
+    const auto beside = [&](QAbstractButton* row) {
+        return host.pixelColor(row->geometry().center().x(), row->geometry().top() - 2);
+    };
+    const QColor glow = beside(rows[0]);
+    const QColor none = beside(rows[1]);
+    // Tinted towards the accent blue beside the chosen row, plain beside the other.
+    EXPECT_LT(glow.red(), none.red() - 8) << glow.name().toStdString() << " "
+                                          << none.name().toStdString();
+    EXPECT_GE(glow.blue(), glow.red());
+    view.grab().save("/tmp/seo_title_chosen_row.png");
     const QImage plain = rows[1]->grab().toImage();
     int chipPixels = 0;
     for (int y = 0; y < plain.height(); ++y)
