@@ -198,8 +198,9 @@ TEST(ProjectsHubViewTest, EnterAndDoubleClickOpenTheSelection) {
         EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
 }
 
-// A row renamed with F2 moves to the top as the newest; it stays the
-// selection, and Show in Files, Delete and Open stay on for it.
+// A row renamed with F2 moves to the top as the newest; the Return that ends
+// the rename opens nothing, the row stays the selection, and Show in Files,
+// Delete and Open stay on for it.
 TEST(ProjectsHubViewTest, ARowRenamedWithF2KeepsItsSelectionAndActions) {
     QTemporaryDir dir;
     vantorel::core::DatabaseService store;
@@ -222,6 +223,8 @@ TEST(ProjectsHubViewTest, ARowRenamedWithF2KeepsItsSelectionAndActions) {
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     ASSERT_EQ(view.list()->count(), 3);
+    int opened = 0;
+    view.onOpenProject = [&opened](const Project&) { ++opened; };
     QListWidgetItem* last = view.list()->item(2);
     ASSERT_EQ(last->text(), QStringLiteral("Keynote"));
     const QPoint row = view.list()->visualItemRect(last).center();
@@ -245,6 +248,7 @@ TEST(ProjectsHubViewTest, ARowRenamedWithF2KeepsItsSelectionAndActions) {
     EXPECT_EQ(selected.front()->text(), QStringLiteral("Keynote 2027"));
     for (QPushButton* button : {view.openButton(), view.deleteButton(), view.revealButton()})
         EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+    EXPECT_EQ(opened, 0) << "the Return that ends a rename opens nothing";
 }
 
 // A store that refuses a rename or a delete (here another connection holds
