@@ -18,6 +18,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -251,5 +253,64 @@ TEST(ContentView, DeletingTheShownProjectOpensTheNextOneInTheHubsOrder) {
     }
     QSettings().remove(ProjectListViewModel::sortOrderKey());
     QSettings().remove(ProjectListViewModel::orderKey());
+    store.close();
+}
+
+// A row renamed with F2 in the hub sheet stays the selection, with its
+// actions on, as the shell reloads its projects around the rename.
+TEST(ContentView, AProjectRenamedInTheHubKeepsItsSelectionAndActions) {
+    using namespace vantorel;
+    QTemporaryDir dir;
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    for (int minutesAgo : {30, 20, 10}) {
+        const QString title = QStringLiteral("talk %1").arg(minutesAgo);
+        core::Project p =
+            core::Project::create(title, dir.filePath(title + QStringLiteral(".mp4")), 10.0);
+        p.createdAt = p.updatedAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+        store.saveProject(p);
+    }
+    {
+        ContentView view(kNoSplash);
+        view.resize(1100, 820);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 3; }));
+        view.model().presentProjectsHub();
+        QPointer<projects::ProjectsHubView> hub;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            hub = view.findChild<projects::ProjectsHubView*>();
+            return hub && hub->isVisible() && hub->list()->count() == 3;
+        }));
+        hub->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(hub->window()));
+        QListWidget* list = hub->list();
+        QListWidgetItem* last = list->item(2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(last).center());
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F2);
+        auto* field = list->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("renamed talk"));
+        QTest::keyClick(field, Qt::Key_Return);
+        // The Return that ends the rename opens nothing: the sheet stays.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return hub && list->item(0) && list->item(0)->text() == QStringLiteral("renamed talk");
+        })) << (hub ? list->item(0)->text().toStdString() + " / " +
+                          list->item(2)->text().toStdString()
+                    : std::string("the sheet closed"));
+        EXPECT_FALSE(view.model().showsClipGrid());
+        vantorel::testing::processPendingEvents();
+        const auto selected = list->selectedItems();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front()->text(), QStringLiteral("renamed talk"));
+        for (QPushButton* button : {hub->openButton(), hub->deleteButton(), hub->revealButton()})
+            EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+        hub->window()->close();
+    }
     store.close();
 }

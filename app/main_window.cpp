@@ -62,10 +62,21 @@ MainWindow::MainWindow(const LaunchOptions& options, QWidget* parent)
     connect(&pipeline::InWindowCompletionNotices::shared(),
             &pipeline::InWindowCompletionNotices::arrived, this,
             [this](const QUuid&, const QString& title, const QString& body, int) {
-                ui::AppErrorHandler::shared().showBanner(title + QStringLiteral(" — ") + body,
-                                                         std::nullopt, true);
+                // The batch sheet lists each project's outcome itself; a
+                // banner would wait unseen behind it.
+                if (AppState::shared().showBatchQueue()) return;
+                completionBanner_ = title + QStringLiteral(" — ") + body;
+                ui::AppErrorHandler::shared().showBanner(*completionBanner_, std::nullopt, true);
                 QApplication::alert(this);
             });
+    // A finished run's banner belongs to the screen it finished over: it goes
+    // when another project (or the same one again) is opened.
+    connect(&AppState::shared(), &AppState::currentProjectIdChanged, this, [this] {
+        auto& errors = ui::AppErrorHandler::shared();
+        if (completionBanner_ && errors.bannerMessage() == completionBanner_)
+            errors.dismissBanner();
+        completionBanner_.reset();
+    });
     connect(&AppState::shared(), &AppState::showIntelBlockerChanged, this,
             &MainWindow::showBlockerIfNeeded);
     connect(&AppState::shared(), &AppState::showBatchQueueChanged, this,

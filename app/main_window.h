@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -58,6 +60,7 @@ private:
     UpdateChecker* updates_ = nullptr;
     QPointer<SettingsView> settings_;
     bool shownOnce_ = false;
+    std::optional<QString> completionBanner_;  // the finished run's banner shown now
 };
 
 }  // namespace vantorel::app

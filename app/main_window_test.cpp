@@ -148,6 +148,34 @@ TEST(MainWindow, ShowsTheCompletionNoticeTheDesktopCouldNot) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingBanner(); }, 5000));
 }
 
+// The banner of a finished run stays with the screen it finished over: it
+// goes when a project is opened, and a run of the batch sheet (which lists
+// its outcomes) leaves none behind it.
+TEST(MainWindow, ACompletionBannerStaysWithItsOwnOpening) {
+    MainWindow window(LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
+    window.show();
+    auto& errors = AppErrorHandler::shared();
+    errors.dismissBanner();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingBanner(); }, 5000));
+    auto& notices = vantorel::pipeline::InWindowCompletionNotices::shared();
+    const QString title = QStringLiteral("✅ Clip Analysis Complete");
+
+    notices.announce(QUuid::createUuid(), title, QStringLiteral("Found 3 of 10 \"Talk\""), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingBanner(); }, 5000));
+    AppState::shared().setCurrentProjectId(QUuid::createUuid());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingBanner(); }, 5000));
+    AppState::shared().setCurrentProjectId(std::nullopt);
+
+    AppState::shared().setShowBatchQueue(true);
+    notices.announce(QUuid::createUuid(), title, QStringLiteral("Found 0 of 10 \"Batch\""), 0);
+    vantorel::testing::processPendingEvents();
+    EXPECT_FALSE(errors.isShowingBanner());
+    AppState::shared().setShowBatchQueue(false);
+    for (QDialog* open : window.findChildren<QDialog*>()) open->close();
+    vantorel::testing::processPendingEvents();
+    EXPECT_FALSE(errors.isShowingBanner());
+}
+
 // The window opens no larger than the screen gives it room, whatever size it
 // takes on a roomy screen; on a real desktop its frame is wholly on the screen.
 TEST(MainWindow, OpensWithinTheScreen) {

@@ -3,6 +3,8 @@
 #include "core/clock_text.h"
 #include "ui/design_tokens.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace vantorel::clips {
@@ -26,6 +28,15 @@ QColor scoreColor(qint64 score) {
     if (score >= 60) return ui::DS::accent();
     if (score >= 40) return ui::DS::warning();
     return ui::DS::danger();
+}
+
+QString isolatedText(const QString& text) {
+    constexpr QChar firstStrongIsolate(0x2068);
+    constexpr QChar popIsolate(0x2069);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (!line.isEmpty()) line = firstStrongIsolate + line + popIsolate;
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace vantorel::clips

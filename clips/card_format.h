@@ -17,4 +17,10 @@ QString formatTimecode(double seconds);
 // from 60, orange from 40, red below.
 QColor scoreColor(qint64 score);
 
+// Outside text (a title, a name) ready to be shown among other text: each line
+// is set apart from its neighbours' direction (first-strong isolate … pop), so
+// a direction override inside it reaches neither the text around it nor the
+// next line.
+QString isolatedText(const QString& text);
+
 }  // namespace vantorel::clips

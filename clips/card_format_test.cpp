@@ -34,5 +34,18 @@ TEST(CardFormatTest, ScoreColoursStepAtTheBands) {
     EXPECT_NE(scoreColor(39), scoreColor(40));
 }
 
+TEST(CardFormatTest, IsolatedTextSetsEachLineApart) {
+    const QChar fsi(0x2068), pdi(0x2069);
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {"", ""},
+        {"plain", QString(fsi) + "plain" + pdi},
+        {"\u202Eab\ncd", QString(fsi) + "\u202Eab" + pdi + "\n" + fsi + "cd" + pdi},
+        {"a\n\nb", QString(fsi) + "a" + pdi + "\n\n" + fsi + "b" + pdi},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isolatedText(c.in), c.out) << c.in.toStdString();
+}
+
 }  // namespace
 }  // namespace vantorel::clips

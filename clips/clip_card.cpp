@@ -184,6 +184,7 @@ public:
         double progress = -1;                             // share of the range played, when playing
         qint64 score = 0;
         bool focused = false;  // the card has the keyboard focus
+        bool listRow = false;  // the card's texts are on the right, not below
     };
 
     std::function<void()> onClick;
@@ -217,9 +218,12 @@ private:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF r = rect();
         const qreal radius = DS::Radius::card;
-        // Rounded at the top only; the card's text area continues below.
+        // Rounded at the top only; the card's text area continues below (or,
+        // in a list row, on the right).
         QPainterPath clip;
-        clip.addRoundedRect(r.adjusted(0, 0, 0, radius), radius, radius);
+        clip.addRoundedRect(state.listRow ? r.adjusted(0, 0, radius, 0)
+                                          : r.adjusted(0, 0, 0, radius),
+                            radius, radius);
         QPainterPath box;
         box.addRect(r);
         p.setClipPath(clip.intersected(box));
@@ -233,9 +237,9 @@ private:
             // The card's focus ring, continued over the picture, which
             // covers the card's own edge up here.
             QPainterPath outline;
-            outline.addRoundedRect(
-                QRectF(0, 0, ClipCard::cardWidth, height() + radius).adjusted(0.5, 0.5, -0.5, -0.5),
-                radius, radius);
+            const QRectF ring = state.listRow ? QRectF(0, 0, width() + radius, height())
+                                              : QRectF(0, 0, width(), height() + radius);
+            outline.addRoundedRect(ring.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
             p.strokePath(outline, QPen(DS::accent(), 2.5));
         }
     }
@@ -373,14 +377,36 @@ void ClipCard::buildUi() {
 // The score ring, title and hook are drawn by the card and its picture, not
 // held in widgets of their own: a grid makes hundreds of cards at once, and
 // only the few on screen ever need their texts laid out.
-QRect ClipCard::titleRect() {
+QRect ClipCard::titleRect() const {
+    if (listRow_)
+        return {cardWidth + DS::Spacing::l, DS::Spacing::l,
+                std::max(1, width() - cardWidth - 2 * DS::Spacing::l), 40};
     return {DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s,
             cardWidth - 2 * (DS::Spacing::s + 2), 40};
 }
 
-QRect ClipCard::hookRect() {
-    return {DS::Spacing::s + 2, thumbnailHeight + DS::Spacing::s + 42,
-            cardWidth - 2 * (DS::Spacing::s + 2), 34};
+QRect ClipCard::hookRect() const {
+    const QRect title = titleRect();
+    return {title.x(), title.y() + 42, title.width(), 34};
+}
+
+void ClipCard::setListRow(bool listRow) {
+    if (listRow == listRow_) return;
+    listRow_ = listRow;
+    thumb_->state.listRow = listRow;
+    if (listRow) {
+        setMinimumSize(cardWidth, thumbnailHeight);
+        setMaximumSize(QWIDGETSIZE_MAX, thumbnailHeight);
+    } else {
+        setFixedSize(cardWidth, thumbnailHeight + kTextAreaHeight);
+    }
+    textsLaidOut_ = false;
+    update();
+}
+
+void ClipCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    textsLaidOut_ = false;  // the list row's texts take its width
 }
 
 const ClipCard::TextFonts& ClipCard::textFonts() {
@@ -400,11 +426,14 @@ QString ClipCard::fullTitle() const {
 void ClipCard::layOutTexts() const {
     if (textsLaidOut_) return;
     const TextFonts& fonts = textFonts();
-    titleShown_ = elideLines(fullTitle(), fonts.title, titleRect().width(), 2);
+    // Titles and hooks are outside text: each shown line keeps its own
+    // direction to itself.
+    titleShown_ = isolatedText(elideLines(fullTitle(), fonts.title, titleRect().width(), 2));
     const QString hook = clip_.hookText.trimmed();
     hookShown_ = hook.isEmpty() ? QString()
-                                : elideLines(QStringLiteral("“%1”").arg(hook), fonts.hook,
-                                             hookRect().width(), 2);
+                                : isolatedText(elideLines(QStringLiteral("“%1”").arg(
+                                                              isolatedText(hook)),
+                                                          fonts.hook, hookRect().width(), 2));
     textsLaidOut_ = true;
 }
 

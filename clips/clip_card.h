@@ -45,6 +45,10 @@ public:
     void setClip(const core::Clip& clip);    // title, score, favourite changed
     void setThumbnail(const QImage& image);  // the grid loads thumbnails off the GUI thread
     void setInlinePlaying(bool playing);     // only the active card owns a media player
+    // As a row of the list: as wide as it is given, the title and hook beside
+    // the picture instead of below it.
+    void setListRow(bool listRow);
+    bool isListRow() const { return listRow_; }
     const core::Clip& clip() const;
 
     bool isInlinePlaying() const { return player_ != nullptr; }
@@ -80,6 +84,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct TextFonts {
@@ -87,8 +92,8 @@ private:
         QFont hook;
     };
     static const TextFonts& textFonts();
-    static QRect titleRect();
-    static QRect hookRect();
+    QRect titleRect() const;
+    QRect hookRect() const;
     QString fullTitle() const;
     void layOutTexts() const;  // on first paint: most cards of a grid start off screen
 
@@ -124,6 +129,7 @@ private:
     mutable QString titleShown_;
     mutable QString hookShown_;
     mutable bool textsLaidOut_ = false;
+    bool listRow_ = false;
     QWidget* actionBar_ = nullptr;
     CardActionButton* playButton_ = nullptr;
     CardActionButton* editButton_ = nullptr;

@@ -1,4 +1,5 @@
 #include "clips/clip_card.h"
+#include "clips/card_format.h"
 
 #include "players/video_frame_hook.h"
 #include "testing/media_fixtures.h"
@@ -174,8 +175,24 @@ TEST(ClipCardTest, SetClipRefreshesTitleAndFavourite) {
     clip.viralityScore = 42;
     card.setClip(clip);
     EXPECT_EQ(card.clip().title, "Shorter title");
-    EXPECT_EQ(card.shownTitle(), "Shorter title");
+    EXPECT_EQ(card.shownTitle(), isolatedText("Shorter title"));
     EXPECT_EQ(button(card, "clipCard.star")->toolTip(), "Remove from Favorites");
+}
+
+// A right-to-left override in a title or hook turns only its own text: each
+// shown line is isolated, and the hook's closing quote stays outside it.
+TEST(ClipCardTest, TitleAndHookKeepTheirDirectionToThemselves) {
+    auto clip = sampleClip();
+    clip.title = QStringLiteral("gnp.\u202Emy holiday");
+    clip.hookText = QStringLiteral("\u202Ewatch");
+    ClipCard card(clip, "/v.mp4", false, false, {});
+    const QChar fsi(0x2068), pdi(0x2069);
+    for (const QString& line : card.shownTitle().split('\n')) {
+        EXPECT_TRUE(line.startsWith(fsi)) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(pdi)) << line.toStdString();
+    }
+    EXPECT_TRUE(card.shownHook().contains(QString(fsi) + "\u202Ewatch" + pdi + "”"))
+        << card.shownHook().toStdString();
 }
 
 TEST(ClipCardTest, MissingSourceShowsAnErrorInsteadOfAPlayer) {

@@ -64,6 +64,7 @@ void ClipGridView::handleLongFormNotice(const QString& name, const QVariantMap& 
 void ClipGridView::handleClipMetadataDidUpdate(const QVariantMap& info) {
     const auto id = uuidValue(info, QStringLiteral("projectId"));
     if (!id || *id != project_.id) return;
+    if (showProjectTranscript_ || pendingTranscriptClipId_) return;
     model_->handleClipMetadataUpdate(info);
 }
 
@@ -88,10 +89,8 @@ void ClipGridView::syncState() {
     const bool busy = model_->isGeneratingMore() || model_->isReAnalyzing();
     generateMore_->setEnabled(!busy);
     reAnalyze_->setEnabled(!busy);
-    generateMore_->setText(model_->isGeneratingMore() ? QStringLiteral("Generating More…")
-                                                      : QStringLiteral("Generate More"));
-    reAnalyze_->setText(model_->isReAnalyzing() ? QStringLiteral("Re-Analyzing…")
-                                                : QStringLiteral("Re-Analyze"));
+    generateMoreLabel_->setRunning(model_->isGeneratingMore());
+    reAnalyzeLabel_->setRunning(model_->isReAnalyzing());
     gridButton_->setChecked(model_->isGridView());
     listButton_->setChecked(!model_->isGridView());
     const QString gridTip =
@@ -120,19 +119,34 @@ void ClipGridView::syncState() {
 }
 
 void ClipGridView::syncBanner() {
-    progressCard_->setVisible(model_->isGeneratingMore());
+    // Banners come in from the top edge and fade; the transcript clip's
+    // banner leaves by fading only.
+    const auto showBanner = [this](QWidget* banner, bool shown, bool fadeOnly = false) {
+        if (shown) bannerArea_->show();
+        if (shown == ui::isShownAnimated(banner)) return;
+        ui::setVisibleAnimated(banner, shown,
+                               fadeOnly ? ui::Transition::fade() : ui::Transition::moveFromTop());
+    };
+    showBanner(progressCard_, model_->isGeneratingMore());
     if (model_->isGeneratingMore()) {
         const double progress = std::clamp(model_->generateMoreProgress(), 0.0, 1.0);
         progressPercent_->setText(QString::number(std::lround(progress * 100.0)) +
                                   QLatin1Char('%'));
-        progressBar_->setValue(int(std::lround(progress * 1000.0)));
+        // The bar moves to each new value.
+        const int target = int(std::lround(progress * 1000.0));
+        if (target != progressTarget_) {
+            progressTarget_ = target;
+            ui::animateValue(progressBar_, "progress", progressBar_->value(), target,
+                             ui::MotionCurve::easeInOutFor(0.2),
+                             [bar = progressBar_](const QVariant& v) { bar->setValue(v.toInt()); });
+        }
         progressStatus_->setText(model_->generateMoreStatus().isEmpty()
                                      ? QStringLiteral("Working…")
                                      : model_->generateMoreStatus());
-        banner_->hide();
-        bannerArea_->setVisible(true);
+        showBanner(banner_, false, bannerIsNotice_);
         return;
     }
+    progressTarget_ = -1;
     QString text;
     bool positive = false;
     QColor tint = DS::textSecondary();
@@ -165,9 +179,12 @@ void ClipGridView::syncBanner() {
         bannerDismiss_ = {};
     }
     bannerUndo_->setVisible(noticeBanner_.has_value() && transcriptUndoClipId_.has_value());
-    banner_->setVisible(!text.isEmpty());
-    bannerArea_->setVisible(!text.isEmpty());
-    if (text.isEmpty()) return;
+    if (text.isEmpty()) {
+        showBanner(banner_, false, bannerIsNotice_);
+        return;
+    }
+    bannerIsNotice_ = noticeBanner_.has_value();
+    showBanner(banner_, true);
     bannerText_->setText(text);
     bannerIcon_->setPixmap(
         positive ? ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 18)
@@ -177,8 +194,10 @@ void ClipGridView::syncBanner() {
 void ClipGridView::announceTranscriptClip(const QUuid& clipId) {
     model_->reloadClips();
     transcriptUndoClipId_ = clipId;
+    pendingTranscriptClipId_ = clipId;
     // A beat after the sheet has gone, so the banner is seen arriving.
     QTimer::singleShot(kTranscriptBannerDelayMs, this, [this] {
+        pendingTranscriptClipId_.reset();
         const QString text = QStringLiteral("Clip created successfully");
         noticeBanner_ = text;
         syncBanner();
@@ -206,16 +225,13 @@ void ClipGridView::undoTranscriptClip() {
 }
 
 QString ClipGridView::visibleBannerText() const {
-    if (progressCard_->isVisibleTo(this)) return progressStatus_->text();
-    return banner_->isVisibleTo(this) ? bannerText_->text() : QString();
+    // A banner on its way out counts as gone.
+    if (ui::isShownAnimated(progressCard_)) return progressStatus_->text();
+    return ui::isShownAnimated(banner_) ? bannerText_->text() : QString();
 }
 
 bool ClipGridView::isShowingHeatmap() const {
     return heatmapBand_->isVisibleTo(this);
-}
-
-bool ClipGridView::isShowingEmptyState() const {
-    return emptyState_->isVisibleTo(this);
 }
 
 }  // namespace vantorel::clips

@@ -36,6 +36,15 @@ void ClipGridFlowLayout::setGeometry(const QRect& rect) {
     arrange(rect, true);
 }
 
+QSize ClipGridFlowLayout::itemSize(const QLayoutItem* item, int areaWidth) const {
+    QSize size = item->sizeHint();
+    // One column is a list: an item that may grow takes the row's width.
+    if (maxColumns_ == 1)
+        size.setWidth(std::clamp(areaWidth, size.width(),
+                                 std::max(size.width(), item->maximumSize().width())));
+    return size;
+}
+
 int ClipGridFlowLayout::arrange(const QRect& rect, bool apply) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
     int y = area.y();
@@ -48,7 +57,7 @@ int ClipGridFlowLayout::arrange(const QRect& rect, bool apply) const {
         int rowHeight = 0;
         int end = index;
         while (end < n) {
-            const QSize hint = items().at(end)->sizeHint();
+            const QSize hint = itemSize(items().at(end), area.width());
             const int next = rowWidth + (end > index ? gap_ : 0) + hint.width();
             if (end > index && next > area.width()) break;
             if (maxColumns_ > 0 && end - index >= maxColumns_) break;
@@ -60,7 +69,7 @@ int ClipGridFlowLayout::arrange(const QRect& rect, bool apply) const {
         if (apply) {
             int x = area.x() + std::max(0, (area.width() - blockWidth) / 2);
             for (int i = index; i < end; ++i) {
-                const QSize hint = items().at(i)->sizeHint();
+                const QSize hint = itemSize(items().at(i), area.width());
                 items().at(i)->setGeometry(QRect(QPoint(x, y), hint));
                 x += hint.width() + gap_;
             }

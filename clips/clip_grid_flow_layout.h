@@ -6,7 +6,8 @@ namespace vantorel::clips {
 
 // Lays fixed-size items out left to right in rows that wrap at the width (or
 // after a set number of columns), with equal gaps between items and rows; the
-// block of rows is centred.
+// block of rows is centred. With one column, items that may grow take the
+// whole width.
 class ClipGridFlowLayout : public ui::ItemListLayout {
 public:
     explicit ClipGridFlowLayout(QWidget* parent = nullptr, int spacing = 16);
@@ -23,6 +24,7 @@ public:
 
 private:
     int arrange(const QRect& rect, bool apply) const;
+    QSize itemSize(const QLayoutItem* item, int areaWidth) const;
 
     int gap_;
     int maxColumns_ = 0;

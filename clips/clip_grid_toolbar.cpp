@@ -43,7 +43,6 @@ QWidget* ClipGridView::buildToolbar() {
     if (actions_.onExportClips) {
         exportAll_ = new QPushButton(QStringLiteral("Export All"), bar);
         exportAll_->setObjectName(QStringLiteral("clipGrid.exportAll"));
-        exportAll_->setToolTip(QStringLiteral("Export every clip of this project"));
         ui::bindIcon(exportAll_, [] {
             return ui::Icons::icon(QStringLiteral("arrow.up.square"), DS::textPrimary());
         });
@@ -98,8 +97,9 @@ QWidget* ClipGridView::buildToolbar() {
         row->addWidget(commandBar_);
     }
     generateMore_ = new QPushButton(QStringLiteral("Generate More"), bar);
-    ui::bindIcon(generateMore_,
-                 [] { return ui::Icons::icon(QStringLiteral("sparkles"), DS::accent()); });
+    generateMoreLabel_ = new RunningButtonLabel(
+        generateMore_, QStringLiteral("Generate More"), QStringLiteral("Generating More…"),
+        [] { return ui::Icons::icon(QStringLiteral("sparkles"), DS::accent()); });
     generateMore_->setToolTip(QStringLiteral("Look for additional clips in uncovered moments"));
     connect(generateMore_, &QPushButton::clicked, this, [this] { model_->generateMore(); });
     row->addWidget(generateMore_);
@@ -110,8 +110,10 @@ QWidget* ClipGridView::buildToolbar() {
         const QString idle = button->text();
         const auto fit = [button, idle, running] {
             const QFontMetrics metrics = button->fontMetrics();
-            const int extra =
-                button->sizeHint().width() - metrics.horizontalAdvance(button->text());
+            // The running label's indicator takes the symbol's place.
+            const int extra = button->sizeHint().width() -
+                              metrics.horizontalAdvance(button->text()) +
+                              (button->icon().isNull() ? button->iconSize().width() + 4 : 0);
             const int widest =
                 std::max(metrics.horizontalAdvance(idle), metrics.horizontalAdvance(running));
             button->setMinimumWidth(widest + extra + 4);
@@ -123,6 +125,8 @@ QWidget* ClipGridView::buildToolbar() {
 
     reAnalyze_ = new QPushButton(QStringLiteral("Re-Analyze"), bar);
     fitRunningLabel(reAnalyze_, QStringLiteral("Re-Analyzing…"));
+    reAnalyzeLabel_ = new RunningButtonLabel(reAnalyze_, QStringLiteral("Re-Analyze"),
+                                             QStringLiteral("Re-Analyzing…"), {});
     reAnalyze_->setToolTip(QStringLiteral("Re-analyze the video and generate new clips"));
     connect(reAnalyze_, &QPushButton::clicked, this, &ClipGridView::requestReAnalysis);
     row->addWidget(reAnalyze_);
@@ -231,8 +235,9 @@ QWidget* ClipGridView::buildBannerArea() {
     card->setSpacing(DS::Spacing::s);
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
-    auto* icon = new QLabel(progressCard_);
-    icon->setPixmap(ui::Icons::pixmap(QStringLiteral("sparkles"), DS::accent(), 18));
+    progressIndicator_ = new ui::TurningIndicator(ui::TurningIndicator::Size::small, progressCard_);
+    progressIndicator_->setObjectName(QStringLiteral("clipGrid.progressIndicator"));
+    progressIndicator_->setRunning(true);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Generating More"), progressCard_);
@@ -247,7 +252,7 @@ QWidget* ClipGridView::buildBannerArea() {
     progressPercent_ = new QLabel(progressCard_);
     progressPercent_->setFont(DS::fontMono());
     makeSecondary(progressPercent_);
-    head->addWidget(icon);
+    head->addWidget(progressIndicator_);
     head->addLayout(texts);
     head->addStretch(1);
     head->addWidget(progressPercent_);
@@ -261,6 +266,8 @@ QWidget* ClipGridView::buildBannerArea() {
     card->addLayout(head);
     card->addWidget(progressBar_);
     card->addWidget(progressStatus_);
+    progressCard_->hide();
+    progressCard_->installEventFilter(this);
     column->addWidget(progressCard_);
 
     // One text banner.
@@ -289,7 +296,10 @@ QWidget* ClipGridView::buildBannerArea() {
     row->addWidget(bannerText_, 1);
     row->addWidget(bannerUndo_);
     row->addWidget(close);
+    banner_->hide();
+    banner_->installEventFilter(this);
     column->addWidget(banner_);
+    bannerArea_->hide();
     return bannerArea_;
 }
 

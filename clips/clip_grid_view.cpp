@@ -1,6 +1,7 @@
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_parts.h"
 
+#include "clips/card_format.h"
 #include "clips/category_filter_pill.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_flow_layout.h"
@@ -75,13 +76,7 @@ ClipGridView::ClipGridView(const core::Project& project, ClipGridActions actions
     gridPage_ = new QWidget(pages);
     flow_ = new ClipGridFlowLayout(gridPage_, DS::Spacing::l);
     flow_->setContentsMargins(0, 0, 0, 0);
-    emptyState_ = new QLabel(pages);
-    emptyState_->setAlignment(Qt::AlignCenter);
-    emptyState_->setFont(DS::fontBody());
-    makeSecondary(emptyState_);
-    emptyState_->setWordWrap(true);
-    emptyState_->setMinimumHeight(160);
-    stack->addWidget(emptyState_);
+    // No clips, or none passing the filters, leave the grid empty.
     stack->addWidget(gridPage_);
     stack->addStretch(1);
     scroll_->setWidget(pages);
@@ -154,7 +149,11 @@ ClipCard* ClipGridView::makeCard(const core::Clip& clip) {
     };
     if (actions_.onEditClip)
         actions.onEdit = [this, id] {
-            if (ClipCard* card = cards_.value(id)) actions_.onEditClip(*this, card->clip());
+            ClipCard* card = cards_.value(id);
+            if (!card) return;
+            // The editor (or a montage's player) plays the clip itself.
+            setInlinePlaying(std::nullopt);
+            actions_.onEditClip(*this, card->clip());
         };
     if (actions_.onExportClip)
         actions.onExport = [this, id] {
@@ -182,13 +181,6 @@ QList<ClipCard*> ClipGridView::cards() const {
 void ClipGridView::syncCards() {
     const auto& shown = model_->filteredClips();
     shownGrid_ = model_->isGridView();
-    if (model_->clips().empty()) {
-        emptyState_->setText(QStringLiteral(
-            "No clips yet.\nGenerate More or Re-Analyze to find clips in this video."));
-    } else {
-        emptyState_->setText(QStringLiteral("No clips match your search or categories."));
-    }
-    emptyState_->setVisible(shown.empty());
     if (playingClipID_ && std::none_of(shown.begin(), shown.end(), [this](const core::Clip& c) {
             return c.id == *playingClipID_;
         }))
@@ -215,6 +207,7 @@ void ClipGridView::rebuildGrid() {
         } else {
             card = makeCard(clip);
         }
+        card->setListRow(!shownGrid_);
         card->setInlinePlaying(playingClipID_ == clip.id);
         kept.insert(clip.id, card);
         flow_->addWidget(card);
@@ -223,9 +216,15 @@ void ClipGridView::rebuildGrid() {
     for (ClipCard* gone : std::as_const(cards_)) gone->deleteLater();
     cards_ = kept;
     ClipCard* keyCard = keyCardId_ ? cards_.value(*keyCardId_) : nullptr;
+    ClipCard* focusCard = focusAfterDelete_ ? cards_.value(*focusAfterDelete_) : nullptr;
+    if (focusCard) keyCard = focusCard;
     const QList<ClipCard*> ordered = cards();
     setKeyCard(keyCard ? keyCard : ordered.value(0));
     flow_->invalidate();
+    if (focusCard) {
+        focusAfterDelete_.reset();
+        focusCard->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ClipGridView::setKeyCard(ClipCard* card) {
@@ -370,6 +369,10 @@ bool ClipGridView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == toolbarRow_ &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         fitCommandBar();
+    // The banner area goes once its last banner has finished leaving.
+    if ((watched == banner_ || watched == progressCard_) && event->type() == QEvent::HideToParent &&
+        banner_->isHidden() && progressCard_->isHidden())
+        bannerArea_->hide();
     if (event->type() == QEvent::FocusIn) {
         if (auto* card = qobject_cast<ClipCard*>(watched)) {
             if (keyCardId_ != card->clip().id) setKeyCard(card);
@@ -432,15 +435,28 @@ void ClipGridView::requestDelete(const core::Clip& clip) {
     if (playingClipID_ == clip.id) setInlinePlaying(std::nullopt);
     auto* box =
         new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Clip?"),
-                        QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(clip.title),
+                        QStringLiteral("Delete \"%1\"? This cannot be undone.")
+                            .arg(isolatedText(clip.title)),
                         QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);  // the title is the user's or the model's text
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* destroy = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    connect(box, &QMessageBox::buttonClicked, this, [this, destroy, clip](QAbstractButton* button) {
-        if (button == destroy) model_->deleteClip(clip);
-    });
+    // A card deleted from the keyboard hands the focus on to the next card
+    // (the previous one at the end), where the user goes on.
+    std::optional<QUuid> focusNext;
+    if (ClipCard* gone = cards_.value(clip.id); gone && gone->hasFocus()) {
+        const QList<ClipCard*> ordered = cards();
+        const qsizetype at = ordered.indexOf(gone);
+        if (ClipCard* next = at + 1 < ordered.size() ? ordered[at + 1] : ordered.value(at - 1))
+            focusNext = next->clip().id;
+    }
+    connect(box, &QMessageBox::buttonClicked, this,
+            [this, destroy, clip, focusNext](QAbstractButton* button) {
+                if (button != destroy) return;
+                focusAfterDelete_ = focusNext;
+                model_->deleteClip(clip);
+            });
     confirmation_ = box;
     box->open();
 }
@@ -476,7 +492,8 @@ void ClipGridView::startReAnalysis() {
         model_->finishReAnalysis();
     };
     overlay_->setGeometry(rect());
-    overlay_->show();
+    overlay_->hide();
+    ui::setVisibleAnimated(overlay_, true, ui::Transition::fade());
     overlay_->raise();
 }
 
@@ -489,11 +506,13 @@ void ClipGridView::finishReAnalysis() {
 
 void ClipGridView::endReAnalysisOverlay() {
     if (!overlay_) return;
-    overlay_->hide();
-    overlay_->deleteLater();
+    projects::ProcessingView* leaving = overlay_;
     overlay_ = nullptr;
-    // Deleted after the screen that shows it.
-    if (reAnalysisRun_) reAnalysisRun_.release()->deleteLater();
+    // The run goes after the screen that shows it, once that has faded out.
+    if (reAnalysisRun_)
+        connect(leaving, &QObject::destroyed, reAnalysisRun_.release(), &QObject::deleteLater);
+    deleteWhenHidden(leaving);
+    ui::setVisibleAnimated(leaving, false, ui::Transition::fade());
 }
 
 bool ClipGridView::event(QEvent* event) {
@@ -505,7 +524,8 @@ bool ClipGridView::event(QEvent* event) {
 
 void ClipGridView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (overlay_) overlay_->setGeometry(rect());
+    for (auto* screen : findChildren<projects::ProcessingView*>(Qt::FindDirectChildrenOnly))
+        screen->setGeometry(rect());
     if (whyCard_) placeOver(whyCard_, this);
 }
 

@@ -27,6 +27,9 @@ class QVBoxLayout;
 namespace vantorel::projects {
 class ProcessingView;
 }
+namespace vantorel::ui {
+class TurningIndicator;
+}
 
 namespace vantorel::clips {
 
@@ -37,6 +40,9 @@ class ClipGridView;
 class ClipThumbnailLoader;
 class ViralityHeatmapView;
 class WhyThisClipCard;
+namespace gridparts {
+class RunningButtonLabel;
+}
 
 // A command another screen adds to the grid's toolbar (chapters, custom clip,
 // transcript, interview clip, montage), each its own button in the order
@@ -101,7 +107,6 @@ public:
     const std::optional<QString>& longFormProgressBanner() const { return longFormBanner_; }
     // The banner text shown now (the Generate More card shows its status).
     QString visibleBannerText() const;
-    bool isShowingEmptyState() const;
     // Created at or after the start of the last re-analysis.
     bool isMarkedNew(const core::Clip& clip) const;
     QMessageBox* pendingConfirmation() const { return confirmation_; }
@@ -141,6 +146,9 @@ public:
     // A clip was just made from the transcript: reloads, then announces it
     // with an Undo that deletes it again.
     void announceTranscriptClip(const QUuid& clipId);
+    // The project's transcript sheet is open over the grid: it reloads the
+    // clips itself, so clip-update notices wait until it and its clip are done.
+    void setProjectTranscriptShown(bool shown) { showProjectTranscript_ = shown; }
     void undoTranscriptClip();
     QPushButton* bannerUndoButton() const { return bannerUndo_; }
     QToolButton* bannerCloseButton() const { return bannerClose_; }
@@ -184,6 +192,8 @@ private:
     QToolButton* sortButton_ = nullptr;
     QPushButton* generateMore_ = nullptr;
     QPushButton* reAnalyze_ = nullptr;
+    gridparts::RunningButtonLabel* generateMoreLabel_ = nullptr;
+    gridparts::RunningButtonLabel* reAnalyzeLabel_ = nullptr;
     QPushButton* exportAll_ = nullptr;
     QToolBar* commandBar_ = nullptr;
     QWidget* toolbarRow_ = nullptr;
@@ -197,27 +207,32 @@ private:
 
     QWidget* bannerArea_ = nullptr;
     QWidget* progressCard_ = nullptr;
+    ui::TurningIndicator* progressIndicator_ = nullptr;
     QLabel* progressPercent_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
+    int progressTarget_ = -1;  // the value the bar moves to
     QLabel* progressStatus_ = nullptr;
     QWidget* banner_ = nullptr;
     QLabel* bannerIcon_ = nullptr;
     QLabel* bannerText_ = nullptr;
     std::function<void()> bannerDismiss_;
+    bool bannerIsNotice_ = false;  // the shown banner is the transcript clip's
     QPushButton* bannerUndo_ = nullptr;
     QToolButton* bannerClose_ = nullptr;
     std::optional<QUuid> transcriptUndoClipId_;
+    bool showProjectTranscript_ = false;
+    std::optional<QUuid> pendingTranscriptClipId_;  // made in the sheet, not yet announced
 
     QScrollArea* scroll_ = nullptr;
     QWidget* gridPage_ = nullptr;
     ClipGridFlowLayout* flow_ = nullptr;
-    QLabel* emptyState_ = nullptr;
     QHash<QUuid, ClipCard*> cards_;
     QHash<QUuid, QImage> thumbnails_;
     bool shownGrid_ = true;
 
     std::optional<QUuid> playingClipID_;
     std::optional<QUuid> keyCardId_;  // the card Tab reaches
+    std::optional<QUuid> focusAfterDelete_;  // takes the focus once the deleted card has gone
     std::optional<QString> analysisBanner_;
     std::optional<QString> longFormBanner_;
     std::optional<QString> noticeBanner_;

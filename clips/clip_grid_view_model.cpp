@@ -13,6 +13,7 @@
 #include "transcription/project_transcription_preferences.h"
 #include "ui/app_error_handler.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <cmath>
@@ -322,10 +323,9 @@ void ClipGridViewModel::setGenerateMoreState(double progress, const QString& sta
     emit stateChanged();
 }
 
-ClipGridViewModel::~ClipGridViewModel() {
-    // A Generate More still under way stops; its result is never shown.
-    if (generateMoreRun_) generateMoreRun_->run->cancel();
-}
+// A Generate More still under way goes on without the grid: it saves what it
+// finds, and only its banner and the reload are lost with the grid.
+ClipGridViewModel::~ClipGridViewModel() = default;
 
 void ClipGridViewModel::generateMore() {
     if (isGeneratingMore_) return;
@@ -341,11 +341,26 @@ void ClipGridViewModel::generateMore() {
     job->run = std::make_unique<pipeline::AnalysisRun>(project_, pipeline::ProcessingOptions{},
                                                        services, job.get());
     generateMoreRun_ = job;
+    // Delivered on the application rather than on this model, so a run whose
+    // grid has gone still says why it failed.
+    QObject* context = QCoreApplication::instance();
+    if (!context) context = this;
+    QPointer<ClipGridViewModel> self(this);
+    std::function<void(const QString&)> showError = services_.showError;
     core::runInBackground(
-        this, [job, existing = clips_] { return job->run->generateMore(existing); },
-        [this, job](const pipeline::GenerateMoreOutcome& outcome) {
-            if (generateMoreRun_ == job) generateMoreRun_.reset();
-            finishGenerateMore(outcome);
+        context, [job, existing = clips_] { return job->run->generateMore(existing); },
+        [self, job, showError](const pipeline::GenerateMoreOutcome& outcome) {
+            if (!self) {
+                if (outcome.error) {
+                    if (showError)
+                        showError(*outcome.error);
+                    else
+                        ui::AppErrorHandler::shared().showError(core::Error(*outcome.error));
+                }
+                return;
+            }
+            if (self->generateMoreRun_ == job) self->generateMoreRun_.reset();
+            self->finishGenerateMore(outcome);
         });
 }
 
@@ -369,10 +384,10 @@ void ClipGridViewModel::finishGenerateMore(const pipeline::GenerateMoreOutcome& 
             generateMoreBanner_ = noneFound;
             break;
         case Kind::failed:
-            generateMoreProgress_ = outcome.reachedSaving ? 1.0 : 0.0;
+            generateMoreProgress_ = 0.0;
             generateMoreBanner_ = failed;
             break;
-        case Kind::cancelled:  // only when the grid has gone: nothing to show
+        case Kind::cancelled:  // the grid never stops a run; nothing to show
             generateMoreProgress_ = 0.0;
             break;
     }

@@ -274,10 +274,9 @@ TEST_F(ClipGridViewModelTest, GenerateMoreAddsClipsOnlyInUncoveredRanges) {
     }
 }
 
-// Generate More has no stop of its own; a grid that closes while it runs
-// stops it, and nothing of it is saved.
-TEST_F(ClipGridViewModelTest, GenerateMoreOfAClosedGridSavesNothing) {
-    keepOnlyTheOpeningClip();
+// Generate More has no stop of its own: a grid that closes while it runs
+// loses only the banner and the reload; the clips the run finds are saved.
+TEST_F(ClipGridViewModelTest, GenerateMoreOfAClosedGridStillSavesItsClips) {
     struct Case {
         const char* name;
         QString closeAt;  // the status at which the grid closes; empty: at once
@@ -285,6 +284,7 @@ TEST_F(ClipGridViewModelTest, GenerateMoreOfAClosedGridSavesNothing) {
     for (const Case& c :
          {Case{"at once", {}}, Case{"while scanning", GenerateMoreText::scanning}}) {
         SCOPED_TRACE(c.name);
+        keepOnlyTheOpeningClip();
         // Without the analysis's kept lists the run decodes the talk, which
         // leaves time to close the grid while it scans.
         analysis::HeuristicScannerService::shared().forget(
@@ -302,7 +302,7 @@ TEST_F(ClipGridViewModelTest, GenerateMoreOfAClosedGridSavesNothing) {
         ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(180000));
         QCoreApplication::processEvents();
         EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join("; ").toStdString();
-        EXPECT_EQ(world.store.fetchClips(analysedTalk().project.id).size(), 1u);
+        EXPECT_GT(world.store.fetchClips(analysedTalk().project.id).size(), 1u);
     }
 }
 
@@ -317,6 +317,7 @@ TEST_F(ClipGridViewModelTest, GenerateMoreReportsAStoreThatRefusesTheNewClips) {
     EXPECT_EQ(world.store.fetchClips(analysedTalk().project.id).size(), 1u);
     // What was found could not be stored: no "Added", and the store's error shows.
     EXPECT_EQ(model->generateMoreBanner(), GenerateMoreText::failed);
+    EXPECT_DOUBLE_EQ(model->generateMoreProgress(), 0.0);
     ASSERT_EQ(world.errors.size(), 1);
     EXPECT_TRUE(world.errors.front().contains("read-only")) << world.errors.front().toStdString();
     EXPECT_FALSE(model->isGeneratingMore());

@@ -19,9 +19,13 @@
 #include "ui/category_pill.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
+#include "ui/motion.h"
 #include "ui/theme_binding.h"
+#include "ui/turning_indicator.h"
 
 #include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +95,95 @@ protected:
 inline void placeOver(QWidget* card, const QWidget* host) {
     card->move((host->width() - card->width()) / 2,
                std::max(0, (host->height() - card->height()) / 3));
+}
+
+// A button whose symbol gives way to a small turning indicator, and whose
+// text to the running text, while its work runs.
+class RunningButtonLabel : public QObject {
+public:
+    RunningButtonLabel(QPushButton* button, QString idleText, QString runningText,
+                       std::function<QIcon()> idleIcon)
+        : QObject(button),
+          button_(button),
+          idleText_(std::move(idleText)),
+          runningText_(std::move(runningText)),
+          idleIcon_(std::move(idleIcon)) {
+        indicator_ = new ui::TurningIndicator(ui::TurningIndicator::Size::small, button);
+        indicator_->hide();
+        button->installEventFilter(this);
+        connect(&ui::Theme::shared(), &ui::Theme::changed, this, [this] { apply(); });
+        apply();
+    }
+
+    ui::TurningIndicator* indicator() const { return indicator_; }
+
+    void setRunning(bool running) {
+        if (running == running_ && button_->text() == (running ? runningText_ : idleText_)) return;
+        running_ = running;
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == button_ &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply() {
+        button_->setText(running_ ? runningText_ : idleText_);
+        if (running_) {
+            // An empty symbol keeps the text where it stands beside the indicator.
+            QPixmap blank(button_->iconSize());
+            blank.fill(Qt::transparent);
+            button_->setIcon(QIcon(blank));
+        } else {
+            button_->setIcon(idleIcon_ ? idleIcon_() : QIcon());
+        }
+        indicator_->setRunning(running_);
+        indicator_->setVisible(running_);
+        place();
+    }
+
+    void place() {
+        if (!running_) return;
+        QStyleOptionButton option;
+        option.initFrom(button_);
+        option.text = button_->text();
+        option.icon = button_->icon();
+        option.iconSize = button_->iconSize();
+        const QRect contents =
+            button_->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button_);
+        const int side = indicator_->width();
+        const int label = option.iconSize.width() + 4 +
+                          button_->fontMetrics().horizontalAdvance(button_->text());
+        const int x = contents.x() + std::max(0, (contents.width() - label) / 2) +
+                      (option.iconSize.width() - side) / 2;
+        indicator_->move(x, contents.center().y() - side / 2 + 1);
+        indicator_->raise();
+    }
+
+    QPushButton* button_;
+    QString idleText_;
+    QString runningText_;
+    std::function<QIcon()> idleIcon_;
+    ui::TurningIndicator* indicator_ = nullptr;
+    bool running_ = false;
+};
+
+// Deletes a widget once it has been hidden (at the end of its leaving motion).
+inline void deleteWhenHidden(QWidget* widget) {
+    struct Watch : QObject {
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Hide) watched->deleteLater();
+            return false;
+        }
+    };
+    widget->installEventFilter(new Watch(widget));
+    if (widget->isHidden()) widget->deleteLater();
 }
 
 // A framed card as the banners and the progress card draw it.

@@ -1,5 +1,6 @@
 #include "clips/clip_grid_view.h"
 
+#include "clips/card_format.h"
 #include "clips/category_filter_pill.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_test_support.h"
@@ -11,6 +12,8 @@
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
+#include "ui/turning_indicator.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,7 @@
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -40,6 +44,14 @@ using namespace vantorel::clips;
 using namespace vantorel::clips::testsupport;
 
 namespace {
+
+// The texts of the labels the screen shows.
+QStringList shownTexts(const QWidget& screen) {
+    QStringList texts;
+    for (const QLabel* label : screen.findChildren<QLabel*>())
+        if (label->isVisibleTo(&screen) && !label->text().isEmpty()) texts << label->text();
+    return texts;
+}
 
 ClipGridActions shellActions() {
     ClipGridActions actions;
@@ -91,7 +103,6 @@ TEST_F(ClipGridViewTest, ShowsCardsFiltersAndSwitchesToTheList) {
     auto view = makeView();
     const size_t count = analysedTalk().clips.size() + 2;
     ASSERT_EQ(size_t(view->cards().size()), count);
-    EXPECT_FALSE(view->isShowingEmptyState());
     waitForThumbnails(*view);
     view->grab().save(QStringLiteral("/tmp/clipgrid_grid.png"));
 
@@ -114,11 +125,11 @@ TEST_F(ClipGridViewTest, ShowsCardsFiltersAndSwitchesToTheList) {
     ASSERT_TRUE(waitForFilters(view->viewModel()));
     EXPECT_EQ(size_t(view->cards().size()), count);
 
-    // A search nothing matches shows the empty state.
+    // A search nothing matches leaves the grid simply empty, with no words of its own.
     view->searchField()->setText(QStringLiteral("no such words anywhere"));
     ASSERT_TRUE(waitForFilters(view->viewModel()));
     EXPECT_TRUE(view->cards().isEmpty());
-    EXPECT_TRUE(view->isShowingEmptyState());
+    EXPECT_EQ(shownTexts(*view).filter("No clips"), QStringList{});
     view->searchField()->clear();
     ASSERT_TRUE(waitForFilters(view->viewModel()));
 
@@ -134,11 +145,19 @@ TEST_F(ClipGridViewTest, ShowsCardsFiltersAndSwitchesToTheList) {
     EXPECT_FALSE(view->viewModel().isGridView());
     EXPECT_EQ(view->cards(), gridCards);
     ASSERT_TRUE(QTest::qWaitFor([&] { return columns() == 1; }));
-    for (ClipCard* card : view->cards()) EXPECT_TRUE(card->isVisible());
+    // The list's cards take the whole row.
+    const int rowWidth = view->cards().front()->parentWidget()->width();
+    for (ClipCard* card : view->cards()) {
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_TRUE(card->isListRow());
+        EXPECT_EQ(card->width(), rowWidth);
+        EXPECT_GT(card->width(), ClipCard::cardWidth);
+    }
     view->grab().save(QStringLiteral("/tmp/clipgrid_list.png"));
     QTest::mouseClick(view->gridButton(), Qt::LeftButton);
     EXPECT_TRUE(view->viewModel().isGridView());
     EXPECT_TRUE(QTest::qWaitFor([&] { return columns() > 1; }));
+    for (ClipCard* card : view->cards()) EXPECT_EQ(card->width(), ClipCard::cardWidth);
 }
 
 TEST_F(ClipGridViewTest, OneCardPlaysAtATimeAndDeleteAsksFirst) {
@@ -154,7 +173,7 @@ TEST_F(ClipGridViewTest, OneCardPlaysAtATimeAndDeleteAsksFirst) {
     view->requestDelete(victim);
     EXPECT_FALSE(view->playingClipID().has_value());  // stopped before the question
     ASSERT_NE(view->pendingConfirmation(), nullptr);
-    EXPECT_TRUE(view->pendingConfirmation()->text().contains("\"" + victim.title + "\""));
+    EXPECT_TRUE(view->pendingConfirmation()->text().contains("\"" + isolatedText(victim.title) + "\""));
     // A title is shown as written, never read as markup.
     EXPECT_EQ(view->pendingConfirmation()->textFormat(), Qt::PlainText);
     clickButton(view->pendingConfirmation(), QStringLiteral("Cancel"));
@@ -168,6 +187,51 @@ TEST_F(ClipGridViewTest, OneCardPlaysAtATimeAndDeleteAsksFirst) {
     ASSERT_EQ(world.store.fetchAllClipFeedback().size(), 1u);
 }
 
+// Delete on a card asks, and the focus goes on to the next card (the
+// previous one at the end), not back to the top of the screen.
+TEST_F(ClipGridViewTest, TheDeleteKeyHandsTheFocusToTheNextCard) {
+    auto view = makeView();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const struct {
+        const char* name;
+        bool last;
+    } cases[] = {{"in the middle", false}, {"at the end", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<ClipCard*> before = view->cards();
+        ASSERT_GE(before.size(), 3);
+        const qsizetype at = c.last ? before.size() - 1 : 1;
+        const QUuid victim = before[at]->clip().id;
+        const QUuid expected = before[c.last ? at - 1 : at + 1]->clip().id;
+        before[at]->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return before[at]->hasFocus(); }));
+        QTest::keyClick(before[at], Qt::Key_Delete);
+        clickButton(view->pendingConfirmation(), QStringLiteral("Delete"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->cards().size() == before.size() - 1; }));
+        EXPECT_FALSE(world.store.fetchClip(victim).has_value());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto* card = qobject_cast<ClipCard*>(QApplication::focusWidget());
+            return card && card->clip().id == expected;
+        })) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+        EXPECT_NE(QApplication::focusWidget(), view->searchField());
+    }
+}
+
+// A title's own direction marks stay inside it in the question that names it.
+TEST_F(ClipGridViewTest, TheDeleteQuestionKeepsATitlesDirectionToItself) {
+    auto view = makeView();
+    core::Clip clip = view->cards().value(0)->clip();
+    clip.title = QStringLiteral("gnp.\u202Eholiday");
+    view->requestDelete(clip);
+    ASSERT_NE(view->pendingConfirmation(), nullptr);
+    EXPECT_TRUE(view->pendingConfirmation()->text().contains(
+        QStringLiteral("\"\u2068gnp.\u202Eholiday\u2069\"? This cannot be undone.")))
+        << view->pendingConfirmation()->text().toStdString();
+    clickButton(view->pendingConfirmation(), QStringLiteral("Cancel"));
+}
+
 TEST_F(ClipGridViewTest, NoticesDriveTheBanners) {
     auto view = makeView();
     auto& center = core::NotificationCenter::shared();
@@ -179,6 +243,24 @@ TEST_F(ClipGridViewTest, NoticesDriveTheBanners) {
     center.post(core::Notice::projectPartialResultsReady, {});
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->longFormProgressBanner().has_value());
+    EXPECT_EQ(view->visibleBannerText(), *view->longFormProgressBanner());
+    // It comes in from the top edge, fading in; dismissed on the way in and
+    // brought back, it ends shown.
+    QWidget* banner = view->bannerCloseButton()->parentWidget();
+    ui::MotionEffect* motion = ui::motionEffect(banner);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_LT(motion->offset().y(), 0.0);
+    EXPECT_LT(motion->opacity(), 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motion->opacity() > 0.4; }));
+    view->grab(QRect(0, 0, view->width(), 320)).save(QStringLiteral("/tmp/clipgrid_banner_halfway.png"));
+    view->bannerCloseButton()->click();
+    EXPECT_TRUE(view->visibleBannerText().isEmpty());
+    center.post(core::Notice::projectPartialResultsReady, {});
+    QCoreApplication::processEvents();
+    ui::finishMotions(view.get());
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(motion->opacity(), 1.0);
+    EXPECT_EQ(motion->offset(), QPointF());
     EXPECT_EQ(view->visibleBannerText(), *view->longFormProgressBanner());
 
     // Another project's run (a batch run) and a notice naming no project
@@ -206,6 +288,10 @@ TEST_F(ClipGridViewTest, NoticesDriveTheBanners) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->analysisCompleteBanner().has_value());
     EXPECT_TRUE(view->visibleBannerText().isEmpty());
+    // It leaves the way it came, and the banner area goes with it.
+    EXPECT_TRUE(banner->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !banner->isVisible(); }));
+    EXPECT_FALSE(banner->parentWidget()->isVisible());
 
     // A renamed clip arrives in place only for this project's notice.
     core::Clip renamed = analysedTalk().clips.front();
@@ -230,20 +316,29 @@ TEST_F(ClipGridViewTest, EmptyProjectShowsNoHeatMapAndAFailedReAnalysisFreesTheG
     world.store.saveProject(project);
     auto view = makeView(project);
     EXPECT_TRUE(view->cards().isEmpty());
-    EXPECT_TRUE(view->isShowingEmptyState());
+    EXPECT_EQ(shownTexts(*view).filter("No clips"), QStringList{});
 
     QTest::mouseClick(view->reAnalyzeButton(), Qt::LeftButton);
     clickButton(view->pendingConfirmation(), QStringLiteral("Re-Analyze"));
     ASSERT_NE(view->reAnalysisOverlay(), nullptr);
     EXPECT_TRUE(view->viewModel().isReAnalyzing());
     EXPECT_FALSE(view->generateMoreButton()->isEnabled());
+    EXPECT_TRUE(view->reAnalyzeButton()->findChild<ui::TurningIndicator*>()->isRunning());
     EXPECT_TRUE(view->viewModel().reAnalysisOptions().excludeRanges.empty());
+    // The overlay fades in.
+    QPointer<projects::ProcessingView> overlay = view->reAnalysisOverlay();
+    QSignalSpy finished(overlay->viewModel(), &pipeline::ProcessingViewModel::finished);
+    ASSERT_NE(ui::motionEffect(overlay), nullptr);
+    EXPECT_LT(ui::motionEffect(overlay)->opacity(), 1.0);
     view->grab().save(QStringLiteral("/tmp/clipgrid_reanalysis.png"));
-    QSignalSpy finished(view->reAnalysisOverlay()->viewModel(),
-                        &pipeline::ProcessingViewModel::finished);
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(view->reAnalysisOverlay(), nullptr);
+    // ...and out, then goes.
+    if (overlay) {
+        EXPECT_FALSE(ui::isShownAnimated(overlay));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay.isNull(); }));
+    }
     EXPECT_FALSE(view->viewModel().isReAnalyzing());
     EXPECT_TRUE(view->generateMoreButton()->isEnabled());
     EXPECT_TRUE(ui::AppErrorHandler::shared().isShowingError());
@@ -261,14 +356,34 @@ TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {
     EXPECT_FALSE(view->reAnalyzeButton()->isEnabled());
     EXPECT_EQ(view->generateMoreButton()->text(), QStringLiteral("Generating More…"));
     EXPECT_EQ(view->visibleBannerText(), GenerateMoreText::finding);
+    // A turning indicator in the running label and first in the progress card.
+    const auto turning = [](const QWidget* host) {
+        for (auto* indicator : host->findChildren<ui::TurningIndicator*>())
+            if (indicator->isVisibleTo(host) && indicator->isRunning()) return true;
+        return false;
+    };
+    EXPECT_TRUE(turning(view->generateMoreButton()));
+    auto* cardIndicator =
+        view->findChild<ui::TurningIndicator*>(QStringLiteral("clipGrid.progressIndicator"));
+    ASSERT_NE(cardIndicator, nullptr);
+    EXPECT_TRUE(cardIndicator->isRunning());
+    EXPECT_TRUE(cardIndicator->isVisibleTo(view.get()));
+    // The card comes in from the top edge as it fades in.
+    ui::MotionEffect* cardMotion = ui::motionEffect(cardIndicator->parentWidget());
+    ASSERT_NE(cardMotion, nullptr);
+    (void)QTest::qWaitFor([&] { return cardMotion->opacity() > 0.4 || !done.isEmpty(); });
+    view->grab().save(QStringLiteral("/tmp/clipgrid_generating_halfway.png"));
+    (void)QTest::qWaitFor([&] { return cardMotion->opacity() >= 1.0 || !done.isEmpty(); });
     // The run cannot be stopped: its progress card offers no Stop.
     for (const QPushButton* button : view->findChildren<QPushButton*>())
         EXPECT_FALSE(button->isVisible() && button->text() == QStringLiteral("Stop"));
     view->grab().save(QStringLiteral("/tmp/clipgrid_generating.png"));
 
-    ASSERT_TRUE(done.wait(180000));
+    ASSERT_TRUE(!done.isEmpty() || done.wait(180000));
     waitForThumbnails(*view);
     EXPECT_TRUE(view->generateMoreButton()->isEnabled());
+    EXPECT_EQ(view->generateMoreButton()->text(), QStringLiteral("Generate More"));
+    EXPECT_FALSE(turning(view->generateMoreButton()));
     const int added = int(world.store.fetchClips(analysedTalk().project.id).size()) - 1;
     ASSERT_GE(added, 1);
     EXPECT_EQ(view->visibleBannerText(), addedBanner(added));
@@ -662,6 +777,7 @@ TEST_F(ClipGridViewTest, ACardStopsPlayingWhenASheetOpensOverTheGrid) {
     ClipGridActions actions = shellActions();
     actions.onExportClip = [&](ClipGridView&, const core::Clip&) { ++exports; };
     actions.onExportClips = [&](ClipGridView&, const std::vector<core::Clip>&) { ++exports; };
+    actions.onEditClip = [&](ClipGridView&, const core::Clip&) { ++exports; };
     auto view = makeView({}, std::move(actions));
     ClipCard* card = view->cards().value(0);
     ASSERT_NE(card, nullptr);
@@ -679,6 +795,14 @@ TEST_F(ClipGridViewTest, ACardStopsPlayingWhenASheetOpensOverTheGrid) {
          },
          1},
         {"Export All", [&] { view->exportAllButton()->click(); }, 1},
+        // The editor, or a montage's player, opens over the grid.
+        {"the card's Edit",
+         [&] {
+             QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+             QApplication::sendEvent(card, &enter);
+             card->findChild<QAbstractButton*>(QStringLiteral("clipCard.edit"))->click();
+         },
+         1},
         {"a sheet over the window",
          [&] {
              auto* sheet = new QDialog(view.get());

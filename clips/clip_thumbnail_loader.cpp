@@ -1,7 +1,5 @@
 #include "clips/clip_thumbnail_loader.h"
 
-#include "clips/clip_grid_logging.h"
-#include "core/error.h"
 #include "media/frame_grab.h"
 #include "media/thumbnail_cache.h"
 
@@ -17,19 +15,22 @@ namespace {
 QImage loadThumbnail(const core::Clip& clip, const QString& videoPath,
                      const core::CancellationToken& token) {
     if (auto cached = media::loadCachedThumbnail(clip.id)) return *cached;
-    if (token.isCancelled() || !QFileInfo::exists(videoPath)) return {};
+    // A montage's picture is its rendered file, from that file's start; the
+    // source at the montage's stored times is not it.
+    const bool ownFile =
+        clip.isMontage && clip.renderedFileURL && !clip.renderedFileURL->isEmpty();
+    if (clip.isMontage && !ownFile) return {};
+    const QString path = ownFile ? *clip.renderedFileURL : videoPath;
+    const double start = ownFile ? 0.0 : clip.startTime;
+    if (token.isCancelled() || !QFileInfo::exists(path)) return {};
     try {
         const QImage frame = media::extractPreviewFrame(
-            videoPath, clip.startTime + ClipThumbnailLoader::kFrameOffsetSeconds,
-            media::kClipThumbnailHeight, token);
+            path, start + ClipThumbnailLoader::kFrameOffsetSeconds, media::kClipThumbnailHeight,
+            token);
         if (!frame.isNull()) media::storeThumbnail(frame, clip.id);
         return frame;
-    } catch (const std::exception& e) {
-        if (!token.isCancelled())
-            qCInfo(lcClipGrid).noquote() << "[ClipGrid] No thumbnail for clip " +
-                                                clip.id.toString(QUuid::WithoutBraces) + ": " +
-                                                core::userMessage(e);
-        return {};
+    } catch (const std::exception&) {
+        return {};  // the card keeps its placeholder
     }
 }
 

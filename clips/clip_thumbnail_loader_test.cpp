@@ -2,11 +2,13 @@
 
 #include "media/thumbnail_cache.h"
 #include "testing/analysed_talk.h"
+#include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vantorel;
@@ -84,4 +86,36 @@ TEST(ClipThumbnailLoaderTest, ANewRequestDropsTheUnfinishedOne) {
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, QList<QUuid>{second.id});
     EXPECT_EQ(finished.count(), 1);
+}
+
+// A montage's card shows its rendered file, not the source at the montage's
+// stored times; a montage not yet rendered shows its placeholder.
+TEST(ClipThumbnailLoaderTest, AMontageShowsItsRenderedFile) {
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+    QTemporaryDir dir;
+    const QString rendered =
+        vantorel::testing::makeSceneVideo(dir.filePath("montage.mp4"), {"red"}, 4.0, 180, 320);
+    ASSERT_FALSE(rendered.isEmpty());
+    core::Clip montage = clipAt(0.0);
+    montage.isMontage = true;
+    montage.renderedFileURL = rendered;
+    core::Clip unrendered = clipAt(0.0);
+    unrendered.isMontage = true;
+
+    ClipThumbnailLoader loader;
+    const auto images = loadAll(loader, {montage, unrendered}, talk.video);
+    ASSERT_EQ(images.size(), 2);
+    const QImage picture = images.value(montage.id);
+    ASSERT_FALSE(picture.isNull());
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    EXPECT_GT(middle.red(), 200);
+    EXPECT_LT(middle.green(), 60);
+    EXPECT_TRUE(images.value(unrendered.id).isNull());
+    // What is kept for the next grid is the montage's own picture.
+    media::clearThumbnailMemoryCaches();
+    const auto kept = media::loadCachedThumbnail(montage.id);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_GT(kept->pixelColor(kept->width() / 2, kept->height() / 2).red(), 200);
+    EXPECT_FALSE(media::loadCachedThumbnail(unrendered.id).has_value());
 }

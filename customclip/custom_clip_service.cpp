@@ -198,9 +198,14 @@ TranscriptSegments CustomClipService::transcribeRangeForCaptions(
     const auto inRange = captions::CaptionTimingRepair::wordTimingsInRange(cached, start, end);
     if (rangeTimingsUsable(inRange, std::max(end - start, 0.1))) return cached;
 
+    // In the temporary folder under this process's lease, so another
+    // instance's start-up sweep leaves the range audio alone while it is used.
     const QString folder =
         services_.workFolder.isEmpty() ? core::AppPaths::tempDir() : services_.workFolder;
-    const QString wav = QDir(folder).filePath(rangeAudioFileName(project.id, start));
+    const QString wav =
+        services_.workFolder.isEmpty()
+            ? core::AppPaths::scratchPath(rangeAudioFileName(project.id, start))
+            : QDir(folder).filePath(rangeAudioFileName(project.id, start));
     const double from = std::max(start - kAudioPad, 0.0);
     const double to = std::min(end + kAudioPad, duration);
     transcription::TranscriptionJobResult job;

@@ -1,5 +1,8 @@
 #include "customclip/custom_clip_service.h"
 
+#include "core/app_paths.h"
+#include "core/temporary_folder_lease.h"
+
 #include "analysis/heuristic_scanner_service.h"
 #include "core/clip_rationale.h"
 #include "core/database_service.h"
@@ -198,6 +201,28 @@ TEST(CustomClipServiceTest, RangeTranscriptionKeepsCachedWordsOnBothSidesAndItsA
     EXPECT_NE(stored->title, CustomClipService::kPlaceholderTitle);
     EXPECT_GE(stored->viralityScore, 1);
     EXPECT_TRUE(world.banners.isEmpty());
+}
+
+// The range audio written in the temporary folder is covered by this
+// process's lease there, which another instance's start-up sweep respects.
+TEST(CustomClipServiceTest, RangeAudioInTheTemporaryFolderIsHeldByTheLease) {
+    ServiceWorld world;
+    CustomClipServices services = world.services();
+    services.workFolder.clear();
+    QString written;
+    services.extractAudio = [&written](const QString&, const QString& wav, double, double,
+                                       const core::CancellationToken&) {
+        written = wav;
+        QFile file(wav);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+    };
+    ASSERT_FALSE(QFile::exists(core::TemporaryFolderLease::ownPath()));
+    CustomClipService(services).createCustomClip(world.project, 10.0, 20.0);
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(QFileInfo(written).absolutePath(), QDir(core::AppPaths::tempDir()).absolutePath());
+    EXPECT_TRUE(QFile::exists(core::TemporaryFolderLease::ownPath()));
+    QFile::remove(written);
 }
 
 TEST(CustomClipServiceTest, AClipOverWordsAnotherClipHasTakesATitleOfItsOwn) {

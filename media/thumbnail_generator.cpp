@@ -70,11 +70,8 @@ void ThumbnailGenerator::generate(const QString& videoPath, std::optional<QUuid>
         QImage frame;
         try {
             frame = extractThumbnailFrame(videoPath, seconds + kFrameOffsetSeconds, token);
-        } catch (const std::exception& e) {
-            // An undecodable request leaves the shown image as it is.
-            qCWarning(lcFFmpeg).noquote()
-                << "[FFmpeg] thumbnail frame not read:" << core::userMessage(e);
-            return;
+        } catch (const std::exception&) {
+            return;  // an undecodable request leaves the shown image as it is
         }
         if (token.isCancelled() || frame.isNull()) return;
         if (clipId) {

@@ -36,6 +36,9 @@ public:
     void openSelected();
     void retrySelected();
     QPushButton* retryButton() const { return retryButton_; }
+    QPushButton* openButton() const { return openButton_; }
+    QPushButton* deleteButton() const { return deleteButton_; }
+    QPushButton* revealButton() const { return revealButton_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

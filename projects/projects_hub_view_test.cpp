@@ -11,12 +11,16 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +188,67 @@ TEST(ProjectsHubViewTest, EnterAndDoubleClickOpenTheSelection) {
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(newProjects, 0);
     EXPECT_TRUE(sheet.isVisible());
+    // The renamed row is still the selection, and its actions stay on.
+    vantorel::testing::processPendingEvents();
+    const auto selected = view->list()->selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front()->text(), QStringLiteral("Podcast 13"));
+    EXPECT_EQ(model.selectedIds().size(), 1);
+    for (QPushButton* button : {view->openButton(), view->deleteButton(), view->revealButton()})
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+}
+
+// A row renamed with F2 moves to the top as the newest; the Return that ends
+// the rename opens nothing, the row stays the selection, and Show in Files,
+// Delete and Open stay on for it.
+TEST(ProjectsHubViewTest, ARowRenamedWithF2KeepsItsSelectionAndActions) {
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    int age = 300;  // made a while ago, so the renamed one becomes the newest
+    for (const char* title : {"Keynote", "Podcast 12", "Lecture"}) {
+        Project project =
+            Project::create(QString::fromUtf8(title), dir.filePath(QStringLiteral("v.mp4")), 60);
+        project.createdAt = project.updatedAt = QDateTime::currentDateTimeUtc().addSecs(-age);
+        age -= 60;
+        store.saveProject(project);
+    }
+    ProjectListViewModel model(&store);
+    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+    model.loadProjects();
+    ASSERT_TRUE(loaded.wait(5000));
+    ProjectsHubView view(model);
+    view.resize(620, 420);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_EQ(view.list()->count(), 3);
+    int opened = 0;
+    view.onOpenProject = [&opened](const Project&) { ++opened; };
+    QListWidgetItem* last = view.list()->item(2);
+    ASSERT_EQ(last->text(), QStringLiteral("Keynote"));
+    const QPoint row = view.list()->visualItemRect(last).center();
+    QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_EQ(model.selectedIds().size(), 1);
+    const QUuid renamed = *model.selectedIds().begin();
+
+    view.list()->setFocus();
+    QTest::keyClick(view.list(), Qt::Key_F2);
+    auto* field = view.list()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Keynote 2027"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.list()->item(0)->text() == QStringLiteral("Keynote 2027"); }));
+    vantorel::testing::processPendingEvents();
+    EXPECT_EQ(model.selectedIds(), QSet<QUuid>{renamed});
+    const auto selected = view.list()->selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front()->text(), QStringLiteral("Keynote 2027"));
+    for (QPushButton* button : {view.openButton(), view.deleteButton(), view.revealButton()})
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+    EXPECT_EQ(opened, 0) << "the Return that ends a rename opens nothing";
 }
 
 // A store that refuses a rename or a delete (here another connection holds

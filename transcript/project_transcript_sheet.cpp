@@ -5,6 +5,7 @@
 #include "transcript/transcript_text.h"
 #include "transcript/word_chip_accessibility.h"
 #include "ui/design_tokens.h"
+#include "ui/turning_indicator.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -34,8 +35,15 @@ namespace DS = ui::DS;
 
 namespace {
 
-constexpr int kTimeColumn = 64;
-constexpr int kChipGap = 6;
+constexpr int kRowMargin = 12;  // inside a sentence row's card
+constexpr int kChipGap = 6;     // between chips, between lines, and below the time
+
+QFont timeFont(int fontSize) {
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSize(std::max(fontSize - 3, 10));
+    mono.setWeight(QFont::Medium);
+    return mono;
+}
 
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
@@ -130,14 +138,15 @@ const std::vector<QRect>& SentenceWordsWidget::layoutChips(int width) const {
     font.setWeight(QFont::DemiBold);
     const QFontMetrics fm(font);
     const int chipH = fm.height() + 8;
-    int x = kTimeColumn;
-    int y = 4;
+    // The time on its own line, the words below it.
+    int x = kRowMargin;
+    int y = kRowMargin + QFontMetrics(timeFont(model_.fontSize())).height() + kChipGap;
     std::vector<QRect> out;
     out.reserve(row_.words.size());
     for (const auto& word : row_.words) {
         const int w = fm.horizontalAdvance(word.text) + 12;
-        if (x > kTimeColumn && x + w > width - 4) {
-            x = kTimeColumn;
+        if (x > kRowMargin && x + w > width - kRowMargin) {
+            x = kRowMargin;
             y += chipH + kChipGap;
         }
         out.emplace_back(x, y, w, chipH);
@@ -153,7 +162,9 @@ QRect SentenceWordsWidget::chipRect(int index) const {
 
 int SentenceWordsWidget::heightForWidth(int width) const {
     const auto& rects = layoutChips(width);
-    return rects.empty() ? 24 : rects.back().bottom() + 6;
+    if (rects.empty())
+        return 2 * kRowMargin + QFontMetrics(timeFont(model_.fontSize())).height();
+    return rects.back().bottom() + 1 + kRowMargin;
 }
 
 QSize SentenceWordsWidget::sizeHint() const {
@@ -213,12 +224,16 @@ bool SentenceWordsWidget::event(QEvent* event) {
 void SentenceWordsWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSize(std::max(model_.fontSize() - 3, 10));
+    // The row's card, the time above the words.
+    p.setPen(Qt::NoPen);
+    p.setBrush(DS::controlBackground());
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+    const QFont mono = timeFont(model_.fontSize());
     p.setFont(mono);
     p.setPen(DS::textSecondary());
-    p.drawText(QRect(0, 6, kTimeColumn - 6, 20), Qt::AlignLeft | Qt::AlignTop,
-               core::formatMinutesSeconds(row_.startTime));
+    p.drawText(QRect(kRowMargin, kRowMargin, width() - 2 * kRowMargin,
+                     QFontMetrics(mono).height()),
+               Qt::AlignLeft | Qt::AlignTop, core::formatMinutesSeconds(row_.startTime));
     QFont font = this->font();
     font.setPointSize(model_.fontSize());
     p.setFont(font);
@@ -405,6 +420,12 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     bar->addWidget(zoomOut_);
     bar->addWidget(zoomIn_);
     workColumn->addLayout(bar);
+    auto* searchBar = new QHBoxLayout;
+    searchBar->setContentsMargins(16, 10, 16, 10);
+    auto* searchSymbol = new QLabel(working);
+    searchSymbol->setObjectName(QStringLiteral("transcript.searchSymbol"));
+    searchSymbol->setPixmap(symbolPixmap(QStringLiteral("magnifyingglass"), DS::textSecondary(),
+                                         QFontMetrics(DS::fontBody()).height()));
     search_ = new QLineEdit(working);
     search_->setPlaceholderText(QStringLiteral("Search transcript"));
     search_->setClearButtonEnabled(true);
@@ -412,26 +433,37 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
         model_->setSearchText(text);
         scroll_->verticalScrollBar()->setValue(0);
     });
-    workColumn->addWidget(search_);
+    searchBar->addWidget(searchSymbol);
+    searchBar->addWidget(search_, 1);
+    workColumn->addLayout(searchBar);
 
     listStack_ = new QStackedWidget(working);
     scroll_ = new QScrollArea(listStack_);
     scroll_->setWidgetResizable(true);
     auto* rowsHost = new QWidget(scroll_);
     rowsLayout_ = new QVBoxLayout(rowsHost);
-    rowsLayout_->setSpacing(4);
+    rowsLayout_->setContentsMargins(16, 16, 16, 16);
+    rowsLayout_->setSpacing(12);
     scroll_->setWidget(rowsHost);
     auto* noMatches = new QWidget(listStack_);
     auto* noColumn = new QVBoxLayout(noMatches);
+    noColumn->setSpacing(8);
+    auto* noSymbol = new QLabel(noMatches);
+    noSymbol->setObjectName(QStringLiteral("transcript.noMatchesSymbol"));
+    noSymbol->setPixmap(symbolPixmap(QStringLiteral("magnifyingglass"), DS::textSecondary(),
+                                     QFontMetrics(big).height()));
     auto* noTitle = new QLabel(QStringLiteral("No Matches"), noMatches);
     noTitle->setFont(big);
     auto* noText = new QLabel(QStringLiteral("Try a different word or phrase."), noMatches);
+    noText->setObjectName(QStringLiteral("transcript.noMatchesText"));
+    noText->setFont(DS::fontBody());
+    noText->setStyleSheet(QStringLiteral("color:%1").arg(DS::textSecondary().name()));
     auto* clearSearch = new QPushButton(QStringLiteral("Clear Search"), noMatches);
     clearSearch->setAutoDefault(false);
     connect(clearSearch, &QPushButton::clicked, search_, &QLineEdit::clear);
     noColumn->addStretch();
-    for (QWidget* w : {static_cast<QWidget*>(noTitle), static_cast<QWidget*>(noText),
-                       static_cast<QWidget*>(clearSearch)})
+    for (QWidget* w : {static_cast<QWidget*>(noSymbol), static_cast<QWidget*>(noTitle),
+                       static_cast<QWidget*>(noText), static_cast<QWidget*>(clearSearch)})
         noColumn->addWidget(w, 0, Qt::AlignHCenter);
     noColumn->addStretch();
     listStack_->addWidget(scroll_);
@@ -513,15 +545,27 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     connect(scrimAnimation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { overlay_->setStyleSheet(scrimStyle(v.toDouble())); });
     auto* overlayColumn = new QVBoxLayout(overlay_);
-    overlayCard_ = new QLabel(overlay_);
+    auto* card = new QFrame(overlay_);
+    card->setObjectName(QStringLiteral("transcriptOverlayCard"));
+    card->setFixedWidth(340);
+    card->setMinimumHeight(120);
+    card->setStyleSheet(QStringLiteral("#transcriptOverlayCard{background:%1;border-radius:12px;}")
+                            .arg(DS::windowBackground().name()));
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(20, 20, 20, 20);
+    cardColumn->setSpacing(14);
+    // Turns while the clip is being made; the success mark takes its place.
+    creatingIndicator_ = new ui::TurningIndicator(ui::TurningIndicator::Size::large, card);
+    creatingIndicator_->setObjectName(QStringLiteral("transcript.creatingIndicator"));
+    creatingIndicator_->hide();
+    overlayCard_ = new QLabel(card);
     overlayCard_->setAlignment(Qt::AlignCenter);
     overlayCard_->setWordWrap(true);
-    overlayCard_->setFixedWidth(340);
-    overlayCard_->setMinimumHeight(120);
-    overlayCard_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;"
-                                               "padding:20px;font-size:14px;")
-                                    .arg(DS::windowBackground().name(), DS::textPrimary().name()));
-    overlayColumn->addWidget(overlayCard_, 0, Qt::AlignCenter);
+    overlayCard_->setStyleSheet(
+        QStringLiteral("color:%1;font-size:14px;").arg(DS::textPrimary().name()));
+    cardColumn->addWidget(creatingIndicator_, 0, Qt::AlignHCenter);
+    cardColumn->addWidget(overlayCard_);
+    overlayColumn->addWidget(card, 0, Qt::AlignCenter);
     overlay_->hide();
 
     connect(model_, &ProjectTranscriptViewModel::changed, this, &ProjectTranscriptSheet::sync);
@@ -647,9 +691,13 @@ void ProjectTranscriptSheet::createAndFinish() {
                              "range…")
             : QStringLiteral("<b>Creating Clip</b><br>Saving your range and scoring it…"));
     setScrim(0.28);
+    creatingIndicator_->setRunning(true);
+    creatingIndicator_->show();
     overlay_->show();
     overlay_->raise();
     const auto clip = model_->createClip();
+    creatingIndicator_->setRunning(false);
+    creatingIndicator_->hide();
     if (!clip) {
         overlay_->hide();
         return;

@@ -15,6 +15,10 @@ class QStackedWidget;
 class QVBoxLayout;
 class QVariantAnimation;
 
+namespace vantorel::ui {
+class TurningIndicator;
+}
+
 namespace vantorel::transcript {
 
 class SentenceWordsWidget;
@@ -106,6 +110,7 @@ private:
     double scrimOpacity_ = 0.0;
     QVariantAnimation* scrimAnimation_ = nullptr;
     QLabel* overlayCard_ = nullptr;
+    ui::TurningIndicator* creatingIndicator_ = nullptr;
     QPushButton* helpButton_ = nullptr;
     TranscriptHelpPopover* help_ = nullptr;
     int syncedFontSize_ = -1;

@@ -2,11 +2,13 @@
 
 #include "clips/clip_grid_test_support.h"
 #include "core/background_work.h"
+#include "core/notification_center.h"
 #include "transcript/transcript_grid_command.h"
 #include "transcript/transcript_help_popover.h"
 #include "transcript/transcript_symbols.h"
 #include "transcript/transcript_test_support.h"
 #include "ui/design_tokens.h"
+#include "ui/turning_indicator.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +122,29 @@ TEST_F(TranscriptSheetTest, ClipFromChosenWordsAppearsInTheGrid) {
     sheet->searchField()->setText(QStringLiteral("xylophone quartet"));
     EXPECT_TRUE(model.hasNoSearchMatches());
     sheet->grab().save(shot("transcript-sheet-no-matches.png"));
+    // The search bar and the no-matches view carry the magnifying glass; the
+    // hint is in the secondary colour.
+    for (const char* name : {"transcript.searchSymbol", "transcript.noMatchesSymbol"}) {
+        auto* symbol = sheet->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(symbol, nullptr) << name;
+        EXPECT_TRUE(symbol->isVisible()) << name;
+        EXPECT_FALSE(symbol->pixmap().isNull()) << name;
+    }
+    auto* hint = sheet->findChild<QLabel*>(QStringLiteral("transcript.noMatchesText"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->palette().color(QPalette::WindowText), ui::DS::textSecondary());
     sheet->searchField()->clear();
+
+    // Each sentence is a card of its own: the time on the first line, the
+    // words below it, on the control background.
+    SentenceWordsWidget* row = sheet->rowWidgets().value(0);
+    ASSERT_NE(row, nullptr);
+    const QRect firstChip = row->chipRect(0);
+    EXPECT_EQ(firstChip.left(), 12);
+    EXPECT_GT(firstChip.top(), 12 + QFontMetrics(row->font()).height() / 2);
+    const QImage rowPicture = row->grab().toImage();
+    EXPECT_EQ(rowPicture.pixelColor(4, rowPicture.height() / 2).rgb(),
+              ui::DS::controlBackground().rgb());
 
     // Return creates once, however often it is pressed.
     QTest::keyClick(sheet, Qt::Key_Return);
@@ -224,6 +248,33 @@ TEST_F(TranscriptSheetTest, WindowCloseWhileCreatingWaitsForTheClip) {
                    grid->visibleBannerText() == QStringLiteral("Clip created successfully");
         },
         20000));
+}
+
+// While the sheet is open it reloads the grid itself: clip-update notices
+// of the project wait until it has closed.
+TEST_F(TranscriptSheetTest, ClipUpdateNoticesWaitWhileTheSheetIsOpen) {
+    auto grid = makeGrid();
+    auto titles = [&] {
+        QStringList out;
+        for (const core::Clip& clip : grid->viewModel().clips()) out << clip.title;
+        return out;
+    };
+    core::Clip renamed = analysedTalk().clips.front();
+    renamed.title = QStringLiteral("Renamed by the enrichment");
+    world.store.updateClipColumns(renamed, {core::Clip::Column::title});
+    const QVariantMap notice{{"projectId", analysedTalk().project.id.toString()}};
+
+    QPointer<ProjectTranscriptSheet> sheet = openedSheet(*grid);
+    ASSERT_NE(sheet, nullptr);
+    core::NotificationCenter::shared().post(core::Notice::clipMetadataDidUpdate, notice);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(titles().contains(renamed.title));
+
+    sheet->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }));
+    core::NotificationCenter::shared().post(core::Notice::clipMetadataDidUpdate, notice);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(titles().contains(renamed.title));
 }
 
 TEST_F(TranscriptSheetTest, EmptyTranscriptShowsOnlyTheEmptyState) {
@@ -394,15 +445,21 @@ TEST(TranscriptSheetWords, CreatingShowsOnTheButtonTheScrimAndTheStatusLine) {
             QString name;
             bool busy = false;
             double scrim = 0;
+            bool cardTurning = false;  // the creation card's large indicator
         };
         std::optional<Seen> during;
         auto* model = new ProjectTranscriptViewModel(
             project, [](const QUuid&) { return std::optional(longTranscript(6)); },
             [&](const core::Project& p, double start, double end) -> core::Clip {
                 QCoreApplication::processEvents();
+                auto* card = shown->findChild<ui::TurningIndicator*>(
+                    QStringLiteral("transcript.creatingIndicator"));
                 during =
                     Seen{shown->createButton()->text(), shown->createButton()->accessibleName(),
-                         shown->createBusyIndicator()->isVisibleTo(shown), shown->scrimOpacity()};
+                         shown->createBusyIndicator()->isVisibleTo(shown), shown->scrimOpacity(),
+                         card && card->isRunning() && card->isVisibleTo(shown) &&
+                             card->width() == ui::TurningIndicator::sideFor(
+                                                  ui::TurningIndicator::Size::large)};
                 shown->grab().save(shot("transcript-sheet-creating.png"));
                 if (fails) throw core::Error(QStringLiteral("The library is read-only."));
                 core::Clip clip;
@@ -428,7 +485,11 @@ TEST(TranscriptSheetWords, CreatingShowsOnTheButtonTheScrimAndTheStatusLine) {
         EXPECT_EQ(during->text, QStringLiteral("Creating Clip…"));
         EXPECT_EQ(during->name, QStringLiteral("Creating clip"));
         EXPECT_TRUE(during->busy);
+        EXPECT_TRUE(during->cardTurning);
         EXPECT_DOUBLE_EQ(during->scrim, 0.28);
+        EXPECT_FALSE(sheet.findChild<ui::TurningIndicator*>(
+                              QStringLiteral("transcript.creatingIndicator"))
+                         ->isVisibleTo(&sheet));
         const bool error = model->statusIsError();
         EXPECT_EQ(error, fails);
         const QColor colour = fails ? ui::DS::danger() : ui::DS::success();

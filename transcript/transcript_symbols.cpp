@@ -23,6 +23,9 @@ const QHash<QString, QString>& bodies() {
          QStringLiteral(R"(<path d="M3 12h13M11 7l5 5-5 5M20 5v14" stroke="C"/>)")},
         {QStringLiteral("arrow.left.to.line"),
          QStringLiteral(R"(<path d="M21 12H8M13 7l-5 5 5 5M4 5v14" stroke="C"/>)")},
+        {QStringLiteral("magnifyingglass"),
+         QStringLiteral(
+             R"(<circle cx="10.5" cy="10.5" r="6.5" stroke="C"/><path d="M15.5 15.5L21 21" stroke="C"/>)")},
         {QStringLiteral("minus.magnifyingglass"),
          QStringLiteral(
              R"(<circle cx="10.5" cy="10.5" r="6.5" stroke="C"/><path d="M15.5 15.5L21 21M7.5 10.5h6" stroke="C"/>)")},

@@ -123,7 +123,7 @@ private:
 // the first to give up height on a short screen.
 class PreviewBox : public QWidget {
 public:
-    static constexpr int kLeastHeight = 90;
+    static constexpr int kLeastHeight = 54;
 
     PreviewBox(CustomClipVideoPreview* preview, QWidget* parent)
         : QWidget(parent), preview_(preview) {
@@ -262,19 +262,6 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     previewBox_ = new PreviewBox(preview_, this);
     column->addWidget(previewBox_, 1);
 
-    // The words at the playhead, the player's keys and the selection's texts
-    // scroll on a screen too short for them once the picture is at its
-    // least; the range, its in and out points, Cancel and Create Clip stay in
-    // view below.
-    body_ = new ui::FittingScrollArea(this);
-    body_->setObjectName(QStringLiteral("customClip.body"));
-    auto* bodyContent = new QWidget(body_);
-    bodyContent->setObjectName(QStringLiteral("customClip.bodyContent"));
-    auto* outerColumn = column;
-    column = new QVBoxLayout(bodyContent);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-
     // The words come and go as the playhead moves: their two lines stay
     // reserved, so the picture keeps its size while it plays.
     hint_ = ui::makeLabel(
@@ -287,7 +274,19 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     hint_->setSizePolicy(hintPolicy);
     column->addWidget(hint_);
 
+    // The player's keys stay in view with the range below; only the
+    // selection's texts scroll on a screen too short for them once the
+    // picture is at its least.
     column->addWidget(makeTransportRow());
+
+    body_ = new ui::FittingScrollArea(this);
+    body_->setObjectName(QStringLiteral("customClip.body"));
+    auto* bodyContent = new QWidget(body_);
+    bodyContent->setObjectName(QStringLiteral("customClip.bodyContent"));
+    auto* outerColumn = column;
+    column = new QVBoxLayout(bodyContent);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
 
     summary_ = ui::makeLabel({}, ui::DS::fontMono(), ui::DS::textSecondary, this);
     summary_->setObjectName(QStringLiteral("customClip.summary"));
@@ -300,8 +299,8 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
     column->addWidget(validation_);
     column->addStretch(1);
     body_->setWidget(bodyContent);
-    // At its least, a row's height of it stays in view to scroll.
-    body_->setMinimumHeight(40);
+    // At its least, the summary's line stays in view; the rest scrolls.
+    body_->setMinimumHeight(QFontMetrics(ui::DS::fontMono()).height() + 4);
     column = outerColumn;
     column->addWidget(body_);
 
@@ -440,9 +439,11 @@ QWidget* CustomClipCreatorView::makeTimelinePanel() {
 
     timeline_ = new transcript::SourceRangeTimelineView(true, panel);
     timeline_->setTotalDuration(model_->duration());
+    // The points follow a handle or the band while it is dragged: the
+    // summary, the fields, the check and Create Clip keep up with the drag.
+    timeline_->onPointsWritten = [this](double in, double out) { model_->setPoints(in, out); };
     timeline_->onRangeChanged = [this](double, double) {
-        model_->setInPoint(timeline_->inPoint());
-        model_->setOutPoint(timeline_->outPoint());
+        model_->setPoints(timeline_->inPoint(), timeline_->outPoint());
     };
     timeline_->onSeek = [this](double time) { model_->seek(time, true, false); };
     timeline_->onInHandleReleased = [this] { model_->jumpToStart(); };

@@ -85,6 +85,13 @@ void CustomClipCreatorViewModel::setOutPoint(double seconds) {
     emit changed();
 }
 
+void CustomClipCreatorViewModel::setPoints(double in, double out) {
+    if (!std::isfinite(in) || !std::isfinite(out) || (in == inPoint_ && out == outPoint_)) return;
+    inPoint_ = in;
+    outPoint_ = out;
+    emit changed();
+}
+
 void CustomClipCreatorViewModel::setActiveTab(CreatorTab tab) {
     if (tab == tab_) return;
     tab_ = tab;

@@ -83,6 +83,8 @@ public:
     // ---- Direct writes (timeline handles, time fields, the sheet) ---------
     void setInPoint(double seconds);
     void setOutPoint(double seconds);
+    // Both points at once (a drag of the band moves both), one change.
+    void setPoints(double in, double out);
     void setActiveTab(CreatorTab tab);
     void setWordTrimMode(WordTrimMode mode);
     void setCreating(bool creating, std::optional<QString> status);

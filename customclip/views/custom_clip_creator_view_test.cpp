@@ -336,6 +336,39 @@ TEST(CustomClipCreatorViewBareTest, ReturnCreatesOnceAndAFailureKeepsTheSheetOpe
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
 
+// A handle dragged on the timeline moves the sheet's points as it goes: the
+// summary, the fields, the check and Create Clip follow before the release.
+TEST(CustomClipCreatorViewBareTest, TheRangeFollowsAHandleWhileItIsDragged) {
+    BareSheet bare(
+        core::Project::create(QStringLiteral("Talk"), QStringLiteral("/nonexistent.mp4"), 120.0));
+    CustomClipCreatorView& sheet = *bare.sheet;
+    sheet.resize(1100, 760);
+    QCoreApplication::processEvents();
+    transcript::SourceRangeTimelineView* timeline = sheet.timeline();
+    ASSERT_DOUBLE_EQ(sheet.model().outPoint(), 55.0);
+    const int y = transcript::SourceRangeTimelineView::kRulerH + 20;
+    const QPoint outHandle(int(timeline->xAt(55.0)), y);
+    QTest::mousePress(timeline, Qt::LeftButton, {}, outHandle);
+    const QPoint later(int(timeline->xAt(80.0)), y);
+    QTest::mouseMove(timeline, later);
+    EXPECT_GT(sheet.model().outPoint(), 70.0);
+    EXPECT_DOUBLE_EQ(sheet.model().outPoint(), timeline->outPoint());
+    EXPECT_EQ(sheet.outField()->text(), core::formatMinutesSeconds(sheet.model().outPoint()));
+    EXPECT_EQ(sheet.summaryLabel()->text(), sheet.model().selectionSummaryText());
+    EXPECT_TRUE(sheet.createButton()->isEnabled());
+
+    // Too short while still held: the check shows and Create Clip waits.
+    const QPoint tooShort(int(timeline->xAt(12.0)), y);
+    QTest::mouseMove(timeline, tooShort);
+    EXPECT_LT(sheet.model().outPoint(), 15.0);
+    EXPECT_TRUE(sheet.validationLabel()->isVisible());
+    EXPECT_FALSE(sheet.createButton()->isEnabled());
+    QTest::mouseMove(timeline, later);
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, later);
+    EXPECT_DOUBLE_EQ(sheet.model().outPoint(), timeline->outPoint());
+    EXPECT_FALSE(sheet.validationLabel()->isVisible());
+}
+
 TEST(CustomClipCreatorViewBareTest, ThePreviewIsRebuiltOnlyForANewPlayer) {
     BareSheet bare(
         core::Project::create(QStringLiteral("Talk"), QStringLiteral("/nonexistent.mp4"), 60.0));
@@ -404,7 +437,7 @@ QString cutBy(const QWidget* w, const QWidget* window) {
 
 // The window opens with the room the screen gives it, its picture follows the
 // window's size, and however short the window the range, its in and out
-// points and the buttons stay in view without scrolling.
+// points, the player's keys and the buttons stay in view without scrolling.
 TEST(CustomClipCreatorViewBareTest, OpensWithTheScreensRoomAndThePictureFollowsTheWindow) {
     core::TranscriptSegments transcript;
     for (int i = 0; i < 12; ++i) {
@@ -452,8 +485,10 @@ TEST(CustomClipCreatorViewBareTest, OpensWithTheScreensRoomAndThePictureFollowsT
 
         pictureAt({CustomClipCreatorView::kWidth, 0});
         sheet.grab().save(shot(QStringLiteral("custom-clip-shortest-%1.png").arg(tab)));
-        std::vector<const QWidget*> inView = {sheet.inField(), sheet.outField(),
-                                              sheet.cancelButton(), sheet.createButton()};
+        std::vector<const QWidget*> inView = {
+            sheet.inField(),          sheet.outField(),           sheet.cancelButton(),
+            sheet.createButton(),     sheet.jumpToStartButton(),  sheet.playButton(),
+            sheet.jumpToEndButton(),  sheet.startPointButton(),   sheet.endPointButton()};
         for (bool in : {true, false})
             for (bool later : {true, false}) inView.push_back(sheet.nudgeButton(in, later));
         inView.push_back(tab == 0 ? static_cast<const QWidget*>(sheet.timeline())

@@ -1,5 +1,8 @@
 #include "language/views/seo_title_suggestions_view.h"
 
+#include "ui/icons.h"
+#include "ui/motion.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFontDatabase>
@@ -61,6 +64,27 @@ constexpr double kEntranceRise = 12.0;
 constexpr int kShimmerMs = 1200;
 constexpr double kShimmerTravel = 200.0;
 constexpr int kCollapsedRows = 3;
+constexpr int kGlow = 4;  // the chosen row's glow, in pixels around it
+
+// "wand.and.stars", filled left to right from green-cyan to violet.
+QPixmap wandPixmap(int size) {
+    const QPixmap shape = ui::Icons::fromBody(
+        QStringLiteral(
+            R"(<path d="M4 20L15 9" stroke="C" stroke-width="2.2"/><path d="M15 9l2-2" stroke="C" stroke-width="3"/><path d="M17 2.5l.9 2.1 2.1.9-2.1.9-.9 2.1-.9-2.1-2.1-.9 2.1-.9z" fill="C"/><path d="M8 3l.6 1.4L10 5l-1.4.6L8 7l-.6-1.4L6 5l1.4-.6z" fill="C"/><path d="M20 11l.6 1.4 1.4.6-1.4.6-.6 1.4-.6-1.4-1.4-.6 1.4-.6z" fill="C"/>)"),
+        Qt::white, size);
+    QPixmap filled(shape.size());
+    filled.setDevicePixelRatio(shape.devicePixelRatio());
+    filled.fill(Qt::transparent);
+    QPainter p(&filled);
+    p.drawPixmap(0, 0, shape);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    QLinearGradient gradient(0, 0, size, 0);
+    gradient.setColorAt(0, QColor::fromRgbF(0.0F, 1.0F, 0.8F));
+    gradient.setColorAt(1, QColor::fromRgbF(0.5F, 0.2F, 1.0F));
+    p.fillRect(QRectF(0, 0, size, size), gradient);
+    p.end();
+    return filled;
+}
 
 // How a row is painted now: its opacity and its downward offset in pixels.
 using RowMotion = std::function<std::pair<double, double>()>;
@@ -84,6 +108,9 @@ public:
         setMinimumHeight(heightForWidth(320));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     }
+
+    // Where and how the row is painted now, for its glow under it.
+    std::pair<double, double> motion() const { return motion_ ? motion_() : std::pair{1.0, 0.0}; }
 
     bool isSelectedRow() const { return selected_; }
     const GeneratedTitle& entry() const { return title_; }
@@ -169,9 +196,7 @@ protected:
             const int w = QFontMetrics(chip).horizontalAdvance(tag) + 10;
             const QRectF capsule(x, y, w, 18);
             p.setPen(Qt::NoPen);
-            QColor fill = look_.separator;
-            fill.setAlphaF(selected_ ? 0.9 : 0.6);
-            p.setBrush(fill);
+            p.setBrush(look_.controlBackground);
             p.drawRoundedRect(capsule, 9, 9);
             p.setPen(look_.textSecondary);
             p.drawText(capsule, Qt::AlignCenter, tag);
@@ -350,9 +375,16 @@ void SEOTitleSuggestionsView::build() {
     auto* loadingColumn = new QVBoxLayout(loadingBlock_);
     loadingColumn->setContentsMargins(0, 0, 0, 0);
     loadingColumn->setSpacing(8);
-    auto* crafting = new QLabel(QStringLiteral("✨ AI is crafting title options…"), loadingBlock_);
+    auto* craftingRow = new QHBoxLayout;
+    craftingRow->setContentsMargins(0, 0, 0, 0);
+    craftingRow->setSpacing(8);
+    craftingSymbol_ = new QLabel(loadingBlock_);
+    craftingSymbol_->setObjectName(QStringLiteral("craftingSymbol"));
+    auto* crafting = new QLabel(QStringLiteral("AI is crafting title options…"), loadingBlock_);
     crafting->setObjectName(QStringLiteral("craftingLabel"));
-    loadingColumn->addWidget(crafting);
+    craftingRow->addWidget(craftingSymbol_);
+    craftingRow->addWidget(crafting, 1);
+    loadingColumn->addLayout(craftingRow);
     for (int n = 0; n < 3; ++n) loadingColumn->addWidget(new ShimmerBar(n, this, loadingBlock_));
     shimmer_ = new QVariantAnimation(this);
     shimmer_->setStartValue(0.0);
@@ -364,6 +396,7 @@ void SEOTitleSuggestionsView::build() {
         for (auto* bar : loadingBlock_->findChildren<QWidget*>(QStringLiteral("loadingBar")))
             bar->update();
     });
+    loadingBlock_->hide();
     column->addWidget(loadingBlock_);
 
     listBlock_ = new QWidget(this);
@@ -374,8 +407,11 @@ void SEOTitleSuggestionsView::build() {
     heading->setObjectName(QStringLiteral("suggestionsHeading"));
     listColumn->addWidget(heading);
     auto* rows = new QWidget(listBlock_);
+    rowsHost_ = rows;
+    rows->installEventFilter(this);
     rowsLayout_ = new QVBoxLayout(rows);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    // Room around the rows for the chosen row's glow.
+    rowsLayout_->setContentsMargins(kGlow, kGlow, kGlow, kGlow);
     rowsLayout_->setSpacing(6);
     listColumn->addWidget(rows);
     showAllButton_ = new QPushButton(listBlock_);
@@ -383,6 +419,7 @@ void SEOTitleSuggestionsView::build() {
     showAllButton_->setLayoutDirection(Qt::RightToLeft);  // the chevron follows the text
     connect(showAllButton_, &QPushButton::clicked, this, &SEOTitleSuggestionsView::toggleShowAll);
     listColumn->addWidget(showAllButton_);
+    listBlock_->hide();
     column->addWidget(listBlock_);
     column->addStretch(1);
 
@@ -451,6 +488,34 @@ double SEOTitleSuggestionsView::rowOffset(int index) const {
 void SEOTitleSuggestionsView::repaintRows() {
     for (auto* row : std::as_const(rows_)) row->update();
     for (auto* row : std::as_const(leavingRows_)) row->update();
+    rowsHost_->update();
+}
+
+bool SEOTitleSuggestionsView::eventFilter(QObject* watched, QEvent* event) {
+    // The chosen row's glow: the accent at 20 % fading out over 4 pixels
+    // around it, drawn under the rows (a row drawn through an effect of its
+    // own would vanish inside the list's fade).
+    if (watched == rowsHost_ && event->type() == QEvent::Paint) {
+        for (auto* widget : std::as_const(rows_)) {
+            auto* row = static_cast<SuggestionRow*>(widget);
+            if (!row->isSelectedRow() || !row->isVisible()) continue;
+            const auto [opacity, offset] = row->motion();
+            if (opacity <= 0.0) continue;
+            QPainter p(rowsHost_);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setOpacity(opacity);
+            const QRectF box = QRectF(row->geometry()).translated(0, offset).adjusted(1, 1, -1, -1);
+            for (int ring = 1; ring <= kGlow; ++ring) {
+                QColor tint = look_.accent;
+                tint.setAlphaF(float(0.2 * (kGlow + 1 - ring) / kGlow));
+                p.setPen(QPen(tint, 1.0));
+                p.setBrush(Qt::NoBrush);
+                const double grow = ring - 0.5;
+                p.drawRoundedRect(box.adjusted(-grow, -grow, grow, grow), 6 + grow, 6 + grow);
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SEOTitleSuggestionsView::startEntrance() {
@@ -467,6 +532,7 @@ void SEOTitleSuggestionsView::toggleShowAll() {
     revealing_ = showAll_;
     showAllSpring_->stop();
     showAllElapsedMs_ = 0.0;
+    const int fromHeight = rowsHost_->height();
     if (showAll_) {
         rebuildRows();
     } else {
@@ -477,6 +543,19 @@ void SEOTitleSuggestionsView::toggleShowAll() {
         showAllButton_->setIcon(chevronIcon(look_.textSecondary, true));
     }
     showAllSpring_->start();
+    // The list's height follows the same spring to what the kept rows need.
+    int toHeight = 0;
+    for (auto* row : std::as_const(rows_))
+        toHeight += row->heightForWidth(std::max(rowsHost_->width() - 2 * kGlow, 1));
+    toHeight += rowsLayout_->spacing() * std::max(0, int(rows_.size()) - 1) + 2 * kGlow;
+    rowsHost_->setMaximumHeight(std::max(fromHeight, 0));
+    ui::animateValue(
+        rowsHost_, "height", double(fromHeight), double(toHeight),
+        ui::MotionCurve::spring(kShowAllSpring.response, kShowAllSpring.damping),
+        [host = rowsHost_](const QVariant& v) {
+            host->setMaximumHeight(std::max(0, int(std::lround(v.toDouble()))));
+        },
+        [host = rowsHost_] { host->setMaximumHeight(QWIDGETSIZE_MAX); });
 }
 
 void SEOTitleSuggestionsView::setLook(const Look& look) {
@@ -507,6 +586,9 @@ void SEOTitleSuggestionsView::setLook(const Look& look) {
             .arg(look_.textSecondary.name()));
     if (auto* l = loadingBlock_->findChild<QLabel*>(QStringLiteral("craftingLabel")))
         l->setStyleSheet(labelStyle(look_.textSecondary, look_.captionPixelSize, 500));
+    craftingSymbol_->setPixmap(wandPixmap(QFontMetrics(pixelFont(look_.captionPixelSize,
+                                                                 QFont::Normal))
+                                              .height()));
     // Placeholder bars in the text colour, fainter down the list, on either appearance.
     for (auto* bar : loadingBlock_->findChildren<QWidget*>(QStringLiteral("loadingBar")))
         static_cast<ShimmerBar*>(bar)->setColor(look_.textPrimary);
@@ -638,8 +720,26 @@ void SEOTitleSuggestionsView::refreshState() {
     generateButton_->setText(loading_ ? QStringLiteral("⏳ ") + inputs_.loadingButtonLabel
                                       : QStringLiteral("✨ ") + inputs_.generateButtonLabel);
     const bool hasTitles = !displayTitles().isEmpty();
-    loadingBlock_->setVisible(loading_);
-    listBlock_->setVisible(!loading_ && hasTitles);
+    // The loading block comes and goes from the top edge with a fade; the
+    // list rises from the bottom edge as it fades in, and only fades out.
+    const bool listShown = !loading_ && hasTitles;
+    if (ui::isShownAnimated(loadingBlock_) != loading_)
+        ui::setVisibleAnimated(loadingBlock_, loading_, ui::Transition::moveFromTop());
+    if (ui::isShownAnimated(listBlock_) != listShown) {
+        ui::Transition fromBottom = ui::Transition::moveFromTop();
+        fromBottom.offset = -fromBottom.offset;
+        ui::setVisibleAnimated(listBlock_, listShown,
+                               listShown ? fromBottom : ui::Transition::fade());
+    }
+    // The crafting symbol pulses while the options are made.
+    if (loading_ && !ui::isMoving(craftingSymbol_, "pulse")) {
+        if (ui::MotionEffect* effect = ui::motionEffect(craftingSymbol_))
+            ui::repeatValue(craftingSymbol_, "pulse", 1.0, 0.35, ui::MotionCurve::easeInOutFor(0.6),
+                            [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+    } else if (!loading_ && ui::isMoving(craftingSymbol_, "pulse")) {
+        ui::stopMotion(craftingSymbol_, "pulse");
+        if (ui::MotionEffect* effect = ui::motionEffect(craftingSymbol_)) effect->setOpacity(1.0);
+    }
     // The shimmer sweeps from the moment the placeholders come on screen.
     if (loading_ && shimmer_->state() != QAbstractAnimation::Running) {
         shimmerPhase_ = 0.0;

@@ -100,12 +100,17 @@ public:
     QLabel* editedScoreLabel() const { return editedScoreLabel_; }
     QWidget* loadingBlock() const { return loadingBlock_; }
     QWidget* suggestionList() const { return listBlock_; }
+    QWidget* suggestionRowsHost() const { return rowsHost_; }
+    QLabel* craftingSymbol() const { return craftingSymbol_; }
 
 signals:
     void regenerateRequested();
     void selectedIndexChanged(int index);
     void customTitleChanged(const QString& title);
     void selectedStyleChanged(vantorel::language::TitleGenerationStyle style);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -150,6 +155,8 @@ private:
     QWidget* loadingBlock_ = nullptr;
     QWidget* listBlock_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
+    QWidget* rowsHost_ = nullptr;        // holds the rows; its height follows Show all
+    QLabel* craftingSymbol_ = nullptr;
     QPushButton* showAllButton_ = nullptr;
     QList<QAbstractButton*> rows_;
     // Rows past the third that fade out after "Show less".

@@ -1,10 +1,13 @@
 #include "language/views/seo_title_suggestions_view.h"
 #include "language/language_test_support.h"
+#include "ui/motion.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
+#include <QCoreApplication>
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -175,6 +178,51 @@ TEST(SEOTitleSuggestionsView, ShowAllSpringsTheFurtherRowsInAndOut) {
     EXPECT_EQ(view.rowOpacity(0), 1.0);
 }
 
+// The list's height follows the Show all spring both ways, and a second
+// press on the way ends where the last one says.
+TEST(SEOTitleSuggestionsView, TheListsHeightFollowsTheShowAllSpring) {
+    using namespace vantorel;
+    SEOTitleSuggestionsView view(editorInputs());
+    view.setGeneratedTitles({entry("One title here", 80), entry("Two title here", 60),
+                             entry("Three title here", 40), entry("Four title here", 30),
+                             entry("Five title here", 20)});
+    view.resize(420, 900);
+    view.show();
+    ui::finishMotions(&view);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.entranceAnimation()->state() == QAbstractAnimation::Stopped; }, 5000));
+    QWidget* host = view.suggestionRowsHost();
+    QCoreApplication::processEvents();
+    const int three = host->height();
+    ASSERT_GT(three, 0);
+
+    view.showAllButton()->click();
+    EXPECT_TRUE(ui::isMoving(host, "height"));
+    EXPECT_EQ(host->maximumHeight(), three);  // starts where it stood
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui::isMoving(host, "height"); }, 5000));
+    QCoreApplication::processEvents();
+    const int five = host->height();
+    EXPECT_GT(five, three + 100);
+    EXPECT_EQ(host->maximumHeight(), QWIDGETSIZE_MAX);
+
+    view.showAllButton()->click();
+    EXPECT_TRUE(ui::isMoving(host, "height"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui::isMoving(host, "height"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.showAllAnimation()->state() == QAbstractAnimation::Stopped; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host->height(), three);
+
+    view.showAllButton()->click();
+    view.showAllButton()->click();  // back on the way out
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui::isMoving(host, "height"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.showAllAnimation()->state() == QAbstractAnimation::Stopped; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host->height(), three);
+    EXPECT_EQ(view.suggestionRows().size(), 3);
+}
+
 TEST(SEOTitleSuggestionsView, ChoosingARowWritesTheBindings) {
     SEOTitleSuggestionsView view(editorInputs());
     view.setRescore([](const QString& text) { return entry(text, 61); });
@@ -216,11 +264,57 @@ TEST(SEOTitleSuggestionsView, LoadingHidesTheListAndDisablesTheButton) {
     view.setLoading(true);
     EXPECT_FALSE(view.generateButton()->isEnabled());
     EXPECT_TRUE(view.generateButton()->text().contains("Generating…"));
+    EXPECT_FALSE(vantorel::ui::isShownAnimated(view.suggestionList()));
+    EXPECT_TRUE(vantorel::ui::isShownAnimated(view.loadingBlock()));
+    vantorel::ui::finishMotions(&view);
     EXPECT_TRUE(view.suggestionList()->isHidden());
     EXPECT_FALSE(view.loadingBlock()->isHidden());
     view.setLoading(false);
+    EXPECT_TRUE(vantorel::ui::isShownAnimated(view.suggestionList()));
+    vantorel::ui::finishMotions(&view);
     EXPECT_FALSE(view.suggestionList()->isHidden());
+    EXPECT_TRUE(view.loadingBlock()->isHidden());
     EXPECT_TRUE(view.suggestionsVisible());
+}
+
+// The loading block comes in from the top edge and fades; the list rises
+// from below as it fades in and only fades out; the crafting symbol pulses
+// while loading. A change on the way ends where the last one says.
+TEST(SEOTitleSuggestionsView, TheBlocksMoveInAndFadeAndTheSymbolPulses) {
+    using namespace vantorel;
+    QWidget frame;
+    frame.setStyleSheet("background: #1c1c1e;");
+    SEOTitleSuggestionsView view(editorInputs(), &frame);
+    frame.resize(420, 520);
+    view.resize(420, 520);
+    frame.show();
+    view.setLoading(true);
+    ui::MotionEffect* loading = ui::motionEffect(view.loadingBlock());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_LT(loading->offset().y(), 0.0);
+    EXPECT_LT(loading->opacity(), 1.0);
+    EXPECT_TRUE(ui::isMoving(view.craftingSymbol(), "pulse"));
+    EXPECT_FALSE(view.craftingSymbol()->pixmap().isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loading->opacity() > 0.3; }));
+    frame.grab().save("/tmp/seo_title_suggestions_loading_halfway.png");
+
+    view.setGeneratedTitles({entry("One title here", 80), entry("Two title here", 60)});
+    view.setLoading(false);
+    ui::MotionEffect* list = ui::motionEffect(view.suggestionList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->offset().y(), 0.0);  // from the bottom edge
+    EXPECT_FALSE(ui::isMoving(view.craftingSymbol(), "pulse"));
+    // Loading again on the way in: it ends hidden, the loading block shown.
+    view.setLoading(true);
+    ui::finishMotions(&view);
+    EXPECT_TRUE(view.suggestionList()->isHidden());
+    EXPECT_FALSE(view.loadingBlock()->isHidden());
+    EXPECT_EQ(loading->opacity(), 1.0);
+    view.setLoading(false);
+    ui::finishMotions(&view);
+    EXPECT_FALSE(view.suggestionList()->isHidden());
+    EXPECT_TRUE(view.loadingBlock()->isHidden());
+    EXPECT_EQ(list->offset(), QPointF());
 }
 
 TEST(SEOTitleSuggestionsView, ScoreColoursAndStyle) {
@@ -242,6 +336,39 @@ TEST(SEOTitleSuggestionsView, EmptyAndNotLoadingShowsNothingBelowTheField) {
     SEOTitleSuggestionsView view(editorInputs());
     EXPECT_TRUE(view.suggestionList()->isHidden());
     EXPECT_TRUE(view.loadingBlock()->isHidden());
+}
+
+// The chosen row carries a faint accent glow; the tag chips sit on the
+// control background.
+TEST(SEOTitleSuggestionsView, TheChosenRowGlowsAndTagsSitOnTheControlBackground) {
+    SEOTitleSuggestionsView view(editorInputs());
+    view.setGeneratedTitles({entry("One title here", 80), entry("Two title here", 60)});
+    view.resize(420, 400);
+    view.show();
+    view.suggestionRows()[0]->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.entranceAnimation()->state() == QAbstractAnimation::Stopped; }, 5000));
+    const auto rows = view.suggestionRows();
+    ASSERT_EQ(rows.size(), 2);
+    const SEOTitleSuggestionsView::Look look;
+    // Just outside each row's edge: the accent's glow beside the chosen row only.
+    const QImage host = view.suggestionRowsHost()->grab().toImage();
+    const auto beside = [&](QAbstractButton* row) {
+        return host.pixelColor(row->geometry().center().x(), row->geometry().top() - 2);
+    };
+    const QColor glow = beside(rows[0]);
+    const QColor none = beside(rows[1]);
+    // Tinted towards the accent blue beside the chosen row, plain beside the other.
+    EXPECT_LT(glow.red(), none.red() - 8) << glow.name().toStdString() << " "
+                                          << none.name().toStdString();
+    EXPECT_GE(glow.blue(), glow.red());
+    view.grab().save("/tmp/seo_title_chosen_row.png");
+    const QImage plain = rows[1]->grab().toImage();
+    int chipPixels = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixelColor(x, y).rgb() == look.controlBackground.rgb()) ++chipPixels;
+    EXPECT_GT(chipPixels, 100);
 }
 
 TEST(SEOTitleSuggestionsView, Screenshot) {
