@@ -39,7 +39,6 @@ namespace vantorel::app {
 namespace {
 constexpr int kBannerTop = 12;
 constexpr int kBannerSide = 16;
-constexpr int kBannerMaxWidth = 720;
 }  // namespace
 
 ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidget(parent) {
@@ -130,21 +129,19 @@ void ContentView::resizeEvent(QResizeEvent* event) {
 }
 
 void ContentView::layoutOverlays() {
-    const int width = std::min(kBannerMaxWidth, this->width() - 2 * kBannerSide);
+    // The banner lies over the screens across the window's width, less a
+    // margin each side; the screens keep the whole window under it.
+    const int width = std::max(0, this->width() - 2 * kBannerSide);
     banner_->setFixedWidth(width);
     const int height = banner_->layout()->hasHeightForWidth()
                            ? banner_->layout()->heightForWidth(width)
                            : banner_->sizeHint().height();
     if (height > 0) banner_->setFixedHeight(height);
-    banner_->move((this->width() - width) / 2, kBannerTop);
-    // While the banner shows, the screens start below it: it never covers a
-    // toolbar or a field the user needs.
-    const QRect screens =
-        bannerShown_ ? rect().adjusted(0, kBannerTop + banner_->height(), 0, 0) : rect();
-    base_->setGeometry(screens);
+    banner_->move(kBannerSide, kBannerTop);
+    base_->setGeometry(rect());
     if (splash_) splash_->setGeometry(rect());
-    if (processing_) processing_->setGeometry(screens);
-    if (success_) success_->setGeometry(screens);
+    if (processing_) processing_->setGeometry(rect());
+    if (success_) success_->setGeometry(rect());
     // Drawing order: base, splash, processing, success, banner.
     if (splash_) splash_->raise();
     if (processing_) processing_->raise();

@@ -42,12 +42,11 @@ void ImportScreen::showEvent(QShowEvent* event) {
 }
 
 void ImportScreen::takeQueuedFiles() {
-    // Files wait in the shared queue; the last one handed over wins, as each
-    // import supersedes the one before it.
+    // Items wait in the shared queue; the last one handed over wins, as each
+    // import supersedes the one before it. The import judges each item: one
+    // that is not a file on this computer is refused with its message.
     if (!actions_.takeQueuedFile) return;
-    while (const auto url = actions_.takeQueuedFile()) {
-        if (url->isLocalFile()) import_->viewModel().importFile(url->toLocalFile());
-    }
+    while (const auto url = actions_.takeQueuedFile()) import_->viewModel().importFile(*url);
 }
 
 void ImportScreen::setProjectCount(int count) {
