@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -109,7 +111,16 @@ TEST(AppDelegate, SizesTheFirstQualifyingWindowOnce) {
     main.resize(300, 200);
     main.show();
     EXPECT_TRUE(delegate.expandMainWindowToScreen(&main));
-    EXPECT_EQ(main.geometry().size(), main.screen()->availableGeometry().size());
+    // The frame, title bar included, fills the screen's work area; on a real
+    // desktop the window manager adds that frame once the window is up.
+    const QRect area = main.screen()->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry() == area; }, 5000))
+        << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
+        << main.frameGeometry().width() << "x" << main.frameGeometry().height() << " in "
+        << area.width() << "x" << area.height();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        EXPECT_LT(main.geometry().height(), area.height());  // the title bar is inside
+    }
     QMainWindow later;
     EXPECT_FALSE(delegate.expandMainWindowToScreen(&later));  // once per run
 }
