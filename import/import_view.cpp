@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vantorel::importer {
@@ -85,13 +87,6 @@ protected:
     }
 };
 
-// A text chip of the selected-file card.
-QLabel* chip(QWidget* parent) {
-    auto* label = ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // One choice row drawn as joined segments.
 QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* parent) {
     auto* host = new QWidget(parent);
@@ -129,7 +124,109 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
     return host;
 }
 
+// Symbols of the import screen that the shared set does not draw, in its
+// 24-unit form.
+QPixmap importSymbol(const QString& name, const QColor& color, int size) {
+    static const QHash<QString, QString> bodies = {
+        {QStringLiteral("clock"),
+         QStringLiteral(R"(<circle cx="12" cy="12" r="9" stroke="C"/><path d="M12 7v5.2l3.4 2.1" stroke="C"/>)")},
+        {QStringLiteral("rectangle.on.rectangle"),
+         QStringLiteral(R"(<rect x="3" y="8.5" width="13.5" height="11" rx="2.2" stroke="C"/><path d="M7.5 5h11a2.5 2.5 0 0 1 2.5 2.5V15" stroke="C"/>)")},
+        {QStringLiteral("doc"),
+         QStringLiteral(R"(<path d="M6.5 3h7.2L19 8.3V19a2 2 0 0 1-2 2H6.5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2z" stroke="C"/><path d="M13.5 3v5.5H19" stroke="C"/>)")},
+    };
+    const auto body = bodies.constFind(name);
+    if (body != bodies.constEnd()) return ui::Icons::fromBody(*body, color, size);
+    return ui::Icons::pixmap(name, color, size);
+}
+
+// A chip of the selected-file card: a symbol and a one-line title that keeps
+// its full width; drawn in the tokens in effect.
+class FileChip : public QWidget {
+public:
+    explicit FileChip(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("vantorel.import.chip"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setFont(DS::fontCaption());
+    }
+    void set(const QString& symbol, const QString& title) {
+        setProperty("symbol", symbol);
+        setProperty("title", title);
+        symbol_ = symbol;
+        title_ = title;
+        setVisible(!title.isEmpty());
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {kSymbol + kGap + metrics.horizontalAdvance(title_) + 1,
+                std::max(kSymbol, metrics.height())};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawPixmap(QRect(0, (height() - kSymbol) / 2, kSymbol, kSymbol),
+                     importSymbol(symbol_, DS::textSecondary(), kSymbol));
+        p.setPen(DS::textSecondary());
+        p.drawText(QRect(kSymbol + kGap, 0, width() - kSymbol - kGap, height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title_);
+    }
+
+private:
+    static constexpr int kSymbol = 12;
+    static constexpr int kGap = 4;
+    QString symbol_;
+    QString title_;
+};
+
 }  // namespace
+
+// The URL field's card: its border is red while an error shows, cyan while
+// the field has text, the separator otherwise.
+class UrlFieldCard : public QWidget {
+public:
+    enum class State { plain, hasText, error };
+    explicit UrlFieldCard(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setObjectName(QStringLiteral("vantorel.import.urlCard"));
+    }
+    void setState(State state) {
+        if (state_ == state) return;
+        state_ = state;
+        update();
+    }
+    QColor borderColor() const {
+        switch (state_) {
+        case State::error: {
+            QColor c = DS::danger();
+            c.setAlphaF(0.5);
+            return c;
+        }
+        case State::hasText:
+            return QColor::fromRgbF(0.0F, 0.75F, 1.0F, 0.45F);
+        case State::plain:
+            break;
+        }
+        return DS::separator();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto path = roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DS::Radius::card);
+        p.fillPath(path, DS::controlBackground());
+        p.setPen(QPen(borderColor(), 1.0));
+        p.drawPath(path);
+    }
+
+private:
+    State state_ = State::plain;
+};
 
 // The dashed upload zone; files reach it through the screen-wide drop target
 // only: it reacts to no click (Browse opens the file chooser).
@@ -208,8 +305,10 @@ public:
         text->addWidget(name_);
         auto* chips = new QHBoxLayout;
         chips->setSpacing(10);
-        details_ = chip(this);
-        chips->addWidget(details_);
+        for (FileChip*& c : chips_) {
+            c = new FileChip(this);
+            chips->addWidget(c);
+        }
         podcast_ = new QLabel(tr("Podcast"), this);
         podcast_->setFont(DS::fontCaptionStrong());
         ui::bindStyleSheet(podcast_, [] {
@@ -262,11 +361,13 @@ public:
         name_->setToolTip(m.filename);
         name_->setText(name_->fontMetrics().elidedText(m.filename, Qt::ElideMiddle,
                                                        std::max(120, width() - 260)));
-        const QString format = audio ? m.codec : m.resolution;
-        QStringList parts{ImportViewModel::formattedDuration(m.duration)};
-        if (!format.isEmpty()) parts << format;
-        if (!m.fileSize.isEmpty()) parts << m.fileSize;
-        details_->setText(parts.join(QStringLiteral("  ·  ")));
+        chips_[0]->set(QStringLiteral("clock"), ImportViewModel::formattedDuration(m.duration));
+        if (audio) {
+            chips_[1]->set(QStringLiteral("waveform"), m.codec);
+        } else {
+            chips_[1]->set(QStringLiteral("rectangle.on.rectangle"), m.resolution);
+        }
+        chips_[2]->set(QStringLiteral("doc"), m.fileSize);
         podcast_->setVisible(!audio && m.duration > 3600.0);
         change_->setToolTip(audio ? tr("Choose a different file") : tr("Choose a different video"));
         change_->setAccessibleName(audio ? tr("Change audio file") : tr("Change video"));
@@ -276,7 +377,7 @@ private:
     ImportViewModel& model_;
     QLabel* thumb_;
     QLabel* name_;
-    QLabel* details_;
+    std::array<FileChip*, 3> chips_{};  // duration, picture size or codec, file size
     QLabel* podcast_;
     QPushButton* change_;
 };
@@ -378,7 +479,7 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     headerGroup_ = new QWidget(columnHost);
     auto* header = new QVBoxLayout(headerGroup_);
     header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(DS::Spacing::s);
+    header->setSpacing(DS::Spacing::m);
     header->addWidget(new ui::BrandLogoMark(138, std::nullopt, true, 1.0, columnHost), 0,
                       Qt::AlignHCenter);
     auto* title = ui::makeLabel(QStringLiteral("Vantorel.ai"), DS::fontLargeTitle(),
@@ -536,7 +637,8 @@ QWidget* ImportView::buildIntakeRow() {
     // URL column.
     auto* urlColumn = new QVBoxLayout;
     urlColumn->setSpacing(6);
-    auto* urlCard = new ui::SolidCard(DS::Radius::card, row);
+    auto* urlCard = new UrlFieldCard(row);
+    urlCard_ = urlCard;
     urlCard->setFixedHeight(kIntakeHeight);
     auto* urlRow = new QHBoxLayout(urlCard);
     urlRow->setContentsMargins(12, 0, 12, 0);
@@ -686,6 +788,13 @@ void ImportView::refresh() {
     urlButton_->style()->unpolish(urlButton_);
     urlButton_->style()->polish(urlButton_);
     urlButton_->setText(viewModel_.isDownloadingURL() ? tr("Importing…") : tr("Import"));
+    urlCard_->setState(!viewModel_.urlError().isEmpty() ? UrlFieldCard::State::error
+                       : !urlField_->text().isEmpty()   ? UrlFieldCard::State::hasText
+                                                        : UrlFieldCard::State::plain);
+}
+
+QColor ImportView::urlFieldBorderColor() const {
+    return urlCard_->borderColor();
 }
 
 QWidget* ImportView::uploadArea() const {

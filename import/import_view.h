@@ -26,6 +26,7 @@ namespace vantorel::importer {
 
 class SelectedFileCard;
 class UploadCard;
+class UrlFieldCard;
 
 // The import screen: drop or browse a file, or paste a web video URL; the
 // selected-file card, the error banner, the analysis settings and the start
@@ -41,6 +42,9 @@ public:
     QLineEdit* urlField() const { return urlField_; }
     QLabel* urlSitesLabel() const { return urlSites_; }
     QLabel* urlErrorLabel() const { return urlError_; }
+    // The URL field card's border: red while an error shows, cyan while the
+    // field has text, the separator otherwise.
+    QColor urlFieldBorderColor() const;
     QPushButton* startButton() const { return startButton_; }
     QPushButton* projectsButton() const { return projectsButton_; }
     QLabel* errorBannerLabel() const { return errorText_; }
@@ -110,6 +114,7 @@ private:
     QVariantAnimation* launchFade_ = nullptr;
     bool launchActive_ = false;
     double launchReveal_ = 1.0;
+    UrlFieldCard* urlCard_ = nullptr;
     QLineEdit* urlField_ = nullptr;
     QLabel* urlSites_ = nullptr;
     QPushButton* urlButton_ = nullptr;

@@ -353,3 +353,77 @@ TEST(ImportViewTest, TheChosenFilesNameIsDrawnAsWritten) {
     ASSERT_EQ(letter.size(), 1);
     EXPECT_EQ(shown[4], letter[0]) << "the x between the digits is drawn as another glyph";
 }
+
+namespace {
+// The chips of the selected-file card, left to right: (symbol, title).
+QList<QPair<QString, QString>> fileChips(const ImportView& view) {
+    QList<QWidget*> chips;
+    for (QWidget* chip : view.findChildren<QWidget*>(QStringLiteral("vantorel.import.chip")))
+        if (chip->isVisibleTo(&view)) chips << chip;
+    std::sort(chips.begin(), chips.end(),
+              [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    QList<QPair<QString, QString>> out;
+    for (const QWidget* chip : chips)
+        out.append({chip->property("symbol").toString(), chip->property("title").toString()});
+    return out;
+}
+}  // namespace
+
+// Each chip of the card is a symbol with its title: the duration, then the
+// picture size of a video or the codec of a sound, then the file size.
+TEST(ImportViewTest, TheFileCardShowsEachChipWithItsSymbol) {
+    QTemporaryDir dir;
+    const QString video = vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")),
+                                                       {.seconds = 2.0});
+    const QString sound =
+        vantorel::testing::makeToneWav(dir.filePath(QStringLiteral("interview.wav")), 2.0);
+    ImportView view;
+    view.resize(1100, 820);
+    view.show();
+    QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
+    struct Case {
+        QString path;
+        QStringList symbols;
+    };
+    for (const Case& c :
+         {Case{video, {"clock", "rectangle.on.rectangle", "doc"}},
+          Case{sound, {"clock", "waveform", "doc"}}}) {
+        view.viewModel().importFile(c.path);
+        ASSERT_TRUE(imported.wait(30000));
+        const auto& m = *view.viewModel().videoMetadata();
+        QCoreApplication::sendPostedEvents();
+        const auto chips = fileChips(view);
+        ASSERT_EQ(chips.size(), 3) << c.path.toStdString();
+        QStringList symbols;
+        for (const auto& chip : chips) symbols << chip.first;
+        EXPECT_EQ(symbols, c.symbols);
+        EXPECT_EQ(chips[0].second, vantorel::importer::ImportViewModel::formattedDuration(m.duration));
+        EXPECT_EQ(chips[1].second, m.isAudioOnly ? m.codec : m.resolution);
+        EXPECT_EQ(chips[2].second, m.fileSize);
+    }
+    view.grab().save(QStringLiteral("/tmp/import_view_chips.png"));
+}
+
+// The URL card's border: red while an error shows, cyan while the field has
+// text, the separator otherwise; the header's items stand 12 apart.
+TEST(ImportViewTest, TheUrlCardsBorderFollowsTheFieldAndItsError) {
+    namespace DS = vantorel::ui::DS;
+    ImportView view;
+    view.resize(1100, 820);
+    view.show();
+    EXPECT_EQ(view.headerGroup()->layout()->spacing(), 12);
+    QColor danger = DS::danger();
+    danger.setAlphaF(0.5);
+    const QColor cyan = QColor::fromRgbF(0.0F, 0.75F, 1.0F, 0.45F);
+    EXPECT_EQ(view.urlFieldBorderColor(), DS::separator());
+    QTest::keyClicks(view.urlField(), QStringLiteral("example.com/v"));
+    EXPECT_EQ(view.urlFieldBorderColor(), cyan);
+    view.startURLImport();
+    ASSERT_FALSE(view.urlErrorLabel()->text().isEmpty());
+    EXPECT_EQ(view.urlFieldBorderColor(), danger);
+    view.grab().save(QStringLiteral("/tmp/import_view_url_error.png"));
+    QTest::keyClick(view.urlField(), Qt::Key_Backspace);  // editing clears the error
+    EXPECT_EQ(view.urlFieldBorderColor(), cyan);
+    view.urlField()->clear();
+    EXPECT_EQ(view.urlFieldBorderColor(), DS::separator());
+}
