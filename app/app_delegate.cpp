@@ -12,6 +12,7 @@
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "platform/notifier.h"
+#include "transcription/model_download_service.h"
 
 #include <QApplication>
 #include <QDir>
@@ -113,6 +114,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Off the launch path: asking the bus may take a moment.
     QTimer::singleShot(0, this, &AppDelegate::logNotificationStatus);
     ensureApplicationSupportFolders();
+    QTimer::singleShot(0, this, [] { queueMediumModelDownloadIfNeeded(); });
     // What runs killed with an earlier launch left behind.
     TempFolderSweep::sweep({}, TempFolderSweep::exportFolders());
     registerBrandKitFonts();
@@ -136,6 +138,22 @@ void AppDelegate::applicationDidFinishLaunching() {
         }
         expandMainWindowToScreen(window);
     });
+}
+
+bool AppDelegate::queueMediumModelDownloadIfNeeded(transcription::ModelDownloadService& downloads) {
+    using Model = transcription::ModelDownloadService::DownloadableModel;
+    const QDir models(transcription::ModelDownloadService::modelsDirectory());
+    if (!QFileInfo::exists(models.filePath(QStringLiteral("ggml-base.en.bin")))) return false;
+    if (QFileInfo::exists(models.filePath(QStringLiteral("ggml-medium.en.bin")))) return false;
+    if (downloads.activeDownloads().contains(QStringLiteral("ggml-medium.en"))) return false;
+    downloads.startDownload(Model::whisperMediumEn);
+    qCInfo(lcApp) << "[Vantorel] Queued background download of Whisper Medium (~769 MB) for "
+                     "improved caption sync.";
+    return true;
+}
+
+bool AppDelegate::queueMediumModelDownloadIfNeeded() {
+    return queueMediumModelDownloadIfNeeded(transcription::ModelDownloadService::shared());
 }
 
 void AppDelegate::logNotificationStatus() {

@@ -7,6 +7,10 @@ class QNetworkAccessManager;
 class QWindow;
 class QWidget;
 
+namespace vantorel::transcription {
+class ModelDownloadService;
+}
+
 namespace vantorel::app {
 
 class UrlRouter;
@@ -31,6 +35,11 @@ public:
     static void ensureApplicationSupportFolders();
     // Registers the fonts of the stored brand kits with Qt (each file once).
     static void registerBrandKitFonts();
+    // With the base speech model here and the medium one neither here nor
+    // known to the downloads, starts the medium one in the background.
+    // Returns whether it started one.
+    static bool queueMediumModelDownloadIfNeeded(transcription::ModelDownloadService& downloads);
+    static bool queueMediumModelDownloadIfNeeded();
 
     // Sizes the first qualifying window (normal, resizable, not full screen)
     // to its screen's available area, once per run. True when it did.

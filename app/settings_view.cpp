@@ -1,8 +1,10 @@
 #include "app/settings_view.h"
 
+#include "app/model_download_row.h"
 #include "app/settings_view_model.h"
 #include "brandkit/views/brand_kit_settings_tab.h"
 #include "brandkit/views/brand_symbols.h"
+#include "core/app_paths.h"
 #include "platform/language_model.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
@@ -14,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,16 +212,23 @@ QWidget* SettingsView::buildModelsTab() {
     QVBoxLayout* column = nullptr;
     QWidget* page = ui::makeSettingsPage(this, &column);
     QWidget* host = column->parentWidget();
-    auto* speech = new ui::SettingsSection(tr("Speech Recognition"), host);
-    auto* state =
-        ui::makeLabel(tr("Built in"), ui::DS::fontCaptionStrong(), ui::DS::success, nullptr);
-    speech->addRow(tr("PocketSphinx · US English"), state);
-    column->addWidget(speech);
+    auto* legacy = new ui::SettingsSection(tr("Legacy Whisper Models"), host);
+    auto& downloads = transcription::ModelDownloadService::shared();
+    for (const auto model :
+         {transcription::ModelDownloadService::DownloadableModel::whisperMediumEn,
+          transcription::ModelDownloadService::DownloadableModel::whisperLargeV3})
+        legacy->addWidget(new ModelDownloadRow(model, downloads));
+    column->addWidget(legacy);
 
     column->addWidget(ui::makeHelpText(
-        tr("Transcription runs on this computer with PocketSphinx, which comes with Vantorel; "
-           "nothing needs downloading."),
+        tr("Live transcription uses PocketSphinx on this computer. Live scoring uses the local "
+           "language model when one is running. Whisper downloads above are unused legacy and "
+           "are not required."),
         host));
+    QString models = QDir(core::AppPaths::dataDir()).filePath(QStringLiteral("models")) + '/';
+    const QString home = QDir::homePath();
+    if (models.startsWith(home + '/')) models = QStringLiteral("~") + models.mid(home.size());
+    column->addWidget(ui::makeHelpText(tr("Models are stored in %1").arg(models), host));
     column->addStretch(1);
     return page;
 }

@@ -110,11 +110,11 @@ void installSocial(UrlRouter& router) {
     installed = true;
     installSocialScreens();
 
-    SettingsTab::registry().push_back({QStringLiteral("Social"), QStringLiteral("arrow.up.square"),
-                                       [](SettingsViewModel&, QWidget* parent) -> QWidget* {
-                                           return new social::views::SocialSettingsTab(accounts(),
-                                                                                       parent);
-                                       }});
+    SettingsTab::registry().push_back(
+        {QStringLiteral("Social"), QStringLiteral("play.rectangle.fill"),
+         [](SettingsViewModel&, QWidget* parent) -> QWidget* {
+             return new social::views::SocialSettingsTab(accounts(), parent);
+         }});
 
     QObject::connect(&router, &UrlRouter::instagramRedirectReceived, &router,
                      [](const QUrl& url) { accounts().completeInstagramSignIn(url); });

@@ -33,4 +33,10 @@ TranscriptionError TranscriptionError::transcriptionTimedOut() {
                            "or use a shorter clip.")};
 }
 
+TranscriptionError TranscriptionError::modelDeleteFailed(const QString& fileName,
+                                                         const QString& reason) {
+    return {Kind::modelDeleteFailed, fileName,
+            QString::fromUtf8("\u201c%1\u201d could not be removed: %2").arg(fileName, reason)};
+}
+
 }  // namespace vantorel::transcription

@@ -16,6 +16,7 @@ public:
         transcriptionFailed,
         localeNotSupported,
         transcriptionTimedOut,
+        modelDeleteFailed,
     };
 
     static TranscriptionError modelNotFound(const QString& modelName);
@@ -24,6 +25,9 @@ public:
     static TranscriptionError transcriptionFailed(const QString& message);
     static TranscriptionError localeNotSupported(const QString& languageDisplayName);
     static TranscriptionError transcriptionTimedOut();
+    // A downloaded model file that could not be removed; `reason` is the
+    // file system's own description.
+    static TranscriptionError modelDeleteFailed(const QString& fileName, const QString& reason);
 
     Kind kind() const { return kind_; }
     // The path, model name, message or language name the error carries.

@@ -89,6 +89,30 @@ const QHash<QString, QString>& bodies() {
         {QStringLiteral("exclamationmark.triangle"),
          QStringLiteral(
              R"(<path d="M10.3 3.6L1.9 18a2 2 0 0 0 1.7 3h16.8a2 2 0 0 0 1.7-3L13.7 3.6a2 2 0 0 0-3.4 0z" stroke="C"/><path d="M12 9v4.5" stroke="C"/><circle cx="12" cy="17" r="0.9" fill="C"/>)")},
+        {QStringLiteral("play.rectangle.fill"),
+         QStringLiteral(
+             R"(<rect x="2.5" y="5" width="19" height="14" rx="3.5" fill="C" stroke="C"/><path d="M10 9v6l5-3z" fill="B" stroke="B" stroke-width="1"/>)")},
+        {QStringLiteral("clock"),
+         QStringLiteral(
+             R"(<circle cx="12" cy="12" r="9" stroke="C"/><path d="M12 7v5l3.5 2" stroke="C"/>)")},
+        {QStringLiteral("rectangle.on.rectangle"),
+         QStringLiteral(
+             R"(<rect x="7.5" y="3.5" width="13" height="10" rx="2" stroke="C"/><path d="M16.5 16.5v1a2 2 0 0 1-2 2h-9a2 2 0 0 1-2-2v-6a2 2 0 0 1 2-2h2" stroke="C"/>)")},
+        {QStringLiteral("doc"),
+         QStringLiteral(
+             R"(<path d="M6.5 2.5h7l5 5v12a2 2 0 0 1-2 2h-10a2 2 0 0 1-2-2v-15a2 2 0 0 1 2-2z" stroke="C"/><path d="M13.5 2.5v5h5" stroke="C"/>)")},
+        {QStringLiteral("magnifyingglass"),
+         QStringLiteral(
+             R"(<circle cx="10.5" cy="10.5" r="6.5" stroke="C"/><path d="M15.5 15.5l5 5" stroke="C"/>)")},
+        {QStringLiteral("xmark.circle.fill"),
+         QStringLiteral(
+             R"(<circle cx="12" cy="12" r="9.5" fill="C" stroke="C"/><path d="M8.5 8.5l7 7M15.5 8.5l-7 7" stroke="B"/>)")},
+        {QStringLiteral("exclamationmark.circle.fill"),
+         QStringLiteral(
+             R"(<circle cx="12" cy="12" r="9.5" fill="C" stroke="C"/><path d="M12 7v6.5" stroke="B"/><circle cx="12" cy="16.8" r="0.6" fill="B" stroke="B"/>)")},
+        {QStringLiteral("exclamationmark.circle"),
+         QStringLiteral(
+             R"(<circle cx="12" cy="12" r="9" stroke="C"/><path d="M12 7v6.5" stroke="C"/><circle cx="12" cy="16.8" r="0.6" fill="C" stroke="C"/>)")},
     };
     return table;
 }

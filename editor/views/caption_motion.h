@@ -1,6 +1,7 @@
 #pragma once
 
 #include "captions/caption_style.h"
+#include "ui/motion.h"
 
 #include <optional>
 
@@ -12,36 +13,11 @@ namespace vantorel::editor {
 
 struct BurnRowMotion;
 
-// The standard ease-out curve (cubic Bézier 0, 0, 0.58, 1) at `fraction` of
-// its duration; 0 before the start, 1 from the end on.
-double easeOut(double fraction);
-
-// A spring released at 0 towards rest at 1 (unit mass, no initial speed):
-// its position `seconds` after release. `response` is the period in seconds
-// of the undamped oscillation, `damping` the damping fraction (1 critical,
-// below 1 it overshoots). Exactly 1 once it has settled.
-double springStep(double seconds, double response, double damping);
-// Seconds after which the spring stays within 1/1000 of rest.
-double springSettleTime(double response, double damping);
-
-// An animation curve: ease-out over a duration or a spring.
-struct MotionCurve {
-    enum class Kind { easeOut, spring };
-    Kind kind = Kind::easeOut;
-    double duration = 0;  // ease-out length in seconds
-    double response = 0;  // spring
-    double damping = 1;   // spring
-
-    static MotionCurve easeOutFor(double seconds) { return {Kind::easeOut, seconds, 0, 1}; }
-    static MotionCurve spring(double response, double damping) {
-        return {Kind::spring, 0, response, damping};
-    }
-
-    // Progress from 0 to 1 (a spring may pass 1) `seconds` after the start.
-    double at(double seconds) const;
-    // Seconds until the curve rests at 1.
-    double length() const;
-};
+// The curves are the shared ones every view moves along.
+using ui::easeOut;
+using ui::MotionCurve;
+using ui::springSettleTime;
+using ui::springStep;
 
 // The chunk change: the new block scales up from 0.96 while fading in, the
 // leaving block fades out.

@@ -73,10 +73,6 @@ ExportSettingsTab::ExportSettingsTab(QWidget* parent) : QWidget(parent) {
     quality_->setMinimumWidth(140);
     output->addRow(tr("Quality:"), quality_);
     column->addWidget(output);
-    column->addWidget(ui::makeHelpText(
-        tr("The export sheet starts from these choices; what you pick there for one export is "
-           "remembered here too."),
-        host));
     column->addStretch(1);
 
     const QString folder = settings_.outputFolder;

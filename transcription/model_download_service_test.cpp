@@ -1,0 +1,335 @@
+#include "transcription/model_download_service.h"
+
+#include "core/app_paths.h"
+#include "transcription/transcription_error.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+using namespace vantorel;
+using transcription::ModelDownloadService;
+using Model = ModelDownloadService::DownloadableModel;
+
+namespace {
+
+// A model repository on 127.0.0.1 that answers the way real servers and real
+// failures do: whole files with or without a length, slowly, with an error
+// status, closing half-way, or holding half the file until released.
+class ModelServer : public QObject {
+public:
+    enum class Mode { whole, noLength, notFound, closeHalfWay, holdHalfWay };
+
+    explicit ModelServer(QByteArray body) : body_(std::move(body)) {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) serve(socket);
+        });
+    }
+
+    void setMode(Mode mode) { mode_ = mode; }
+    QUrl base() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/models/").arg(server_.serverPort()));
+    }
+    int requests() const { return requests_; }
+    QStringList paths() const { return paths_; }
+    void release() {
+        for (const QPointer<QTcpSocket>& socket : held_)
+            if (socket) {
+                socket->write(body_.mid(body_.size() / 2));
+                socket->disconnectFromHost();
+            }
+        held_.clear();
+    }
+
+private:
+    void serve(QTcpSocket* socket) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        auto request = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            *request += socket->readAll();
+            if (!request->contains("\r\n\r\n") || request->startsWith("done")) return;
+            paths_ << QString::fromLatin1(request->split(' ').value(1));
+            request->prepend("done");
+            ++requests_;
+            answer(socket);
+        });
+    }
+
+    void answer(QTcpSocket* socket) {
+        const QByteArray length = "Content-Length: " + QByteArray::number(body_.size()) + "\r\n";
+        switch (mode_) {
+            case Mode::whole:
+                socket->write("HTTP/1.1 200 OK\r\n" + length + "Connection: close\r\n\r\n" + body_);
+                break;
+            case Mode::noLength:
+                socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body_);
+                break;
+            case Mode::notFound:
+                socket->write(
+                    "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot "
+                    "found");
+                break;
+            case Mode::closeHalfWay:
+                socket->write("HTTP/1.1 200 OK\r\n" + length + "\r\n" +
+                              body_.left(body_.size() / 2));
+                break;
+            case Mode::holdHalfWay:
+                socket->write("HTTP/1.1 200 OK\r\n" + length + "Connection: close\r\n\r\n" +
+                              body_.left(body_.size() / 2));
+                held_ << socket;
+                return;
+        }
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QByteArray body_;
+    Mode mode_ = Mode::whole;
+    int requests_ = 0;
+    QStringList paths_;
+    QList<QPointer<QTcpSocket>> held_;
+};
+
+QByteArray modelBytes() {
+    QByteArray bytes(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) % 251);
+    return bytes;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Everything in the models folder, hidden files included.
+QStringList filesInModelsFolder() {
+    return QDir(ModelDownloadService::modelsDirectory())
+        .entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+class ModelDownloads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(ModelDownloadService::modelsDirectory()).removeRecursively();
+        QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey), server.base());
+    }
+    void TearDown() override {
+        QSettings().remove(QLatin1String(ModelDownloadService::kBaseAddressKey));
+        QDir(ModelDownloadService::modelsDirectory()).removeRecursively();
+    }
+
+    bool waitUntilSettled(Model model) {
+        return QTest::qWaitFor([&] { return !service.isDownloading(model); }, 15000);
+    }
+    ModelDownloadService::DownloadProgress entry(Model model) const {
+        return service.activeDownloads().value(ModelDownloadService::rawValue(model));
+    }
+
+    const QByteArray body = modelBytes();
+    ModelServer server{body};
+    ModelDownloadService service;
+};
+
+}  // namespace
+
+TEST(ModelDownloadFacts, ModelsNamesAndAddresses) {
+    const struct {
+        Model model;
+        const char* raw;
+        const char* file;
+    } cases[] = {{Model::whisperBaseEn, "ggml-base.en", "ggml-base.en.bin"},
+                 {Model::whisperMediumEn, "ggml-medium.en", "ggml-medium.en.bin"},
+                 {Model::whisperLargeV3, "ggml-large-v3", "ggml-large-v3.bin"}};
+    ASSERT_EQ(ModelDownloadService::allModels().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].raw);
+        EXPECT_EQ(ModelDownloadService::allModels()[i], cases[i].model);
+        EXPECT_EQ(ModelDownloadService::rawValue(cases[i].model), cases[i].raw);
+        EXPECT_EQ(ModelDownloadService::modelFromRawValue(cases[i].raw), cases[i].model);
+        EXPECT_EQ(ModelDownloadService::fileName(cases[i].model), cases[i].file);
+        const QUrl url = ModelDownloadService::downloadURL(cases[i].model);
+        EXPECT_EQ(url.scheme(), "https");
+        EXPECT_EQ(url.fileName(), cases[i].file);
+        EXPECT_TRUE(ModelDownloadService::modelFileURL(cases[i].model)
+                        .endsWith(QStringLiteral("Vantorel.ai/models/whisper/") + cases[i].file));
+    }
+    for (const char* other :
+         {"", "ggml-base", "GGML-BASE.EN", "ggml-base.en.bin", "../ggml-base.en"})
+        EXPECT_FALSE(ModelDownloadService::modelFromRawValue(other).has_value()) << other;
+
+    // Reading the folder does not make it.
+    QDir(ModelDownloadService::modelsDirectory()).removeRecursively();
+    EXPECT_EQ(ModelDownloadService::modelsDirectory(),
+              QDir(core::AppPaths::dataDir()).filePath("models/whisper"));
+    EXPECT_FALSE(QFileInfo::exists(ModelDownloadService::modelsDirectory()));
+}
+
+TEST(ModelDownloadFacts, OnlySafeBaseAddressesAreUsed) {
+    const struct {
+        const char* base;
+        const char* url;  // empty: refused
+    } cases[] = {
+        {"https://models.example.org/whisper",
+         "https://models.example.org/whisper/ggml-base.en.bin"},
+        {"https://models.example.org/w/?x=1#y", "https://models.example.org/w/ggml-base.en.bin"},
+        {"http://127.0.0.1:8000/m/", "http://127.0.0.1:8000/m/ggml-base.en.bin"},
+        {"http://localhost/m/", "http://localhost/m/ggml-base.en.bin"},
+        {"http://models.example.org/m/", ""},
+        {"ftp://models.example.org/m/", ""},
+        {"file:///tmp/", ""},
+        {"not an address", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey), QUrl(c.base));
+        EXPECT_EQ(ModelDownloadService::downloadURL(Model::whisperBaseEn).toString(), c.url);
+    }
+    QSettings().remove(QLatin1String(ModelDownloadService::kBaseAddressKey));
+}
+
+TEST_F(ModelDownloads, AWholeDownloadLandsUnderItsOwnNameReplacingAnOlderFile) {
+    // The models folder is made when missing; an older file is replaced.
+    ASSERT_FALSE(QFileInfo::exists(ModelDownloadService::modelsDirectory()));
+    int changes = 0;
+    QObject::connect(&service, &ModelDownloadService::activeDownloadsChanged, [&] { ++changes; });
+    service.startDownload(Model::whisperMediumEn);
+    ASSERT_TRUE(service.isDownloading(Model::whisperMediumEn));
+    const auto started = entry(Model::whisperMediumEn);
+    EXPECT_EQ(started.id, "ggml-medium.en");
+    EXPECT_EQ(started.bytesDownloaded, 0);
+    EXPECT_FALSE(started.isComplete);
+    ASSERT_TRUE(waitUntilSettled(Model::whisperMediumEn));
+
+    auto done = entry(Model::whisperMediumEn);
+    EXPECT_FALSE(done.error.has_value()) << done.error.value_or("").toStdString();
+    EXPECT_TRUE(done.isComplete);
+    EXPECT_EQ(done.progress, 1.0);
+    EXPECT_EQ(done.totalBytes, body.size());
+    EXPECT_EQ(readAll(ModelDownloadService::modelFileURL(Model::whisperMediumEn)), body);
+    EXPECT_EQ(filesInModelsFolder(), QStringList{"ggml-medium.en.bin"});
+    EXPECT_EQ(server.paths(), QStringList{"/models/ggml-medium.en.bin"});
+    EXPECT_GT(changes, 2);
+
+    // Again over the finished file: the entry starts from nothing, the file is replaced.
+    {
+        QFile old(ModelDownloadService::modelFileURL(Model::whisperMediumEn));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("an older model");
+    }
+    service.startDownload(Model::whisperMediumEn);
+    EXPECT_FALSE(entry(Model::whisperMediumEn).isComplete);
+    EXPECT_EQ(entry(Model::whisperMediumEn).progress, 0);
+    ASSERT_TRUE(waitUntilSettled(Model::whisperMediumEn));
+    EXPECT_TRUE(entry(Model::whisperMediumEn).isComplete);
+    EXPECT_EQ(readAll(ModelDownloadService::modelFileURL(Model::whisperMediumEn)), body);
+    EXPECT_EQ(filesInModelsFolder(), QStringList{"ggml-medium.en.bin"});
+}
+
+TEST_F(ModelDownloads, WithoutAnAnnouncedSizeProgressStaysAtZeroWhileBytesGrow) {
+    server.setMode(ModelServer::Mode::noLength);
+    qint64 mostBytes = 0;
+    double mostProgress = 0;
+    bool sawPartial = false;
+    QObject::connect(&service, &ModelDownloadService::activeDownloadsChanged, [&] {
+        const auto e = entry(Model::whisperLargeV3);
+        if (e.isComplete) return;
+        mostBytes = std::max(mostBytes, e.bytesDownloaded);
+        mostProgress = std::max(mostProgress, e.progress);
+        sawPartial = sawPartial || (e.bytesDownloaded > 0 && e.totalBytes < 1);
+    });
+    service.startDownload(Model::whisperLargeV3);
+    ASSERT_TRUE(waitUntilSettled(Model::whisperLargeV3));
+    EXPECT_TRUE(sawPartial);
+    EXPECT_GT(mostBytes, 0);
+    EXPECT_EQ(mostProgress, 0);
+    EXPECT_TRUE(entry(Model::whisperLargeV3).isComplete);
+    EXPECT_EQ(readAll(ModelDownloadService::modelFileURL(Model::whisperLargeV3)), body);
+}
+
+TEST_F(ModelDownloads, ASecondStartWhileDownloadingAndACancelHalfWay) {
+    server.setMode(ModelServer::Mode::holdHalfWay);
+    service.startDownload(Model::whisperMediumEn);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return entry(Model::whisperMediumEn).bytesDownloaded > 0; }, 10000));
+    const auto halfWay = entry(Model::whisperMediumEn);
+    EXPECT_GT(halfWay.progress, 0);
+    EXPECT_LT(halfWay.progress, 1);
+    service.startDownload(Model::whisperMediumEn);  // already running: nothing changes
+    EXPECT_EQ(entry(Model::whisperMediumEn), halfWay);
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests(), 1);
+
+    service.cancelDownload(Model::whisperMediumEn);
+    EXPECT_FALSE(service.isDownloading(Model::whisperMediumEn));
+    EXPECT_FALSE(service.activeDownloads().contains("ggml-medium.en"));
+    server.release();
+    QTest::qWait(100);
+    EXPECT_TRUE(filesInModelsFolder().isEmpty()) << filesInModelsFolder().join(' ').toStdString();
+    EXPECT_FALSE(service.activeDownloads().contains("ggml-medium.en"));
+}
+
+TEST_F(ModelDownloads, FailuresKeepTheirTextLeaveNoFileAndCanBeStartedAgain) {
+    for (const auto mode : {ModelServer::Mode::notFound, ModelServer::Mode::closeHalfWay}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        server.setMode(mode);
+        service.startDownload(Model::whisperBaseEn);
+        ASSERT_TRUE(waitUntilSettled(Model::whisperBaseEn));
+        const auto failed = entry(Model::whisperBaseEn);
+        ASSERT_TRUE(failed.error.has_value());
+        EXPECT_FALSE(failed.error->isEmpty());
+        EXPECT_FALSE(failed.isComplete);
+        EXPECT_TRUE(filesInModelsFolder().isEmpty())
+            << filesInModelsFolder().join(' ').toStdString();
+    }
+    // Started again after a failure: a fresh entry, and this time it arrives.
+    server.setMode(ModelServer::Mode::whole);
+    service.startDownload(Model::whisperBaseEn);
+    EXPECT_FALSE(entry(Model::whisperBaseEn).error.has_value());
+    ASSERT_TRUE(waitUntilSettled(Model::whisperBaseEn));
+    EXPECT_TRUE(entry(Model::whisperBaseEn).isComplete);
+
+    // A refused address fails at once, without a request.
+    const int before = server.requests();
+    QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey),
+                         QUrl("http://models.example.org/"));
+    service.startDownload(Model::whisperLargeV3);
+    EXPECT_FALSE(service.isDownloading(Model::whisperLargeV3));
+    EXPECT_TRUE(entry(Model::whisperLargeV3).error.has_value());
+    EXPECT_EQ(server.requests(), before);
+}
+
+TEST_F(ModelDownloads, CancelAndDeleteWithNothingToStop) {
+    // Cancel with no task forgets a finished entry; delete of an absent file is quiet.
+    service.startDownload(Model::whisperBaseEn);
+    ASSERT_TRUE(waitUntilSettled(Model::whisperBaseEn));
+    ASSERT_TRUE(entry(Model::whisperBaseEn).isComplete);
+    service.cancelDownload(Model::whisperBaseEn);
+    EXPECT_TRUE(service.activeDownloads().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(ModelDownloadService::modelFileURL(Model::whisperBaseEn)));
+
+    EXPECT_NO_THROW(service.deleteModel(Model::whisperLargeV3));
+    EXPECT_NO_THROW(service.deleteModel(Model::whisperBaseEn));
+    EXPECT_FALSE(QFileInfo::exists(ModelDownloadService::modelFileURL(Model::whisperBaseEn)));
+    EXPECT_NO_THROW(service.cancelDownload(Model::whisperMediumEn));
+
+    // A file the user cannot remove: the error reaches the caller.
+    if (geteuid() != 0) {
+        QFile(ModelDownloadService::modelFileURL(Model::whisperBaseEn)).open(QIODevice::WriteOnly);
+        QFile::setPermissions(ModelDownloadService::modelsDirectory(),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_THROW(service.deleteModel(Model::whisperBaseEn), transcription::TranscriptionError);
+        QFile::setPermissions(ModelDownloadService::modelsDirectory(), QFileDevice::ReadOwner |
+                                                                           QFileDevice::WriteOwner |
+                                                                           QFileDevice::ExeOwner);
+    }
+}
