@@ -22,10 +22,12 @@
 #include "transcription/project_transcription_preferences.h"
 #include "ui/app_error_handler.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -39,6 +41,7 @@ namespace vantorel::app {
 namespace {
 constexpr int kBannerTop = 12;
 constexpr int kBannerSide = 16;
+constexpr double kBaseFadeSeconds = 0.2;
 }  // namespace
 
 ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidget(parent) {
@@ -184,8 +187,14 @@ void ContentView::sync() {
 }
 
 void ContentView::syncBase() {
+    QWidget* before = base_->currentWidget();
+    // What the screen showed, to fade out over the screen that comes.
+    const auto snapshot = [&] {
+        return before && isVisible() ? before->grab() : QPixmap();
+    };
     const bool wantGrid = model_->showsClipGrid();
     if (!wantGrid) {
+        if (before != importScreen_) crossFadeBase(snapshot(), importScreen_);
         base_->setCurrentWidget(importScreen_);
         if (grid_) grid_->deleteLater();
         gridProjectId_ = {};
@@ -193,13 +202,46 @@ void ContentView::syncBase() {
     }
     const core::Project& project = *model_->selectedProject();
     if (!grid_ || gridProjectId_ != project.id) {
+        const QPixmap shown = snapshot();
         // Each project gets a fresh grid with fresh state.
         if (grid_) grid_->deleteLater();
         grid_ = makeClipGrid(project);
         gridProjectId_ = project.id;
         base_->addWidget(grid_);
+        crossFadeBase(shown, grid_);
+    } else if (before != grid_) {
+        crossFadeBase(snapshot(), grid_);
     }
     base_->setCurrentWidget(grid_);
+}
+
+void ContentView::crossFadeBase(const QPixmap& before, QWidget* coming) {
+    if (before.isNull() || !coming) return;
+    const ui::MotionCurve curve = ui::MotionCurve::easeInOutFor(kBaseFadeSeconds);
+    // The screen that goes, as it was drawn, fades out above the one that
+    // comes, which fades in.
+    auto* going = new QLabel(this);
+    going->setObjectName(QStringLiteral("vantorel.main.baseGoing"));
+    going->setAttribute(Qt::WA_TransparentForMouseEvents);
+    going->setPixmap(before);
+    going->setGeometry(base_->geometry());
+    going->show();
+    going->raise();
+    if (ui::MotionEffect* effect = ui::motionEffect(going)) {
+        ui::animateValue(
+            going, "baseFade", 1.0, 0.0, curve,
+            [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); },
+            [going] { going->deleteLater(); });
+    } else {
+        going->deleteLater();
+    }
+    if (ui::MotionEffect* effect = ui::motionEffect(coming)) {
+        const double from = ui::isMoving(coming, "baseFade") ? effect->opacity() : 0.0;
+        effect->setOpacity(from);
+        ui::animateValue(coming, "baseFade", from, 1.0, curve,
+                         [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+    }
+    layoutOverlays();  // the overlays stay above it
 }
 
 void ContentView::syncOverlays() {

@@ -15,6 +15,7 @@
 #include "testing/widget_lookup.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
+#include "ui/motion.h"
 
 #include <gtest/gtest.h>
 
@@ -291,5 +292,45 @@ TEST(ContentView, DeletingTheShownProjectOpensTheNextOneInTheHubsOrder) {
     }
     QSettings().remove(ProjectListViewModel::sortOrderKey());
     QSettings().remove(ProjectListViewModel::orderKey());
+    store.close();
+}
+
+// The import screen and a project's grid cross-fade: the screen that goes
+// fades out over the one that comes; a change on the way ends on the last.
+TEST(ContentView, TheImportScreenAndTheGridCrossFade) {
+    using namespace vantorel;
+    QTemporaryDir dir;
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    core::Project project =
+        core::Project::create(QStringLiteral("talk"), dir.filePath(QStringLiteral("talk.mp4")), 10);
+    store.saveProject(project);
+    {
+        ContentView view(kNoSplash);
+        view.resize(1100, 820);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 1; }));
+        auto going = [&] { return view.findChild<QLabel*>(QStringLiteral("vantorel.main.baseGoing")); };
+        auto opacity = [](QWidget* w) {
+            auto* effect = qobject_cast<MotionEffect*>(w->graphicsEffect());
+            return effect ? effect->opacity() : 1.0;
+        };
+        view.model().openProject(project);
+        QWidget* grid = view.baseWidget();
+        ASSERT_NE(grid, view.importScreen());
+        ASSERT_NE(going(), nullptr);
+        EXPECT_TRUE(isMoving(grid, "baseFade"));
+        EXPECT_LT(opacity(grid), 0.5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opacity(grid) >= 0.5; }));
+        view.grab().save(QDir::temp().filePath(QStringLiteral("vantorel-root-crossfade.png")));
+        // Back to the import screen on the way: it ends there, whole.
+        view.model().startNewProject();
+        EXPECT_EQ(view.baseWidget(), view.importScreen());
+        finishMotions(&view);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return going() == nullptr; }));
+        EXPECT_EQ(view.baseWidget(), view.importScreen());
+        EXPECT_DOUBLE_EQ(opacity(view.importScreen()), 1.0);
+        EXPECT_FALSE(isMoving(view.importScreen(), "baseFade"));
+    }
     store.close();
 }
