@@ -5,9 +5,11 @@
 #include "ui/brand_logo_mark.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
+#include "ui/motion.h"
 #include "ui/solid_card.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
+#include "ui/turning_indicator.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -44,6 +47,7 @@ constexpr int kColumnMaxWidth = 874;
 constexpr int kIntakeHeight = 64;
 constexpr int kLaunchFadeMs = 550;
 constexpr int kLaunchSlide = 12;
+constexpr double kIntakeRowSeconds = 0.2;
 
 QPainterPath roundedPath(const QRectF& rect, qreal radius) {
     QPainterPath path;
@@ -297,6 +301,7 @@ public:
         row->addWidget(thumb_);
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
+        text->addStretch(1);  // the name and the chips together, centred
         name_ =
             ui::makeLabel(QString(), DS::asWritten(DS::fontCaptionStrong()), DS::textPrimary, this);
         name_->setObjectName(QStringLiteral("vantorel.import.fileName"));
@@ -320,6 +325,7 @@ public:
         chips->addWidget(podcast_);
         chips->addStretch(1);
         text->addLayout(chips);
+        text->addStretch(1);
         row->addLayout(text, 1);
         auto* check = new QLabel(this);
         check->setPixmap(
@@ -383,29 +389,64 @@ private:
 };
 
 namespace {
-// The dimmed layer with a dashed card while files hover over the screen.
+// The dimmed layer with a dashed card while files hover over the screen. Its
+// symbol pulses and its border's dashes march while it is up.
 class DropOverlay : public QWidget {
 public:
     explicit DropOverlay(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("vantorel.import.dropOverlay"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
     }
+    double symbolScale() const { return symbolScale_; }
+    double dashPhase() const { return dashPhase_; }
 
 protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        ui::repeatValue(this, "symbolPulse", 0.98, 1.04, ui::MotionCurve::easeInOutFor(0.7),
+                        [this](const QVariant& v) {
+                            symbolScale_ = v.toDouble();
+                            update();
+                        });
+        // Not a whole number of 16-point patterns: the dashes keep marching.
+        ui::repeatValue(
+            this, "dashPhase", 0.0, -28.0, ui::MotionCurve::linearFor(1.2),
+            [this](const QVariant& v) {
+                dashPhase_ = v.toDouble();
+                update();
+            },
+            false);
+    }
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        ui::stopMotion(this, "symbolPulse");
+        ui::stopMotion(this, "dashPhase");
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.fillRect(rect(), QColor(0, 0, 0, 115));
         const QSizeF size(440, 220);
         const QRectF card(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
                           size);
         p.fillPath(roundedPath(card, DS::Radius::card), DS::controlBackground());
-        QPen pen(DS::accent(), 2);
-        pen.setDashPattern({5, 3});
+        constexpr double kLine = 2.0;
+        QPen pen(DS::accent(), kLine, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setDashPattern({10.0 / kLine, 6.0 / kLine});  // in line widths
+        pen.setDashOffset(dashPhase_ / kLine);
+        pen.setMiterLimit(10);
         p.setPen(pen);
         p.drawPath(roundedPath(card.adjusted(1, 1, -1, -1), DS::Radius::card));
-        p.drawPixmap(QRect(int(card.center().x()) - 24, int(card.top()) + 40, 48, 48),
-                     ui::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::accent(), 48));
+        const QPointF symbolCentre(card.center().x(), card.top() + 64);
+        p.save();
+        p.translate(symbolCentre);
+        p.scale(symbolScale_, symbolScale_);
+        p.drawPixmap(QRectF(-24, -24, 48, 48),
+                     ui::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::accent(), 48),
+                     QRectF());
+        p.restore();
         QFont title = DS::fontTitle();
         p.setFont(title);
         p.setPen(DS::textPrimary());
@@ -416,6 +457,60 @@ protected:
         p.drawText(QRectF(card.left(), card.top() + 140, card.width(), 22), Qt::AlignCenter,
                    QStringLiteral("MP4 · MOV · MKV · WebM · MP3 · M4A · WAV"));
     }
+
+private:
+    double symbolScale_ = 0.98;
+    double dashPhase_ = 0.0;
+};
+
+// The Import button: while a download runs, a turning indicator stands before
+// its "Importing…".
+class ImportButton : public QPushButton {
+public:
+    explicit ImportButton(const QString& text, QWidget* parent)
+        : QPushButton(text, parent),
+          indicator_(new ui::TurningIndicator(ui::TurningIndicator::Size::mini, this)) {
+        indicator_->hide();
+    }
+    ui::TurningIndicator* indicator() const { return indicator_; }
+    void setBusy(bool busy, const QString& text) {
+        if (busy) {
+            // An empty icon keeps the indicator's room before the text.
+            const int side = indicator_->width();
+            QPixmap room(side, side);
+            room.fill(Qt::transparent);
+            setIcon(QIcon(room));
+            setIconSize(QSize(side, side));
+        } else {
+            setIcon(QIcon());
+        }
+        setText(text);
+        indicator_->setVisible(busy);
+        indicator_->setRunning(busy);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        place();
+    }
+
+private:
+    // Where the style draws the icon: the label (icon, 4 points, text) is
+    // centred in the contents.
+    void place() {
+        if (indicator_->isHidden()) return;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        const int side = indicator_->width();
+        const int label = side + 4 + fontMetrics().horizontalAdvance(text());
+        indicator_->move(contents.x() + (contents.width() - label) / 2,
+                         contents.y() + (contents.height() - side) / 2);
+    }
+
+    ui::TurningIndicator* indicator_;
 };
 }  // namespace
 
@@ -480,8 +575,8 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     auto* header = new QVBoxLayout(headerGroup_);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(DS::Spacing::m);
-    header->addWidget(new ui::BrandLogoMark(138, std::nullopt, true, 1.0, columnHost), 0,
-                      Qt::AlignHCenter);
+    logo_ = new ui::BrandLogoMark(138, std::nullopt, true, 1.0, columnHost);
+    header->addWidget(logo_, 0, Qt::AlignHCenter);
     auto* title = ui::makeLabel(QStringLiteral("Vantorel.ai"), DS::fontLargeTitle(),
                                 DS::textPrimary, columnHost);
     title->setAlignment(Qt::AlignCenter);
@@ -607,6 +702,7 @@ QWidget* ImportView::buildIntakeRow() {
     fileRow->addWidget(browse);
     fileColumn->addLayout(fileRow);
     fileCard_ = new SelectedFileCard(viewModel_, row);
+    fileCard_->hide();
     fileColumn->addWidget(fileCard_);
     fileColumn->addStretch(1);
     layout->addLayout(fileColumn, 5);
@@ -651,7 +747,7 @@ QWidget* ImportView::buildIntakeRow() {
     urlField_->setPlaceholderText(tr("Paste any video URL…"));
     urlField_->setClearButtonEnabled(true);
     urlRow->addWidget(urlField_, 1);
-    urlButton_ = new QPushButton(tr("Import"), urlCard);
+    urlButton_ = new ImportButton(tr("Import"), urlCard);
     urlButton_->setCursor(Qt::PointingHandCursor);
     urlRow->addWidget(urlButton_);
     urlColumn->addWidget(urlCard);
@@ -660,11 +756,20 @@ QWidget* ImportView::buildIntakeRow() {
     // Starts under the field's text, past the symbol.
     urlSites_->setContentsMargins(22, 0, 0, 0);
     urlColumn->addWidget(urlSites_);
-    urlProgress_ = ui::makeLabel(QString(), DS::fontMono(), DS::textSecondary, row);
-    urlProgress_->setContentsMargins(2, 0, 0, 0);
-    urlColumn->addWidget(urlProgress_);
+    urlProgressRow_ = new QWidget(row);
+    auto* progressRow = new QHBoxLayout(urlProgressRow_);
+    progressRow->setContentsMargins(2, 0, 0, 0);
+    progressRow->setSpacing(5);
+    urlProgressIndicator_ =
+        new ui::TurningIndicator(ui::TurningIndicator::Size::mini, urlProgressRow_);
+    progressRow->addWidget(urlProgressIndicator_);
+    urlProgress_ = ui::makeLabel(QString(), DS::fontMono(), DS::textSecondary, urlProgressRow_);
+    progressRow->addWidget(urlProgress_, 1);
+    urlProgressRow_->hide();
+    urlColumn->addWidget(urlProgressRow_);
     QPushButton* dismiss = nullptr;
     urlErrorRow_ = new WarningRow(&urlError_, &dismiss, row, 8);
+    urlErrorRow_->hide();
     urlColumn->addWidget(urlErrorRow_);
     urlColumn->addStretch(1);
     layout->addLayout(urlColumn, 4);
@@ -759,8 +864,12 @@ void ImportView::setOpenProjects(int existingProjectCount, std::function<void()>
 
 void ImportView::refresh() {
     const auto& metadata = viewModel_.videoMetadata();
-    fileCard_->setVisible(metadata.has_value());
+    // The intake row's changes move in 0.2 s: the file card and the URL's
+    // error row come in from the top with a fade, the progress line fades.
+    const ui::Transition rowIn =
+        ui::Transition::moveFromTop().withCurve(ui::MotionCurve::easeInOutFor(kIntakeRowSeconds));
     if (metadata) fileCard_->setMetadata(*metadata);
+    ui::setVisibleAnimated(fileCard_, metadata.has_value(), rowIn);
     // The chosen file's card pushes Start Analysis down: once the new layout
     // is in place, the body scrolls it back into view.
     if (metadata.has_value() && !showedFile_ && scroll_) {
@@ -770,10 +879,15 @@ void ImportView::refresh() {
         });
     }
     showedFile_ = metadata.has_value();
-    urlProgress_->setText(viewModel_.urlProgress());
-    urlProgress_->setVisible(viewModel_.isDownloadingURL() && !viewModel_.urlProgress().isEmpty());
-    urlError_->setText(viewModel_.urlError());
-    urlErrorRow_->setVisible(!viewModel_.urlError().isEmpty());
+    const bool downloading = viewModel_.isDownloadingURL();
+    if (!viewModel_.urlProgress().isEmpty()) urlProgress_->setText(viewModel_.urlProgress());
+    const bool showProgress = downloading && !viewModel_.urlProgress().isEmpty();
+    urlProgressIndicator_->setRunning(showProgress);
+    ui::setVisibleAnimated(urlProgressRow_, showProgress,
+                           ui::Transition::fade().withCurve(
+                               ui::MotionCurve::easeInOutFor(kIntakeRowSeconds)));
+    if (!viewModel_.urlError().isEmpty()) urlError_->setText(viewModel_.urlError());
+    ui::setVisibleAnimated(urlErrorRow_, !viewModel_.urlError().isEmpty(), rowIn);
     errorBanner_->setVisible(viewModel_.errorMessage().has_value());
     errorText_->setText(viewModel_.errorMessage().value_or(QString()));
     {
@@ -787,7 +901,8 @@ void ImportView::refresh() {
     urlButton_->setProperty("dsStyle", urlField_->text().isEmpty() ? "" : "prominent");
     urlButton_->style()->unpolish(urlButton_);
     urlButton_->style()->polish(urlButton_);
-    urlButton_->setText(viewModel_.isDownloadingURL() ? tr("Importing…") : tr("Import"));
+    static_cast<ImportButton*>(urlButton_)
+        ->setBusy(downloading, downloading ? tr("Importing…") : tr("Import"));
     urlCard_->setState(!viewModel_.urlError().isEmpty() ? UrlFieldCard::State::error
                        : !urlField_->text().isEmpty()   ? UrlFieldCard::State::hasText
                                                         : UrlFieldCard::State::plain);
@@ -795,6 +910,14 @@ void ImportView::refresh() {
 
 QColor ImportView::urlFieldBorderColor() const {
     return urlCard_->borderColor();
+}
+
+ui::TurningIndicator* ImportView::urlImportIndicator() const {
+    return static_cast<ImportButton*>(urlButton_)->indicator();
+}
+
+QWidget* ImportView::selectedFileCard() const {
+    return fileCard_;
 }
 
 QWidget* ImportView::uploadArea() const {
@@ -874,11 +997,24 @@ void ImportView::setDragOver(bool over) {
     if (isDragOver_ == over) return;
     isDragOver_ = over;
     upload_->setDragOver(over);
+    // The new tag line fades in over 0.15 s.
     tagLine_->setText(over ? tr("Drop your media now")
                            : tr("Turn long videos into short clips people finish watching"));
+    if (ui::MotionEffect* effect = ui::motionEffect(tagLine_)) {
+        effect->setOpacity(0);
+        ui::animateValue(tagLine_, "swap", 0.0, 1.0, ui::MotionCurve::easeInOutFor(0.15),
+                         [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+    }
+    // The logo grows a little while something is over the screen.
+    if (ui::MotionEffect* effect = ui::motionEffect(logo_)) {
+        ui::animateValue(logo_, "dragScale", effect->scale(), over ? 1.02 : 1.0,
+                         ui::MotionCurve::spring(0.35, 0.7),
+                         [effect](const QVariant& v) { effect->setScale(v.toDouble()); });
+    }
     dropOverlay_->setGeometry(rect());
-    dropOverlay_->setVisible(over);
     dropOverlay_->raise();
+    ui::setVisibleAnimated(dropOverlay_, over,
+                           ui::Transition::fade().withCurve(ui::MotionCurve::spring(0.22, 0.8)));
 }
 
 void ImportView::paintEvent(QPaintEvent*) {
