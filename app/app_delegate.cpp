@@ -47,15 +47,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_) {
             switch (event->type()) {
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::Show:
-            case QEvent::WindowActivate:
-            case QEvent::UpdateRequest:
-                refitOnceFramed();
-                break;
-            default:
-                break;
+                case QEvent::Move:
+                case QEvent::Resize:
+                case QEvent::Show:
+                case QEvent::WindowActivate:
+                case QEvent::UpdateRequest:
+                    refitOnceFramed();
+                    break;
+                default:
+                    break;
             }
         }
         return QObject::eventFilter(watched, event);
@@ -67,7 +67,8 @@ private:
         if (!handle || handle->frameMargins().isNull()) return;
         window_->removeEventFilter(this);
         // Later, not inside the window's own event.
-        QTimer::singleShot(0, window_, [window = window_, area = area_] { fitFrame(window, area); });
+        QTimer::singleShot(0, window_,
+                           [window = window_, area = area_] { fitFrame(window, area); });
         deleteLater();
     }
 

@@ -117,8 +117,8 @@ TEST(AppDelegate, SizesTheFirstQualifyingWindowOnce) {
     const QRect area = main.screen()->availableGeometry();
     const bool framed = QGuiApplication::platformName() == QLatin1String("xcb");
     if (framed) {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return main.windowHandle()->frameMargins().top() > 0; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return main.windowHandle()->frameMargins().top() > 0; }, 5000));
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry() == area; }, 5000))
         << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "

@@ -189,9 +189,7 @@ void ContentView::sync() {
 void ContentView::syncBase() {
     QWidget* before = base_->currentWidget();
     // What the screen showed, to fade out over the screen that comes.
-    const auto snapshot = [&] {
-        return before && isVisible() ? before->grab() : QPixmap();
-    };
+    const auto snapshot = [&] { return before && isVisible() ? before->grab() : QPixmap(); };
     const bool wantGrid = model_->showsClipGrid();
     if (!wantGrid) {
         if (before != importScreen_) crossFadeBase(snapshot(), importScreen_);

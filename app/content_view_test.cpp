@@ -310,7 +310,9 @@ TEST(ContentView, TheImportScreenAndTheGridCrossFade) {
         view.resize(1100, 820);
         view.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 1; }));
-        auto going = [&] { return view.findChild<QLabel*>(QStringLiteral("vantorel.main.baseGoing")); };
+        auto going = [&] {
+            return view.findChild<QLabel*>(QStringLiteral("vantorel.main.baseGoing"));
+        };
         auto opacity = [](QWidget* w) {
             auto* effect = qobject_cast<MotionEffect*>(w->graphicsEffect());
             return effect ? effect->opacity() : 1.0;

@@ -18,8 +18,8 @@
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -133,11 +133,14 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
 QPixmap importSymbol(const QString& name, const QColor& color, int size) {
     static const QHash<QString, QString> bodies = {
         {QStringLiteral("clock"),
-         QStringLiteral(R"(<circle cx="12" cy="12" r="9" stroke="C"/><path d="M12 7v5.2l3.4 2.1" stroke="C"/>)")},
+         QStringLiteral(
+             R"(<circle cx="12" cy="12" r="9" stroke="C"/><path d="M12 7v5.2l3.4 2.1" stroke="C"/>)")},
         {QStringLiteral("rectangle.on.rectangle"),
-         QStringLiteral(R"(<rect x="3" y="8.5" width="13.5" height="11" rx="2.2" stroke="C"/><path d="M7.5 5h11a2.5 2.5 0 0 1 2.5 2.5V15" stroke="C"/>)")},
+         QStringLiteral(
+             R"(<rect x="3" y="8.5" width="13.5" height="11" rx="2.2" stroke="C"/><path d="M7.5 5h11a2.5 2.5 0 0 1 2.5 2.5V15" stroke="C"/>)")},
         {QStringLiteral("doc"),
-         QStringLiteral(R"(<path d="M6.5 3h7.2L19 8.3V19a2 2 0 0 1-2 2H6.5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2z" stroke="C"/><path d="M13.5 3v5.5H19" stroke="C"/>)")},
+         QStringLiteral(
+             R"(<path d="M6.5 3h7.2L19 8.3V19a2 2 0 0 1-2 2H6.5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2z" stroke="C"/><path d="M13.5 3v5.5H19" stroke="C"/>)")},
     };
     const auto body = bodies.constFind(name);
     if (body != bodies.constEnd()) return ui::Icons::fromBody(*body, color, size);
@@ -205,15 +208,15 @@ public:
     }
     QColor borderColor() const {
         switch (state_) {
-        case State::error: {
-            QColor c = DS::danger();
-            c.setAlphaF(0.5);
-            return c;
-        }
-        case State::hasText:
-            return QColor::fromRgbF(0.0F, 0.75F, 1.0F, 0.45F);
-        case State::plain:
-            break;
+            case State::error: {
+                QColor c = DS::danger();
+                c.setAlphaF(0.5);
+                return c;
+            }
+            case State::hasText:
+                return QColor::fromRgbF(0.0F, 0.75F, 1.0F, 0.45F);
+            case State::plain:
+                break;
         }
         return DS::separator();
     }
@@ -222,7 +225,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const auto path = roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DS::Radius::card);
+        const auto path =
+            roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DS::Radius::card);
         p.fillPath(path, DS::controlBackground());
         p.setPen(QPen(borderColor(), 1.0));
         p.drawPath(path);
@@ -503,7 +507,8 @@ private:
         if (indicator_->isHidden()) return;
         QStyleOptionButton option;
         initStyleOption(&option);
-        const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        const QRect contents =
+            style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
         const int side = indicator_->width();
         const int label = side + 4 + fontMetrics().horizontalAdvance(text());
         indicator_->move(contents.x() + (contents.width() - label) / 2,
@@ -883,9 +888,9 @@ void ImportView::refresh() {
     if (!viewModel_.urlProgress().isEmpty()) urlProgress_->setText(viewModel_.urlProgress());
     const bool showProgress = downloading && !viewModel_.urlProgress().isEmpty();
     urlProgressIndicator_->setRunning(showProgress);
-    ui::setVisibleAnimated(urlProgressRow_, showProgress,
-                           ui::Transition::fade().withCurve(
-                               ui::MotionCurve::easeInOutFor(kIntakeRowSeconds)));
+    ui::setVisibleAnimated(
+        urlProgressRow_, showProgress,
+        ui::Transition::fade().withCurve(ui::MotionCurve::easeInOutFor(kIntakeRowSeconds)));
     if (!viewModel_.urlError().isEmpty()) urlError_->setText(viewModel_.urlError());
     ui::setVisibleAnimated(urlErrorRow_, !viewModel_.urlError().isEmpty(), rowIn);
     errorBanner_->setVisible(viewModel_.errorMessage().has_value());

@@ -378,8 +378,8 @@ QList<QPair<QString, QString>> fileChips(const ImportView& view) {
 // picture size of a video or the codec of a sound, then the file size.
 TEST(ImportViewTest, TheFileCardShowsEachChipWithItsSymbol) {
     QTemporaryDir dir;
-    const QString video = vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")),
-                                                       {.seconds = 2.0});
+    const QString video =
+        vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")), {.seconds = 2.0});
     const QString sound =
         vantorel::testing::makeToneWav(dir.filePath(QStringLiteral("interview.wav")), 2.0);
     ImportView view;
@@ -390,9 +390,8 @@ TEST(ImportViewTest, TheFileCardShowsEachChipWithItsSymbol) {
         QString path;
         QStringList symbols;
     };
-    for (const Case& c :
-         {Case{video, {"clock", "rectangle.on.rectangle", "doc"}},
-          Case{sound, {"clock", "waveform", "doc"}}}) {
+    for (const Case& c : {Case{video, {"clock", "rectangle.on.rectangle", "doc"}},
+                          Case{sound, {"clock", "waveform", "doc"}}}) {
         view.viewModel().importFile(c.path);
         ASSERT_TRUE(imported.wait(30000));
         // The card comes in from the top with a fade.
@@ -405,7 +404,8 @@ TEST(ImportViewTest, TheFileCardShowsEachChipWithItsSymbol) {
         QStringList symbols;
         for (const auto& chip : chips) symbols << chip.first;
         EXPECT_EQ(symbols, c.symbols);
-        EXPECT_EQ(chips[0].second, vantorel::importer::ImportViewModel::formattedDuration(m.duration));
+        EXPECT_EQ(chips[0].second,
+                  vantorel::importer::ImportViewModel::formattedDuration(m.duration));
         EXPECT_EQ(chips[1].second, m.isAudioOnly ? m.codec : m.resolution);
         EXPECT_EQ(chips[2].second, m.fileSize);
     }

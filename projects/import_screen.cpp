@@ -12,7 +12,6 @@
 
 #include <QEvent>
 
-
 namespace vantorel::projects {
 
 namespace {

@@ -178,8 +178,10 @@ QRectF LogoPreviewCanvas::logoRect() const {
     const QRectF frame = frameRect();
     const double w = frame.width() * model_.logoScale() * 0.4;
     const double h = w * image.height() / std::max(1, image.width());
-    const QPointF at = shownCentre_.value_or(QPointF(model_.logoXFraction(), model_.logoYFraction()));
-    const QPointF centre(frame.left() + frame.width() * at.x(), frame.top() + frame.height() * at.y());
+    const QPointF at =
+        shownCentre_.value_or(QPointF(model_.logoXFraction(), model_.logoYFraction()));
+    const QPointF centre(frame.left() + frame.width() * at.x(),
+                         frame.top() + frame.height() * at.y());
     return {centre.x() - w / 2.0, centre.y() - h / 2.0, w, h};
 }
 
