@@ -25,6 +25,59 @@
 
 namespace vantorel::app {
 
+namespace {
+
+// The window's frame, the window manager's title bar and borders included,
+// laid on `area`: the window's own area is `area` less the frame's margins.
+void fitFrame(QWidget* window, const QRect& area) {
+    const QMargins frame =
+        window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    window->setGeometry(area.marginsRemoved(frame));
+}
+
+// A window sized before the window manager framed it knows no margins yet:
+// once they are known (the manager has framed it), it is fitted again, once.
+class FrameRefit : public QObject {
+public:
+    FrameRefit(QWidget* window, const QRect& area) : QObject(window), window_(window), area_(area) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_) {
+            switch (event->type()) {
+                case QEvent::Move:
+                case QEvent::Resize:
+                case QEvent::Show:
+                case QEvent::WindowActivate:
+                case QEvent::UpdateRequest:
+                    refitOnceFramed();
+                    break;
+                default:
+                    break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void refitOnceFramed() {
+        QWindow* handle = window_->windowHandle();
+        if (!handle || handle->frameMargins().isNull()) return;
+        window_->removeEventFilter(this);
+        // Later, not inside the window's own event.
+        QTimer::singleShot(0, window_,
+                           [window = window_, area = area_] { fitFrame(window, area); });
+        deleteLater();
+    }
+
+    QWidget* window_;
+    QRect area_;
+};
+
+}  // namespace
+
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
     router_ = new UrlRouter(this);
     network_ = new QNetworkAccessManager(this);
@@ -123,7 +176,10 @@ bool AppDelegate::expandMainWindowToScreen(QWidget* window) {
     didExpand_ = true;
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return true;
-    window->setGeometry(screen->availableGeometry());
+    const QRect area = screen->availableGeometry();
+    fitFrame(window, area);
+    if (!window->windowHandle() || window->windowHandle()->frameMargins().isNull())
+        new FrameRefit(window, area);
     return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QWindow>
 
 using namespace vantorel::app;
 using namespace vantorel::ui;
@@ -109,7 +112,21 @@ TEST(AppDelegate, SizesTheFirstQualifyingWindowOnce) {
     main.resize(300, 200);
     main.show();
     EXPECT_TRUE(delegate.expandMainWindowToScreen(&main));
-    EXPECT_EQ(main.geometry().size(), main.screen()->availableGeometry().size());
+    // The frame, title bar included, fills the screen's work area; on a real
+    // desktop the window manager adds that frame once the window is up.
+    const QRect area = main.screen()->availableGeometry();
+    const bool framed = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (framed) {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return main.windowHandle()->frameMargins().top() > 0; }, 5000));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry() == area; }, 5000))
+        << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
+        << main.frameGeometry().width() << "x" << main.frameGeometry().height() << " in "
+        << area.width() << "x" << area.height();
+    if (framed) {
+        EXPECT_LT(main.geometry().height(), area.height());  // the title bar is inside
+    }
     QMainWindow later;
     EXPECT_FALSE(delegate.expandMainWindowToScreen(&later));  // once per run
 }

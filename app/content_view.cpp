@@ -22,10 +22,12 @@
 #include "transcription/project_transcription_preferences.h"
 #include "ui/app_error_handler.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -39,7 +41,7 @@ namespace vantorel::app {
 namespace {
 constexpr int kBannerTop = 12;
 constexpr int kBannerSide = 16;
-constexpr int kBannerMaxWidth = 720;
+constexpr double kBaseFadeSeconds = 0.2;
 }  // namespace
 
 ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidget(parent) {
@@ -130,21 +132,19 @@ void ContentView::resizeEvent(QResizeEvent* event) {
 }
 
 void ContentView::layoutOverlays() {
-    const int width = std::min(kBannerMaxWidth, this->width() - 2 * kBannerSide);
+    // The banner lies over the screens across the window's width, less a
+    // margin each side; the screens keep the whole window under it.
+    const int width = std::max(0, this->width() - 2 * kBannerSide);
     banner_->setFixedWidth(width);
     const int height = banner_->layout()->hasHeightForWidth()
                            ? banner_->layout()->heightForWidth(width)
                            : banner_->sizeHint().height();
     if (height > 0) banner_->setFixedHeight(height);
-    banner_->move((this->width() - width) / 2, kBannerTop);
-    // While the banner shows, the screens start below it: it never covers a
-    // toolbar or a field the user needs.
-    const QRect screens =
-        bannerShown_ ? rect().adjusted(0, kBannerTop + banner_->height(), 0, 0) : rect();
-    base_->setGeometry(screens);
+    banner_->move(kBannerSide, kBannerTop);
+    base_->setGeometry(rect());
     if (splash_) splash_->setGeometry(rect());
-    if (processing_) processing_->setGeometry(screens);
-    if (success_) success_->setGeometry(screens);
+    if (processing_) processing_->setGeometry(rect());
+    if (success_) success_->setGeometry(rect());
     // Drawing order: base, splash, processing, success, banner.
     if (splash_) splash_->raise();
     if (processing_) processing_->raise();
@@ -187,8 +187,12 @@ void ContentView::sync() {
 }
 
 void ContentView::syncBase() {
+    QWidget* before = base_->currentWidget();
+    // What the screen showed, to fade out over the screen that comes.
+    const auto snapshot = [&] { return before && isVisible() ? before->grab() : QPixmap(); };
     const bool wantGrid = model_->showsClipGrid();
     if (!wantGrid) {
+        if (before != importScreen_) crossFadeBase(snapshot(), importScreen_);
         base_->setCurrentWidget(importScreen_);
         if (grid_) grid_->deleteLater();
         gridProjectId_ = {};
@@ -196,13 +200,46 @@ void ContentView::syncBase() {
     }
     const core::Project& project = *model_->selectedProject();
     if (!grid_ || gridProjectId_ != project.id) {
+        const QPixmap shown = snapshot();
         // Each project gets a fresh grid with fresh state.
         if (grid_) grid_->deleteLater();
         grid_ = makeClipGrid(project);
         gridProjectId_ = project.id;
         base_->addWidget(grid_);
+        crossFadeBase(shown, grid_);
+    } else if (before != grid_) {
+        crossFadeBase(snapshot(), grid_);
     }
     base_->setCurrentWidget(grid_);
+}
+
+void ContentView::crossFadeBase(const QPixmap& before, QWidget* coming) {
+    if (before.isNull() || !coming) return;
+    const ui::MotionCurve curve = ui::MotionCurve::easeInOutFor(kBaseFadeSeconds);
+    // The screen that goes, as it was drawn, fades out above the one that
+    // comes, which fades in.
+    auto* going = new QLabel(this);
+    going->setObjectName(QStringLiteral("vantorel.main.baseGoing"));
+    going->setAttribute(Qt::WA_TransparentForMouseEvents);
+    going->setPixmap(before);
+    going->setGeometry(base_->geometry());
+    going->show();
+    going->raise();
+    if (ui::MotionEffect* effect = ui::motionEffect(going)) {
+        ui::animateValue(
+            going, "baseFade", 1.0, 0.0, curve,
+            [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); },
+            [going] { going->deleteLater(); });
+    } else {
+        going->deleteLater();
+    }
+    if (ui::MotionEffect* effect = ui::motionEffect(coming)) {
+        const double from = ui::isMoving(coming, "baseFade") ? effect->opacity() : 0.0;
+        effect->setOpacity(from);
+        ui::animateValue(coming, "baseFade", from, 1.0, curve,
+                         [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+    }
+    layoutOverlays();  // the overlays stay above it
 }
 
 void ContentView::syncOverlays() {

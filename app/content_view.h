@@ -57,6 +57,9 @@ protected:
 private:
     void sync();
     void syncBase();
+    // Fades the screen that went (as drawn before it went) out over `coming`,
+    // which fades in.
+    void crossFadeBase(const QPixmap& before, QWidget* coming);
     void syncOverlays();
     void syncBanner();
     void syncErrorAlert();

@@ -6,6 +6,8 @@
 #include "core/database_service.h"
 #include "editor/views/clip_editor_window.h"
 #include "import/import_view.h"
+#include "projects/import_screen.h"
+#include "projects/processing_view.h"
 #include "projects/project_list_view_model.h"
 #include "projects/projects_hub_view.h"
 #include "testing/event_loop.h"
@@ -13,6 +15,7 @@
 #include "testing/widget_lookup.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
+#include "ui/motion.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +70,18 @@ TEST(ContentView, BannerFollowsTheHandler) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.banner()->isVisible() && bannerSettled(view); }));
     EXPECT_EQ(view.banner()->message(), AppErrorHandler::notEnabledMessage());
     EXPECT_TRUE(view.banner()->actionButton()->isVisible());
-    // The screens start below the banner instead of under it.
-    const QRect bannerRect = view.banner()->geometry();
+    // The banner lies over the screens, across the window less 16 each side
+    // and 12 from the top; the screens keep the whole window under it.
+    EXPECT_EQ(view.banner()->geometry().left(), 16);
+    EXPECT_EQ(view.banner()->geometry().top(), 12);
+    EXPECT_EQ(view.banner()->width(), view.width() - 32);
     for (QWidget* child : view.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child != view.banner() && child->isVisible()) {
-            EXPECT_GE(child->geometry().top(), bannerRect.bottom())
-                << child->metaObject()->className();
+            EXPECT_EQ(child->geometry(), view.rect()) << child->metaObject()->className();
         }
+    QWidget* top = view.childAt(view.banner()->geometry().center());
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top == view.banner() || view.banner()->isAncestorOf(top));
     view.grab().save(QDir::temp().filePath(QStringLiteral("vantorel-root-banner.png")));
 
     QSignalSpy open(&errors, &AppErrorHandler::openLanguageModelSettingsRequested);
@@ -146,6 +154,39 @@ TEST(ContentView, CaptionsOnlySuccessAndNeedsProjectAlert) {
     view.model().dismissCaptionsOnlySuccess();
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return !view.model().captionsOnlyExportPath().has_value(); }));
+}
+
+// A web address handed over by the desktop or a second launch reaches the
+// import screen, which refuses it in its banner (it downloads only from the
+// URL field); its query never shows.
+TEST(ContentView, AnOpenedWebAddressIsRefusedOnTheImportScreen) {
+    while (AppState::shared().takeQueuedImportFile()) {
+    }
+    ContentView view(kNoSplash);
+    view.model().setProjectLoader([] { return QList<vantorel::core::Project>{}; });
+    view.resize(1100, 820);
+    view.show();
+    auto* importView = view.importScreen()->importView();
+    UrlRouter router;
+    for (const char* address :
+         {"https://example.com/talk.mp4?sig=secret", "https://www.youtube.com/watch?v=abc"}) {
+        importView->viewModel().setErrorMessage(std::nullopt);
+        router.handleOpenedURLs({QUrl(QString::fromLatin1(address))});
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return importView->viewModel().errorMessage().has_value() &&
+                   importView->errorBannerLabel()->isVisible();
+        })) << address;
+        const QString shown = importView->errorBannerLabel()->text();
+        EXPECT_FALSE(shown.contains(QStringLiteral("secret"))) << shown.toStdString();
+        EXPECT_FALSE(importView->viewModel().videoMetadata().has_value());
+        EXPECT_EQ(AppState::shared().queuedImportFileCount(), 0);
+        if (QString::fromLatin1(address).contains(QStringLiteral("talk.mp4"))) {
+            EXPECT_EQ(shown, vantorel::importer::ImportViewModel::notAFileMessage(
+                                 QUrl(QStringLiteral("https://example.com/talk.mp4"))));
+        } else {
+            EXPECT_EQ(shown, vantorel::importer::ImportViewModel::unsupportedFormatMessage());
+        }
+    }
 }
 
 TEST(ContentView, SplashCoversTheImportScreenUntilItEnds) {
@@ -311,6 +352,48 @@ TEST(ContentView, AProjectRenamedInTheHubKeepsItsSelectionAndActions) {
         for (QPushButton* button : {hub->openButton(), hub->deleteButton(), hub->revealButton()})
             EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
         hub->window()->close();
+    }
+    store.close();
+}
+
+// The import screen and a project's grid cross-fade: the screen that goes
+// fades out over the one that comes; a change on the way ends on the last.
+TEST(ContentView, TheImportScreenAndTheGridCrossFade) {
+    using namespace vantorel;
+    QTemporaryDir dir;
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    core::Project project =
+        core::Project::create(QStringLiteral("talk"), dir.filePath(QStringLiteral("talk.mp4")), 10);
+    store.saveProject(project);
+    {
+        ContentView view(kNoSplash);
+        view.resize(1100, 820);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 1; }));
+        auto going = [&] {
+            return view.findChild<QLabel*>(QStringLiteral("vantorel.main.baseGoing"));
+        };
+        auto opacity = [](QWidget* w) {
+            auto* effect = qobject_cast<MotionEffect*>(w->graphicsEffect());
+            return effect ? effect->opacity() : 1.0;
+        };
+        view.model().openProject(project);
+        QWidget* grid = view.baseWidget();
+        ASSERT_NE(grid, view.importScreen());
+        ASSERT_NE(going(), nullptr);
+        EXPECT_TRUE(isMoving(grid, "baseFade"));
+        EXPECT_LT(opacity(grid), 0.5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opacity(grid) >= 0.5; }));
+        view.grab().save(QDir::temp().filePath(QStringLiteral("vantorel-root-crossfade.png")));
+        // Back to the import screen on the way: it ends there, whole.
+        view.model().startNewProject();
+        EXPECT_EQ(view.baseWidget(), view.importScreen());
+        finishMotions(&view);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return going() == nullptr; }));
+        EXPECT_EQ(view.baseWidget(), view.importScreen());
+        EXPECT_DOUBLE_EQ(opacity(view.importScreen()), 1.0);
+        EXPECT_FALSE(isMoving(view.importScreen(), "baseFade"));
     }
     store.close();
 }

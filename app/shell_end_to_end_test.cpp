@@ -22,6 +22,7 @@
 #include "testing/widget_lookup.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
+#include "ui/motion.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -265,8 +267,14 @@ TEST_F(ShellEndToEnd, BrokenFileAndCancelledRunLeaveTheImportScreen) {
     ASSERT_NE(processing, nullptr);
     const QUuid projectId = processing->viewModel()->project().id;
     EXPECT_TRUE(core::DatabaseService::shared().fetchProject(projectId).has_value());
+    const QPointer<projects::ProcessingView> leaving(processing);
     QTest::mouseClick(processing->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->processingView(); }, kRunMs));
+    // The overlay fades out over the import screen, taking no input, then goes.
+    ASSERT_FALSE(leaving.isNull());
+    EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(ui::isShownAnimated(leaving));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leaving.isNull(); }, 5000));
     EXPECT_FALSE(errors.isShowingError());
     EXPECT_FALSE(core::DatabaseService::shared().fetchProject(projectId).has_value());
     EXPECT_TRUE(screen_->importView()->viewModel().videoMetadata().has_value());  // file kept

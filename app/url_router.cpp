@@ -5,8 +5,11 @@
 #include "core/notification_center.h"
 #include "platform/desktop.h"
 #include "platform/notifier.h"
+#include "ui/app_error.h"
+#include "ui/app_error_handler.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace vantorel::app {
@@ -18,11 +21,32 @@ QString UrlRouter::redactedForLog(const QUrl& url) {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
 
+QString UrlRouter::notOpenedText(const QList<QUrl>& items) {
+    constexpr int kNamed = 5;  // what an alert shows whole on a small screen
+    QStringList names;
+    for (const QUrl& item : items.mid(0, kNamed))
+        names << (item.isLocalFile() ? QFileInfo(item.toLocalFile()).fileName()
+                                     : redactedForLog(item));
+    QString list = names.join(QStringLiteral(", "));
+    if (items.size() > kNamed) list += QStringLiteral(" and %1 more").arg(items.size() - kNamed);
+    const QString count = items.size() == 1
+                              ? QStringLiteral("1 item was not opened")
+                              : QStringLiteral("%1 items were not opened").arg(items.size());
+    return QStringLiteral("%1: %2 (Vantorel imports one file at a time).").arg(count, list);
+}
+
 void UrlRouter::handleOpenedURLs(const QList<QUrl>& urls) {
+    QList<QUrl> notOpened;
+    bool taken = false;
     for (const QUrl& url : urls) {
         if (url.scheme() != QLatin1String("vantorel")) {
+            if (taken) {
+                notOpened << url;
+                continue;
+            }
             // The import screen judges the item: a video or a sound file it
             // takes, anything else it refuses in its own words.
+            taken = true;
             core::NotificationCenter::shared().post(core::Notice::videoFileOpened,
                                                     {{QStringLiteral("url"), url}});
             continue;
@@ -37,6 +61,10 @@ void UrlRouter::handleOpenedURLs(const QList<QUrl>& urls) {
         }
         qCInfo(lcApp).noquote() << "[Vantorel] Unhandled vantorel URL:" << redactedForLog(url);
     }
+    if (notOpened.isEmpty()) return;
+    const QString text = notOpenedText(notOpened);
+    qCInfo(lcApp).noquote() << "[Vantorel]" << text;
+    ui::AppErrorHandler::shared().showError(ui::AppError::generic(text));
 }
 
 void UrlRouter::handleNotificationResponse(const QString& actionIdentifier,

@@ -24,12 +24,17 @@ public:
     void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
 
     // Each URL goes through the first matching rule: anything that is not a
-    // "vantorel" URL (a file, a web address) is posted as "videoFileOpened"
-    // for the root view, whose import screen judges it;
+    // "vantorel" URL (a file, a web address) is an item to import: the first
+    // of the list is posted as "videoFileOpened" for the root view, whose
+    // import screen judges it, and the others are named in one alert, since
+    // the import screen takes one source at a time;
     // "vantorel://oauth/instagram" goes to the social sign-in;
     // "vantorel://oauth/youtube" is logged; other vantorel URLs are logged
     // without their query or fragment.
     void handleOpenedURLs(const QList<QUrl>& urls);
+    // The alert's sentence naming the items not opened (a file by its name,
+    // an address without its query); the first few are named, then how many more.
+    static QString notOpenedText(const QList<QUrl>& items);
 
     // "OPEN_AND_POST" with a clip UUID posts "scheduledPostTriggered"; a
     // "videoURL" is opened when it is https or a local file.

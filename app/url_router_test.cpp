@@ -44,35 +44,54 @@ TEST(UrlRouter, RoutingTable) {
     QSignalSpy instagram(&router, &UrlRouter::instagramRedirectReceived);
     auto& errors = vantorel::ui::AppErrorHandler::shared();
     if (errors.isShowingError()) errors.acknowledgeError();
-    // Everything but the application's own links goes, in order, to the root
-    // view, whose import screen judges each item itself.
-    const QList<QUrl> items = {
+    // The first item that is not one of the application's own links goes to
+    // the root view, whose import screen judges it; the others are named.
+    router.handleOpenedURLs({
+        QUrl("vantorel://oauth/instagram?code=abc&state=xyz"),
         a,
         b,
-        sound,    // taken for captions only
-        text,     // not a video
-        missing,  // not there
-        QUrl("https://example.com/video.mp4"),
+        QUrl("vantorel://oauth/instagram/extra?code=abc"),  // extra component: unhandled
+        sound,
+        QUrl("vantorel://oauth/youtube"),
+        text,
+        QUrl("vantorel://oauth"),
+        missing,
+        QUrl("https://example.com/video.mp4?token=secret"),
+        QUrl("vantorel://other/instagram"),
         QUrl("smb://server/share/video.mp4"),
-    };
-    router.handleOpenedURLs(
-        items +
-        QList<QUrl>{
-            QUrl("vantorel://oauth/instagram?code=abc&state=xyz"),
-            QUrl("vantorel://oauth/instagram/extra?code=abc"),  // extra component: unhandled
-            QUrl("vantorel://oauth/youtube"),
-            QUrl("vantorel://oauth"),
-            QUrl("vantorel://other/instagram"),
-        });
+    });
     QList<QUrl> files;
     for (const QVariantMap& info : postsNamed(posted, vantorel::core::Notice::videoFileOpened))
         files << info.value("url").toUrl();
-    EXPECT_EQ(files, items);
+    EXPECT_EQ(files, QList<QUrl>{a});
     ASSERT_EQ(instagram.count(), 1);
     EXPECT_EQ(instagram.at(0).at(0).toUrl().query(), "code=abc&state=xyz");
-    // The router itself raises no alert.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(errors.isShowingError());
+    EXPECT_EQ(errors.alertMessage(),
+              "6 items were not opened: Second.MOV, interview.m4a, notes.txt, missing.mp4, "
+              "https://example.com/video.mp4 and 1 more (Vantorel imports one file at a time).");
+    errors.acknowledgeError();
+
+    // One item alone is opened without a word.
+    posted.clear();
+    router.handleOpenedURLs({b});
+    files.clear();
+    for (const QVariantMap& info : postsNamed(posted, vantorel::core::Notice::videoFileOpened))
+        files << info.value("url").toUrl();
+    EXPECT_EQ(files, QList<QUrl>{b});
     QCoreApplication::processEvents();
     EXPECT_FALSE(errors.isShowingError());
+}
+
+TEST(UrlRouter, NotOpenedTextNamesTheItems) {
+    const QUrl a = QUrl::fromLocalFile("/home/u/Videos/b roll.mkv");
+    const QUrl web("https://user:pw@example.com/watch?v=1#t=3");
+    EXPECT_EQ(UrlRouter::notOpenedText({a}),
+              "1 item was not opened: b roll.mkv (Vantorel imports one file at a time).");
+    EXPECT_EQ(UrlRouter::notOpenedText({a, web}),
+              "2 items were not opened: b roll.mkv, https://example.com/watch (Vantorel imports "
+              "one file at a time).");
 }
 
 TEST(UrlRouter, LogsNeverCarryQueryOrFragment) {

@@ -11,8 +11,6 @@
 #include "core/database_service.h"
 #include "core/logging.h"
 #include "core/notification_center.h"
-#include "language/llm_service.h"
-#include "language/offline_title_upgrade_runner.h"
 #include "media/editing_media_service.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
@@ -126,11 +124,6 @@ void VantorelApp::finishDatabaseSetUp(const QString& error) {
                      "can.\n\n%1")
                       .arg(error)));
     } else {
-        // Titles made offline while no model answered get the model's own
-        // titles once it comes up, whether or not their project is open.
-        if (!titleUpgrades_)
-            titleUpgrades_ = std::make_unique<language::OfflineTitleUpgradeRunner>(
-                core::DatabaseService::shared(), language::LLMService::shared());
         // Proxies a killed run left half made are made again, one at a time.
         proxyRemaking_.run(
             [](const core::CancellationToken& token) {

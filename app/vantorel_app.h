@@ -9,10 +9,6 @@
 
 #include <memory>
 
-namespace vantorel::language {
-class OfflineTitleUpgradeRunner;
-}
-
 namespace vantorel::app {
 
 class AppDelegate;
@@ -49,9 +45,6 @@ private:
     LaunchOptions options_;
     AppDelegate* delegate_ = nullptr;
     std::unique_ptr<MainWindow> window_;
-    // Made once the store is open; its pass under way ends before the
-    // application goes.
-    std::unique_ptr<language::OfflineTitleUpgradeRunner> titleUpgrades_;
     // Last: the store's set-up ends before the application goes.
     core::BackgroundRequests launchWork_{this};
     core::BackgroundRequests proxyRemaking_{this};

@@ -9,6 +9,8 @@
 #include "import/import_view.h"
 #include "import/import_view_model.h"
 #include "language/language_model_watch.h"
+#include "language/llm_service.h"
+#include "platform/language_model.h"
 #include "platform/single_instance.h"
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
@@ -54,8 +56,8 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     for (const char* folder : {"models/whisper", "brandkit/fonts", "exports", "temp"})
         EXPECT_TRUE(QFileInfo(QDir(vantorel::core::AppPaths::dataDir()).filePath(folder)).isDir());
 
-    // A second launch with a video and a sound file on its command line
-    // forwards both and ends.
+    // A second launch with a sound file and a video on its command line
+    // forwards both and ends; the first is imported and the other named.
     QTemporaryDir dir;
     const QString video = dir.filePath(QStringLiteral("keynote.mp4"));
     QFile f(video);
@@ -67,6 +69,7 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     ASSERT_FALSE(audio.isEmpty());
     while (AppState::shared().takeQueuedImportFile()) {
     }
+    if (AppErrorHandler::shared().isShowingError()) AppErrorHandler::shared().acknowledgeError();
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     ASSERT_TRUE(app.window()->content());
@@ -74,9 +77,8 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
         qobject_cast<vantorel::projects::ImportScreen*>(app.window()->content()->baseWidget());
     ASSERT_NE(screen, nullptr);
     posted.clear();
-    second.start(QStringLiteral(VANTOREL_BINARY), {video, audio});
-    // The root view hands each file to the import screen, which takes them
-    // from the queue in turn; the last, the sound, is taken for captions only.
+    second.start(QStringLiteral(VANTOREL_BINARY), {audio, video});
+    // The sound is taken for captions only.
     const auto& importer = screen->importView()->viewModel();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -87,7 +89,11 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
         << importer.errorMessage().value_or(QString()).toStdString();
     EXPECT_TRUE(importer.videoMetadata()->isAudioOnly);
     EXPECT_EQ(importer.exportMode(), vantorel::core::ExportMode::captionsOnly);
-    EXPECT_FALSE(AppErrorHandler::shared().isShowingError());
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppErrorHandler::shared().isShowingError(); }));
+    EXPECT_EQ(AppErrorHandler::shared().alertMessage(),
+              QStringLiteral("1 item was not opened: keynote.mp4 (Vantorel imports one file at a "
+                             "time)."));
+    AppErrorHandler::shared().acknowledgeError();
     ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     QList<QUrl> handed;
@@ -95,7 +101,7 @@ TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
         if (p.at(0).toString() == vantorel::core::Notice::importVideoFile)
             handed << p.at(1).toMap().value(QStringLiteral("url")).toUrl();
     }
-    EXPECT_EQ(handed, (QList<QUrl>{QUrl::fromLocalFile(video), QUrl::fromLocalFile(audio)}));
+    EXPECT_EQ(handed, (QList<QUrl>{QUrl::fromLocalFile(audio)}));
     EXPECT_EQ(AppState::shared().queuedImportFileCount(), 0);
     EXPECT_FALSE(app.window()->content()->model().showsClipGrid());  // the import screen
     vantorel::core::DatabaseService::shared().close();
@@ -148,6 +154,24 @@ TEST(VantorelApp, LanguageModelIsCheckedBeforeScoringNotAtLaunch) {
     EXPECT_TRUE(AppErrorHandler::shared().didNotifyFoundationModelsThisSession());
     EXPECT_EQ(AppErrorHandler::shared().bannerMessage(), AppErrorHandler::notEnabledMessage());
     AppErrorHandler::shared().setAvailabilityProbe({});
+}
+
+// Offline titles are upgraded by the open grid's own pass: nothing the launch
+// starts waits for the model to come up to retitle every project's clips.
+TEST(VantorelApp, TheLaunchLeavesTitleUpgradesToTheGrid) {
+    auto& backend = vantorel::language::LLMService::shared().backend();
+    using Backend = vantorel::platform::LanguageModelBackend;
+    QObject::disconnect(&backend, &Backend::availabilityChanged, nullptr, nullptr);
+    VantorelApp app(LaunchOptions::parse(
+        {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")}));
+    QSignalSpy launched(&app, &VantorelApp::launchTasksFinished);
+    app.start();
+    ASSERT_TRUE(launched.wait(20000));
+    ASSERT_TRUE(vantorel::core::DatabaseService::shared().isOpen());
+    QCoreApplication::processEvents();
+    // True when something listened.
+    EXPECT_FALSE(QObject::disconnect(&backend, &Backend::availabilityChanged, nullptr, nullptr));
+    vantorel::core::DatabaseService::shared().close();
 }
 
 // The first instance's window is closed while it still finishes a run: its

@@ -5,9 +5,11 @@
 #include "ui/brand_logo_mark.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
+#include "ui/motion.h"
 #include "ui/solid_card.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
+#include "ui/turning_indicator.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -26,10 +29,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vantorel::importer {
@@ -42,6 +47,7 @@ constexpr int kColumnMaxWidth = 874;
 constexpr int kIntakeHeight = 64;
 constexpr int kLaunchFadeMs = 550;
 constexpr int kLaunchSlide = 12;
+constexpr double kIntakeRowSeconds = 0.2;
 
 QPainterPath roundedPath(const QRectF& rect, qreal radius) {
     QPainterPath path;
@@ -85,13 +91,6 @@ protected:
     }
 };
 
-// A text chip of the selected-file card.
-QLabel* chip(QWidget* parent) {
-    auto* label = ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // One choice row drawn as joined segments.
 QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* parent) {
     auto* host = new QWidget(parent);
@@ -129,7 +128,113 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
     return host;
 }
 
+// Symbols of the import screen that the shared set does not draw, in its
+// 24-unit form.
+QPixmap importSymbol(const QString& name, const QColor& color, int size) {
+    static const QHash<QString, QString> bodies = {
+        {QStringLiteral("clock"),
+         QStringLiteral(
+             R"(<circle cx="12" cy="12" r="9" stroke="C"/><path d="M12 7v5.2l3.4 2.1" stroke="C"/>)")},
+        {QStringLiteral("rectangle.on.rectangle"),
+         QStringLiteral(
+             R"(<rect x="3" y="8.5" width="13.5" height="11" rx="2.2" stroke="C"/><path d="M7.5 5h11a2.5 2.5 0 0 1 2.5 2.5V15" stroke="C"/>)")},
+        {QStringLiteral("doc"),
+         QStringLiteral(
+             R"(<path d="M6.5 3h7.2L19 8.3V19a2 2 0 0 1-2 2H6.5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2z" stroke="C"/><path d="M13.5 3v5.5H19" stroke="C"/>)")},
+    };
+    const auto body = bodies.constFind(name);
+    if (body != bodies.constEnd()) return ui::Icons::fromBody(*body, color, size);
+    return ui::Icons::pixmap(name, color, size);
+}
+
+// A chip of the selected-file card: a symbol and a one-line title that keeps
+// its full width; drawn in the tokens in effect.
+class FileChip : public QWidget {
+public:
+    explicit FileChip(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("vantorel.import.chip"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setFont(DS::fontCaption());
+    }
+    void set(const QString& symbol, const QString& title) {
+        setProperty("symbol", symbol);
+        setProperty("title", title);
+        symbol_ = symbol;
+        title_ = title;
+        setVisible(!title.isEmpty());
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {kSymbol + kGap + metrics.horizontalAdvance(title_) + 1,
+                std::max(kSymbol, metrics.height())};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawPixmap(QRect(0, (height() - kSymbol) / 2, kSymbol, kSymbol),
+                     importSymbol(symbol_, DS::textSecondary(), kSymbol));
+        p.setPen(DS::textSecondary());
+        p.drawText(QRect(kSymbol + kGap, 0, width() - kSymbol - kGap, height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title_);
+    }
+
+private:
+    static constexpr int kSymbol = 12;
+    static constexpr int kGap = 4;
+    QString symbol_;
+    QString title_;
+};
+
 }  // namespace
+
+// The URL field's card: its border is red while an error shows, cyan while
+// the field has text, the separator otherwise.
+class UrlFieldCard : public QWidget {
+public:
+    enum class State { plain, hasText, error };
+    explicit UrlFieldCard(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setObjectName(QStringLiteral("vantorel.import.urlCard"));
+    }
+    void setState(State state) {
+        if (state_ == state) return;
+        state_ = state;
+        update();
+    }
+    QColor borderColor() const {
+        switch (state_) {
+            case State::error: {
+                QColor c = DS::danger();
+                c.setAlphaF(0.5);
+                return c;
+            }
+            case State::hasText:
+                return QColor::fromRgbF(0.0F, 0.75F, 1.0F, 0.45F);
+            case State::plain:
+                break;
+        }
+        return DS::separator();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto path =
+            roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DS::Radius::card);
+        p.fillPath(path, DS::controlBackground());
+        p.setPen(QPen(borderColor(), 1.0));
+        p.drawPath(path);
+    }
+
+private:
+    State state_ = State::plain;
+};
 
 // The dashed upload zone; files reach it through the screen-wide drop target
 // only: it reacts to no click (Browse opens the file chooser).
@@ -200,6 +305,7 @@ public:
         row->addWidget(thumb_);
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
+        text->addStretch(1);  // the name and the chips together, centred
         name_ =
             ui::makeLabel(QString(), DS::asWritten(DS::fontCaptionStrong()), DS::textPrimary, this);
         name_->setObjectName(QStringLiteral("vantorel.import.fileName"));
@@ -208,8 +314,10 @@ public:
         text->addWidget(name_);
         auto* chips = new QHBoxLayout;
         chips->setSpacing(10);
-        details_ = chip(this);
-        chips->addWidget(details_);
+        for (FileChip*& c : chips_) {
+            c = new FileChip(this);
+            chips->addWidget(c);
+        }
         podcast_ = new QLabel(tr("Podcast"), this);
         podcast_->setFont(DS::fontCaptionStrong());
         ui::bindStyleSheet(podcast_, [] {
@@ -221,6 +329,7 @@ public:
         chips->addWidget(podcast_);
         chips->addStretch(1);
         text->addLayout(chips);
+        text->addStretch(1);
         row->addLayout(text, 1);
         auto* check = new QLabel(this);
         check->setPixmap(
@@ -262,11 +371,13 @@ public:
         name_->setToolTip(m.filename);
         name_->setText(name_->fontMetrics().elidedText(m.filename, Qt::ElideMiddle,
                                                        std::max(120, width() - 260)));
-        const QString format = audio ? m.codec : m.resolution;
-        QStringList parts{ImportViewModel::formattedDuration(m.duration)};
-        if (!format.isEmpty()) parts << format;
-        if (!m.fileSize.isEmpty()) parts << m.fileSize;
-        details_->setText(parts.join(QStringLiteral("  ·  ")));
+        chips_[0]->set(QStringLiteral("clock"), ImportViewModel::formattedDuration(m.duration));
+        if (audio) {
+            chips_[1]->set(QStringLiteral("waveform"), m.codec);
+        } else {
+            chips_[1]->set(QStringLiteral("rectangle.on.rectangle"), m.resolution);
+        }
+        chips_[2]->set(QStringLiteral("doc"), m.fileSize);
         podcast_->setVisible(!audio && m.duration > 3600.0);
         change_->setToolTip(audio ? tr("Choose a different file") : tr("Choose a different video"));
         change_->setAccessibleName(audio ? tr("Change audio file") : tr("Change video"));
@@ -276,35 +387,70 @@ private:
     ImportViewModel& model_;
     QLabel* thumb_;
     QLabel* name_;
-    QLabel* details_;
+    std::array<FileChip*, 3> chips_{};  // duration, picture size or codec, file size
     QLabel* podcast_;
     QPushButton* change_;
 };
 
 namespace {
-// The dimmed layer with a dashed card while files hover over the screen.
+// The dimmed layer with a dashed card while files hover over the screen. Its
+// symbol pulses and its border's dashes march while it is up.
 class DropOverlay : public QWidget {
 public:
     explicit DropOverlay(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("vantorel.import.dropOverlay"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
     }
+    double symbolScale() const { return symbolScale_; }
+    double dashPhase() const { return dashPhase_; }
 
 protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        ui::repeatValue(this, "symbolPulse", 0.98, 1.04, ui::MotionCurve::easeInOutFor(0.7),
+                        [this](const QVariant& v) {
+                            symbolScale_ = v.toDouble();
+                            update();
+                        });
+        // Not a whole number of 16-point patterns: the dashes keep marching.
+        ui::repeatValue(
+            this, "dashPhase", 0.0, -28.0, ui::MotionCurve::linearFor(1.2),
+            [this](const QVariant& v) {
+                dashPhase_ = v.toDouble();
+                update();
+            },
+            false);
+    }
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        ui::stopMotion(this, "symbolPulse");
+        ui::stopMotion(this, "dashPhase");
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.fillRect(rect(), QColor(0, 0, 0, 115));
         const QSizeF size(440, 220);
         const QRectF card(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
                           size);
         p.fillPath(roundedPath(card, DS::Radius::card), DS::controlBackground());
-        QPen pen(DS::accent(), 2);
-        pen.setDashPattern({5, 3});
+        constexpr double kLine = 2.0;
+        QPen pen(DS::accent(), kLine, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setDashPattern({10.0 / kLine, 6.0 / kLine});  // in line widths
+        pen.setDashOffset(dashPhase_ / kLine);
+        pen.setMiterLimit(10);
         p.setPen(pen);
         p.drawPath(roundedPath(card.adjusted(1, 1, -1, -1), DS::Radius::card));
-        p.drawPixmap(QRect(int(card.center().x()) - 24, int(card.top()) + 40, 48, 48),
-                     ui::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::accent(), 48));
+        const QPointF symbolCentre(card.center().x(), card.top() + 64);
+        p.save();
+        p.translate(symbolCentre);
+        p.scale(symbolScale_, symbolScale_);
+        p.drawPixmap(QRectF(-24, -24, 48, 48),
+                     ui::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::accent(), 48),
+                     QRectF());
+        p.restore();
         QFont title = DS::fontTitle();
         p.setFont(title);
         p.setPen(DS::textPrimary());
@@ -315,6 +461,61 @@ protected:
         p.drawText(QRectF(card.left(), card.top() + 140, card.width(), 22), Qt::AlignCenter,
                    QStringLiteral("MP4 · MOV · MKV · WebM · MP3 · M4A · WAV"));
     }
+
+private:
+    double symbolScale_ = 0.98;
+    double dashPhase_ = 0.0;
+};
+
+// The Import button: while a download runs, a turning indicator stands before
+// its "Importing…".
+class ImportButton : public QPushButton {
+public:
+    explicit ImportButton(const QString& text, QWidget* parent)
+        : QPushButton(text, parent),
+          indicator_(new ui::TurningIndicator(ui::TurningIndicator::Size::mini, this)) {
+        indicator_->hide();
+    }
+    ui::TurningIndicator* indicator() const { return indicator_; }
+    void setBusy(bool busy, const QString& text) {
+        if (busy) {
+            // An empty icon keeps the indicator's room before the text.
+            const int side = indicator_->width();
+            QPixmap room(side, side);
+            room.fill(Qt::transparent);
+            setIcon(QIcon(room));
+            setIconSize(QSize(side, side));
+        } else {
+            setIcon(QIcon());
+        }
+        setText(text);
+        indicator_->setVisible(busy);
+        indicator_->setRunning(busy);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        place();
+    }
+
+private:
+    // Where the style draws the icon: the label (icon, 4 points, text) is
+    // centred in the contents.
+    void place() {
+        if (indicator_->isHidden()) return;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect contents =
+            style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        const int side = indicator_->width();
+        const int label = side + 4 + fontMetrics().horizontalAdvance(text());
+        indicator_->move(contents.x() + (contents.width() - label) / 2,
+                         contents.y() + (contents.height() - side) / 2);
+    }
+
+    ui::TurningIndicator* indicator_;
 };
 }  // namespace
 
@@ -378,9 +579,9 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     headerGroup_ = new QWidget(columnHost);
     auto* header = new QVBoxLayout(headerGroup_);
     header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(DS::Spacing::s);
-    header->addWidget(new ui::BrandLogoMark(138, std::nullopt, true, 1.0, columnHost), 0,
-                      Qt::AlignHCenter);
+    header->setSpacing(DS::Spacing::m);
+    logo_ = new ui::BrandLogoMark(138, std::nullopt, true, 1.0, columnHost);
+    header->addWidget(logo_, 0, Qt::AlignHCenter);
     auto* title = ui::makeLabel(QStringLiteral("Vantorel.ai"), DS::fontLargeTitle(),
                                 DS::textPrimary, columnHost);
     title->setAlignment(Qt::AlignCenter);
@@ -511,6 +712,7 @@ QWidget* ImportView::buildIntakeRow() {
     fileRow->addWidget(browse);
     fileColumn->addLayout(fileRow);
     fileCard_ = new SelectedFileCard(viewModel_, row);
+    fileCard_->hide();
     fileColumn->addWidget(fileCard_);
     fileColumn->addStretch(1);
     layout->addLayout(fileColumn, 5);
@@ -541,7 +743,8 @@ QWidget* ImportView::buildIntakeRow() {
     // URL column.
     auto* urlColumn = new QVBoxLayout;
     urlColumn->setSpacing(6);
-    auto* urlCard = new ui::SolidCard(DS::Radius::card, row);
+    auto* urlCard = new UrlFieldCard(row);
+    urlCard_ = urlCard;
     urlCard->setFixedHeight(kIntakeHeight);
     auto* urlRow = new QHBoxLayout(urlCard);
     urlRow->setContentsMargins(12, 0, 12, 0);
@@ -554,7 +757,7 @@ QWidget* ImportView::buildIntakeRow() {
     urlField_->setPlaceholderText(tr("Paste any video URL…"));
     urlField_->setClearButtonEnabled(true);
     urlRow->addWidget(urlField_, 1);
-    urlButton_ = new QPushButton(tr("Import"), urlCard);
+    urlButton_ = new ImportButton(tr("Import"), urlCard);
     urlButton_->setCursor(Qt::PointingHandCursor);
     urlRow->addWidget(urlButton_);
     urlColumn->addWidget(urlCard);
@@ -563,11 +766,20 @@ QWidget* ImportView::buildIntakeRow() {
     // Starts under the field's text, past the symbol.
     urlSites_->setContentsMargins(22, 0, 0, 0);
     urlColumn->addWidget(urlSites_);
-    urlProgress_ = ui::makeLabel(QString(), DS::fontMono(), DS::textSecondary, row);
-    urlProgress_->setContentsMargins(2, 0, 0, 0);
-    urlColumn->addWidget(urlProgress_);
+    urlProgressRow_ = new QWidget(row);
+    auto* progressRow = new QHBoxLayout(urlProgressRow_);
+    progressRow->setContentsMargins(2, 0, 0, 0);
+    progressRow->setSpacing(5);
+    urlProgressIndicator_ =
+        new ui::TurningIndicator(ui::TurningIndicator::Size::mini, urlProgressRow_);
+    progressRow->addWidget(urlProgressIndicator_);
+    urlProgress_ = ui::makeLabel(QString(), DS::fontMono(), DS::textSecondary, urlProgressRow_);
+    progressRow->addWidget(urlProgress_, 1);
+    urlProgressRow_->hide();
+    urlColumn->addWidget(urlProgressRow_);
     QPushButton* dismiss = nullptr;
     urlErrorRow_ = new WarningRow(&urlError_, &dismiss, row, 8);
+    urlErrorRow_->hide();
     urlColumn->addWidget(urlErrorRow_);
     urlColumn->addStretch(1);
     layout->addLayout(urlColumn, 4);
@@ -664,8 +876,12 @@ void ImportView::setOpenProjects(int existingProjectCount, std::function<void()>
 
 void ImportView::refresh() {
     const auto& metadata = viewModel_.videoMetadata();
-    fileCard_->setVisible(metadata.has_value());
+    // The intake row's changes move in 0.2 s: the file card and the URL's
+    // error row come in from the top with a fade, the progress line fades.
+    const ui::Transition rowIn =
+        ui::Transition::moveFromTop().withCurve(ui::MotionCurve::easeInOutFor(kIntakeRowSeconds));
     if (metadata) fileCard_->setMetadata(*metadata);
+    ui::setVisibleAnimated(fileCard_, metadata.has_value(), rowIn);
     // The chosen file's card pushes Start Analysis down: once the new layout
     // is in place, the body scrolls it back into view.
     if (metadata.has_value() && !showedFile_ && scroll_) {
@@ -675,10 +891,15 @@ void ImportView::refresh() {
         });
     }
     showedFile_ = metadata.has_value();
-    urlProgress_->setText(viewModel_.urlProgress());
-    urlProgress_->setVisible(viewModel_.isDownloadingURL() && !viewModel_.urlProgress().isEmpty());
-    urlError_->setText(viewModel_.urlError());
-    urlErrorRow_->setVisible(!viewModel_.urlError().isEmpty());
+    const bool downloading = viewModel_.isDownloadingURL();
+    if (!viewModel_.urlProgress().isEmpty()) urlProgress_->setText(viewModel_.urlProgress());
+    const bool showProgress = downloading && !viewModel_.urlProgress().isEmpty();
+    urlProgressIndicator_->setRunning(showProgress);
+    ui::setVisibleAnimated(
+        urlProgressRow_, showProgress,
+        ui::Transition::fade().withCurve(ui::MotionCurve::easeInOutFor(kIntakeRowSeconds)));
+    if (!viewModel_.urlError().isEmpty()) urlError_->setText(viewModel_.urlError());
+    ui::setVisibleAnimated(urlErrorRow_, !viewModel_.urlError().isEmpty(), rowIn);
     errorBanner_->setVisible(viewModel_.errorMessage().has_value());
     errorText_->setText(viewModel_.errorMessage().value_or(QString()));
     {
@@ -701,7 +922,23 @@ void ImportView::refresh() {
     urlButton_->setProperty("dsStyle", urlField_->text().isEmpty() ? "" : "prominent");
     urlButton_->style()->unpolish(urlButton_);
     urlButton_->style()->polish(urlButton_);
-    urlButton_->setText(viewModel_.isDownloadingURL() ? tr("Importing…") : tr("Import"));
+    static_cast<ImportButton*>(urlButton_)
+        ->setBusy(downloading, downloading ? tr("Importing…") : tr("Import"));
+    urlCard_->setState(!viewModel_.urlError().isEmpty() ? UrlFieldCard::State::error
+                       : !urlField_->text().isEmpty()   ? UrlFieldCard::State::hasText
+                                                        : UrlFieldCard::State::plain);
+}
+
+QColor ImportView::urlFieldBorderColor() const {
+    return urlCard_->borderColor();
+}
+
+ui::TurningIndicator* ImportView::urlImportIndicator() const {
+    return static_cast<ImportButton*>(urlButton_)->indicator();
+}
+
+QWidget* ImportView::selectedFileCard() const {
+    return fileCard_;
 }
 
 QWidget* ImportView::uploadArea() const {
@@ -781,11 +1018,24 @@ void ImportView::setDragOver(bool over) {
     if (isDragOver_ == over) return;
     isDragOver_ = over;
     upload_->setDragOver(over);
+    // The new tag line fades in over 0.15 s.
     tagLine_->setText(over ? tr("Drop your media now")
                            : tr("Turn long videos into short clips people finish watching"));
+    if (ui::MotionEffect* effect = ui::motionEffect(tagLine_)) {
+        effect->setOpacity(0);
+        ui::animateValue(tagLine_, "swap", 0.0, 1.0, ui::MotionCurve::easeInOutFor(0.15),
+                         [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+    }
+    // The logo grows a little while something is over the screen.
+    if (ui::MotionEffect* effect = ui::motionEffect(logo_)) {
+        ui::animateValue(logo_, "dragScale", effect->scale(), over ? 1.02 : 1.0,
+                         ui::MotionCurve::spring(0.35, 0.7),
+                         [effect](const QVariant& v) { effect->setScale(v.toDouble()); });
+    }
     dropOverlay_->setGeometry(rect());
-    dropOverlay_->setVisible(over);
     dropOverlay_->raise();
+    ui::setVisibleAnimated(dropOverlay_, over,
+                           ui::Transition::fade().withCurve(ui::MotionCurve::spring(0.22, 0.8)));
 }
 
 void ImportView::paintEvent(QPaintEvent*) {

@@ -20,12 +20,14 @@ class QVariantAnimation;
 
 namespace vantorel::ui {
 class ToggleSwitch;
-}
+class TurningIndicator;
+}  // namespace vantorel::ui
 
 namespace vantorel::importer {
 
 class SelectedFileCard;
 class UploadCard;
+class UrlFieldCard;
 
 // The import screen: drop or browse a file, or paste a web video URL; the
 // selected-file card, the error banner, the analysis settings and the start
@@ -41,6 +43,22 @@ public:
     QLineEdit* urlField() const { return urlField_; }
     QLabel* urlSitesLabel() const { return urlSites_; }
     QLabel* urlErrorLabel() const { return urlError_; }
+    QWidget* urlErrorRow() const { return urlErrorRow_; }
+    QPushButton* urlImportButton() const { return urlButton_; }
+    // The line under the field while a download runs: a turning indicator
+    // and the download's last progress text.
+    QWidget* urlProgressRow() const { return urlProgressRow_; }
+    ui::TurningIndicator* urlProgressIndicator() const { return urlProgressIndicator_; }
+    // The indicator before "Importing…" in the Import button.
+    ui::TurningIndicator* urlImportIndicator() const;
+    // The card of the chosen file and the drop overlay.
+    QWidget* selectedFileCard() const;
+    QWidget* dropOverlay() const { return dropOverlay_; }
+    QWidget* logo() const { return logo_; }
+    QLabel* tagLine() const { return tagLine_; }
+    // The URL field card's border: red while an error shows, cyan while the
+    // field has text, the separator otherwise.
+    QColor urlFieldBorderColor() const;
     QPushButton* startButton() const { return startButton_; }
     QPushButton* cancelPreparationButton() const { return cancelPreparation_; }
     QPushButton* projectsButton() const { return projectsButton_; }
@@ -100,6 +118,7 @@ private:
     ClipLength clipLength_ = ClipLength::auto_;
     std::function<void()> onOpenProjects_;
 
+    QWidget* logo_ = nullptr;
     QLabel* tagLine_ = nullptr;
     UploadCard* upload_ = nullptr;
     SelectedFileCard* fileCard_ = nullptr;
@@ -111,9 +130,12 @@ private:
     QVariantAnimation* launchFade_ = nullptr;
     bool launchActive_ = false;
     double launchReveal_ = 1.0;
+    UrlFieldCard* urlCard_ = nullptr;
     QLineEdit* urlField_ = nullptr;
     QLabel* urlSites_ = nullptr;
     QPushButton* urlButton_ = nullptr;
+    QWidget* urlProgressRow_ = nullptr;
+    ui::TurningIndicator* urlProgressIndicator_ = nullptr;
     QLabel* urlProgress_ = nullptr;
     QWidget* urlErrorRow_ = nullptr;
     QLabel* urlError_ = nullptr;

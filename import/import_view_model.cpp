@@ -79,6 +79,14 @@ QString ImportViewModel::unsupportedFormatMessage() {
         "FLAC) for Captions Only");
 }
 
+QString ImportViewModel::notAFileMessage(const QUrl& url) {
+    return QStringLiteral(
+               "Failed to read file: %1 is not a file on this computer. To import a web video, "
+               "paste its address into the URL field.")
+        .arg(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                 .toString());
+}
+
 QString ImportViewModel::tooLongMessage() {
     return QStringLiteral("Files must be 6 hours or shorter.");
 }
@@ -152,6 +160,27 @@ void ImportViewModel::importFile(const QString& path, std::optional<QByteArray> 
             errorDetails_ = read.details;
             finishImport(path, bookmark, std::move(read.metadata), read.error);
         });
+}
+
+void ImportViewModel::importFile(const QUrl& url, std::optional<QByteArray> bookmark) {
+    if (url.isLocalFile()) {
+        importFile(url.toLocalFile(), std::move(bookmark));
+        return;
+    }
+    // Never fetched here: only the URL field downloads.
+    const QString address =
+        url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+    imports_.cancel();
+    preparations_.cancel();
+    isLoading_ = true;
+    errorMessage_.reset();
+    errorDetails_.clear();
+    emit changed();
+    const QString ext = lowerSuffix(url.path());
+    const bool known =
+        supportedVideoExtensions().contains(ext) || supportedAudioExtensions().contains(ext);
+    finishImport(address, std::nullopt, std::nullopt,
+                 known ? notAFileMessage(url) : unsupportedFormatMessage());
 }
 
 void ImportViewModel::downloadURL(const QString& text) {

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -53,6 +54,9 @@ public:
     // Checks and reads the file, then publishes it (or an error message). Never
     // throws. A later call supersedes an earlier one still running.
     void importFile(const QString& path, std::optional<QByteArray> bookmark = std::nullopt);
+    // The same for an item handed to the application: a local file is
+    // imported; anything else (a web address) is refused with notAFileMessage.
+    void importFile(const QUrl& url, std::optional<QByteArray> bookmark = std::nullopt);
     void clearSelection();
 
     // Downloads the web video at `text` (blanks around it ignored) with
@@ -85,6 +89,7 @@ public:
     static QString formattedFileSize(qint64 bytes);
     static QString unsupportedFormatMessage();
     static QString tooLongMessage();
+    static QString notAFileMessage(const QUrl& url);
     // True when a source of this length may be imported (at most 6 hours).
     static bool isAcceptableDuration(double seconds) { return seconds <= kMaximumDurationSeconds; }
 

@@ -6,6 +6,8 @@
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/keyboard_conventions.h"
+#include "ui/motion.h"
+#include "ui/turning_indicator.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,8 +52,11 @@ TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
     view.startURLImport();
     EXPECT_EQ(view.urlErrorLabel()->text(),
               QStringLiteral("Enter a valid URL starting with https://"));
+    EXPECT_TRUE(vantorel::ui::isShownAnimated(view.urlErrorRow()));
     QTest::keyClick(view.urlField(), Qt::Key_A);
-    EXPECT_TRUE(view.urlErrorLabel()->text().isEmpty());
+    // The error is gone at once; its row leaves the way it came.
+    EXPECT_TRUE(view.viewModel().urlError().isEmpty());
+    EXPECT_FALSE(vantorel::ui::isShownAnimated(view.urlErrorRow()));
 
     QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
     view.viewModel().importFile(video);
@@ -392,4 +397,185 @@ TEST(ImportViewTest, TheChosenFilesNameIsDrawnAsWritten) {
     ASSERT_EQ(shown.size(), digits.size());
     ASSERT_EQ(letter.size(), 1);
     EXPECT_EQ(shown[4], letter[0]) << "the x between the digits is drawn as another glyph";
+}
+
+namespace {
+// The chips of the selected-file card, left to right: (symbol, title).
+QList<QPair<QString, QString>> fileChips(const ImportView& view) {
+    QList<QWidget*> chips;
+    for (QWidget* chip : view.findChildren<QWidget*>(QStringLiteral("vantorel.import.chip")))
+        if (chip->isVisibleTo(&view)) chips << chip;
+    std::sort(chips.begin(), chips.end(),
+              [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    QList<QPair<QString, QString>> out;
+    for (const QWidget* chip : chips)
+        out.append({chip->property("symbol").toString(), chip->property("title").toString()});
+    return out;
+}
+}  // namespace
+
+// Each chip of the card is a symbol with its title: the duration, then the
+// picture size of a video or the codec of a sound, then the file size.
+TEST(ImportViewTest, TheFileCardShowsEachChipWithItsSymbol) {
+    QTemporaryDir dir;
+    const QString video =
+        vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")), {.seconds = 2.0});
+    const QString sound =
+        vantorel::testing::makeToneWav(dir.filePath(QStringLiteral("interview.wav")), 2.0);
+    ImportView view;
+    view.resize(1100, 820);
+    view.show();
+    QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
+    struct Case {
+        QString path;
+        QStringList symbols;
+    };
+    for (const Case& c : {Case{video, {"clock", "rectangle.on.rectangle", "doc"}},
+                          Case{sound, {"clock", "waveform", "doc"}}}) {
+        view.viewModel().importFile(c.path);
+        ASSERT_TRUE(imported.wait(30000));
+        // The card comes in from the top with a fade.
+        EXPECT_TRUE(vantorel::ui::isShownAnimated(view.selectedFileCard()));
+        vantorel::ui::finishMotions(&view);
+        const auto& m = *view.viewModel().videoMetadata();
+        QCoreApplication::sendPostedEvents();
+        const auto chips = fileChips(view);
+        ASSERT_EQ(chips.size(), 3) << c.path.toStdString();
+        QStringList symbols;
+        for (const auto& chip : chips) symbols << chip.first;
+        EXPECT_EQ(symbols, c.symbols);
+        EXPECT_EQ(chips[0].second,
+                  vantorel::importer::ImportViewModel::formattedDuration(m.duration));
+        EXPECT_EQ(chips[1].second, m.isAudioOnly ? m.codec : m.resolution);
+        EXPECT_EQ(chips[2].second, m.fileSize);
+    }
+    view.grab().save(QStringLiteral("/tmp/import_view_chips.png"));
+    // The card leaves the way it came, moving up as it fades.
+    QWidget* card = view.selectedFileCard();
+    view.viewModel().clearSelection();
+    EXPECT_FALSE(vantorel::ui::isShownAnimated(card));
+    vantorel::ui::finishMotions(&view);
+    EXPECT_TRUE(card->isHidden());
+}
+
+// The URL card's border: red while an error shows, cyan while the field has
+// text, the separator otherwise; the header's items stand 12 apart.
+TEST(ImportViewTest, TheUrlCardsBorderFollowsTheFieldAndItsError) {
+    namespace DS = vantorel::ui::DS;
+    ImportView view;
+    view.resize(1100, 820);
+    view.show();
+    EXPECT_EQ(view.headerGroup()->layout()->spacing(), 12);
+    QColor danger = DS::danger();
+    danger.setAlphaF(0.5);
+    const QColor cyan = QColor::fromRgbF(0.0F, 0.75F, 1.0F, 0.45F);
+    EXPECT_EQ(view.urlFieldBorderColor(), DS::separator());
+    QTest::keyClicks(view.urlField(), QStringLiteral("example.com/v"));
+    EXPECT_EQ(view.urlFieldBorderColor(), cyan);
+    view.startURLImport();
+    ASSERT_FALSE(view.urlErrorLabel()->text().isEmpty());
+    EXPECT_EQ(view.urlFieldBorderColor(), danger);
+    view.grab().save(QStringLiteral("/tmp/import_view_url_error.png"));
+    QTest::keyClick(view.urlField(), Qt::Key_Backspace);  // editing clears the error
+    EXPECT_EQ(view.urlFieldBorderColor(), cyan);
+    view.urlField()->clear();
+    EXPECT_EQ(view.urlFieldBorderColor(), DS::separator());
+}
+
+// While files hover, the overlay fades in, its symbol pulses and its dashes
+// march, the logo grows to 1.02 and the tag line's swap fades; when they
+// leave, all of it goes back and nothing keeps moving.
+TEST(ImportViewTest, TheDropOverlayMovesWhileFilesHover) {
+    using namespace vantorel::ui;
+    ImportView view;
+    view.resize(1100, 820);
+    view.show();
+    QWidget* overlay = view.dropOverlay();
+    const auto logoScale = [&] {
+        auto* effect = qobject_cast<MotionEffect*>(view.logo()->graphicsEffect());
+        return effect ? effect->scale() : 1.0;
+    };
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/talk.mp4"))});
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(isShownAnimated(overlay));
+    EXPECT_TRUE(isMoving(overlay, "symbolPulse"));
+    EXPECT_TRUE(isMoving(overlay, "dashPhase"));
+    EXPECT_TRUE(isMoving(view.tagLine(), "swap"));
+    EXPECT_EQ(view.tagLine()->text(), QStringLiteral("Drop your media now"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(view.logo(), "dragScale"); }));
+    EXPECT_DOUBLE_EQ(logoScale(), 1.02);
+    view.grab().save(QStringLiteral("/tmp/import_view_drop_overlay.png"));
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_FALSE(isShownAnimated(overlay));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isHidden(); }));
+    EXPECT_FALSE(isMoving(overlay, "symbolPulse"));
+    EXPECT_FALSE(isMoving(overlay, "dashPhase"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(view.logo(), "dragScale"); }));
+    EXPECT_DOUBLE_EQ(logoScale(), 1.0);
+
+    // In and out again on the way: it ends out.
+    QApplication::sendEvent(&view, &enter);
+    QApplication::sendEvent(&view, &leave);
+    finishMotions(&view);
+    EXPECT_TRUE(overlay->isHidden());
+    EXPECT_DOUBLE_EQ(logoScale(), 1.0);
+}
+
+// While a download runs, a turning indicator stands before "Importing…" and
+// before the progress line; a failure's row comes in from the top.
+TEST(ImportViewTest, ADownloadShowsTurningIndicatorsAndItsFailureRowMovesIn) {
+    using namespace vantorel::ui;
+    QTemporaryDir dir;
+    const QString tool = dir.filePath(QStringLiteral("yt-dlp"));
+    {
+        QFile script(tool);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    ImportView view;
+    view.viewModel().setDownloaderSettings({.executable = tool, .outputFolder = dir.path()});
+    view.resize(1100, 820);
+    view.show();
+    EXPECT_FALSE(view.urlImportIndicator()->isRunning());
+    view.urlField()->setText(QStringLiteral("https://videos.example.org/watch?v=1"));
+    view.startURLImport();
+    ASSERT_TRUE(view.viewModel().isDownloadingURL());
+    EXPECT_EQ(view.urlImportButton()->text(), QStringLiteral("Importing…"));
+    EXPECT_TRUE(view.urlImportIndicator()->isVisibleTo(&view));
+    EXPECT_TRUE(view.urlImportIndicator()->isTurning());
+    EXPECT_TRUE(isShownAnimated(view.urlProgressRow()));
+    EXPECT_TRUE(view.urlProgressIndicator()->isTurning());
+    finishMotions(&view);
+    // The indicator stands before the text, inside the button.
+    QCoreApplication::sendPostedEvents();
+    const QRect button = view.urlImportButton()->rect();
+    EXPECT_TRUE(button.contains(view.urlImportIndicator()->geometry()))
+        << view.urlImportIndicator()->x() << "," << view.urlImportIndicator()->y() << " in "
+        << button.width() << "x" << button.height();
+    EXPECT_TRUE(button.contains(view.urlImportIndicator()->geometry()));
+    EXPECT_LT(view.urlImportIndicator()->geometry().right(), button.center().x());
+    view.grab().save(QStringLiteral("/tmp/import_view_downloading.png"));
+
+    view.viewModel().cancelDownload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.viewModel().isDownloadingURL(); }, 20000));
+    EXPECT_FALSE(view.urlImportIndicator()->isRunning());
+    EXPECT_FALSE(view.urlProgressIndicator()->isRunning());
+    EXPECT_EQ(view.urlImportButton()->text(), QStringLiteral("Import"));
+    ASSERT_FALSE(view.viewModel().urlError().isEmpty());
+    QWidget* row = view.urlErrorRow();
+    EXPECT_TRUE(isShownAnimated(row));
+    auto* effect = qobject_cast<MotionEffect*>(row->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_LT(effect->offset().y(), 0.0);  // coming down from above
+    EXPECT_LT(effect->opacity(), 1.0);
+    finishMotions(&view);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_TRUE(effect->isRest());
+    EXPECT_FALSE(view.urlProgressRow()->isVisible());
 }

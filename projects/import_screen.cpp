@@ -8,11 +8,27 @@
 #include "projects/projects_logging.h"
 #include "ui/app_error.h"
 #include "ui/app_error_handler.h"
+#include "ui/motion.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
+#include <QEvent>
 
 namespace vantorel::projects {
+
+namespace {
+constexpr double kOverlayFadeSeconds = 0.25;
+
+// Deletes the widget it watches once that widget is hidden.
+class DeleteWhenHidden : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) watched->deleteLater();
+        return QObject::eventFilter(watched, event);
+    }
+};
+}  // namespace
 
 ImportScreen::ImportScreen(ImportScreenActions actions, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), import_(new importer::ImportView(this)) {
@@ -42,12 +58,11 @@ void ImportScreen::showEvent(QShowEvent* event) {
 }
 
 void ImportScreen::takeQueuedFiles() {
-    // Files wait in the shared queue; the last one handed over wins, as each
-    // import supersedes the one before it.
+    // Items wait in the shared queue; the last one handed over wins, as each
+    // import supersedes the one before it. The import judges each item: one
+    // that is not a file on this computer is refused with its message.
     if (!actions_.takeQueuedFile) return;
-    while (const auto url = actions_.takeQueuedFile()) {
-        if (url->isLocalFile()) import_->viewModel().importFile(url->toLocalFile());
-    }
+    while (const auto url = actions_.takeQueuedFile()) import_->viewModel().importFile(*url);
 }
 
 void ImportScreen::setProjectCount(int count) {
@@ -81,26 +96,20 @@ void ImportScreen::startProcessing(const core::Project& project,
         if (self) self->clearOverlay();
     };
     processing_->setGeometry(rect());
-    auto* effect = new QGraphicsOpacityEffect(processing_);
-    processing_->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", processing_);
-    fade->setDuration(250);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    connect(fade, &QPropertyAnimation::finished, processing_.data(),
-            [view = processing_.data()] { view->setGraphicsEffect(nullptr); });
-    processing_->show();
+    processing_->hide();
     processing_->raise();
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    ui::setVisibleAnimated(processing_, true, ui::Transition::fade(kOverlayFadeSeconds));
 }
 
 void ImportScreen::clearOverlay() {
     processingProject_.reset();
     if (!processing_) return;
+    // It fades out over the import view, taking no more input, and then goes.
     QWidget* old = processing_;
     processing_ = nullptr;
-    old->hide();
-    old->deleteLater();
+    old->setAttribute(Qt::WA_TransparentForMouseEvents);
+    old->installEventFilter(new DeleteWhenHidden(old));
+    ui::setVisibleAnimated(old, false, ui::Transition::fade(kOverlayFadeSeconds));
 }
 
 void ImportScreen::runCompleted(const core::Project& project) {

@@ -5,6 +5,7 @@
 #include "brandkit/views/brand_symbols.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
+#include "ui/motion.h"
 #include "ui/theme_binding.h"
 #include "ui/toggle_switch.h"
 
@@ -177,9 +178,27 @@ QRectF LogoPreviewCanvas::logoRect() const {
     const QRectF frame = frameRect();
     const double w = frame.width() * model_.logoScale() * 0.4;
     const double h = w * image.height() / std::max(1, image.width());
-    const QPointF centre(frame.left() + frame.width() * model_.logoXFraction(),
-                         frame.top() + frame.height() * model_.logoYFraction());
+    const QPointF at =
+        shownCentre_.value_or(QPointF(model_.logoXFraction(), model_.logoYFraction()));
+    const QPointF centre(frame.left() + frame.width() * at.x(),
+                         frame.top() + frame.height() * at.y());
     return {centre.x() - w / 2.0, centre.y() - h / 2.0, w, h};
+}
+
+void LogoPreviewCanvas::moveLogoFrom(QPointF from) {
+    const QPointF to(model_.logoXFraction(), model_.logoYFraction());
+    if (shownCentre_) from = *shownCentre_;  // a move under way turns from where it is
+    shownCentre_ = from;
+    ui::animateValue(
+        this, "quickPosition", from, to, ui::defaultCurve(),
+        [this](const QVariant& value) {
+            shownCentre_ = value.toPointF();
+            update();
+        },
+        [this] {
+            shownCentre_.reset();
+            update();
+        });
 }
 
 void LogoPreviewCanvas::paintEvent(QPaintEvent*) {
@@ -219,6 +238,10 @@ void LogoPreviewCanvas::paintEvent(QPaintEvent*) {
 
 void LogoPreviewCanvas::mousePressEvent(QMouseEvent* event) {
     pressedOnLogo_ = logoRect().contains(event->position());
+    if (pressedOnLogo_) {  // the logo stops where the pointer took it
+        ui::stopMotion(this, "quickPosition");
+        shownCentre_.reset();
+    }
     dragging_ = false;
     pressAt_ = event->position();
 }
@@ -393,7 +416,11 @@ void BrandTemplateView::build() {
                               positions.at(static_cast<size_t>(i)).label);
         grid->addWidget(button, i / 3, i % 3);
         quick_ << button;
-        connect(button, &QPushButton::clicked, this, [this, i] { model_->applyQuickPosition(i); });
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            const QPointF from(model_->logoXFraction(), model_->logoYFraction());
+            model_->applyQuickPosition(i);
+            canvas_->moveLogoFrom(from);
+        });
     }
     for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
     cv->addLayout(grid);

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QSlider;
 class QAbstractButton;
@@ -27,8 +29,12 @@ public:
     explicit LogoPreviewCanvas(BrandKitViewModel& model, QWidget* parent = nullptr);
     // The 9:16 frame inside the widget.
     QRectF frameRect() const;
-    // The logo's rectangle in widget coordinates; empty without an image.
+    // The logo's rectangle in widget coordinates, where it is drawn now;
+    // empty without an image.
     QRectF logoRect() const;
+    // Moves the drawn logo from `from` (fractions of the frame) to the
+    // model's place in one animation of the default curve.
+    void moveLogoFrom(QPointF from);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +44,8 @@ protected:
 
 private:
     BrandKitViewModel& model_;
+    // The logo's centre while a quick position moves it; the model's otherwise.
+    std::optional<QPointF> shownCentre_;
     bool pressedOnLogo_ = false;
     bool dragging_ = false;
     QPointF pressAt_;

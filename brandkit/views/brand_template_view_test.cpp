@@ -4,6 +4,7 @@
 #include "brandkit/brand_kit_view_model.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
 #include "ui/toggle_switch.h"
 
 #include <QDir>
@@ -59,6 +60,7 @@ TEST_F(BrandTemplateViewTest, EditAndDoneWriteIntoTheKitItLoaded) {
     EXPECT_EQ(view.opacityLabel()->text(), "55%");
     QTest::mouseClick(view.quickPositionButtons().at(2), Qt::LeftButton);  // Center
     EXPECT_DOUBLE_EQ(view.model().logoXFraction(), 0.5);
+    ui::finishMotions(view.canvas());
 
     // Dragging moves the logo's centre with the pointer and stops at the edge.
     LogoPreviewCanvas* canvas = view.canvas();
@@ -180,4 +182,38 @@ TEST_F(BrandTemplateViewTest, ClosingWithoutDoneSavesNothing) {
     view.scaleSlider()->setValue(view.scaleSlider()->maximum());
     view.reject();
     EXPECT_EQ(store_.load(), before);
+}
+
+// A quick position moves the drawn logo there in one animation, from where
+// it is; the kit's values take the new place at once.
+TEST_F(BrandTemplateViewTest, AQuickPositionMovesTheLogoThereInOneAnimation) {
+    BrandTemplateView view(store_, nullptr);
+    view.model().setFileChooser(chooser());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    answers_ = {userImage("square.png", QColor("#2563EB"), {100, 100})};
+    QTest::mouseClick(view.uploadButton(), Qt::LeftButton);
+    LogoPreviewCanvas* canvas = view.canvas();
+    const QRectF frame = canvas->frameRect();
+    const auto centreFraction = [&] {
+        const QPointF c = canvas->logoRect().center();
+        return QPointF((c.x() - frame.left()) / frame.width(),
+                       (c.y() - frame.top()) / frame.height());
+    };
+    const QPointF start = centreFraction();
+    QTest::mouseClick(view.quickPositionButtons().at(0), Qt::LeftButton);  // Top Left
+    EXPECT_DOUBLE_EQ(view.model().logoXFraction(), 0.12);
+    EXPECT_TRUE(ui::isMoving(canvas, "quickPosition"));
+    EXPECT_NEAR(centreFraction().x(), start.x(), 1e-6);  // drawn where it was, then moving
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centreFraction().x() < (start.x() + 0.12) / 2; }));
+    shoot(&view, "logo_editor_quick_position_halfway");
+    // Another choice on the way: the logo turns there from where it is.
+    QTest::mouseClick(view.quickPositionButtons().at(4), Qt::LeftButton);  // Bottom Right
+    const QPointF turned = centreFraction();
+    EXPECT_LT(turned.x(), start.x());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui::isMoving(canvas, "quickPosition"); }));
+    EXPECT_NEAR(centreFraction().x(), view.model().logoXFraction(), 1e-6);
+    EXPECT_NEAR(centreFraction().y(), view.model().logoYFraction(), 1e-6);
+    EXPECT_DOUBLE_EQ(view.model().logoXFraction(), 0.88);
+    EXPECT_DOUBLE_EQ(ui::defaultCurve().length(), 0.35);
 }
