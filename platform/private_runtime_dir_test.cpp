@@ -1,4 +1,5 @@
 #include "platform/private_runtime_dir.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 using namespace vantorel::platform;
 
+using vantorel::testing::ScopedEnv;
+
 namespace {
 mode_t modeOf(const QString& path) {
     struct stat info {};
@@ -19,28 +22,6 @@ mode_t modeOf(const QString& path) {
     return info.st_mode & 07777;
 }
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 }  // namespace
 
 TEST(PrivateRuntimeDir, AMissingFolderIsMadeForTheOwnerOnly) {

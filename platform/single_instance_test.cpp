@@ -2,6 +2,7 @@
 
 #include "platform/peer_user_id.h"
 #include "platform/private_runtime_dir.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -139,31 +140,7 @@ TEST(SingleInstance, ASecondLaunchSendsNothingToAServerOfAnotherUser) {
     EXPECT_EQ(received.at(0).at(0).toStringList(), items);
 }
 
-namespace {
-// Sets (or, with an empty value, unsets) an environment variable for the
-// scope and puts the old value back at its end.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-}  // namespace
+using vantorel::testing::ScopedEnv;
 
 // TMPDIR naming a folder that is gone: the runtime folder goes in the
 // system's temporary folder, never in the working folder, and the guard is
