@@ -34,6 +34,7 @@
 #include "testing/media_fixtures.h"
 #include "transcript/project_transcript_sheet.h"
 #include "ui/appearance.h"
+#include "ui/motion.h"
 
 #include <gtest/gtest.h>
 
@@ -918,6 +919,7 @@ TEST_F(SmallScreenCases, TheFocusIsVisibleOnEveryTabStop) {
          [this]() -> QWidget* {
              auto* sheet = openExportSheet(*grid_, {firstClip()});
              sheet->proSettingsHeader()->click();
+             ui::finishMotions(sheet);  // the form springs open; look at it at rest
              return sheet;
          }},
         {QStringLiteral("export social"),

@@ -284,6 +284,7 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     // Each point's row is a capsule with a divider on each side of its time
     // field, which carries no help text.
     {
+        ui::finishMotions(window.get());  // the panel fades in when its tab opens
         const QImage picture = window->grab().toImage();
         for (QLineEdit* field : {trim->inField(), trim->outField()}) {
             SCOPED_TRACE(field->objectName().toStdString());
