@@ -85,8 +85,9 @@ Result sweep(const QString& folder, const QStringList& exportFolders) {
         result.removedMediaPartials += media::removeOrphanedPartials(media);
     if (result.removedMediaPartials > 0)
         qCInfo(lcApp).noquote()
-            << QStringLiteral("[Vantorel] Removed %1 partial master or proxy file(s) left by "
-                              "killed encodes")
+            << QStringLiteral(
+                   "[Vantorel] Removed %1 partial master or proxy file(s) left by "
+                   "killed encodes")
                    .arg(result.removedMediaPartials);
     if (!dir.exists()) return result;
     const auto entries =

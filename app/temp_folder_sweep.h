@@ -17,7 +17,7 @@ struct Result {
     bool skipped = false;  // a live process is using the folder: nothing removed
     int removedEntries = 0;
     qint64 removedBytes = 0;
-    int removedPartials = 0;  // in the export folders
+    int removedPartials = 0;       // in the export folders
     int removedMediaPartials = 0;  // of killed master and proxy encodes
 };
 

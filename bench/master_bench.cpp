@@ -70,40 +70,13 @@ QString makePhoneRecording(const QDir& folder, int seconds) {
                                 "settb=1/90000,setpts='floor((N/30+0.006*sin(N*0.9))/TB)'")
                                 .arg(seconds);
     if (!ffmpeg(QStringLiteral("Making the phone recording"),
-                {"-y",
-                 "-v",
-                 "error",
-                 "-f",
-                 "lavfi",
-                 "-i",
-                 picture,
-                 "-f",
-                 "lavfi",
-                 "-i",
+                {"-y", "-v", "error", "-f", "lavfi", "-i", picture, "-f", "lavfi", "-i",
                  QStringLiteral("sine=frequency=300:sample_rate=48000:duration=%1").arg(seconds),
-                 "-ac",
-                 "2",
+                 "-ac", "2",
                  // The encoder keeps the wandering times only on a fine time base.
-                 "-enc_time_base",
-                 "1/90000",
-                 "-fps_mode",
-                 "passthrough",
-                 "-video_track_timescale",
-                 "90000",
-                 "-c:v",
-                 "libx264",
-                 "-preset",
-                 "ultrafast",
-                 "-crf",
-                 "20",
-                 "-pix_fmt",
-                 "yuv420p",
-                 "-c:a",
-                 "aac",
-                 "-b:a",
-                 "128k",
-                 "-shortest",
-                 path}))
+                 "-enc_time_base", "1/90000", "-fps_mode", "passthrough", "-video_track_timescale",
+                 "90000", "-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-pix_fmt",
+                 "yuv420p", "-c:a", "aac", "-b:a", "128k", "-shortest", path}))
         return {};
     return path;
 }

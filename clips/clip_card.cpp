@@ -221,9 +221,9 @@ private:
         // Rounded at the top only; the card's text area continues below (or,
         // in a list row, on the right).
         QPainterPath clip;
-        clip.addRoundedRect(state.listRow ? r.adjusted(0, 0, radius, 0)
-                                          : r.adjusted(0, 0, 0, radius),
-                            radius, radius);
+        clip.addRoundedRect(
+            state.listRow ? r.adjusted(0, 0, radius, 0) : r.adjusted(0, 0, 0, radius), radius,
+            radius);
         QPainterPath box;
         box.addRect(r);
         p.setClipPath(clip.intersected(box));
@@ -430,10 +430,10 @@ void ClipCard::layOutTexts() const {
     // direction to itself.
     titleShown_ = isolatedText(elideLines(fullTitle(), fonts.title, titleRect().width(), 2));
     const QString hook = clip_.hookText.trimmed();
-    hookShown_ = hook.isEmpty() ? QString()
-                                : isolatedText(elideLines(QStringLiteral("“%1”").arg(
-                                                              isolatedText(hook)),
-                                                          fonts.hook, hookRect().width(), 2));
+    hookShown_ = hook.isEmpty()
+                     ? QString()
+                     : isolatedText(elideLines(QStringLiteral("“%1”").arg(isolatedText(hook)),
+                                               fonts.hook, hookRect().width(), 2));
     textsLaidOut_ = true;
 }
 

@@ -433,11 +433,10 @@ void ClipGridView::showWhyThisClip(const core::Clip& clip) {
 
 void ClipGridView::requestDelete(const core::Clip& clip) {
     if (playingClipID_ == clip.id) setInlinePlaying(std::nullopt);
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Clip?"),
-                        QStringLiteral("Delete \"%1\"? This cannot be undone.")
-                            .arg(isolatedText(clip.title)),
-                        QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Delete Clip?"),
+        QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(isolatedText(clip.title)),
+        QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);  // the title is the user's or the model's text
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

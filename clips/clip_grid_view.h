@@ -231,7 +231,7 @@ private:
     bool shownGrid_ = true;
 
     std::optional<QUuid> playingClipID_;
-    std::optional<QUuid> keyCardId_;  // the card Tab reaches
+    std::optional<QUuid> keyCardId_;         // the card Tab reaches
     std::optional<QUuid> focusAfterDelete_;  // takes the focus once the deleted card has gone
     std::optional<QString> analysisBanner_;
     std::optional<QString> longFormBanner_;

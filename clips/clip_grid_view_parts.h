@@ -24,8 +24,6 @@
 #include "ui/turning_indicator.h"
 
 #include <QHBoxLayout>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +35,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -157,8 +157,8 @@ private:
         const QRect contents =
             button_->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button_);
         const int side = indicator_->width();
-        const int label = option.iconSize.width() + 4 +
-                          button_->fontMetrics().horizontalAdvance(button_->text());
+        const int label =
+            option.iconSize.width() + 4 + button_->fontMetrics().horizontalAdvance(button_->text());
         const int x = contents.x() + std::max(0, (contents.width() - label) / 2) +
                       (option.iconSize.width() - side) / 2;
         indicator_->move(x, contents.center().y() - side / 2 + 1);

@@ -173,7 +173,8 @@ TEST_F(ClipGridViewTest, OneCardPlaysAtATimeAndDeleteAsksFirst) {
     view->requestDelete(victim);
     EXPECT_FALSE(view->playingClipID().has_value());  // stopped before the question
     ASSERT_NE(view->pendingConfirmation(), nullptr);
-    EXPECT_TRUE(view->pendingConfirmation()->text().contains("\"" + isolatedText(victim.title) + "\""));
+    EXPECT_TRUE(
+        view->pendingConfirmation()->text().contains("\"" + isolatedText(victim.title) + "\""));
     // A title is shown as written, never read as markup.
     EXPECT_EQ(view->pendingConfirmation()->textFormat(), Qt::PlainText);
     clickButton(view->pendingConfirmation(), QStringLiteral("Cancel"));
@@ -252,7 +253,8 @@ TEST_F(ClipGridViewTest, NoticesDriveTheBanners) {
     EXPECT_LT(motion->offset().y(), 0.0);
     EXPECT_LT(motion->opacity(), 1.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return motion->opacity() > 0.4; }));
-    view->grab(QRect(0, 0, view->width(), 320)).save(QStringLiteral("/tmp/clipgrid_banner_halfway.png"));
+    view->grab(QRect(0, 0, view->width(), 320))
+        .save(QStringLiteral("/tmp/clipgrid_banner_halfway.png"));
     view->bannerCloseButton()->click();
     EXPECT_TRUE(view->visibleBannerText().isEmpty());
     center.post(core::Notice::projectPartialResultsReady, {});

@@ -17,16 +17,15 @@ QImage loadThumbnail(const core::Clip& clip, const QString& videoPath,
     if (auto cached = media::loadCachedThumbnail(clip.id)) return *cached;
     // A montage's picture is its rendered file, from that file's start; the
     // source at the montage's stored times is not it.
-    const bool ownFile =
-        clip.isMontage && clip.renderedFileURL && !clip.renderedFileURL->isEmpty();
+    const bool ownFile = clip.isMontage && clip.renderedFileURL && !clip.renderedFileURL->isEmpty();
     if (clip.isMontage && !ownFile) return {};
     const QString path = ownFile ? *clip.renderedFileURL : videoPath;
     const double start = ownFile ? 0.0 : clip.startTime;
     if (token.isCancelled() || !QFileInfo::exists(path)) return {};
     try {
-        const QImage frame = media::extractPreviewFrame(
-            path, start + ClipThumbnailLoader::kFrameOffsetSeconds, media::kClipThumbnailHeight,
-            token);
+        const QImage frame =
+            media::extractPreviewFrame(path, start + ClipThumbnailLoader::kFrameOffsetSeconds,
+                                       media::kClipThumbnailHeight, token);
         if (!frame.isNull()) media::storeThumbnail(frame, clip.id);
         return frame;
     } catch (const std::exception&) {

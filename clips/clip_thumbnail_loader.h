@@ -15,7 +15,8 @@ namespace vantorel::clips {
 
 // Loads the grid's card thumbnails off the GUI thread: the clip's image from
 // the thumbnail cache, else a frame two seconds into the clip (into a
-// montage's rendered file), which then goes into the cache. Images come back on the GUI thread, one signal per clip.
+// montage's rendered file), which then goes into the cache. Images come back on the GUI thread, one
+// signal per clip.
 class ClipThumbnailLoader : public QObject {
     Q_OBJECT
 public:

@@ -202,10 +202,9 @@ TranscriptSegments CustomClipService::transcribeRangeForCaptions(
     // instance's start-up sweep leaves the range audio alone while it is used.
     const QString folder =
         services_.workFolder.isEmpty() ? core::AppPaths::tempDir() : services_.workFolder;
-    const QString wav =
-        services_.workFolder.isEmpty()
-            ? core::AppPaths::scratchPath(rangeAudioFileName(project.id, start))
-            : QDir(folder).filePath(rangeAudioFileName(project.id, start));
+    const QString wav = services_.workFolder.isEmpty()
+                            ? core::AppPaths::scratchPath(rangeAudioFileName(project.id, start))
+                            : QDir(folder).filePath(rangeAudioFileName(project.id, start));
     const double from = std::max(start - kAudioPad, 0.0);
     const double to = std::min(end + kAudioPad, duration);
     transcription::TranscriptionJobResult job;

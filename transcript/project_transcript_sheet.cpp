@@ -162,8 +162,7 @@ QRect SentenceWordsWidget::chipRect(int index) const {
 
 int SentenceWordsWidget::heightForWidth(int width) const {
     const auto& rects = layoutChips(width);
-    if (rects.empty())
-        return 2 * kRowMargin + QFontMetrics(timeFont(model_.fontSize())).height();
+    if (rects.empty()) return 2 * kRowMargin + QFontMetrics(timeFont(model_.fontSize())).height();
     return rects.back().bottom() + 1 + kRowMargin;
 }
 
@@ -231,8 +230,7 @@ void SentenceWordsWidget::paintEvent(QPaintEvent*) {
     const QFont mono = timeFont(model_.fontSize());
     p.setFont(mono);
     p.setPen(DS::textSecondary());
-    p.drawText(QRect(kRowMargin, kRowMargin, width() - 2 * kRowMargin,
-                     QFontMetrics(mono).height()),
+    p.drawText(QRect(kRowMargin, kRowMargin, width() - 2 * kRowMargin, QFontMetrics(mono).height()),
                Qt::AlignLeft | Qt::AlignTop, core::formatMinutesSeconds(row_.startTime));
     QFont font = this->font();
     font.setPointSize(model_.fontSize());

@@ -458,8 +458,8 @@ TEST(TranscriptSheetWords, CreatingShowsOnTheButtonTheScrimAndTheStatusLine) {
                     Seen{shown->createButton()->text(), shown->createButton()->accessibleName(),
                          shown->createBusyIndicator()->isVisibleTo(shown), shown->scrimOpacity(),
                          card && card->isRunning() && card->isVisibleTo(shown) &&
-                             card->width() == ui::TurningIndicator::sideFor(
-                                                  ui::TurningIndicator::Size::large)};
+                             card->width() ==
+                                 ui::TurningIndicator::sideFor(ui::TurningIndicator::Size::large)};
                 shown->grab().save(shot("transcript-sheet-creating.png"));
                 if (fails) throw core::Error(QStringLiteral("The library is read-only."));
                 core::Clip clip;
@@ -487,9 +487,9 @@ TEST(TranscriptSheetWords, CreatingShowsOnTheButtonTheScrimAndTheStatusLine) {
         EXPECT_TRUE(during->busy);
         EXPECT_TRUE(during->cardTurning);
         EXPECT_DOUBLE_EQ(during->scrim, 0.28);
-        EXPECT_FALSE(sheet.findChild<ui::TurningIndicator*>(
-                              QStringLiteral("transcript.creatingIndicator"))
-                         ->isVisibleTo(&sheet));
+        EXPECT_FALSE(
+            sheet.findChild<ui::TurningIndicator*>(QStringLiteral("transcript.creatingIndicator"))
+                ->isVisibleTo(&sheet));
         const bool error = model->statusIsError();
         EXPECT_EQ(error, fails);
         const QColor colour = fails ? ui::DS::danger() : ui::DS::success();

@@ -19,10 +19,9 @@ ProjectTranscriptSheet* openTranscriptSheet(clips::ClipGridView& grid) {
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     grid.setProjectTranscriptShown(true);
-    QObject::connect(sheet, &QObject::destroyed, &grid,
-                     [target] {
-                         if (target) target->setProjectTranscriptShown(false);
-                     });
+    QObject::connect(sheet, &QObject::destroyed, &grid, [target] {
+        if (target) target->setProjectTranscriptShown(false);
+    });
     sheet->open();
     return sheet;
 }

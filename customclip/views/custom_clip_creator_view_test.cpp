@@ -486,9 +486,9 @@ TEST(CustomClipCreatorViewBareTest, OpensWithTheScreensRoomAndThePictureFollowsT
         pictureAt({CustomClipCreatorView::kWidth, 0});
         sheet.grab().save(shot(QStringLiteral("custom-clip-shortest-%1.png").arg(tab)));
         std::vector<const QWidget*> inView = {
-            sheet.inField(),          sheet.outField(),           sheet.cancelButton(),
-            sheet.createButton(),     sheet.jumpToStartButton(),  sheet.playButton(),
-            sheet.jumpToEndButton(),  sheet.startPointButton(),   sheet.endPointButton()};
+            sheet.inField(),         sheet.outField(),          sheet.cancelButton(),
+            sheet.createButton(),    sheet.jumpToStartButton(), sheet.playButton(),
+            sheet.jumpToEndButton(), sheet.startPointButton(),  sheet.endPointButton()};
         for (bool in : {true, false})
             for (bool later : {true, false}) inView.push_back(sheet.nudgeButton(in, later));
         inView.push_back(tab == 0 ? static_cast<const QWidget*>(sheet.timeline())

@@ -586,9 +586,8 @@ void SEOTitleSuggestionsView::setLook(const Look& look) {
             .arg(look_.textSecondary.name()));
     if (auto* l = loadingBlock_->findChild<QLabel*>(QStringLiteral("craftingLabel")))
         l->setStyleSheet(labelStyle(look_.textSecondary, look_.captionPixelSize, 500));
-    craftingSymbol_->setPixmap(wandPixmap(QFontMetrics(pixelFont(look_.captionPixelSize,
-                                                                 QFont::Normal))
-                                              .height()));
+    craftingSymbol_->setPixmap(
+        wandPixmap(QFontMetrics(pixelFont(look_.captionPixelSize, QFont::Normal)).height()));
     // Placeholder bars in the text colour, fainter down the list, on either appearance.
     for (auto* bar : loadingBlock_->findChildren<QWidget*>(QStringLiteral("loadingBar")))
         static_cast<ShimmerBar*>(bar)->setColor(look_.textPrimary);

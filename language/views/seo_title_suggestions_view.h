@@ -155,7 +155,7 @@ private:
     QWidget* loadingBlock_ = nullptr;
     QWidget* listBlock_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
-    QWidget* rowsHost_ = nullptr;        // holds the rows; its height follows Show all
+    QWidget* rowsHost_ = nullptr;  // holds the rows; its height follows Show all
     QLabel* craftingSymbol_ = nullptr;
     QPushButton* showAllButton_ = nullptr;
     QList<QAbstractButton*> rows_;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
-#include <QCoreApplication>
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,8 +359,8 @@ TEST(SEOTitleSuggestionsView, TheChosenRowGlowsAndTagsSitOnTheControlBackground)
     const QColor glow = beside(rows[0]);
     const QColor none = beside(rows[1]);
     // Tinted towards the accent blue beside the chosen row, plain beside the other.
-    EXPECT_LT(glow.red(), none.red() - 8) << glow.name().toStdString() << " "
-                                          << none.name().toStdString();
+    EXPECT_LT(glow.red(), none.red() - 8)
+        << glow.name().toStdString() << " " << none.name().toStdString();
     EXPECT_GE(glow.blue(), glow.red());
     view.grab().save("/tmp/seo_title_chosen_row.png");
     const QImage plain = rows[1]->grab().toImage();
