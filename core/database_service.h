@@ -63,9 +63,10 @@ public:
     // The separate store of the interface-test fixtures, in the
     // "audit-fixtures" folder, so seeding never touches the user's projects.
     static QString auditFixturesDatabasePath();
-    // Creates the folder, opens the file at `path`, turns on WAL, runs the
-    // migrations, checkpoints, runs the one-time purge and checks the file's
-    // integrity (a damaged store stays open to read what it can). Throws
+    // Creates the folder, opens the file at `path` in its own journal mode
+    // (the rollback journal for a new store), runs the migrations,
+    // checkpoints, runs the one-time purge and checks the file's integrity (a
+    // damaged store stays open to read what it can). Throws
     // DatabaseError with the text the shell shows; the message is also kept in
     // setUpError().
     void setUp(const QString& path = databasePath());
