@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testing/event_loop.h"
+
 #include <gtest/gtest.h>
 
 using vantorel::core::ExportMode;
@@ -279,7 +281,7 @@ TEST_F(ImportViewModelTest, PreparingShowsTheMastersProgressAndCancelStopsIt) {
     EXPECT_FALSE(model.preparationProgress().has_value());
     EXPECT_TRUE(QTest::qWaitFor([&] { return masterFiles() == before; }, 30000))
         << masterFiles().join(' ').toStdString();
-    QTest::qWait(0);
+    vantorel::testing::processPendingEvents();
     EXPECT_TRUE(prepared.isEmpty());
     EXPECT_FALSE(model.errorMessage().has_value());
     EXPECT_TRUE(store.fetchAllProjects().empty());

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include "testing/event_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -114,7 +116,7 @@ TEST(ImportViewTest, PreparingShowsItsPercentageAndCancelStopsIt) {
     EXPECT_EQ(view.startButton()->text(), QStringLiteral("Start Analysis"));
     EXPECT_TRUE(view.startButton()->isEnabled());
     EXPECT_FALSE(view.cancelPreparationButton()->isVisible());
-    QTest::qWait(0);
+    vantorel::testing::processPendingEvents();
     EXPECT_TRUE(requested.isEmpty());
     EXPECT_TRUE(store.fetchAllProjects().empty());
 }

@@ -3,6 +3,8 @@
 #include "core/app_paths.h"
 #include "transcription/transcription_error.h"
 
+#include "testing/event_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -266,14 +268,14 @@ TEST_F(ModelDownloads, ASecondStartWhileDownloadingAndACancelHalfWay) {
     EXPECT_LT(halfWay.progress, 1);
     service.startDownload(Model::whisperMediumEn);  // already running: nothing changes
     EXPECT_EQ(entry(Model::whisperMediumEn), halfWay);
-    QTest::qWait(50);
+    vantorel::testing::processPendingEvents();
     EXPECT_EQ(server.requests(), 1);
 
     service.cancelDownload(Model::whisperMediumEn);
     EXPECT_FALSE(service.isDownloading(Model::whisperMediumEn));
     EXPECT_FALSE(service.activeDownloads().contains("ggml-medium.en"));
     server.release();
-    QTest::qWait(100);
+    vantorel::testing::processPendingEvents();
     EXPECT_TRUE(filesInModelsFolder().isEmpty()) << filesInModelsFolder().join(' ').toStdString();
     EXPECT_FALSE(service.activeDownloads().contains("ggml-medium.en"));
 }

@@ -1,6 +1,8 @@
 #include "ui/motion.h"
 #include "ui/turning_indicator.h"
 
+#include "testing/event_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
@@ -74,8 +76,7 @@ TEST(Motion, EndsExactlyOnItsTargetAndASecondChangeWins) {
     const auto apply = [&](const QVariant& v) { value = v.toDouble(); };
     animateValue(&owner, "x", 0.0, 100.0, MotionCurve::spring(0.3, 0.7), apply, [&] { ++done; });
     EXPECT_TRUE(isMoving(&owner, "x"));
-    QTest::qWait(60);
-    ASSERT_GT(value, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return value > 0; }, 3000));
     // Retargeted on the way: carries on from where it is and ends on the last word.
     animateValue(&owner, "x", value, 40.0, MotionCurve::easeOutFor(0.1), apply, [&] { ++done; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(&owner, "x"); }, 3000));
@@ -102,7 +103,7 @@ TEST(Motion, NothingCallsBackOnceItsOwnerIsGone) {
     EXPECT_TRUE(motion.isNull());
     EXPECT_TRUE(pulseMotion.isNull());
     const int before = calls;
-    QTest::qWait(150);
+    vantorel::testing::processPendingEvents();
     EXPECT_EQ(calls, before);
 }
 
@@ -143,7 +144,7 @@ TEST(Motion, ShowingAndHidingMoveThroughTheTransitionAndTurnAround) {
     EXPECT_LT(effect->offset().y(), 0);
 
     // Hidden again on the way in: it turns around and ends hidden, at rest.
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return effect->opacity() > 0; }, 3000));
     setVisibleAnimated(banner, false, t);
     EXPECT_FALSE(isShownAnimated(banner));
     EXPECT_TRUE(banner->isVisible());  // still leaving
