@@ -42,7 +42,6 @@ struct ModelDownloadService::Task {
     QNetworkReply* reply = nullptr;
     std::unique_ptr<QSaveFile> file;
     qint64 received = 0;
-    qint64 announced = -1;
 
     ~Task() {
         if (reply) {
@@ -172,17 +171,16 @@ void ModelDownloadService::startDownload(DownloadableModel model) {
             return;
         }
         raw->received += chunk.size();
+        if (!activeDownloads_.contains(key)) return;
         // The length the server announced; none when it sent no length.
         const QVariant length = raw->reply->header(QNetworkRequest::ContentLengthHeader);
-        raw->announced = length.isValid() ? length.toLongLong() : -1;
-        if (!activeDownloads_.contains(key)) return;
         DownloadProgress progress;
         progress.id = key;
         progress.bytesDownloaded = raw->received;
-        progress.totalBytes = raw->announced;
-        progress.progress = raw->announced < 1 ? 0.0
-                                               : static_cast<double>(raw->received) /
-                                                     static_cast<double>(raw->announced);
+        progress.totalBytes = length.isValid() ? length.toLongLong() : -1;
+        progress.progress = progress.totalBytes < 1 ? 0.0
+                                                    : static_cast<double>(raw->received) /
+                                                          static_cast<double>(progress.totalBytes);
         setEntry(key, progress);
     });
     connect(reply, &QNetworkReply::finished, this, [this, key] { finish(key); });
@@ -239,16 +237,9 @@ void ModelDownloadService::fail(const QString& key, const QString& message) {
 }
 
 void ModelDownloadService::forgetTask(const QString& key) {
-    // The task may be the one whose signal is running: free it afterwards.
-    if (std::shared_ptr<Task> task = downloadTasks_.take(key)) {
-        if (task->reply) {
-            task->reply->disconnect(this);
-            task->reply->abort();
-            task->reply->deleteLater();
-            task->reply = nullptr;
-        }
-        task->file.reset();
-    }
+    // Ending the task aborts its reply and drops its unfinished file; the
+    // reply itself goes once the signal that may be running returns.
+    downloadTasks_.remove(key);
 }
 
 void ModelDownloadService::cancelDownload(DownloadableModel model) {
