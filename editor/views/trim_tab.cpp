@@ -183,7 +183,6 @@ QWidget* TrimTab::pointRow(bool inPoint) {
     field->setFont(DS::fontMono());
     field->setFrame(false);
     field->setStyleSheet(QStringLiteral("background: transparent;"));
-    field->setAccessibleName(inPoint ? QStringLiteral("In Point") : QStringLiteral("Out Point"));
     h->addWidget(field, 1);
     h->addWidget(divider());
     h->addWidget(nudge(true));

@@ -161,11 +161,9 @@ TEST(AudioPanelsTest, RecordAVoiceOverThroughThePanel) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return vo.recordedSection()->isVisible(); }, 10000));
     EXPECT_TRUE(vo.recordButton()->isVisible());
     EXPECT_EQ(vo.fileNameLabel()->toolTip(), "vo_CLIP-9.m4a");
-    // The take's two symbol buttons carry names, no help texts.
-    for (QToolButton* button : {vo.playButton(), vo.deleteButton()}) {
+    // The take's two symbol buttons carry no help texts.
+    for (QToolButton* button : {vo.playButton(), vo.deleteButton()})
         EXPECT_TRUE(button->toolTip().isEmpty());
-        EXPECT_FALSE(button->accessibleName().isEmpty());
-    }
     EXPECT_TRUE(p.view.voiceOverMixSection()->isVisible());
     EXPECT_EQ(vo.levelBar()->level(), 0.0);
     EXPECT_FALSE(vo.transcribeButton()->isEnabled());  // no transcriber here

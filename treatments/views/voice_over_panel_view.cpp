@@ -150,7 +150,6 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
     fileLayout->addWidget(fileName_, 1);
     play_->setParent(fileRow);
     audiosymbols::bindIcon(play_, QStringLiteral("play.circle.fill"), &ui::DS::textPrimary, 20);
-    play_->setAccessibleName(QStringLiteral("Play voice-over"));
     play_->setAutoRaise(true);
     trash_->setParent(fileRow);
     audiosymbols::bindIcon(
@@ -161,7 +160,6 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
             return red;
         },
         18);
-    trash_->setAccessibleName(QStringLiteral("Delete voice-over"));
     trash_->setAutoRaise(true);
     QFont glyphs = ui::DS::fontBody();
     glyphs.setWeight(QFont::DemiBold);
