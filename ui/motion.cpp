@@ -2,6 +2,7 @@
 
 #include <QAbstractAnimation>
 #include <QColor>
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRect>
@@ -365,12 +366,18 @@ void MotionEffect::draw(QPainter* painter) {
     painter->restore();
 }
 
+bool MotionEffect::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) update();
+    return QGraphicsEffect::eventFilter(watched, event);
+}
+
 MotionEffect* motionEffect(QWidget* widget) {
     if (!widget) return nullptr;
     QGraphicsEffect* effect = widget->graphicsEffect();
     if (!effect) {
         auto* own = new MotionEffect(widget);
         widget->setGraphicsEffect(own);
+        widget->installEventFilter(own);
         return own;
     }
     return qobject_cast<MotionEffect*>(effect);

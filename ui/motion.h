@@ -99,6 +99,9 @@ public:
 protected:
     QRectF boundingRectFor(const QRectF& rect) const override;
     void draw(QPainter* painter) override;
+    // A widget resized while it moves (a scroll bar coming) is drawn afresh,
+    // not from the picture of its old size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     double opacity_ = 1;

@@ -64,18 +64,6 @@ QString buttonSheet(bool prominent) {
              prominent ? DS::textPrimary().name() : DS::accent().name());
 }
 
-// A moving widget's picture is drawn afresh once its layout has settled at a new size.
-class RedrawMotionOnResize : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            if (auto* effect = static_cast<QWidget*>(watched)->graphicsEffect()) effect->update();
-        }
-        return false;
-    }
-};
-
 // The sheet's switches are green while on.
 ui::ToggleSwitch* sheetToggle(QWidget* parent) {
     auto* toggle = new ui::ToggleSwitch(parent);
@@ -542,7 +530,6 @@ QWidget* ExportSheet::buildProSettings() {
     rows->setSpacing(0);
     proForm_ = formCard;
     proForm_->hide();  // collapsed until the header opens it
-    proForm_->installEventFilter(new RedrawMotionOnResize(proForm_));
     codec_ = picker(kCodecLabels, formCard);
     rows->addWidget(proRow(tr("Video Codec"),
                            tr("H.264 = widest compatibility · H.265 = smaller file size"), codec_,
