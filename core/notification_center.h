@@ -34,8 +34,13 @@ inline const QString foundationModelsBecameAvailable =
     QStringLiteral("foundationModelsBecameAvailable");
 }  // namespace Notice
 
-// The one application-wide notice board. Posting is allowed from any thread;
-// observers always run on the GUI thread, in posting order.
+// The one application-wide notice board. Posting is allowed from any thread:
+// a notice posted on the GUI thread reaches its GUI-thread observers before post()
+// returns, one posted on another thread is queued to the GUI thread, so a
+// notice posted on the GUI thread can arrive before one posted earlier
+// elsewhere; notices posted on one thread arrive in the order they were
+// posted. Each handler runs on the thread of the context it was observed with
+// (the GUI thread for widgets and view models).
 class NotificationCenter : public QObject {
     Q_OBJECT
 public:
