@@ -66,7 +66,7 @@ struct FakeRunner {
             holding = false;
             if (token.isCancelled()) throw core::CancelledError();
             ExportOutcome result = outcome;
-            for (const core::Clip& clip : request.clips)
+            for (const ExportClip& clip : request.clips)
                 if (result.outputPaths.size() < static_cast<qsizetype>(request.clips.size()))
                     result.outputPaths << "/out/" + clip.title + ".mp4";
             return result;
@@ -169,7 +169,7 @@ TEST_F(ExportViewModelTest,
         SCOPED_TRACE(c.name);
         fake_.requests.clear();
         ExportViewModel model(services());
-        model.mutableSettings().burnInCaptions = false;
+        model.setBurnInCaptions(false);
         ExportViewModel::Start start;
         start.project = project_;
         start.clips = c.clips;
@@ -193,7 +193,7 @@ TEST_F(ExportViewModelTest,
             EXPECT_NEAR(lines.front().startTime, 0.0, 0.05);
         }
         // Lines exist, yet the user's switch stays off: nothing forces burn-in.
-        EXPECT_FALSE(request.settings.burnInCaptions);
+        EXPECT_FALSE(request.burnInCaptions);
         EXPECT_TRUE(model.isComplete());
     }
 }
