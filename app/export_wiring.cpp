@@ -69,8 +69,6 @@ exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
             opened.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
         opened.look.captionStyle->isEnabled = true;
         opened.look.captionsOn = true;
-        // A single clip exports with the hook card it was edited to open with.
-        if (clips.size() != 1) opened.look.hookCard = {};
         input.look = opened;
     }
     return showSheet(grid, std::move(input), std::move(services), over);

@@ -117,6 +117,11 @@ void ExportViewModel::setCaptionStyle(const captions::CaptionStyle& style) {
     emit changed();
 }
 
+void ExportViewModel::setBurnInCaptions(bool on) {
+    burnInCaptions_ = on;
+    emit changed();
+}
+
 void ExportViewModel::setError(const std::optional<QString>& message) {
     error_ = message;
     errorIsCancel_ = false;
@@ -166,13 +171,23 @@ void ExportViewModel::startExport(const Start& start) {
     sources.editorCaptions = start.editorCaptions;
     sources.initialCaptions = start.initialCaptions;
     sources.sheetFirstClipId = start.sheetFirstClipId;
+    // The sheet's first clip takes the hook card and text the sheet shows;
+    // every other clip its own stored ones.
+    auto lookOf = [first = start.sheetFirstClipId, card = start.firstClipHookCard,
+                   text = start.firstClipHookText](const core::Clip& clip) {
+        ExportClip exported = ExportClip::of(clip);
+        if (clip.id != first) return exported;
+        if (card) exported.look.hookCard = *card;
+        if (!text.trimmed().isEmpty()) exported.look.hookText = text;
+        return exported;
+    };
     launch(
         start.clips, start.project, start.captionStyle,
         [sources, settings, database, gapFill](const core::CancellationToken& token,
                                                const ProgressSink& sink) {
             return gatherExportCaptionLines(sources, settings, *database, gapFill, token, sink);
         },
-        start.fileTitles);
+        start.fileTitles, lookOf);
 }
 
 void ExportViewModel::exportClips(std::vector<core::Clip> clips, const core::Project& project,
@@ -187,7 +202,8 @@ void ExportViewModel::exportClips(std::vector<core::Clip> clips, const core::Pro
 
 void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project& project,
                              const captions::CaptionStyle& style, Gather gather,
-                             QHash<QUuid, QString> fileTitles) {
+                             QHash<QUuid, QString> fileTitles,
+                             std::function<ExportClip(const core::Clip&)> lookOf) {
     runClips_ = clips;
     qCInfo(lcExportRun).noquote() << "[Export] Export started —" << clips.size()
                                   << "clip(s), project: \"" + project.title + "\"";
@@ -199,6 +215,7 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
     const core::CancellationToken token = job_->token();
     core::DatabaseService* database = &store();
     const ExportSettings settings = settings_;
+    const bool burnInCaptions = burnInCaptions_;
     const Runner run = services_.run
                            ? services_.run
                            : [](const BatchExportRequest& request, const ProgressSink& sink,
@@ -223,12 +240,13 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
             token.throwIfCancelled();
             BatchExportRequest request;
             request.project = project;
-            request.clips = clips;
+            for (const core::Clip& clip : clips) request.clips.push_back(lookOf(clip));
             request.captionsByClip = std::move(gathered.byClip);
             request.clipsWithoutTranscript = std::move(gathered.withoutTranscript);
             request.fileTitles = fileTitles;
             request.fallbackCaptionStyle = style;
             request.settings = settings;
+            request.burnInCaptions = burnInCaptions;
             const int count = static_cast<int>(clips.size());
             for (int i = 0; i < count; ++i) {
                 qCInfo(lcExportRun).noquote()

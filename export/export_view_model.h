@@ -12,6 +12,7 @@
 #include "export/export_service.h"
 #include "export/model/export_progress.h"
 #include "export/model/export_settings.h"
+#include "model/clip_look.h"
 
 #include <QHash>
 #include <QObject>
@@ -78,6 +79,10 @@ public:
         // The id of the sheet's first clip: editor and opener lines only apply to it.
         QUuid sheetFirstClipId;
         captions::CaptionStyle captionStyle;
+        // The hook card and text the sheet's first clip is exported with (the
+        // editor's, as shown); nothing and empty: its stored card and text.
+        std::optional<model::HookCard> firstClipHookCard;
+        QString firstClipHookText;
     };
 
     explicit ExportViewModel(Services services, QObject* parent = nullptr);
@@ -89,6 +94,11 @@ public:
     void setSettings(const ExportSettings& settings);
     const captions::CaptionStyle& captionStyle() const { return captionStyle_; }
     void setCaptionStyle(const captions::CaptionStyle& style);
+    // The sheet's "Burn captions into export" switch for this sheet (not
+    // stored): captions are drawn into the clips whose own caption switch is
+    // on. On until the sheet seeds it from its clip.
+    bool burnInCaptions() const { return burnInCaptions_; }
+    void setBurnInCaptions(bool on);
 
     bool isExporting() const { return isExporting_; }
     bool isComplete() const { return isComplete_; }
@@ -158,9 +168,12 @@ private:
     using Gather =
         std::function<GatheredCaptionLines(const core::CancellationToken&, const ProgressSink&)>;
     // Starts a run: `gather` builds the caption lines on the worker first.
+    // Each clip is exported with the look `lookOf` gives it (its stored one
+    // by default).
     void launch(std::vector<core::Clip> clips, const core::Project& project,
                 const captions::CaptionStyle& style, Gather gather,
-                QHash<QUuid, QString> fileTitles = {});
+                QHash<QUuid, QString> fileTitles = {},
+                std::function<ExportClip(const core::Clip&)> lookOf = ExportClip::of);
     struct RunResult;
     void applyProgress(const Progress& progress);
     void finishRun(const ExportOutcome& outcome);
@@ -171,6 +184,7 @@ private:
     Services services_;
     ExportSettings settings_;
     captions::CaptionStyle captionStyle_;
+    bool burnInCaptions_ = true;
     bool isExporting_ = false;
     bool isComplete_ = false;
     std::optional<QString> error_;

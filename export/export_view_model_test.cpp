@@ -66,7 +66,7 @@ struct FakeRunner {
             holding = false;
             if (token.isCancelled()) throw core::CancelledError();
             ExportOutcome result = outcome;
-            for (const core::Clip& clip : request.clips)
+            for (const ExportClip& clip : request.clips)
                 if (result.outputPaths.size() < static_cast<qsizetype>(request.clips.size()))
                     result.outputPaths << "/out/" + clip.title + ".mp4";
             return result;
@@ -169,7 +169,7 @@ TEST_F(ExportViewModelTest,
         SCOPED_TRACE(c.name);
         fake_.requests.clear();
         ExportViewModel model(services());
-        model.mutableSettings().burnInCaptions = false;
+        model.setBurnInCaptions(false);
         ExportViewModel::Start start;
         start.project = project_;
         start.clips = c.clips;
@@ -193,7 +193,7 @@ TEST_F(ExportViewModelTest,
             EXPECT_NEAR(lines.front().startTime, 0.0, 0.05);
         }
         // Lines exist, yet the user's switch stays off: nothing forces burn-in.
-        EXPECT_FALSE(request.settings.burnInCaptions);
+        EXPECT_FALSE(request.burnInCaptions);
         EXPECT_TRUE(model.isComplete());
     }
 }
@@ -587,4 +587,30 @@ TEST_F(ExportViewModelTest, EachRunIsOneJobThatEndsAsTheRunDoes) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.job()->isActive(); }));
     EXPECT_EQ(model.job()->state(), core::Job::State::failed);
     EXPECT_EQ(model.job()->errorMessage(), QStringLiteral("Disk full"));
+}
+
+TEST_F(ExportViewModelTest, TheSheetsOwnClipTakesTheShownHookCardAndTheOthersTheirStoredOnes) {
+    core::Clip first = clipOf("First", 2, 6);
+    first.hookText = "stored hook";
+    core::Clip second = clipOf("Second", 8, 12);
+    second.hookText = "second hook";
+    second.hookCardJSON = model::HookCard{true, 1.5}.toJSONText();
+    ExportViewModel model(services());
+    model.setBurnInCaptions(false);
+    ExportViewModel::Start start;
+    start.project = project_;
+    start.clips = {first, second};
+    start.sheetFirstClipId = first.id;
+    start.firstClipHookCard = model::HookCard{true, 1.8};
+    start.firstClipHookText = "the editor's hook";
+    model.startExport(start);
+    settle(model);
+    ASSERT_EQ(fake_.requests.size(), 1u);
+    const BatchExportRequest& request = fake_.requests.front();
+    ASSERT_EQ(request.clips.size(), 2u);
+    EXPECT_EQ(request.clips[0].look.hookCard, (model::HookCard{true, 1.8}));
+    EXPECT_EQ(request.clips[0].look.hookText, "the editor's hook");
+    EXPECT_EQ(request.clips[1].look.hookCard, (model::HookCard{true, 1.5}));
+    EXPECT_EQ(request.clips[1].look.hookText, "second hook");
+    EXPECT_FALSE(request.burnInCaptions);
 }

@@ -333,17 +333,11 @@ void ExportSheet::seedFromOpener() {
     QString title = look ? look->title.trimmed() : QString();
     if (title.isEmpty() && !input_.clips.empty()) title = input_.clips.front().title;
     editableTitle_ = language::cleanTitleText(title);
-    ExportSettings& s = model_->mutableSettings();
-    s.hookFrameEnabled = look && look->look.hookCard.enabled;
-    s.hookFrameOverlayText = look ? look->hookFrameText : QString();
-    s.hookFrameDuration =
-        std::min(look ? look->look.hookCard.duration : model::HookCard::kDefaultDuration, 2.0);
-    if (!std::isfinite(s.hookFrameDuration)) s.hookFrameDuration = 2.0;
     if (look) {
-        s.burnInCaptions = look->look.captionsOn;
+        model_->setBurnInCaptions(look->look.captionsOn);
         captions::CaptionStyle style =
             look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
-        style.isEnabled = s.burnInCaptions;
+        style.isEnabled = look->look.captionsOn;
         model_->setCaptionStyle(style);
     }
     if (titleField_) titleField_->setText(editableTitle_);
@@ -442,7 +436,7 @@ QWidget* ExportSheet::buildSettingsPage() {
                                burnIn_, c));
         connect(burnIn_, &QCheckBox::toggled, this, [this](bool on) {
             if (syncing_) return;
-            model_->mutableSettings().burnInCaptions = on;
+            model_->setBurnInCaptions(on);
             captions::CaptionStyle style = model_->captionStyle();
             style.isEnabled = on;
             model_->setCaptionStyle(style);
@@ -791,7 +785,7 @@ void ExportSheet::syncSettingsControls() {
     folderLabel_->setToolTip(s.outputFolder);
     if (auto* b = aspectGroup_->button(static_cast<int>(s.aspectRatio))) b->setChecked(true);
     if (auto* b = sizeGroup_->button(static_cast<int>(s.outputSize))) b->setChecked(true);
-    burnIn_->setChecked(s.burnInCaptions);
+    burnIn_->setChecked(model_->burnInCaptions());
     codec_->setCurrentIndex(static_cast<int>(s.codec));
     const auto& qualities = core::allExportQualities();
     quality_->setCurrentIndex(static_cast<int>(
@@ -906,14 +900,15 @@ void ExportSheet::startExport() {
         look ? look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle())
              : model_->captionStyle();
     style.isEnabled = true;
-    ExportSettings& s = model_->mutableSettings();
-    s.hookFrameEnabled = look && look->look.hookCard.enabled;
-    s.hookFrameOverlayText = look ? look->hookFrameText : QString();
 
     ExportViewModel::Start start;
     start.project = input_.project;
     start.clips = input_.clips;
-    if (look) start.initialCaptions = look->captions;
+    if (look) {
+        start.initialCaptions = look->captions;
+        start.firstClipHookCard = look->look.hookCard;
+        start.firstClipHookText = look->hookFrameText;
+    }
     start.sheetFirstClipId = input_.clips.front().id;
     if (count == 1) {
         core::Clip& clip = start.clips.front();
@@ -923,12 +918,9 @@ void ExportSheet::startExport() {
             start.editorCaptions = state.captions;
             style = state.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
             style.isEnabled = state.look.captionsOn;
-            s.burnInCaptions = state.look.captionsOn;
-            s.hookFrameEnabled = state.look.hookCard.enabled;
-            s.hookFrameOverlayText = state.hookFrameText;
-            s.hookFrameDuration = std::isfinite(state.look.hookCard.duration)
-                                      ? std::min(state.look.hookCard.duration, 2.0)
-                                      : 2.0;
+            model_->setBurnInCaptions(state.look.captionsOn);
+            start.firstClipHookCard = state.look.hookCard;
+            start.firstClipHookText = state.hookFrameText;
             // The name the user typed (seeded from the editor's title) stands.
             const QString typed = language::cleanTitleText(editableTitle_);
             if (!typed.isEmpty())

@@ -214,7 +214,6 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     EXPECT_EQ(sheet.header()->text(), "Export 1 Clip");
     EXPECT_EQ(sheet.exportButton()->text(), "Export Clip");
     EXPECT_EQ(sheet.titleField()->text(), "Interview");
-    EXPECT_DOUBLE_EQ(sheet.model().settings().hookFrameDuration, 2.0);
     EXPECT_FALSE(sheet.model().captionStyle().isEnabled);
     EXPECT_FALSE(sheet.burnInToggle()->isChecked());
     EXPECT_EQ(sheet.folderLabel()->text(), "Shorts");
@@ -282,7 +281,7 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     EXPECT_EQ(sheet.model().settings().frameRate, 30);
     EXPECT_TRUE(ExportSettings::frameRateExplicitlySet());
     sheet.burnInToggle()->click();
-    EXPECT_TRUE(sheet.model().settings().burnInCaptions);
+    EXPECT_TRUE(sheet.model().burnInCaptions());
     shootBoth(&sheet, "02_settings_pro_open");
     auto* scroll = sheet.findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
@@ -302,7 +301,7 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return sheet.model().exportPhase() == ExportPhase::encoding; }));
     EXPECT_EQ(request_.clips.front().title, "Soil Secrets");
-    EXPECT_TRUE(request_.settings.burnInCaptions);
+    EXPECT_TRUE(request_.burnInCaptions);
     EXPECT_EQ(sheet.stepRow(1)->detail(), "Rendering… 42%");
     EXPECT_EQ(sheet.counterLabel()->text(), "1 of 1 · 50%");
     ui::finishMotions(sheet.progressBar());
