@@ -7,8 +7,8 @@ namespace vantorel::editor {
 
 EditorColourModel::EditorColourModel(ClipEditorViewModel& draft) : draft_(draft) {}
 
-void EditorColourModel::load(const core::Clip& clip) {
-    adjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
+void EditorColourModel::load(const treatments::VideoAdjustments& adjustments) {
+    adjustments_ = adjustments;
 }
 
 void EditorColourModel::setColorAdjustments(const treatments::VideoAdjustments& adjustments) {

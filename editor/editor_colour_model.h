@@ -25,7 +25,7 @@ public:
 
     const treatments::VideoAdjustments& colorAdjustments() const { return adjustments_; }
     // The stored clip's adjustments, not an edit.
-    void load(const core::Clip& clip);
+    void load(const treatments::VideoAdjustments& adjustments);
 
     void setColorAdjustments(const treatments::VideoAdjustments& adjustments);
     void resetColorAdjustments();

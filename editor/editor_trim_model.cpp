@@ -40,8 +40,8 @@ private:
 
 EditorTrimModel::EditorTrimModel(ClipEditorViewModel& draft) : draft_(draft) {}
 
-void EditorTrimModel::load(const core::Clip& clip) {
-    range_ = original_ = {clip.startTime, clip.endTime};
+void EditorTrimModel::load(TrimRange range) {
+    range_ = original_ = range;
 }
 
 void EditorTrimModel::assignRange(TrimRange range) {

@@ -20,7 +20,7 @@ public:
     explicit EditorTrimModel(ClipEditorViewModel& draft);
 
     // The stored clip's range, which is also the range the editor opened with.
-    void load(const core::Clip& clip);
+    void load(TrimRange range);
     TrimRange range() const { return range_; }
     TrimRange originalRange() const { return original_; }
 
