@@ -49,7 +49,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
       captionLook_(std::make_unique<EditorCaptionsModel>(*this)),
       captionText_(std::make_unique<EditorCaptionTextModel>(*this)),
       cuts_(std::make_unique<EditorCutsModel>(cutsDraft())),
-      colour_(std::make_unique<EditorColourModel>(*this)),
+      colour_(std::make_unique<EditorColourModel>(colourDraft())),
       brand_(std::make_unique<EditorBrandModel>(*this)),
       playback_(std::make_unique<EditorPlaybackModel>(*this)) {
     autoSaveTimer_.setSingleShot(true);
@@ -485,6 +485,21 @@ void ClipEditorViewModel::setupAudioModel() {
     connect(audio, &treatments::ClipAudioViewModel::errorChanged, this, [this] {
         if (!audio_->lastError().isEmpty()) reportError(audio_->lastError());
     });
+}
+
+ColourDraft ClipEditorViewModel::colourDraft() {
+    ColourDraft d;
+    d.mediaPath = [this] { return playback_->playbackMediaPath(); };
+    d.range = [this] { return trim_->range(); };
+    d.backgroundToken = [this] { return backgroundWork_; };
+    d.markEdited = [this] { markEdited(); };
+    d.copyToOtherClips = [this](const std::optional<QString>& text) {
+        return copyToOtherClips(
+            core::Clip::Column::colorAdjustmentsJSON,
+            [&text](core::Clip& other) { other.colorAdjustmentsJSON = text; },
+            QStringLiteral("the colour settings"));
+    };
+    return d;
 }
 
 VoiceOverDraft ClipEditorViewModel::voiceOverDraft() {

@@ -45,13 +45,6 @@ namespace vantorel::editor {
 
 class EditorAudioModel;
 
-// How a copy to every other clip of the project went.
-struct ApplyToAllResult {
-    int written = 0;
-    int failed = 0;
-    QString error;  // the store's word on the last failure
-};
-
 // What a copy that missed clips did, as the tabs show it: "Applied to 3 of
 // 4 other clips; 1 could not be written."
 QString applyToAllShortfallText(const ApplyToAllResult& result);
@@ -238,6 +231,7 @@ private:
     void loadState(const model::ClipLook& look, bool opening);
     // What the cuts model reads of the draft and does to it.
     CutsDraft cutsDraft();
+    ColourDraft colourDraft();
     // What the voice-over model reads of the draft and does to it, beside
     // the audio model that holds the take.
     VoiceOverDraft voiceOverDraft();
