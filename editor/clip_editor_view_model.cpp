@@ -43,7 +43,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
       services_(std::move(services)),
       clip_(clip),
       project_(project),
-      trim_(std::make_unique<EditorTrimModel>(*this)),
+      trim_(std::make_unique<EditorTrimModel>(trimDraft())),
       titles_(std::make_unique<EditorTitlesModel>(*this)),
       framing_(std::make_unique<EditorFramingModel>(*this)),
       captionLook_(std::make_unique<EditorCaptionsModel>(*this)),
@@ -159,6 +159,14 @@ ClipEditorViewModel::~ClipEditorViewModel() {
 }
 
 // ---- opening --------------------------------------------------------------------
+
+TrimDraft ClipEditorViewModel::trimDraft() {
+    TrimDraft d;
+    d.undoStack = [this] { return undoStack(); };
+    d.sourceDuration = [this] { return project_.duration; };
+    d.seek = [this](double time) { playback_->seek(time); };
+    return d;
+}
 
 CutsDraft ClipEditorViewModel::cutsDraft() {
     CutsDraft d;

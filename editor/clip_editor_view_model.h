@@ -230,6 +230,7 @@ private:
     // `opening` when the editor opens (a revert loads it again).
     void loadState(const model::ClipLook& look, bool opening);
     // What the cuts model reads of the draft and does to it.
+    TrimDraft trimDraft();
     CutsDraft cutsDraft();
     ColourDraft colourDraft();
     // What the voice-over model reads of the draft and does to it, beside
