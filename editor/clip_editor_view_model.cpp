@@ -1,6 +1,5 @@
 #include "editor/clip_editor_view_model.h"
 
-#include "captions/filler_word_removal_service.h"
 #include "core/app_paths.h"
 #include "core/background_work.h"
 #include "core/database_service.h"

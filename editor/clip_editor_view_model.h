@@ -229,12 +229,12 @@ private:
     // The stored clip's look (with its title and stored cut plan);
     // `opening` when the editor opens (a revert loads it again).
     void loadState(const model::ClipLook& look, bool opening);
-    // What the cuts model reads of the draft and does to it.
+    // What the trim, cuts, colour and voice-over models read of the draft
+    // and do to it (the voice-over model beside the audio model that holds
+    // the take).
     TrimDraft trimDraft();
     CutsDraft cutsDraft();
     ColourDraft colourDraft();
-    // What the voice-over model reads of the draft and does to it, beside
-    // the audio model that holds the take.
     VoiceOverDraft voiceOverDraft();
     void setupAudioModel();
     void clipWasDeleted();
