@@ -1,6 +1,5 @@
 #include "editor/clip_editor_view_model.h"
 
-#include "captions/filler_word_removal_service.h"
 #include "core/app_paths.h"
 #include "core/background_work.h"
 #include "core/database_service.h"
@@ -43,15 +42,14 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
       services_(std::move(services)),
       clip_(clip),
       project_(project),
-      trim_(std::make_unique<EditorTrimModel>(*this)),
+      trim_(std::make_unique<EditorTrimModel>(trimDraft())),
       titles_(std::make_unique<EditorTitlesModel>(*this)),
       framing_(std::make_unique<EditorFramingModel>(*this)),
       captionLook_(std::make_unique<EditorCaptionsModel>(*this)),
       captionText_(std::make_unique<EditorCaptionTextModel>(*this)),
-      cuts_(std::make_unique<EditorCutsModel>(*this)),
-      colour_(std::make_unique<EditorColourModel>(*this)),
+      cuts_(std::make_unique<EditorCutsModel>(cutsDraft())),
+      colour_(std::make_unique<EditorColourModel>(colourDraft())),
       brand_(std::make_unique<EditorBrandModel>(*this)),
-      voiceOver_(std::make_unique<EditorVoiceOverModel>(*this)),
       playback_(std::make_unique<EditorPlaybackModel>(*this)) {
     autoSaveTimer_.setSingleShot(true);
     autoSaveTimer_.setInterval(services_.autoSaveDelayMs);
@@ -94,7 +92,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
         connect(services_.player.get(), &PlayerBackend::failed, playback_.get(),
                 &EditorPlaybackModel::handlePlaybackFailure);
     }
-    loadState(clip_, true);
+    loadState(model::ClipLook::of(clip_), true);
     captionText_->reloadWordTrimWords();
     if (services_.store)
         connect(services_.store, &core::DatabaseService::clipsDeleted, this,
@@ -161,19 +159,59 @@ ClipEditorViewModel::~ClipEditorViewModel() {
 
 // ---- opening --------------------------------------------------------------------
 
-void ClipEditorViewModel::loadState(const core::Clip& clip, bool opening) {
-    trim_->load(clip);
-    titles_->load(clip);
-    audio_->load(treatments::AudioAdjustments::fromJSON(clip.audioAdjustmentsJSON),
-                 clip.voiceOverPath);
-    brand_->load(clip, services_.defaultBorder);
+TrimDraft ClipEditorViewModel::trimDraft() {
+    TrimDraft d;
+    d.undoStack = [this] { return undoStack(); };
+    d.sourceDuration = [this] { return project_.duration; };
+    d.seek = [this](double time) { playback_->seek(time); };
+    return d;
+}
+
+CutsDraft ClipEditorViewModel::cutsDraft() {
+    CutsDraft d;
+    d.projectId = project_.id;
+    d.clipId = clip_.id;
+    d.range = [this] { return trim_->range(); };
+    d.sourceMedia = [this] { return project_.playbackSourcePath(); };
+    d.workFolder = [this] { return workFolder(); };
+    d.backgroundToken = [this] { return backgroundWork_; };
+    d.isSingleSpeaker = [this] {
+        return framing_->reframeLayoutMode() == core::ReframeLayoutMode::single;
+    };
+    d.uncutCaptions = [this]() -> const captions::CaptionLines& {
+        return captionText_->uncutCaptions();
+    };
+    d.shownCaptions = [this]() -> const captions::CaptionLines& { return captions(); };
+    d.captionsArePlaceholder = [this] { return captionsAreFromFallbackPlaceholder(); };
+    d.isRefreshingCaptions = [this] { return captionText_->isRefreshingCaptions(); };
+    d.captionChanges = [this]() -> const core::StateChanges& {
+        return captionText_->captionChanges();
+    };
+    d.showCaptions = [this](captions::CaptionLines lines) {
+        captionText_->showCaptions(std::move(lines));
+    };
+    d.markEdited = [this] { markEdited(); };
+    d.saveNow = [this] { return saveNow(); };
+    d.showPreviewAt = [this](double time, bool play) {
+        playback_->seek(time);
+        if (play) playback_->play();
+    };
+    return d;
+}
+
+void ClipEditorViewModel::loadState(const model::ClipLook& look, bool opening) {
+    emojis_ = look.emojis;
+    trim_->load({look.startTime, look.endTime});
+    titles_->load(clip_.title, look.hookText);
+    audio_->load(look.audio, look.voiceOverPath);
+    brand_->load(look, services_.defaultBorder);
     captionText_->loadVoiceOverCaptions(audio_->voiceOverPath());
-    colour_->load(clip);
-    cuts_->load(clip);
-
-    framing_->load(clip);
-
-    captionLook_->load(clip);
+    colour_->load(look.colour);
+    // The plan's own text goes back as it was stored; the look holds only
+    // the stretches it keeps.
+    cuts_->load(look.keepSegments, clip_.fillerCutJSON);
+    framing_->load(look.framing);
+    captionLook_->load(look);
 
     applyAudioToPlayer();
     captionText_->reloadCaptions(opening);
@@ -233,9 +271,7 @@ int ClipEditorViewModel::currentCaptionWordIndex() const {
 std::vector<captions::EmojiTimelineEvent> ClipEditorViewModel::emojiReactTimeline() const {
     // The reactions the export burns: the shown captions' words with the
     // language model's suggestions for the clip.
-    const auto rationale = clip_.decodedRationale();
-    return captions::emojiReactionsForCaptionLines(captions(),
-                                                   rationale ? rationale->llmEmojis : std::nullopt);
+    return captions::emojiReactionsForCaptionLines(captions(), emojis_);
 }
 
 double ClipEditorViewModel::effectiveDuration() const {
@@ -290,9 +326,7 @@ model::ClipLook ClipEditorViewModel::look() const {
     model::ClipLook look;
     look.startTime = startTime();
     look.endTime = endTime();
-    if (const auto plan = captions::FillerWordRemovalService::decodePlan(cuts_->fillerCutJSON());
-        plan && !plan->keepSegments.empty())
-        look.keepSegments = plan->keepSegments;
+    if (!cuts_->keepSegments().empty()) look.keepSegments = cuts_->keepSegments();
     look.framing = framing_->makeReframeData();
     look.captionsOn = captionLook_->isCaptionsEnabled();
     look.captionStyle = captionLook_->captionStyle();
@@ -303,7 +337,7 @@ model::ClipLook ClipEditorViewModel::look() const {
     look.voiceOverPath = audio_->storedVoiceOverPath();
     look.hookText = titles_->hookText();
     look.hookCard = brand_->hookCard();
-    if (const auto rationale = clip_.decodedRationale()) look.emojis = rationale->llmEmojis;
+    look.emojis = emojis_;
     return look;
 }
 
@@ -386,7 +420,7 @@ void ClipEditorViewModel::revertChanges() {
     dropTakes(std::nullopt, clip_.voiceOverPath);
     editTrackingEnabled_ = false;
     suspendEditTracking_ = true;
-    loadState(clip_, false);
+    loadState(model::ClipLook::of(clip_), false);
     captionText_->reloadWordTrimWords();
     hasUnsavedChanges_ = false;
     showSavedConfirmation_ = false;
@@ -446,12 +480,11 @@ void ClipEditorViewModel::setupAudioModel() {
     audio_ = std::make_unique<EditorAudioModel>(*this, *recorder);
     audio_->setCountdownInterval(services_.voiceOverCountdownStepMs);
     EditorAudioModel* audio = audio_.get();
+    voiceOver_ = std::make_unique<EditorVoiceOverModel>(*audio, voiceOverDraft());
     connect(audio, &treatments::ClipAudioViewModel::audioAdjustmentsChanged, this,
             &ClipEditorViewModel::adjustmentsChanged);
-    connect(audio, &treatments::ClipAudioViewModel::voiceOverChanged, this,
-            &ClipEditorViewModel::voiceOverChanged);
-    connect(audio, &treatments::ClipAudioViewModel::recordingStateChanged, this,
-            &ClipEditorViewModel::voiceOverChanged);
+    connect(captionText_.get(), &EditorCaptionTextModel::transcriptionStateChanged,
+            voiceOver_.get(), &EditorVoiceOverModel::captionTranscriptionChanged);
     connect(captionText_.get(), &EditorCaptionTextModel::transcriptionStateChanged, audio,
             &treatments::ClipAudioViewModel::transcriptionChanged);
     connect(this, &ClipEditorViewModel::saveStateChanged, audio,
@@ -459,7 +492,56 @@ void ClipEditorViewModel::setupAudioModel() {
     connect(audio, &treatments::ClipAudioViewModel::errorChanged, this, [this] {
         if (!audio_->lastError().isEmpty()) reportError(audio_->lastError());
     });
-    voiceOver_->followRecording();
+}
+
+ColourDraft ClipEditorViewModel::colourDraft() {
+    ColourDraft d;
+    d.mediaPath = [this] { return playback_->playbackMediaPath(); };
+    d.range = [this] { return trim_->range(); };
+    d.backgroundToken = [this] { return backgroundWork_; };
+    d.markEdited = [this] { markEdited(); };
+    d.copyToOtherClips = [this](const std::optional<QString>& text) {
+        return copyToOtherClips(
+            core::Clip::Column::colorAdjustmentsJSON,
+            [&text](core::Clip& other) { other.colorAdjustmentsJSON = text; },
+            QStringLiteral("the colour settings"));
+    };
+    return d;
+}
+
+VoiceOverDraft ClipEditorViewModel::voiceOverDraft() {
+    VoiceOverDraft d;
+    d.clipId = clip_.id;
+    d.range = [this] { return trim_->range(); };
+    d.workFolder = [this] { return workFolder(); };
+    d.backgroundToken = [this] { return backgroundWork_; };
+    d.transcribe = services_.transcribe;
+    d.playFromStart = [this] {
+        playback_->seek(startTime());
+        playback_->play();
+    };
+    d.pausePreview = [this] { playback_->pause(); };
+    d.playingTime = [this]() -> std::optional<double> {
+        if (!services_.player || !playback_->isPlaying()) return std::nullopt;
+        return playback_->currentTime();
+    };
+    d.isSyncingCaptions = [this] { return captionText_->isRefreshingCaptions(); };
+    d.isTranscribing = [this] { return captionText_->isTranscribing(); };
+    d.setTranscribing = [this](bool running) { captionText_->setTranscribing(running); };
+    d.setTranscribeStatus = [this](const QString& status) {
+        captionText_->setTranscribeStatus(status);
+    };
+    d.transcriptionStateChanged = [this] { emit captionText_->transcriptionStateChanged(); };
+    d.showTakeCaptions = [this](const captions::CaptionLines& lines) {
+        // The take's words replace the clip's: a cut planned on the old
+        // ones goes, and the titles follow the new words.
+        captionText_->setVoiceOverCaptions(lines);
+        cuts_->dropCut();
+        captionText_->showUncutCaptions(lines);
+        titles_->regenerateMetadataForNewWords();
+        markUnsaved();
+    };
+    return d;
 }
 
 treatments::ClipAudioViewModel& ClipEditorViewModel::audioModel() const {

@@ -45,13 +45,6 @@ namespace vantorel::editor {
 
 class EditorAudioModel;
 
-// How a copy to every other clip of the project went.
-struct ApplyToAllResult {
-    int written = 0;
-    int failed = 0;
-    QString error;  // the store's word on the last failure
-};
-
 // What a copy that missed clips did, as the tabs show it: "Applied to 3 of
 // 4 other clips; 1 could not be written."
 QString applyToAllShortfallText(const ApplyToAllResult& result);
@@ -219,7 +212,6 @@ public:
 
 signals:
     void analysisChanged();
-    void voiceOverChanged();
     void hookOptionsChanged();
     void rangeChanged();
     void titleChanged();
@@ -234,9 +226,16 @@ signals:
     void clipDeleted();
 
 private:
-    // The stored clip's state; `opening` when the editor opens (a revert
-    // loads it again).
-    void loadState(const core::Clip& clip, bool opening);
+    // The stored clip's look (with its title and stored cut plan);
+    // `opening` when the editor opens (a revert loads it again).
+    void loadState(const model::ClipLook& look, bool opening);
+    // What the trim, cuts, colour and voice-over models read of the draft
+    // and do to it (the voice-over model beside the audio model that holds
+    // the take).
+    TrimDraft trimDraft();
+    CutsDraft cutsDraft();
+    ColourDraft colourDraft();
+    VoiceOverDraft voiceOverDraft();
     void setupAudioModel();
     void clipWasDeleted();
     void flashSavedConfirmation();
@@ -264,6 +263,9 @@ private:
     QPointer<QUndoStack> windowUndoStack_;
     core::CancellationToken backgroundWork_;
 
+    // The language model's emoji suggestions the clip opened with.
+    std::optional<std::vector<core::ClipRationale::LLMEmoji>> emojis_;
+
     double sourceAspect_ = 16.0 / 9.0;
     bool hasProbedSourceAspect_ = false;
     bool previewGeometryReady_ = false;
@@ -273,8 +275,8 @@ private:
     std::unique_ptr<treatments::VoiceOverService> ownRecorder_;
     std::unique_ptr<EditorAudioModel> audio_;
 
-    // Made in this order, after the state above; the caption text model
-    // comes before the voice-over model, which follows its transcriptions.
+    // Made in this order, after the state above, except the voice-over
+    // model, which is made with the audio model it records through.
     std::unique_ptr<EditorTrimModel> trim_;
     std::unique_ptr<EditorTitlesModel> titles_;
     std::unique_ptr<EditorFramingModel> framing_;

@@ -24,15 +24,11 @@ QString EditorBrandModel::hookFrameSettingsKey(const QUuid& clipId) {
            clipId.toString(QUuid::WithoutBraces).toUpper();
 }
 
-void EditorBrandModel::load(const core::Clip& clip,
+void EditorBrandModel::load(const model::ClipLook& look,
                             const captions::ClipBorderStyle& defaultBorder) {
-    border_ = defaultBorder;
-    if (clip.borderStyleJSON)
-        if (auto border = captions::ClipBorderStyle::decode(*clip.borderStyleJSON))
-            border_ = *border;
-    const model::HookCard card = model::HookCard::fromJSON(clip.hookCardJSON);
-    hookFrameEnabled_ = card.enabled;
-    hookFrameDuration_ = card.duration;
+    border_ = look.border.value_or(defaultBorder);
+    hookFrameEnabled_ = look.hookCard.enabled;
+    hookFrameDuration_ = look.hookCard.duration;
     emit hookFrameChanged();
 }
 

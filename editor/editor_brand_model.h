@@ -35,7 +35,7 @@ public:
     void setBorderStyle(const captions::ClipBorderStyle& style);
     // The stored clip's border (else the default one) and hook card choices;
     // not an edit.
-    void load(const core::Clip& clip, const captions::ClipBorderStyle& defaultBorder);
+    void load(const model::ClipLook& look, const captions::ClipBorderStyle& defaultBorder);
     // The kit's caption look, border and (when its headline is on) hook card
     // with the headline's duration clamped to 1…2 s.
     void applyBrandKit(const brandkit::BrandKit& kit);

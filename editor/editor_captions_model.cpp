@@ -12,16 +12,10 @@ EditorCaptionsModel::EditorCaptionsModel(ClipEditorViewModel& draft)
     style_.size = captions::CaptionSize::large;
 }
 
-void EditorCaptionsModel::load(const core::Clip& clip) {
-    if (!clip.captionStyleJSON) return;
-    auto style = captions::CaptionStyle::decode(*clip.captionStyleJSON);
-    if (!style) return;
-    style_ = *style;
-    if (style_.hasEmojiReact && !style_.emojiReactEnabled) {
-        style_.hasEmojiReact = false;
-        style_.emojiReactEnabled = true;
-    }
-    enabled_ = style->isEnabled;
+void EditorCaptionsModel::load(const model::ClipLook& look) {
+    if (!look.captionStyle) return;
+    style_ = *look.captionStyle;
+    enabled_ = look.captionsOn;
 }
 
 QString EditorCaptionsModel::storedStyleJSON() const {

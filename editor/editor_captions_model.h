@@ -2,6 +2,7 @@
 
 #include "captions/caption_style.h"
 #include "core/clip.h"
+#include "model/clip_look.h"
 
 #include <QObject>
 #include <QString>
@@ -31,7 +32,7 @@ public:
     // that no longer reads) keeps the look on screen: clean at large size
     // when the editor opens, and on a revert whatever the user had chosen,
     // which the next save then stores.
-    void load(const core::Clip& clip);
+    void load(const model::ClipLook& look);
     // The look with whether captions show, as the clip row stores it.
     QString storedStyleJSON() const;
 

@@ -1,14 +1,16 @@
 #include "editor/editor_colour_model.h"
 
 #include "core/background_work.h"
-#include "editor/clip_editor_view_model.h"
+
+#include <utility>
 
 namespace vantorel::editor {
 
-EditorColourModel::EditorColourModel(ClipEditorViewModel& draft) : draft_(draft) {}
+EditorColourModel::EditorColourModel(ColourDraft draft, QObject* parent)
+    : QObject(parent), draft_(std::move(draft)) {}
 
-void EditorColourModel::load(const core::Clip& clip) {
-    adjustments_ = treatments::VideoAdjustments::fromJSON(clip.colorAdjustmentsJSON);
+void EditorColourModel::load(const treatments::VideoAdjustments& adjustments) {
+    adjustments_ = adjustments;
 }
 
 void EditorColourModel::setColorAdjustments(const treatments::VideoAdjustments& adjustments) {
@@ -22,11 +24,7 @@ void EditorColourModel::resetColorAdjustments() {
 }
 
 ApplyToAllResult EditorColourModel::applyColorAdjustmentsToAllClips() {
-    const auto text = adjustments_.toJSONText();
-    return draft_.copyToOtherClips(
-        core::Clip::Column::colorAdjustmentsJSON,
-        [&text](core::Clip& other) { other.colorAdjustmentsJSON = text; },
-        QStringLiteral("the colour settings"));
+    return draft_.copyToOtherClips(adjustments_.toJSONText());
 }
 
 void EditorColourModel::autoGrade(treatments::AutoGradeService::Scope scope) {
@@ -34,10 +32,11 @@ void EditorColourModel::autoGrade(treatments::AutoGradeService::Scope scope) {
     isAutoGrading_ = true;
     autoGradeError_.reset();
     emit gradingChanged();
-    const QString path = draft_.playback().playbackMediaPath();
+    const QString path = draft_.mediaPath();
     const auto current = adjustments_;
-    const double from = draft_.startTime();
-    const double to = draft_.endTime();
+    const TrimRange range = draft_.range();
+    const double from = range.start;
+    const double to = range.end;
     const core::CancellationToken token = draft_.backgroundToken();
     using Outcome = std::pair<std::optional<treatments::VideoAdjustments>, QString>;
     core::runInBackground(

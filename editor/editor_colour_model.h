@@ -1,18 +1,32 @@
 #pragma once
 
-#include "core/clip.h"
+#include "core/cancellation.h"
+#include "editor/editor_values.h"
 #include "treatments/auto_grade_service.h"
 #include "treatments/model/video_adjustments.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vantorel::editor {
 
-class ClipEditorViewModel;
-struct ApplyToAllResult;
+// What the colour model reads of the open clip, as it is at the moment it
+// reads it, and what it asks of the editor. Every member is set.
+struct ColourDraft {
+    // The media the preview plays, which the grade samples, and the clip's
+    // range on it.
+    std::function<QString()> mediaPath;
+    std::function<TrimRange()> range;
+    // The token of the editor's background work: cancelled when it closes.
+    std::function<core::CancellationToken()> backgroundToken;
+    // An edit of the clip (autosaved after a pause).
+    std::function<void()> markEdited;
+    // Writes the stored adjustments' text into every other clip of the project.
+    std::function<ApplyToAllResult(const std::optional<QString>& text)> copyToOtherClips;
+};
 
 // The Adjust tab's edits of the open clip's colour: the adjustments (saved
 // with the clip, read by the preview and the export) and the automatic
@@ -21,11 +35,11 @@ struct ApplyToAllResult;
 class EditorColourModel : public QObject {
     Q_OBJECT
 public:
-    explicit EditorColourModel(ClipEditorViewModel& draft);
+    explicit EditorColourModel(ColourDraft draft, QObject* parent = nullptr);
 
     const treatments::VideoAdjustments& colorAdjustments() const { return adjustments_; }
     // The stored clip's adjustments, not an edit.
-    void load(const core::Clip& clip);
+    void load(const treatments::VideoAdjustments& adjustments);
 
     void setColorAdjustments(const treatments::VideoAdjustments& adjustments);
     void resetColorAdjustments();
@@ -43,7 +57,7 @@ signals:
     void gradingChanged();
 
 private:
-    ClipEditorViewModel& draft_;
+    ColourDraft draft_;
     treatments::VideoAdjustments adjustments_;
     bool isAutoGrading_ = false;
     std::optional<QString> autoGradeError_;

@@ -1,10 +1,12 @@
 #include "editor/editor_colour_model.h"
 #include "editor/clip_editor_test_support.h"
+#include "testing/media_fixtures.h"
 #include "treatments/auto_grade_service.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace vantorel::editor {
@@ -82,6 +84,50 @@ TEST(EditorColourModel, AutoGradeGradesTheClipOrSaysWhyNot) {
         EXPECT_EQ(model.colorAdjustments(), graded);
         EXPECT_TRUE(model.hasUnsavedChanges());
     }
+}
+
+// Without an editor: the colour model grades the media and range it is given,
+// and asks for the edit and the copy to the other clips; a range too short to
+// sample is refused with its reason.
+TEST(EditorColourModel, GradesAClipGivenAsPlainValues) {
+    QTemporaryDir dir;
+    const QString video = vantorel::testing::makeVideo(dir.filePath("clip.mp4"));
+    ASSERT_FALSE(video.isEmpty());
+    TrimRange range{0.5, 2.5};
+    int edits = 0;
+    std::vector<std::optional<QString>> copies;
+    ColourDraft d;
+    d.mediaPath = [&] { return video; };
+    d.range = [&] { return range; };
+    d.backgroundToken = [] { return core::CancellationToken(); };
+    d.markEdited = [&] { ++edits; };
+    d.copyToOtherClips = [&](const std::optional<QString>& text) {
+        copies.push_back(text);
+        return ApplyToAllResult{3, 0, {}};
+    };
+    EditorColourModel colour(d);
+    QSignalSpy changed(&colour, &EditorColourModel::adjustmentsChanged);
+    using Scope = treatments::AutoGradeService::Scope;
+
+    colour.autoGrade(Scope::all);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !colour.isAutoGrading(); }, 30000));
+    EXPECT_FALSE(colour.autoGradeError());
+    EXPECT_EQ(colour.colorAdjustments(), treatments::AutoGradeService::autoGrade(
+                                             video, Scope::all, {}, range.start, range.end, {}));
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(changed.count(), 1);
+
+    EXPECT_EQ(colour.applyColorAdjustmentsToAllClips().written, 3);
+    ASSERT_EQ(copies.size(), 1U);
+    EXPECT_EQ(copies.front(), colour.colorAdjustments().toJSONText());
+
+    range.end = range.start + 0.04;
+    colour.resetColorAdjustments();
+    colour.autoGrade(Scope::all);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !colour.isAutoGrading(); }, 30000));
+    EXPECT_EQ(colour.autoGradeError(), QStringLiteral("Clip range is too short to analyze."));
+    EXPECT_TRUE(colour.colorAdjustments().isDefault());
+    EXPECT_EQ(edits, 2) << "the reset only";
 }
 
 }  // namespace

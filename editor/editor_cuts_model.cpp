@@ -4,7 +4,6 @@
 #include "captions/filler_word_removal_service.h"
 #include "captions/pause_detection.h"
 #include "core/background_work.h"
-#include "editor/clip_editor_view_model.h"
 #include "editor/editor_logging.h"
 #include "media/audio_service.h"
 
@@ -17,12 +16,11 @@ namespace vantorel::editor {
 
 namespace Fillers = captions::FillerWordRemovalService;
 
-void EditorCutsModel::load(const core::Clip& clip) {
+void EditorCutsModel::load(const std::optional<std::vector<TimeRange>>& keepSegments,
+                           const std::optional<QString>& storedPlan) {
     fillerCutChanges_.changed();
-    keepSegments_.clear();
-    fillerCutJSON_ = clip.fillerCutJSON;
-    if (auto plan = core::FillerCutPlan::fromJSON(clip.fillerCutJSON))
-        keepSegments_ = plan->keepSegments;
+    keepSegments_ = keepSegments.value_or(std::vector<TimeRange>{});
+    fillerCutJSON_ = storedPlan;
 }
 
 void EditorCutsModel::dropCut() {
@@ -30,7 +28,8 @@ void EditorCutsModel::dropCut() {
     fillerCutJSON_.reset();
 }
 
-EditorCutsModel::EditorCutsModel(ClipEditorViewModel& draft) : draft_(draft) {}
+EditorCutsModel::EditorCutsModel(CutsDraft draft, QObject* parent)
+    : QObject(parent), draft_(std::move(draft)) {}
 
 void EditorCutsModel::say(const QString& message) {
     fillerMessage_ = message;
@@ -44,12 +43,13 @@ void EditorCutsModel::clearFillerMessage() {
 }
 
 QString EditorCutsModel::clipAudioPath() const {
+    const TrimRange range = draft_.range();
     return QDir(draft_.workFolder())
         .filePath(QStringLiteral("%1_pauses_%2_%3_%4.wav")
-                      .arg(draft_.project().id.toString(QUuid::WithoutBraces).toUpper(),
-                           draft_.clip().id.toString(QUuid::WithoutBraces).toUpper())
-                      .arg(qint64(draft_.startTime()))
-                      .arg(qint64(draft_.endTime())));
+                      .arg(draft_.projectId.toString(QUuid::WithoutBraces).toUpper(),
+                           draft_.clipId.toString(QUuid::WithoutBraces).toUpper())
+                      .arg(qint64(range.start))
+                      .arg(qint64(range.end)));
 }
 
 void EditorCutsModel::storeFillerCutPlan(const std::optional<core::FillerCutPlan>& plan) {
@@ -67,14 +67,14 @@ void EditorCutsModel::restoreFillerCut() {
     if (!plan || plan->keepSegments.empty()) return;
     keepSegments_ = plan->keepSegments;
     const auto cleaned =
-        Fillers::removeFillerWords(draft_.captionText().uncutCaptions(), plan->usesEditorLexicon);
-    draft_.captionText().showCaptions(Fillers::remapCaptionLines(cleaned.lines, keepSegments_));
+        Fillers::removeFillerWords(draft_.uncutCaptions(), plan->usesEditorLexicon);
+    draft_.showCaptions(Fillers::remapCaptionLines(cleaned.lines, keepSegments_));
 }
 
 void EditorCutsModel::clearFillerCut() {
     if (keepSegments_.empty() && !fillerCutJSON_) return;
     storeFillerCutPlan(std::nullopt);
-    draft_.captionText().showCaptions(draft_.captionText().uncutCaptions());
+    draft_.showCaptions(draft_.uncutCaptions());
     draft_.markEdited();
 }
 
@@ -87,39 +87,40 @@ bool EditorCutsModel::restoreFillerWords() {
 
 void EditorCutsModel::removeFillers() {
     if (isRemovingFillers_) return;
-    if (draft_.framing().reframeLayoutMode() != core::ReframeLayoutMode::single) {
+    if (!draft_.isSingleSpeaker()) {
         say(QStringLiteral("Turn off dual-speaker mode before removing fillers."));
         return;
     }
     // A re-transcription replaces the words this cut would be planned on.
-    if (draft_.captionText().isRefreshingCaptions()) {
+    if (draft_.isRefreshingCaptions()) {
         say(QStringLiteral("Wait for the re-transcription to finish, then remove fillers."));
         return;
     }
     // Always planned from the uncut words and lines, so a second run replaces
     // the first plan instead of cutting the cut timeline again.
     std::vector<core::WordTiming> words;
-    for (const auto& line : draft_.captionText().uncutCaptions())
+    for (const auto& line : draft_.uncutCaptions())
         words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
     std::stable_sort(words.begin(), words.end(),
                      [](const auto& a, const auto& b) { return a.start < b.start; });
-    if (words.empty() || draft_.captionsAreFromFallbackPlaceholder()) {
+    if (words.empty() || draft_.captionsArePlaceholder()) {
         say(QStringLiteral("Transcribe this clip first."));
         return;
     }
     isRemovingFillers_ = true;
     fillerCutChanges_.changed();
     const auto cutAtStart = fillerCutChanges_.mark();
-    const auto captionsAtStart = draft_.captionText().captionChanges().mark();
-    const double start = draft_.startTime();
-    const double end = draft_.endTime();
+    const auto captionsAtStart = draft_.captionChanges().mark();
+    const TrimRange range = draft_.range();
+    const double start = range.start;
+    const double end = range.end;
     const double duration = std::max(end - start, 0.1);
     say(QStringLiteral("Finding filler words and pauses…"));
     emit fillerCutStateChanged();
 
     // The clip's audio is cut and measured off the GUI thread; the result is
     // used only if the clip is still as it was when the measuring began.
-    const QString source = draft_.project().playbackSourcePath();
+    const QString source = draft_.sourceMedia();
     const QString wav = clipAudioPath();
     // The measuring stops when the editor closes, and still reports back then,
     // so the cut is no longer shown as running.
@@ -145,9 +146,8 @@ void EditorCutsModel::removeFillers() {
                 return;
             }
             if (!fillerCutChanges_.stillWanted(cutAtStart) ||
-                !draft_.captionText().captionChanges().stillWanted(captionsAtStart) ||
-                start != draft_.startTime() || end != draft_.endTime() ||
-                draft_.framing().reframeLayoutMode() != core::ReframeLayoutMode::single) {
+                !draft_.captionChanges().stillWanted(captionsAtStart) || draft_.range() != range ||
+                !draft_.isSingleSpeaker()) {
                 say(QStringLiteral(
                     "The clip changed while its pauses were measured. Remove fillers again "
                     "to cut the current clip."));
@@ -164,22 +164,21 @@ void EditorCutsModel::finishFillerCut(const std::vector<core::WordTiming>& words
     const auto plan = Fillers::planCuts(words, quiet, duration);
     if (plan) {
         storeFillerCutPlan(plan);
-        const auto cleaned = Fillers::removeFillerWords(draft_.captionText().uncutCaptions(),
-                                                        plan->usesEditorLexicon);
-        draft_.captionText().showCaptions(Fillers::remapCaptionLines(cleaned.lines, keepSegments_));
+        const auto cleaned =
+            Fillers::removeFillerWords(draft_.uncutCaptions(), plan->usesEditorLexicon);
+        draft_.showCaptions(Fillers::remapCaptionLines(cleaned.lines, keepSegments_));
         const double kept = Fillers::keptDuration(keepSegments_);
         say(fillerCutSummary(duration - kept, kept));
     } else {
         storeFillerCutPlan(std::nullopt);
-        draft_.captionText().showCaptions(
-            Fillers::removeFillerWordsEditorLexicon(draft_.captionText().uncutCaptions()).lines);
+        draft_.showCaptions(Fillers::removeFillerWordsEditorLexicon(draft_.uncutCaptions()).lines);
         say(QStringLiteral("No filler words or pauses found to cut."));
     }
     draft_.markEdited();
     const auto& kept = keepSegments_;
-    draft_.playback().seek(draft_.startTime() + (kept.empty() ? 0.0 : kept.front().start));
     // A cut plays from its first kept stretch.
-    if (!kept.empty()) draft_.playback().play();
+    draft_.showPreviewAt(draft_.range().start + (kept.empty() ? 0.0 : kept.front().start),
+                         !kept.empty());
     draft_.saveNow();
 }
 
@@ -188,7 +187,7 @@ int EditorCutsModel::censorProfanity() {
     // every later caption is built from, keeps the spoken words.
     int masked = 0;
     captions::CaptionLines lines;
-    for (captions::CaptionLine line : draft_.captions()) {
+    for (captions::CaptionLine line : draft_.shownCaptions()) {
         QStringList texts;
         for (auto& word : line.wordTimings) {
             if (isMaskedProfanity(word.word)) {
@@ -201,7 +200,7 @@ int EditorCutsModel::censorProfanity() {
         line.text = captions::CaptionTimingRepair::joinedText(texts);
         lines.push_back(std::move(line));
     }
-    draft_.captionText().showCaptions(std::move(lines));
+    draft_.showCaptions(std::move(lines));
     draft_.markEdited();
     return masked;
 }

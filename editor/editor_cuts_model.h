@@ -1,20 +1,56 @@
 #pragma once
 
+#include "captions/caption_line.h"
 #include "core/background_work.h"
-#include "core/clip.h"
+#include "core/cancellation.h"
 #include "core/filler_cut_plan.h"
 #include "core/transcript_segment.h"
 #include "editor/editor_values.h"
 
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace vantorel::editor {
 
-class ClipEditorViewModel;
+// What the cuts read of the open clip, as it is at the moment they read it,
+// and what they change beside themselves. Every member is set.
+struct CutsDraft {
+    QUuid projectId;
+    QUuid clipId;
+    // The clip's range on the source.
+    std::function<TrimRange()> range;
+    // The media the clip's audio is measured from.
+    std::function<QString()> sourceMedia;
+    // Where scratch files go (made when missing).
+    std::function<QString()> workFolder;
+    // The token of the editor's background work: cancelled when it closes.
+    std::function<core::CancellationToken()> backgroundToken;
+    // A cut is planned only while one speaker is framed.
+    std::function<bool()> isSingleSpeaker;
+
+    // The captions the cuts are planned on (uncut, on the clip's own time
+    // line) and the ones shown; whether the shown ones only stand in for a
+    // transcription; whether a re-transcription is rewriting them; the count
+    // of their changes.
+    std::function<const captions::CaptionLines&()> uncutCaptions;
+    std::function<const captions::CaptionLines&()> shownCaptions;
+    std::function<bool()> captionsArePlaceholder;
+    std::function<bool()> isRefreshingCaptions;
+    std::function<const core::StateChanges&()> captionChanges;
+    std::function<void(captions::CaptionLines)> showCaptions;
+
+    // An edit of the clip (autosaved after a pause), and a save now; false
+    // when it failed (the error is reported).
+    std::function<void()> markEdited;
+    std::function<bool()> saveNow;
+    // The preview goes to a time on the source and, when `play`, plays.
+    std::function<void(double time, bool play)> showPreviewAt;
+};
 
 // The Captions tab's cuts of the open clip: filler words and quiet pauses cut
 // out of it, and swear words masked in its shown captions. The cut plan is
@@ -23,12 +59,14 @@ class ClipEditorViewModel;
 class EditorCutsModel : public QObject {
     Q_OBJECT
 public:
-    explicit EditorCutsModel(ClipEditorViewModel& draft);
+    explicit EditorCutsModel(CutsDraft draft, QObject* parent = nullptr);
 
-    // The stored clip's cut plan, not an edit. A measurement started before
-    // the clip was loaded again (a revert) is reported as out of date
-    // instead of cutting the reloaded clip.
-    void load(const core::Clip& clip);
+    // The stored clip's cut, not an edit: the stretches its plan keeps and
+    // the plan's text as stored, which a save writes back. A measurement
+    // started before the clip was loaded again (a revert) is reported as out
+    // of date instead of cutting the reloaded clip.
+    void load(const std::optional<std::vector<TimeRange>>& keepSegments,
+              const std::optional<QString>& storedPlan);
     // The kept stretches of the cut (offsets from the start); empty when uncut.
     const std::vector<TimeRange>& keepSegments() const { return keepSegments_; }
     // The plan as the clip row stores it.
@@ -71,7 +109,7 @@ private:
                          const std::vector<TimeRange>& quiet, double duration);
     QString clipAudioPath() const;
 
-    ClipEditorViewModel& draft_;
+    CutsDraft draft_;
     QString fillerMessage_;
     bool isRemovingFillers_ = false;
     std::vector<TimeRange> keepSegments_;

@@ -1,9 +1,12 @@
 #include "editor/editor_cuts_model.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
+#include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -148,6 +151,142 @@ TEST(EditorCutsModel, PausesAreMeasuredOffTheGuiThread) {
     EXPECT_TRUE(model.cuts().fillerMessage().startsWith("The clip changed"))
         << model.cuts().fillerMessage().toStdString();
     EXPECT_FALSE(world.store.fetchClip(clip.id)->fillerCutJSON.has_value());
+}
+
+// The cuts' side of an open clip, as plain values: the spoken words as a
+// speech engine gives them, the clip's range and its source, and a record of
+// what the cuts asked of the editor.
+struct PlainClip {
+    QTemporaryDir dir;
+    QString source;
+    TrimRange range;
+    captions::CaptionLines uncut;
+    captions::CaptionLines shown;
+    core::StateChanges captionChanges;
+    bool singleSpeaker = true;
+    bool refreshing = false;
+    int edits = 0;
+    int saves = 0;
+    std::vector<std::pair<double, bool>> previews;  // time, playing
+
+    // espeak says the words; "um" lies in a gap it leaves between "beds" and
+    // "early", as an engine hears a filler.
+    bool open() {
+        source = vantorel::testing::makeSpeech(dir.filePath("talk.wav"),
+                                               QStringLiteral("we plant the beds early in spring"));
+        if (source.isEmpty()) return false;
+        range = {0.0, vantorel::testing::probeDuration(source)};
+        const QStringList said = {"we", "plant", "the", "beds", "um", "early", "in", "spring"};
+        std::vector<core::WordTiming> words;
+        const double step = (range.end - 0.2) / double(said.size());
+        for (int i = 0; i < said.size(); ++i)
+            words.push_back(
+                core::WordTiming::make(said[i], 0.1 + i * step, 0.1 + i * step + step * 0.8));
+        uncut = {captions::CaptionLine::make(said.join(' '), words.front().start, words.back().end,
+                                             words)};
+        shown = uncut;
+        return range.end > 1.0;
+    }
+
+    CutsDraft draft() {
+        CutsDraft d;
+        d.projectId = QUuid::createUuid();
+        d.clipId = QUuid::createUuid();
+        d.range = [this] { return range; };
+        d.sourceMedia = [this] { return source; };
+        d.workFolder = [this] { return dir.filePath("work"); };
+        d.backgroundToken = [] { return core::CancellationToken(); };
+        d.isSingleSpeaker = [this] { return singleSpeaker; };
+        d.uncutCaptions = [this]() -> const captions::CaptionLines& { return uncut; };
+        d.shownCaptions = [this]() -> const captions::CaptionLines& { return shown; };
+        d.captionsArePlaceholder = [] { return false; };
+        d.isRefreshingCaptions = [this] { return refreshing; };
+        d.captionChanges = [this]() -> const core::StateChanges& { return captionChanges; };
+        d.showCaptions = [this](captions::CaptionLines lines) { shown = std::move(lines); };
+        d.markEdited = [this] { ++edits; };
+        d.saveNow = [this] {
+            ++saves;
+            return true;
+        };
+        d.showPreviewAt = [this](double time, bool play) { previews.emplace_back(time, play); };
+        return d;
+    }
+};
+
+QStringList shownWords(const captions::CaptionLines& lines) {
+    QStringList out;
+    for (const auto& line : lines)
+        for (const auto& word : line.wordTimings) out << word.word.trimmed();
+    return out;
+}
+
+// Without an editor: the cuts model works on what it is given and asks for
+// the rest. A filler is cut out of the clip and its captions, the cut is an
+// edit saved at once and played from its first kept stretch; taking it back
+// shows the uncut words; a range that moves while the audio is measured
+// drops the late result.
+TEST(EditorCutsModel, CutsAClipGivenAsPlainValues) {
+    PlainClip clip;
+    ASSERT_TRUE(clip.open());
+    EditorCutsModel cuts(clip.draft());
+    QDir().mkpath(clip.dir.filePath("work"));
+
+    cuts.removeFillers();
+    EXPECT_TRUE(cuts.isApplyingFillerCut());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cuts.isApplyingFillerCut(); }, 30000));
+    EXPECT_TRUE(cuts.fillerMessage().startsWith("Removed ")) << cuts.fillerMessage().toStdString();
+    ASSERT_FALSE(cuts.keepSegments().empty());
+    ASSERT_TRUE(cuts.fillerCutJSON());
+    EXPECT_FALSE(shownWords(clip.shown).contains("um"));
+    EXPECT_TRUE(shownWords(clip.shown).contains("spring"));
+    EXPECT_EQ(clip.edits, 1);
+    EXPECT_EQ(clip.saves, 1);
+    ASSERT_EQ(clip.previews.size(), 1U);
+    EXPECT_DOUBLE_EQ(clip.previews.front().first,
+                     clip.range.start + cuts.keepSegments().front().start);
+    EXPECT_TRUE(clip.previews.front().second);
+    EXPECT_TRUE(QDir(clip.dir.filePath("work")).isEmpty()) << "the measured audio goes";
+
+    cuts.clearFillerCut();
+    EXPECT_FALSE(cuts.hasFillerCut());
+    EXPECT_EQ(clip.shown, clip.uncut);
+    EXPECT_EQ(clip.edits, 2);
+
+    cuts.removeFillers();
+    ASSERT_TRUE(cuts.isApplyingFillerCut());
+    clip.range.end -= 0.3;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cuts.isApplyingFillerCut(); }, 30000));
+    EXPECT_TRUE(cuts.fillerMessage().startsWith("The clip changed"))
+        << cuts.fillerMessage().toStdString();
+    EXPECT_FALSE(cuts.hasFillerCut());
+    EXPECT_EQ(clip.saves, 1);
+}
+
+// What the cuts refuse, read from what they are given, with the line shown.
+TEST(EditorCutsModel, RefusesWhatTheClipCannotCut) {
+    struct Case {
+        const char* name;
+        std::function<void(PlainClip&)> set;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"two speakers framed", [](PlainClip& c) { c.singleSpeaker = false; },
+         QStringLiteral("Turn off dual-speaker mode before removing fillers.")},
+        {"a re-transcription runs", [](PlainClip& c) { c.refreshing = true; },
+         QStringLiteral("Wait for the re-transcription to finish, then remove fillers.")},
+        {"no words", [](PlainClip& c) { c.uncut.clear(); },
+         QStringLiteral("Transcribe this clip first.")},
+    };
+    for (const Case& test : cases) {
+        PlainClip clip;
+        ASSERT_TRUE(clip.open());
+        test.set(clip);
+        EditorCutsModel cuts(clip.draft());
+        cuts.removeFillers();
+        EXPECT_FALSE(cuts.isApplyingFillerCut()) << test.name;
+        EXPECT_EQ(cuts.fillerMessage(), test.message) << test.name;
+        EXPECT_EQ(clip.edits, 0) << test.name;
+    }
 }
 
 }  // namespace

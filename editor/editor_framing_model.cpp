@@ -15,8 +15,7 @@ namespace vantorel::editor {
 
 EditorFramingModel::EditorFramingModel(ClipEditorViewModel& draft) : draft_(draft) {}
 
-void EditorFramingModel::load(const core::Clip& clip) {
-    const auto framing = core::ClipReframeData::fromJSON(clip.cropRectJSON);
+void EditorFramingModel::load(const core::ClipReframeData& framing) {
     cropRect_ = baseAspectCrop_ = staticPrimaryCrop_ = framing.primaryCrop;
     zoomLevel_ = 1.0;
     layoutMode_ = framing.layoutMode;

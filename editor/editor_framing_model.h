@@ -28,7 +28,7 @@ public:
 
     // The stored clip's framing, not an edit; the target shape is read from
     // the crop against the source's shape.
-    void load(const core::Clip& clip);
+    void load(const core::ClipReframeData& framing);
     // The source's shape is known (or changed): the speaker panels refit, and
     // the target shape is read again from the stored crop unless the user
     // already changed the framing. Not an edit.

@@ -40,9 +40,9 @@ QString captionText(const captions::CaptionLines& lines) {
 
 EditorTitlesModel::EditorTitlesModel(ClipEditorViewModel& draft) : draft_(draft) {}
 
-void EditorTitlesModel::load(const core::Clip& clip) {
-    title_ = clip.title;
-    hookText_ = clip.hookText;
+void EditorTitlesModel::load(const QString& title, const QString& hookText) {
+    title_ = title;
+    hookText_ = hookText;
 }
 
 void EditorTitlesModel::setTitle(const QString& title) {

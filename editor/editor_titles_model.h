@@ -19,7 +19,7 @@ public:
     explicit EditorTitlesModel(ClipEditorViewModel& draft);
 
     // The stored clip's title and hook text, not an edit.
-    void load(const core::Clip& clip);
+    void load(const QString& title, const QString& hookText);
     const QString& title() const { return title_; }
     void setTitle(const QString& title);
     const QString& hookText() const { return hookText_; }

@@ -1,11 +1,11 @@
 #include "editor/editor_trim_model.h"
 
-#include "editor/clip_editor_view_model.h"
-
 #include <QPointer>
 #include <QUndoCommand>
+#include <QUndoStack>
 
 #include <cmath>
+#include <utility>
 
 namespace vantorel::editor {
 
@@ -38,10 +38,11 @@ private:
 
 }  // namespace
 
-EditorTrimModel::EditorTrimModel(ClipEditorViewModel& draft) : draft_(draft) {}
+EditorTrimModel::EditorTrimModel(TrimDraft draft, QObject* parent)
+    : QObject(parent), draft_(std::move(draft)) {}
 
-void EditorTrimModel::load(const core::Clip& clip) {
-    range_ = original_ = {clip.startTime, clip.endTime};
+void EditorTrimModel::load(TrimRange range) {
+    range_ = original_ = range;
 }
 
 void EditorTrimModel::assignRange(TrimRange range) {
@@ -60,7 +61,7 @@ void EditorTrimModel::trimChanged(TrimRange before, TrimRange after, const QStri
 
 void EditorTrimModel::setTrimDuration(double duration) {
     const TrimRange before = range();
-    const auto next = rangeForDuration(before, duration, draft_.project().duration);
+    const auto next = rangeForDuration(before, duration, draft_.sourceDuration());
     if (!next) return;
     trimChanged(before, *next, QStringLiteral("Set Duration"), TrimPlayheadAction::seekToStart);
 }
@@ -75,7 +76,7 @@ void EditorTrimModel::nudgeOutPoint(double delta) {
     const TrimRange before = range();
     trimChanged(
         before,
-        {before.start, clampedOutPoint(before, before.end + delta, draft_.project().duration)},
+        {before.start, clampedOutPoint(before, before.end + delta, draft_.sourceDuration())},
         QStringLiteral("Nudge Out Point"), TrimPlayheadAction::keep);
 }
 
@@ -87,7 +88,7 @@ void EditorTrimModel::setInPoint(double time) {
 
 void EditorTrimModel::setOutPoint(double time) {
     const TrimRange before = range();
-    trimChanged(before, {before.start, clampedOutPoint(before, time, draft_.project().duration)},
+    trimChanged(before, {before.start, clampedOutPoint(before, time, draft_.sourceDuration())},
                 QStringLiteral("Set Out Point"), TrimPlayheadAction::keep);
 }
 
@@ -101,9 +102,9 @@ void EditorTrimModel::setOutPointAtWord(const TrimWordItem& word) {
 
 void EditorTrimModel::expandTrimToWord(const TrimWordItem& word) {
     const TrimRange before = range();
-    const auto [next, playhead] = rangeExpandedToWord(before, word, draft_.project().duration);
+    const auto [next, playhead] = rangeExpandedToWord(before, word, draft_.sourceDuration());
     trimChanged(before, next, QStringLiteral("Expand Trim"), playhead);
-    draft_.playback().seek(word.absoluteStart);
+    draft_.seek(word.absoluteStart);
 }
 
 void EditorTrimModel::resetTrim() {

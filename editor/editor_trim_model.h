@@ -1,26 +1,38 @@
 #pragma once
 
-#include "core/clip.h"
 #include "editor/editor_values.h"
 
 #include <QObject>
 
+#include <functional>
+
+class QUndoStack;
+
 namespace vantorel::editor {
 
-class ClipEditorViewModel;
+// What the trim model reads of the open clip, as it is at the moment it
+// reads it. Every member is set.
+struct TrimDraft {
+    // The editor's one undo stack.
+    std::function<QUndoStack*()> undoStack;
+    // The length of the clip's source, which the range stays inside.
+    std::function<double()> sourceDuration;
+    // The preview goes to a time on the source.
+    std::function<void(double time)> seek;
+};
 
 // The Trim tab's edits of the open clip's range, and the range itself (saved
 // with the clip; the other tabs read it). Every change here is one named step
-// on the draft's one undo stack. rangeChanged tells of every move of the
+// on the editor's one undo stack. rangeChanged tells of every move of the
 // range (a live drag's too), rangeFinished of a finished change, which the
 // cut plan and the captions follow. Main thread only.
 class EditorTrimModel : public QObject {
     Q_OBJECT
 public:
-    explicit EditorTrimModel(ClipEditorViewModel& draft);
+    explicit EditorTrimModel(TrimDraft draft, QObject* parent = nullptr);
 
     // The stored clip's range, which is also the range the editor opened with.
-    void load(const core::Clip& clip);
+    void load(TrimRange range);
     TrimRange range() const { return range_; }
     TrimRange originalRange() const { return original_; }
 
@@ -58,7 +70,7 @@ private:
     void trimChanged(TrimRange before, TrimRange after, const QString& action,
                      TrimPlayheadAction playhead);
 
-    ClipEditorViewModel& draft_;
+    TrimDraft draft_;
     TrimRange range_;
     TrimRange original_;
     WordTrimMode wordTrimMode_ = WordTrimMode::setStart;

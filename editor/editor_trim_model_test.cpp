@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QUndoStack>
 
 #include <cmath>
@@ -111,6 +112,39 @@ TEST(EditorTrimModel, LiveTrimIsOneStepOnTheOneStack) {
         stack->redo();
         EXPECT_EQ((TrimRange{model.startTime(), model.endTime()}), c.drag);
     }
+}
+
+// Without an editor: the trim model keeps the range inside the source it is
+// told of, pushes its steps on the stack it is given, and moves the preview
+// to a tapped word; each finished change is told once, with where the
+// playhead goes.
+TEST(EditorTrimModel, TrimsARangeGivenAsPlainValues) {
+    QUndoStack stack;
+    double source = 30.0;
+    std::vector<double> seeks;
+    TrimDraft d;
+    d.undoStack = [&] { return &stack; };
+    d.sourceDuration = [&] { return source; };
+    d.seek = [&](double time) { seeks.push_back(time); };
+    EditorTrimModel trim(d);
+    trim.load({10, 20});
+    QSignalSpy finished(&trim, &EditorTrimModel::rangeFinished);
+
+    trim.setOutPoint(100);
+    EXPECT_EQ(trim.range(), (TrimRange{10, 30}));
+    source = 25.0;  // read when used
+    trim.nudgeOutPoint(10);
+    EXPECT_EQ(trim.range(), (TrimRange{10, 25}));
+    EXPECT_EQ(stack.count(), 2);
+    stack.undo();
+    EXPECT_EQ(trim.range(), (TrimRange{10, 30}));
+
+    trim.expandTrimToWord({QUuid::createUuid(), "early", 5.0, 5.4, {}});
+    EXPECT_EQ(trim.range(), (TrimRange{5.0, 25})) << "inside the source as it is now";
+    EXPECT_EQ(seeks, std::vector<double>{5.0});
+    EXPECT_EQ(stack.undoText(), QStringLiteral("Expand Trim"));
+    EXPECT_EQ(trim.originalRange(), (TrimRange{10, 20}));
+    EXPECT_EQ(finished.count(), 4);
 }
 
 }  // namespace

@@ -128,6 +128,15 @@ std::optional<double> nextKeptSourceTime(const std::vector<TimeRange>& keepSegme
 // "Removed 3.5s of filler/pauses · new length 0:42".
 QString fillerCutSummary(double removedSeconds, double newLength);
 
+// ---- copies to the other clips -------------------------------------------------------
+
+// How a copy to every other clip of the project went.
+struct ApplyToAllResult {
+    int written = 0;
+    int failed = 0;
+    QString error;  // the store's word on the last failure
+};
+
 // ---- profanity ------------------------------------------------------------------
 
 inline const QString kBleep = QStringLiteral("[bleep]");

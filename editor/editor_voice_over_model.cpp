@@ -4,12 +4,11 @@
 #include "captions/export_caption_lines.h"
 #include "core/atomic_file.h"
 #include "core/background_work.h"
-#include "editor/clip_editor_view_model.h"
-#include "editor/editor_audio_model.h"
 #include "editor/editor_logging.h"
 #include "editor/transcript_merge.h"
 #include "editor/voice_over_take_files.h"
 #include "media/audio_service.h"
+#include "treatments/clip_audio_view_model.h"
 #include "treatments/voice_over_service.h"
 
 #include <QDir>
@@ -19,93 +18,89 @@
 
 namespace vantorel::editor {
 
-EditorVoiceOverModel::EditorVoiceOverModel(ClipEditorViewModel& draft) : draft_(draft) {
-    // A take finished while the captions were being synced in the background
-    // is transcribed as soon as that sync ends.
-    connect(&draft_.captionText(), &EditorCaptionTextModel::transcriptionStateChanged, this,
-            [this] {
-                if (!waitingForCaptionSync_ || draft_.captionText().isRefreshingCaptions()) return;
-                waitingForCaptionSync_ = false;
-                draft_.captionText().setTranscribing(false);
-                transcribeVoiceOver();
-            });
-}
-
-void EditorVoiceOverModel::followRecording() {
-    EditorAudioModel& audio = draft_.audio();
+EditorVoiceOverModel::EditorVoiceOverModel(treatments::ClipAudioViewModel& audio,
+                                           VoiceOverDraft draft, QObject* parent)
+    : QObject(parent), audio_(audio), draft_(std::move(draft)) {
     // The narration is spoken over the clip: it plays from its start while
     // recording, and the take ends with the clip.
-    connect(&audio, &treatments::ClipAudioViewModel::recordingStarted, this, [this] {
-        draft_.playback().seek(draft_.startTime());
-        draft_.playback().play();
+    connect(&audio_, &treatments::ClipAudioViewModel::recordingStarted, this, [this] {
+        draft_.playFromStart();
         takeEndTimer_.setInterval(100);
         takeEndTimer_.start();
     });
     connect(&takeEndTimer_, &QTimer::timeout, this, [this] {
-        if (!draft_.services().player || !draft_.playback().isPlaying() ||
-            draft_.playback().currentTime() >= draft_.endTime() - 0.02)
-            draft_.audio().stopVoiceOverRecording();
+        const auto time = draft_.playingTime();
+        if (!time || *time >= draft_.range().end - 0.02) audio_.stopVoiceOverRecording();
     });
-    connect(&audio, &treatments::ClipAudioViewModel::recordingStopping, this, [this] {
+    connect(&audio_, &treatments::ClipAudioViewModel::recordingStopping, this, [this] {
         takeEndTimer_.stop();
-        draft_.playback().pause();
+        draft_.pausePreview();
     });
+}
+
+void EditorVoiceOverModel::captionTranscriptionChanged() {
+    // A take finished while the captions were being synced in the background
+    // is transcribed as soon as that sync ends.
+    if (!waitingForCaptionSync_ || draft_.isSyncingCaptions()) return;
+    waitingForCaptionSync_ = false;
+    draft_.setTranscribing(false);
+    transcribeVoiceOver();
 }
 
 const std::optional<QString>& EditorVoiceOverModel::voiceOverPath() const {
-    return draft_.audio().storedVoiceOverPath();
+    return audio_.storedVoiceOverPath();
 }
 
 std::optional<int> EditorVoiceOverModel::voiceOverCountdown() const {
-    return draft_.audio().voCountdown();
+    return audio_.voCountdown();
 }
 
 bool EditorVoiceOverModel::isRecordingVoiceOver() const {
-    return draft_.audio().isRecordingVO();
+    return audio_.isRecordingVO();
 }
 
 bool EditorVoiceOverModel::startVoiceOverRecording() {
-    return draft_.audio().startVoiceOverRecording(draft_.audio().service().selectedMicrophone());
+    return audio_.startVoiceOverRecording(audio_.service().selectedMicrophone());
 }
 
 void EditorVoiceOverModel::stopVoiceOverRecording() {
-    draft_.audio().stopVoiceOverRecording();
+    audio_.stopVoiceOverRecording();
 }
 
 void EditorVoiceOverModel::finishVoiceOverTake() {
     takeEndTimer_.stop();
-    draft_.audio().finishPendingTake();
+    audio_.finishPendingTake();
 }
 
 void EditorVoiceOverModel::playVoiceOverPreview() {
-    draft_.audio().playVoiceOverPreview();
+    audio_.playVoiceOverPreview();
 }
 
 void EditorVoiceOverModel::deleteVoiceOver() {
-    draft_.audio().deleteVoiceOver();
+    audio_.deleteVoiceOver();
 }
 
 void EditorVoiceOverModel::transcribeVoiceOver() {
-    const auto take = draft_.audio().voiceOverPath();
-    if (draft_.captionText().isTranscribing() || !take || !draft_.services().transcribe) return;
-    draft_.captionText().setTranscribing(true);
-    draft_.captionText().setTranscribeStatus(
-        QStringLiteral("Starting transcription from Voice Over…"));
-    emit draft_.captionText().transcriptionStateChanged();
-    draft_.captionText().setTranscribeStatus(QStringLiteral("Transcribing Voice Over…"));
-    if (draft_.captionText().isRefreshingCaptions()) {
+    const auto take = audio_.voiceOverPath();
+    if (draft_.isTranscribing() || !take || !draft_.transcribe) return;
+    draft_.setTranscribing(true);
+    draft_.setTranscribeStatus(QStringLiteral("Starting transcription from Voice Over…"));
+    draft_.transcriptionStateChanged();
+    draft_.setTranscribeStatus(QStringLiteral("Transcribing Voice Over…"));
+    if (draft_.isSyncingCaptions()) {
         waitingForCaptionSync_ = true;
-        emit draft_.captionText().transcriptionStateChanged();
+        draft_.transcriptionStateChanged();
         return;
     }
-    emit draft_.captionText().transcriptionStateChanged();
-    const double clipStart = draft_.startTime();
-    const double clipEnd = draft_.endTime();
+    draft_.transcriptionStateChanged();
+    const TrimRange range = draft_.range();
+    const double clipStart = range.start;
+    const double clipEnd = range.end;
     const QString wav =
         QDir(draft_.workFolder())
             .filePath(QStringLiteral("vo_%1.wav")
-                          .arg(draft_.clip().id.toString(QUuid::WithoutBraces).toUpper()));
-    const auto transcribe = draft_.services().transcribe;
+                          .arg(draft_.clipId.toString(QUuid::WithoutBraces).toUpper()));
+    const auto transcribe = draft_.transcribe;
     const core::CancellationToken token = draft_.backgroundToken();
     const QString takePath = *take;
 
@@ -127,24 +122,22 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
         },
         [=, this](const Outcome& outcome) {
             const auto& [segments, error] = outcome;
-            draft_.captionText().setTranscribing(false);
+            draft_.setTranscribing(false);
             if (token.isCancelled()) return;
-            const auto& current = draft_.audio().voiceOverPath();
+            const auto& current = audio_.voiceOverPath();
             if (!error.isEmpty()) {
-                draft_.captionText().setTranscribeStatus(
+                draft_.setTranscribeStatus(
                     QStringLiteral("Voice Over transcription failed: %1").arg(error));
-            } else if (!current || *current != takePath || clipStart != draft_.startTime() ||
-                       clipEnd != draft_.endTime()) {
-                draft_.captionText().setTranscribeStatus(
+            } else if (!current || *current != takePath || draft_.range() != range) {
+                draft_.setTranscribeStatus(
                     QStringLiteral("The clip changed while the voice-over was transcribed."));
             } else {
                 const auto lines =
                     captions::transcriptCaptionLines(segments, clipStart, clipEnd, 30.0);
                 if (lines.empty()) {
-                    draft_.captionText().setTranscribeStatus(
+                    draft_.setTranscribeStatus(
                         QStringLiteral("No speech detected in the voice-over."));
                 } else {
-                    draft_.captionText().setVoiceOverCaptions(lines);
                     QJsonObject body{{"clipStart", clipStart},
                                      {"clipEnd", clipEnd},
                                      {"lines", captions::encodeCaptionLines(lines)}};
@@ -154,15 +147,12 @@ void EditorVoiceOverModel::transcribeVoiceOver() {
                     if (!written)
                         qCWarning(lcEditor).noquote()
                             << "[ClipEditor] Voice-over captions not written:" << written.reason;
-                    draft_.cuts().dropCut();
-                    draft_.captionText().showUncutCaptions(lines);
-                    draft_.titles().regenerateMetadataForNewWords();
-                    draft_.markUnsaved();
-                    draft_.captionText().setTranscribeStatus(
+                    draft_.showTakeCaptions(lines);
+                    draft_.setTranscribeStatus(
                         QStringLiteral("Voice Over transcribed successfully."));
                 }
             }
-            emit draft_.captionText().transcriptionStateChanged();
+            draft_.transcriptionStateChanged();
         });
 }
 

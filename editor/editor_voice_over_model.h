@@ -1,27 +1,71 @@
 #pragma once
 
+#include "captions/caption_line.h"
+#include "core/cancellation.h"
+#include "core/transcript_segment.h"
+#include "editor/editor_values.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QUuid>
 
+#include <functional>
 #include <optional>
+
+namespace vantorel::treatments {
+class ClipAudioViewModel;
+}  // namespace vantorel::treatments
 
 namespace vantorel::editor {
 
-class ClipEditorViewModel;
+// What the voice-over model reads of the open clip, as it is at the moment
+// it reads it, and what it changes beside itself. Every member is set except
+// `transcribe`, which is empty when the editor has no speech engine.
+struct VoiceOverDraft {
+    QUuid clipId;
+    // The clip's range on the source.
+    std::function<TrimRange()> range;
+    // Where scratch files go (made when missing).
+    std::function<QString()> workFolder;
+    // The token of the editor's background work: cancelled when it closes.
+    std::function<core::CancellationToken()> backgroundToken;
+    // The speech engine: a 16 kHz mono WAV in, segments on its timeline out.
+    // Called off the main thread.
+    std::function<core::TranscriptSegments(const QString& wav, const core::CancellationToken&)>
+        transcribe;
+
+    // The preview plays the clip from its start; pauses; the time it is at
+    // while it plays, nothing while it does not (or cannot) play.
+    std::function<void()> playFromStart;
+    std::function<void()> pausePreview;
+    std::function<std::optional<double>()> playingTime;
+
+    // The captions' transcription state, which the clip's other
+    // transcriptions share: whether the captions are being synced to the
+    // clip's audio, whether a transcription runs, its status line, and the
+    // word that any of these changed.
+    std::function<bool()> isSyncingCaptions;
+    std::function<bool()> isTranscribing;
+    std::function<void(bool)> setTranscribing;
+    std::function<void(const QString&)> setTranscribeStatus;
+    std::function<void()> transcriptionStateChanged;
+
+    // The take's words, on the clip's own time line, become its captions.
+    std::function<void(const captions::CaptionLines&)> showTakeCaptions;
+};
 
 // The voice-over of the open clip as the Audio tab records it: the take
-// itself lives in the draft's audio model (it is saved with the clip), the
+// itself lives in the clip's audio model (it is saved with the clip), the
 // countdown and recording run there; this model starts, stops and
-// transcribes takes. The draft's voiceOverChanged and the caption text
-// model's transcriptionStateChanged tell of changes. Main thread only.
+// transcribes takes. The audio model's voiceOverChanged and
+// recordingStateChanged tell of changes to the take. Main thread only.
 class EditorVoiceOverModel : public QObject {
     Q_OBJECT
 public:
-    explicit EditorVoiceOverModel(ClipEditorViewModel& draft);
-    // Once the draft's audio model exists: a take plays the clip from its
-    // start and ends with the clip.
-    void followRecording();
+    // A take plays the clip from its start and ends with the clip.
+    EditorVoiceOverModel(treatments::ClipAudioViewModel& audio, VoiceOverDraft draft,
+                         QObject* parent = nullptr);
 
     // The take's text as stored with the clip (relative to the data folder's parent).
     const std::optional<QString>& voiceOverPath() const;
@@ -39,13 +83,17 @@ public:
     // clip and never enter the project transcript. Asked while the clip's
     // captions are being synced to its audio, it waits for that to finish.
     void transcribeVoiceOver();
+    // The captions' transcription state changed: a take waiting for a
+    // caption sync is transcribed once the sync has ended.
+    void captionTranscriptionChanged();
     // Detaches the take; its file goes when a save without it succeeds.
     void deleteVoiceOver();
     // Plays the take over the muted clip from its start.
     void playVoiceOverPreview();
 
 private:
-    ClipEditorViewModel& draft_;
+    treatments::ClipAudioViewModel& audio_;
+    VoiceOverDraft draft_;
     bool waitingForCaptionSync_ = false;
     QTimer takeEndTimer_;
 };

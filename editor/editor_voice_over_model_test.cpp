@@ -1,7 +1,10 @@
+#include "editor/editor_voice_over_model.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
 #include "editor/clip_editor_view_model.h"
+#include "editor/voice_over_take_files.h"
 #include "treatments/audio_capture_backend.h"
+#include "treatments/clip_audio_view_model.h"
 #include "treatments/model/voice_over_paths.h"
 #include "treatments/tone_microphone_test_support.h"
 #include "treatments/voice_over_service.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -119,6 +123,83 @@ TEST(ClipEditorVoiceOver, TakeStaysWithTheClip) {
     EXPECT_FALSE(QFile::exists(firstTake));
     EXPECT_FALSE(store.fetchClip(clip.id)->voiceOverPath);
     EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
+}
+
+// Without an editor: the voice-over model records through the audio model it
+// is given and reads the rest from plain values. The take plays the clip from
+// its start and ends with it; asked to transcribe while the captions are being
+// synced, it waits for the sync and then gives the take's words as the clip's
+// captions, with the word that the transcription ended.
+TEST(ClipEditorVoiceOver, RecordsAndTranscribesWithoutAnEditor) {
+    QTemporaryDir dir;
+    treatments::VoiceOverService recorder(std::make_unique<ToneBackend>());
+    recorder.refreshDevices();
+    const QUuid clipId = QUuid::createUuid();
+    treatments::ClipAudioViewModel audio(recorder, clipId.toString(QUuid::WithoutBraces).toUpper(),
+                                         {}, std::nullopt);
+    audio.setCountdownInterval(5);
+
+    const TrimRange range{10.0, 13.0};
+    bool playing = false;
+    double previewTime = 0.0;
+    bool syncing = true;
+    bool transcribing = false;
+    QString status;
+    int notices = 0;
+    captions::CaptionLines shown;
+    VoiceOverDraft d;
+    d.clipId = clipId;
+    d.range = [&] { return range; };
+    d.workFolder = [&] { return dir.path(); };
+    d.backgroundToken = [] { return core::CancellationToken(); };
+    d.transcribe = [](const QString&, const core::CancellationToken&) {
+        std::vector<core::WordTiming> said = {core::WordTiming::make("narrated", 0.4, 0.9),
+                                              core::WordTiming::make("garden", 1.0, 1.4)};
+        return core::TranscriptSegments{
+            core::TranscriptSegment::make(0.4, 1.4, "narrated garden", 1.0F, said)};
+    };
+    d.playFromStart = [&] {
+        playing = true;
+        previewTime = range.start;
+    };
+    d.pausePreview = [&] { playing = false; };
+    d.playingTime = [&]() -> std::optional<double> {
+        if (!playing) return std::nullopt;
+        return previewTime;
+    };
+    d.isSyncingCaptions = [&] { return syncing; };
+    d.isTranscribing = [&] { return transcribing; };
+    d.setTranscribing = [&](bool running) { transcribing = running; };
+    d.setTranscribeStatus = [&](const QString& text) { status = text; };
+    d.transcriptionStateChanged = [&] { ++notices; };
+    d.showTakeCaptions = [&](const captions::CaptionLines& lines) { shown = lines; };
+    EditorVoiceOverModel voiceOver(audio, d);
+
+    ASSERT_TRUE(voiceOver.startVoiceOverRecording());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return voiceOver.isRecordingVoiceOver(); }, 5000));
+    EXPECT_TRUE(playing) << "the clip plays under the take";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.currentLevel() > 0.55f; }, 5000));
+    previewTime = range.end;  // the preview reached the clip's end
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !voiceOver.isRecordingVoiceOver() && audio.voiceOverPath().has_value(); },
+        10000));
+    EXPECT_FALSE(playing);
+    const QString take = *audio.voiceOverPath();
+    EXPECT_TRUE(QFile::exists(take));
+
+    voiceOver.transcribeVoiceOver();
+    EXPECT_TRUE(transcribing);
+    EXPECT_EQ(status, QStringLiteral("Transcribing Voice Over…"));
+    EXPECT_TRUE(shown.empty()) << "waits for the caption sync";
+    syncing = false;
+    voiceOver.captionTranscriptionChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !transcribing && !shown.empty(); }, 20000));
+    EXPECT_EQ(status, QStringLiteral("Voice Over transcribed successfully."));
+    EXPECT_EQ(words(shown), QStringList({"narrated", "garden"}));
+    EXPECT_NEAR(shown.front().wordTimings.front().start, 0.4, 0.05);
+    EXPECT_GT(notices, 0);
+    EXPECT_TRUE(QFile::exists(voiceOverCaptionsFile(take)));
+    removeVoiceOverTakeFiles(take);
 }
 
 }  // namespace
