@@ -11,6 +11,7 @@
 #include "montage/montage_logging.h"
 #include "render/export_failure.h"
 #include "render/filter_graph_builders.h"
+#include "render/reframe_render_plan.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,78 @@
 #include <cmath>
 
 namespace vantorel::montage {
+
+namespace {
+
+constexpr double kShortestPiece = 0.01;
+
+SegmentPiece lookOf(const MontageSegment& segment, const render::ClipRenderRequest* look) {
+    SegmentPiece piece;
+    piece.segment = segment;
+    if (!look) return piece;
+    piece.crop = look->crop;
+    piece.split = look->splitLayout;
+    if (look->colorAdjustments && !look->colorAdjustments->isDefault())
+        piece.colour = look->colorAdjustments;
+    if (look->borderStyle && look->borderStyle->isEnabled) piece.border = look->borderStyle;
+    const treatments::AudioAdjustments mix =
+        look->audioAdjustments.value_or(treatments::AudioAdjustments{});
+    if (!mix.isDefault()) piece.sourceGain = mix.effectiveSourceGain();
+    return piece;
+}
+
+}  // namespace
+
+std::vector<SegmentPiece> segmentPieces(const MontagePlan& plan,
+                                        const std::vector<render::ClipRenderRequest>& looks) {
+    std::vector<SegmentPiece> pieces;
+    for (size_t i = 0; i < plan.segments.size(); ++i) {
+        const MontageSegment& segment = plan.segments[i];
+        const render::ClipRenderRequest* look = i < looks.size() ? &looks[i] : nullptr;
+        const SegmentPiece whole = lookOf(segment, look);
+        // Stretches on the segment's own time line, with their crops.
+        std::vector<std::pair<core::FillerCutPlan::TimeRange, core::CropRect>> stretches;
+        if (look && !look->splitLayout) {
+            const treatments::ExportWindows windows =
+                look->timelineWindows ? render::foldShortWindows(*look->timelineWindows)
+                                      : treatments::ExportWindows{};
+            if (look->keepSegments && !look->keepSegments->empty()) {
+                for (const auto& kept : *look->keepSegments)
+                    stretches.push_back({kept, windows.empty() ? look->crop
+                                                               : render::cropAtMidpoint(
+                                                                     kept, windows, look->crop)});
+            } else {
+                for (const auto& window : windows)
+                    stretches.push_back({{window.start, window.end}, window.crop});
+            }
+        }
+        if (stretches.empty()) {
+            pieces.push_back(whole);
+            continue;
+        }
+        const size_t first = pieces.size();
+        for (const auto& [range, crop] : stretches) {
+            const double start = std::max(segment.sourceStart + range.start, segment.sourceStart);
+            const double end = std::min(segment.sourceStart + range.end, segment.sourceEnd);
+            if (end - start <= kShortestPiece) continue;
+            SegmentPiece piece = whole;
+            piece.segment.sourceStart = start;
+            piece.segment.sourceEnd = end;
+            piece.segment.transitionIn = Transition::hardCut;
+            piece.segment.transitionOut = Transition::hardCut;
+            piece.crop = crop;
+            pieces.push_back(piece);
+        }
+        if (pieces.size() == first) {
+            // Nothing of the cut plan lies inside the segment: it plays whole.
+            pieces.push_back(whole);
+            continue;
+        }
+        pieces[first].segment.transitionIn = segment.transitionIn;
+        pieces.back().segment.transitionOut = segment.transitionOut;
+    }
+    return pieces;
+}
 
 namespace MontageExportArguments {
 
@@ -83,7 +156,7 @@ QString escapeFilterPath(const QString& path) {
 MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                         const exporting::ExportSettings& settings, int sw, int sh,
                         bool sourceHasAudio, const MontageTimeline::Layout& layout,
-                        const CropFraction& crop) {
+                        const CropFraction& crop, const std::vector<SegmentPiece>& pieces) {
     MontageGraph g;
     const int n = int(plan.segments.size());
     const auto [w, h] = outputSize(settings, sw, sh, crop);
@@ -114,24 +187,74 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
             // would drift by that much per segment.
             chain << QStringLiteral("fps=%1").arg(rateText(settings.frameRate))
                   << QStringLiteral("trim=duration=%1").arg(f6(d));
-        std::optional<QSize> cropped;
-        if (!wholeFrame) {
-            cropped = QSize(int(crop.width * sw), int(crop.height * sh));
-            chain << QStringLiteral("crop=%1:%2:%3:%4")
-                         .arg(cropped->width())
-                         .arg(cropped->height())
-                         .arg(int(crop.x * sw))
-                         .arg(int(crop.y * sh));
+        const SegmentPiece* look = size_t(i) < pieces.size() ? &pieces[size_t(i)] : nullptr;
+        const QString out = QStringLiteral("[v%1]").arg(i);
+        QStringList finish;  // after the framing: the grade, then the border
+        if (look && look->colour) finish << look->colour->ffmpegFilters();
+        if (look && look->border) {
+            const auto& border = *look->border;
+            finish << QStringLiteral("drawbox=x=0:y=0:w=iw:h=ih:color=%1:t=%2")
+                          .arg(render::borderFilterColor(border.colorHex))
+                          .arg(border.scaledWidth(h));
         }
-        chain << render::scalePadFilter(settings, cropped, w, h);
-        g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',') +
-                             QStringLiteral("[v%1]").arg(i);
-        if (audio)
+        if (look && look->split) {
+            // Two speakers side by side or stacked, each panel filled from
+            // its own crop, as the clip's own render lays them out.
+            const render::SplitLayout& split = *look->split;
+            const bool sideBySide = split.layoutMode != core::ReframeLayoutMode::stackedInterview;
+            const int panelW = sideBySide ? std::max(w / 2, 1) : w;
+            const int panelH = sideBySide ? h : std::max(h / 2, 1);
+            const QString panel = QStringLiteral(
+                                      ",scale=%1:%2:force_original_aspect_ratio=increase:flags="
+                                      "lanczos,crop=%1:%2")
+                                      .arg(panelW)
+                                      .arg(panelH);
+            chain << QStringLiteral("split=2[sa%1][sb%1]").arg(i);
+            g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',');
+            g.filterParts << QStringLiteral("[sa%1]").arg(i) +
+                                 render::cropFilter(split.speakerA, sw, sh) + panel +
+                                 QStringLiteral("[pa%1]").arg(i);
+            g.filterParts << QStringLiteral("[sb%1]").arg(i) +
+                                 render::cropFilter(split.speakerB, sw, sh) + panel +
+                                 QStringLiteral("[pb%1]").arg(i);
+            QStringList joined{(sideBySide ? QStringLiteral("hstack") : QStringLiteral("vstack")) +
+                               QStringLiteral("=inputs=2")};
+            if (sideBySide ? panelW * 2 != w : panelH * 2 != h)
+                joined << QStringLiteral("scale=%1:%2:flags=lanczos").arg(w).arg(h);
+            joined << finish;
+            g.filterParts << QStringLiteral("[pa%1][pb%1]").arg(i) + joined.join(',') + out;
+        } else {
+            if (look && render::isCropped(look->crop)) {
+                chain << render::cropAndScaleFilters(look->crop, sw, sh, w, h);
+            } else {
+                std::optional<QSize> cropped;
+                if (!wholeFrame) {
+                    cropped = QSize(int(crop.width * sw), int(crop.height * sh));
+                    chain << QStringLiteral("crop=%1:%2:%3:%4")
+                                 .arg(cropped->width())
+                                 .arg(cropped->height())
+                                 .arg(int(crop.x * sw))
+                                 .arg(int(crop.y * sh));
+                }
+                chain << render::scalePadFilter(settings, cropped, w, h);
+            }
+            chain << finish;
+            g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',') + out;
+        }
+        if (audio) {
+            QString level;
+            if (look && std::abs(look->sourceGain - 1.0) >= 0.001)
+                level = QStringLiteral(",volume=%1")
+                            .arg(QString::asprintf(
+                                "%.4f", std::isfinite(look->sourceGain) && look->sourceGain > 0
+                                            ? look->sourceGain
+                                            : 0.0));
             g.filterParts << QStringLiteral(
-                                 "[ac%1]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS"
+                                 "[ac%1]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS%4"
                                  "[a%1]")
                                  .arg(i)
-                                 .arg(f6(s), f6(d));
+                                 .arg(f6(s), f6(d), level);
+        }
     }
 
     QString video = "[v0]", sound = audio ? "[a0]" : "";
@@ -242,17 +365,23 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
                                   const core::ProgressCallback& progress,
                                   const core::CancellationToken& token) {
     using namespace MontageExportArguments;
-    const MontagePlan& plan = request.plan;
-    if (plan.segments.empty())
+    if (request.plan.segments.empty())
         throw media::FFmpegError::stepFailed(
             QStringLiteral("This montage has no moments to put in it; add at least one, then "
                            "export again."));
     const media::VideoSize size = media::probeVideoSize(request.source);
     const auto [w, h] = outputSize(request.settings, size.width, size.height, request.crop);
     const bool hasAudio = media::probeHasAudioStream(request.source);
+    // The plan as the stretches it plays once each segment's cut plan and
+    // framing windows are laid out: the timeline, the captions and the
+    // graph all run on them.
+    const std::vector<SegmentPiece> pieces = segmentPieces(request.plan, request.segmentLooks);
+    MontagePlan plan = request.plan;
+    plan.segments.clear();
+    for (const SegmentPiece& piece : pieces) plan.segments.push_back(piece.segment);
     const MontageTimeline::Layout layout = MontageTimeline::layout(plan.segments);
     MontageGraph graph = buildGraph(request.source, plan, request.settings, size.width, size.height,
-                                    hasAudio, layout, request.crop);
+                                    hasAudio, layout, request.crop, pieces);
     MontageRenderResult result;
     result.duration = layout.totalDuration;
 
@@ -348,7 +477,7 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
 
     const QStringList args = buildArguments(graph, extraInputs, request.settings, partial.path);
     qCInfo(lcMontage).noquote() << QStringLiteral("[Montage] Exporting %1 segments → %2")
-                                       .arg(plan.segments.size())
+                                       .arg(request.plan.segments.size())
                                        .arg(target.fileName());
     qCDebug(lcMontage).noquote() << "[Montage] ffmpeg " + args.join(QLatin1Char(' '));
     QStringList images;

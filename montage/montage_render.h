@@ -2,12 +2,15 @@
 
 #include "brandkit/watermark_config.h"
 #include "captions/caption_style.h"
+#include "captions/clip_border_style.h"
 #include "core/cancellation.h"
 #include "core/progress.h"
 #include "core/transcript_segment.h"
 #include "export/model/export_settings.h"
 #include "montage/montage_plan.h"
 #include "montage/montage_timeline.h"
+#include "render/clip_render_request.h"
+#include "treatments/model/video_adjustments.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,9 +19,33 @@
 #include <vector>
 
 // A montage plan rendered by one ffmpeg run: the source is split, each
-// segment trimmed, blends cross-faded, hard cuts concatenated, the song laid
-// under it, captions burned in and brand images laid over it.
+// segment trimmed and given its look, blends cross-faded, hard cuts
+// concatenated, the song laid under it, captions burned in and brand images
+// laid over it.
 namespace vantorel::montage {
+
+// One stretch the graph cuts out of the source, with the look of the segment
+// it belongs to: its framing, grade, border and sound level.
+struct SegmentPiece {
+    MontageSegment segment;  // the stretch, and how it enters
+    core::CropRect crop = core::CropRect::fullFrame();
+    std::optional<render::SplitLayout> split;  // two speakers, each from their own crop
+    std::optional<treatments::VideoAdjustments> colour;
+    std::optional<captions::ClipBorderStyle> border;  // drawn when enabled
+    double sourceGain = 1.0;                          // the soundtrack's level
+};
+
+// The plan's segments as the stretches the graph cuts, each segment with the
+// look its render request (`looks`, one per segment in order; a segment
+// beyond the list has no look of its own) describes. A cut plan makes one
+// stretch per kept range, joined by hard cuts; a scene-framed segment one
+// per crop window (the crop of the window at a kept range's middle when it
+// has both); a two-speaker segment keeps its whole stretch, as its clip
+// does. The first stretch of a segment enters as the segment does and the
+// last leaves as it does. Ranges are clipped to the segment's own; a kept
+// range inside it of 0.01 s or less is left out.
+std::vector<SegmentPiece> segmentPieces(const MontagePlan& plan,
+                                        const std::vector<render::ClipRenderRequest>& looks);
 
 // The filter graph of a render before captions and overlays.
 struct MontageGraph {
@@ -45,10 +72,15 @@ exporting::Dimensions outputSize(const exporting::ExportSettings& settings, int 
 
 // The graph of a plan with at least one segment. When the settings ask for a
 // frame rate every segment is brought to it; blended segments are 4:2:0.
+// `pieces`, when given, hold the look of each of the plan's segments, in
+// order (segmentPieces, whose segments the plan then holds): a segment's own
+// crop takes the place of `crop`, and its grade, border and sound level are
+// applied to it.
 MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                         const exporting::ExportSettings& settings, int sourceWidth,
                         int sourceHeight, bool sourceHasAudio,
-                        const MontageTimeline::Layout& layout, const CropFraction& crop);
+                        const MontageTimeline::Layout& layout, const CropFraction& crop,
+                        const std::vector<SegmentPiece>& pieces = {});
 
 QStringList buildArguments(const MontageGraph& graph, const QStringList& extraInputs,
                            const exporting::ExportSettings& settings, const QString& output);
@@ -71,6 +103,10 @@ struct MontageRenderRequest {
     core::TranscriptSegments transcript;
     std::optional<brandkit::WatermarkConfig> watermark;
     std::vector<brandkit::WatermarkConfig> extraOverlays;
+    // Each plan segment's render as the clip render builder describes it
+    // (segmentRenderRequests), in the plan's order: the montage takes its
+    // framing, cut plan, grade, border and sound level from it.
+    std::vector<render::ClipRenderRequest> segmentLooks;
 };
 
 struct MontageRenderResult {

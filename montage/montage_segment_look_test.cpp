@@ -1,0 +1,255 @@
+// Each montage segment renders with the look the clip render builder
+// describes for it: the stretches its cut plan and framing windows keep, its
+// crop, grade, border and sound level; and the session describes every
+// segment that way, so the kit's border and shape reach the master.
+
+#include "brandkit/brand_kit.h"
+#include "captions/clip_border_style.h"
+#include "core/filler_cut_plan.h"
+#include "montage/montage_render.h"
+#include "montage/montage_segment_request.h"
+#include "montage/montage_session.h"
+#include "montage/montage_test_support.h"
+#include "montage/montage_timeline.h"
+#include "testing/media_fixtures.h"
+#include "treatments/model/audio_adjustments.h"
+#include "treatments/model/video_adjustments.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantorel;
+using namespace vantorel::montage;
+namespace MA = vantorel::montage::MontageExportArguments;
+namespace ts = vantorel::montage::testsupport;
+
+namespace {
+
+MontageSegment segment(double start, double end, Transition in = Transition::hardCut,
+                       Transition out = Transition::hardCut) {
+    return {QUuid::createUuid(), start, end, in, out, std::nullopt, 0.5};
+}
+
+struct Span {
+    double start, end;
+    Transition in, out;
+    core::CropRect crop;
+    bool operator==(const Span&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Span& s) {
+    return os << s.start << "-" << s.end << " in " << int(s.in) << " out " << int(s.out) << " crop "
+              << s.crop.x << "," << s.crop.width;
+}
+
+TEST(MontageSegmentLook, ASegmentPlaysTheStretchesItsLookKeeps) {
+    const core::CropRect whole = core::CropRect::fullFrame();
+    const core::CropRect left{0.0, 0.0, 0.5, 1.0};
+    const core::CropRect right{0.5, 0.0, 0.5, 1.0};
+    const treatments::ExportWindows windows{{0.0, 1.5, left}, {1.5, 4.0, right}};
+    const struct {
+        const char* name;
+        std::function<void(render::ClipRenderRequest&)> look;
+        std::vector<Span> spans;
+    } cases[] = {
+        {"no look of its own",
+         [](render::ClipRenderRequest&) {},
+         {{10, 14, Transition::crossFade, Transition::fadeBlack, whole}}},
+        {"a cut plan: one stretch per kept range, clipped to the segment",
+         [](render::ClipRenderRequest& r) {
+             r.keepSegments = render::KeepSegments{{0.5, 1.0}, {1.0, 1.005}, {2.0, 9.0}};
+         },
+         {{10.5, 11, Transition::crossFade, Transition::hardCut, whole},
+          {12, 14, Transition::hardCut, Transition::fadeBlack, whole}}},
+        {"a cut plan outside the segment: played whole",
+         [](render::ClipRenderRequest& r) {
+             r.keepSegments = render::KeepSegments{{5, 6}};
+         },
+         {{10, 14, Transition::crossFade, Transition::fadeBlack, whole}}},
+        {"framing windows: one stretch per window with its crop",
+         [&](render::ClipRenderRequest& r) { r.timelineWindows = windows; },
+         {{10, 11.5, Transition::crossFade, Transition::hardCut, left},
+          {11.5, 14, Transition::hardCut, Transition::fadeBlack, right}}},
+        {"both: each kept range with the crop of the window at its middle",
+         [&](render::ClipRenderRequest& r) {
+             r.timelineWindows = windows;
+             r.keepSegments = render::KeepSegments{{0.0, 2.0}, {2.5, 3.0}};
+         },
+         {{10, 12, Transition::crossFade, Transition::hardCut, left},
+          {12.5, 13, Transition::hardCut, Transition::fadeBlack, right}}},
+        {"two speakers keep the whole stretch",
+         [&](render::ClipRenderRequest& r) {
+             r.keepSegments = render::KeepSegments{{0.5, 1.0}};
+             render::SplitLayout split;
+             split.speakerA = left;
+             split.speakerB = right;
+             r.splitLayout = split;
+         },
+         {{10, 14, Transition::crossFade, Transition::fadeBlack, whole}}},
+    };
+    for (const auto& c : cases) {
+        MontagePlan plan;
+        plan.segments = {segment(10, 14, Transition::crossFade, Transition::fadeBlack)};
+        render::ClipRenderRequest look;
+        look.startTime = 10;
+        look.endTime = 14;
+        c.look(look);
+        std::vector<Span> spans;
+        for (const SegmentPiece& p : segmentPieces(plan, {look}))
+            spans.push_back({p.segment.sourceStart, p.segment.sourceEnd, p.segment.transitionIn,
+                             p.segment.transitionOut, p.crop});
+        EXPECT_EQ(spans, c.spans) << c.name;
+    }
+}
+
+// The graph draws each segment with what the builder described for it from
+// the stored clip: its crop, grade, border and level; a segment without a
+// look of its own is drawn plain.
+TEST(MontageSegmentLook, TheGraphDrawsEachSegmentWithItsDescribedLook) {
+    const core::Project project = core::Project::create(QStringLiteral("Garden"), "/v/src.mp4", 60);
+    exporting::ExportSettings settings;
+    settings.maxOutputShortEdge = 360;
+    const brandkit::BrandKit kit = brandkit::BrandKit::makeDefault();
+
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.startTime = 5;
+    clip.endTime = 7;
+    captions::ClipBorderStyle border;
+    border.isEnabled = true;
+    border.colorHex = QStringLiteral("#33CC66");
+    clip.borderStyleJSON = border.toJsonText();
+    treatments::VideoAdjustments grade;
+    grade.brightness = 0.1;
+    clip.colorAdjustmentsJSON = grade.toJSONText();
+    treatments::AudioAdjustments mix;
+    mix.volume = 0.6;
+    clip.audioAdjustmentsJSON = mix.toJSONText();
+    clip.cropRectJSON = QStringLiteral(
+        R"({"primaryCrop":{"x":0.25,"y":0,"width":0.31640625,"height":1},"layoutMode":"single"})");
+
+    MontagePlan plan;
+    plan.segments = {segment(0, 3), segment(5, 7)};
+    const render::ClipRenderRequest stored = segmentRenderRequest(clip, project, settings, kit);
+    const std::vector<SegmentPiece> pieces = segmentPieces(
+        plan, {segmentRenderRequest(plan.segments[0], project, settings, kit), stored});
+    ASSERT_EQ(pieces.size(), 2u);
+    const QStringList parts = MA::buildGraph("/v/src.mp4", plan, stored.settings, 1280, 720, true,
+                                             MontageTimeline::layout(plan.segments), {}, pieces)
+                                  .filterParts;
+    const auto partOf = [&](const QString& label) {
+        for (const QString& p : parts)
+            if (p.startsWith(label)) return p;
+        return QString();
+    };
+    const QString plain = partOf("[vc0]");
+    const QString framed = partOf("[vc1]");
+    EXPECT_FALSE(plain.contains("crop=") || plain.contains("drawbox") || plain.contains("eq="))
+        << plain.toStdString();
+    EXPECT_TRUE(framed.contains(render::cropFilter(stored.crop, 1280, 720)))
+        << framed.toStdString();
+    for (const QString& filter : grade.ffmpegFilters())
+        EXPECT_TRUE(framed.contains(filter)) << framed.toStdString();
+    EXPECT_TRUE(framed.contains("drawbox=x=0:y=0:w=iw:h=ih:color=0x33CC66@1.0"))
+        << framed.toStdString();
+    EXPECT_FALSE(partOf("[ac0]").contains("volume="));
+    EXPECT_TRUE(
+        partOf("[ac1]").contains(QString::asprintf("volume=%.4f", mix.effectiveSourceGain())))
+        << partOf("[ac1]").toStdString();
+
+    // Two speakers: each panel from its own crop, stacked to the frame.
+    clip.cropRectJSON = QStringLiteral(R"({"primaryCrop":{"x":0,"y":0,"width":1,"height":1},)"
+                                       R"("layoutMode":"stackedInterview"})");
+    const render::ClipRenderRequest two = segmentRenderRequest(clip, project, settings, kit);
+    ASSERT_TRUE(two.splitLayout);
+    const QString stacked = MA::buildGraph("/v/src.mp4", plan, two.settings, 1280, 720, true,
+                                           MontageTimeline::layout(plan.segments), {},
+                                           segmentPieces(plan, {render::ClipRenderRequest{}, two}))
+                                .filterParts.join(';');
+    EXPECT_TRUE(
+        stacked.contains("[sa1]" + render::cropFilter(two.splitLayout->speakerA, 1280, 720)))
+        << stacked.toStdString();
+    EXPECT_TRUE(stacked.contains("[pa1][pb1]vstack=inputs=2")) << stacked.toStdString();
+}
+
+bool edgeIs(const QImage& frame, const QColor& colour) {
+    const QColor edge = frame.pixelColor(1, frame.height() / 2);
+    return std::abs(edge.red() - colour.red()) < 50 &&
+           std::abs(edge.green() - colour.green()) < 50 &&
+           std::abs(edge.blue() - colour.blue()) < 50;
+}
+
+// A stored clip as a montage segment: the master plays what its cut plan
+// keeps, framed by its border.
+TEST(MontageSegmentLook, AStoredClipPlaysItsCutPlanInsideItsBorder) {
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+    QTemporaryDir dir;
+    core::Clip clip = talk.clips.front();
+    core::FillerCutPlan cuts;
+    cuts.keepSegments = {{0.2, 1.0}, {1.5, 2.5}};
+    cuts.removedCount = 1;
+    clip.fillerCutJSON = cuts.toJsonText();
+    captions::ClipBorderStyle border;
+    border.isEnabled = true;
+    border.colorHex = QStringLiteral("#33CC66");
+    border.width = 60;
+    clip.borderStyleJSON = border.toJsonText();
+
+    MontageRenderRequest request;
+    request.source = talk.video;
+    request.output = dir.filePath("cut.mp4");
+    request.settings.maxOutputShortEdge = 160;
+    request.settings.quality = core::ExportQuality::low;
+    request.burnCaptions = false;
+    request.plan.segments = {segment(clip.startTime, clip.endTime)};
+    request.segmentLooks = {
+        segmentRenderRequest(clip, talk.project, request.settings, brandkit::BrandKit{})};
+    MontageRenderResult result;
+    ASSERT_NO_THROW(result = exportMontage(request));
+    EXPECT_NEAR(result.duration, 1.8, 1e-6);
+    EXPECT_NEAR(vantorel::testing::probeDuration(result.outputPath), 1.8, 0.15);
+    const QImage frame = vantorel::testing::grabFrame(result.outputPath, 0.5);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(edgeIs(frame, QColor(0x33, 0xCC, 0x66)))
+        << frame.pixelColor(1, 0).name().toStdString();
+}
+
+// The session describes its segments with the builder: a kit whose shape
+// applies to every clip gives the master that shape, and its border frames
+// the segments as it frames every clip without one of its own.
+TEST(MontageSegmentLook, TheMasterTakesTheKitsShapeAndBorder) {
+    ASSERT_TRUE(vantorel::testing::analysedTalk().error.isEmpty());
+    ts::TalkWorld world;
+    MontageServices services = world.montageServices(160);
+    services.activeKit = [] {
+        brandkit::BrandKit kit;
+        kit.applyToAllNewClips = true;
+        kit.aspectRatio = exporting::ExportAspectRatio::square;
+        kit.defaultBorderStyle.isEnabled = true;
+        kit.defaultBorderStyle.colorHex = QStringLiteral("#33CC66");
+        kit.defaultBorderStyle.width = 60;
+        return kit;
+    };
+    MontageSession session(world.project(), world.moments, MontageMode::processShowcase,
+                           std::move(services));
+    session.setTargetDuration(TargetDurationChoice::seconds15);
+    session.setCaptionsEnabled(false);
+    session.runAnalysis();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() == MontagePhase::review; }, 120000));
+    session.exportMasterEdit();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
+    ASSERT_EQ(session.phase(), MontagePhase::done)
+        << session.exportError().value_or(QString()).toStdString();
+    EXPECT_EQ(vantorel::testing::probeVideoSize(session.masterPath()), std::make_pair(160, 160));
+    const QImage frame = vantorel::testing::grabFrame(session.masterPath(), 0.5);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(edgeIs(frame, QColor(0x33, 0xCC, 0x66)))
+        << frame.pixelColor(1, frame.height() / 2).name().toStdString();
+}
+
+}  // namespace
