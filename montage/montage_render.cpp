@@ -3,6 +3,7 @@
 #include "captions/core_ass_generator.h"
 #include "core/app_paths.h"
 #include "core/atomic_file.h"
+#include "core/number_format.h"
 #include "export/output_files.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <cmath>
@@ -94,6 +96,51 @@ std::vector<SegmentPiece> segmentPieces(const MontagePlan& plan,
     return pieces;
 }
 
+void prepareBorderImages(std::vector<SegmentPiece>& pieces, int width, int height,
+                         const QString& folder) {
+    struct Made {
+        captions::ClipBorderStyle border;
+        std::optional<render::RevolvingBorderRenderService::Sequence> ring;
+        std::optional<QString> glow;
+    };
+    std::vector<Made> made;
+    for (SegmentPiece& piece : pieces) {
+        if (!piece.border) continue;
+        const captions::ClipBorderStyle& border = *piece.border;
+        const bool revolving = border.mode == captions::ClipBorderMode::revolving;
+        if (!revolving && !border.glowEnabled) continue;
+        auto it = std::find_if(made.begin(), made.end(),
+                               [&](const Made& m) { return m.border == border; });
+        if (it == made.end()) {
+            Made images{border, std::nullopt, std::nullopt};
+            const int edge = border.scaledWidth(height);
+            try {
+                if (revolving)
+                    images.ring = render::RevolvingBorderRenderService::renderRevolvingRing(
+                        width, height, edge, border.glowEnabled,
+                        border.revolvingPalette == captions::RevolvingBorderPalette::custom
+                            ? render::BorderPalette::custom
+                            : render::BorderPalette::rainbow,
+                        border.colorHex, border.revolvingCycleSeconds, folder);
+                else
+                    images.glow = render::RevolvingBorderRenderService::renderSolidGlow(
+                        width, height, edge, border.colorHex, folder);
+            } catch (const media::FFmpegError& error) {
+                qCWarning(lcMontage).noquote()
+                    << (revolving ? QStringLiteral("[Montage] The revolving border could not be "
+                                                   "made; the segment is drawn without it: ")
+                                  : QStringLiteral("[Montage] The border's glow could not be "
+                                                   "made; its edge is drawn alone: ")) +
+                           error.userMessage();
+            }
+            made.push_back(images);
+            it = made.end() - 1;
+        }
+        piece.borderRing = it->ring;
+        piece.borderGlow = it->glow;
+    }
+}
+
 namespace MontageExportArguments {
 
 namespace {
@@ -164,6 +211,7 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
     const bool audio = sourceHasAudio && !song;
     g.inputArgs << "-i" << source;
     if (song) g.inputArgs << "-i" << *plan.songFilePath;
+    int nextInput = song ? 2 : 1;
 
     QString split = QStringLiteral("[0:v]split=%1").arg(n);
     for (int i = 0; i < n; ++i) split += QStringLiteral("[vc%1]").arg(i);
@@ -189,14 +237,39 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                   << QStringLiteral("trim=duration=%1").arg(f6(d));
         const SegmentPiece* look = size_t(i) < pieces.size() ? &pieces[size_t(i)] : nullptr;
         const QString out = QStringLiteral("[v%1]").arg(i);
-        QStringList finish;  // after the framing: the grade, then the border
-        if (look && look->colour) finish << look->colour->ffmpegFilters();
+        // The border, as the clip's own render draws it: a revolving ring is
+        // an image loop laid over the picture (nothing when its frames could
+        // not be made); a static border is its edge, over its glow when it
+        // has one. The images are inputs after the source and the song.
+        QStringList edge;
+        std::optional<int> ringInput, glowInput;
         if (look && look->border) {
             const auto& border = *look->border;
-            finish << QStringLiteral("drawbox=x=0:y=0:w=iw:h=ih:color=%1:t=%2")
-                          .arg(render::borderFilterColor(border.colorHex))
-                          .arg(border.scaledWidth(h));
+            if (border.mode == captions::ClipBorderMode::revolving) {
+                if (look->borderRing) {
+                    ringInput = nextInput++;
+                    g.inputArgs << "-stream_loop"
+                                << "-1"
+                                << "-framerate" << core::fixed(look->borderRing->frameRate, 4)
+                                << "-i" << look->borderRing->patternPath;
+                }
+            } else {
+                if (look->borderGlow) {
+                    glowInput = nextInput++;
+                    g.inputArgs << "-loop"
+                                << "1"
+                                << "-i" << *look->borderGlow;
+                }
+                edge << QStringLiteral("drawbox=x=0:y=0:w=iw:h=ih:color=%1:t=%2")
+                            .arg(render::borderFilterColor(border.colorHex))
+                            .arg(border.scaledWidth(h));
+            }
         }
+        const bool imaged = ringInput || glowInput;
+        const QString framed = imaged ? QStringLiteral("[vf%1]").arg(i) : out;
+        QStringList finish;  // after the framing: the grade, then the edge
+        if (look && look->colour) finish << look->colour->ffmpegFilters();
+        if (!imaged) finish << edge;
         if (look && look->split) {
             // Two speakers side by side or stacked, each panel filled from
             // its own crop, as the clip's own render lays them out.
@@ -222,7 +295,7 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
             if (sideBySide ? panelW * 2 != w : panelH * 2 != h)
                 joined << QStringLiteral("scale=%1:%2:flags=lanczos").arg(w).arg(h);
             joined << finish;
-            g.filterParts << QStringLiteral("[pa%1][pb%1]").arg(i) + joined.join(',') + out;
+            g.filterParts << QStringLiteral("[pa%1][pb%1]").arg(i) + joined.join(',') + framed;
         } else {
             if (look && render::isCropped(look->crop)) {
                 chain << render::cropAndScaleFilters(look->crop, sw, sh, w, h);
@@ -239,7 +312,24 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                 chain << render::scalePadFilter(settings, cropped, w, h);
             }
             chain << finish;
-            g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',') + out;
+            g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',') + framed;
+        }
+        if (ringInput) {
+            g.filterParts << QStringLiteral("[%1:v]format=rgba,scale=%2:%3:flags=neighbor[ring%4]")
+                                 .arg(*ringInput)
+                                 .arg(w)
+                                 .arg(h)
+                                 .arg(i);
+            // The loops never end of themselves: the segment's picture ends them.
+            g.filterParts << framed + QStringLiteral("[ring%1]overlay=0:0:shortest=1").arg(i) + out;
+        } else if (glowInput) {
+            g.filterParts << QStringLiteral("[%1:v]format=rgba,scale=%2:%3:flags=lanczos[glow%4]")
+                                 .arg(*glowInput)
+                                 .arg(w)
+                                 .arg(h)
+                                 .arg(i);
+            g.filterParts << framed + QStringLiteral("[glow%1]overlay=0:0:shortest=1,").arg(i) +
+                                 edge.join(',') + out;
         }
         if (audio) {
             QString level;
@@ -320,7 +410,7 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
     }
     g.mapVideoLabel = video;
     g.mapAudioLabel = sound;
-    g.overlayBaseIndex = song ? 2 : 1;
+    g.overlayBaseIndex = nextInput;
     g.usesSongAudio = song;
     return g;
 }
@@ -375,11 +465,27 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
     // The plan as the stretches it plays once each segment's cut plan and
     // framing windows are laid out: the timeline, the captions and the
     // graph all run on them.
-    const std::vector<SegmentPiece> pieces = segmentPieces(request.plan, request.segmentLooks);
+    std::vector<SegmentPiece> pieces = segmentPieces(request.plan, request.segmentLooks);
     MontagePlan plan = request.plan;
     plan.segments.clear();
     for (const SegmentPiece& piece : pieces) plan.segments.push_back(piece.segment);
     const MontageTimeline::Layout layout = MontageTimeline::layout(plan.segments);
+    // The border images live as long as the render, in the application's
+    // temporary folder, where what a killed render leaves goes at the next start.
+    std::optional<QTemporaryDir> borderFolder;
+    if (std::any_of(pieces.begin(), pieces.end(), [](const SegmentPiece& p) {
+            return p.border &&
+                   (p.border->glowEnabled || p.border->mode == captions::ClipBorderMode::revolving);
+        })) {
+        borderFolder.emplace(
+            core::AppPaths::scratchPath(QStringLiteral("vantorel_montage_border_XXXXXX")));
+        if (borderFolder->isValid())
+            prepareBorderImages(pieces, w, h, borderFolder->path());
+        else
+            qCWarning(lcMontage).noquote()
+                << "[Montage] No folder for the border images; borders are drawn without them:"
+                << borderFolder->errorString();
+    }
     MontageGraph graph = buildGraph(request.source, plan, request.settings, size.width, size.height,
                                     hasAudio, layout, request.crop, pieces);
     MontageRenderResult result;

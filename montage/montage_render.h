@@ -10,6 +10,7 @@
 #include "montage/montage_plan.h"
 #include "montage/montage_timeline.h"
 #include "render/clip_render_request.h"
+#include "render/revolving_border_render_service.h"
 #include "treatments/model/video_adjustments.h"
 
 #include <QString>
@@ -32,7 +33,11 @@ struct SegmentPiece {
     std::optional<render::SplitLayout> split;  // two speakers, each from their own crop
     std::optional<treatments::VideoAdjustments> colour;
     std::optional<captions::ClipBorderStyle> border;  // drawn when enabled
-    double sourceGain = 1.0;                          // the soundtrack's level
+    // The border's images at the montage's frame size, made before the graph
+    // (prepareBorderImages): a revolving ring's frames, a static border's glow.
+    std::optional<render::RevolvingBorderRenderService::Sequence> borderRing;
+    std::optional<QString> borderGlow;
+    double sourceGain = 1.0;  // the soundtrack's level
 };
 
 // The plan's segments as the stretches the graph cuts, each segment with the
@@ -46,6 +51,13 @@ struct SegmentPiece {
 // range inside it of 0.01 s or less is left out.
 std::vector<SegmentPiece> segmentPieces(const MontagePlan& plan,
                                         const std::vector<render::ClipRenderRequest>& looks);
+
+// Makes the images of the pieces' borders (one set per border) for a frame
+// of `width` × `height` in `folder`. A ring or glow that cannot be made is
+// logged and left out: the ring's border is then not drawn, the glow's
+// border keeps its edge.
+void prepareBorderImages(std::vector<SegmentPiece>& pieces, int width, int height,
+                         const QString& folder);
 
 // The filter graph of a render before captions and overlays.
 struct MontageGraph {

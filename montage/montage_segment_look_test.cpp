@@ -182,8 +182,45 @@ bool edgeIs(const QImage& frame, const QColor& colour) {
            std::abs(edge.blue() - colour.blue()) < 50;
 }
 
+// A border drawn from images: a revolving ring's frames loop over the
+// segment and a static border's glow lies under its edge, each an input
+// after the source and the song.
+TEST(MontageSegmentLook, BorderImagesAreInputsAfterTheSourceAndTheSong) {
+    MontagePlan plan;
+    plan.segments = {segment(0, 3), segment(5, 7)};
+    plan.songFilePath = QStringLiteral("/music/song.m4a");
+    std::vector<SegmentPiece> pieces(2);
+    pieces[0].segment = plan.segments[0];
+    pieces[0].border = captions::ClipBorderStyle{};
+    pieces[0].border->isEnabled = true;
+    pieces[0].border->mode = captions::ClipBorderMode::revolving;
+    pieces[0].borderRing = render::RevolvingBorderRenderService::Sequence{
+        QStringLiteral("/tmp/ring"), QStringLiteral("/tmp/ring/frame_%03d.png"), 10.0, 30};
+    pieces[1].segment = plan.segments[1];
+    pieces[1].border = captions::ClipBorderStyle{};
+    pieces[1].border->isEnabled = true;
+    pieces[1].border->glowEnabled = true;
+    pieces[1].borderGlow = QStringLiteral("/tmp/glow.png");
+    exporting::ExportSettings settings;
+    settings.maxOutputShortEdge = 360;
+    const MontageGraph g = MA::buildGraph("/v/src.mp4", plan, settings, 1280, 720, true,
+                                          MontageTimeline::layout(plan.segments), {}, pieces);
+    EXPECT_EQ(g.inputArgs,
+              QStringList({"-i", "/v/src.mp4", "-i", "/music/song.m4a", "-stream_loop", "-1",
+                           "-framerate", "10.0000", "-i", "/tmp/ring/frame_%03d.png", "-loop", "1",
+                           "-i", "/tmp/glow.png"}));
+    EXPECT_EQ(g.overlayBaseIndex, 4);
+    const QString joined = g.filterParts.join(';');
+    EXPECT_TRUE(joined.contains("[vf0][ring0]overlay=0:0:shortest=1[v0]")) << joined.toStdString();
+    EXPECT_TRUE(joined.contains("[3:v]format=rgba,scale=360:640:flags=lanczos[glow1]"))
+        << joined.toStdString();
+    EXPECT_TRUE(
+        joined.contains("[vf1][glow1]overlay=0:0:shortest=1,drawbox=x=0:y=0:w=iw:h=ih:color="))
+        << joined.toStdString();
+}
+
 // A stored clip as a montage segment: the master plays what its cut plan
-// keeps, framed by its border.
+// keeps, framed by its border, whichever kind of border it is.
 TEST(MontageSegmentLook, AStoredClipPlaysItsCutPlanInsideItsBorder) {
     const auto& talk = vantorel::testing::analysedTalk();
     ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
@@ -197,25 +234,36 @@ TEST(MontageSegmentLook, AStoredClipPlaysItsCutPlanInsideItsBorder) {
     border.isEnabled = true;
     border.colorHex = QStringLiteral("#33CC66");
     border.width = 60;
-    clip.borderStyleJSON = border.toJsonText();
-
-    MontageRenderRequest request;
-    request.source = talk.video;
-    request.output = dir.filePath("cut.mp4");
-    request.settings.maxOutputShortEdge = 160;
-    request.settings.quality = core::ExportQuality::low;
-    request.burnCaptions = false;
-    request.plan.segments = {segment(clip.startTime, clip.endTime)};
-    request.segmentLooks = {
-        segmentRenderRequest(clip, talk.project, request.settings, brandkit::BrandKit{})};
-    MontageRenderResult result;
-    ASSERT_NO_THROW(result = exportMontage(request));
-    EXPECT_NEAR(result.duration, 1.8, 1e-6);
-    EXPECT_NEAR(vantorel::testing::probeDuration(result.outputPath), 1.8, 0.15);
-    const QImage frame = vantorel::testing::grabFrame(result.outputPath, 0.5);
-    ASSERT_FALSE(frame.isNull());
-    EXPECT_TRUE(edgeIs(frame, QColor(0x33, 0xCC, 0x66)))
-        << frame.pixelColor(1, 0).name().toStdString();
+    border.revolvingPalette = captions::RevolvingBorderPalette::custom;
+    const struct {
+        const char* name;
+        captions::ClipBorderMode mode;
+        bool glow;
+    } kinds[] = {{"static", captions::ClipBorderMode::static_, false},
+                 {"static with glow", captions::ClipBorderMode::static_, true},
+                 {"revolving", captions::ClipBorderMode::revolving, false}};
+    for (const auto& kind : kinds) {
+        border.mode = kind.mode;
+        border.glowEnabled = kind.glow;
+        clip.borderStyleJSON = border.toJsonText();
+        MontageRenderRequest request;
+        request.source = talk.video;
+        request.output = dir.filePath(QStringLiteral("%1.mp4").arg(kind.name));
+        request.settings.maxOutputShortEdge = 160;
+        request.settings.quality = core::ExportQuality::low;
+        request.burnCaptions = false;
+        request.plan.segments = {segment(clip.startTime, clip.endTime)};
+        request.segmentLooks = {
+            segmentRenderRequest(clip, talk.project, request.settings, brandkit::BrandKit{})};
+        MontageRenderResult result;
+        ASSERT_NO_THROW(result = exportMontage(request)) << kind.name;
+        EXPECT_NEAR(result.duration, 1.8, 1e-6);
+        EXPECT_NEAR(vantorel::testing::probeDuration(result.outputPath), 1.8, 0.15) << kind.name;
+        const QImage frame = vantorel::testing::grabFrame(result.outputPath, 0.5);
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_TRUE(edgeIs(frame, QColor(0x33, 0xCC, 0x66)))
+            << kind.name << " " << frame.pixelColor(1, frame.height() / 2).name().toStdString();
+    }
 }
 
 // The session describes its segments with the builder: a kit whose shape
